@@ -17,6 +17,7 @@
 #include "GkExtent2d.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
+#include "GkLoopuse.h"
 #include "GkMapPtrToPtr.h"
 #include "GkOffsetSurface.h"
 #include "GkRegion.h"
@@ -73,6 +74,193 @@ long GkOffsetExecutive::DoExtendedOffset(GkBrep*& result)
     result = merged;
     return 1000;
 }
+
+namespace {
+
+// The box of a face's trims on a cylinder, where it needs no trims: the height
+// along the axis is an affine function of the point dropped, so the heights
+// of the edge curves' control points bound those of their images, and a face
+// that meets its own seam from both sides spans the whole turn. stays is set
+// only where the box lies within the cylinder's own domain.
+long my_cylinder_trim_box(const GkContext& context, GkFace* face, const GkSurface& surface, GkExtent2d& box,
+                          int& stays)
+{
+    stays = 0;
+    if (surface.GetType() != 15013)
+        return 1000;
+    GkExtent2d const N = surface.GetNaturalUVDomain();
+    int const uClosed = surface.IsClosed(N, GK_SURF_PARAM_U, nullptr) ? 1 : 0;
+    int const vClosed = surface.IsClosed(N, GK_SURF_PARAM_V, nullptr) ? 1 : 0;
+    if (uClosed == vClosed)
+        return 1000;
+    // along: the index of the parameter that runs along the rulings.
+    int const along = uClosed ? 1 : 0;
+    double const turn[2] = {along ? N.GetMin().x : N.GetMin().y, along ? N.GetMax().x : N.GetMax().y};
+    double const l0 = along ? N.GetMin().y : N.GetMin().x;
+    double const l1 = along ? N.GetMax().y : N.GetMax().x;
+    if (!(l1 > l0))
+        return 1000;
+    auto at = [&](double t, double l) { return along ? GkVector2d(t, l) : GkVector2d(l, t); };
+    GkVector3d S0, S1, Sq, Sh, T0, T1;
+    if (surface.EvaluatePoint(at(turn[0], l0), S0) != 1000 || surface.EvaluatePoint(at(turn[0], l1), S1) != 1000 ||
+        surface.EvaluatePoint(at(turn[0], l0 + 0.25 * (l1 - l0)), Sq) != 1000 ||
+        surface.EvaluatePoint(at(turn[0], l0 + 0.5 * (l1 - l0)), Sh) != 1000 ||
+        surface.EvaluatePoint(at(0.5 * (turn[0] + turn[1]), l0), T0) != 1000 ||
+        surface.EvaluatePoint(at(0.5 * (turn[0] + turn[1]), l1), T1) != 1000)
+        return 1000;
+    GkVector3d const g = S1 - S0;
+    double const gg = g.Dot(g);
+    if (!(gg > 0.0))
+        return 1000;
+    // The ruling parameter must be linear in the height, and the rulings
+    // parallel, for the heights to be the parameter.
+    double const near = 1e-12 * std::sqrt(gg);
+    if ((Sq - (S0 + g * 0.25)).Length() > near || (Sh - (S0 + g * 0.5)).Length() > near ||
+        (T1 - T0 - g).Length() > near)
+        return 1000;
+    GkTA<GkLoopuse*> loopuses(context);
+    face->GetUpwardLoopuses(loopuses);
+    GkTA<GkEdge*> met(context);
+    GkTA<GkEdgeuse*> ring(context);
+    GkTA<GkVector3d> points(context);
+    GkTA<double> weights(context);
+    int seam = 0;
+    int first = 1;
+    double lo = 0.0, hi = 0.0;
+    for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
+        if (loopuses[l]->IsVertexLoopuse())
+            return 1000;
+        ring.ReSet();
+        loopuses[l]->GetEdgeuses(ring);
+        for (unsigned long k = 0; k < ring.GetSize(); ++k) {
+            GkEdge* edge = ring[k]->GetEdge();
+            GkCurve* curve = edge ? edge->GetCurve() : nullptr;
+            if (!curve || !curve->IsKindOf(14033))
+                return 1000;
+            unsigned long index = 0;
+            if (met.FindElement(edge, index))
+                seam = 1;
+            else
+                met.Add(edge);
+            if (static_cast<GkBSplineCurve*>(curve)->GetControlPolygon(points, weights) != 1000)
+                return 1000;
+            for (unsigned long j = 0; j < weights.GetSize(); ++j)
+                if (!(weights[j] > 0.0))
+                    return 1000;
+            for (unsigned long j = 0; j < points.GetSize(); ++j) {
+                double const h = l0 + (l1 - l0) * ((points[j] - S0).Dot(g) / gg);
+                lo = first || h < lo ? h : lo;
+                hi = first || h > hi ? h : hi;
+                first = 0;
+            }
+        }
+    }
+    if (!seam || first || !(lo >= l0) || !(hi <= l1))
+        return 1000;
+    box = along ? GkExtent2d(GkVector2d(turn[0], lo), GkVector2d(turn[1], hi))
+                : GkExtent2d(GkVector2d(lo, turn[0]), GkVector2d(hi, turn[1]));
+    stays = 1;
+    return 1000;
+}
+
+// On a plane net (degree 1 both ways, 2 x 2 control points spanning a
+// parallelogram, no weights) a point drops by an affine map, so the drop of
+// a curve is the curve with its control points mapped, its knots and
+// weights kept: exact, where the marched drop follows it within a tolerance.
+// Only the curved edges take it; the straight ones are left to the drops,
+// which lay them on iso lines. An image that would leave the face's domain
+// is left to the drops too.
+long my_plane_net_trims(const GkContext& context, GkFace* face, const GkSurface& surface)
+{
+    if (surface.GetType() != 15002)
+        return 1000;
+    const GkBSplineSurface& net = static_cast<const GkBSplineSurface&>(surface);
+    if (net.IsRational() || net.GetDegree(GK_SURF_PARAM_U) != 1 || net.GetDegree(GK_SURF_PARAM_V) != 1 ||
+        net.GetNumberControlPoints(GK_SURF_PARAM_U) != 2 || net.GetNumberControlPoints(GK_SURF_PARAM_V) != 2)
+        return 1000;
+    unsigned long uDegree = 0, vDegree = 0;
+    GkTA<GkVector3d> corners(context);
+    GkBSplineSurfaceForm surfaceForm;
+    GkTA<unsigned long> uMultiplicities(context), vMultiplicities(context);
+    GkTA<double> uKnots(context), vKnots(context), netWeights(context);
+    GkKnotType netKnotType;
+    if (net.GetCanonical(uDegree, vDegree, corners, surfaceForm, uMultiplicities, vMultiplicities, uKnots, vKnots,
+                         netKnotType, netWeights) != 1000)
+        return 1000;
+    if (corners.GetSize() != 4 || netWeights.GetSize() || uKnots.GetSize() != 2 || vKnots.GetSize() != 2 ||
+        !(uKnots[1] > uKnots[0]) || !(vKnots[1] > vKnots[0]))
+        return 1000;
+    // Points in u-major order: [i * 2 + j] for u index i, v index j.
+    GkVector3d const p00 = corners[0], p01 = corners[1], p10 = corners[2], p11 = corners[3];
+    double const size = (p10 - p00).Length() + (p01 - p00).Length();
+    if (!(size > 0.0) || (p11 - p10 - p01 + p00).Length() > 1e-14 * size)
+        return 1000;
+    GkVector3d const su = (p10 - p00) / (uKnots[1] - uKnots[0]);
+    GkVector3d const sv = (p01 - p00) / (vKnots[1] - vKnots[0]);
+    double const a = su.Dot(su), b = su.Dot(sv), c = sv.Dot(sv);
+    double const det = a * c - b * b;
+    if (!(a > 0.0) || !(c > 0.0) || !(det > 1e-12 * a * c))
+        return 1000;
+    GkExtent2d const domain = face->GetUVDomain();
+    GkTA<GkLoopuse*> loopuses(context);
+    face->GetUpwardLoopuses(loopuses);
+    GkTA<GkEdgeuse*> ring(context);
+    GkTA<GkVector3d> points(context);
+    GkTA<unsigned long> multiplicities(context);
+    GkTA<double> knots(context), weights(context);
+    for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
+        if (loopuses[l]->IsVertexLoopuse())
+            continue;
+        ring.ReSet();
+        loopuses[l]->GetEdgeuses(ring);
+        for (unsigned long k = 0; k < ring.GetSize(); ++k) {
+            GkEdgeuse* use = ring[k];
+            GkEdge* edge = use->GetEdge();
+            GkCurve* raw = edge ? edge->GetCurve() : nullptr;
+            if (use->GetUVTrimCurve() || !raw || raw->GetType() != 14033)
+                continue;
+            const GkBSplineCurve& curve = *static_cast<const GkBSplineCurve*>(raw);
+            GkExtent1d const I = edge->GetInterval();
+            GkExtent1d const N = curve.GetNaturalInterval();
+            if (curve.GetDegree() < 2 || I.GetMin() != N.GetMin() || I.GetMax() != N.GetMax())
+                continue;
+            unsigned long dimension = 0, degree = 0;
+            GkBSplineCurveForm form;
+            GkKnotType knotType;
+            if (curve.GetCanonical(dimension, degree, points, form, multiplicities, knots, knotType, weights) !=
+                    1000 ||
+                degree < 2 || points.GetSize() <= degree || (weights.GetSize() && weights.GetSize() != points.GetSize()))
+                continue;
+            int positive = 1;
+            for (unsigned long j = 0; j < weights.GetSize(); ++j)
+                positive = positive && weights[j] > 0.0;
+            if (!positive)
+                continue;
+            int inside = 1;
+            for (unsigned long j = 0; j < points.GetSize() && inside; ++j) {
+                GkVector3d const d = points[j] - p00;
+                double const pu = su.Dot(d), pv = sv.Dot(d);
+                GkVector2d const uv(uKnots[0] + (c * pu - b * pv) / det, vKnots[0] + (a * pv - b * pu) / det);
+                inside = domain.ContainsPoint2d(uv, 0.0);
+                points[j] = GkVector3d(uv.x, uv.y, 0.0);
+            }
+            if (!inside)
+                continue;
+            GkBSplineCurve* trim = nullptr;
+            long const status = GkBSplineCurve::CreateCanonical(context, 2, degree, points, form, multiplicities,
+                                                                knots, knotType, weights.GetSize() ? &weights : nullptr,
+                                                                nullptr, trim);
+            if (status != 1000 || !trim) {
+                delete trim;
+                continue;
+            }
+            use->SetUVTrimCurve(trim, 0.0);
+        }
+    }
+    return 1000;
+}
+
+} // namespace
 
 long GkOffsetExecutive::ExtendedPieces()
 {
@@ -201,6 +389,37 @@ long GkOffsetExecutive::ExtendedPieces()
         GkSurface* present = face->GetSurface();
         GkExtent2d domain;
         GkSurface* extended = nullptr;
+        {
+            // A face whose trims are known to stay on its surface keeps a copy
+            // of it, as the round trip through the extended surface would
+            // leave it, without tracing its trims onto that surface.
+            GkExtent2d known;
+            int stays = 0;
+            status = my_cylinder_trim_box(context, face, *present, known, stays);
+            if (status != 1000)
+                GKOE_FAIL(status);
+            if (stays) {
+                GkSurface* copy = nullptr;
+                status = present->Copy(context, copy);
+                if (status == 1000 && !copy)
+                    status = 1006;
+                if (status != 1000)
+                    GKOE_FAIL(status);
+                GkSurface* unused = static_cast<GkSurface*>(m_pExtendedSurfaces->GetValueAt(present));
+                status = pieces->ReplaceSurface(face, copy, 0, nullptr, 0, 0, 1);
+                if (status != 1000) {
+                    if (!copy->GetOwner())
+                        delete copy;
+                    GKOE_FAIL(status);
+                }
+                // The present surface is gone, and so is what was made from it.
+                m_pExtendedSurfaces->RemoveKey(present);
+                if (unused && !unused->GetOwner())
+                    delete unused;
+                face->SetUVDomain(known);
+                continue;
+            }
+        }
         status = GetCreateExtendedSurface(present, domain, extended);
         if (status != 1000)
             GKOE_FAIL(status);
@@ -219,6 +438,11 @@ long GkOffsetExecutive::ExtendedPieces()
         // The present surface is gone: its entry must not answer a later
         // surface that happens to take its place.
         m_pExtendedSurfaces->RemoveKey(present);
+        status = my_plane_net_trims(context, face, *extended);
+        if (status != 1000) {
+            delete copy;
+            GKOE_FAIL(status);
+        }
         GkExtent2d trimmed;
         {
             // Only the box is read, and the trims take no deviations when

@@ -21,6 +21,7 @@
 #include "GkOffsetSurface.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
+#include "GkVertex.h"
 #include "gkos_error.h"
 
 #include <algorithm>
@@ -255,6 +256,189 @@ long my_plane_pair_line(const GkContext& context, const GkSurface& first, const 
     curves.Add(made[0]);
     uv1.Add(made[1]);
     uv2.Add(made[2]);
+    return 1000;
+}
+
+// The circle an extended plane meets an extended cylinder in, where the
+// plane is a plane's own net (see above) square to the cylinder's rulings,
+// the cylinder's net is closed the one way and straight and parallel along
+// the other, and the face it was made for lies on a cylinder. The circle is
+// the cylinder's iso curve at the height of the plane, its image on the
+// cylinder the straight line at that height, and on the plane the circle's
+// control points mapped by the plane's affine inverse with its weights and
+// knots kept: all exact. Each is checked against the others at a few
+// parameters before it is taken. The edge offset must be a whole circle
+// whose vertex lies where the cylinder's iso curve starts, so that the
+// circle needs no cut. done stays 0 where any test fails, and the general
+// intersection answers.
+long my_plane_cylinder_circle(const GkContext& context, const GkEdge& edge, const GkSurface* const surfaces[2],
+                              const GkExtent2d boxes[2], const GkSurface* const made[2], GkTA<GkCurve*>& curves,
+                              GkTA<GkCurve*>& uv1, GkTA<GkCurve*>& uv2, int& done)
+{
+    done = 0;
+    GkVertex const* const vertex = edge.GetVertex();
+    if (!edge.IsClosed() || !vertex)
+        return 1000;
+    for (int plane = 0; plane < 2; ++plane) {
+        int const cyl = 1 - plane;
+        if (!made[cyl] || made[cyl]->GetType() != 15013 || !surfaces[plane]->IsKindOf(GK_TYPE_BSPLINE_SURFACE) ||
+            !surfaces[cyl]->IsKindOf(GK_TYPE_BSPLINE_SURFACE))
+            continue;
+        GkBSplineSurface const& net = static_cast<GkBSplineSurface const&>(*surfaces[plane]);
+        if (net.IsRational() || net.GetDegree(GK_SURF_PARAM_U) != 1 || net.GetDegree(GK_SURF_PARAM_V) != 1 ||
+            net.GetNumberControlPoints(GK_SURF_PARAM_U) != 2 || net.GetNumberControlPoints(GK_SURF_PARAM_V) != 2)
+            continue;
+        GkExtent2d const Np = net.GetNaturalUVDomain();
+        if (!(Np.m_vMax.x > Np.m_vMin.x) || !(Np.m_vMax.y > Np.m_vMin.y) || !boxes[plane].IsContainedBy(Np))
+            continue;
+        GkVector3d p00, p10, p01, p11;
+        if (net.EvaluatePoint(Np.m_vMin, p00) != 1000 ||
+            net.EvaluatePoint(GkVector2d(Np.m_vMax.x, Np.m_vMin.y), p10) != 1000 ||
+            net.EvaluatePoint(GkVector2d(Np.m_vMin.x, Np.m_vMax.y), p01) != 1000 ||
+            net.EvaluatePoint(Np.m_vMax, p11) != 1000)
+            continue;
+        GkVector3d const a = p10 - p00, b = p01 - p00;
+        GkVector3d const normal = a * b;
+        double const size = a.Length() + b.Length();
+        if (!(normal.Length() > 1e-12 * size * size) || (p11 - p10 - p01 + p00).Length() > 1e-14 * size)
+            continue;
+        double const aa = a.Dot(a), ab = a.Dot(b), bb = b.Dot(b);
+        double const gram = aa * bb - ab * ab;
+        if (!(gram > 0.0))
+            continue;
+        // uv on the plane of a point (in it, or dropped onto it).
+        auto planeUV = [&](const GkVector3d& p) {
+            GkVector3d const r = p - p00;
+            double const ra = r.Dot(a), rb = r.Dot(b);
+            double const alpha = (bb * ra - ab * rb) / gram, beta = (aa * rb - ab * ra) / gram;
+            return GkVector2d(Np.m_vMin.x + alpha * (Np.m_vMax.x - Np.m_vMin.x),
+                              Np.m_vMin.y + beta * (Np.m_vMax.y - Np.m_vMin.y));
+        };
+        GkSurface const& tube = *surfaces[cyl];
+        GkExtent2d const Nc = tube.GetNaturalUVDomain();
+        int const uClosed = tube.IsClosed(Nc, GK_SURF_PARAM_U, nullptr) ? 1 : 0;
+        int const vClosed = tube.IsClosed(Nc, GK_SURF_PARAM_V, nullptr) ? 1 : 0;
+        if (uClosed == vClosed)
+            continue;
+        // along: the index of the parameter along the rulings.
+        int const along = uClosed ? 1 : 0;
+        double const t0 = along ? Nc.m_vMin.x : Nc.m_vMin.y, t1 = along ? Nc.m_vMax.x : Nc.m_vMax.y;
+        double const l0 = along ? Nc.m_vMin.y : Nc.m_vMin.x, l1 = along ? Nc.m_vMax.y : Nc.m_vMax.x;
+        if (!(t1 > t0) || !(l1 > l0))
+            continue;
+        auto at = [&](double t, double l) { return along ? GkVector2d(t, l) : GkVector2d(l, t); };
+        GkVector3d S0, S1, Sq, T0, T1;
+        double const tm = 0.5 * (t0 + t1);
+        if (tube.EvaluatePoint(at(t0, l0), S0) != 1000 || tube.EvaluatePoint(at(t0, l1), S1) != 1000 ||
+            tube.EvaluatePoint(at(t0, l0 + 0.25 * (l1 - l0)), Sq) != 1000 ||
+            tube.EvaluatePoint(at(tm, l0), T0) != 1000 || tube.EvaluatePoint(at(tm, l1), T1) != 1000)
+            continue;
+        GkVector3d const g = S1 - S0;
+        double const gl = g.Length();
+        double const near = 1e-12 * gl;
+        if (!(gl > 0.0) || (Sq - (S0 + g * 0.25)).Length() > near || (T1 - T0 - g).Length() > near ||
+            (g * normal).Length() > 1e-12 * gl * normal.Length())
+            continue;
+        // The height of the plane along the rulings.
+        double const height = l0 + (l1 - l0) * (normal.Dot(p00 - S0) / normal.Dot(g));
+        GkExtent2d const& Bc = boxes[cyl];
+        double const b0 = along ? Bc.m_vMin.y : Bc.m_vMin.x, b1 = along ? Bc.m_vMax.y : Bc.m_vMax.x;
+        double const c0 = along ? Bc.m_vMin.x : Bc.m_vMin.y, c1 = along ? Bc.m_vMax.x : Bc.m_vMax.y;
+        if (!(height > b0 && height < b1) || c0 != t0 || c1 != t1)
+            continue;
+        GkBSplineCurve* circle = nullptr;
+        GkBSplineCurve* onTube = nullptr;
+        GkBSplineCurve* onPlane = nullptr;
+        auto drop = [&]() {
+            delete circle;
+            delete onTube;
+            delete onPlane;
+            circle = onTube = onPlane = nullptr;
+        };
+        // The iso curve of the ruling parameter at the height.
+        long status = tube.CreateIsoParametricCurve(context, along ? GK_SURF_PARAM_V : GK_SURF_PARAM_U, height, 0.0,
+                                                    circle, nullptr);
+        if (status != 1000 || !circle) {
+            drop();
+            continue;
+        }
+        GkExtent1d const I = circle->GetNaturalInterval();
+        if (I.GetMin() != t0 || I.GetMax() != t1) {
+            drop();
+            continue;
+        }
+        unsigned long dimension = 0, degree = 0;
+        GkTA<GkVector3d> points(context);
+        GkBSplineCurveForm form;
+        GkTA<unsigned long> multiplicities(context);
+        GkTA<double> knots(context), weights(context);
+        GkKnotType knotType;
+        status = circle->GetCanonical(dimension, degree, points, form, multiplicities, knots, knotType, weights);
+        if (status != 1000) {
+            drop();
+            continue;
+        }
+        int inside = 1;
+        for (unsigned long j = 0; j < points.GetSize() && inside; ++j) {
+            GkVector2d const uv = planeUV(points[j]);
+            inside = boxes[plane].ContainsPoint2d(uv, 0.0);
+            points[j] = GkVector3d(uv.x, uv.y, 0.0);
+        }
+        if (inside)
+            status = GkBSplineCurve::CreateCanonical(context, 2, degree, points, form, multiplicities, knots, knotType,
+                                                     weights.GetSize() ? &weights : nullptr, nullptr, onPlane);
+        if (inside && status == 1000 && onPlane) {
+            GkVector2d const ends[2] = {at(t0, height), at(t1, height)};
+            status = GkBSplineCurve::CreateLineSegment(context, 2, GkVector3d(ends[0].x, ends[0].y, 0.0),
+                                                       GkVector3d(ends[1].x, ends[1].y, 0.0), onTube, 0);
+            if (status == 1000 && onTube)
+                status = onTube->EditParameterization(I);
+        }
+        if (!inside || status != 1000 || !onPlane || !onTube) {
+            drop();
+            continue;
+        }
+        // The three agree along the circle, and the circle lies in the plane.
+        int agree = 1;
+        double const close = 1e-12 * (size + gl);
+        for (int j = 0; j <= 8 && agree; ++j) {
+            double const t = I.Evaluate(j / 8.0);
+            GkVector3d c, q, r, onNet, onCylinder;
+            agree = circle->EvaluatePoint(t, c) == 1000 && onPlane->EvaluatePoint(t, q) == 1000 &&
+                    onTube->EvaluatePoint(t, r) == 1000 &&
+                    net.EvaluatePoint(GkVector2d(q.x, q.y), onNet) == 1000 &&
+                    tube.EvaluatePoint(GkVector2d(r.x, r.y), onCylinder) == 1000 &&
+                    (onNet - c).Length() <= close && (onCylinder - c).Length() <= close &&
+                    gkos_Fabs(normal.Dot(c - p00)) <= close * normal.Length();
+        }
+        // The vertex, dropped onto the plane, lies on the ray from the
+        // centre through the circle's start.
+        if (agree) {
+            GkVector3d p[3];
+            for (int j = 0; j < 3 && agree; ++j)
+                agree = circle->EvaluatePoint(I.Evaluate(j / 3.0), p[j]) == 1000;
+            GkVector3d const u = p[1] - p[0], w = p[2] - p[0];
+            GkVector3d const uw = u * w;
+            double const uwuw = uw.Dot(uw);
+            agree = agree && uwuw > 0.0;
+            if (agree) {
+                GkVector3d const centre = p[0] + ((uw * u) * w.Dot(w) + (w * uw) * u.Dot(u)) / (2.0 * uwuw);
+                GkVector3d q = vertex->GetPoint() - centre;
+                q = q - normal * (q.Dot(normal) / normal.Dot(normal));
+                GkVector3d const r = p[0] - centre;
+                agree = q.Dot(r) > 0.0 && (q * r).Length() <= 1e-9 * q.Length() * r.Length();
+            }
+        }
+        if (!agree) {
+            drop();
+            continue;
+        }
+        curves.Add(circle);
+        uv1.Add(plane == 0 ? onPlane : onTube);
+        uv2.Add(plane == 0 ? onTube : onPlane);
+        done = 1;
+        return 1000;
+    }
     return 1000;
 }
 
@@ -633,6 +817,11 @@ GkStatus GkOffsetGeometryCreation::MateEdges(const GkContext& context, GkOffsetE
     int const useEdges[2] = {1, 1};
     int planar = 0;
     status = my_plane_pair_line(context, *X[0], D[0], *X[1], D[1], curves, uv1, uv2, planar);
+    if (status == 1000 && !planar) {
+        GkSurface const* const extended[2] = {X[0], X[1]};
+        GkSurface const* const made[2] = {offsets[0]->GetFace()->GetSurface(), offsets[1]->GetFace()->GetSurface()};
+        status = my_plane_cylinder_circle(context, *E->GetEdge(), extended, D, made, curves, uv1, uv2, planar);
+    }
     if (status == 1000 && !planar)
         status = X[0]->GlobalSurfaceIntersect(context, D[0], *X[1], D[1], useEdges, &distance, &angle, &curves,
                                               &uv1, &uv2, nullptr, nullptr);

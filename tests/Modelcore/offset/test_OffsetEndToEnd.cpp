@@ -6,13 +6,20 @@
 
 #include "GkBrep.h"
 #include "GkContext.h"
+#include "GkBSplineCurve.h"
 #include "GkEdge.h"
+#include "GkEdgeuse.h"
 #include "GkExtent3d.h"
 #include "GkFace.h"
+#include "GkLoopuse.h"
+#include "GkMerge.h"
 #include "GkOffsetExecutive.h"
+#include "GkSurface.h"
+#include "GkVertex.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -271,6 +278,161 @@ TEST(OffsetEndToEnd, AnExtendedOffsetDoesNotFollowTheHeapLayout)
         EXPECT_EQ(first.solid.volume, again.solid.volume) << shift;
         EXPECT_EQ(first.solid.area, again.solid.area) << shift;
         EXPECT_EQ(first.faceAreas, again.faceAreas) << shift;
+    }
+}
+
+// The extended offset by distance (by 0.2 unless told) of the box [0, 2]^3
+// less a cylinder of radius 0.5 about x = y = 1 that pierces it, its pieces
+// merged when asked.
+std::unique_ptr<GkBrep> ExtendedPiercedBoxOffset(GkContext const& ctx, double distance = 0.2, int merge = 0)
+{
+    GkBrep* box = gktest::box(ctx, GkVector3d(1, 1, 1), 2.0);
+    box->SetTolerance(1e-6);
+    // The merge takes the tool in.
+    GkBrep* tool = gktest::cylinder(ctx, GkVector3d(1, 1, -0.5), 0.5, 3.0);
+    tool->SetTolerance(1e-6);
+    GkBrep* brep = nullptr;
+    long status = 0;
+    {
+        GkMerge engine(ctx, box, tool, 1e-6, 0.3490658503988659);
+        status = engine.ManifoldBoolean((GkBooleanOperationType)2, brep);
+    }
+    EXPECT_EQ(1000, status);
+    if (brep != box)
+        delete box;
+    if (status != 1000 || !brep)
+        return nullptr;
+    GkBrep* result = nullptr;
+    EXPECT_EQ(1000, GkOffsetExecutive::OffsetBrep(ctx, brep, distance, 1, merge, 1e-6, result)) << distance;
+    return std::unique_ptr<GkBrep>(result);
+}
+
+// The hole's face comes back onto its cylinder: its domain spans the whole
+// turn and the height of the grown box (z in [-0.2, 2.2]), and every trim of
+// the face lies inside it.
+TEST(OffsetEndToEnd, AnExtendedHoleKeepsItsCylinderAndATrimmedDomain)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    std::unique_ptr<GkBrep> offset = ExtendedPiercedBoxOffset(ctx);
+    ASSERT_TRUE(offset);
+    GkTA<GkFace*> faces(ctx);
+    offset->GetFaces(faces);
+    unsigned long cylinders = 0;
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkSurface* surface = faces[i]->GetSurface();
+        ASSERT_TRUE(surface);
+        if (surface->GetType() != 15013)
+            continue;
+        ++cylinders;
+        GkExtent2d const D = faces[i]->GetUVDomain();
+        GkExtent2d const N = surface->GetNaturalUVDomain();
+        int const uTurns = surface->IsClosed(N, GK_SURF_PARAM_U, nullptr) ? 1 : 0;
+        ASSERT_NE(uTurns, surface->IsClosed(N, GK_SURF_PARAM_V, nullptr) ? 1 : 0);
+        EXPECT_EQ(uTurns ? N.GetMin().x : N.GetMin().y, uTurns ? D.GetMin().x : D.GetMin().y);
+        EXPECT_EQ(uTurns ? N.GetMax().x : N.GetMax().y, uTurns ? D.GetMax().x : D.GetMax().y);
+        GkVector3d low, high;
+        ASSERT_EQ(1000, surface->EvaluatePoint(D.GetMin(), low));
+        ASSERT_EQ(1000, surface->EvaluatePoint(D.GetMax(), high));
+        EXPECT_NEAR(-0.2, low.z, 1e-12);
+        EXPECT_NEAR(2.2, high.z, 1e-12);
+        EXPECT_NEAR(0.3, std::hypot(low.x - 1.0, low.y - 1.0), 1e-9);
+        GkTA<GkLoopuse*> loopuses(ctx);
+        faces[i]->GetUpwardLoopuses(loopuses);
+        unsigned long trims = 0;
+        for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
+            GkTA<GkEdgeuse*> ring(ctx);
+            loopuses[l]->GetEdgeuses(ring);
+            for (unsigned long k = 0; k < ring.GetSize(); ++k) {
+                GkBSplineCurve* trim = ring[k]->GetUVTrimCurve();
+                ASSERT_TRUE(trim);
+                ++trims;
+                GkExtent1d const T = trim->GetNaturalInterval();
+                for (int j = 0; j <= 64; ++j) {
+                    GkVector3d q;
+                    ASSERT_EQ(1000, trim->EvaluatePoint(T.Evaluate(j / 64.0), q));
+                    EXPECT_TRUE(D.ContainsPoint2d(GkVector2d(q.x, q.y), 1e-12)) << q.x << " " << q.y;
+                }
+            }
+        }
+        // Two circles and the seam from either side.
+        EXPECT_EQ(4ul, trims);
+    }
+    EXPECT_EQ(1ul, cylinders);
+}
+
+// The grown planes meet the shrunk hole in exact circles: radius 0.3 about
+// x = y = 1 at z = -0.2 and z = 2.2 along their whole length (a traced
+// intersection strays by some 1e-7), and the solid measures as its closed
+// form does.
+TEST(OffsetEndToEnd, AnExtendedHoleMeetsThePlanesInExactCircles)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    std::unique_ptr<GkBrep> offset = ExtendedPiercedBoxOffset(ctx);
+    ASSERT_TRUE(offset);
+    GkTA<GkEdge*> edges(ctx);
+    offset->GetEdges(edges);
+    double heights[2] = {0.0, 0.0};
+    unsigned long circles = 0;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkCurve* curve = edges[i]->GetCurve();
+        ASSERT_TRUE(curve);
+        GkExtent1d const I = edges[i]->GetInterval();
+        GkVector3d start, end;
+        ASSERT_EQ(1000, curve->EvaluatePoint(I.GetMin(), start));
+        ASSERT_EQ(1000, curve->EvaluatePoint(I.GetMax(), end));
+        if ((end - start).Length() > 1e-9)
+            continue;
+        ASSERT_LT(circles, 2ul);
+        heights[circles++] = start.z;
+        for (int j = 0; j <= 64; ++j) {
+            GkVector3d p;
+            ASSERT_EQ(1000, curve->EvaluatePoint(I.Evaluate(j / 64.0), p));
+            EXPECT_NEAR(0.3, std::hypot(p.x - 1.0, p.y - 1.0), 1e-12) << j;
+            EXPECT_NEAR(start.z, p.z, 1e-12) << j;
+        }
+    }
+    ASSERT_EQ(2ul, circles);
+    EXPECT_NEAR(-0.2, std::min(heights[0], heights[1]), 1e-12);
+    EXPECT_NEAR(2.2, std::max(heights[0], heights[1]), 1e-12);
+    gktest::SolidMeasure const m = gktest::MeasureSolid(offset.get());
+    ASSERT_EQ(1000, m.status);
+    EXPECT_EQ(0ul, m.lamina);
+    EXPECT_EQ(7ul, m.faces);
+    double const volume = 2.4 * 2.4 * 2.4 - 0.3 * 0.3 * 2.4 * kPi;
+    double const area = 6 * 2.4 * 2.4 - 2 * 0.09 * kPi + 2 * kPi * 0.3 * 2.4;
+    EXPECT_NEAR(volume, m.volume, 1e-9 * volume);
+    EXPECT_NEAR(area, m.area, 1e-9 * area);
+}
+
+// Grown or shrunk, merged or not, the pierced box stays a box with a hole:
+// 7 faces, 15 edges (the box's 12, two circles, the seam) and 10 vertices,
+// measuring as its closed form does. Merged at 0.4 the traced circles once
+// left an edge and a vertex too many.
+TEST(OffsetEndToEnd, AnExtendedPiercedBoxKeepsItsTopologyAndClosedForm)
+{
+    struct Row {
+        double distance;
+        int merge;
+    } const rows[] = {{0.2, 0}, {0.2, 1}, {0.4, 1}, {-0.1, 1}, {0.05, 0}};
+    for (const Row& row : rows) {
+        GkContext ctx(1000, 200, 200, 200);
+        std::unique_ptr<GkBrep> offset = ExtendedPiercedBoxOffset(ctx, row.distance, row.merge);
+        ASSERT_TRUE(offset) << row.distance;
+        GkTA<GkVertex*> vertices(ctx);
+        offset->GetVertices(vertices);
+        GkTA<GkEdge*> edges(ctx);
+        offset->GetEdges(edges);
+        EXPECT_EQ(10ul, vertices.GetSize()) << row.distance << " " << row.merge;
+        EXPECT_EQ(15ul, edges.GetSize()) << row.distance << " " << row.merge;
+        gktest::SolidMeasure const m = gktest::MeasureSolid(offset.get());
+        ASSERT_EQ(1000, m.status) << row.distance;
+        EXPECT_EQ(0ul, m.lamina) << row.distance;
+        EXPECT_EQ(7ul, m.faces) << row.distance;
+        double const side = 2.0 + 2.0 * row.distance, r = 0.5 - row.distance;
+        double const volume = side * side * side - kPi * r * r * side;
+        double const area = 6.0 * side * side - 2.0 * kPi * r * r + 2.0 * kPi * r * side;
+        EXPECT_NEAR(volume, m.volume, 1e-12 * volume) << row.distance << " " << row.merge;
+        EXPECT_NEAR(area, m.area, 1e-12 * area) << row.distance << " " << row.merge;
     }
 }
 
