@@ -45,7 +45,7 @@ class my_FlatGrid {
 public:
     // The points in the order they are filed; they may be gathered before
     // the box is known, for a point's cell is found here.
-    my_FlatGrid(const GkExtent3d& box, unsigned long cellsPerSide, const std::vector<my_GridPoint>& filed)
+    my_FlatGrid(const GkExtent3d& box, unsigned long cellsPerSide, const my_GridPoint* filed, size_t count)
         : m_box(GkVector2d(box.GetMin().x, box.GetMin().y), GkVector2d(box.GetMax().x, box.GetMax().y)),
           m_n(cellsPerSide ? cellsPerSide : 1)
     {
@@ -54,9 +54,8 @@ public:
         // The arrays below are written in full before they are read: they
         // are not cleared first (on a large model a pass of its own through
         // memory).
-        const size_t count = filed.size();
         std::unique_ptr<uint32_t[]> cellOf(new uint32_t[count]);
-        for (size_t k = 0; k < filed.size(); ++k) {
+        for (size_t k = 0; k < count; ++k) {
             long at[2];
             Cell(filed[k].x, filed[k].y, at);
             cellOf[k] = (uint32_t)((unsigned long)at[0] * m_n + (unsigned long)at[1]);
@@ -68,7 +67,7 @@ public:
             m_start[c] += m_start[c - 1];
         std::vector<uint32_t> next(m_start.begin(), m_start.end() - 1);
         m_points.reset(new Point[count]);
-        for (size_t k = filed.size(); k-- > 0;)
+        for (size_t k = count; k-- > 0;)
             m_points[next[cellOf[k]]++] = filed[k];
     }
 
@@ -142,35 +141,57 @@ unsigned long my_grid_cells(unsigned long laminaCount)
     return count;
 }
 
+// IsMarked2 and Mark2 in line, for the walks that ask it of every edge's
+// vertex (as the calls do for an element of no context).
+inline bool my_is_marked2(const GkTopology* t)
+{
+    const GkContext* context = t->GetContext();
+    return context ? t->GetMark2Word() == context->GetCurrentMark2() : t->IsMarked2() != 0;
+}
+
+inline void my_mark2(GkTopology* t)
+{
+    if (const GkContext* context = t->GetContext())
+        t->SetMark2Word(context->GetCurrentMark2());
+    else
+        t->Mark2();
+}
+
+// Points filed into room given at once for as many as can come: each is a
+// store, with no test for room (nor a call to make it).
+struct my_FiledPoints {
+    explicit my_FiledPoints(size_t room) : points(new my_GridPoint[room]) {}
+    void push_back(const my_GridPoint& p) { points[count++] = p; }
+    std::unique_ptr<my_GridPoint[]> points;
+    size_t count = 0;
+};
+
 // Files the start of a lamina edge unless its vertex was filed since the
 // last NewMark2: the grid holds each vertex once, with its first edge.
-inline void my_file_start(GkPolyEdge* e, std::vector<my_GridPoint>& filed)
+template <class Filed> inline void my_file_start(GkPolyEdge* e, Filed& filed)
 {
     GkPolyVertex* v = e->GetStartVertex();
-    if (!v || v->IsMarked2())
+    if (!v || my_is_marked2(v))
         return;
-    v->Mark2();
+    my_mark2(v);
     const GkVector3d& point = v->GetPoint();
     filed.push_back({point.x, point.y, e});
 }
 
-// A grid holding the start of each vertex's first live lamina edge, in list
-// order; the vertices are marked as they are filed.
-std::unique_ptr<my_FlatGrid> my_fill_grid(GkPolyBrep* brep, const GkExtent3d& box, const GkTA<GkPolyEdge*>& lamina,
-                                          const std::set<GkPolyEdge*>& dead)
+// Files the starts of the live lamina edges from the first to the one
+// before the last given, in list order. After a merge the edges' start
+// vertices lie anywhere in memory: on a large model the edges some steps
+// ahead are fetched, and their start vertices a few steps later.
+template <class Filed>
+void my_file_starts(const GkTA<GkPolyEdge*>& lamina, unsigned long from, unsigned long to,
+                    const std::set<GkPolyEdge*>& dead, Filed& filed)
 {
-    std::vector<my_GridPoint> filed;
-    filed.reserve(lamina.GetSize());
-    brep->NewMark2();
-    // After a merge the edges' start vertices lie anywhere in memory: on a
-    // large model the edges some steps ahead are fetched, and their start
-    // vertices a few steps later.
     const bool fetch = lamina.GetSize() >= my_kFetchFrom;
-    for (unsigned long i = 0; i < lamina.GetSize(); ++i) {
+    for (unsigned long i = from; i < to; ++i) {
         if (fetch) {
-            if (i + 16 < lamina.GetSize())
+            if (i + 16 < to)
                 __builtin_prefetch(lamina[i + 16]);
-            if (i + 8 < lamina.GetSize())
+            if (i + 8 < to)
                 __builtin_prefetch(lamina[i + 8]->GetStartVertex());
         }
         GkPolyEdge* e = lamina[i];
@@ -178,7 +199,18 @@ std::unique_ptr<my_FlatGrid> my_fill_grid(GkPolyBrep* brep, const GkExtent3d& bo
             continue;
         my_file_start(e, filed);
     }
-    return std::unique_ptr<my_FlatGrid>(new my_FlatGrid(box, my_grid_cells(lamina.GetSize()), filed));
+}
+
+// A grid holding the start of each vertex's first live lamina edge, in list
+// order; the vertices are marked as they are filed.
+std::unique_ptr<my_FlatGrid> my_fill_grid(GkPolyBrep* brep, const GkExtent3d& box, const GkTA<GkPolyEdge*>& lamina,
+                                          const std::set<GkPolyEdge*>& dead)
+{
+    my_FiledPoints filed(lamina.GetSize());
+    brep->NewMark2();
+    my_file_starts(lamina, 0, lamina.GetSize(), dead, filed);
+    return std::unique_ptr<my_FlatGrid>(
+        new my_FlatGrid(box, my_grid_cells(lamina.GetSize()), filed.points.get(), filed.count));
 }
 
 // The memory a stretch past an element, two cache lines of it (a vertex's
@@ -695,7 +727,8 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
     const bool fetchAhead = lamina.GetSize() >= my_kFetchFrom;
     GkPolyEdge* foundBuffer[32];
     GkTA<GkPolyEdge*> found(32, foundBuffer, 0);
-    std::unique_ptr<my_FlatGrid> grid(new my_FlatGrid(box, my_grid_cells(lamina.GetSize()), firstFiled));
+    std::unique_ptr<my_FlatGrid> grid(
+        new my_FlatGrid(box, my_grid_cells(lamina.GetSize()), firstFiled.data(), firstFiled.size()));
     std::vector<my_GridPoint>().swap(firstFiled);
     my_NearAnswers answers;
     bool merged = false;
@@ -704,6 +737,19 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
     // point of other bits does that change what an edge's length test
     // reads. A merge that failed or took edges with it counts too.
     bool movedEnds = false;
+    // The grid the insertion of vertices on edges searches holds what
+    // my_fill_grid would file once the merges are done. It is filed here, as
+    // the walk goes, from the first merge on (the edges before it first):
+    // each edge's start is filed at the edge's step, after its merges, and
+    // stays its start to the end unless a later merge takes that vertex
+    // away, which can only be a vertex of some earlier step, all marked by
+    // then; nothing moves a point. A merge that takes a marked vertex, or an
+    // edge gone dead (it would not be filed), and the grid is filed again
+    // after the walk instead. (The walk's own marks are those the filing
+    // after it would leave: nothing else marks during the walk.)
+    // (Room for an edge of the list each: each is filed once at most.)
+    std::unique_ptr<my_FiledPoints> refiled;
+    bool refileAgain = false;
     {
         for (unsigned long i = 0; i < lamina.GetSize(); ++i) {
             // A block of edges at a time: the edges, their vertices, the
@@ -727,6 +773,13 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
                 if (!w || w == v)
                     continue;
                 if (v->GetPoint().DistanceBetween(w->GetPoint()) < v->GetTolerance() + w->GetTolerance()) {
+                    if (!merged) {
+                        refiled.reset(new my_FiledPoints(lamina.GetSize()));
+                        NewMark2();
+                        my_file_starts(lamina, 0, i, dead, *refiled);
+                    }
+                    if (my_is_marked2(w))
+                        refileAgain = true;
                     GkTA<GkPolyEdge*> collapsed(0, nullptr, 0);
                     const bool sameBits = my_same_bits(v->GetPoint(), w->GetPoint());
                     const long status = GlueVertices(v, w, collapsed);
@@ -737,6 +790,8 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
                         dead.insert(collapsed[m]);
                 }
             }
+            if (merged)
+                my_file_start(e, *refiled);
         }
     }
 
@@ -745,8 +800,12 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
     // Without a merge no vertex moved, went or lost an edge, and the grid
     // filed again would be the same.
     {
-        if (merged)
+        if (merged && (refileAgain || !dead.empty()))
             grid = my_fill_grid(this, box, lamina, dead);
+        else if (merged)
+            grid.reset(
+                new my_FlatGrid(box, my_grid_cells(lamina.GetSize()), refiled->points.get(), refiled->count));
+        refiled.reset();
         answers.Forget();
         for (unsigned long i = 0; i < lamina.GetSize(); ++i) {
             if (fetchAhead && i % my_kRingBlock == 0 && dead.empty())
