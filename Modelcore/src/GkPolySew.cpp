@@ -453,6 +453,14 @@ void my_list_lamina(const GkPolyBrep* brep, GkTA<GkPolyEdge*>& edges, bool fetch
     }
 }
 
+// GkPolyEdge::GetEndVertex, inlined where the rings are walked: left to
+// itself the compiler calls it there for every side.
+inline __attribute__((always_inline)) GkPolyVertex* my_end_vertex(const GkPolyEdge* e)
+{
+    GkPolyEdge* next = e->GetCCWPolyEdge();
+    return next ? next->GetStartVertex() : e->GetEndVertex();
+}
+
 // Whether two points hold the same bits, coordinate by coordinate.
 inline bool my_same_bits(const GkVector3d& a, const GkVector3d& b)
 {
@@ -617,6 +625,102 @@ __attribute__((noinline)) void my_fetch_near(const my_FlatGrid& grid, const GkTA
     }
     for (unsigned long k = next; k < after; ++k)
         my_fetch_lines(at[k]);
+}
+
+// Glues the open edges that join the same two vertices in opposite
+// directions, in the order of GetLaminaPolyEdges (lamina is scratch), and
+// counts the glues. (A function of its own: within the sew's the compiler
+// calls the small accessors of its walk instead of writing them in line.)
+void my_glue_open_edges(GkPolyBrep* brep, double tolerance, GkTA<GkPolyEdge*>& lamina, bool fetchAhead,
+                        unsigned long& glued)
+{
+    std::set<GkPolyEdge*> gone;
+    // (In line in both walks below: a call per edge costs the small walk.)
+    auto glue = [&](GkPolyEdge* e) __attribute__((always_inline)) {
+        if (gone.count(e) || !e->IsLamina())
+            return;
+        GkPolyVertex* s = e->GetStartVertex();
+        GkPolyVertex* t = my_end_vertex(e);
+        if (!s || !t || s == t)
+            return;
+        GkVector3d d = t->GetPoint() - s->GetPoint();
+        // A direction too short to scale fails (and is reported) at once;
+        // any other is scaled only for a candidate: most open edges have
+        // none. Nothing moves a point before the first.
+        if (d.LengthSquared() < 1e-24 && d.Unitize() != 1000)
+            return;
+        bool unit = false;
+        // The edges leaving the end, read off its ring: nothing relinks the
+        // ring before the walk stops at a glue.
+        GkPolyEdge* const first = t->GetFirstPolyEdge();
+        unsigned long guard = 0;
+        for (GkPolyEdge *c = first, *next = nullptr; c; c = next == first || ++guard > 100000000UL ? nullptr : next) {
+            next = c->GetNextEdgeAtV();
+            if (c == e || my_end_vertex(c) != s || !c->IsLamina())
+                continue;
+            if (!unit) {
+                if (d.Unitize() != 1000)
+                    break;
+                unit = true;
+            }
+            GkVector3d cd = c->GetEndPoint() - c->GetStartPoint();
+            const double length = cd.Length();
+            if (!(length > 0.0) || d.Dot(cd) / length > -0.99)
+                continue;
+            GkOrTy orientation = 0;
+            double distance = 0.0;
+            if (!e->IsCoincidentWith(tolerance, c, orientation, &distance) || orientation != 2)
+                continue;
+            GkTA<GkPolyEdge*> collapsed(0, nullptr, 0);
+            brep->GlueEdges(e, c, 2, collapsed, nullptr);
+            // A glued edge is no longer lamina and is passed over by that;
+            // only one the glue left open needs remembering.
+            if (c->IsLamina())
+                gone.insert(c);
+            ++glued;
+            break;
+        }
+    };
+    if (!fetchAhead) {
+        my_list_lamina(brep, lamina, false);
+        for (unsigned long i = 0; i < lamina.GetSize(); ++i)
+            glue(lamina.GetDataArray()[i]);
+    } else {
+        // A large model's open edges are listed a few vertices at a time,
+        // each few just before their edges are glued, not all in a walk of
+        // their own: the vertices' rings and the edges are then read once,
+        // while the caches hold them. The order is that of the list made
+        // first: a glue here ends at the vertices it starts from (the
+        // partners join the same two), so it merges no vertex, relinks no
+        // ring and moves no point; it only closes the two edges, so that an
+        // edge listed later is one the list made first held still open,
+        // and an edge left out for being closed the walk would pass over.
+        GkTA<GkPolyVertex*> vertices(0, nullptr, 0);
+        vertices.SetContext(brep->GetContext());
+        brep->GetPolyVertices(vertices);
+        GkPolyVertex* const* const listed = vertices.GetDataArray();
+        const unsigned long count = vertices.GetSize();
+        const unsigned long few = 8;
+        if (count)
+            my_fetch_vertex_rings(listed, std::min(few, count));
+        for (unsigned long v = 0; v < count; v += few) {
+            // The next few vertices' rings come while these are glued.
+            if (v + few < count)
+                my_fetch_vertex_rings(listed + v + few, std::min(few, count - v - few));
+            lamina.ReSet();
+            for (unsigned long k = v; k < std::min(count, v + few); ++k)
+                gkpoly_AddLaminaEdgesAt(listed[k], lamina);
+            for (unsigned long i = 0; i < lamina.GetSize(); ++i) {
+                // The rings read by the glue are fetched a block of edges
+                // at a time, step by step down the block's links, so that
+                // the trips to memory of a block overlap instead of
+                // following one another.
+                if (i % my_kRingBlock == 0 && gone.empty())
+                    my_fetch_rings(lamina, i);
+                glue(lamina.GetDataArray()[i]);
+            }
+        }
+    }
 }
 
 } // namespace
@@ -970,60 +1074,7 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
 
     // Open edges that join the same two vertices in opposite directions are
     // glued.
-    my_list_lamina(this, lamina, fetchAhead);
-    std::set<GkPolyEdge*> gone;
-    const bool fetchRings = lamina.GetSize() >= my_kFetchFrom;
-    for (unsigned long i = 0; i < lamina.GetSize(); ++i) {
-        // The rings read below are fetched a block of edges at a time,
-        // step by step down the block's links, so that the trips to memory
-        // of a block overlap instead of following one another.
-        if (fetchRings && i % my_kRingBlock == 0 && gone.empty())
-            my_fetch_rings(lamina, i);
-        GkPolyEdge* e = lamina[i];
-        if (gone.count(e) || !e->IsLamina())
-            continue;
-        GkPolyVertex* s = e->GetStartVertex();
-        GkPolyVertex* t = e->GetEndVertex();
-        if (!s || !t || s == t)
-            continue;
-        GkVector3d d = t->GetPoint() - s->GetPoint();
-        // A direction too short to scale fails (and is reported) at once;
-        // any other is scaled only for a candidate: most open edges have
-        // none. Nothing moves a point before the first.
-        if (d.LengthSquared() < 1e-24 && d.Unitize() != 1000)
-            continue;
-        bool unit = false;
-        // The edges leaving the end, read off its ring: nothing relinks the
-        // ring before the walk stops at a glue.
-        GkPolyEdge* const first = t->GetFirstPolyEdge();
-        unsigned long guard = 0;
-        for (GkPolyEdge *c = first, *next = nullptr; c; c = next == first || ++guard > 100000000UL ? nullptr : next) {
-            next = c->GetNextEdgeAtV();
-            if (c == e || c->GetEndVertex() != s || !c->IsLamina())
-                continue;
-            if (!unit) {
-                if (d.Unitize() != 1000)
-                    break;
-                unit = true;
-            }
-            GkVector3d cd = c->GetEndPoint() - c->GetStartPoint();
-            const double length = cd.Length();
-            if (!(length > 0.0) || d.Dot(cd) / length > -0.99)
-                continue;
-            GkOrTy orientation = 0;
-            double distance = 0.0;
-            if (!e->IsCoincidentWith(tolerance, c, orientation, &distance) || orientation != 2)
-                continue;
-            GkTA<GkPolyEdge*> collapsed(0, nullptr, 0);
-            GlueEdges(e, c, 2, collapsed, nullptr);
-            // A glued edge is no longer lamina and is passed over by that;
-            // only one the glue left open needs remembering.
-            if (c->IsLamina())
-                gone.insert(c);
-            ++glued;
-            break;
-        }
-    }
+    my_glue_open_edges(this, tolerance, lamina, fetchAhead, glued);
     Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
     return 1000;
 }
@@ -1985,14 +2036,6 @@ int my_runs_back_coincident(const GkPolyVertex* start, const GkPolyVertex* end)
     const double t1 = std::fmax(start->GetTolerance(), start->GetTolerance());
     const double t2 = std::fmax(end->GetTolerance(), end->GetTolerance());
     return 0.0 < t1 * t1 && 0.0 < t2 * t2 ? 1 : 0;
-}
-
-// GkPolyEdge::GetEndVertex, inlined where the rings below are walked: left
-// to itself the compiler calls it there for every side.
-inline __attribute__((always_inline)) GkPolyVertex* my_end_vertex(const GkPolyEdge* e)
-{
-    GkPolyEdge* next = e->GetCCWPolyEdge();
-    return next ? next->GetStartVertex() : e->GetEndVertex();
 }
 
 } // namespace
