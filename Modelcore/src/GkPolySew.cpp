@@ -484,7 +484,11 @@ inline __attribute__((always_inline)) GkExtent3d my_grown(const GkVector3d& a, c
 // begin, for the grid may be filed again between them.
 class my_NearAnswers {
 public:
-    my_NearAnswers() { m_at.reserve(my_kRingBlock + 1); }
+    my_NearAnswers()
+    {
+        m_at.reserve(my_kRingBlock + 1);
+        m_edges.reserve(8 * my_kRingBlock);
+    }
     void Forget() { m_count = 0; }
     void Begin(unsigned long first)
     {
@@ -502,15 +506,18 @@ public:
         if (box)
             my_bounds(*box, entry.bounds);
         entry.from = (uint32_t)m_edges.size();
+        // Edge by edge: an answer holds a few, and a range insert is a call.
         if (box)
-            m_edges.insert(m_edges.end(), found.GetDataArray(), found.GetDataArray() + found.GetSize());
+            for (unsigned long k = 0; k < found.GetSize(); ++k)
+                m_edges.push_back(found.GetDataArray()[k]);
         entry.to = (uint32_t)m_edges.size();
         m_at.push_back(entry);
         ++m_count;
     }
-    // Whether the i-th edge was searched with the same box; if so, found
-    // holds the answer, as the grid would give it.
-    bool Take(unsigned long i, const GkExtent3d& box, GkTA<GkPolyEdge*>& found) const
+    // Whether the i-th edge was searched with the same box; if so, edges
+    // and count give the answer, as the grid would give it, held here until
+    // the next Begin.
+    bool Take(unsigned long i, const GkExtent3d& box, GkPolyEdge* const*& edges, unsigned long& count) const
     {
         if (i < m_first || i - m_first >= m_count)
             return false;
@@ -519,9 +526,8 @@ public:
         my_bounds(box, bounds);
         if (!entry.searched || std::memcmp(bounds, entry.bounds, sizeof bounds) != 0)
             return false;
-        found.ReSet();
-        for (uint32_t k = entry.from; k < entry.to; ++k)
-            found.Add(m_edges[k]);
+        edges = m_edges.data() + entry.from;
+        count = entry.to - entry.from;
         return true;
     }
 
@@ -867,10 +873,17 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
                 continue;
             GkPolyVertex* v = e->GetStartVertex();
             const GkExtent3d near = my_grown(v->GetPoint(), v->GetPoint(), 100.0 * v->GetTolerance());
-            if (!answers.Take(i, near, found))
+            // The answer taken is read in place: nothing below searches
+            // or fetches ahead again before the next step.
+            GkPolyEdge* const* nearEdges = nullptr;
+            unsigned long nearCount = 0;
+            if (!answers.Take(i, near, nearEdges, nearCount)) {
                 grid->Find(near, found);
-            for (unsigned long k = 0; k < found.GetSize(); ++k) {
-                GkPolyEdge* c = found.GetDataArray()[k];
+                nearEdges = found.GetDataArray();
+                nearCount = found.GetSize();
+            }
+            for (unsigned long k = 0; k < nearCount; ++k) {
+                GkPolyEdge* c = nearEdges[k];
                 if (dead.count(c))
                     continue;
                 GkPolyVertex* w = c->GetStartVertex();
@@ -923,8 +936,13 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
                 continue;
             const GkVector3d S = s->GetPoint(), T = t->GetPoint();
             const GkExtent3d along = my_grown(S, T, 100.0 * e->GetTolerance());
-            if (!answers.Take(i, along, found))
+            GkPolyEdge* const* alongEdges = nullptr;
+            unsigned long alongCount = 0;
+            if (!answers.Take(i, along, alongEdges, alongCount)) {
                 grid->Find(along, found);
+                alongEdges = found.GetDataArray();
+                alongCount = found.GetSize();
+            }
             std::vector<std::pair<double, GkPolyVertex*>> on;
             // The vertices met so far. The grid holds each vertex once, so
             // a repeat is rare: a short list is searched in place, and only
@@ -945,8 +963,8 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
                         return false;
                 return seenMany.insert(u).second;
             };
-            for (unsigned long k = 0; k < found.GetSize(); ++k) {
-                GkPolyEdge* f = found.GetDataArray()[k];
+            for (unsigned long k = 0; k < alongCount; ++k) {
+                GkPolyEdge* f = alongEdges[k];
                 if (dead.count(f))
                     continue;
                 GkPolyVertex* u = f->GetStartVertex();
