@@ -45,7 +45,7 @@ class my_FlatGrid {
 public:
     // The points in the order they are filed; they may be gathered before
     // the box is known, for a point's cell is found here.
-    my_FlatGrid(const GkExtent3d& box, unsigned long cellsPerSide, const std::vector<my_GridPoint>& filed)
+    my_FlatGrid(const GkExtent3d& box, unsigned long cellsPerSide, const my_GridPoint* filed, size_t count)
         : m_box(GkVector2d(box.GetMin().x, box.GetMin().y), GkVector2d(box.GetMax().x, box.GetMax().y)),
           m_n(cellsPerSide ? cellsPerSide : 1)
     {
@@ -54,9 +54,8 @@ public:
         // The arrays below are written in full before they are read: they
         // are not cleared first (on a large model a pass of its own through
         // memory).
-        const size_t count = filed.size();
         std::unique_ptr<uint32_t[]> cellOf(new uint32_t[count]);
-        for (size_t k = 0; k < filed.size(); ++k) {
+        for (size_t k = 0; k < count; ++k) {
             long at[2];
             Cell(filed[k].x, filed[k].y, at);
             cellOf[k] = (uint32_t)((unsigned long)at[0] * m_n + (unsigned long)at[1]);
@@ -68,7 +67,7 @@ public:
             m_start[c] += m_start[c - 1];
         std::vector<uint32_t> next(m_start.begin(), m_start.end() - 1);
         m_points.reset(new Point[count]);
-        for (size_t k = filed.size(); k-- > 0;)
+        for (size_t k = count; k-- > 0;)
             m_points[next[cellOf[k]]++] = filed[k];
     }
 
@@ -142,35 +141,57 @@ unsigned long my_grid_cells(unsigned long laminaCount)
     return count;
 }
 
+// IsMarked2 and Mark2 in line, for the walks that ask it of every edge's
+// vertex (as the calls do for an element of no context).
+inline bool my_is_marked2(const GkTopology* t)
+{
+    const GkContext* context = t->GetContext();
+    return context ? t->GetMark2Word() == context->GetCurrentMark2() : t->IsMarked2() != 0;
+}
+
+inline void my_mark2(GkTopology* t)
+{
+    if (const GkContext* context = t->GetContext())
+        t->SetMark2Word(context->GetCurrentMark2());
+    else
+        t->Mark2();
+}
+
+// Points filed into room given at once for as many as can come: each is a
+// store, with no test for room (nor a call to make it).
+struct my_FiledPoints {
+    explicit my_FiledPoints(size_t room) : points(new my_GridPoint[room]) {}
+    void push_back(const my_GridPoint& p) { points[count++] = p; }
+    std::unique_ptr<my_GridPoint[]> points;
+    size_t count = 0;
+};
+
 // Files the start of a lamina edge unless its vertex was filed since the
 // last NewMark2: the grid holds each vertex once, with its first edge.
-inline void my_file_start(GkPolyEdge* e, std::vector<my_GridPoint>& filed)
+template <class Filed> inline void my_file_start(GkPolyEdge* e, Filed& filed)
 {
     GkPolyVertex* v = e->GetStartVertex();
-    if (!v || v->IsMarked2())
+    if (!v || my_is_marked2(v))
         return;
-    v->Mark2();
+    my_mark2(v);
     const GkVector3d& point = v->GetPoint();
     filed.push_back({point.x, point.y, e});
 }
 
-// A grid holding the start of each vertex's first live lamina edge, in list
-// order; the vertices are marked as they are filed.
-std::unique_ptr<my_FlatGrid> my_fill_grid(GkPolyBrep* brep, const GkExtent3d& box, const GkTA<GkPolyEdge*>& lamina,
-                                          const std::set<GkPolyEdge*>& dead)
+// Files the starts of the live lamina edges from the first to the one
+// before the last given, in list order. After a merge the edges' start
+// vertices lie anywhere in memory: on a large model the edges some steps
+// ahead are fetched, and their start vertices a few steps later.
+template <class Filed>
+void my_file_starts(const GkTA<GkPolyEdge*>& lamina, unsigned long from, unsigned long to,
+                    const std::set<GkPolyEdge*>& dead, Filed& filed)
 {
-    std::vector<my_GridPoint> filed;
-    filed.reserve(lamina.GetSize());
-    brep->NewMark2();
-    // After a merge the edges' start vertices lie anywhere in memory: on a
-    // large model the edges some steps ahead are fetched, and their start
-    // vertices a few steps later.
     const bool fetch = lamina.GetSize() >= my_kFetchFrom;
-    for (unsigned long i = 0; i < lamina.GetSize(); ++i) {
+    for (unsigned long i = from; i < to; ++i) {
         if (fetch) {
-            if (i + 16 < lamina.GetSize())
+            if (i + 16 < to)
                 __builtin_prefetch(lamina[i + 16]);
-            if (i + 8 < lamina.GetSize())
+            if (i + 8 < to)
                 __builtin_prefetch(lamina[i + 8]->GetStartVertex());
         }
         GkPolyEdge* e = lamina[i];
@@ -178,7 +199,18 @@ std::unique_ptr<my_FlatGrid> my_fill_grid(GkPolyBrep* brep, const GkExtent3d& bo
             continue;
         my_file_start(e, filed);
     }
-    return std::unique_ptr<my_FlatGrid>(new my_FlatGrid(box, my_grid_cells(lamina.GetSize()), filed));
+}
+
+// A grid holding the start of each vertex's first live lamina edge, in list
+// order; the vertices are marked as they are filed.
+std::unique_ptr<my_FlatGrid> my_fill_grid(GkPolyBrep* brep, const GkExtent3d& box, const GkTA<GkPolyEdge*>& lamina,
+                                          const std::set<GkPolyEdge*>& dead)
+{
+    my_FiledPoints filed(lamina.GetSize());
+    brep->NewMark2();
+    my_file_starts(lamina, 0, lamina.GetSize(), dead, filed);
+    return std::unique_ptr<my_FlatGrid>(
+        new my_FlatGrid(box, my_grid_cells(lamina.GetSize()), filed.points.get(), filed.count));
 }
 
 // The memory a stretch past an element, two cache lines of it (a vertex's
@@ -421,6 +453,14 @@ void my_list_lamina(const GkPolyBrep* brep, GkTA<GkPolyEdge*>& edges, bool fetch
     }
 }
 
+// GkPolyEdge::GetEndVertex, inlined where the rings are walked: left to
+// itself the compiler calls it there for every side.
+inline __attribute__((always_inline)) GkPolyVertex* my_end_vertex(const GkPolyEdge* e)
+{
+    GkPolyEdge* next = e->GetCCWPolyEdge();
+    return next ? next->GetStartVertex() : e->GetEndVertex();
+}
+
 // Whether two points hold the same bits, coordinate by coordinate.
 inline bool my_same_bits(const GkVector3d& a, const GkVector3d& b)
 {
@@ -444,7 +484,11 @@ inline __attribute__((always_inline)) GkExtent3d my_grown(const GkVector3d& a, c
 // begin, for the grid may be filed again between them.
 class my_NearAnswers {
 public:
-    my_NearAnswers() { m_at.reserve(my_kRingBlock + 1); }
+    my_NearAnswers()
+    {
+        m_at.reserve(my_kRingBlock + 1);
+        m_edges.reserve(8 * my_kRingBlock);
+    }
     void Forget() { m_count = 0; }
     void Begin(unsigned long first)
     {
@@ -462,15 +506,18 @@ public:
         if (box)
             my_bounds(*box, entry.bounds);
         entry.from = (uint32_t)m_edges.size();
+        // Edge by edge: an answer holds a few, and a range insert is a call.
         if (box)
-            m_edges.insert(m_edges.end(), found.GetDataArray(), found.GetDataArray() + found.GetSize());
+            for (unsigned long k = 0; k < found.GetSize(); ++k)
+                m_edges.push_back(found.GetDataArray()[k]);
         entry.to = (uint32_t)m_edges.size();
         m_at.push_back(entry);
         ++m_count;
     }
-    // Whether the i-th edge was searched with the same box; if so, found
-    // holds the answer, as the grid would give it.
-    bool Take(unsigned long i, const GkExtent3d& box, GkTA<GkPolyEdge*>& found) const
+    // Whether the i-th edge was searched with the same box; if so, edges
+    // and count give the answer, as the grid would give it, held here until
+    // the next Begin.
+    bool Take(unsigned long i, const GkExtent3d& box, GkPolyEdge* const*& edges, unsigned long& count) const
     {
         if (i < m_first || i - m_first >= m_count)
             return false;
@@ -479,9 +526,8 @@ public:
         my_bounds(box, bounds);
         if (!entry.searched || std::memcmp(bounds, entry.bounds, sizeof bounds) != 0)
             return false;
-        found.ReSet();
-        for (uint32_t k = entry.from; k < entry.to; ++k)
-            found.Add(m_edges[k]);
+        edges = m_edges.data() + entry.from;
+        count = entry.to - entry.from;
         return true;
     }
 
@@ -585,6 +631,102 @@ __attribute__((noinline)) void my_fetch_near(const my_FlatGrid& grid, const GkTA
     }
     for (unsigned long k = next; k < after; ++k)
         my_fetch_lines(at[k]);
+}
+
+// Glues the open edges that join the same two vertices in opposite
+// directions, in the order of GetLaminaPolyEdges (lamina is scratch), and
+// counts the glues. (A function of its own: within the sew's the compiler
+// calls the small accessors of its walk instead of writing them in line.)
+void my_glue_open_edges(GkPolyBrep* brep, double tolerance, GkTA<GkPolyEdge*>& lamina, bool fetchAhead,
+                        unsigned long& glued)
+{
+    std::set<GkPolyEdge*> gone;
+    // (In line in both walks below: a call per edge costs the small walk.)
+    auto glue = [&](GkPolyEdge* e) __attribute__((always_inline)) {
+        if (gone.count(e) || !e->IsLamina())
+            return;
+        GkPolyVertex* s = e->GetStartVertex();
+        GkPolyVertex* t = my_end_vertex(e);
+        if (!s || !t || s == t)
+            return;
+        GkVector3d d = t->GetPoint() - s->GetPoint();
+        // A direction too short to scale fails (and is reported) at once;
+        // any other is scaled only for a candidate: most open edges have
+        // none. Nothing moves a point before the first.
+        if (d.LengthSquared() < 1e-24 && d.Unitize() != 1000)
+            return;
+        bool unit = false;
+        // The edges leaving the end, read off its ring: nothing relinks the
+        // ring before the walk stops at a glue.
+        GkPolyEdge* const first = t->GetFirstPolyEdge();
+        unsigned long guard = 0;
+        for (GkPolyEdge *c = first, *next = nullptr; c; c = next == first || ++guard > 100000000UL ? nullptr : next) {
+            next = c->GetNextEdgeAtV();
+            if (c == e || my_end_vertex(c) != s || !c->IsLamina())
+                continue;
+            if (!unit) {
+                if (d.Unitize() != 1000)
+                    break;
+                unit = true;
+            }
+            GkVector3d cd = c->GetEndPoint() - c->GetStartPoint();
+            const double length = cd.Length();
+            if (!(length > 0.0) || d.Dot(cd) / length > -0.99)
+                continue;
+            GkOrTy orientation = 0;
+            double distance = 0.0;
+            if (!e->IsCoincidentWith(tolerance, c, orientation, &distance) || orientation != 2)
+                continue;
+            GkTA<GkPolyEdge*> collapsed(0, nullptr, 0);
+            brep->GlueEdges(e, c, 2, collapsed, nullptr);
+            // A glued edge is no longer lamina and is passed over by that;
+            // only one the glue left open needs remembering.
+            if (c->IsLamina())
+                gone.insert(c);
+            ++glued;
+            break;
+        }
+    };
+    if (!fetchAhead) {
+        my_list_lamina(brep, lamina, false);
+        for (unsigned long i = 0; i < lamina.GetSize(); ++i)
+            glue(lamina.GetDataArray()[i]);
+    } else {
+        // A large model's open edges are listed a few vertices at a time,
+        // each few just before their edges are glued, not all in a walk of
+        // their own: the vertices' rings and the edges are then read once,
+        // while the caches hold them. The order is that of the list made
+        // first: a glue here ends at the vertices it starts from (the
+        // partners join the same two), so it merges no vertex, relinks no
+        // ring and moves no point; it only closes the two edges, so that an
+        // edge listed later is one the list made first held still open,
+        // and an edge left out for being closed the walk would pass over.
+        GkTA<GkPolyVertex*> vertices(0, nullptr, 0);
+        vertices.SetContext(brep->GetContext());
+        brep->GetPolyVertices(vertices);
+        GkPolyVertex* const* const listed = vertices.GetDataArray();
+        const unsigned long count = vertices.GetSize();
+        const unsigned long few = 8;
+        if (count)
+            my_fetch_vertex_rings(listed, std::min(few, count));
+        for (unsigned long v = 0; v < count; v += few) {
+            // The next few vertices' rings come while these are glued.
+            if (v + few < count)
+                my_fetch_vertex_rings(listed + v + few, std::min(few, count - v - few));
+            lamina.ReSet();
+            for (unsigned long k = v; k < std::min(count, v + few); ++k)
+                gkpoly_AddLaminaEdgesAt(listed[k], lamina);
+            for (unsigned long i = 0; i < lamina.GetSize(); ++i) {
+                // The rings read by the glue are fetched a block of edges
+                // at a time, step by step down the block's links, so that
+                // the trips to memory of a block overlap instead of
+                // following one another.
+                if (i % my_kRingBlock == 0 && gone.empty())
+                    my_fetch_rings(lamina, i);
+                glue(lamina.GetDataArray()[i]);
+            }
+        }
+    }
 }
 
 } // namespace
@@ -695,7 +837,8 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
     const bool fetchAhead = lamina.GetSize() >= my_kFetchFrom;
     GkPolyEdge* foundBuffer[32];
     GkTA<GkPolyEdge*> found(32, foundBuffer, 0);
-    std::unique_ptr<my_FlatGrid> grid(new my_FlatGrid(box, my_grid_cells(lamina.GetSize()), firstFiled));
+    std::unique_ptr<my_FlatGrid> grid(
+        new my_FlatGrid(box, my_grid_cells(lamina.GetSize()), firstFiled.data(), firstFiled.size()));
     std::vector<my_GridPoint>().swap(firstFiled);
     my_NearAnswers answers;
     bool merged = false;
@@ -704,6 +847,19 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
     // point of other bits does that change what an edge's length test
     // reads. A merge that failed or took edges with it counts too.
     bool movedEnds = false;
+    // The grid the insertion of vertices on edges searches holds what
+    // my_fill_grid would file once the merges are done. It is filed here, as
+    // the walk goes, from the first merge on (the edges before it first):
+    // each edge's start is filed at the edge's step, after its merges, and
+    // stays its start to the end unless a later merge takes that vertex
+    // away, which can only be a vertex of some earlier step, all marked by
+    // then; nothing moves a point. A merge that takes a marked vertex, or an
+    // edge gone dead (it would not be filed), and the grid is filed again
+    // after the walk instead. (The walk's own marks are those the filing
+    // after it would leave: nothing else marks during the walk.)
+    // (Room for an edge of the list each: each is filed once at most.)
+    std::unique_ptr<my_FiledPoints> refiled;
+    bool refileAgain = false;
     {
         for (unsigned long i = 0; i < lamina.GetSize(); ++i) {
             // A block of edges at a time: the edges, their vertices, the
@@ -717,16 +873,30 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
                 continue;
             GkPolyVertex* v = e->GetStartVertex();
             const GkExtent3d near = my_grown(v->GetPoint(), v->GetPoint(), 100.0 * v->GetTolerance());
-            if (!answers.Take(i, near, found))
+            // The answer taken is read in place: nothing below searches
+            // or fetches ahead again before the next step.
+            GkPolyEdge* const* nearEdges = nullptr;
+            unsigned long nearCount = 0;
+            if (!answers.Take(i, near, nearEdges, nearCount)) {
                 grid->Find(near, found);
-            for (unsigned long k = 0; k < found.GetSize(); ++k) {
-                GkPolyEdge* c = found.GetDataArray()[k];
+                nearEdges = found.GetDataArray();
+                nearCount = found.GetSize();
+            }
+            for (unsigned long k = 0; k < nearCount; ++k) {
+                GkPolyEdge* c = nearEdges[k];
                 if (dead.count(c))
                     continue;
                 GkPolyVertex* w = c->GetStartVertex();
                 if (!w || w == v)
                     continue;
                 if (v->GetPoint().DistanceBetween(w->GetPoint()) < v->GetTolerance() + w->GetTolerance()) {
+                    if (!merged) {
+                        refiled.reset(new my_FiledPoints(lamina.GetSize()));
+                        NewMark2();
+                        my_file_starts(lamina, 0, i, dead, *refiled);
+                    }
+                    if (my_is_marked2(w))
+                        refileAgain = true;
                     GkTA<GkPolyEdge*> collapsed(0, nullptr, 0);
                     const bool sameBits = my_same_bits(v->GetPoint(), w->GetPoint());
                     const long status = GlueVertices(v, w, collapsed);
@@ -737,6 +907,8 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
                         dead.insert(collapsed[m]);
                 }
             }
+            if (merged)
+                my_file_start(e, *refiled);
         }
     }
 
@@ -745,8 +917,12 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
     // Without a merge no vertex moved, went or lost an edge, and the grid
     // filed again would be the same.
     {
-        if (merged)
+        if (merged && (refileAgain || !dead.empty()))
             grid = my_fill_grid(this, box, lamina, dead);
+        else if (merged)
+            grid.reset(
+                new my_FlatGrid(box, my_grid_cells(lamina.GetSize()), refiled->points.get(), refiled->count));
+        refiled.reset();
         answers.Forget();
         for (unsigned long i = 0; i < lamina.GetSize(); ++i) {
             if (fetchAhead && i % my_kRingBlock == 0 && dead.empty())
@@ -760,8 +936,13 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
                 continue;
             const GkVector3d S = s->GetPoint(), T = t->GetPoint();
             const GkExtent3d along = my_grown(S, T, 100.0 * e->GetTolerance());
-            if (!answers.Take(i, along, found))
+            GkPolyEdge* const* alongEdges = nullptr;
+            unsigned long alongCount = 0;
+            if (!answers.Take(i, along, alongEdges, alongCount)) {
                 grid->Find(along, found);
+                alongEdges = found.GetDataArray();
+                alongCount = found.GetSize();
+            }
             std::vector<std::pair<double, GkPolyVertex*>> on;
             // The vertices met so far. The grid holds each vertex once, so
             // a repeat is rare: a short list is searched in place, and only
@@ -782,8 +963,8 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
                         return false;
                 return seenMany.insert(u).second;
             };
-            for (unsigned long k = 0; k < found.GetSize(); ++k) {
-                GkPolyEdge* f = found.GetDataArray()[k];
+            for (unsigned long k = 0; k < alongCount; ++k) {
+                GkPolyEdge* f = alongEdges[k];
                 if (dead.count(f))
                     continue;
                 GkPolyVertex* u = f->GetStartVertex();
@@ -911,60 +1092,7 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
 
     // Open edges that join the same two vertices in opposite directions are
     // glued.
-    my_list_lamina(this, lamina, fetchAhead);
-    std::set<GkPolyEdge*> gone;
-    const bool fetchRings = lamina.GetSize() >= my_kFetchFrom;
-    for (unsigned long i = 0; i < lamina.GetSize(); ++i) {
-        // The rings read below are fetched a block of edges at a time,
-        // step by step down the block's links, so that the trips to memory
-        // of a block overlap instead of following one another.
-        if (fetchRings && i % my_kRingBlock == 0 && gone.empty())
-            my_fetch_rings(lamina, i);
-        GkPolyEdge* e = lamina[i];
-        if (gone.count(e) || !e->IsLamina())
-            continue;
-        GkPolyVertex* s = e->GetStartVertex();
-        GkPolyVertex* t = e->GetEndVertex();
-        if (!s || !t || s == t)
-            continue;
-        GkVector3d d = t->GetPoint() - s->GetPoint();
-        // A direction too short to scale fails (and is reported) at once;
-        // any other is scaled only for a candidate: most open edges have
-        // none. Nothing moves a point before the first.
-        if (d.LengthSquared() < 1e-24 && d.Unitize() != 1000)
-            continue;
-        bool unit = false;
-        // The edges leaving the end, read off its ring: nothing relinks the
-        // ring before the walk stops at a glue.
-        GkPolyEdge* const first = t->GetFirstPolyEdge();
-        unsigned long guard = 0;
-        for (GkPolyEdge *c = first, *next = nullptr; c; c = next == first || ++guard > 100000000UL ? nullptr : next) {
-            next = c->GetNextEdgeAtV();
-            if (c == e || c->GetEndVertex() != s || !c->IsLamina())
-                continue;
-            if (!unit) {
-                if (d.Unitize() != 1000)
-                    break;
-                unit = true;
-            }
-            GkVector3d cd = c->GetEndPoint() - c->GetStartPoint();
-            const double length = cd.Length();
-            if (!(length > 0.0) || d.Dot(cd) / length > -0.99)
-                continue;
-            GkOrTy orientation = 0;
-            double distance = 0.0;
-            if (!e->IsCoincidentWith(tolerance, c, orientation, &distance) || orientation != 2)
-                continue;
-            GkTA<GkPolyEdge*> collapsed(0, nullptr, 0);
-            GlueEdges(e, c, 2, collapsed, nullptr);
-            // A glued edge is no longer lamina and is passed over by that;
-            // only one the glue left open needs remembering.
-            if (c->IsLamina())
-                gone.insert(c);
-            ++glued;
-            break;
-        }
-    }
+    my_glue_open_edges(this, tolerance, lamina, fetchAhead, glued);
     Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
     return 1000;
 }
@@ -1926,14 +2054,6 @@ int my_runs_back_coincident(const GkPolyVertex* start, const GkPolyVertex* end)
     const double t1 = std::fmax(start->GetTolerance(), start->GetTolerance());
     const double t2 = std::fmax(end->GetTolerance(), end->GetTolerance());
     return 0.0 < t1 * t1 && 0.0 < t2 * t2 ? 1 : 0;
-}
-
-// GkPolyEdge::GetEndVertex, inlined where the rings below are walked: left
-// to itself the compiler calls it there for every side.
-inline __attribute__((always_inline)) GkPolyVertex* my_end_vertex(const GkPolyEdge* e)
-{
-    GkPolyEdge* next = e->GetCCWPolyEdge();
-    return next ? next->GetStartVertex() : e->GetEndVertex();
 }
 
 } // namespace
