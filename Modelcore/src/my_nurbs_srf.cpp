@@ -3102,7 +3102,8 @@ static void my_gather_extent(GkVector3d const* p, long count, GkExtent3d& extent
 // chord's own end needs no foot: its offset from the start is the chord,
 // whose dot product with itself is its squared length, so that the foot's
 // parameter is exactly 1 while that length is finite.
-static void my_line_flatness(GkVector3d const* q, long stride, long last, MyMeasures& measures)
+static inline __attribute__((always_inline)) void my_line_flatness(GkVector3d const* q, long stride, long last,
+                                                                    MyMeasures& measures)
 {
     double const sx = q[0].x, sy = q[0].y, sz = q[0].z;
     long end = last;
@@ -3140,6 +3141,32 @@ static void my_line_flatness(GkVector3d const* q, long stride, long last, MyMeas
             largest = d2;
     }
     measures.flatness2 = largest;
+}
+
+// The flatness scan of a net's columns, then its rows, each line measured on
+// its own and each direction keeping its largest; with stopping, it stops
+// (true) at the first line surely bowed past tol. N and M, when not 0, are
+// the net's last indices, known here: the lines are then laid out whole,
+// the same sums in the same order.
+template <long N, long M>
+static bool my_scan_flatness(GkVector3d const* small, long n, long m, MyMeasures& mu, MyMeasures& mv, bool stopping,
+                             double tol)
+{
+    if (N)
+        n = N;
+    if (M)
+        m = M;
+    for (long j = 0; j <= m; ++j) {
+        my_line_flatness(small + j, m + 1, n, mu);
+        if (stopping && gkos_Sqrt(mu.flatness2) >= tol)
+            return true;
+    }
+    for (long i = 0; i <= n; ++i) {
+        my_line_flatness(small + i * (m + 1), 1, m, mv);
+        if (stopping && gkos_Sqrt(mv.flatness2) >= tol)
+            return true;
+    }
+    return false;
 }
 
 // Whether no line of a net of the given extent can bow by the chord. A
@@ -3226,27 +3253,27 @@ long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* ex
     // Each line is measured on its own and each direction keeps its
     // largest, so the columns can go first: they are the more often bowed
     // in real models' nets, and a stopping scan then meets a bowed line
-    // sooner.
-    for (long j = 0; j <= m; ++j) {
-        GkVector3d const* column = small + j;
-        long const stride = m + 1;
-        if (turning)
+    // sooner. The nets of a tree's patches are mostly biquadratic, or
+    // quadratic by linear.
+    if (turning) {
+        // A scan measuring the turning too never stops.
+        for (long j = 0; j <= m; ++j) {
+            GkVector3d const* column = small + j;
+            long const stride = m + 1;
             my_measure_line([column, stride](long i) -> GkVector3d const& { return column[i * stride]; }, 0, n,
-                                false, mu);
-        else
-            my_line_flatness(column, stride, n, mu);
-        if (stopping && gkos_Sqrt(mu.flatness2) >= tol) {
-            *within = 1;
-            return 1000;
+                            false, mu);
         }
-    }
-    for (long i = 0; i <= n; ++i) {
-        GkVector3d const* line = small + i * (m + 1);
-        if (turning)
+        for (long i = 0; i <= n; ++i) {
+            GkVector3d const* line = small + i * (m + 1);
             my_measure_line([line](long j) -> GkVector3d const& { return line[j]; }, 0, m, false, mv);
-        else
-            my_line_flatness(line, 1, m, mv);
-        if (stopping && gkos_Sqrt(mv.flatness2) >= tol) {
+        }
+    } else {
+        bool const stopped =
+            n == 2 && m == 2   ? my_scan_flatness<2, 2>(small, n, m, mu, mv, stopping, tol)
+            : n == 1 && m == 2 ? my_scan_flatness<1, 2>(small, n, m, mu, mv, stopping, tol)
+            : n == 2 && m == 1 ? my_scan_flatness<2, 1>(small, n, m, mu, mv, stopping, tol)
+                               : my_scan_flatness<0, 0>(small, n, m, mu, mv, stopping, tol);
+        if (stopped) {
             *within = 1;
             return 1000;
         }
@@ -3384,6 +3411,71 @@ long my_compute_net_thickness(qd_surface const* surface, double& thickness, my_N
     return 1000;
 }
 
+// The steps my_measure_line takes over the points q[0], q[stride] ..
+// q[last * stride] with flatness and turning wanted and without stopping:
+// the same chord test, the same degenerate steps passed over, the same
+// accepted points. False where a step surely turns by more than within2
+// allows (a squared cosine); bent is set where one surely turns by more
+// than bent2 allows.
+static inline __attribute__((always_inline)) bool my_turning_line(GkVector3d const* q, long stride, long last,
+                                                                  double within2, double bent2, int& bent)
+{
+    auto p = [q, stride](long k) -> GkVector3d const& { return q[k * stride]; };
+    GkVector3d const start = p(0);
+    long end = last;
+    GkVector3d chord = p(end) - start;
+    while (chord.LengthSquared() < 1e-24 && end > 0) {
+        --end;
+        chord = p(end) - start;
+    }
+    if (chord.LengthSquared() < 1e-24)
+        return true; // not measured: no turning
+    GkVector3d prev = start, direction(0.0, 0.0, 0.0);
+    double direction2 = 0.0;
+    bool have = false;
+    for (long k = 1; k <= last; ++k) {
+        GkVector3d const& b = p(k);
+        GkVector3d const step = b - prev;
+        double const length2 = step.LengthSquared();
+        if (gkos_Sqrt(length2) < MY_STEP_TOLERANCE * my_step_scale(b))
+            continue;
+        if (have) {
+            double const d = step.Dot(direction);
+            double const product = length2 * direction2;
+            // Overflowing or undefined points are left to the measure.
+            if (!(product < DBL_MAX) || !(d > 0.0) || !(d * d >= within2 * product))
+                return false;
+            if (d * d <= bent2 * product)
+                bent = 1;
+        }
+        direction = step;
+        direction2 = length2;
+        have = true;
+        prev = b;
+    }
+    return true;
+}
+
+// my_turning_line over a net's columns, then its rows, in Euclidean space:
+// false at the first line refused. N and M, when not 0, are the net's last
+// indices, known here: the lines are then laid out whole, the same sums in
+// the same order.
+template <long N, long M>
+static bool my_turning_lines(GkVector3d const* small, long n, long m, double within2, double bent2, int& bent)
+{
+    if (N)
+        n = N;
+    if (M)
+        m = M;
+    for (long j = 0; j <= m; ++j)
+        if (!my_turning_line(small + j, m + 1, n, within2, bent2, bent))
+            return false;
+    for (long i = 0; i <= n; ++i)
+        if (!my_turning_line(small + i * (m + 1), 1, m, within2, bent2, bent))
+            return false;
+    return true;
+}
+
 int my_net_turning_surely_below(qd_surface const* surface, double limit, my_NetPoints* held)
 {
     // Too small a limit leaves no room for the rounding of the arc cosines
@@ -3419,45 +3511,6 @@ int my_net_turning_surely_below(qd_surface const* surface, double limit, my_NetP
     GkVector3d buffer[MY_SMALL_NET];
     qd_cpoint* const* rows = surface->net->rows;
     int bent = 0;
-    // The steps my_measure_line takes with flatness and turning wanted and
-    // without stopping: the same chord test, the same degenerate steps
-    // passed over, the same accepted points.
-    auto line = [&](GkVector3d const* q, long stride, long last) -> bool {
-        auto p = [q, stride](long k) -> GkVector3d const& { return q[k * stride]; };
-        GkVector3d const start = p(0);
-        long end = last;
-        GkVector3d chord = p(end) - start;
-        while (chord.LengthSquared() < 1e-24 && end > 0) {
-            --end;
-            chord = p(end) - start;
-        }
-        if (chord.LengthSquared() < 1e-24)
-            return true; // not measured: no turning
-        GkVector3d prev = start, direction(0.0, 0.0, 0.0);
-        double direction2 = 0.0;
-        bool have = false;
-        for (long k = 1; k <= last; ++k) {
-            GkVector3d const& b = p(k);
-            GkVector3d const step = b - prev;
-            double const length2 = step.LengthSquared();
-            if (gkos_Sqrt(length2) < MY_STEP_TOLERANCE * my_step_scale(b))
-                continue;
-            if (have) {
-                double const d = step.Dot(direction);
-                double const product = length2 * direction2;
-                // Overflowing or undefined points are left to the measure.
-                if (!(product < DBL_MAX) || !(d > 0.0) || !(d * d >= within2 * product))
-                    return false;
-                if (d * d <= bent2 * product)
-                    bent = 1;
-            }
-            direction = step;
-            direction2 = length2;
-            have = true;
-            prev = b;
-        }
-        return true;
-    };
     // The verdict does not depend on the order the lines are looked at.
     // Columns go first (where the nets of curved faces are mostly refused).
     // Points the owner holds (or can take) are read from its store, which
@@ -3465,16 +3518,24 @@ int my_net_turning_surely_below(qd_surface const* surface, double limit, my_NetP
     // into Euclidean space as its turn comes: a refused net is not
     // converted past the column refusing it.
     bool const given = held && (n + 1) * (m + 1) <= MY_HELD_NET;
-    GkVector3d const* const small = given ? my_small_net_points(surface, buffer, held) : buffer;
+    if (given) {
+        // The nets of a tree's patches are mostly biquadratic, or quadratic
+        // by linear.
+        GkVector3d const* const small = my_small_net_points(surface, buffer, held);
+        bool const below = n == 2 && m == 2   ? my_turning_lines<2, 2>(small, n, m, within2, bent2, bent)
+                           : n == 1 && m == 2 ? my_turning_lines<1, 2>(small, n, m, within2, bent2, bent)
+                           : n == 2 && m == 1 ? my_turning_lines<2, 1>(small, n, m, within2, bent2, bent)
+                                              : my_turning_lines<0, 0>(small, n, m, within2, bent2, bent);
+        return below ? bent : 0;
+    }
     for (long j = 0; j <= m; ++j) {
-        if (!given)
-            for (long i = 0; i <= n; ++i)
-                buffer[i * (m + 1) + j] = my_vector(rows[i][j]);
-        if (!line(small + j, m + 1, n))
+        for (long i = 0; i <= n; ++i)
+            buffer[i * (m + 1) + j] = my_vector(rows[i][j]);
+        if (!my_turning_line(buffer + j, m + 1, n, within2, bent2, bent))
             return 0;
     }
     for (long i = 0; i <= n; ++i)
-        if (!line(small + i * (m + 1), 1, m))
+        if (!my_turning_line(buffer + i * (m + 1), 1, m, within2, bent2, bent))
             return 0;
     return bent;
 }
