@@ -3143,15 +3143,90 @@ static inline __attribute__((always_inline)) void my_line_flatness(GkVector3d co
     measures.flatness2 = largest;
 }
 
+// my_line_flatness of two lines of three points each, a (stride sa) into
+// ma and b (stride sb) into mb, which may be one measure: each line's sums
+// in its own lane, the same operations in the same order, and the largest
+// of each lane kept as the scan keeps it (a distance that is not a number
+// never replaces one). A line whose chord is shorter than the scan takes
+// for a chord, or not finite, is left to the scan itself.
+static inline __attribute__((always_inline)) void my_line_pair_flatness(GkVector3d const* a, long sa,
+                                                                         GkVector3d const* b, long sb,
+                                                                         MyMeasures& ma, MyMeasures& mb)
+{
+#if defined(__SSE2__)
+    auto lanes = [](double x, double y) { return _mm_set_pd(y, x); };
+    __m128d const sx = lanes(a[0].x, b[0].x), sy = lanes(a[0].y, b[0].y), sz = lanes(a[0].z, b[0].z);
+    __m128d const px = lanes(a[2 * sa].x, b[2 * sb].x), py = lanes(a[2 * sa].y, b[2 * sb].y),
+                  pz = lanes(a[2 * sa].z, b[2 * sb].z);
+    __m128d const cx = _mm_sub_pd(px, sx), cy = _mm_sub_pd(py, sy), cz = _mm_sub_pd(pz, sz);
+    __m128d const length2 =
+        _mm_add_pd(_mm_add_pd(_mm_mul_pd(cx, cx), _mm_mul_pd(cy, cy)), _mm_mul_pd(cz, cz));
+    __m128d const usable = _mm_and_pd(_mm_cmpge_pd(length2, _mm_set1_pd(1e-24)),
+                                      _mm_cmple_pd(length2, _mm_set1_pd(DBL_MAX)));
+    if (_mm_movemask_pd(usable) == 3) {
+        __m128d largest = lanes(ma.flatness2, mb.flatness2);
+        // The middle point's foot on the chord.
+        __m128d const bx = lanes(a[sa].x, b[sb].x), by = lanes(a[sa].y, b[sb].y), bz = lanes(a[sa].z, b[sb].z);
+        __m128d const t = _mm_div_pd(
+            _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(bx, sx), cx), _mm_mul_pd(_mm_sub_pd(by, sy), cy)),
+                       _mm_mul_pd(_mm_sub_pd(bz, sz), cz)),
+            length2);
+        __m128d ex = _mm_sub_pd(bx, _mm_add_pd(sx, _mm_mul_pd(t, cx)));
+        __m128d ey = _mm_sub_pd(by, _mm_add_pd(sy, _mm_mul_pd(t, cy)));
+        __m128d ez = _mm_sub_pd(bz, _mm_add_pd(sz, _mm_mul_pd(t, cz)));
+        largest = _mm_max_pd(
+            _mm_add_pd(_mm_add_pd(_mm_mul_pd(ex, ex), _mm_mul_pd(ey, ey)), _mm_mul_pd(ez, ez)), largest);
+        // The chord's own end.
+        ex = _mm_sub_pd(px, _mm_add_pd(sx, cx));
+        ey = _mm_sub_pd(py, _mm_add_pd(sy, cy));
+        ez = _mm_sub_pd(pz, _mm_add_pd(sz, cz));
+        largest = _mm_max_pd(
+            _mm_add_pd(_mm_add_pd(_mm_mul_pd(ex, ex), _mm_mul_pd(ey, ey)), _mm_mul_pd(ez, ez)), largest);
+        double kept[2];
+        _mm_storeu_pd(kept, largest);
+        if (&ma == &mb) {
+            ma.flatness2 = kept[1] > kept[0] ? kept[1] : kept[0];
+        } else {
+            ma.flatness2 = kept[0];
+            mb.flatness2 = kept[1];
+        }
+        return;
+    }
+#endif
+    my_line_flatness(a, sa, 2, ma);
+    my_line_flatness(b, sb, 2, mb);
+}
+
 // The flatness scan of a net's columns, then its rows, each line measured on
 // its own and each direction keeping its largest; with stopping, it stops
 // (true) at the first line surely bowed past tol. N and M, when not 0, are
 // the net's last indices, known here: the lines are then laid out whole,
-// the same sums in the same order.
+// the same sums in the same order, lines of three points two at a time.
+// Each direction's largest does not depend on the order its lines are
+// measured in, nor whether the scan stops, on where it does.
 template <long N, long M>
 static bool my_scan_flatness(GkVector3d const* small, long n, long m, MyMeasures& mu, MyMeasures& mv, bool stopping,
                              double tol)
 {
+    if (N == 2 && M == 2) {
+        // Columns 0 and 1, column 2 with row 0, rows 1 and 2.
+        my_line_pair_flatness(small, 3, small + 1, 3, mu, mu);
+        my_line_pair_flatness(small + 2, 3, small, 1, mu, mv);
+        my_line_pair_flatness(small + 3, 1, small + 6, 1, mv, mv);
+        return stopping && (gkos_Sqrt(mu.flatness2) >= tol || gkos_Sqrt(mv.flatness2) >= tol);
+    }
+    if (N == 1 && M == 2) {
+        for (long j = 0; j <= 2; ++j)
+            my_line_flatness(small + j, 3, 1, mu);
+        my_line_pair_flatness(small, 1, small + 3, 1, mv, mv);
+        return stopping && (gkos_Sqrt(mu.flatness2) >= tol || gkos_Sqrt(mv.flatness2) >= tol);
+    }
+    if (N == 2 && M == 1) {
+        my_line_pair_flatness(small, 2, small + 1, 2, mu, mu);
+        for (long i = 0; i <= 2; ++i)
+            my_line_flatness(small + 2 * i, 1, 1, mv);
+        return stopping && (gkos_Sqrt(mu.flatness2) >= tol || gkos_Sqrt(mv.flatness2) >= tol);
+    }
     if (N)
         n = N;
     if (M)
