@@ -3531,13 +3531,84 @@ static inline __attribute__((always_inline)) bool my_turning_line(GkVector3d con
     return true;
 }
 
+// my_turning_line of two lines of three points each, a (stride sa) and b
+// (stride sb), each line's sums in its own lane, the same operations in the
+// same order: false where either is refused. Where neither step of either
+// line is passed over as degenerate, a line's chord cannot vanish either
+// (the steps are its chords to its middle point and, from there, its end),
+// and each line's one turn is tested; otherwise the lines are left to
+// my_turning_line itself.
+static inline __attribute__((always_inline)) bool my_turning_pair(GkVector3d const* a, long sa, GkVector3d const* b,
+                                                                  long sb, double within2, double bent2, int& bent)
+{
+#if defined(__SSE2__)
+    auto lanes = [](double x, double y) { return _mm_set_pd(y, x); };
+    __m128d const x0 = lanes(a[0].x, b[0].x), y0 = lanes(a[0].y, b[0].y), z0 = lanes(a[0].z, b[0].z);
+    __m128d const x1 = lanes(a[sa].x, b[sb].x), y1 = lanes(a[sa].y, b[sb].y), z1 = lanes(a[sa].z, b[sb].z);
+    __m128d const x2 = lanes(a[2 * sa].x, b[2 * sb].x), y2 = lanes(a[2 * sa].y, b[2 * sb].y),
+                  z2 = lanes(a[2 * sa].z, b[2 * sb].z);
+    __m128d const tolerance = _mm_set1_pd(MY_STEP_TOLERANCE);
+    __m128d const one = _mm_set1_pd(1.0);
+    __m128d const sign = _mm_set1_pd(-0.0);
+    // my_step_scale of a point, lane by lane: maxpd keeps the running value
+    // unless the new one is greater, as its tests do.
+    auto scale = [&](__m128d x, __m128d y, __m128d z) {
+        __m128d largest = _mm_andnot_pd(sign, x);
+        largest = _mm_max_pd(_mm_andnot_pd(sign, y), largest);
+        largest = _mm_max_pd(_mm_andnot_pd(sign, z), largest);
+        return _mm_add_pd(largest, one);
+    };
+    __m128d const ux = _mm_sub_pd(x1, x0), uy = _mm_sub_pd(y1, y0), uz = _mm_sub_pd(z1, z0);
+    __m128d const vx = _mm_sub_pd(x2, x1), vy = _mm_sub_pd(y2, y1), vz = _mm_sub_pd(z2, z1);
+    __m128d const lu = _mm_add_pd(_mm_add_pd(_mm_mul_pd(ux, ux), _mm_mul_pd(uy, uy)), _mm_mul_pd(uz, uz));
+    __m128d const lv = _mm_add_pd(_mm_add_pd(_mm_mul_pd(vx, vx), _mm_mul_pd(vy, vy)), _mm_mul_pd(vz, vz));
+    __m128d const degenerate =
+        _mm_or_pd(_mm_cmplt_pd(_mm_sqrt_pd(lu), _mm_mul_pd(tolerance, scale(x1, y1, z1))),
+                  _mm_cmplt_pd(_mm_sqrt_pd(lv), _mm_mul_pd(tolerance, scale(x2, y2, z2))));
+    if (_mm_movemask_pd(degenerate) == 0) {
+        __m128d const d = _mm_add_pd(_mm_add_pd(_mm_mul_pd(vx, ux), _mm_mul_pd(vy, uy)), _mm_mul_pd(vz, uz));
+        __m128d const product = _mm_mul_pd(lv, lu);
+        __m128d const d2 = _mm_mul_pd(d, d);
+        // Overflowing or undefined points are left to the measure.
+        __m128d const within = _mm_and_pd(_mm_and_pd(_mm_cmplt_pd(product, _mm_set1_pd(DBL_MAX)),
+                                                     _mm_cmpgt_pd(d, _mm_setzero_pd())),
+                                          _mm_cmpge_pd(d2, _mm_mul_pd(_mm_set1_pd(within2), product)));
+        if (_mm_movemask_pd(within) != 3)
+            return false;
+        if (_mm_movemask_pd(_mm_cmple_pd(d2, _mm_mul_pd(_mm_set1_pd(bent2), product))))
+            bent = 1;
+        return true;
+    }
+#endif
+    return my_turning_line(a, sa, 2, within2, bent2, bent) && my_turning_line(b, sb, 2, within2, bent2, bent);
+}
+
 // my_turning_line over a net's columns, then its rows, in Euclidean space:
 // false at the first line refused. N and M, when not 0, are the net's last
 // indices, known here: the lines are then laid out whole, the same sums in
-// the same order.
+// the same order, lines of three points two at a time (the verdict does
+// not depend on the order the lines are looked at).
 template <long N, long M>
 static bool my_turning_lines(GkVector3d const* small, long n, long m, double within2, double bent2, int& bent)
 {
+    if (N == 2 && M == 2)
+        return my_turning_pair(small, 3, small + 1, 3, within2, bent2, bent) &&
+               my_turning_pair(small + 2, 3, small, 1, within2, bent2, bent) &&
+               my_turning_pair(small + 3, 1, small + 6, 1, within2, bent2, bent);
+    if (N == 1 && M == 2) {
+        for (long j = 0; j <= 2; ++j)
+            if (!my_turning_line(small + j, 3, 1, within2, bent2, bent))
+                return false;
+        return my_turning_pair(small, 1, small + 3, 1, within2, bent2, bent);
+    }
+    if (N == 2 && M == 1) {
+        if (!my_turning_pair(small, 2, small + 1, 2, within2, bent2, bent))
+            return false;
+        for (long i = 0; i <= 2; ++i)
+            if (!my_turning_line(small + 2 * i, 1, 1, within2, bent2, bent))
+                return false;
+        return true;
+    }
     if (N)
         n = N;
     if (M)
