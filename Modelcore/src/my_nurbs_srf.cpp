@@ -3292,14 +3292,15 @@ long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* ex
     long const m = surface->net->last_v;
     qd_cpoint* const* rows = surface->net->rows;
     // Every point is read by both measures and by its row and its column:
-    // it is taken into Euclidean space once.
+    // it is taken into Euclidean space once. Only the oriented box reads
+    // the corners.
     GkVector3d buffer[MY_SMALL_NET];
-    GkVector3d const* const small = my_read_small_net(surface, buffer, held, p00, p10, p01, p11);
+    GkVector3d const* const small = my_small_net_points(surface, buffer, held);
     if (extent)
         extent->Init();
     if (box) {
         *box = GkPseudoBox();
-        my_set_net_box_basis(p00, p10, p01, p11, *box);
+        my_set_net_box_basis(small[0], small[n * (m + 1)], small[m], small[n * (m + 1) + m], *box);
     }
     if (extent && !box) {
         // Gathered where it can stay in registers, then stored once.
