@@ -3016,13 +3016,26 @@ static GkVector3d const* my_small_net_points(qd_surface const* surface, GkVector
         return held->points;
     GkVector3d* const to = held && count <= MY_HELD_NET ? held->points : small;
     qd_cpoint* const* rows = surface->net->rows;
+#if defined(__SSE2__)
+    // Neither sentinel, the points of a rational patch: one test of both.
+    __m128d const sentinels = _mm_set_pd(MY_NO_W, MY_NO_Z);
+#endif
     for (long i = 0; i <= n; ++i) {
+        qd_cpoint const* const row = rows[i];
+        GkVector3d* const line = to + i * (m + 1);
         for (long j = 0; j <= m; ++j) {
 #if defined(__SSE2__)
             // my_vector, x and y divided by the weight at once.
-            qd_cpoint const& P = rows[i][j];
-            GkVector3d& E = to[i * (m + 1) + j];
+            qd_cpoint const& P = row[j];
+            GkVector3d& E = line[j];
             __m128d xy = _mm_loadu_pd(&P.x);
+            __m128d const zw = _mm_loadu_pd(&P.z);
+            if (_mm_movemask_pd(_mm_cmpeq_pd(zw, sentinels)) == 0) {
+                __m128d const w = _mm_unpackhi_pd(zw, zw);
+                _mm_storeu_pd(&E.x, _mm_div_pd(xy, w));
+                _mm_store_sd(&E.z, _mm_div_sd(zw, w));
+                continue;
+            }
             double z = P.z == MY_NO_Z ? 0.0 : P.z;
             if (P.w != MY_NO_W) {
                 xy = _mm_div_pd(xy, _mm_set1_pd(P.w));
