@@ -2091,15 +2091,17 @@ long GkTess::OutputFacePolygons(GkFace* face, GkPolygonOutputCallback& callback)
 namespace {
 
 // The smallest positive width and height (+inf where none) of the leaves
-// the cache's FindLeaves lists for the box: the same nodes, met by the same
-// test with its slack, in another order, which a least value does not see.
-void my_smallest_leaf_sides(GkTessSrfCache* cache, const GkExtent2d& query, double& width, double& height)
+// the cache's FindLeaves lists for the box from lo to hi: the same nodes, met
+// by the same test with its slack, in another order, which a least value
+// does not see.
+void my_smallest_leaf_sides(GkTessSrfCache* cache, const GkVector2d& lo, const GkVector2d& hi, double& width,
+                            double& height)
 {
     width = height = HUGE_VAL;
     GkTree* tree = cache->GetTree();
     GkTreeNode* top = tree ? tree->GetTopNode() : nullptr;
-    const double loX = query.m_vMin.x - 1e-12, loY = query.m_vMin.y - 1e-12;
-    const double hiX = query.m_vMax.x + 1e-12, hiY = query.m_vMax.y + 1e-12;
+    const double loX = lo.x - 1e-12, loY = lo.y - 1e-12;
+    const double hiX = hi.x + 1e-12, hiY = hi.y + 1e-12;
     auto meets = [&](const GkTreeNode* node) -> const GkPatchNodeData* {
         const GkPatchNodeData* record = node ? static_cast<const GkPatchNodeData*>(node->m_pObject) : nullptr;
         if (!record)
@@ -2122,44 +2124,73 @@ void my_smallest_leaf_sides(GkTessSrfCache* cache, const GkExtent2d& query, doub
         }
         stack[depth++] = node;
     };
-    if (meets(top))
-        push(top);
-    while (depth > 0) {
-        GkTreeNode* const node = stack[--depth];
-        if (node->m_pChild1) {
-            if (meets(node->m_pChild1))
-                push(node->m_pChild1);
-            if (meets(node->m_pChild2))
-                push(node->m_pChild2);
-            continue;
+    // A child met is taken at once, the other one met stacked: half the
+    // stack's traffic.
+    GkTreeNode* node = meets(top) ? top : nullptr;
+    while (node) {
+        GkTreeNode* next = nullptr;
+        if (GkTreeNode* const first = node->m_pChild1) {
+            GkTreeNode* const second = node->m_pChild2;
+            const bool meetsFirst = meets(first) != nullptr;
+            if (meets(second)) {
+                if (meetsFirst)
+                    push(first);
+                next = second;
+            } else if (meetsFirst) {
+                next = first;
+            }
+        } else {
+            const GkExtent2d& cell = static_cast<const GkPatchNodeData*>(node->m_pObject)->m_sUVBox;
+            const double cw = cell.GetMax().x - cell.GetMin().x, ch = cell.GetMax().y - cell.GetMin().y;
+            if (cw > 0.0 && cw < width)
+                width = cw;
+            if (ch > 0.0 && ch < height)
+                height = ch;
         }
-        const GkExtent2d& cell = static_cast<const GkPatchNodeData*>(node->m_pObject)->m_sUVBox;
-        const double cw = cell.GetMax().x - cell.GetMin().x, ch = cell.GetMax().y - cell.GetMin().y;
-        if (cw > 0.0 && cw < width)
-            width = cw;
-        if (ch > 0.0 && ch < height)
-            height = ch;
+        if (!next && depth > 0)
+            next = stack[--depth];
+        node = next;
     }
+}
+
+// std::fmin and std::fmax as the C library gives them for operands that
+// are not signalling: the lesser (greater) of an ordered pair, the second of
+// an equal one, the number beside one that is not, the sum of two that are
+// not; without the call, which a segment's box made four of.
+inline double my_fmin(double x, double y)
+{
+    if (x == x && y == y)
+        return x < y ? x : y;
+    if (y != y)
+        return x != x ? x + y : x;
+    return y;
+}
+
+inline double my_fmax(double x, double y)
+{
+    if (x == x && y == y)
+        return x > y ? x : y;
+    if (y != y)
+        return x != x ? x + y : x;
+    return y;
 }
 
 } // namespace
 
-long GkTess::CheckAgainstSurfaceCache(GkTessSrfCache* cache, const GkVector3d& S, const GkVector3d& E, double k,
-                                      int no3DTest, unsigned long& count)
+namespace {
+
+// The pieces the segment from S along D asks of the cache's leaves, from
+// where CheckAgainstSurfaceCache finds the segment not surely within the
+// smallest of them on, apart from it: most segments are, and leave there
+// without this part's frame.
+__attribute__((noinline)) long my_count_pieces(GkTessSrfCache* cache, const GkVector3d& S, const GkVector3d& D,
+                                               double k, int no3DTest, const GkBrep* brep, unsigned long& count)
 {
-    count = 0;
-    if (!cache) {
-        GK_TESS_REPORT(1006);
-        return 1006;
-    }
-    GkVector2d minSize = cache->GetMinDomainSize();
-    const GkVector3d D = E - S;
-    if (minSize.x * k > 0.99 * std::fabs(D.x) && minSize.y * k > 0.99 * std::fabs(D.y))
-        return 1000;
     const GkVector3d Q0 = S + 0.01 * D, Q1 = S + 0.99 * D;
-    GkExtent2d box(GkVector2d(std::fmin(Q0.x, Q1.x), std::fmin(Q0.y, Q1.y)),
-                   GkVector2d(std::fmax(Q0.x, Q1.x), std::fmax(Q0.y, Q1.y)));
-    const double w = box.GetMax().x - box.GetMin().x, h = box.GetMax().y - box.GetMin().y;
+    // The segment's box: its lower corner is never past its upper one.
+    const GkVector2d lo(my_fmin(Q0.x, Q1.x), my_fmin(Q0.y, Q1.y));
+    const GkVector2d hi(my_fmax(Q0.x, Q1.x), my_fmax(Q0.y, Q1.y));
+    const double w = hi.x - lo.x, h = hi.y - lo.y;
     auto pieces = [](double a, double b) -> unsigned long {
         double q = a / b;
         return q >= 4294967295.0 ? 4294967295UL : (unsigned long)q;
@@ -2173,7 +2204,7 @@ long GkTess::CheckAgainstSurfaceCache(GkTessSrfCache* cache, const GkVector3d& S
         // by a walk that lists no leaf. The segments of every ear cut are
         // measured here.
         double cw = HUGE_VAL, ch = HUGE_VAL;
-        my_smallest_leaf_sides(cache, box, cw, ch);
+        my_smallest_leaf_sides(cache, lo, hi, cw, ch);
         if (cw < HUGE_VAL && w > k * cw)
             count = pieces(w, k * cw);
         if (ch < HUGE_VAL && h > k * ch) {
@@ -2184,7 +2215,7 @@ long GkTess::CheckAgainstSurfaceCache(GkTessSrfCache* cache, const GkVector3d& S
     } else {
         GkTreeNode* buffer[64];
         GkTA<GkTreeNode*> leaves(64, buffer, 0);
-        status = cache->FindLeaves(box, leaves);
+        status = cache->FindLeaves(GkExtent2d(lo, hi), leaves);
         if (status != 1000) {
             GK_TESS_REPORT(status);
             return status;
@@ -2204,8 +2235,8 @@ long GkTess::CheckAgainstSurfaceCache(GkTessSrfCache* cache, const GkVector3d& S
             }
         }
     }
-    if (count && !no3DTest && m_pBrep) {
-        const double tol = m_pBrep->GetTolerance();
+    if (count && !no3DTest && brep) {
+        const double tol = brep->GetTolerance();
         const GkSurface* surface = cache->GetSurface();
         GkVector3d p0, p1, pm;
         status = surface->EvaluatePoint(GkVector2d(Q0.x, Q0.y), p0);
@@ -2230,6 +2261,23 @@ long GkTess::CheckAgainstSurfaceCache(GkTessSrfCache* cache, const GkVector3d& S
     if (count > 200)
         count = 200;
     return 1000;
+}
+
+} // namespace
+
+long GkTess::CheckAgainstSurfaceCache(GkTessSrfCache* cache, const GkVector3d& S, const GkVector3d& E, double k,
+                                      int no3DTest, unsigned long& count)
+{
+    count = 0;
+    if (!cache) {
+        GK_TESS_REPORT(1006);
+        return 1006;
+    }
+    GkVector2d minSize = cache->GetMinDomainSize();
+    const GkVector3d D = E - S;
+    if (minSize.x * k > 0.99 * std::fabs(D.x) && minSize.y * k > 0.99 * std::fabs(D.y))
+        return 1000;
+    return my_count_pieces(cache, S, D, k, no3DTest, m_pBrep, count);
 }
 
 // ---- output into the 3D polygon B-rep -----------------------------------------------

@@ -3016,13 +3016,26 @@ static GkVector3d const* my_small_net_points(qd_surface const* surface, GkVector
         return held->points;
     GkVector3d* const to = held && count <= MY_HELD_NET ? held->points : small;
     qd_cpoint* const* rows = surface->net->rows;
+#if defined(__SSE2__)
+    // Neither sentinel, the points of a rational patch: one test of both.
+    __m128d const sentinels = _mm_set_pd(MY_NO_W, MY_NO_Z);
+#endif
     for (long i = 0; i <= n; ++i) {
+        qd_cpoint const* const row = rows[i];
+        GkVector3d* const line = to + i * (m + 1);
         for (long j = 0; j <= m; ++j) {
 #if defined(__SSE2__)
             // my_vector, x and y divided by the weight at once.
-            qd_cpoint const& P = rows[i][j];
-            GkVector3d& E = to[i * (m + 1) + j];
+            qd_cpoint const& P = row[j];
+            GkVector3d& E = line[j];
             __m128d xy = _mm_loadu_pd(&P.x);
+            __m128d const zw = _mm_loadu_pd(&P.z);
+            if (_mm_movemask_pd(_mm_cmpeq_pd(zw, sentinels)) == 0) {
+                __m128d const w = _mm_unpackhi_pd(zw, zw);
+                _mm_storeu_pd(&E.x, _mm_div_pd(xy, w));
+                _mm_store_sd(&E.z, _mm_div_sd(zw, w));
+                continue;
+            }
             double z = P.z == MY_NO_Z ? 0.0 : P.z;
             if (P.w != MY_NO_W) {
                 xy = _mm_div_pd(xy, _mm_set1_pd(P.w));
@@ -3102,7 +3115,8 @@ static void my_gather_extent(GkVector3d const* p, long count, GkExtent3d& extent
 // chord's own end needs no foot: its offset from the start is the chord,
 // whose dot product with itself is its squared length, so that the foot's
 // parameter is exactly 1 while that length is finite.
-static void my_line_flatness(GkVector3d const* q, long stride, long last, MyMeasures& measures)
+static inline __attribute__((always_inline)) void my_line_flatness(GkVector3d const* q, long stride, long last,
+                                                                    MyMeasures& measures)
 {
     double const sx = q[0].x, sy = q[0].y, sz = q[0].z;
     long end = last;
@@ -3140,6 +3154,107 @@ static void my_line_flatness(GkVector3d const* q, long stride, long last, MyMeas
             largest = d2;
     }
     measures.flatness2 = largest;
+}
+
+// my_line_flatness of two lines of three points each, a (stride sa) into
+// ma and b (stride sb) into mb, which may be one measure: each line's sums
+// in its own lane, the same operations in the same order, and the largest
+// of each lane kept as the scan keeps it (a distance that is not a number
+// never replaces one). A line whose chord is shorter than the scan takes
+// for a chord, or not finite, is left to the scan itself.
+static inline __attribute__((always_inline)) void my_line_pair_flatness(GkVector3d const* a, long sa,
+                                                                         GkVector3d const* b, long sb,
+                                                                         MyMeasures& ma, MyMeasures& mb)
+{
+#if defined(__SSE2__)
+    auto lanes = [](double x, double y) { return _mm_set_pd(y, x); };
+    __m128d const sx = lanes(a[0].x, b[0].x), sy = lanes(a[0].y, b[0].y), sz = lanes(a[0].z, b[0].z);
+    __m128d const px = lanes(a[2 * sa].x, b[2 * sb].x), py = lanes(a[2 * sa].y, b[2 * sb].y),
+                  pz = lanes(a[2 * sa].z, b[2 * sb].z);
+    __m128d const cx = _mm_sub_pd(px, sx), cy = _mm_sub_pd(py, sy), cz = _mm_sub_pd(pz, sz);
+    __m128d const length2 =
+        _mm_add_pd(_mm_add_pd(_mm_mul_pd(cx, cx), _mm_mul_pd(cy, cy)), _mm_mul_pd(cz, cz));
+    __m128d const usable = _mm_and_pd(_mm_cmpge_pd(length2, _mm_set1_pd(1e-24)),
+                                      _mm_cmple_pd(length2, _mm_set1_pd(DBL_MAX)));
+    if (_mm_movemask_pd(usable) == 3) {
+        __m128d largest = lanes(ma.flatness2, mb.flatness2);
+        // The middle point's foot on the chord.
+        __m128d const bx = lanes(a[sa].x, b[sb].x), by = lanes(a[sa].y, b[sb].y), bz = lanes(a[sa].z, b[sb].z);
+        __m128d const t = _mm_div_pd(
+            _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(bx, sx), cx), _mm_mul_pd(_mm_sub_pd(by, sy), cy)),
+                       _mm_mul_pd(_mm_sub_pd(bz, sz), cz)),
+            length2);
+        __m128d ex = _mm_sub_pd(bx, _mm_add_pd(sx, _mm_mul_pd(t, cx)));
+        __m128d ey = _mm_sub_pd(by, _mm_add_pd(sy, _mm_mul_pd(t, cy)));
+        __m128d ez = _mm_sub_pd(bz, _mm_add_pd(sz, _mm_mul_pd(t, cz)));
+        largest = _mm_max_pd(
+            _mm_add_pd(_mm_add_pd(_mm_mul_pd(ex, ex), _mm_mul_pd(ey, ey)), _mm_mul_pd(ez, ez)), largest);
+        // The chord's own end.
+        ex = _mm_sub_pd(px, _mm_add_pd(sx, cx));
+        ey = _mm_sub_pd(py, _mm_add_pd(sy, cy));
+        ez = _mm_sub_pd(pz, _mm_add_pd(sz, cz));
+        largest = _mm_max_pd(
+            _mm_add_pd(_mm_add_pd(_mm_mul_pd(ex, ex), _mm_mul_pd(ey, ey)), _mm_mul_pd(ez, ez)), largest);
+        double kept[2];
+        _mm_storeu_pd(kept, largest);
+        if (&ma == &mb) {
+            ma.flatness2 = kept[1] > kept[0] ? kept[1] : kept[0];
+        } else {
+            ma.flatness2 = kept[0];
+            mb.flatness2 = kept[1];
+        }
+        return;
+    }
+#endif
+    my_line_flatness(a, sa, 2, ma);
+    my_line_flatness(b, sb, 2, mb);
+}
+
+// The flatness scan of a net's columns, then its rows, each line measured on
+// its own and each direction keeping its largest; with stopping, it stops
+// (true) at the first line surely bowed past tol. N and M, when not 0, are
+// the net's last indices, known here: the lines are then laid out whole,
+// the same sums in the same order, lines of three points two at a time.
+// Each direction's largest does not depend on the order its lines are
+// measured in, nor whether the scan stops, on where it does.
+template <long N, long M>
+static bool my_scan_flatness(GkVector3d const* small, long n, long m, MyMeasures& mu, MyMeasures& mv, bool stopping,
+                             double tol)
+{
+    if (N == 2 && M == 2) {
+        // Columns 0 and 1, column 2 with row 0, rows 1 and 2.
+        my_line_pair_flatness(small, 3, small + 1, 3, mu, mu);
+        my_line_pair_flatness(small + 2, 3, small, 1, mu, mv);
+        my_line_pair_flatness(small + 3, 1, small + 6, 1, mv, mv);
+        return stopping && (gkos_Sqrt(mu.flatness2) >= tol || gkos_Sqrt(mv.flatness2) >= tol);
+    }
+    if (N == 1 && M == 2) {
+        for (long j = 0; j <= 2; ++j)
+            my_line_flatness(small + j, 3, 1, mu);
+        my_line_pair_flatness(small, 1, small + 3, 1, mv, mv);
+        return stopping && (gkos_Sqrt(mu.flatness2) >= tol || gkos_Sqrt(mv.flatness2) >= tol);
+    }
+    if (N == 2 && M == 1) {
+        my_line_pair_flatness(small, 2, small + 1, 2, mu, mu);
+        for (long i = 0; i <= 2; ++i)
+            my_line_flatness(small + 2 * i, 1, 1, mv);
+        return stopping && (gkos_Sqrt(mu.flatness2) >= tol || gkos_Sqrt(mv.flatness2) >= tol);
+    }
+    if (N)
+        n = N;
+    if (M)
+        m = M;
+    for (long j = 0; j <= m; ++j) {
+        my_line_flatness(small + j, m + 1, n, mu);
+        if (stopping && gkos_Sqrt(mu.flatness2) >= tol)
+            return true;
+    }
+    for (long i = 0; i <= n; ++i) {
+        my_line_flatness(small + i * (m + 1), 1, m, mv);
+        if (stopping && gkos_Sqrt(mv.flatness2) >= tol)
+            return true;
+    }
+    return false;
 }
 
 // Whether no line of a net of the given extent can bow by the chord. A
@@ -3190,14 +3305,15 @@ long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* ex
     long const m = surface->net->last_v;
     qd_cpoint* const* rows = surface->net->rows;
     // Every point is read by both measures and by its row and its column:
-    // it is taken into Euclidean space once.
+    // it is taken into Euclidean space once. Only the oriented box reads
+    // the corners.
     GkVector3d buffer[MY_SMALL_NET];
-    GkVector3d const* const small = my_read_small_net(surface, buffer, held, p00, p10, p01, p11);
+    GkVector3d const* const small = my_small_net_points(surface, buffer, held);
     if (extent)
         extent->Init();
     if (box) {
         *box = GkPseudoBox();
-        my_set_net_box_basis(p00, p10, p01, p11, *box);
+        my_set_net_box_basis(small[0], small[n * (m + 1)], small[m], small[n * (m + 1) + m], *box);
     }
     if (extent && !box) {
         // Gathered where it can stay in registers, then stored once.
@@ -3226,27 +3342,27 @@ long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* ex
     // Each line is measured on its own and each direction keeps its
     // largest, so the columns can go first: they are the more often bowed
     // in real models' nets, and a stopping scan then meets a bowed line
-    // sooner.
-    for (long j = 0; j <= m; ++j) {
-        GkVector3d const* column = small + j;
-        long const stride = m + 1;
-        if (turning)
+    // sooner. The nets of a tree's patches are mostly biquadratic, or
+    // quadratic by linear.
+    if (turning) {
+        // A scan measuring the turning too never stops.
+        for (long j = 0; j <= m; ++j) {
+            GkVector3d const* column = small + j;
+            long const stride = m + 1;
             my_measure_line([column, stride](long i) -> GkVector3d const& { return column[i * stride]; }, 0, n,
-                                false, mu);
-        else
-            my_line_flatness(column, stride, n, mu);
-        if (stopping && gkos_Sqrt(mu.flatness2) >= tol) {
-            *within = 1;
-            return 1000;
+                            false, mu);
         }
-    }
-    for (long i = 0; i <= n; ++i) {
-        GkVector3d const* line = small + i * (m + 1);
-        if (turning)
+        for (long i = 0; i <= n; ++i) {
+            GkVector3d const* line = small + i * (m + 1);
             my_measure_line([line](long j) -> GkVector3d const& { return line[j]; }, 0, m, false, mv);
-        else
-            my_line_flatness(line, 1, m, mv);
-        if (stopping && gkos_Sqrt(mv.flatness2) >= tol) {
+        }
+    } else {
+        bool const stopped =
+            n == 2 && m == 2   ? my_scan_flatness<2, 2>(small, n, m, mu, mv, stopping, tol)
+            : n == 1 && m == 2 ? my_scan_flatness<1, 2>(small, n, m, mu, mv, stopping, tol)
+            : n == 2 && m == 1 ? my_scan_flatness<2, 1>(small, n, m, mu, mv, stopping, tol)
+                               : my_scan_flatness<0, 0>(small, n, m, mu, mv, stopping, tol);
+        if (stopped) {
             *within = 1;
             return 1000;
         }
@@ -3384,6 +3500,142 @@ long my_compute_net_thickness(qd_surface const* surface, double& thickness, my_N
     return 1000;
 }
 
+// The steps my_measure_line takes over the points q[0], q[stride] ..
+// q[last * stride] with flatness and turning wanted and without stopping:
+// the same chord test, the same degenerate steps passed over, the same
+// accepted points. False where a step surely turns by more than within2
+// allows (a squared cosine); bent is set where one surely turns by more
+// than bent2 allows.
+static inline __attribute__((always_inline)) bool my_turning_line(GkVector3d const* q, long stride, long last,
+                                                                  double within2, double bent2, int& bent)
+{
+    auto p = [q, stride](long k) -> GkVector3d const& { return q[k * stride]; };
+    GkVector3d const start = p(0);
+    long end = last;
+    GkVector3d chord = p(end) - start;
+    while (chord.LengthSquared() < 1e-24 && end > 0) {
+        --end;
+        chord = p(end) - start;
+    }
+    if (chord.LengthSquared() < 1e-24)
+        return true; // not measured: no turning
+    GkVector3d prev = start, direction(0.0, 0.0, 0.0);
+    double direction2 = 0.0;
+    bool have = false;
+    for (long k = 1; k <= last; ++k) {
+        GkVector3d const& b = p(k);
+        GkVector3d const step = b - prev;
+        double const length2 = step.LengthSquared();
+        if (gkos_Sqrt(length2) < MY_STEP_TOLERANCE * my_step_scale(b))
+            continue;
+        if (have) {
+            double const d = step.Dot(direction);
+            double const product = length2 * direction2;
+            // Overflowing or undefined points are left to the measure.
+            if (!(product < DBL_MAX) || !(d > 0.0) || !(d * d >= within2 * product))
+                return false;
+            if (d * d <= bent2 * product)
+                bent = 1;
+        }
+        direction = step;
+        direction2 = length2;
+        have = true;
+        prev = b;
+    }
+    return true;
+}
+
+// my_turning_line of two lines of three points each, a (stride sa) and b
+// (stride sb), each line's sums in its own lane, the same operations in the
+// same order: false where either is refused. Where neither step of either
+// line is passed over as degenerate, a line's chord cannot vanish either
+// (the steps are its chords to its middle point and, from there, its end),
+// and each line's one turn is tested; otherwise the lines are left to
+// my_turning_line itself.
+static inline __attribute__((always_inline)) bool my_turning_pair(GkVector3d const* a, long sa, GkVector3d const* b,
+                                                                  long sb, double within2, double bent2, int& bent)
+{
+#if defined(__SSE2__)
+    auto lanes = [](double x, double y) { return _mm_set_pd(y, x); };
+    __m128d const x0 = lanes(a[0].x, b[0].x), y0 = lanes(a[0].y, b[0].y), z0 = lanes(a[0].z, b[0].z);
+    __m128d const x1 = lanes(a[sa].x, b[sb].x), y1 = lanes(a[sa].y, b[sb].y), z1 = lanes(a[sa].z, b[sb].z);
+    __m128d const x2 = lanes(a[2 * sa].x, b[2 * sb].x), y2 = lanes(a[2 * sa].y, b[2 * sb].y),
+                  z2 = lanes(a[2 * sa].z, b[2 * sb].z);
+    __m128d const tolerance = _mm_set1_pd(MY_STEP_TOLERANCE);
+    __m128d const one = _mm_set1_pd(1.0);
+    __m128d const sign = _mm_set1_pd(-0.0);
+    // my_step_scale of a point, lane by lane: maxpd keeps the running value
+    // unless the new one is greater, as its tests do.
+    auto scale = [&](__m128d x, __m128d y, __m128d z) {
+        __m128d largest = _mm_andnot_pd(sign, x);
+        largest = _mm_max_pd(_mm_andnot_pd(sign, y), largest);
+        largest = _mm_max_pd(_mm_andnot_pd(sign, z), largest);
+        return _mm_add_pd(largest, one);
+    };
+    __m128d const ux = _mm_sub_pd(x1, x0), uy = _mm_sub_pd(y1, y0), uz = _mm_sub_pd(z1, z0);
+    __m128d const vx = _mm_sub_pd(x2, x1), vy = _mm_sub_pd(y2, y1), vz = _mm_sub_pd(z2, z1);
+    __m128d const lu = _mm_add_pd(_mm_add_pd(_mm_mul_pd(ux, ux), _mm_mul_pd(uy, uy)), _mm_mul_pd(uz, uz));
+    __m128d const lv = _mm_add_pd(_mm_add_pd(_mm_mul_pd(vx, vx), _mm_mul_pd(vy, vy)), _mm_mul_pd(vz, vz));
+    __m128d const degenerate =
+        _mm_or_pd(_mm_cmplt_pd(_mm_sqrt_pd(lu), _mm_mul_pd(tolerance, scale(x1, y1, z1))),
+                  _mm_cmplt_pd(_mm_sqrt_pd(lv), _mm_mul_pd(tolerance, scale(x2, y2, z2))));
+    if (_mm_movemask_pd(degenerate) == 0) {
+        __m128d const d = _mm_add_pd(_mm_add_pd(_mm_mul_pd(vx, ux), _mm_mul_pd(vy, uy)), _mm_mul_pd(vz, uz));
+        __m128d const product = _mm_mul_pd(lv, lu);
+        __m128d const d2 = _mm_mul_pd(d, d);
+        // Overflowing or undefined points are left to the measure.
+        __m128d const within = _mm_and_pd(_mm_and_pd(_mm_cmplt_pd(product, _mm_set1_pd(DBL_MAX)),
+                                                     _mm_cmpgt_pd(d, _mm_setzero_pd())),
+                                          _mm_cmpge_pd(d2, _mm_mul_pd(_mm_set1_pd(within2), product)));
+        if (_mm_movemask_pd(within) != 3)
+            return false;
+        if (_mm_movemask_pd(_mm_cmple_pd(d2, _mm_mul_pd(_mm_set1_pd(bent2), product))))
+            bent = 1;
+        return true;
+    }
+#endif
+    return my_turning_line(a, sa, 2, within2, bent2, bent) && my_turning_line(b, sb, 2, within2, bent2, bent);
+}
+
+// my_turning_line over a net's columns, then its rows, in Euclidean space:
+// false at the first line refused. N and M, when not 0, are the net's last
+// indices, known here: the lines are then laid out whole, the same sums in
+// the same order, lines of three points two at a time (the verdict does
+// not depend on the order the lines are looked at).
+template <long N, long M>
+static bool my_turning_lines(GkVector3d const* small, long n, long m, double within2, double bent2, int& bent)
+{
+    if (N == 2 && M == 2)
+        return my_turning_pair(small, 3, small + 1, 3, within2, bent2, bent) &&
+               my_turning_pair(small + 2, 3, small, 1, within2, bent2, bent) &&
+               my_turning_pair(small + 3, 1, small + 6, 1, within2, bent2, bent);
+    if (N == 1 && M == 2) {
+        for (long j = 0; j <= 2; ++j)
+            if (!my_turning_line(small + j, 3, 1, within2, bent2, bent))
+                return false;
+        return my_turning_pair(small, 1, small + 3, 1, within2, bent2, bent);
+    }
+    if (N == 2 && M == 1) {
+        if (!my_turning_pair(small, 2, small + 1, 2, within2, bent2, bent))
+            return false;
+        for (long i = 0; i <= 2; ++i)
+            if (!my_turning_line(small + 2 * i, 1, 1, within2, bent2, bent))
+                return false;
+        return true;
+    }
+    if (N)
+        n = N;
+    if (M)
+        m = M;
+    for (long j = 0; j <= m; ++j)
+        if (!my_turning_line(small + j, m + 1, n, within2, bent2, bent))
+            return false;
+    for (long i = 0; i <= n; ++i)
+        if (!my_turning_line(small + i * (m + 1), 1, m, within2, bent2, bent))
+            return false;
+    return true;
+}
+
 int my_net_turning_surely_below(qd_surface const* surface, double limit, my_NetPoints* held)
 {
     // Too small a limit leaves no room for the rounding of the arc cosines
@@ -3419,45 +3671,6 @@ int my_net_turning_surely_below(qd_surface const* surface, double limit, my_NetP
     GkVector3d buffer[MY_SMALL_NET];
     qd_cpoint* const* rows = surface->net->rows;
     int bent = 0;
-    // The steps my_measure_line takes with flatness and turning wanted and
-    // without stopping: the same chord test, the same degenerate steps
-    // passed over, the same accepted points.
-    auto line = [&](GkVector3d const* q, long stride, long last) -> bool {
-        auto p = [q, stride](long k) -> GkVector3d const& { return q[k * stride]; };
-        GkVector3d const start = p(0);
-        long end = last;
-        GkVector3d chord = p(end) - start;
-        while (chord.LengthSquared() < 1e-24 && end > 0) {
-            --end;
-            chord = p(end) - start;
-        }
-        if (chord.LengthSquared() < 1e-24)
-            return true; // not measured: no turning
-        GkVector3d prev = start, direction(0.0, 0.0, 0.0);
-        double direction2 = 0.0;
-        bool have = false;
-        for (long k = 1; k <= last; ++k) {
-            GkVector3d const& b = p(k);
-            GkVector3d const step = b - prev;
-            double const length2 = step.LengthSquared();
-            if (gkos_Sqrt(length2) < MY_STEP_TOLERANCE * my_step_scale(b))
-                continue;
-            if (have) {
-                double const d = step.Dot(direction);
-                double const product = length2 * direction2;
-                // Overflowing or undefined points are left to the measure.
-                if (!(product < DBL_MAX) || !(d > 0.0) || !(d * d >= within2 * product))
-                    return false;
-                if (d * d <= bent2 * product)
-                    bent = 1;
-            }
-            direction = step;
-            direction2 = length2;
-            have = true;
-            prev = b;
-        }
-        return true;
-    };
     // The verdict does not depend on the order the lines are looked at.
     // Columns go first (where the nets of curved faces are mostly refused).
     // Points the owner holds (or can take) are read from its store, which
@@ -3465,16 +3678,24 @@ int my_net_turning_surely_below(qd_surface const* surface, double limit, my_NetP
     // into Euclidean space as its turn comes: a refused net is not
     // converted past the column refusing it.
     bool const given = held && (n + 1) * (m + 1) <= MY_HELD_NET;
-    GkVector3d const* const small = given ? my_small_net_points(surface, buffer, held) : buffer;
+    if (given) {
+        // The nets of a tree's patches are mostly biquadratic, or quadratic
+        // by linear.
+        GkVector3d const* const small = my_small_net_points(surface, buffer, held);
+        bool const below = n == 2 && m == 2   ? my_turning_lines<2, 2>(small, n, m, within2, bent2, bent)
+                           : n == 1 && m == 2 ? my_turning_lines<1, 2>(small, n, m, within2, bent2, bent)
+                           : n == 2 && m == 1 ? my_turning_lines<2, 1>(small, n, m, within2, bent2, bent)
+                                              : my_turning_lines<0, 0>(small, n, m, within2, bent2, bent);
+        return below ? bent : 0;
+    }
     for (long j = 0; j <= m; ++j) {
-        if (!given)
-            for (long i = 0; i <= n; ++i)
-                buffer[i * (m + 1) + j] = my_vector(rows[i][j]);
-        if (!line(small + j, m + 1, n))
+        for (long i = 0; i <= n; ++i)
+            buffer[i * (m + 1) + j] = my_vector(rows[i][j]);
+        if (!my_turning_line(buffer + j, m + 1, n, within2, bent2, bent))
             return 0;
     }
     for (long i = 0; i <= n; ++i)
-        if (!line(small + i * (m + 1), 1, m))
+        if (!my_turning_line(buffer + i * (m + 1), 1, m, within2, bent2, bent))
             return 0;
     return bent;
 }

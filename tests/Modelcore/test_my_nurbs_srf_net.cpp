@@ -22,6 +22,9 @@ namespace {
 
 constexpr double NO_W = -DBL_MAX;
 constexpr double PI = 3.141592653589793;
+// The relative length below which a step of a control polygon is taken as
+// degenerate.
+constexpr double MY_TEST_STEP_TOLERANCE = 9.999999999999999e-05;
 
 struct SurfaceFree {
     void operator()(qd_surface* s) const { gkos_Free(s, nullptr); }
@@ -712,6 +715,9 @@ TEST(MyNurbsSrfNet, TurningSurelyBelowTheLimitOnlyWhereTheMeasureAgrees)
                     }
                     SurfacePtr s = Net(d, d, pts, w);
                     int const answer = my_net_turning_surely_below(s.get(), limit);
+                    // The same verdict from the points a patch holds.
+                    my_NetPoints held{};
+                    EXPECT_EQ(answer, my_net_turning_surely_below(s.get(), limit, &held));
                     Measures m;
                     int twisted = 0;
                     ASSERT_EQ(1000, my_compute_net_constants(nullptr, nullptr, s.get(), nullptr, nullptr, &m.tu, &m.tv, twisted));
@@ -820,6 +826,141 @@ TEST(MyNurbsSrfNet, HeldPointsAnswerAsTheNetItself)
             }
         }
     }
+}
+
+// The small nets of a tree's patches (biquadratic, quadratic by linear
+// either way) are measured as any other net: their flatness is the general
+// measure's and their turning verdict is the one the net gives unheld, also
+// for a pole, a repeated point and a line closing on itself.
+TEST(MyNurbsSrfNet, SmallPatchNetsMeasureAsTheGeneralScan)
+{
+    int const sizes[][2] = {{2, 2}, {1, 2}, {2, 1}, {2, 3}};
+    double const limits[] = {5.0, 15.0, 30.0, 90.0};
+    int sure = 0;
+    for (auto const& size : sizes) {
+        int const n = size[0], m = size[1];
+        for (int variant = 0; variant < 4; ++variant) {
+            std::vector<GkVector3d> pts;
+            std::vector<double> weights;
+            for (int i = 0; i <= n; ++i)
+                for (int j = 0; j <= m; ++j) {
+                    pts.push_back(GkVector3d(i, j + 0.1 * i, 0.15 * i * i - 0.1 * j * j + 0.05 * i * j));
+                    weights.push_back((i == 0 || i == n) && (j == 0 || j == m) ? 1.0 : 0.8 + 0.05 * i + 0.03 * j);
+                }
+            auto at = [&](int i, int j) -> GkVector3d& { return pts[(size_t)i * (m + 1) + j]; };
+            if (variant == 1) // a pole: the first row one point
+                for (int j = 1; j <= m; ++j)
+                    at(0, j) = at(0, 0);
+            if (variant == 2) // a repeated point in the last row
+                at(n, 1) = at(n, 0);
+            if (variant == 3) // the last column closing on itself
+                at(n, m) = at(0, m);
+            SurfacePtr s = Net(n, m, pts, weights);
+            SCOPED_TRACE(testing::Message() << n << " by " << m << ", variant " << variant);
+            GkExtent3d box;
+            GkVector3d p00, p10, p01, p11;
+            ASSERT_EQ(1000, my_compute_partial_net_constants(s.get(), 0, 0, (unsigned long)n, (unsigned long)m, &box,
+                                                             nullptr, p00, p10, p01, p11, nullptr, nullptr, nullptr,
+                                                             nullptr));
+            Measures general;
+            int twisted = 0;
+            ASSERT_EQ(1000, my_compute_net_constants(nullptr, nullptr, s.get(), &general.fu, &general.fv, nullptr,
+                                                     nullptr, twisted));
+            for (int holding = 0; holding < 2; ++holding) {
+                my_NetPoints held{};
+                GkExtent3d extent;
+                double fu = -1.0, fv = -1.0;
+                int decisive = -1;
+                my_NetMeasureMemo memo{};
+                ASSERT_EQ(1000, my_compute_net_boxes_and_flatness(s.get(), &extent, nullptr, fu, fv, decisive, &memo,
+                                                                  0.0, nullptr, true, holding ? &held : nullptr));
+                EXPECT_EQ(1, decisive);
+                EXPECT_EQ(general.fu, fu);
+                EXPECT_EQ(general.fv, fv);
+                EXPECT_EQ(1, memo.flatness_known);
+                for (int k = 0; k < 3; ++k) {
+                    EXPECT_EQ(box.GetMin()[k], extent.GetMin()[k]);
+                    EXPECT_EQ(box.GetMax()[k], extent.GetMax()[k]);
+                }
+            }
+            for (double degrees : limits) {
+                my_NetPoints held{};
+                int const plain = my_net_turning_surely_below(s.get(), degrees * PI / 180.0);
+                EXPECT_EQ(plain, my_net_turning_surely_below(s.get(), degrees * PI / 180.0, &held)) << degrees;
+                EXPECT_EQ((n + 1) * (m + 1), held.count);
+                sure += plain;
+            }
+        }
+    }
+    EXPECT_GT(sure, 10);
+}
+
+// A biquadratic net's turning verdict from the points a patch holds is the
+// one the net gives unheld right at each threshold: its columns turning
+// about the limit's share (its rows bent, slightly, everywhere), a single
+// point lifted so that only the two lines through it are bent, and a last
+// step about the length passed over as degenerate (a sharp turn when it is
+// not passed over).
+TEST(MyNurbsSrfNet, BiquadraticTurningAtItsThresholdsIsTheNetsOwn)
+{
+    double const limit = 30.0 * PI / 180.0;
+    double const share = 0.98 * limit;
+    auto verdicts = [&](std::vector<GkVector3d> const& pts, int& agreed, int& sure) {
+        SurfacePtr s = Net(2, 2, pts);
+        my_NetPoints held{};
+        int const plain = my_net_turning_surely_below(s.get(), limit);
+        int const kept = my_net_turning_surely_below(s.get(), limit, &held);
+        agreed += plain == kept;
+        sure += plain;
+    };
+    int cases = 0, agreed = 0, sure = 0;
+    for (double step : {2e-4, 1e-12}) {
+        for (int k = -20; k <= 20; ++k, ++cases) {
+            double const theta = share * (1.0 + k * step);
+            std::vector<GkVector3d> pts;
+            for (int i = 0; i <= 2; ++i)
+                for (int j = 0; j <= 2; ++j) {
+                    GkVector3d p(0.0, j, j == 1 ? 0.01 : 0.0);
+                    if (i >= 1)
+                        p = p + GkVector3d(1, 0, 0);
+                    if (i == 2)
+                        p = p + GkVector3d(std::cos(theta), 0, std::sin(theta));
+                    pts.push_back(p);
+                }
+            verdicts(pts, agreed, sure);
+        }
+    }
+    EXPECT_GT(sure, 0);
+    EXPECT_LT(sure, cases);
+    {
+        std::vector<GkVector3d> pts;
+        for (int i = 0; i <= 2; ++i)
+            for (int j = 0; j <= 2; ++j)
+                pts.push_back(GkVector3d(i, j, i == 1 && j == 1 ? 0.05 : 0.0));
+        int lifted = 0;
+        verdicts(pts, agreed, lifted);
+        ++cases;
+        EXPECT_EQ(1, lifted);
+    }
+    // The last step turns by 60 degrees, away from the origin: its end's
+    // scale, not its start's, decides whether it is passed over.
+    double const edge = MY_TEST_STEP_TOLERANCE * 1001.0;
+    int passed = 0;
+    for (int k = -30; k <= 30; ++k, ++cases) {
+        double const length = edge + k * 1e-6;
+        std::vector<GkVector3d> pts;
+        for (int i = 0; i <= 2; ++i)
+            for (int j = 0; j <= 2; ++j) {
+                GkVector3d p(i == 0 ? -999.0 : -1000.0, j, j == 1 ? 0.01 : 0.0);
+                if (i == 2)
+                    p = p + length * GkVector3d(-0.5, 0.0, std::sqrt(0.75));
+                pts.push_back(p);
+            }
+        verdicts(pts, agreed, passed);
+    }
+    EXPECT_GT(passed, 0);
+    EXPECT_LT(passed, 61);
+    EXPECT_EQ(cases, agreed);
 }
 
 // A record without a net, or a net without rows, is refused by each
