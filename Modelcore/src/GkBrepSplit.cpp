@@ -16,6 +16,7 @@
 #include "GkLine.h"
 #include "GkLoop.h"
 #include "GkLoopuse.h"
+#include "GkObjectUncleared.h"
 #include "GkSolutionArray.h"
 #include "GkSplitPoints.h"
 #include "GkSurface.h"
@@ -29,6 +30,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -136,6 +138,20 @@ bool my_line_copies_bare(GkBSplineCurve const& curve)
     if (curve.GetType() != 14010 || curve.HasAttributeSlot() || curve.GetKnotType() != 1)
         return false;
     return !(static_cast<GkLine const&>(curve).GetLineVector().Length() > 1.0 + 1e-12);
+}
+
+// The edge, vertex and uses a split makes: their constructors (and their
+// bases') write every field, so their blocks go uncleared; a split makes
+// ten of them. Null when the block cannot be had, as the placement form
+// through the B-rep refuses.
+template <class T>
+T* my_new_element(GkBrep* brep)
+{
+    try {
+        return GkNewUncleared<T>(brep->GetContext());
+    } catch (std::bad_alloc const&) {
+        return nullptr;
+    }
 }
 
 GkLine* my_bare_line_copy(GkContext const& context, GkLine const& line, GkExtent1d const& part)
@@ -393,8 +409,8 @@ long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*
     for (unsigned long i = 0; i < faces.GetSize(); ++i)
         faces[i]->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
 
-    GkEdge* newEdge = new (this) GkEdge;
-    GkVertex* newVertex = newEdge ? new (this) GkVertex : nullptr;
+    GkEdge* newEdge = my_new_element<GkEdge>(this);
+    GkVertex* newVertex = newEdge ? my_new_element<GkVertex>(this) : nullptr;
     if (!newEdge || !newVertex) {
         delete newEdge;
         GKBREP_FAIL(1006);
@@ -467,8 +483,8 @@ long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*
     GkTA<GkVertexuse*> vuses(8, vusesBuffer, 0);
     vuses.SetContext(GetContext());
     for (unsigned long i = 0; i < olds.GetSize(); ++i) {
-        GkEdgeuse* eu = new (this) GkEdgeuse;
-        GkVertexuse* vu = eu ? new (this) GkVertexuse : nullptr;
+        GkEdgeuse* eu = my_new_element<GkEdgeuse>(this);
+        GkVertexuse* vu = eu ? my_new_element<GkVertexuse>(this) : nullptr;
         if (!eu || !vu) {
             delete eu;
             GKBREP_FAIL(1006);
