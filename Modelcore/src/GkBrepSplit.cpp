@@ -109,6 +109,18 @@ int my_snap_to_knot_lines(GkSurface const& surface, GkVector3d& uv)
             continue;
         double& value = d == 0 ? uv.x : uv.y;
         double const* U = kv->knots;
+        // A knot moves the value only from within 1e-10 (1 + |k|) of it: with
+        // no knot that near, even with the largest |k| (nearly every cut),
+        // the runs need not be told apart. Knots and values that are not
+        // numbers take part in neither measure, as in no move below.
+        double nearest = HUGE_VAL, largest = 0.0;
+        for (long i = 0; i <= (long)kv->last; ++i) {
+            double const gap = std::fabs(value - U[i]), size = std::fabs(U[i]);
+            nearest = gap < nearest ? gap : nearest;
+            largest = size > largest ? size : largest;
+        }
+        if (nearest > 1e-10 * (1.0 + largest))
+            continue;
         double k = U[0];
         for (long i = 0; i <= (long)kv->last; ++i) {
             if (i > 0) {
