@@ -30,6 +30,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <new>
 
 namespace {
@@ -109,13 +112,37 @@ int my_snap_to_knot_lines(GkSurface const& surface, GkVector3d& uv)
             continue;
         double& value = d == 0 ? uv.x : uv.y;
         double const* U = kv->knots;
-        // A knot moves the value only from within 1e-10 (1 + |k|) of it: with
-        // no knot that near, even with the largest |k| (nearly every cut),
-        // the runs need not be told apart. Knots and values that are not
-        // numbers take part in neither measure, as in no move below.
+        // A knot other than the value moves it only from within 1e-10 (1 + |k|)
+        // of it: with no such knot that near, even with the largest |k|
+        // (nearly every cut, on a knot line or off every one), the runs need
+        // not be told apart. Knots and values that are not numbers take part
+        // in neither measure, as in no move below.
         double nearest = HUGE_VAL, largest = 0.0;
-        for (long i = 0; i <= (long)kv->last; ++i) {
-            double const gap = std::fabs(value - U[i]), size = std::fabs(U[i]);
+        long const count = (long)kv->last + 1;
+        long i = 0;
+#if defined(__SSE2__)
+        {
+            // Two knots at a time: the minimum and maximum steps pass over a
+            // measure that is not a number, as the comparisons below do.
+            __m128d const v = _mm_set1_pd(value), huge = _mm_set1_pd(HUGE_VAL);
+            __m128d const magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+            __m128d near2 = huge, large2 = _mm_setzero_pd();
+            for (; i + 1 < count; i += 2) {
+                __m128d const u = _mm_loadu_pd(U + i);
+                __m128d const other = _mm_cmpneq_pd(v, u);
+                __m128d const gap = _mm_and_pd(_mm_sub_pd(v, u), magnitude);
+                near2 = _mm_min_pd(_mm_or_pd(_mm_and_pd(other, gap), _mm_andnot_pd(other, huge)), near2);
+                large2 = _mm_max_pd(_mm_and_pd(u, magnitude), large2);
+            }
+            double n[2], l[2];
+            _mm_storeu_pd(n, near2);
+            _mm_storeu_pd(l, large2);
+            nearest = n[0] < n[1] ? n[0] : n[1];
+            largest = l[0] > l[1] ? l[0] : l[1];
+        }
+#endif
+        for (; i < count; ++i) {
+            double const gap = value != U[i] ? std::fabs(value - U[i]) : HUGE_VAL, size = std::fabs(U[i]);
             nearest = gap < nearest ? gap : nearest;
             largest = size > largest ? size : largest;
         }
