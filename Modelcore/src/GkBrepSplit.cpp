@@ -30,10 +30,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <new>
 
 namespace {
 
@@ -119,7 +119,7 @@ int my_snap_to_knot_lines(GkSurface const& surface, GkVector3d& uv)
         // in neither measure, as in no move below.
         double nearest = HUGE_VAL, largest = 0.0;
         long const count = (long)kv->last + 1;
-        long i = 0;
+        long at = 0;
 #if defined(__SSE2__)
         {
             // Two knots at a time: the minimum and maximum steps pass over a
@@ -127,8 +127,8 @@ int my_snap_to_knot_lines(GkSurface const& surface, GkVector3d& uv)
             __m128d const v = _mm_set1_pd(value), huge = _mm_set1_pd(HUGE_VAL);
             __m128d const magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
             __m128d near2 = huge, large2 = _mm_setzero_pd();
-            for (; i + 1 < count; i += 2) {
-                __m128d const u = _mm_loadu_pd(U + i);
+            for (; at + 1 < count; at += 2) {
+                __m128d const u = _mm_loadu_pd(U + at);
                 __m128d const other = _mm_cmpneq_pd(v, u);
                 __m128d const gap = _mm_and_pd(_mm_sub_pd(v, u), magnitude);
                 near2 = _mm_min_pd(_mm_or_pd(_mm_and_pd(other, gap), _mm_andnot_pd(other, huge)), near2);
@@ -141,8 +141,8 @@ int my_snap_to_knot_lines(GkSurface const& surface, GkVector3d& uv)
             largest = l[0] > l[1] ? l[0] : l[1];
         }
 #endif
-        for (; i < count; ++i) {
-            double const gap = value != U[i] ? std::fabs(value - U[i]) : HUGE_VAL, size = std::fabs(U[i]);
+        for (; at < count; ++at) {
+            double const gap = value != U[at] ? std::fabs(value - U[at]) : HUGE_VAL, size = std::fabs(U[at]);
             nearest = gap < nearest ? gap : nearest;
             largest = size > largest ? size : largest;
         }
@@ -181,16 +181,13 @@ bool my_line_copies_bare(GkBSplineCurve const& curve)
 
 // The edge, vertex and uses a split makes: their constructors (and their
 // bases') write every field, so their blocks go uncleared; a split makes
-// ten of them. Null when the block cannot be had, as the placement form
-// through the B-rep refuses.
+// ten of them. An exhausted heap ends the program here as it does in the
+// placement form through the B-rep, which may not throw: the split has
+// changed the edge by the time it makes the uses, and cannot go back.
 template <class T>
-T* my_new_element(GkBrep* brep)
+T* my_new_element(GkBrep* brep) noexcept
 {
-    try {
-        return GkNewUncleared<T>(brep->GetContext());
-    } catch (std::bad_alloc const&) {
-        return nullptr;
-    }
+    return GkNewUncleared<T>(brep->GetContext());
 }
 
 GkLine* my_bare_line_copy(GkContext const& context, GkLine const& line, GkExtent1d const& part)
