@@ -16,6 +16,7 @@
 #include "GkLine.h"
 #include "GkLoop.h"
 #include "GkLoopuse.h"
+#include "GkObjectUncleared.h"
 #include "GkSolutionArray.h"
 #include "GkSplitPoints.h"
 #include "GkSurface.h"
@@ -29,6 +30,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -107,6 +112,42 @@ int my_snap_to_knot_lines(GkSurface const& surface, GkVector3d& uv)
             continue;
         double& value = d == 0 ? uv.x : uv.y;
         double const* U = kv->knots;
+        // A knot other than the value moves it only from within 1e-10 (1 + |k|)
+        // of it: with no such knot that near, even with the largest |k|
+        // (nearly every cut, on a knot line or off every one), the runs need
+        // not be told apart. Knots and values that are not numbers take part
+        // in neither measure, as in no move below.
+        double nearest = HUGE_VAL, largest = 0.0;
+        long const count = (long)kv->last + 1;
+        long at = 0;
+#if defined(__SSE2__)
+        {
+            // Two knots at a time: the minimum and maximum steps pass over a
+            // measure that is not a number, as the comparisons below do.
+            __m128d const v = _mm_set1_pd(value), huge = _mm_set1_pd(HUGE_VAL);
+            __m128d const magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+            __m128d near2 = huge, large2 = _mm_setzero_pd();
+            for (; at + 1 < count; at += 2) {
+                __m128d const u = _mm_loadu_pd(U + at);
+                __m128d const other = _mm_cmpneq_pd(v, u);
+                __m128d const gap = _mm_and_pd(_mm_sub_pd(v, u), magnitude);
+                near2 = _mm_min_pd(_mm_or_pd(_mm_and_pd(other, gap), _mm_andnot_pd(other, huge)), near2);
+                large2 = _mm_max_pd(_mm_and_pd(u, magnitude), large2);
+            }
+            double n[2], l[2];
+            _mm_storeu_pd(n, near2);
+            _mm_storeu_pd(l, large2);
+            nearest = n[0] < n[1] ? n[0] : n[1];
+            largest = l[0] > l[1] ? l[0] : l[1];
+        }
+#endif
+        for (; at < count; ++at) {
+            double const gap = value != U[at] ? std::fabs(value - U[at]) : HUGE_VAL, size = std::fabs(U[at]);
+            nearest = gap < nearest ? gap : nearest;
+            largest = size > largest ? size : largest;
+        }
+        if (nearest > 1e-10 * (1.0 + largest))
+            continue;
         double k = U[0];
         for (long i = 0; i <= (long)kv->last; ++i) {
             if (i > 0) {
@@ -136,6 +177,17 @@ bool my_line_copies_bare(GkBSplineCurve const& curve)
     if (curve.GetType() != 14010 || curve.HasAttributeSlot() || curve.GetKnotType() != 1)
         return false;
     return !(static_cast<GkLine const&>(curve).GetLineVector().Length() > 1.0 + 1e-12);
+}
+
+// The edge, vertex and uses a split makes: their constructors (and their
+// bases') write every field, so their blocks go uncleared; a split makes
+// ten of them. An exhausted heap ends the program here as it does in the
+// placement form through the B-rep, which may not throw: the split has
+// changed the edge by the time it makes the uses, and cannot go back.
+template <class T>
+T* my_new_element(GkBrep* brep) noexcept
+{
+    return GkNewUncleared<T>(brep->GetContext());
 }
 
 GkLine* my_bare_line_copy(GkContext const& context, GkLine const& line, GkExtent1d const& part)
@@ -393,8 +445,8 @@ long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*
     for (unsigned long i = 0; i < faces.GetSize(); ++i)
         faces[i]->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
 
-    GkEdge* newEdge = new (this) GkEdge;
-    GkVertex* newVertex = newEdge ? new (this) GkVertex : nullptr;
+    GkEdge* newEdge = my_new_element<GkEdge>(this);
+    GkVertex* newVertex = newEdge ? my_new_element<GkVertex>(this) : nullptr;
     if (!newEdge || !newVertex) {
         delete newEdge;
         GKBREP_FAIL(1006);
@@ -467,8 +519,8 @@ long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*
     GkTA<GkVertexuse*> vuses(8, vusesBuffer, 0);
     vuses.SetContext(GetContext());
     for (unsigned long i = 0; i < olds.GetSize(); ++i) {
-        GkEdgeuse* eu = new (this) GkEdgeuse;
-        GkVertexuse* vu = eu ? new (this) GkVertexuse : nullptr;
+        GkEdgeuse* eu = my_new_element<GkEdgeuse>(this);
+        GkVertexuse* vu = eu ? my_new_element<GkVertexuse>(this) : nullptr;
         if (!eu || !vu) {
             delete eu;
             GKBREP_FAIL(1006);

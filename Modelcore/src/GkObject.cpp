@@ -3,10 +3,12 @@
 
 #include "GkContext.h"
 #include "gkos_memory.h"
+#include "gkos_memory_kept.h"
 #include "gkos_memory_uncleared.h"
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -25,15 +27,24 @@ GkContext const* my_read_context(void* block)
 }
 
 // A block for an object of the context's pool, the context stored in it;
-// cleared unless its class's constructors write every field.
+// cleared unless its class's constructors write every field. Most objects
+// are small and find a block on the thread's kept lists: that block, the one
+// the pool's call would take first, is taken here directly, and the call is
+// made for anything else.
 void* my_context_block(size_t size, GkContext const* context, bool cleared)
 {
-    GkMemPool const* pool = nullptr;
     if (!context)
         gkos_ErrorMessage(1001L, "GkObject", __LINE__, (unsigned short const*)0);
-    else
-        pool = context->GetMemPool();
-    void* block = cleared ? gkos_Calloc(size, 1, pool) : gkos_CallocUncleared(size, 1, pool);
+    void* block = nullptr;
+    if (gkos_kept::s_failures == 0 && size - 1 < gkos_kept::kClearedByHand) {
+        block = gkos_kept::Take(size);
+        if (block && cleared)
+            std::memset(block, 0, size);
+    }
+    if (!block) {
+        GkMemPool const* pool = context ? context->GetMemPool() : nullptr;
+        block = cleared ? gkos_Calloc(size, 1, pool) : gkos_CallocUncleared(size, 1, pool);
+    }
     my_store_context(block, context);
     return block;
 }
@@ -48,7 +59,8 @@ const unsigned kFreshCapacity = 64;
 thread_local void* t_fresh[kFreshCapacity];
 thread_local unsigned t_freshCount __attribute__((tls_model("initial-exec"))) = 0;
 
-int my_forget_fresh(void const* block)
+// Out of line: the deletion that rarely needs it spares the registers.
+__attribute__((noinline)) int my_forget_fresh(void const* block)
 {
     for (unsigned i = t_freshCount; i-- > 0;) {
         if (t_fresh[i] != block)
@@ -106,6 +118,9 @@ void GkObject::operator delete(void* block)
     // a fresh one when its address comes back.
     if (t_freshCount != 0)
         my_forget_fresh(block);
+    // Kept as gkos_Free would keep it, when the thread's lists take it.
+    if (gkos_kept::KeepOnLists(block))
+        return;
     GkContext const* context = my_read_context(block);
     gkos_Free(block, context ? context->GetMemPool() : nullptr);
 }

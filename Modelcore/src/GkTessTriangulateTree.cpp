@@ -283,10 +283,11 @@ __attribute__((noinline)) bool my_owe(my_OwedSearches& owing, my_SlotList::Slot&
 // the face's edge list.
 struct my_Corner {
     uint32_t score;
+    // Beside the score, so that an entry takes four words rather than five.
+    uint32_t version;
     double diagonal;
     uint64_t place;
     unsigned long slot;
-    uint32_t version;
 };
 
 // Whether corner a goes after corner b: the order of a heap whose top is
@@ -896,7 +897,7 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
     int queued = edges.GetSize() > kListSearchEdges;
     uint64_t nextPlace = 0;
     auto enqueue = [&](unsigned long slot) {
-        const my_Corner c{slots[slot].score, slots[slot].diagonal, slots[slot].place, slot, slots[slot].version};
+        const my_Corner c{slots[slot].score, slots[slot].version, slots[slot].diagonal, slots[slot].place, slot};
         if (std::isnan(c.diagonal)) {
             queued = 0;
             return;

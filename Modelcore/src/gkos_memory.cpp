@@ -1,4 +1,5 @@
 #include "gkos_memory.h"
+#include "gkos_memory_kept.h"
 #include "gkos_memory_large.h"
 #include "gkos_memory_uncleared.h"
 
@@ -11,31 +12,32 @@
 #include <sys/mman.h>
 #endif
 
+long gkos_kept::s_failures = 0;
+__thread gkos_kept::Lists* gkos_kept::t_lists = nullptr;
+
 namespace {
 
-long s_lFailures = 0;
+using namespace gkos_kept;
 
 // The heap's answer, or null while a test simulates exhaustion.
 bool my_heap_exhausted()
 {
-    if (s_lFailures == 0)
+    if (s_failures == 0)
         return false;
-    if (s_lFailures > 0)
-        --s_lFailures;
+    if (s_failures > 0)
+        --s_failures;
     return true;
 }
 
 // Watch list of gkos_IsBadMem: addresses of interest while debugging.
 void* const s_pWatch[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
 
-// Blocks up to this size are taken with malloc and cleared here: the C
+// Blocks up to kClearedByHand are taken with malloc and cleared here: the C
 // library's calloc passes by its per-thread cache of freed small blocks, so
 // every small object made and deleted in a loop (analytic results of the
 // closed-form intersections, above all) went through the full allocator.
 // Larger blocks keep calloc, which can hand out pages already zero.
-constexpr unsigned long kClearedByHand = 1024;
-
-void* my_take_kept(unsigned long bytes);
+void* my_take_kept(unsigned long bytes) { return Take(bytes); }
 
 void* my_zeroed(unsigned long count, unsigned long size)
 {
@@ -58,56 +60,31 @@ void* my_zeroed(unsigned long count, unsigned long size)
 // deleted together, more than the C library's per-thread cache keeps; past it
 // every block went through the full allocator, and the large requests between
 // merged the freed small ones each time (malloc and free were a quarter of
-// the instructions of a box). The blocks stay the heap's own: what is taken from the lists is
-// handed back to free or realloc like any other. Under the address sanitizer
-// the lists are left out, so that a block used after its release is still
-// caught.
-// (GCC names the sanitizer with a macro, clang only through __has_feature.)
-#if defined(__SANITIZE_ADDRESS__)
-#define GK_UNDER_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GK_UNDER_ADDRESS_SANITIZER 1
-#endif
-#endif
-#if defined(GK_UNDER_ADDRESS_SANITIZER)
-constexpr bool kKeepFreedBlocks = false;
-#else
-constexpr bool kKeepFreedBlocks = true;
-#endif
-
-// Lists by usable size 24 + 16 k: a block of list k serves any request of at
-// most that many bytes. Only sizes that cleared requests take from the lists
-// are kept: larger blocks, kept, would pile up unasked for while the same
-// requests touched fresh memory.
+// the instructions of a box). The blocks stay the heap's own: what is taken
+// from the lists is handed back to free or realloc like any other. Under the
+// address sanitizer the lists are left out, so that a block used after its
+// release is still caught.
+//
+// The lists go by usable size (gkos_memory_kept.h). Only sizes that cleared
+// requests take from the lists are kept: larger blocks, kept, would pile up
+// unasked for while the same requests touched fresh memory.
 // The caps hold one copy of a solid of a few thousand faces: the hidden-curve
 // removal copies its solid for every view and deletes the copy after, and a
 // copy of 851 faces frees some 13,000 blocks of its most common size (4.5 MB
 // in all). Past the caps the rest went back through the full allocator, which
 // merged them on the way and split them again for the next view's copy.
-constexpr unsigned kKeptSizes = 63; // up to 1016 bytes, below kClearedByHand
-constexpr unsigned kKeptPerSize = 32768;
-constexpr size_t kKeptBytes = size_t(1) << 24;
-static_assert(24 + 16 * (kKeptSizes - 1) <= kClearedByHand, "every kept size is one a cleared request can take");
-
-struct my_KeptBlocks {
-    void* head[kKeptSizes];
-    uint32_t count[kKeptSizes];
-    size_t bytes;
-};
-
-// Reached on every allocation and release: held in the static thread block
-// (a few bytes, so a library loaded late still finds room for them), which
-// spares a call per access. The lists themselves are taken from the heap when
-// the thread first keeps a block and given back when it ends.
-#define GK_FAST_TLS __attribute__((tls_model("initial-exec")))
-thread_local my_KeptBlocks* t_kept GK_FAST_TLS = nullptr;
-thread_local int t_keptEnded GK_FAST_TLS = 0; // blocks freed after the lists went go straight back
+//
+// The list pointer and the flag below are reached on every allocation and
+// release: held in the static thread block (a few bytes, so a library loaded
+// late still finds room for them), which spares a call per access. The lists
+// themselves are taken from the heap when the thread first keeps a block and
+// given back when it ends.
+thread_local int t_keptEnded __attribute__((tls_model("initial-exec"))) = 0; // blocks freed after the lists went go straight back
 
 void my_release_kept()
 {
-    my_KeptBlocks* kept = t_kept;
-    t_kept = nullptr;
+    Lists* kept = t_lists;
+    t_lists = nullptr;
     t_keptEnded = 1;
     if (!kept)
         return;
@@ -126,72 +103,26 @@ struct my_KeptAtExit {
     ~my_KeptAtExit() { my_release_kept(); }
 };
 
-// The list a request of bytes is served from, or kKeptSizes when none is.
-unsigned my_kept_size_for(unsigned long bytes)
-{
-    if (bytes <= 24)
-        return 0;
-    unsigned long const k = (bytes - 24 + 15) / 16;
-    return k < kKeptSizes ? (unsigned)k : kKeptSizes;
-}
-
-void* my_take_kept(unsigned long bytes)
-{
-    if (!kKeepFreedBlocks)
-        return nullptr;
-    my_KeptBlocks* kept = t_kept;
-    if (!kept)
-        return nullptr;
-    unsigned const k = my_kept_size_for(bytes);
-    if (k == kKeptSizes)
-        return nullptr;
-    void* block = kept->head[k];
-    if (!block)
-        return nullptr;
-    void* const next = *static_cast<void**>(block);
-    kept->head[k] = next;
-    // Each block names the next one, which is all the list knows of it: taken
-    // one after the other from blocks gone cold, every request would wait for
-    // its block before it learnt the next. The next is asked for now, so that
-    // it is on its way while this block's object is built.
-    if (next)
-        __builtin_prefetch(next, 1);
-    --kept->count[k];
-    kept->bytes -= 24 + 16 * k;
-    return block;
-}
-
 bool my_keep(void* block)
 {
     if (!kKeepFreedBlocks)
         return false;
-    my_KeptBlocks* kept = t_kept;
-    if (!kept) {
+    if (!t_lists) {
         if (t_keptEnded)
             return false;
-        kept = static_cast<my_KeptBlocks*>(calloc(1, sizeof(my_KeptBlocks)));
+        Lists* kept = static_cast<Lists*>(calloc(1, sizeof(Lists)));
         if (!kept)
             return false;
-        t_kept = kept;
+        t_lists = kept;
         thread_local my_KeptAtExit atExit;
         (void)atExit;
     }
-    size_t const usable = malloc_usable_size(block);
-    if (usable < 24)
-        return false;
-    size_t const k = (usable - 24) / 16;
-    if (k >= kKeptSizes || kept->count[k] >= kKeptPerSize || kept->bytes + 24 + 16 * k > kKeptBytes)
-        return false;
-    *static_cast<void**>(block) = kept->head[k];
-    kept->head[k] = block;
-    ++kept->count[k];
-    kept->bytes += 24 + 16 * k;
-    return true;
+    return KeepOnLists(block);
 }
 
 } // namespace
 
-void gkos_SetAllocationFailures(long count) { s_lFailures = count; }
+void gkos_SetAllocationFailures(long count) { s_failures = count; }
 
 void gkos_AdviseLargePages(void* block, unsigned long bytes)
 {

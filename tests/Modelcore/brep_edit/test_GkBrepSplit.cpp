@@ -444,13 +444,15 @@ TEST_F(BrepSplit, LineTrimsSplitIntoTheirWholeCopiesTrimmed)
 
 // A cut that falls a rounding off a knot line of a B-spline face (a crease,
 // whose sides have their own normals) puts the pieces' common trim end on
-// the line; a cut plainly beside it stays where it is.
+// the line; a cut on it or plainly beside it stays where it is. The line
+// reaches 1e-10 (1 + 0.5) either way: just inside it and just beyond.
 TEST(BrepSplitOnASpline, AJointARoundingOffAKnotLineLandsOnIt)
 {
     struct Case {
         double offset; // of the cut from the knot line u = 0.5
         double joint;  // the u the trims' common end must have
-    } const cases[] = {{3e-11, 0.5}, {-3e-11, 0.5}, {1e-9, 0.5 + 1e-9}};
+    } const cases[] = {{0.0, 0.5},     {3e-11, 0.5},   {-3e-11, 0.5}, {1.4e-10, 0.5}, {-1.4e-10, 0.5},
+                       {1.6e-10, 0.5 + 1.6e-10}, {-1.6e-10, 0.5 - 1.6e-10}, {1e-9, 0.5 + 1e-9}};
     for (Case const& c : cases) {
         SCOPED_TRACE(c.offset);
         GkContext ctx(1000, 200, 200, 200);
