@@ -121,8 +121,26 @@ unsigned long my_table_size(unsigned long n)
 // array for the stack of faces to visit: its buffer, once grown, serves every
 // later flood, where a stack of the flood's own grows afresh from its first
 // slots each time.
+// What a flood found of the closed-manifold check: whether it walked an edge,
+// and whether every edge it walked has a partner running against it.
+struct my_closure {
+    int any = 0;
+    int closed = 1;
+};
+
+// The check of my_closed_manifold below, on one edge.
+inline int my_edge_closed(const GkPolyEdge* e)
+{
+    GkPolyEdge* r = e->GetRadial();
+    return r && r->GetRadial() == e && r->GetStartVertex() == e->GetEndVertex();
+}
+
+// With a closure, every edge of each face collected is also put to the
+// closed-manifold check, in the walk of the face's loops that
+// my_closed_manifold makes: a flood that collects every face of a B-rep's
+// shells answers the check without a walk of its own.
 void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, int freshQueue = 1,
-                      GkTA<GkPolyFace*>* lentStack = nullptr)
+                      GkTA<GkPolyFace*>* lentStack = nullptr, my_closure* closure = nullptr)
 {
     group.ReSet();
     if (!face || face->IsMarked2())
@@ -186,10 +204,31 @@ void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, int freshQueue
         group.Add(f);
         mark2Of(f);
         if (typeid(*f) != typeid(GkPolyFace)) {
-            // A face of another class lists its edges its own way.
+            // A face of another class lists its edges its own way; the check
+            // walks its loops all the same.
+            if (closure)
+                gkpoly_WalkList(f, [closure](GkTopology* loop) {
+                    gkpoly_WalkList(static_cast<GkOwningTopology*>(loop), [closure](GkTopology* e) {
+                        closure->any = 1;
+                        if (closure->closed && !my_edge_closed(static_cast<GkPolyEdge*>(e)))
+                            closure->closed = 0;
+                    });
+                });
             f->GetPolyEdges(edges);
             for (unsigned long k = 0; k < edges.GetSize(); ++k)
                 visit(edges[k]);
+            continue;
+        }
+        if (closure) {
+            gkpoly_WalkList(f, [&visit, closure](GkTopology* loop) {
+                gkpoly_WalkList(static_cast<GkOwningTopology*>(loop), [&visit, closure](GkTopology* t) {
+                    GkPolyEdge* e = static_cast<GkPolyEdge*>(t);
+                    closure->any = 1;
+                    if (closure->closed && !my_edge_closed(e))
+                        closure->closed = 0;
+                    visit(e);
+                });
+            });
             continue;
         }
         gkpoly_WalkList(f, [&visit](GkTopology* loop) {
@@ -1152,10 +1191,16 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
     if (status != 1000)
         return MY_FAIL(status);
 
+    int resultFlooded = 0;
+    my_closure resultClosure;
+
     if (op != 5) {
         // A fresh mark: the shared map of queued faces starts afresh too.
-        // Each shell lists its own faces below.
+        // Each shell lists its own faces below. The floods reach every face
+        // of every shell, each once, and nothing after them changes how the
+        // edges meet: they answer the closed-solid check of the result too.
         brep->GetVertexList()->NewMark2();
+        resultFlooded = 1;
         context.NewMark();
         GkTA<GkPolyRegion*> regions(context);
         GkTA<GkPolyShell*> shells(context);
@@ -1168,7 +1213,7 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
                 for (unsigned long k = 0; k < faces.GetSize(); ++k) {
                     if (faces[k]->IsMarked2())
                         continue;
-                    my_collect_faces(faces[k], group, 0, &floodStack);
+                    my_collect_faces(faces[k], group, 0, &floodStack, &resultClosure);
                     if (first) {
                         first = 0;
                         continue;
@@ -1196,7 +1241,9 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
     }
 
     if (closedOperands) {
-        if (my_has_faces(brep) && !my_closed_manifold(brep)) {
+        int const closed =
+            resultFlooded ? resultClosure.any && resultClosure.closed : my_closed_manifold(brep);
+        if (my_has_faces(brep) && !closed) {
             gkos_ErrorMessage(1001, "GkPolyMerge", (unsigned long)__LINE__, "The boolean result is not a closed solid");
             return 1001;
         }
@@ -1389,8 +1436,7 @@ int my_closed_manifold(GkPolyBrep* brep)
         any = 1;
         if (!closed)
             return;
-        GkPolyEdge* r = e->GetRadial();
-        if (!r || r->GetRadial() != e || r->GetStartVertex() != e->GetEndVertex())
+        if (!my_edge_closed(e))
             closed = 0;
     });
     return any && closed;
