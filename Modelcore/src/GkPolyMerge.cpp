@@ -1287,12 +1287,18 @@ long GkPolyMerge::my_CoplanarPass(GkPolyBrep* brep, int cleanup)
     });
     if (faceCount && faceCount < 100000000UL / 3)
         edges.SetSize(3 * faceCount);
-    brep->GetPolyEdges(edges);
+    // The edges as GkPolyBrep::GetPolyEdges lists them, each given its
+    // position in the list as it is reached: one walk through the model's
+    // edges, where a second pass over the list would go to every edge again.
+    // An edge reached twice keeps its last position, as a second pass gives.
+    edges.ReSet();
+    gkpoly_ForEachEdge(brep, [&edges](GkPolyEdge* e) {
+        e->SetLongValue((long)edges.GetSize());
+        edges.Add(e);
+    });
     // The list keeps its size through the pass: its slots are read and
     // cleared in place (each index below is within the size).
     GkPolyEdge** const edgeAt = edges.GetDataArray();
-    for (unsigned long k = 0; k < edges.GetSize(); ++k)
-        edgeAt[k]->SetLongValue((long)k);
     // An edge's entry is found from the edge through a table keyed by its
     // address (the edge itself may be deleted by then, so it is never read);
     // a cleared entry is never touched again, so no deleted edge is used.
