@@ -1126,15 +1126,19 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
         GkPolyBrep* mine = side ? other : brep;
         GkPolyBrep* target = side ? brep : other;
         std::unique_ptr<GkRayTracer> tracer;
-        mine->GetPolyFaces(faces);
-        for (unsigned long k = 0; k < faces.GetSize(); ++k) {
-            GkPolyFace* f = faces[k];
+        // The model's faces in the order of GkPolyBrep::GetPolyFaces, walked
+        // in place: nearly all are reached by the floods above, and a list of
+        // them would only send the test below to every face a second time.
+        // Nothing here changes a list of faces: the groups are moved later.
+        int failed = 0;
+        long failure = 1000;
+        auto reach = [&](GkPolyFace* f) -> long {
             if (f->IsMarked2())
-                continue;
+                return 1000;
             if (op == 3 || op == 4) {
                 f->Mark2();
                 (side ? keepOther : keepBrep).Add(f);
-                continue;
+                return 1000;
             }
             int inside = 0;
             if (op != 5) {
@@ -1157,7 +1161,20 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
             }
             my_collect_faces(f, group, 0, &floodStack);
             place(side, inside);
-        }
+            return 1000;
+        };
+        gkpoly_WalkList(mine, [&](GkTopology* region) {
+            gkpoly_WalkList(static_cast<GkOwningTopology*>(region), [&](GkTopology* shell) {
+                gkpoly_WalkList(static_cast<GkOwningTopology*>(shell), [&](GkTopology* face) {
+                    if (failed)
+                        return;
+                    failure = reach(static_cast<GkPolyFace*>(face));
+                    failed = failure != 1000;
+                });
+            });
+        });
+        if (failed)
+            return failure;
     }
 
     if (op == 5) {
