@@ -918,11 +918,12 @@ namespace {
 void my_settle_curve_faces(GkPolyBrep* brep, double limit)
 {
     const GkContext& context = *brep->GetContext();
-    GkTA<GkPolyFace*> faces(context);
     GkTA<GkPolyLoop*> loops(context);
-    brep->GetPolyFaces(faces);
-    for (unsigned long f = 0; f < faces.GetSize(); ++f) {
-        GkPolyFace* face = faces[f];
+    // The faces in the order of GkPolyBrep::GetPolyFaces, walked in place:
+    // every face is tested, few are cut, and a list of them all would only
+    // send the test to each face a second time. Only tolerances change here,
+    // no list.
+    auto settle = [&](GkPolyFace* face) {
         // Only a face with a corner coarser than itself was cut by a curve.
         int cut = 0;
         GkPolyEdge* first = face->GetOuterLoop() ? face->GetOuterLoop()->GetFirstPolyEdge() : nullptr;
@@ -933,7 +934,7 @@ void my_settle_curve_faces(GkPolyBrep* brep, double limit)
             c = c ? c->GetCCWPolyEdge() : nullptr;
         } while (!cut && c && c != first);
         if (!cut || face->IsDegenerate(0))
-            continue;
+            return;
         const GkVector3d point = face->GetPoint(0);
         const GkVector3d normal = face->GetNormal(0, 0);
         face->GetPolyLoops(loops);
@@ -956,7 +957,13 @@ void my_settle_curve_faces(GkPolyBrep* brep, double limit)
                 }
             }
         }
-    }
+    };
+    gkpoly_WalkList(brep, [&settle](GkTopology* region) {
+        gkpoly_WalkList(static_cast<GkOwningTopology*>(region), [&settle](GkTopology* shell) {
+            gkpoly_WalkList(static_cast<GkOwningTopology*>(shell),
+                            [&settle](GkTopology* face) { settle(static_cast<GkPolyFace*>(face)); });
+        });
+    });
 }
 
 int my_closed_manifold(GkPolyBrep* brep);
