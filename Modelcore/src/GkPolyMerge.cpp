@@ -113,14 +113,6 @@ unsigned long my_table_size(unsigned long n)
     return (n + n / 3) | 1;
 }
 
-// Faces once queued carry mark 1 (the context's current mark) and are never
-// queued again: a mark in place of a table of queued faces. A fresh queue
-// starts a new mark; with freshQueue 0, faces queued by earlier groups of the
-// caller stay queued: they are marked 2 by then, so they are skipped exactly
-// as with a fresh queue. A caller that floods many groups may lend its own
-// array for the stack of faces to visit: its buffer, once grown, serves every
-// later flood, where a stack of the flood's own grows afresh from its first
-// slots each time.
 // What a flood found of the closed-manifold check: whether it walked an edge,
 // and whether every edge it walked has a partner running against it.
 struct my_closure {
@@ -135,6 +127,14 @@ inline int my_edge_closed(const GkPolyEdge* e)
     return r && r->GetRadial() == e && r->GetStartVertex() == e->GetEndVertex();
 }
 
+// Faces once queued carry mark 1 (the context's current mark) and are never
+// queued again: a mark in place of a table of queued faces. A fresh queue
+// starts a new mark; with freshQueue 0, faces queued by earlier groups of the
+// caller stay queued: they are marked 2 by then, so they are skipped exactly
+// as with a fresh queue. A caller that floods many groups may lend its own
+// array for the stack of faces to visit: its buffer, once grown, serves every
+// later flood, where a stack of the flood's own grows afresh from its first
+// slots each time.
 // With a closure, every edge of each face collected is also put to the
 // closed-manifold check, in the walk of the face's loops that
 // my_closed_manifold makes: a flood that collects every face of a B-rep's
