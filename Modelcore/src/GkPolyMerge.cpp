@@ -139,8 +139,10 @@ inline int my_edge_closed(const GkPolyEdge* e)
 // closed-manifold check, in the walk of the face's loops that
 // my_closed_manifold makes: a flood that collects every face of a B-rep's
 // shells answers the check without a walk of its own.
+// With an owner, owned counts the faces collected that the owner holds.
 void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, int freshQueue = 1,
-                      GkTA<GkPolyFace*>* lentStack = nullptr, my_closure* closure = nullptr)
+                      GkTA<GkPolyFace*>* lentStack = nullptr, my_closure* closure = nullptr,
+                      const GkOwningTopology* owner = nullptr, unsigned long* owned = nullptr)
 {
     group.ReSet();
     if (!face || face->IsMarked2())
@@ -203,6 +205,8 @@ void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, int freshQueue
             continue;
         group.Add(f);
         mark2Of(f);
+        if (owned && f->GetOwner() == owner)
+            ++*owned;
         if (typeid(*f) != typeid(GkPolyFace)) {
             // A face of another class lists its edges its own way; the check
             // walks its loops all the same.
@@ -1237,9 +1241,16 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
                 for (unsigned long k = 0; k < faces.GetSize(); ++k) {
                     if (faces[k]->IsMarked2())
                         continue;
-                    my_collect_faces(faces[k], group, 0, &floodStack, &resultClosure);
+                    unsigned long owned = 0;
+                    my_collect_faces(faces[k], group, 0, &floodStack, &resultClosure, shells[s], &owned);
                     if (first) {
                         first = 0;
+                        // A shell holds exactly the faces that name it: a
+                        // group holding as many of them as the shell's list
+                        // holds all of it, and every later face of the list
+                        // is marked already.
+                        if (owned == faces.GetSize())
+                            break;
                         continue;
                     }
                     GkPolyRegion* region = regions[i];
