@@ -113,6 +113,20 @@ unsigned long my_table_size(unsigned long n)
     return (n + n / 3) | 1;
 }
 
+// What a flood found of the closed-manifold check: whether it walked an edge,
+// and whether every edge it walked has a partner running against it.
+struct my_closure {
+    int any = 0;
+    int closed = 1;
+};
+
+// The check of my_closed_manifold below, on one edge.
+inline int my_edge_closed(const GkPolyEdge* e)
+{
+    GkPolyEdge* r = e->GetRadial();
+    return r && r->GetRadial() == e && r->GetStartVertex() == e->GetEndVertex();
+}
+
 // Faces once queued carry mark 1 (the context's current mark) and are never
 // queued again: a mark in place of a table of queued faces. A fresh queue
 // starts a new mark; with freshQueue 0, faces queued by earlier groups of the
@@ -121,8 +135,14 @@ unsigned long my_table_size(unsigned long n)
 // array for the stack of faces to visit: its buffer, once grown, serves every
 // later flood, where a stack of the flood's own grows afresh from its first
 // slots each time.
+// With a closure, every edge of each face collected is also put to the
+// closed-manifold check, in the walk of the face's loops that
+// my_closed_manifold makes: a flood that collects every face of a B-rep's
+// shells answers the check without a walk of its own.
+// With an owner, owned counts the faces collected that the owner holds.
 void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, int freshQueue = 1,
-                      GkTA<GkPolyFace*>* lentStack = nullptr)
+                      GkTA<GkPolyFace*>* lentStack = nullptr, my_closure* closure = nullptr,
+                      const GkOwningTopology* owner = nullptr, unsigned long* owned = nullptr)
 {
     group.ReSet();
     if (!face || face->IsMarked2())
@@ -185,11 +205,34 @@ void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, int freshQueue
             continue;
         group.Add(f);
         mark2Of(f);
+        if (owned && f->GetOwner() == owner)
+            ++*owned;
         if (typeid(*f) != typeid(GkPolyFace)) {
-            // A face of another class lists its edges its own way.
+            // A face of another class lists its edges its own way; the check
+            // walks its loops all the same.
+            if (closure)
+                gkpoly_WalkList(f, [closure](GkTopology* loop) {
+                    gkpoly_WalkList(static_cast<GkOwningTopology*>(loop), [closure](GkTopology* e) {
+                        closure->any = 1;
+                        if (closure->closed && !my_edge_closed(static_cast<GkPolyEdge*>(e)))
+                            closure->closed = 0;
+                    });
+                });
             f->GetPolyEdges(edges);
             for (unsigned long k = 0; k < edges.GetSize(); ++k)
                 visit(edges[k]);
+            continue;
+        }
+        if (closure) {
+            gkpoly_WalkList(f, [&visit, closure](GkTopology* loop) {
+                gkpoly_WalkList(static_cast<GkOwningTopology*>(loop), [&visit, closure](GkTopology* t) {
+                    GkPolyEdge* e = static_cast<GkPolyEdge*>(t);
+                    closure->any = 1;
+                    if (closure->closed && !my_edge_closed(e))
+                        closure->closed = 0;
+                    visit(e);
+                });
+            });
             continue;
         }
         gkpoly_WalkList(f, [&visit](GkTopology* loop) {
@@ -879,11 +922,12 @@ namespace {
 void my_settle_curve_faces(GkPolyBrep* brep, double limit)
 {
     const GkContext& context = *brep->GetContext();
-    GkTA<GkPolyFace*> faces(context);
     GkTA<GkPolyLoop*> loops(context);
-    brep->GetPolyFaces(faces);
-    for (unsigned long f = 0; f < faces.GetSize(); ++f) {
-        GkPolyFace* face = faces[f];
+    // The faces in the order of GkPolyBrep::GetPolyFaces, walked in place:
+    // every face is tested, few are cut, and a list of them all would only
+    // send the test to each face a second time. Only tolerances change here,
+    // no list.
+    auto settle = [&](GkPolyFace* face) {
         // Only a face with a corner coarser than itself was cut by a curve.
         int cut = 0;
         GkPolyEdge* first = face->GetOuterLoop() ? face->GetOuterLoop()->GetFirstPolyEdge() : nullptr;
@@ -894,7 +938,7 @@ void my_settle_curve_faces(GkPolyBrep* brep, double limit)
             c = c ? c->GetCCWPolyEdge() : nullptr;
         } while (!cut && c && c != first);
         if (!cut || face->IsDegenerate(0))
-            continue;
+            return;
         const GkVector3d point = face->GetPoint(0);
         const GkVector3d normal = face->GetNormal(0, 0);
         face->GetPolyLoops(loops);
@@ -917,7 +961,13 @@ void my_settle_curve_faces(GkPolyBrep* brep, double limit)
                 }
             }
         }
-    }
+    };
+    gkpoly_WalkList(brep, [&settle](GkTopology* region) {
+        gkpoly_WalkList(static_cast<GkOwningTopology*>(region), [&settle](GkTopology* shell) {
+            gkpoly_WalkList(static_cast<GkOwningTopology*>(shell),
+                            [&settle](GkTopology* face) { settle(static_cast<GkPolyFace*>(face)); });
+        });
+    });
 }
 
 int my_closed_manifold(GkPolyBrep* brep);
@@ -1087,15 +1137,19 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
         GkPolyBrep* mine = side ? other : brep;
         GkPolyBrep* target = side ? brep : other;
         std::unique_ptr<GkRayTracer> tracer;
-        mine->GetPolyFaces(faces);
-        for (unsigned long k = 0; k < faces.GetSize(); ++k) {
-            GkPolyFace* f = faces[k];
+        // The model's faces in the order of GkPolyBrep::GetPolyFaces, walked
+        // in place: nearly all are reached by the floods above, and a list of
+        // them would only send the test below to every face a second time.
+        // Nothing here changes a list of faces: the groups are moved later.
+        int failed = 0;
+        long failure = 1000;
+        auto reach = [&](GkPolyFace* f) -> long {
             if (f->IsMarked2())
-                continue;
+                return 1000;
             if (op == 3 || op == 4) {
                 f->Mark2();
                 (side ? keepOther : keepBrep).Add(f);
-                continue;
+                return 1000;
             }
             int inside = 0;
             if (op != 5) {
@@ -1118,7 +1172,20 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
             }
             my_collect_faces(f, group, 0, &floodStack);
             place(side, inside);
-        }
+            return 1000;
+        };
+        gkpoly_WalkList(mine, [&](GkTopology* region) {
+            gkpoly_WalkList(static_cast<GkOwningTopology*>(region), [&](GkTopology* shell) {
+                gkpoly_WalkList(static_cast<GkOwningTopology*>(shell), [&](GkTopology* face) {
+                    if (failed)
+                        return;
+                    failure = reach(static_cast<GkPolyFace*>(face));
+                    failed = failure != 1000;
+                });
+            });
+        });
+        if (failed)
+            return failure;
     }
 
     if (op == 5) {
@@ -1152,10 +1219,16 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
     if (status != 1000)
         return MY_FAIL(status);
 
+    int resultFlooded = 0;
+    my_closure resultClosure;
+
     if (op != 5) {
         // A fresh mark: the shared map of queued faces starts afresh too.
-        // Each shell lists its own faces below.
+        // Each shell lists its own faces below. The floods reach every face
+        // of every shell, each once, and nothing after them changes how the
+        // edges meet: they answer the closed-solid check of the result too.
         brep->GetVertexList()->NewMark2();
+        resultFlooded = 1;
         context.NewMark();
         GkTA<GkPolyRegion*> regions(context);
         GkTA<GkPolyShell*> shells(context);
@@ -1168,9 +1241,16 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
                 for (unsigned long k = 0; k < faces.GetSize(); ++k) {
                     if (faces[k]->IsMarked2())
                         continue;
-                    my_collect_faces(faces[k], group, 0, &floodStack);
+                    unsigned long owned = 0;
+                    my_collect_faces(faces[k], group, 0, &floodStack, &resultClosure, shells[s], &owned);
                     if (first) {
                         first = 0;
+                        // A shell holds exactly the faces that name it: a
+                        // group holding as many of them as the shell's list
+                        // holds all of it, and every later face of the list
+                        // is marked already.
+                        if (owned == faces.GetSize())
+                            break;
                         continue;
                     }
                     GkPolyRegion* region = regions[i];
@@ -1196,7 +1276,9 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
     }
 
     if (closedOperands) {
-        if (my_has_faces(brep) && !my_closed_manifold(brep)) {
+        int const closed =
+            resultFlooded ? resultClosure.any && resultClosure.closed : my_closed_manifold(brep);
+        if (my_has_faces(brep) && !closed) {
             gkos_ErrorMessage(1001, "GkPolyMerge", (unsigned long)__LINE__, "The boolean result is not a closed solid");
             return 1001;
         }
@@ -1240,12 +1322,18 @@ long GkPolyMerge::my_CoplanarPass(GkPolyBrep* brep, int cleanup)
     });
     if (faceCount && faceCount < 100000000UL / 3)
         edges.SetSize(3 * faceCount);
-    brep->GetPolyEdges(edges);
+    // The edges as GkPolyBrep::GetPolyEdges lists them, each given its
+    // position in the list as it is reached: one walk through the model's
+    // edges, where a second pass over the list would go to every edge again.
+    // An edge reached twice keeps its last position, as a second pass gives.
+    edges.ReSet();
+    gkpoly_ForEachEdge(brep, [&edges](GkPolyEdge* e) {
+        e->SetLongValue((long)edges.GetSize());
+        edges.Add(e);
+    });
     // The list keeps its size through the pass: its slots are read and
     // cleared in place (each index below is within the size).
     GkPolyEdge** const edgeAt = edges.GetDataArray();
-    for (unsigned long k = 0; k < edges.GetSize(); ++k)
-        edgeAt[k]->SetLongValue((long)k);
     // An edge's entry is found from the edge through a table keyed by its
     // address (the edge itself may be deleted by then, so it is never read);
     // a cleared entry is never touched again, so no deleted edge is used.
@@ -1389,8 +1477,7 @@ int my_closed_manifold(GkPolyBrep* brep)
         any = 1;
         if (!closed)
             return;
-        GkPolyEdge* r = e->GetRadial();
-        if (!r || r->GetRadial() != e || r->GetStartVertex() != e->GetEndVertex())
+        if (!my_edge_closed(e))
             closed = 0;
     });
     return any && closed;
