@@ -47,6 +47,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <type_traits>
@@ -810,6 +811,77 @@ int my_hull_piece(GkCurve const& curve, GkExtent1d const& interval, GkHullPiece&
         piece = before;
     }
     return 1;
+}
+
+// Whether two B-spline curves are one record of numbers: degree, knots,
+// control points and weights equal bit for bit.
+int my_same_spline(GkCurve const& a, GkCurve const& b)
+{
+    if (a.GetType() != GK_TYPE_BSPLINE_CURVE || b.GetType() != GK_TYPE_BSPLINE_CURVE)
+        return 0;
+    qd_curve const* x = GET_QD_CURVE(static_cast<GkBSplineCurve const&>(a));
+    qd_curve const* y = GET_QD_CURVE(static_cast<GkBSplineCurve const&>(b));
+    if (!x || !y || !x->polygon || !y->polygon || !x->knotvector || !y->knotvector || x->degree != y->degree ||
+        x->polygon->last != y->polygon->last || x->knotvector->last != y->knotvector->last)
+        return 0;
+    if (std::memcmp(x->knotvector->knots, y->knotvector->knots, sizeof(double) * (x->knotvector->last + 1)) != 0)
+        return 0;
+    for (long i = 0; i <= x->polygon->last; ++i) {
+        qd_cpoint const& p = x->polygon->points[i];
+        qd_cpoint const& q = y->polygon->points[i];
+        double const u[4] = {p.x, p.y, p.z, p.w};
+        double const v[4] = {q.x, q.y, q.z, q.w};
+        if (std::memcmp(u, v, sizeof u) != 0)
+            return 0;
+    }
+    return 1;
+}
+
+// Whether the curve is a straight segment over any interval: a line, or a
+// polynomial spline of degree one with a single span.
+int my_straight(GkCurve const& curve)
+{
+    if (curve.GetType() == GK_TYPE_LINE)
+        return 1;
+    if (curve.GetType() != GK_TYPE_BSPLINE_CURVE)
+        return 0;
+    GkBSplineCurve const& spline = static_cast<GkBSplineCurve const&>(curve);
+    qd_curve const* record = GET_QD_CURVE(spline);
+    return record && record->polygon && record->degree == 1 && record->polygon->last == 1 && !spline.IsRational();
+}
+
+// Whether the curve over the interval is one of the face's edges: the same
+// spline over the same interval, or a straight segment whose ends lie on
+// the ends of a straight edge, either way round, within a thousandth of the
+// tolerance. Its every point then lies on that edge.
+int my_runs_along_edge(GkFace const* face, GkCurve const& curve, GkExtent1d const& interval, double tolerance)
+{
+    int const straight = my_straight(curve);
+    GkVector3d ends[2];
+    if (straight && (curve.EvaluatePoint(interval.GetMin(), ends[0]) != 1000 ||
+                     curve.EvaluatePoint(interval.GetMax(), ends[1]) != 1000))
+        return 0;
+    double const near = 1e-3 * tolerance;
+    GkEdge* edgeRoom[32];
+    GkTA<GkEdge*> edges(32, edgeRoom, 0);
+    face->GetEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkCurve const* own = edges[i]->GetCurve();
+        if (!own)
+            continue;
+        GkExtent1d const range = edges[i]->GetInterval();
+        if (range.GetMin() == interval.GetMin() && range.GetMax() == interval.GetMax() && my_same_spline(*own, curve))
+            return 1;
+        if (!straight || !my_straight(*own))
+            continue;
+        GkVector3d p, q;
+        if (own->EvaluatePoint(range.GetMin(), p) != 1000 || own->EvaluatePoint(range.GetMax(), q) != 1000)
+            continue;
+        if (((p - ends[0]).Length() <= near && (q - ends[1]).Length() <= near) ||
+            ((p - ends[1]).Length() <= near && (q - ends[0]).Length() <= near))
+            return 1;
+    }
+    return 0;
 }
 
 // Whether the curve over the interval can reach the face only within a few
@@ -2212,6 +2284,12 @@ long GkTLSCurveFace::SolveIt(GkObject* first, GkObject* second)
         GkEndVertices ends;
         int const endTouchesKnown = op == 0 && t_endTouchesKnown && ends.Find(face, *m_pCurve, m_sInterval, faceTol);
         if (endTouchesKnown && my_reaches_only_at_end(face, *m_pCurve, m_sInterval, ends))
+            continue;
+        // A piece's edge laid along an edge of the face, as the pieces meet:
+        // the curve runs on the surface and the face classifies it on that
+        // edge from end to end, which files nothing. The edge solve finds it.
+        if (endTouchesKnown && ends.atVertex[0] && ends.atVertex[1] &&
+            my_runs_along_edge(face, *m_pCurve, m_sInterval, tol))
             continue;
         GkSolutionArray& found = crossings();
         GkSurfaceCache* cache = gksolve::gksurf_GetSurfaceCache(surface);
