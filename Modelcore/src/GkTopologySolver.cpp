@@ -838,7 +838,8 @@ int my_same_spline(GkCurve const& a, GkCurve const& b)
 }
 
 // Whether the curve is a straight segment over any interval: a line, or a
-// polynomial spline of degree one with a single span.
+// spline of degree one with a single span, whose weights, if any, are
+// positive (a rational segment runs along the segment of its ends).
 int my_straight(GkCurve const& curve)
 {
     if (curve.GetType() == GK_TYPE_LINE)
@@ -847,7 +848,9 @@ int my_straight(GkCurve const& curve)
         return 0;
     GkBSplineCurve const& spline = static_cast<GkBSplineCurve const&>(curve);
     qd_curve const* record = GET_QD_CURVE(spline);
-    return record && record->polygon && record->degree == 1 && record->polygon->last == 1 && !spline.IsRational();
+    if (!record || !record->polygon || record->degree != 1 || record->polygon->last != 1)
+        return 0;
+    return !spline.IsRational() || (record->polygon->points[0].w > 0.0 && record->polygon->points[1].w > 0.0);
 }
 
 // Whether the curve over the interval is one of the face's edges: the same
