@@ -2286,13 +2286,13 @@ long GkTLSCurveFace::SolveIt(GkObject* first, GkObject* second)
         // shared vertex: the touch there is found with the vertex.
         GkEndVertices ends;
         int const endTouchesKnown = op == 0 && t_endTouchesKnown && ends.Find(face, *m_pCurve, m_sInterval, faceTol);
-        if (endTouchesKnown && my_reaches_only_at_end(face, *m_pCurve, m_sInterval, ends))
-            continue;
         // A piece's edge laid along an edge of the face, as the pieces meet:
         // the curve runs on the surface and the face classifies it on that
         // edge from end to end, which files nothing. The edge solve finds it.
         if (endTouchesKnown && ends.atVertex[0] && ends.atVertex[1] &&
             my_runs_along_edge(face, *m_pCurve, m_sInterval, tol))
+            continue;
+        if (endTouchesKnown && my_reaches_only_at_end(face, *m_pCurve, m_sInterval, ends))
             continue;
         GkSolutionArray& found = crossings();
         GkSurfaceCache* cache = gksolve::gksurf_GetSurfaceCache(surface);
