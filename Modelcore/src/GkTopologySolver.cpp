@@ -853,10 +853,52 @@ int my_straight(GkCurve const& curve)
     return !spline.IsRational() || (record->polygon->points[0].w > 0.0 && record->polygon->points[1].w > 0.0);
 }
 
+// A spline over the whole of its natural interval that is a full circle
+// within the tolerance: its centre, unit normal and radius.
+struct GkFullCircle {
+    GkVector3d centre, normal;
+    double radius = 0.0;
+
+    int Find(GkCurve const& curve, GkExtent1d const& interval, double tolerance)
+    {
+        if (curve.GetType() != GK_TYPE_BSPLINE_CURVE)
+            return 0;
+        GkExtent1d const natural = curve.GetNaturalInterval();
+        if (interval.GetMin() != natural.GetMin() || interval.GetMax() != natural.GetMax())
+            return 0;
+        // Six samples a span at the least: five points within the tolerance
+        // of a circle pin a conic span to it.
+        GkBSplineCurve const& spline = static_cast<GkBSplineCurve const&>(curve);
+        unsigned long const knots = spline.GetNumberOfUniqueKnots();
+        unsigned long const samples = knots > 1 && 6 * (knots - 1) > 20 ? 6 * (knots - 1) : 20;
+        GkAxis2Placement arc;
+        double start = 0.0, end = 0.0;
+        if (spline.GetDegree() != 2 || !spline.IsArc(samples, tolerance, arc, radius, start, end) ||
+            !(end - start >= 360.0 - 1e-9))
+            return 0;
+        centre = arc.GetOrigin();
+        normal = arc.GetZAxis();
+        double const length = normal.Length();
+        if (!(length > 0.0))
+            return 0;
+        normal = normal * (1.0 / length);
+        return 1;
+    }
+
+    // Whether the two circles are one within the distance.
+    int Same(GkFullCircle const& other, double near) const
+    {
+        double const turn = 1.0 - gkos_Fabs(normal.Dot(other.normal));
+        return (centre - other.centre).Length() <= near && gkos_Fabs(radius - other.radius) <= near &&
+               radius * std::sqrt(2.0 * std::max(turn, 0.0)) <= near;
+    }
+};
+
 // Whether the curve over the interval is one of the face's edges: the same
-// spline over the same interval, or a straight segment whose ends lie on
-// the ends of a straight edge, either way round, within a thousandth of the
-// tolerance. Its every point then lies on that edge.
+// spline over the same interval, a straight segment whose ends lie on the
+// ends of a straight edge, either way round, or a full circle on a full
+// circle, each within a thousandth of the tolerance. Its every point then
+// lies on that edge.
 int my_runs_along_edge(GkFace const* face, GkCurve const& curve, GkExtent1d const& interval, double tolerance)
 {
     int const straight = my_straight(curve);
@@ -865,6 +907,8 @@ int my_runs_along_edge(GkFace const* face, GkCurve const& curve, GkExtent1d cons
                      curve.EvaluatePoint(interval.GetMax(), ends[1]) != 1000))
         return 0;
     double const near = 1e-3 * tolerance;
+    int circleAsked = 0;
+    GkFullCircle circle;
     GkEdge* edgeRoom[32];
     GkTA<GkEdge*> edges(32, edgeRoom, 0);
     face->GetEdges(edges);
@@ -875,6 +919,14 @@ int my_runs_along_edge(GkFace const* face, GkCurve const& curve, GkExtent1d cons
         GkExtent1d const range = edges[i]->GetInterval();
         if (range.GetMin() == interval.GetMin() && range.GetMax() == interval.GetMax() && my_same_spline(*own, curve))
             return 1;
+        if (!straight && own->GetType() == GK_TYPE_BSPLINE_CURVE && !my_straight(*own)) {
+            if (!circleAsked)
+                circleAsked = circle.Find(curve, interval, near) ? 1 : -1;
+            GkFullCircle edgeCircle;
+            if (circleAsked == 1 && edgeCircle.Find(*own, range, near) && circle.Same(edgeCircle, near))
+                return 1;
+            continue;
+        }
         if (!straight || !my_straight(*own))
             continue;
         GkVector3d p, q;
