@@ -939,6 +939,121 @@ int my_runs_along_edge(GkFace const* face, GkCurve const& curve, GkExtent1d cons
     return 0;
 }
 
+// Whether a straight curve over the interval stays clear of the room round
+// the face within which a crossing with the face's surface is kept (as
+// GkFaceReach has it, grown by twice the tolerance besides, which a foot on
+// the surface may lie off the curve): a segment clear of it has no point on
+// the face nor any crossing kept, and the face files nothing for it.
+int my_segment_clear_of_reach(GkFace const* face, GkCurve const& curve, GkExtent1d const& interval, double tolerance,
+                              double boundary)
+{
+    GkExtent3d box;
+    if (FaceBox(face, box) != 1000)
+        return 0;
+    box.ExpandAbsolute(4.0 * (tolerance + boundary) + 1e-9 * box.GetSize().Length());
+    box.ExpandAbsolute(2.0 * tolerance);
+    GkVector3d p, q;
+    if (curve.EvaluatePoint(interval.GetMin(), p) != 1000 || curve.EvaluatePoint(interval.GetMax(), q) != 1000)
+        return 0;
+    // The part of the segment p + s (q - p), s in [0, 1], inside each slab.
+    double lo = 0.0, hi = 1.0;
+    double const from[3] = {p.x, p.y, p.z}, to[3] = {q.x, q.y, q.z};
+    double const low[3] = {box.GetMin().x, box.GetMin().y, box.GetMin().z};
+    double const high[3] = {box.GetMax().x, box.GetMax().y, box.GetMax().z};
+    for (int k = 0; k < 3; ++k) {
+        double const d = to[k] - from[k];
+        if (!std::isfinite(d) || !std::isfinite(low[k]) || !std::isfinite(high[k]))
+            return 0;
+        if (gkos_Fabs(d) <= 1e-300) {
+            if (from[k] < low[k] || from[k] > high[k])
+                return 1;
+            continue;
+        }
+        double a = (low[k] - from[k]) / d, b = (high[k] - from[k]) / d;
+        if (a > b)
+            std::swap(a, b);
+        lo = std::max(lo, a);
+        hi = std::min(hi, b);
+    }
+    // Clear by a margin that no rounding of the clipping closes.
+    return lo > hi + 1e-9;
+}
+
+// Whether a straight curve over the interval lies in the plane of a planar
+// face, within a thousandth of the tolerance, with the face beside its line:
+// every control point of every edge curve (or end of a line) on one side of
+// the line within that distance. A flat face lies within the hull of its
+// boundary, so the line meets the face on its boundary only: the face
+// classifies the curve on its edges and vertices or off it, and files
+// nothing for it.
+int my_planar_face_beside(GkFace const* face, GkCurve const& curve, GkExtent1d const& interval, double tolerance)
+{
+    GkSurface const* surface = face->GetSurface();
+    if (typeid(*face) != typeid(GkFace) || !surface || surface->GetType() != GK_TYPE_PLANE)
+        return 0;
+    GkAxis2Placement const* frame = static_cast<GkPlane const*>(surface)->GetPosition();
+    GkVector3d normal = frame->GetZAxis();
+    double const length = normal.Length();
+    if (!(length > 0.0))
+        return 0;
+    normal = normal * (1.0 / length);
+    double const near = 1e-3 * tolerance;
+    GkVector3d p, q;
+    if (curve.EvaluatePoint(interval.GetMin(), p) != 1000 || curve.EvaluatePoint(interval.GetMax(), q) != 1000)
+        return 0;
+    GkVector3d const origin = frame->GetOrigin();
+    if (!(gkos_Fabs((p - origin).Dot(normal)) <= near) || !(gkos_Fabs((q - origin).Dot(normal)) <= near))
+        return 0;
+    GkVector3d across = (q - p) * normal;
+    double const span = across.Length();
+    if (!(span > 0.0))
+        return 0;
+    across = across * (1.0 / span);
+    double low = 0.0, high = 0.0;
+    auto side = [&](GkVector3d const& point) {
+        double const s = (point - p).Dot(across);
+        low = std::min(low, s);
+        high = std::max(high, s);
+        return std::isfinite(s);
+    };
+    GkEdge* edgeRoom[32];
+    GkTA<GkEdge*> edges(32, edgeRoom, 0);
+    face->GetEdges(edges);
+    if (edges.GetSize() == 0)
+        return 0;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkCurve const* own = edges[i]->GetCurve();
+        if (!own)
+            return 0;
+        if (own->GetType() == GK_TYPE_LINE) {
+            GkExtent1d const range = edges[i]->GetInterval();
+            GkVector3d a, b;
+            if (own->EvaluatePoint(range.GetMin(), a) != 1000 || own->EvaluatePoint(range.GetMax(), b) != 1000 ||
+                !side(a) || !side(b))
+                return 0;
+            continue;
+        }
+        if (own->GetType() != GK_TYPE_BSPLINE_CURVE)
+            return 0;
+        GkBSplineCurve const& spline = static_cast<GkBSplineCurve const&>(*own);
+        qd_curve const* record = GET_QD_CURVE(spline);
+        if (!record || !record->polygon)
+            return 0;
+        int const rational = spline.IsRational();
+        for (long k = 0; k <= record->polygon->last; ++k) {
+            qd_cpoint const& c = record->polygon->points[k];
+            if (rational && !(c.w > 0.0))
+                return 0;
+            double const w = rational ? c.w : 1.0;
+            if (!side(GkVector3d(c.x / w, c.y / w, c.z / w)))
+                return 0;
+        }
+        if (low < -near && high > near)
+            return 0;
+    }
+    return low >= -near || high <= near;
+}
+
 // Whether the curve over the interval can reach the face only within a few
 // tolerances of one of its ends, where the face has a vertex (see
 // GkEndTouchesKnown); 0 whenever a box cannot be had.
@@ -2345,6 +2460,10 @@ long GkTLSCurveFace::SolveIt(GkObject* first, GkObject* second)
             my_runs_along_edge(face, *m_pCurve, m_sInterval, tol))
             continue;
         if (endTouchesKnown && my_reaches_only_at_end(face, *m_pCurve, m_sInterval, ends))
+            continue;
+        if (endTouchesKnown && my_straight(*m_pCurve) &&
+            (my_segment_clear_of_reach(face, *m_pCurve, m_sInterval, faceTol, ends.boundary) ||
+             my_planar_face_beside(face, *m_pCurve, m_sInterval, tol)))
             continue;
         GkSolutionArray& found = crossings();
         GkSurfaceCache* cache = gksolve::gksurf_GetSurfaceCache(surface);
