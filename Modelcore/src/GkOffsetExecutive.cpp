@@ -5,6 +5,7 @@
 
 #include "GkOffsetExecutiveInternal.h"
 
+#include "GkBSplineCurve.h"
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkCurve.h"
@@ -271,6 +272,40 @@ GkStatus my_relate_both(GkRelation<GkSurface, GkSurface>& relation, GkSurface* a
     return status;
 }
 
+// Whether the edge is a manifold straight edge: a line, or a spline of
+// degree one with a single span, its weights, if any, positive.
+int my_straight_manifold_edge(GkEdge const* edge)
+{
+    if (!edge || !edge->IsManifold())
+        return 0;
+    GkCurve const* curve = edge->GetCurve();
+    if (!curve)
+        return 0;
+    if (curve->GetType() == GK_TYPE_LINE)
+        return 1;
+    if (curve->GetType() != GK_TYPE_BSPLINE_CURVE)
+        return 0;
+    GkBSplineCurve const& spline = *static_cast<GkBSplineCurve const*>(curve);
+    qd_curve const* record = GET_QD_CURVE(spline);
+    if (!record || !record->polygon || record->degree != 1 || record->polygon->last != 1)
+        return 0;
+    return !spline.IsRational() || (record->polygon->points[0].w > 0.0 && record->polygon->points[1].w > 0.0);
+}
+
+GkStatus my_relate_new(GkRelation<GkSurface, GkSurface>& relation, GkSurface* a, GkSurface* b, GkTA<GkSurface*>& seconds)
+{
+    if (!a || !b)
+        return 1000;
+    relation.GetSeconds(a, seconds);
+    unsigned long at = 0;
+    if (seconds.FindElement(b, at))
+        return 1000;
+    relation.GetSeconds(b, seconds);
+    if (seconds.FindElement(a, at))
+        return 1000;
+    return my_relate_both(relation, a, b);
+}
+
 } // namespace
 
 long GkOffsetExecutive::PiecewiseMerge(GkBrep*& result)
@@ -400,6 +435,69 @@ long GkOffsetExecutive::PiecewiseMerge(GkBrep*& result)
                 m_sVertexRelation.GetSeconds(vertices[v], vertexFaces);
                 for (unsigned long k = 0; k < vertexFaces.GetSize() && status == 1000; ++k)
                     status = my_relate_both(neighbours, s, vertexFaces[k]->GetSurface());
+            }
+        }
+    }
+    // A vertex whose edges are all straight, each rounded by pieces on
+    // cylinders, between planar faces that all have offsets: the edges were
+    // rounded for being convex on the offset side, so the solid is a convex
+    // cone round the vertex, and a point of two edges' pieces has its
+    // nearest point of that cone on both edges, at the vertex. Two such
+    // pieces meet only where their end arcs there cross, in points, and
+    // cross no surface of each other's along a curve: known.
+    if (status == 1000 && m_pBrep) {
+        GkTA<GkVertex*> corners(context);
+        m_pBrep->GetVertices(corners);
+        GkTA<GkEdge*> cornerEdges(context);
+        GkTA<GkFace*> cornerFaces(context);
+        GkTA<GkFace*> offsetFaces(context);
+        GkTA<GkFace*> first(context);
+        GkTA<GkFace*> second(context);
+        GkTA<GkSurface*> seconds(context);
+        for (unsigned long v = 0; v < corners.GetSize() && status == 1000; ++v) {
+            cornerEdges.ReSet();
+            cornerFaces.ReSet();
+            corners[v]->GetEdges(cornerEdges);
+            corners[v]->GetFaces(cornerFaces);
+            int known = cornerEdges.GetSize() >= 2;
+            for (unsigned long f = 0; f < cornerFaces.GetSize() && known; ++f) {
+                GkFace* face = cornerFaces[f];
+                GkSurface* surface = face->GetSurface();
+                known = surface && surface->IsKindOf(GK_TYPE_PLANE) && !IsShellFace(face);
+                if (!known)
+                    break;
+                GkFaceuse* up = nullptr;
+                GkFaceuse* down = nullptr;
+                face->GetFaceuses(up, down);
+                unsigned long offsetCount = 0;
+                for (GkFaceuse* side : {up, down}) {
+                    if (!side)
+                        continue;
+                    m_sFaceuseRelation.GetSeconds(side, offsetFaces);
+                    offsetCount += offsetFaces.GetSize();
+                }
+                known = offsetCount > 0;
+            }
+            for (unsigned long e = 0; e < cornerEdges.GetSize() && known; ++e) {
+                known = my_straight_manifold_edge(cornerEdges[e]);
+                if (!known)
+                    break;
+                m_sEdgeRelation.GetSeconds(cornerEdges[e], first);
+                known = first.GetSize() > 0;
+                for (unsigned long p = 0; p < first.GetSize() && known; ++p)
+                    known = first[p] && first[p]->GetSurface() && first[p]->GetSurface()->GetType() == 15013;
+            }
+            if (!known)
+                continue;
+            for (unsigned long i = 0; i < cornerEdges.GetSize() && status == 1000; ++i) {
+                m_sEdgeRelation.GetSeconds(cornerEdges[i], first);
+                for (unsigned long j = i + 1; j < cornerEdges.GetSize() && status == 1000; ++j) {
+                    m_sEdgeRelation.GetSeconds(cornerEdges[j], second);
+                    for (unsigned long p = 0; p < first.GetSize() && status == 1000; ++p)
+                        for (unsigned long q = 0; q < second.GetSize() && status == 1000; ++q)
+                            status = my_relate_new(neighbours, first[p]->GetSurface(), second[q]->GetSurface(),
+                                                   seconds);
+                }
             }
         }
     }

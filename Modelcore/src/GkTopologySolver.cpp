@@ -47,6 +47,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <type_traits>
@@ -810,6 +811,247 @@ int my_hull_piece(GkCurve const& curve, GkExtent1d const& interval, GkHullPiece&
         piece = before;
     }
     return 1;
+}
+
+// Whether two B-spline curves are one record of numbers: degree, knots,
+// control points and weights equal bit for bit.
+int my_same_spline(GkCurve const& a, GkCurve const& b)
+{
+    if (a.GetType() != GK_TYPE_BSPLINE_CURVE || b.GetType() != GK_TYPE_BSPLINE_CURVE)
+        return 0;
+    qd_curve const* x = GET_QD_CURVE(static_cast<GkBSplineCurve const&>(a));
+    qd_curve const* y = GET_QD_CURVE(static_cast<GkBSplineCurve const&>(b));
+    if (!x || !y || !x->polygon || !y->polygon || !x->knotvector || !y->knotvector || x->degree != y->degree ||
+        x->polygon->last != y->polygon->last || x->knotvector->last != y->knotvector->last)
+        return 0;
+    if (std::memcmp(x->knotvector->knots, y->knotvector->knots, sizeof(double) * (x->knotvector->last + 1)) != 0)
+        return 0;
+    for (long i = 0; i <= x->polygon->last; ++i) {
+        qd_cpoint const& p = x->polygon->points[i];
+        qd_cpoint const& q = y->polygon->points[i];
+        double const u[4] = {p.x, p.y, p.z, p.w};
+        double const v[4] = {q.x, q.y, q.z, q.w};
+        if (std::memcmp(u, v, sizeof u) != 0)
+            return 0;
+    }
+    return 1;
+}
+
+// Whether the curve is a straight segment over any interval: a line, or a
+// spline of degree one with a single span, whose weights, if any, are
+// positive (a rational segment runs along the segment of its ends).
+int my_straight(GkCurve const& curve)
+{
+    if (curve.GetType() == GK_TYPE_LINE)
+        return 1;
+    if (curve.GetType() != GK_TYPE_BSPLINE_CURVE)
+        return 0;
+    GkBSplineCurve const& spline = static_cast<GkBSplineCurve const&>(curve);
+    qd_curve const* record = GET_QD_CURVE(spline);
+    if (!record || !record->polygon || record->degree != 1 || record->polygon->last != 1)
+        return 0;
+    return !spline.IsRational() || (record->polygon->points[0].w > 0.0 && record->polygon->points[1].w > 0.0);
+}
+
+// A spline over the whole of its natural interval that is a full circle
+// within the tolerance: its centre, unit normal and radius.
+struct GkFullCircle {
+    GkVector3d centre, normal;
+    double radius = 0.0;
+
+    int Find(GkCurve const& curve, GkExtent1d const& interval, double tolerance)
+    {
+        if (curve.GetType() != GK_TYPE_BSPLINE_CURVE)
+            return 0;
+        GkExtent1d const natural = curve.GetNaturalInterval();
+        if (interval.GetMin() != natural.GetMin() || interval.GetMax() != natural.GetMax())
+            return 0;
+        // Six samples a span at the least: five points within the tolerance
+        // of a circle pin a conic span to it.
+        GkBSplineCurve const& spline = static_cast<GkBSplineCurve const&>(curve);
+        unsigned long const knots = spline.GetNumberOfUniqueKnots();
+        unsigned long const samples = knots > 1 && 6 * (knots - 1) > 20 ? 6 * (knots - 1) : 20;
+        GkAxis2Placement arc;
+        double start = 0.0, end = 0.0;
+        if (spline.GetDegree() != 2 || !spline.IsArc(samples, tolerance, arc, radius, start, end) ||
+            !(end - start >= 360.0 - 1e-9))
+            return 0;
+        centre = arc.GetOrigin();
+        normal = arc.GetZAxis();
+        double const length = normal.Length();
+        if (!(length > 0.0))
+            return 0;
+        normal = normal * (1.0 / length);
+        return 1;
+    }
+
+    // Whether the two circles are one within the distance.
+    int Same(GkFullCircle const& other, double near) const
+    {
+        double const turn = 1.0 - gkos_Fabs(normal.Dot(other.normal));
+        return (centre - other.centre).Length() <= near && gkos_Fabs(radius - other.radius) <= near &&
+               radius * std::sqrt(2.0 * std::max(turn, 0.0)) <= near;
+    }
+};
+
+// Whether the curve over the interval is one of the face's edges: the same
+// spline over the same interval, a straight segment whose ends lie on the
+// ends of a straight edge, either way round, or a full circle on a full
+// circle, each within a thousandth of the tolerance. Its every point then
+// lies on that edge.
+int my_runs_along_edge(GkFace const* face, GkCurve const& curve, GkExtent1d const& interval, double tolerance)
+{
+    int const straight = my_straight(curve);
+    GkVector3d ends[2];
+    if (straight && (curve.EvaluatePoint(interval.GetMin(), ends[0]) != 1000 ||
+                     curve.EvaluatePoint(interval.GetMax(), ends[1]) != 1000))
+        return 0;
+    double const near = 1e-3 * tolerance;
+    int circleAsked = 0;
+    GkFullCircle circle;
+    GkEdge* edgeRoom[32];
+    GkTA<GkEdge*> edges(32, edgeRoom, 0);
+    face->GetEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkCurve const* own = edges[i]->GetCurve();
+        if (!own)
+            continue;
+        GkExtent1d const range = edges[i]->GetInterval();
+        if (range.GetMin() == interval.GetMin() && range.GetMax() == interval.GetMax() && my_same_spline(*own, curve))
+            return 1;
+        if (!straight && own->GetType() == GK_TYPE_BSPLINE_CURVE && !my_straight(*own)) {
+            if (!circleAsked)
+                circleAsked = circle.Find(curve, interval, near) ? 1 : -1;
+            GkFullCircle edgeCircle;
+            if (circleAsked == 1 && edgeCircle.Find(*own, range, near) && circle.Same(edgeCircle, near))
+                return 1;
+            continue;
+        }
+        if (!straight || !my_straight(*own))
+            continue;
+        GkVector3d p, q;
+        if (own->EvaluatePoint(range.GetMin(), p) != 1000 || own->EvaluatePoint(range.GetMax(), q) != 1000)
+            continue;
+        if (((p - ends[0]).Length() <= near && (q - ends[1]).Length() <= near) ||
+            ((p - ends[1]).Length() <= near && (q - ends[0]).Length() <= near))
+            return 1;
+    }
+    return 0;
+}
+
+// Whether a straight curve over the interval stays clear of the room round
+// the face within which a crossing with the face's surface is kept (as
+// GkFaceReach has it, grown by twice the tolerance besides, which a foot on
+// the surface may lie off the curve): a segment clear of it has no point on
+// the face nor any crossing kept, and the face files nothing for it.
+int my_segment_clear_of_reach(GkFace const* face, GkCurve const& curve, GkExtent1d const& interval, double tolerance,
+                              double boundary)
+{
+    GkExtent3d box;
+    if (FaceBox(face, box) != 1000)
+        return 0;
+    box.ExpandAbsolute(4.0 * (tolerance + boundary) + 1e-9 * box.GetSize().Length());
+    box.ExpandAbsolute(2.0 * tolerance);
+    GkVector3d p, q;
+    if (curve.EvaluatePoint(interval.GetMin(), p) != 1000 || curve.EvaluatePoint(interval.GetMax(), q) != 1000)
+        return 0;
+    // The part of the segment p + s (q - p), s in [0, 1], inside each slab.
+    double lo = 0.0, hi = 1.0;
+    double const from[3] = {p.x, p.y, p.z}, to[3] = {q.x, q.y, q.z};
+    double const low[3] = {box.GetMin().x, box.GetMin().y, box.GetMin().z};
+    double const high[3] = {box.GetMax().x, box.GetMax().y, box.GetMax().z};
+    for (int k = 0; k < 3; ++k) {
+        double const d = to[k] - from[k];
+        if (!std::isfinite(d) || !std::isfinite(low[k]) || !std::isfinite(high[k]))
+            return 0;
+        if (gkos_Fabs(d) <= 1e-300) {
+            if (from[k] < low[k] || from[k] > high[k])
+                return 1;
+            continue;
+        }
+        double a = (low[k] - from[k]) / d, b = (high[k] - from[k]) / d;
+        if (a > b)
+            std::swap(a, b);
+        lo = std::max(lo, a);
+        hi = std::min(hi, b);
+    }
+    // Clear by a margin that no rounding of the clipping closes.
+    return lo > hi + 1e-9;
+}
+
+// Whether a straight curve over the interval lies in the plane of a planar
+// face, within a thousandth of the tolerance, with the face beside its line:
+// every control point of every edge curve (or end of a line) on one side of
+// the line within that distance. A flat face lies within the hull of its
+// boundary, so the line meets the face on its boundary only: the face
+// classifies the curve on its edges and vertices or off it, and files
+// nothing for it.
+int my_planar_face_beside(GkFace const* face, GkCurve const& curve, GkExtent1d const& interval, double tolerance)
+{
+    GkSurface const* surface = face->GetSurface();
+    if (typeid(*face) != typeid(GkFace) || !surface || surface->GetType() != GK_TYPE_PLANE)
+        return 0;
+    GkAxis2Placement const* frame = static_cast<GkPlane const*>(surface)->GetPosition();
+    GkVector3d normal = frame->GetZAxis();
+    double const length = normal.Length();
+    if (!(length > 0.0))
+        return 0;
+    normal = normal * (1.0 / length);
+    double const near = 1e-3 * tolerance;
+    GkVector3d p, q;
+    if (curve.EvaluatePoint(interval.GetMin(), p) != 1000 || curve.EvaluatePoint(interval.GetMax(), q) != 1000)
+        return 0;
+    GkVector3d const origin = frame->GetOrigin();
+    if (!(gkos_Fabs((p - origin).Dot(normal)) <= near) || !(gkos_Fabs((q - origin).Dot(normal)) <= near))
+        return 0;
+    GkVector3d across = (q - p) * normal;
+    double const span = across.Length();
+    if (!(span > 0.0))
+        return 0;
+    across = across * (1.0 / span);
+    double low = 0.0, high = 0.0;
+    auto side = [&](GkVector3d const& point) {
+        double const s = (point - p).Dot(across);
+        low = std::min(low, s);
+        high = std::max(high, s);
+        return std::isfinite(s);
+    };
+    GkEdge* edgeRoom[32];
+    GkTA<GkEdge*> edges(32, edgeRoom, 0);
+    face->GetEdges(edges);
+    if (edges.GetSize() == 0)
+        return 0;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkCurve const* own = edges[i]->GetCurve();
+        if (!own)
+            return 0;
+        if (own->GetType() == GK_TYPE_LINE) {
+            GkExtent1d const range = edges[i]->GetInterval();
+            GkVector3d a, b;
+            if (own->EvaluatePoint(range.GetMin(), a) != 1000 || own->EvaluatePoint(range.GetMax(), b) != 1000 ||
+                !side(a) || !side(b))
+                return 0;
+            continue;
+        }
+        if (own->GetType() != GK_TYPE_BSPLINE_CURVE)
+            return 0;
+        GkBSplineCurve const& spline = static_cast<GkBSplineCurve const&>(*own);
+        qd_curve const* record = GET_QD_CURVE(spline);
+        if (!record || !record->polygon)
+            return 0;
+        int const rational = spline.IsRational();
+        for (long k = 0; k <= record->polygon->last; ++k) {
+            qd_cpoint const& c = record->polygon->points[k];
+            if (rational && !(c.w > 0.0))
+                return 0;
+            double const w = rational ? c.w : 1.0;
+            if (!side(GkVector3d(c.x / w, c.y / w, c.z / w)))
+                return 0;
+        }
+        if (low < -near && high > near)
+            return 0;
+    }
+    return low >= -near || high <= near;
 }
 
 // Whether the curve over the interval can reach the face only within a few
@@ -2211,7 +2453,17 @@ long GkTLSCurveFace::SolveIt(GkObject* first, GkObject* second)
         // shared vertex: the touch there is found with the vertex.
         GkEndVertices ends;
         int const endTouchesKnown = op == 0 && t_endTouchesKnown && ends.Find(face, *m_pCurve, m_sInterval, faceTol);
+        // A piece's edge laid along an edge of the face, as the pieces meet:
+        // the curve runs on the surface and the face classifies it on that
+        // edge from end to end, which files nothing. The edge solve finds it.
+        if (endTouchesKnown && ends.atVertex[0] && ends.atVertex[1] &&
+            my_runs_along_edge(face, *m_pCurve, m_sInterval, tol))
+            continue;
         if (endTouchesKnown && my_reaches_only_at_end(face, *m_pCurve, m_sInterval, ends))
+            continue;
+        if (endTouchesKnown && my_straight(*m_pCurve) &&
+            (my_segment_clear_of_reach(face, *m_pCurve, m_sInterval, faceTol, ends.boundary) ||
+             my_planar_face_beside(face, *m_pCurve, m_sInterval, tol)))
             continue;
         GkSolutionArray& found = crossings();
         GkSurfaceCache* cache = gksolve::gksurf_GetSurfaceCache(surface);

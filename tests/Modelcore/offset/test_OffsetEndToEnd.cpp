@@ -11,6 +11,7 @@
 #include "GkEdgeuse.h"
 #include "GkExtent3d.h"
 #include "GkFace.h"
+#include "GkInterface.h"
 #include "GkLoopuse.h"
 #include "GkMerge.h"
 #include "GkOffsetExecutive.h"
@@ -67,6 +68,63 @@ TEST(OffsetEndToEnd, TheCubeGrowsAndShrinks)
         EXPECT_EQ(row.faces, m.faces) << row.distance;
         EXPECT_NEAR(row.volume, m.volume, 1e-6 * row.volume) << row.distance;
         EXPECT_NEAR(row.area, m.area, 1e-6 * row.area) << row.distance;
+    }
+}
+
+// A box of side 2 with its edge through (2, 0, 1) chamfered grows by the
+// Steiner formula of a convex solid: its own faces, edges and vertices give
+// the pieces (7 + 15 + 10), and V + A r + M r^2 / 2 + 4 pi r^3 / 3 its
+// volume, M summing each edge's length times its turning angle (a right
+// angle on the box's edges and the chamfer's ends, a quarter of one on its
+// sides), the area being the derivative. The chamfer's corners, where the
+// rounded edges meet at angles other than right ones, are corners whose
+// edge pieces meet at points only.
+TEST(OffsetEndToEnd, AChamferedBoxGrowsByTheSteinerFormula)
+{
+    struct Row {
+        double chamfer, distance;
+    } const rows[] = {{0.2, 0.1}, {0.4, 0.3}};
+    for (Row const& row : rows) {
+        GkContext ctx(1000, 200, 200, 200);
+        GkBrep* box = gktest::box(ctx, GkVector3d(1, 1, 1), 2.0);
+        box->SetTolerance(1e-6);
+        GkInterfaceCallbacks hooks(&ctx);
+        GkInterface facade(hooks);
+        unsigned long edge = 0;
+        ASSERT_EQ(1000, facade.GetBrepEdgeIndex(box, GkVector3d(2, 0, 1), edge));
+        GkTA<CFilletSet*> sets(ctx);
+        GkTA<double> none(ctx);
+        int set = -1;
+        long status = GkInterface::AddEdgeUnique(box, edge, sets, set, row.chamfer, none, none, 2, 0, 1.0, 0, 0.0,
+                                                 100.0, GkVector3d(0, 0, 0));
+        // A chamfer that goes names its B-rep in place of the box, which goes.
+        if (status == 1000)
+            status = facade.PostProcess(ctx, box, sets, 0, 0, 0, nullptr);
+        for (unsigned long i = 0; i < sets.GetSize(); ++i)
+            delete sets[i];
+        std::unique_ptr<GkBrep> guard(box);
+        ASSERT_EQ(1000, status) << row.chamfer;
+        double const c = row.chamfer, r = row.distance;
+        double const v0 = 8.0 - c * c, a0 = 24.0 - 4.0 * c - c * c + 2.0 * std::sqrt(2.0) * c;
+        gktest::SolidMeasure const before = gktest::MeasureSolid(box);
+        ASSERT_EQ(7ul, before.faces) << row.chamfer;
+        ASSERT_NEAR(v0, before.volume, 1e-12) << row.chamfer;
+        ASSERT_NEAR(a0, before.area, 1e-12) << row.chamfer;
+        GkBrep* result = nullptr;
+        ASSERT_EQ(1000, GkOffsetExecutive::OffsetBrep(ctx, box, r, 0, 1, 1e-6, result)) << row.chamfer;
+        // The input went with the success.
+        guard.release();
+        std::unique_ptr<GkBrep> offset(result);
+        ASSERT_NE(nullptr, offset);
+        gktest::SolidMeasure const m = gktest::MeasureSolid(offset.get());
+        ASSERT_EQ(1000, m.status) << row.chamfer;
+        EXPECT_EQ(0ul, m.lamina) << row.chamfer;
+        EXPECT_EQ(32ul, m.faces) << row.chamfer;
+        double const M = kPi / 2.0 * (22.0 - 4.0 * c) + kPi / 4.0 * 4.0 + kPi / 2.0 * 2.0 * std::sqrt(2.0) * c;
+        double const volume = v0 + a0 * r + M * r * r / 2.0 + 4.0 * kPi * r * r * r / 3.0;
+        double const area = a0 + M * r + 4.0 * kPi * r * r;
+        EXPECT_NEAR(volume, m.volume, 1e-12 * volume) << row.chamfer;
+        EXPECT_NEAR(area, m.area, 1e-12 * area) << row.chamfer;
     }
 }
 
