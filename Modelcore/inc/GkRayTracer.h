@@ -103,6 +103,8 @@ public:
     // patches a ray cannot reach within its distance is not prepared for
     // it, but for the first ray that can. Whether a ray hits is the same
     // either way; which of two equally near hits is reported may not be.
+    // A face's surface prepared once this is on keeps its patches whole
+    // and asks the face whether a crossing lies on it, its edges included.
     void SetPrepareOnlyReachedSurfaces(int on) { m_bReachedOnly = on ? 1 : 0; }
     // 1000, or why a surface left to be prepared when reached could not be.
     long GetPreparationStatus() const { return m_lPreparationStatus; }

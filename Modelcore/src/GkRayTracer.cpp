@@ -13,8 +13,10 @@
 #include "GkContext.h"
 #include "GkCurve.h"
 #include "GkFace.h"
+#include "GkFaceClassifyInternal.h"
 #include "GkLine.h"
 #include "GkObjDelete.h"
+#include "GkPointClass.h"
 #include "GkPoly.h"
 #include "GkPolarBox.h"
 #include "GkPseudoBox.h"
@@ -1657,8 +1659,89 @@ long GkRayTracer::my_ray_surface(GkContext const& context, GkSurface*& s)
     return 1000;
 }
 
+namespace {
+
+// A face's cache for rays that ask only whether they hit: the patches of the
+// face's surface as the trimmed cache has them before its trims go in, a
+// crossing kept where the face's own point classification puts it on the
+// face. Implanting the trims and classifying every leaf costs far more than
+// classifying the few crossings such rays find, and the patches a ray is
+// solved on are the same: the trims only split leaves below them.
+class MyHitFaceCache : public GkTrimSrfCache {
+public:
+    using GkTrimSrfCache::GkTrimSrfCache;
+
+    long BuildTree() override
+    {
+        long status = 1000;
+        if (!m_pTree) {
+            status = GkSurfaceCache::BuildTree();
+            if (status != 1000)
+                return MY_FAIL(status);
+        }
+        const GkFace* face = GetFace();
+        if (!face || !m_pTree)
+            return MY_FAIL(1006);
+        if (m_bTrimmed)
+            return 1000;
+        GkBrep* brep = face->GetBrep();
+        // In the middle of a merge or cut the trims are in flux: every point
+        // is on the face, as the trimmed cache has it then.
+        if (brep && brep->GetEditInProgress())
+            return 1000;
+        // The trim curves the classification reads, made under the B-rep's
+        // editing switch as the trimmed cache makes them.
+        int const saved = brep ? brep->GetEditInProgress() : 0;
+        if (brep)
+            brep->SetEditInProgress(1);
+        double averageDeviation = 0.0, maxDeviation = 0.0, averageOffset = 0.0, maxOffset = 0.0,
+               averageGap = 0.0, maxGap = 0.0;
+        status = const_cast<GkFace*>(face)->CreateTrimCurves(1, nullptr, nullptr, averageDeviation, maxDeviation,
+                                                             averageOffset, maxOffset, averageGap, maxGap);
+        if (brep)
+            brep->SetEditInProgress(saved);
+        if (status != 1000)
+            return MY_FAIL(status);
+        m_bProcessBoundaryCurves = 0;
+        m_bStale = 0;
+        m_bTrimmed = 1;
+        return 1000;
+    }
+
+    long PointTest(const GkVector2d& uv, int& inside) override
+    {
+        inside = 1;
+        if (!m_bTrimmed)
+            return 1000;
+        inside = 0;
+        const GkFace* face = GetFace();
+        if (!face)
+            return MY_FAIL(1006);
+        GkPointClass result;
+        long status = 1000;
+        {
+            // The face's trim search reads this cache, which has no trims
+            // implanted: it meets the loops' trims themselves, instead of
+            // having the manager build a cache of the face for it.
+            GkLentTrimCache lent(this);
+            status = face->PointClassify(uv, 1, 1, result);
+        }
+        if (status != 1000)
+            return MY_FAIL(status);
+        GkPointClassType const found = result.GetPointClass();
+        inside = found == GK_POINT_ON_FACE || found == GK_POINT_ON_EDGE || found == GK_POINT_ON_VERTEX ? 1 : 0;
+        return 1000;
+    }
+
+private:
+    int m_bTrimmed = 0; // the trim curves are made: points are classified
+};
+
+} // namespace
+
 // The cache a surface's rays are traced through, registered with the
-// tracer, and the box its element is filed with.
+// tracer, and the box its element is filed with. The rays of a caller that
+// asks only whether they hit classify their crossings on the face.
 long GkRayTracer::my_make_cache(GkSurface* surface, double t1, double t2, double t3, double t4, double t5,
                                 double t6, GkSurfaceCache*& made, GkExtent3d& box)
 {
@@ -1669,7 +1752,10 @@ long GkRayTracer::my_make_cache(GkSurface* surface, double t1, double t2, double
     GkSurfaceCache* cache = nullptr;
     long status = 1000;
     if (face) {
-        cache = new (*m_pContext) GkTrimSrfCache(face, t1, angle, t3, t4, t5, t6);
+        if (m_bReachedOnly)
+            cache = new (*m_pContext) MyHitFaceCache(face, t1, angle, t3, t4, t5, t6);
+        else
+            cache = new (*m_pContext) GkTrimSrfCache(face, t1, angle, t3, t4, t5, t6);
         if (!cache)
             return MY_FAIL(1006);
         status = face->CalculateBoundingBox(box);

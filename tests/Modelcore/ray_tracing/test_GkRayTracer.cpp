@@ -800,6 +800,85 @@ TEST(RayTracingGrid, APlaneIsMetOnlyWhereARayCanCrossItsPatches)
     }
 }
 
+// A tracer made for hits alone keeps a crossing of a holed face only where
+// it lies on the face: not in the hole, next to the rim on either side, and
+// on the rim itself, where the face's edge counts as the face's. Each ray's
+// answer is checked by hand, for a tracer that implants every trim as well.
+TEST(RayTracingGrid, HitsOnlyTracerKeepsCrossingsOnTheFaceAlone)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBrep> holed(box_minus_cylinder(ctx, 0.5));
+    ASSERT_NE(nullptr, holed);
+    GkTA<GkBrep*> breps(ctx);
+    breps.Add(holed.get());
+    GkTA<GkPolyBrep*> noPolys(ctx);
+    GkRayTracer* made[2] = {nullptr, nullptr};
+    ASSERT_EQ(1000, GkRayTracer::CreateRayTracer(ctx, breps, noPolys, GkVector3d(0, 0, 0), 2, made[0]));
+    std::unique_ptr<GkRayTracer> every(made[0]);
+    ASSERT_EQ(1000, GkRayTracer::CreateRayTracer(ctx, breps, noPolys, GkVector3d(0, 0, 0), 2, made[1], 1));
+    std::unique_ptr<GkRayTracer> hitsOnly(made[1]);
+    double const s = std::sqrt(0.5);
+    GkVector3d const down(0, 0, -1), up(0, 0, 1);
+    struct Case {
+        GkVector3d origin, direction;
+        int hit;
+        double distance;
+    } const cases[] = {
+        {GkVector3d(0.75, 0, 2), down, 1, 1.0},          // the top face, well off the hole
+        {GkVector3d(0.3, 0.3, 2), down, 0, 0.0},         // through the hole
+        {GkVector3d(0, 0.499, 2), down, 0, 0.0},         // through the hole, a thousandth inside the rim
+        {GkVector3d(0, 0.501, 2), down, 1, 1.0},         // the top face, a thousandth outside it
+        {GkVector3d(0.4, 0.4, 2), down, 1, 1.0},         // the top face between the rim and a corner
+        {GkVector3d(0, -0.5, 2), GkVector3d(0, s, -s), 1, std::sqrt(2.0)}, // the top face on the rim
+        {GkVector3d(0.75, 0, -2), up, 1, 1.0},           // the bottom face
+        {GkVector3d(0, 0, -2), up, 0, 0.0},              // up the hole's axis
+        {GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), 1, 0.5}, // the hole's wall from its axis
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.origin.x << " " << c.origin.y << " " << c.origin.z);
+        int hit[2] = {0, 0};
+        GkSolution found[2];
+        GkSolutionArray unused;
+        ASSERT_EQ(1000, every->FireRay(c.origin, c.direction, 5.0, hit[0], found[0], unused));
+        ASSERT_EQ(1000, hitsOnly->FireRay(c.origin, c.direction, 5.0, hit[1], found[1], unused));
+        EXPECT_EQ(c.hit, hit[0]);
+        EXPECT_EQ(c.hit, hit[1]);
+        if (c.hit && hit[0] && hit[1]) {
+            EXPECT_NEAR(c.distance, found[0].m_sStart.m_dParameters[0], 1e-9);
+            EXPECT_NEAR(c.distance, found[1].m_sStart.m_dParameters[0], 1e-9);
+        }
+    }
+    EXPECT_EQ(1000, hitsOnly->GetPreparationStatus());
+
+    // Straight down, as the hidden-line rays go, the wall left out as
+    // parallel to the rays: a ray down the wall meets the top face on the
+    // rim alone.
+    GkRayTracer* along[2] = {nullptr, nullptr};
+    ASSERT_EQ(1000, GkRayTracer::CreateRayTracer(ctx, breps, noPolys, down, 2, along[0]));
+    std::unique_ptr<GkRayTracer> everyDown(along[0]);
+    ASSERT_EQ(1000, GkRayTracer::CreateRayTracer(ctx, breps, noPolys, down, 2, along[1], 1));
+    std::unique_ptr<GkRayTracer> hitsOnlyDown(along[1]);
+    struct Rim {
+        double x, y;
+        int hit;
+    } const rims[] = {{0, 0.5, 1}, {0, -0.5, 1}, {-0.5, 0, 1}, {0.3, 0.4, 1}, {0, 0.499, 0}, {-0.3, 0.3, 0}};
+    for (Rim const& r : rims) {
+        SCOPED_TRACE(testing::Message() << "down at " << r.x << " " << r.y);
+        int hit[2] = {0, 0};
+        GkSolution found[2];
+        GkSolutionArray unused;
+        GkVector3d const origin(r.x, r.y, 2);
+        ASSERT_EQ(1000, everyDown->FireRay(origin, down, 5.0, hit[0], found[0], unused));
+        ASSERT_EQ(1000, hitsOnlyDown->FireRay(origin, down, 5.0, hit[1], found[1], unused));
+        EXPECT_EQ(r.hit, hit[0]);
+        EXPECT_EQ(r.hit, hit[1]);
+        if (r.hit && hit[0] && hit[1]) {
+            EXPECT_NEAR(1.0, found[0].m_sStart.m_dParameters[0], 1e-9);
+            EXPECT_NEAR(1.0, found[1].m_sStart.m_dParameters[0], 1e-9);
+        }
+    }
+}
+
 // A tracer that prepares only the surfaces a ray can reach, and one made for
 // hits alone (each face filed by its surface's box, the surface its rays
 // are traced on chosen and prepared when first reached), answer every ray's hit or miss as one that prepares
