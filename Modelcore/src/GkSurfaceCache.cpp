@@ -1,5 +1,6 @@
 #include "GkSurfaceCache.h"
 #include "GkSurfaceCacheDeferredInternal.h"
+#include "GkTreeWalkInternal.h"
 
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
@@ -1298,33 +1299,15 @@ long GkSurfaceCache::FindUVNodes(const GkExtent2d& uvBox, GkTA<GkTreeNode*>& nod
         const GkExtent2d& box = record->m_sUVBox;
         return !(box.m_vMin.x > hiX || box.m_vMin.y > hiY || box.m_vMax.x < loX || box.m_vMax.y < loY);
     };
-    // The child that would come off the stack next is taken at once, never
-    // stacked: the same nodes in the same order, with half the stack's traffic.
+    auto pop = [&]() -> GkTreeNode* { return depth > 0 ? stack[--depth] : nullptr; };
     // The walk is made for either answer (every node met, or only leaves),
     // so that the choice is not made again at every node.
     auto walk = [&](auto leavesOnlyTag) {
         constexpr bool kLeavesOnly = decltype(leavesOnlyTag)::value;
-        GkTreeNode* node = meets(tree->GetTopNode()) ? tree->GetTopNode() : nullptr;
-        while (node) {
-            GkTreeNode* const first = node->m_pChild1;
-            if (!kLeavesOnly || !first)
+        gktree_WalkMet(tree->GetTopNode(), meets, push, pop, [&](GkTreeNode* node) {
+            if (!kLeavesOnly || !node->m_pChild1)
                 nodes.Add(node);
-            GkTreeNode* next = nullptr;
-            if (first) {
-                GkTreeNode* const second = node->m_pChild2;
-                const bool meetsFirst = meets(first);
-                if (meets(second)) {
-                    if (meetsFirst)
-                        push(first);
-                    next = second;
-                } else if (meetsFirst) {
-                    next = first;
-                }
-            }
-            if (!next && depth > 0)
-                next = stack[--depth];
-            node = next;
-        }
+        });
     };
     // Every node of the tree is one this cache made (a patch, an upper or a
     // region node): the kind is checked once, at the top, not at every node

@@ -25,6 +25,7 @@
 #include "GkSurface.h"
 #include "GkSurfaceEnums.h"
 #include "GkTessBridge.h"
+#include "GkTreeWalkInternal.h"
 #include "GkTopology.h"
 #include "GkVertex.h"
 #include "gkgu_tsect.h"
@@ -2124,33 +2125,17 @@ void my_smallest_leaf_sides(GkTessSrfCache* cache, const GkVector2d& lo, const G
         }
         stack[depth++] = node;
     };
-    // A child met is taken at once, the other one met stacked: half the
-    // stack's traffic.
-    GkTreeNode* node = meets(top) ? top : nullptr;
-    while (node) {
-        GkTreeNode* next = nullptr;
-        if (GkTreeNode* const first = node->m_pChild1) {
-            GkTreeNode* const second = node->m_pChild2;
-            const bool meetsFirst = meets(first) != nullptr;
-            if (meets(second)) {
-                if (meetsFirst)
-                    push(first);
-                next = second;
-            } else if (meetsFirst) {
-                next = first;
-            }
-        } else {
-            const GkExtent2d& cell = static_cast<const GkPatchNodeData*>(node->m_pObject)->m_sUVBox;
-            const double cw = cell.GetMax().x - cell.GetMin().x, ch = cell.GetMax().y - cell.GetMin().y;
-            if (cw > 0.0 && cw < width)
-                width = cw;
-            if (ch > 0.0 && ch < height)
-                height = ch;
-        }
-        if (!next && depth > 0)
-            next = stack[--depth];
-        node = next;
-    }
+    auto pop = [&]() -> GkTreeNode* { return depth > 0 ? stack[--depth] : nullptr; };
+    gktree_WalkMet(top, meets, push, pop, [&](const GkTreeNode* node) {
+        if (node->m_pChild1)
+            return;
+        const GkExtent2d& cell = static_cast<const GkPatchNodeData*>(node->m_pObject)->m_sUVBox;
+        const double cw = cell.GetMax().x - cell.GetMin().x, ch = cell.GetMax().y - cell.GetMin().y;
+        if (cw > 0.0 && cw < width)
+            width = cw;
+        if (ch > 0.0 && ch < height)
+            height = ch;
+    });
 }
 
 // std::fmin and std::fmax as the C library gives them for operands that
