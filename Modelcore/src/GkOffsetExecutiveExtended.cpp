@@ -77,6 +77,55 @@ long GkOffsetExecutive::DoExtendedOffset(GkBrep*& result)
 
 namespace {
 
+// A plane's own net as read: degree 1 both ways, 2 x 2 control points
+// spanning a parallelogram, no weights. The record as GetCanonical gives it,
+// and the net's corner at the low knots with its steps per unit of u and v.
+struct my_PlaneNet {
+    explicit my_PlaneNet(const GkContext& context)
+        : points(context), uMultiplicities(context), vMultiplicities(context), uKnots(context), vKnots(context),
+          weights(context)
+    {
+    }
+    unsigned long uDegree = 0, vDegree = 0;
+    GkTA<GkVector3d> points;
+    GkBSplineSurfaceForm form;
+    GkTA<unsigned long> uMultiplicities, vMultiplicities;
+    GkTA<double> uKnots, vKnots, weights;
+    GkKnotType knotType;
+    GkVector3d p00, su, sv;
+};
+
+// Reads net into read where it is a plane's own net (isPlane 1); isPlane
+// stays 0 for any other. A record that cannot be read answers GetCanonical's
+// status, unreported.
+long my_read_plane_net(const GkBSplineSurface& net, my_PlaneNet& read, int& isPlane)
+{
+    isPlane = 0;
+    if (net.IsRational() || net.GetDegree(GK_SURF_PARAM_U) != 1 || net.GetDegree(GK_SURF_PARAM_V) != 1 ||
+        net.GetNumberControlPoints(GK_SURF_PARAM_U) != 2 || net.GetNumberControlPoints(GK_SURF_PARAM_V) != 2)
+        return 1000;
+    long const status = net.GetCanonical(read.uDegree, read.vDegree, read.points, read.form, read.uMultiplicities,
+                                         read.vMultiplicities, read.uKnots, read.vKnots, read.knotType, read.weights);
+    if (status != 1000)
+        return status;
+    const GkTA<double>& uKnots = read.uKnots;
+    const GkTA<double>& vKnots = read.vKnots;
+    if (read.points.GetSize() != 4 || read.weights.GetSize() || uKnots.GetSize() != 2 || vKnots.GetSize() != 2 ||
+        !(uKnots[1] > uKnots[0]) || !(vKnots[1] > vKnots[0]))
+        return 1000;
+    // Points in u-major order: [i * 2 + j] for u index i, v index j.
+    GkVector3d const p00 = read.points[0], p01 = read.points[1], p10 = read.points[2], p11 = read.points[3];
+    double const size = (p10 - p00).Length() + (p01 - p00).Length();
+    if (!(size > 0.0) || (p11 - p10 - p01 + p00).Length() > 1e-14 * size)
+        return 1000;
+    read.p00 = p00;
+    read.su = (p10 - p00) / (uKnots[1] - uKnots[0]);
+    read.sv = (p01 - p00) / (vKnots[1] - vKnots[0]);
+    isPlane = 1;
+    return 1000;
+}
+
+
 // The box of a face's trims on a cylinder, where it needs no trims: the height
 // along the axis is an affine function of the point dropped, so the heights
 // of the edge curves' control points bound those of their images, and a face
@@ -174,29 +223,13 @@ long my_plane_net_trims(const GkContext& context, GkFace* face, const GkSurface&
 {
     if (surface.GetType() != 15002)
         return 1000;
-    const GkBSplineSurface& net = static_cast<const GkBSplineSurface&>(surface);
-    if (net.IsRational() || net.GetDegree(GK_SURF_PARAM_U) != 1 || net.GetDegree(GK_SURF_PARAM_V) != 1 ||
-        net.GetNumberControlPoints(GK_SURF_PARAM_U) != 2 || net.GetNumberControlPoints(GK_SURF_PARAM_V) != 2)
+    my_PlaneNet read(context);
+    int isPlane = 0;
+    if (my_read_plane_net(static_cast<const GkBSplineSurface&>(surface), read, isPlane) != 1000 || !isPlane)
         return 1000;
-    unsigned long uDegree = 0, vDegree = 0;
-    GkTA<GkVector3d> corners(context);
-    GkBSplineSurfaceForm surfaceForm;
-    GkTA<unsigned long> uMultiplicities(context), vMultiplicities(context);
-    GkTA<double> uKnots(context), vKnots(context), netWeights(context);
-    GkKnotType netKnotType;
-    if (net.GetCanonical(uDegree, vDegree, corners, surfaceForm, uMultiplicities, vMultiplicities, uKnots, vKnots,
-                         netKnotType, netWeights) != 1000)
-        return 1000;
-    if (corners.GetSize() != 4 || netWeights.GetSize() || uKnots.GetSize() != 2 || vKnots.GetSize() != 2 ||
-        !(uKnots[1] > uKnots[0]) || !(vKnots[1] > vKnots[0]))
-        return 1000;
-    // Points in u-major order: [i * 2 + j] for u index i, v index j.
-    GkVector3d const p00 = corners[0], p01 = corners[1], p10 = corners[2], p11 = corners[3];
-    double const size = (p10 - p00).Length() + (p01 - p00).Length();
-    if (!(size > 0.0) || (p11 - p10 - p01 + p00).Length() > 1e-14 * size)
-        return 1000;
-    GkVector3d const su = (p10 - p00) / (uKnots[1] - uKnots[0]);
-    GkVector3d const sv = (p01 - p00) / (vKnots[1] - vKnots[0]);
+    const GkTA<double>& uKnots = read.uKnots;
+    const GkTA<double>& vKnots = read.vKnots;
+    GkVector3d const p00 = read.p00, su = read.su, sv = read.sv;
     double const a = su.Dot(su), b = su.Dot(sv), c = sv.Dot(sv);
     double const det = a * c - b * b;
     if (!(a > 0.0) || !(c > 0.0) || !(det > 1e-12 * a * c))
@@ -480,32 +513,21 @@ long my_extended_plane_net(const GkContext& context, const GkBSplineSurface& net
                            GkBSplineSurface*& made)
 {
     made = nullptr;
-    if (net.IsRational() || net.GetDegree(GK_SURF_PARAM_U) != 1 || net.GetDegree(GK_SURF_PARAM_V) != 1 ||
-        net.GetNumberControlPoints(GK_SURF_PARAM_U) != 2 || net.GetNumberControlPoints(GK_SURF_PARAM_V) != 2 ||
-        !(distance > 0.0))
+    if (!(distance > 0.0))
         return 1000;
-    unsigned long uDegree = 0, vDegree = 0;
-    GkTA<GkVector3d> points(context);
-    GkBSplineSurfaceForm form;
-    GkTA<unsigned long> uMultiplicities(context), vMultiplicities(context);
-    GkTA<double> uKnots(context), vKnots(context), weights(context);
-    GkKnotType knotType;
-    long status = net.GetCanonical(uDegree, vDegree, points, form, uMultiplicities, vMultiplicities, uKnots, vKnots,
-                                   knotType, weights);
+    my_PlaneNet read(context);
+    int isPlane = 0;
+    long status = my_read_plane_net(net, read, isPlane);
     if (status != 1000) {
         GK_REPORT(status);
         return status;
     }
-    if (points.GetSize() != 4 || weights.GetSize() || uKnots.GetSize() != 2 || vKnots.GetSize() != 2 ||
-        !(uKnots[1] > uKnots[0]) || !(vKnots[1] > vKnots[0]))
+    if (!isPlane)
         return 1000;
-    // Points in u-major order: [i * 2 + j] for u index i, v index j.
-    GkVector3d const p00 = points[0], p01 = points[1], p10 = points[2], p11 = points[3];
-    double const size = (p10 - p00).Length() + (p01 - p00).Length();
-    if (!(size > 0.0) || (p11 - p10 - p01 + p00).Length() > 1e-14 * size)
-        return 1000;
-    GkVector3d const su = (p10 - p00) / (uKnots[1] - uKnots[0]);
-    GkVector3d const sv = (p01 - p00) / (vKnots[1] - vKnots[0]);
+    GkTA<GkVector3d>& points = read.points;
+    GkTA<double>& uKnots = read.uKnots;
+    GkTA<double>& vKnots = read.vKnots;
+    GkVector3d const p00 = read.p00, su = read.su, sv = read.sv;
     double const lu = su.Length(), lv = sv.Length();
     if (!(lu > 1e-12) || !(lv > 1e-12))
         return 1000;
@@ -518,8 +540,9 @@ long my_extended_plane_net(const GkContext& context, const GkBSplineSurface& net
     uKnots[1] = u[1];
     vKnots[0] = v[0];
     vKnots[1] = v[1];
-    status = GkBSplineSurface::CreateCanonical(context, 1, 1, points, form, uMultiplicities, vMultiplicities, uKnots,
-                                               vKnots, knotType, nullptr, nullptr, made);
+    status = GkBSplineSurface::CreateCanonical(context, 1, 1, points, read.form, read.uMultiplicities,
+                                               read.vMultiplicities, uKnots, vKnots, read.knotType, nullptr, nullptr,
+                                               made);
     if (status != 1000) {
         delete made;
         made = nullptr;
