@@ -25,8 +25,10 @@
 #include "GkVertexuse.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
+#include "gkos_errorInternal.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -387,6 +389,30 @@ long GkOffsetExecutive::FillGapEdgeuses(GkEdge* edge, GkTA<GkEdgeuse*> const& ga
 // Vertices
 // ============================================================================
 
+namespace {
+thread_local GkOffsetVertexCurves* my_live_vertex_curves = nullptr;
+} // namespace
+
+GkOffsetVertexCurves::GkOffsetVertexCurves() : m_pOuter(my_live_vertex_curves) { my_live_vertex_curves = this; }
+
+GkOffsetVertexCurves::~GkOffsetVertexCurves() { my_live_vertex_curves = m_pOuter; }
+
+const GkOffsetVertexCurves::Found* GkOffsetVertexCurves::Find(const GkCurve* curve, double tolerance)
+{
+    if (!my_live_vertex_curves)
+        return nullptr;
+    for (const Found& found : my_live_vertex_curves->m_aFound)
+        if (found.curve == curve && std::memcmp(&found.tolerance, &tolerance, sizeof tolerance) == 0)
+            return &found;
+    return nullptr;
+}
+
+void GkOffsetVertexCurves::Hold(const Found& found)
+{
+    if (my_live_vertex_curves)
+        my_live_vertex_curves->m_aFound.push_back(found);
+}
+
 long GkOffsetExecutive::BuildOffsetOfVertex(GkVertex* vertex, GkTA<GkCurve*>& curves, GkTA<GkOrTy>& orientations,
                                             GkSurface*& surface)
 {
@@ -454,14 +480,27 @@ long GkOffsetExecutive::BuildOffsetOfVertex(GkVertex* vertex, GkTA<GkCurve*>& cu
             if (!curve || !curve->IsKindOf(14033))
                 GKOE_FAIL(1001);
             GkBSplineCurve* spline = static_cast<GkBSplineCurve*>(curve);
-            if (spline->IsArc(10, t, placement, radius, startAngle, endAngle)) {
-                if ((placement.GetOrigin() - p).Length() < t)
+            // Each piece meets two vertices: the second asks the same.
+            GkOffsetVertexCurves::Found found;
+            if (const GkOffsetVertexCurves::Found* kept = GkOffsetVertexCurves::Find(curve, t)) {
+                found = *kept;
+            } else {
+                unsigned long const reports = gkos_ReportCount();
+                found.curve = curve;
+                found.tolerance = t;
+                found.arc = spline->IsArc(10, t, found.placement, found.radius, found.startAngle, found.endAngle);
+                found.line = found.arc ? 0 : curve->IsLine(10, t, found.start, found.span);
+                if (gkos_ReportCount() == reports)
+                    GkOffsetVertexCurves::Hold(found);
+            }
+            if (found.arc) {
+                if ((found.placement.GetOrigin() - p).Length() < t)
                     candidates.Add(faceEdges[e]);
                 continue;
             }
-            GkVector3d start;
-            GkVector3d span;
-            if (!curve->IsLine(10, t, start, span) || std::fabs(span.Length() - d) >= t)
+            GkVector3d const start = found.start;
+            GkVector3d const span = found.span;
+            if (!found.line || std::fabs(span.Length() - d) >= t)
                 continue;
             double distance = 0.0;
             double at = 0.0;

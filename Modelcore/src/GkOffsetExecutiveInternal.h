@@ -4,10 +4,14 @@
 // The report-and-return of the offset executive's sources, whichever source
 // a failure comes from.
 
+#include "GkAxis2Placement.h"
 #include "GkExtent1d.h"
 #include "GkMapPtrToPtr.h"
 #include "GkTArray.h"
+#include "GkVector3d.h"
 #include "gkos_error.h"
+
+#include <vector>
 
 class GkCurve;
 class GkEdge;
@@ -82,6 +86,37 @@ private:
     unsigned long m_nVotes = 0;
     unsigned long m_nSamples = 0;
     int m_bHeld = 0;
+};
+
+// While one lives, what BuildOffsetOfVertex finds of an offset piece's edge
+// curve (whether it is an arc and which, else whether it is a line and
+// which) is kept, and the next vertex on the same piece takes it instead of
+// sampling the curve again. Only quiet answers are kept, for the curve
+// object and the tolerance to the bit; the pieces' curves are neither edited
+// nor freed while the vertices are offset.
+class GkOffsetVertexCurves {
+public:
+    struct Found {
+        const GkCurve* curve;
+        double tolerance;
+        int arc;
+        int line;
+        GkAxis2Placement placement;
+        double radius, startAngle, endAngle;
+        GkVector3d start, span;
+    };
+    GkOffsetVertexCurves();
+    ~GkOffsetVertexCurves();
+    GkOffsetVertexCurves(const GkOffsetVertexCurves&) = delete;
+    GkOffsetVertexCurves& operator=(const GkOffsetVertexCurves&) = delete;
+    // The live scope's answer for the curve at the tolerance; null if none.
+    static const Found* Find(const GkCurve* curve, double tolerance);
+    // Keeps the answer in the live scope, if one lives.
+    static void Hold(const Found& found);
+
+private:
+    GkOffsetVertexCurves* m_pOuter;
+    std::vector<Found> m_aFound;
 };
 
 #endif

@@ -264,6 +264,7 @@ long GkOffsetExecutive::DoSolidOffset(GkBrep*& result, int unmerged)
     GkTA<GkCurve*> curves(context);
     GkTA<GkOrTy> orientations(context);
     GkTA<GkVector3d> noPoints(context);
+    GkOffsetVertexCurves pieceCurves;
     for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
         GkSurface* surface = nullptr;
         status = BuildOffsetOfVertex(vertices[i], curves, orientations, surface);

@@ -16,15 +16,20 @@
 #include "GkFace.h"
 #include "GkFaceuse.h"
 #include "GkFilletCorner.h"
+#include "GkLine.h"
 #include "GkOffsetExecutive.h"
 #include "GkOffsetExecutiveInternal.h"
 #include "GkOffsetSurface.h"
+#include "GkPlane.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
 #include "GkVertex.h"
+#include "my_nurbs.h"
 #include "gkos_error.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <typeinfo>
 
 // Reports name the family, whichever of its sources they come from.
 #undef GK_FILE
@@ -50,6 +55,42 @@ struct MyWorkingCurves {
 void my_warn(unsigned long line, char const* text)
 {
     gkos_ErrorMessage(1024L, GK_FILE, line, text);
+}
+
+// Whether the curve's derivative is the same at every parameter, bit for
+// bit: a line's is its scaled direction, and a plain B-spline of one linear
+// span takes it from the span's two points and knots alone.
+bool my_constant_derivative(const GkCurve& curve)
+{
+    if (typeid(curve) == typeid(GkLine))
+        return true;
+    if (typeid(curve) != typeid(GkBSplineCurve))
+        return false;
+    qd_curve const* c = static_cast<const GkBSplineCurve&>(curve).GetQdNurbPointer();
+    return c && c->degree == 1 && c->polygon && c->polygon->points && c->polygon->last == 1 && c->knotvector &&
+           c->knotvector->knots && c->knotvector->last == 3 && c->polygon->points[0].w == -DBL_MAX &&
+           c->polygon->points[1].w == -DBL_MAX;
+}
+
+// How many points along the edge the convexity test needs. A straight edge
+// between two planes, both uses trimmed, gives every point the same frame
+// bit for bit: the tangent and the planes' normals do not depend on where
+// they are taken, and the trim curves only place the point, which the test
+// does not read. One point then answers as ten would.
+unsigned long my_convexity_samples(const GkEdgeuse* use)
+{
+    const GkEdge* edge = use->GetEdge();
+    const GkEdgeuse* radial = use->GetRadial();
+    const GkCurve* curve = edge ? edge->GetCurve() : nullptr;
+    if (!radial || !curve || !my_constant_derivative(*curve))
+        return 10;
+    for (const GkEdgeuse* u : {use, radial}) {
+        const GkFace* face = u->GetFace();
+        const GkSurface* surface = face ? face->GetSurface() : nullptr;
+        if (!surface || typeid(*surface) != typeid(GkPlane) || !u->GetUVTrimCurve())
+            return 10;
+    }
+    return 1;
 }
 
 // An offset edge curve as a plain B-spline rail (analytic kinds answer their
@@ -479,7 +520,7 @@ GkStatus GkOffsetGeometryCreation::EdgeuseOffset(const GkContext& context, GkOff
     if (!P || edge->IsLamina())
         return 1000;
 
-    if (P == E->GetRadial() && !E->IsConvexRadialSector(10, 0)) {
+    if (P == E->GetRadial() && !E->IsConvexRadialSector(my_convexity_samples(E), 0)) {
         if (E->IsTangentSector(3.0) && O1 && O2 && HaveTangentGaps(10, O1, O2))
             return 1001;
         return 1000;
