@@ -417,6 +417,22 @@ long GkOffsetExecutive::ExtendedPieces()
     // the surfaces they were made on.
     GkTA<GkFace*> made(context);
     pieces->GetFaces(made);
+    // A copy of a face's present surface, to be put back where the trims
+    // stay on it.
+    auto copyOf = [&](const GkSurface* present, GkSurface*& copy) {
+        copy = nullptr;
+        long result = present->Copy(context, copy);
+        if (result == 1000 && !copy)
+            result = 1006;
+        return result;
+    };
+    // The copy put back on the face; one the B-rep did not take is deleted.
+    auto putBack = [&](GkFace* face, GkSurface* copy) {
+        long const result = pieces->ReplaceSurface(face, copy, 0, nullptr, 0, 0, 1);
+        if (result != 1000 && !copy->GetOwner())
+            delete copy;
+        return result;
+    };
     for (unsigned long i = 0; i < made.GetSize(); ++i) {
         GkFace* face = made[i];
         GkSurface* present = face->GetSurface();
@@ -433,18 +449,13 @@ long GkOffsetExecutive::ExtendedPieces()
                 GKOE_FAIL(status);
             if (stays) {
                 GkSurface* copy = nullptr;
-                status = present->Copy(context, copy);
-                if (status == 1000 && !copy)
-                    status = 1006;
+                status = copyOf(present, copy);
                 if (status != 1000)
                     GKOE_FAIL(status);
                 GkSurface* unused = static_cast<GkSurface*>(m_pExtendedSurfaces->GetValueAt(present));
-                status = pieces->ReplaceSurface(face, copy, 0, nullptr, 0, 0, 1);
-                if (status != 1000) {
-                    if (!copy->GetOwner())
-                        delete copy;
+                status = putBack(face, copy);
+                if (status != 1000)
                     GKOE_FAIL(status);
-                }
                 // The present surface is gone, and so is what was made from it.
                 m_pExtendedSurfaces->RemoveKey(present);
                 if (unused && !unused->GetOwner())
@@ -457,9 +468,7 @@ long GkOffsetExecutive::ExtendedPieces()
         if (status != 1000)
             GKOE_FAIL(status);
         GkSurface* copy = nullptr;
-        status = present->Copy(context, copy);
-        if (status == 1000 && !copy)
-            status = 1006;
+        status = copyOf(present, copy);
         if (status != 1000)
             GKOE_FAIL(status);
         face->SetUVDomain(domain);
@@ -492,12 +501,9 @@ long GkOffsetExecutive::ExtendedPieces()
             delete copy;
             continue;
         }
-        status = pieces->ReplaceSurface(face, copy, 0, nullptr, 0, 0, 1);
-        if (status != 1000) {
-            if (!copy->GetOwner())
-                delete copy;
+        status = putBack(face, copy);
+        if (status != 1000)
             GKOE_FAIL(status);
-        }
         face->SetUVDomain(trimmed);
     }
     return 1000;
