@@ -161,8 +161,9 @@ TEST(OffsetEndToEnd, AnExtendedBoxMeetsAlongItsPlanesLines)
                 ASSERT_EQ(1000, edges[e]->GetCurve()->EvaluatePoint(interval.Evaluate(k / 4.0), p)) << row.side;
                 int const on = onFace(p.x) + onFace(p.y) + onFace(p.z);
                 EXPECT_LE(2, on) << row.side << " edge " << e << " at " << k;
-                if (k == 0 || k == 4)
+                if (k == 0 || k == 4) {
                     EXPECT_EQ(3, on) << row.side << " edge " << e << " end " << k;
+                }
             }
         }
     }
