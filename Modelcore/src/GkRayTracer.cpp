@@ -1891,13 +1891,6 @@ public:
         m_bExpanded = 1;
         if (!grid)
             return MY_FAIL(1006);
-        // The face's trims are made when its patches would have been: a face
-        // whose trims cannot be made hides nothing, as one whose tree fails.
-        if (m_pCache) {
-            long const status = static_cast<MyHitFaceCache*>(m_pCache)->PrepareTrims();
-            if (status != 1000)
-                return MY_FAIL(status);
-        }
         // The box the face was filed with holds its surface over the domain
         // the patches cover, grown as theirs are.
         long const status = grid->AddElement(&m_sNode, m_sElement.m_sBox);
@@ -1921,13 +1914,15 @@ private:
     GkRayTracer* m_pTracer;
     double m_dT1, m_dT2, m_dT3;
     int m_bPrepared = 0;
+    int m_bTrimsAsked = 0;
     // The element filed for a face crossed in closed form, and the surface's
     // data: 1 a plane (origin, X and Y axes, the unit normal of the partials'
     // cross product; the uv scale), 2 a cylinder (the axis' origin; the unit
     // direction of the net's first ruling from the axis, the unit direction
     // the net turns toward from it, the axis; the radius; the net's circle
     // knots, whose spans turn by equal angles, and the heights of the
-    // domain's two ends of the ruling).
+    // domain's two ends of the ruling); -1 a face whose trims could not be
+    // made, which hides nothing.
     GkTreeNode m_sNode;
     int m_iAnalytic = 0;
     GkExtent2d m_sDomain;
@@ -2096,8 +2091,21 @@ int GkDeferredRaySurface::my_take_analytic(const GkSurface& surface)
 // fails counts the point as on it, as the solver has it.
 int GkDeferredRaySurface::my_on_face(const GkVector2d& uv)
 {
+    if (m_iAnalytic < 0)
+        return 0;
     if (!m_pCache)
         return 1;
+    // The face's trims are made for its first crossing, once: a face whose
+    // trims cannot be made hides nothing, as one whose patch tree fails.
+    if (!m_bTrimsAsked) {
+        m_bTrimsAsked = 1;
+        long const status = static_cast<MyHitFaceCache*>(m_pCache)->PrepareTrims();
+        if (status != 1000) {
+            m_iAnalytic = -1;
+            MY_FAIL(status);
+            return 0;
+        }
+    }
     int valid = 1;
     if (m_pCache->PointTest(uv, valid) != 1000) {
         MY_FAIL(1001);
@@ -2130,6 +2138,8 @@ long GkDeferredRaySurface::CrossAnalytic(const GkVector3d& P, const GkVector3d& 
                                          GkSolution& solution)
 {
     found = 0;
+    if (m_iAnalytic < 0)
+        return 1000;
     if (!m_pSurface)
         return MY_FAIL(1006);
     double const solveTolerance = m_pTracer->m_dSolveTolerance;
