@@ -7,8 +7,11 @@
 #include "QxSpxSat.h"
 #include "sat/SatTestSupport.h"
 
+#include "GkPoly.h"
+
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -212,6 +215,99 @@ TEST(SatEdgeRing, EachWedgeOfMaterialGetsAnEdgeOfItsOwn)
         for (auto const& e : boxesOfEdge)
             EXPECT_EQ(e.second.size(), 1u) << "edge " << e.first;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A block with two box holes of one void shell that touch along an edge, as
+// the round holes of a real file touch where they are tangent: the four faces
+// there close two wedges of material, each of one face of either hole, so the
+// void stays one shell and the solid a closed one. Its mesh is closed on its
+// own terms, every mesh edge run once either way; only where the points are
+// joined by position do the two wedges' edges along the line become one, run
+// twice either way. No mesh of this solid has each edge in exactly two
+// triangles once its points are welded.
+TEST(SatEdgeRing, HolesTouchingAlongAnEdgeMeshClosedAndMeetOnlyThere)
+{
+    GkContext context{1000, 200, 200, 200};
+    qxtest::KeepLogger log;
+    satfiles::SolidsApart r;
+    Shell holes = Box(1, 1, 0.5, 2, 2, 1.5, true);
+    holes.more = {{2, 2, 0.5, 3, 3, 1.5}};
+    std::string const text = SatWriter(1600).Text({Box(0, 0, 0, 4, 4, 2), holes});
+    ASSERT_EQ(satfiles::ReadText(context, text, log, r), 1000);
+    ASSERT_EQ(r.breps.size(), 1u);
+    GkBrep* brep = r.breps[0];
+    EXPECT_TRUE(r.solid[0]);
+    EXPECT_EQ(brep->ValidatePointers(), 1000);
+    EXPECT_TRUE(satfiles::Closed(brep));
+    GkTA<GkEdge*> edges(context);
+    brep->GetEdges(edges);
+    // 12 of the block, 12 of each hole, the line they share entered twice.
+    EXPECT_EQ(edges.GetSize(), 36u);
+    satfiles::Measure const m = satfiles::Precise(brep);
+    ASSERT_EQ(m.status, 1000);
+    EXPECT_NEAR(m.volume, 30.0, 1e-9);
+    EXPECT_NEAR(m.area, 76.0, 1e-9);
+
+    int failed = 0;
+    unsigned long sewn = 0;
+    GkPolyBrep* mesh = nullptr;
+    ASSERT_EQ(Brep_to_PolyBrep_Conversion(context, brep, 1e-3 * 6.0, 15.0, 0.0, 0.0, 0, 0, failed, mesh, sewn), 1000);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(failed, 0);
+    GkTA<GkPolyEdge*> polyEdges(context);
+    mesh->GetPolyEdges(polyEdges);
+    unsigned long open = 0, other = 0;
+    for (unsigned long i = 0; i < polyEdges.GetSize(); ++i) {
+        if (polyEdges[i]->IsLamina()) {
+            ++open;
+            continue;
+        }
+        GkTA<GkPolyEdge*> ring(context);
+        polyEdges[i]->GetAllRadials(ring);
+        other += ring.GetSize() != 2 || polyEdges[i]->GetRadial()->GetStartVertex() == polyEdges[i]->GetStartVertex();
+    }
+    EXPECT_EQ(open, 0u);
+    EXPECT_EQ(other, 0u);
+
+    // The polygons' corners joined where they coincide; each directed edge
+    // counted.
+    std::map<std::array<double, 3>, long> point;
+    std::map<std::pair<long, long>, int> runs;
+    GkTA<GkPolyFace*> polygons(context);
+    mesh->GetPolyFaces(polygons);
+    for (unsigned long f = 0; f < polygons.GetSize(); ++f) {
+        GkTA<GkPolyEdge*> sides(context);
+        polygons[f]->GetPolyEdges(sides);
+        std::vector<long> corners;
+        for (unsigned long k = 0; k < sides.GetSize(); ++k) {
+            GkVector3d const p = sides[k]->GetStartVertex()->GetPoint();
+            corners.push_back(point.emplace(std::array<double, 3>{p.x, p.y, p.z}, (long)point.size()).first->second);
+        }
+        for (size_t k = 0; k < corners.size(); ++k)
+            ++runs[{corners[k], corners[(k + 1) % corners.size()]}];
+    }
+    std::vector<std::array<double, 3>> at(point.size());
+    for (auto const& p : point)
+        at[(size_t)p.second] = p.first;
+    double shared = 0.0;
+    for (auto const& run : runs) {
+        std::array<double, 3> const& a = at[(size_t)run.first.first];
+        std::array<double, 3> const& b = at[(size_t)run.first.second];
+        auto const back = runs.find({run.first.second, run.first.first});
+        ASSERT_NE(back, runs.end());
+        bool const onLine = a[0] == 2 && a[1] == 2 && b[0] == 2 && b[1] == 2;
+        EXPECT_EQ(run.second, onLine ? 2 : 1) << a[0] << ' ' << a[1] << ' ' << a[2];
+        EXPECT_EQ(back->second, run.second);
+        if (onLine)
+            shared += std::fabs(b[2] - a[2]);
+    }
+    // The line's length, once either way.
+    EXPECT_EQ(shared, 2.0);
+    delete mesh;
 }
 
 } // namespace
