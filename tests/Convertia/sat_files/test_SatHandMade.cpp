@@ -7,8 +7,6 @@
 #include "QxSpxSat.h"
 #include "sat/SatTestSupport.h"
 
-#include "GkPoly.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -252,53 +250,17 @@ TEST(SatEdgeRing, HolesTouchingAlongAnEdgeMeshClosedAndMeetOnlyThere)
     EXPECT_NEAR(m.volume, 30.0, 1e-9);
     EXPECT_NEAR(m.area, 76.0, 1e-9);
 
-    int failed = 0;
-    unsigned long sewn = 0;
-    GkPolyBrep* mesh = nullptr;
-    ASSERT_EQ(Brep_to_PolyBrep_Conversion(context, brep, 1e-3 * 6.0, 15.0, 0.0, 0.0, 0, 0, failed, mesh, sewn), 1000);
-    ASSERT_NE(mesh, nullptr);
-    EXPECT_EQ(failed, 0);
-    GkTA<GkPolyEdge*> polyEdges(context);
-    mesh->GetPolyEdges(polyEdges);
-    unsigned long open = 0, other = 0;
-    for (unsigned long i = 0; i < polyEdges.GetSize(); ++i) {
-        if (polyEdges[i]->IsLamina()) {
-            ++open;
-            continue;
-        }
-        GkTA<GkPolyEdge*> ring(context);
-        polyEdges[i]->GetAllRadials(ring);
-        other += ring.GetSize() != 2 || polyEdges[i]->GetRadial()->GetStartVertex() == polyEdges[i]->GetStartVertex();
-    }
-    EXPECT_EQ(open, 0u);
-    EXPECT_EQ(other, 0u);
-
-    // The polygons' corners joined where they coincide; each directed edge
-    // counted.
-    std::map<std::array<double, 3>, long> point;
-    std::map<std::pair<long, long>, int> runs;
-    GkTA<GkPolyFace*> polygons(context);
-    mesh->GetPolyFaces(polygons);
-    for (unsigned long f = 0; f < polygons.GetSize(); ++f) {
-        GkTA<GkPolyEdge*> sides(context);
-        polygons[f]->GetPolyEdges(sides);
-        std::vector<long> corners;
-        for (unsigned long k = 0; k < sides.GetSize(); ++k) {
-            GkVector3d const p = sides[k]->GetStartVertex()->GetPoint();
-            corners.push_back(point.emplace(std::array<double, 3>{p.x, p.y, p.z}, (long)point.size()).first->second);
-        }
-        for (size_t k = 0; k < corners.size(); ++k)
-            ++runs[{corners[k], corners[(k + 1) % corners.size()]}];
-    }
-    std::vector<std::array<double, 3>> at(point.size());
-    for (auto const& p : point)
-        at[(size_t)p.second] = p.first;
+    satfiles::MeshRuns const mesh = satfiles::Mesh(brep);
+    ASSERT_EQ(mesh.status, 1000);
+    EXPECT_EQ(mesh.failed, 0);
+    EXPECT_EQ(mesh.open, 0u);
+    EXPECT_EQ(mesh.other, 0u);
     double shared = 0.0;
-    for (auto const& run : runs) {
-        std::array<double, 3> const& a = at[(size_t)run.first.first];
-        std::array<double, 3> const& b = at[(size_t)run.first.second];
-        auto const back = runs.find({run.first.second, run.first.first});
-        ASSERT_NE(back, runs.end());
+    for (auto const& run : mesh.runs) {
+        std::array<double, 3> const& a = run.first.first;
+        std::array<double, 3> const& b = run.first.second;
+        auto const back = mesh.runs.find({b, a});
+        ASSERT_NE(back, mesh.runs.end());
         bool const onLine = a[0] == 2 && a[1] == 2 && b[0] == 2 && b[1] == 2;
         EXPECT_EQ(run.second, onLine ? 2 : 1) << a[0] << ' ' << a[1] << ' ' << a[2];
         EXPECT_EQ(back->second, run.second);
@@ -307,7 +269,6 @@ TEST(SatEdgeRing, HolesTouchingAlongAnEdgeMeshClosedAndMeetOnlyThere)
     }
     // The line's length, once either way.
     EXPECT_EQ(shared, 2.0);
-    delete mesh;
 }
 
 } // namespace
