@@ -12,7 +12,9 @@
 // (solids only), the area (every face once, sheets included), the
 // triangles, whether every solid's mesh is watertight (every edge of the
 // mesh, its points welded at 1e-7 of the diagonal, in exactly two triangles
-// that run it in opposite directions) and the times of read and convert, of
+// that run it in opposite directions; where the solid touches itself along a
+// line, as two tangent holes do, in an even number of them that run it by
+// turns one way and the other around it) and the times of read and convert, of
 // the mass properties and of the tessellation, in milliseconds of wall time
 // (one run each; each side in a process of its own, stopped after two
 // minutes on one file). The peer's volume and area are given in the unit our
@@ -102,10 +104,52 @@ struct Mesh {
     std::vector<std::array<long, 3>> triangles;
 };
 
+// Whether the triangles of an edge met more than once either way (given by
+// their third corners, forward: those that run it from a to b) take turns in
+// direction around it. Then the sheets there only touch, each wedge between
+// two neighbours closed, as where a solid touches itself along a line; sheets
+// that pass through each other meet two of one direction side by side.
+bool TakeTurnsAround(Mesh const& mesh, long a, long b, std::vector<std::pair<long, bool>> const& thirds)
+{
+    std::array<double, 3> const& p = mesh.points[(size_t)a];
+    std::array<double, 3> const& q = mesh.points[(size_t)b];
+    double d[3] = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
+    double const length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (!(length > 0))
+        return false;
+    for (double& x : d)
+        x /= length;
+    double e1[3] = {0, 0, 0};
+    e1[std::fabs(d[0]) < 0.6 ? 0 : 1] = 1;
+    double const along = e1[0] * d[0] + e1[1] * d[1] + e1[2] * d[2];
+    for (int k = 0; k < 3; ++k)
+        e1[k] -= along * d[k];
+    double const n1 = std::sqrt(e1[0] * e1[0] + e1[1] * e1[1] + e1[2] * e1[2]);
+    for (double& x : e1)
+        x /= n1;
+    double const e2[3] = {d[1] * e1[2] - d[2] * e1[1], d[2] * e1[0] - d[0] * e1[2], d[0] * e1[1] - d[1] * e1[0]};
+    std::vector<std::pair<double, bool>> around;
+    for (auto const& [corner, forward] : thirds) {
+        std::array<double, 3> const& c = mesh.points[(size_t)corner];
+        double const w[3] = {c[0] - p[0], c[1] - p[1], c[2] - p[2]};
+        double const x = w[0] * e1[0] + w[1] * e1[1] + w[2] * e1[2];
+        double const y = w[0] * e2[0] + w[1] * e2[1] + w[2] * e2[2];
+        around.push_back({std::atan2(y, x), forward});
+    }
+    std::sort(around.begin(), around.end());
+    for (size_t k = 0; k < around.size(); ++k) {
+        auto const& next = around[(k + 1) % around.size()];
+        if (around[k].second == next.second || around[k].first == next.first)
+            return false;
+    }
+    return true;
+}
+
 // Points closer than the tolerance become one (a grid of cells of that size,
 // neighbours searched); then every edge of a triangle must be met exactly
-// once more, in the other direction. Triangles whose corners weld together
-// have no area and are left out.
+// once more, in the other direction, or, where more triangles meet it, as
+// often in the other direction, their directions taking turns around it.
+// Triangles whose corners weld together have no area and are left out.
 bool Watertight(Mesh const& mesh, double tolerance)
 {
     if (mesh.triangles.empty())
@@ -154,11 +198,30 @@ bool Watertight(Mesh const& mesh, double tolerance)
     }
     if (directed.empty())
         return false;
+    std::map<std::pair<long, long>, std::vector<std::pair<long, bool>>> touching;
     for (auto const& [edge, count] : directed) {
         auto const back = directed.find({edge.second, edge.first});
-        if (count != 1 || back == directed.end() || back->second != 1)
+        if (back == directed.end() || back->second != count)
             return false;
+        if (count != 1 && edge.first < edge.second)
+            touching[edge];
     }
+    if (touching.empty())
+        return true;
+    for (std::array<long, 3> const& t : mesh.triangles) {
+        long const c[3] = {welded[(size_t)t[0]], welded[(size_t)t[1]], welded[(size_t)t[2]]};
+        if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0])
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            long const a = c[k], b = c[(k + 1) % 3];
+            auto const at = touching.find({std::min(a, b), std::max(a, b)});
+            if (at != touching.end())
+                at->second.push_back({c[(k + 2) % 3], a < b});
+        }
+    }
+    for (auto const& [edge, thirds] : touching)
+        if (!TakeTurnsAround(mesh, edge.first, edge.second, thirds))
+            return false;
     return true;
 }
 

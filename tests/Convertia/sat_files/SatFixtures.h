@@ -14,6 +14,8 @@
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkEdge.h"
+#include "GkExtent3d.h"
+#include "GkPoly.h"
 
 #include <algorithm>
 #include <array>
@@ -311,6 +313,56 @@ inline Measure Precise(GkBrep const* brep, double tolerance = 1e-9)
     GkTA<GkVector3d> moments(*brep->GetContext());
     m.status = brep->ComputePreciseProperties(tolerance, GkVector3d(0, 0, 0), behavior, m.area, m.volume, mass,
                                               moments);
+    return m;
+}
+
+// A B-rep's mesh at a chord of 1e-3 of its box diagonal and 15 degrees: the
+// faces that failed, the mesh edges without a neighbour or whose neighbour
+// does not run them the other way, and, the polygons' corners joined where
+// they coincide, how often each edge is run from its first point to its
+// second.
+struct MeshRuns {
+    long status = 0;
+    int failed = 0;
+    unsigned long open = 0, other = 0;
+    std::map<std::pair<std::array<double, 3>, std::array<double, 3>>, int> runs;
+};
+
+inline MeshRuns Mesh(GkBrep const* brep)
+{
+    GkContext const& context = *brep->GetContext();
+    MeshRuns m;
+    GkExtent3d box;
+    if (brep->CalculateBoundingBox(box, 0) != 1000)
+        return m;
+    unsigned long sewn = 0;
+    GkPolyBrep* mesh = nullptr;
+    m.status = Brep_to_PolyBrep_Conversion(context, brep, 1e-3 * box.GetSize().Length(), 15.0, 0.0, 0.0, 0, 0,
+                                           m.failed, mesh, sewn);
+    if (!mesh)
+        return m;
+    GkTA<GkPolyEdge*> edges(context);
+    mesh->GetPolyEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        if (edges[i]->IsLamina()) {
+            ++m.open;
+            continue;
+        }
+        GkTA<GkPolyEdge*> ring(context);
+        edges[i]->GetAllRadials(ring);
+        m.other += ring.GetSize() != 2 || edges[i]->GetRadial()->GetStartVertex() == edges[i]->GetStartVertex();
+    }
+    GkTA<GkPolyFace*> polygons(context);
+    mesh->GetPolyFaces(polygons);
+    for (unsigned long f = 0; f < polygons.GetSize(); ++f) {
+        polygons[f]->GetPolyEdges(edges);
+        for (unsigned long k = 0; k < edges.GetSize(); ++k) {
+            GkVector3d const a = edges[k]->GetStartVertex()->GetPoint();
+            GkVector3d const b = edges[(k + 1) % edges.GetSize()]->GetStartVertex()->GetPoint();
+            ++m.runs[{{a.x, a.y, a.z}, {b.x, b.y, b.z}}];
+        }
+    }
+    delete mesh;
     return m;
 }
 

@@ -139,6 +139,45 @@ INSTANTIATE_TEST_SUITE_P(Files, SatCorpus, ::testing::ValuesIn(Cases()),
                              return name;
                          });
 
+// The 1,794 faces of cgma_huge.sat are cut by round holes of radius 5, 210
+// pairs of them with axes 10 apart: tangent along a line, each such line an
+// edge of four faces in the file. The solid meshes closed, every mesh edge
+// run once either way; joined by position, the two wedges' edges along each
+// line become one mesh edge run twice either way, and those are the only
+// ones.
+TEST(SatCorpusMesh, TangentHolesOfTheHugePartMeetOnlyAlongTheirLines)
+{
+    std::string const path = std::string(GK_CORPUS_DIR) + "/sat/cgma_huge.sat";
+    if (!Exists(path))
+        GTEST_SKIP() << "corpus file absent: " << path;
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "measured in the release build only";
+#endif
+    GkContext context{1000, 200, 200, 200};
+    qxtest::KeepLogger log;
+    satfiles::SolidsApart r;
+    QxImportOptions options;
+    ASSERT_EQ(QxKalyxSatRead(context, path.c_str(), log, options, r, nullptr), 1000);
+    ASSERT_EQ(r.breps.size(), 1u);
+    satfiles::MeshRuns const mesh = satfiles::Mesh(r.breps[0]);
+    ASSERT_EQ(mesh.status, 1000);
+    EXPECT_EQ(mesh.failed, 0);
+    EXPECT_EQ(mesh.open, 0u);
+    EXPECT_EQ(mesh.other, 0u);
+    unsigned long once = 0, twice = 0, odd = 0;
+    for (auto const& run : mesh.runs) {
+        auto const back = mesh.runs.find({run.first.second, run.first.first});
+        int const other = back == mesh.runs.end() ? 0 : back->second;
+        once += run.second == 1 && other == 1;
+        twice += run.second == 2 && other == 2;
+        odd += !(run.second == other && run.second <= 2);
+    }
+    EXPECT_EQ(odd, 0u);
+    // Each line one mesh edge, run either way.
+    EXPECT_EQ(twice, 2u * 210u);
+    EXPECT_GT(once, 0u);
+}
+
 // Every SAT file of the corpus is in the table above, so that a new one is
 // not read unseen.
 TEST(SatCorpus, EveryFileIsListed)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -212,6 +213,62 @@ TEST(SatEdgeRing, EachWedgeOfMaterialGetsAnEdgeOfItsOwn)
         for (auto const& e : boxesOfEdge)
             EXPECT_EQ(e.second.size(), 1u) << "edge " << e.first;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A block with two box holes of one void shell that touch along an edge, as
+// the round holes of a real file touch where they are tangent: the four faces
+// there close two wedges of material, each of one face of either hole, so the
+// void stays one shell and the solid a closed one. Its mesh is closed on its
+// own terms, every mesh edge run once either way; only where the points are
+// joined by position do the two wedges' edges along the line become one, run
+// twice either way. No mesh of this solid has each edge in exactly two
+// triangles once its points are welded.
+TEST(SatEdgeRing, HolesTouchingAlongAnEdgeMeshClosedAndMeetOnlyThere)
+{
+    GkContext context{1000, 200, 200, 200};
+    qxtest::KeepLogger log;
+    satfiles::SolidsApart r;
+    Shell holes = Box(1, 1, 0.5, 2, 2, 1.5, true);
+    holes.more = {{2, 2, 0.5, 3, 3, 1.5}};
+    std::string const text = SatWriter(1600).Text({Box(0, 0, 0, 4, 4, 2), holes});
+    ASSERT_EQ(satfiles::ReadText(context, text, log, r), 1000);
+    ASSERT_EQ(r.breps.size(), 1u);
+    GkBrep* brep = r.breps[0];
+    EXPECT_TRUE(r.solid[0]);
+    EXPECT_EQ(brep->ValidatePointers(), 1000);
+    EXPECT_TRUE(satfiles::Closed(brep));
+    GkTA<GkEdge*> edges(context);
+    brep->GetEdges(edges);
+    // 12 of the block, 12 of each hole, the line they share entered twice.
+    EXPECT_EQ(edges.GetSize(), 36u);
+    satfiles::Measure const m = satfiles::Precise(brep);
+    ASSERT_EQ(m.status, 1000);
+    EXPECT_NEAR(m.volume, 30.0, 1e-9);
+    EXPECT_NEAR(m.area, 76.0, 1e-9);
+
+    satfiles::MeshRuns const mesh = satfiles::Mesh(brep);
+    ASSERT_EQ(mesh.status, 1000);
+    EXPECT_EQ(mesh.failed, 0);
+    EXPECT_EQ(mesh.open, 0u);
+    EXPECT_EQ(mesh.other, 0u);
+    double shared = 0.0;
+    for (auto const& run : mesh.runs) {
+        std::array<double, 3> const& a = run.first.first;
+        std::array<double, 3> const& b = run.first.second;
+        auto const back = mesh.runs.find({b, a});
+        ASSERT_NE(back, mesh.runs.end());
+        bool const onLine = a[0] == 2 && a[1] == 2 && b[0] == 2 && b[1] == 2;
+        EXPECT_EQ(run.second, onLine ? 2 : 1) << a[0] << ' ' << a[1] << ' ' << a[2];
+        EXPECT_EQ(back->second, run.second);
+        if (onLine)
+            shared += std::fabs(b[2] - a[2]);
+    }
+    // The line's length, once either way.
+    EXPECT_EQ(shared, 2.0);
 }
 
 } // namespace
