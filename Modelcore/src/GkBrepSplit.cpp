@@ -199,6 +199,27 @@ GkLine* my_bare_line_copy(GkContext const& context, GkLine const& line, GkExtent
     return copy;
 }
 
+// The bare copy over part, then reparameterised onto the edge's interval
+// onto: made at once in the state the line's EditParameterization leaves it
+// (no record to drop; its notices would reach a curve nobody holds yet), from
+// the same numbers in the same order. Null where that edit would refuse an
+// empty interval, for the copy and the edit to report it.
+GkLine* my_bare_line_piece(GkContext const& context, GkLine const& line, GkExtent1d const& part,
+                           GkExtent1d const& onto)
+{
+    double const L0 = part.GetLength();
+    double const L1 = onto.GetLength();
+    if (!(L1 > 0.0))
+        return nullptr;
+    double const tStar = part.GetMin() - onto.GetMin() * L0 / L1;
+    GkVector3d const point = line.GetLinePoint() + (tStar * line.GetScale()) * line.GetLineVector();
+    double const scale = line.GetScale() * L0 / L1;
+    GkLine* piece = new (context) GkLine(point, line.GetLineVector(), onto, scale, line.GetDim());
+    if (piece)
+        piece->SetCurveForm(line.GetCurveForm());
+    return piece;
+}
+
 // Cuts an edgeuse's own trim curve where its image passes the new vertex P:
 // the old use keeps the piece along its old edge's part, the new use takes the
 // rest, each reparameterised onto its edge's interval so that the trim keeps
@@ -296,9 +317,15 @@ long my_cut_trim_curve(GkBrep* brep, GkEdge* edge, GkEdgeuse* x, double t, GkVec
     GkExtent1d lowPart(a, m);
     GkExtent1d highPart(m, b);
     bool otherOnItsPart = false;
+    bool otherOnItsEdge = false;
     if (bare && !other) {
-        other = my_bare_line_copy(*brep->GetContext(), *static_cast<GkLine const*>(trim),
-                                  oldKeepsLower ? highPart : lowPart);
+        GkLine const& line = *static_cast<GkLine const*>(trim);
+        GkExtent1d const& part = oldKeepsLower ? highPart : lowPart;
+        other = my_bare_line_piece(*brep->GetContext(), line, part,
+                                   oldKeepsLower ? GkExtent1d(t, b) : GkExtent1d(a, t));
+        otherOnItsEdge = other != nullptr;
+        if (!other)
+            other = my_bare_line_copy(*brep->GetContext(), line, part);
         if (!other) {
             my_drop_trim_curve(x);
             return 1006;
@@ -332,13 +359,19 @@ long my_cut_trim_curve(GkBrep* brep, GkEdge* edge, GkEdgeuse* x, double t, GkVec
             return 1000;
         return piece->Trim(part);
     };
+    // Then onto its edge's interval, unless it was made so.
+    auto ontoEdge = [&](GkBSplineCurve* piece, GkExtent1d const& onto) -> long {
+        if (otherOnItsEdge && piece == other)
+            return 1000;
+        return piece->EditParameterization(onto);
+    };
     status = toPart(lower, lowPart);
     if (status == 1000)
-        status = lower->EditParameterization(GkExtent1d(a, t));
+        status = ontoEdge(lower, GkExtent1d(a, t));
     if (status == 1000)
         status = toPart(upper, highPart);
     if (status == 1000)
-        status = upper->EditParameterization(GkExtent1d(t, b));
+        status = ontoEdge(upper, GkExtent1d(t, b));
     if (status != 1000) {
         delete other;
         my_drop_trim_curve(x);
