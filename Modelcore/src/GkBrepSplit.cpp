@@ -37,9 +37,9 @@
 
 namespace {
 
-thread_local const GkSplitPoints* t_offeredSplitPoints = nullptr;
-// Set and read at every split: held in the static thread block, which spares
-// a call per access.
+// Both set and read at every split: held in the static thread block, which
+// spares a call per access.
+thread_local const GkSplitPoints* t_offeredSplitPoints __attribute__((tls_model("initial-exec"))) = nullptr;
 thread_local const GkEdge* t_freshSplitEdge __attribute__((tls_model("initial-exec"))) = nullptr;
 
 } // namespace
@@ -360,9 +360,17 @@ long my_cut_trim_curve(GkBrep* brep, GkEdge* edge, GkEdgeuse* x, double t, GkVec
         return piece->Trim(part);
     };
     // Then onto its edge's interval, unless it was made so.
+    // A plain B-spline already on it, to the bit, is left as its edit
+    // leaves it.
     auto ontoEdge = [&](GkBSplineCurve* piece, GkExtent1d const& onto) -> long {
         if (otherOnItsEdge && piece == other)
             return 1000;
+        if (plain) {
+            GkExtent1d const natural = piece->GetNaturalInterval();
+            if (natural.m_dMin == onto.m_dMin && natural.m_dMax == onto.m_dMax && std::isfinite(natural.m_dMin) &&
+                std::isfinite(natural.m_dMax))
+                return 1000;
+        }
         return piece->EditParameterization(onto);
     };
     status = toPart(lower, lowPart);
@@ -424,8 +432,10 @@ long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*
     if (!(t >= lo && t <= hi))
         return 1001;
 
-    GkVertex* startVertex = edge->GetStartVertex();
-    GkVertex* endVertex = edge->GetOtherVertex(startVertex);
+    GkSplitPoints const* const offered = GkSplitPointsScope::Offered();
+    bool const endsOffered = offered && offered->edge == edge && offered->vertices[0];
+    GkVertex* startVertex = endsOffered ? offered->vertices[0] : edge->GetStartVertex();
+    GkVertex* endVertex = endsOffered ? offered->vertices[1] : edge->GetOtherVertex(startVertex);
     int atStart = t < lo + kEndCloseness;
     int atEnd = !atStart && t > hi - kEndCloseness;
     // A polyline through both ends of a part is no shorter than their chord
@@ -435,7 +445,6 @@ long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*
     // polylines take three each. Anything else is measured as before.
     // A caller that has these three points offers them (GkSplitPoints).
     GkVector3d ends[3];
-    GkSplitPoints const* const offered = GkSplitPointsScope::Offered();
     auto endsAtHand = [&]() {
         if (!offered || !offered->Match(curve, lo, t, hi))
             return false;

@@ -13,11 +13,17 @@
 
 class GkCurve;
 class GkEdge;
+class GkVertex;
 
 struct GkSplitPoints {
     const GkCurve* curve = nullptr;
     double parameters[3] = {0.0, 0.0, 0.0}; // the interval's start, the cut, the interval's end
     GkVector3d points[3];
+    // The edge the offer is for, with its start vertex and the other one as
+    // GetStartVertex and GetOtherVertex give them; a split of that edge takes
+    // them where the start is not null.
+    const GkEdge* edge = nullptr;
+    GkVertex* vertices[2] = {nullptr, nullptr};
 
     // Whether these are the points of curve at exactly these parameters.
     bool Match(const GkCurve* c, double start, double cut, double end) const;
