@@ -231,7 +231,7 @@ GkLine* my_bare_line_piece(GkContext const& context, GkLine const& line, GkExten
 // A cut that cannot be made leaves both uses without a curve of their own,
 // the state the trim caches rebuild from; the split itself goes on.
 long my_cut_trim_curve(GkBrep* brep, GkEdge* edge, GkEdgeuse* x, double t, GkVector3d const& P,
-                       int oldKeepsLower, GkBSplineCurve*& piece)
+                       int oldKeepsLower, GkBSplineCurve*& piece, bool& solved)
 {
     piece = nullptr;
     GkBSplineCurve* trim = x->GetUVTrimCurvePointer();
@@ -295,6 +295,7 @@ long my_cut_trim_curve(GkBrep* brep, GkEdge* edge, GkEdgeuse* x, double t, GkVec
                     return status;
                 whole = other;
             }
+            solved = true;
             GkCrvOnSurf image(*whole, *surface, nullptr, 0);
             int found = 0;
             GkSolution foot;
@@ -483,9 +484,24 @@ long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*
     GkFace* facesBuffer[8];
     GkTA<GkFace*> faces(8, facesBuffer, 0);
     faces.SetContext(GetContext());
-    edge->GetFaces(faces);
-    for (unsigned long i = 0; i < faces.GetSize(); ++i)
-        faces[i]->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    // A face told of an edit clears a flag and marks its surface's cache
+    // stale; a plain face (its own kind, no attributes) is told nothing else.
+    // The pieces of one cut edge share its faces: where the cut before told
+    // them and read nothing that could undo it (no solve on a surface), this
+    // cut's telling would change nothing.
+    bool const facesTold = offered && (offered->toldFacesOf[0] == edge || offered->toldFacesOf[1] == edge);
+    bool facesPlain = facesTold;
+    if (offered)
+        offered->toldFacesOf[0] = offered->toldFacesOf[1] = nullptr;
+    if (!facesTold) {
+        edge->GetFaces(faces);
+        facesPlain = true;
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            faces[i]->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+            if (faces[i]->GetType() != GK_TYPE_FACE || faces[i]->HasAttributeSlot())
+                facesPlain = false;
+        }
+    }
 
     GkEdge* newEdge = my_new_element<GkEdge>(this);
     GkVertex* newVertex = newEdge ? my_new_element<GkVertex>(this) : nullptr;
@@ -554,6 +570,7 @@ long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*
     GkTA<GkEdgeuse*> olds(8, oldsBuffer, 0);
     olds.SetContext(GetContext());
     edge->GetEdgeuses(olds);
+    bool solved = false;
     GkEdgeuse* newsBuffer[8];
     GkTA<GkEdgeuse*> news(8, newsBuffer, 0);
     news.SetContext(GetContext());
@@ -585,7 +602,7 @@ long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*
         for (int k = 0; k < 2; ++k) {
             GkBSplineCurve* piece = nullptr;
             long const cut =
-                my_cut_trim_curve(this, edge, pair[k][0], t, point, e->GetOrientation() == 1, piece);
+                my_cut_trim_curve(this, edge, pair[k][0], t, point, e->GetOrientation() == 1, piece, solved);
             if (cut != 1000)
                 my_report(cut, __LINE__);
             // Stored directly: the new use has no orientation yet, so its
@@ -638,6 +655,10 @@ long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*
     Notify(GK_NOTIFY_CREATE, newVertex, nullptr);
     edge->Notify(GK_NOTIFY_SPLIT, edge, newEdge);
 
+    if (offered && facesPlain && !solved) {
+        offered->toldFacesOf[0] = edge;
+        offered->toldFacesOf[1] = newEdge;
+    }
     first = edge;
     second = newEdge;
     vertex = newVertex;

@@ -24,6 +24,10 @@ struct GkSplitPoints {
     // them where the start is not null.
     const GkEdge* edge = nullptr;
     GkVertex* vertices[2] = {nullptr, nullptr};
+    // Written by the splits: the pieces of the last one whose faces it told
+    // of the edit and found plain, with nothing read since that another
+    // telling would undo; the offer's maker sets it to none.
+    mutable const GkEdge* toldFacesOf[2] = {nullptr, nullptr};
 
     // Whether these are the points of curve at exactly these parameters.
     bool Match(const GkCurve* c, double start, double cut, double end) const;
