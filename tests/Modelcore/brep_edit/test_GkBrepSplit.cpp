@@ -713,6 +713,10 @@ TEST(BrepSplitOfferedFaces, ToldOfEveryCutWhereTellingMatters)
             cut = second->GetInterval().GetMax() > first->GetInterval().GetMax() ? second : first;
         }
         EXPECT_EQ(1000, box->ValidateCounts(6, 12 + kCuts, 8 + kCuts, 0, 0, 12 + kCuts, 2, 2));
+        if (recorder) {
+            faces[0]->RemoveAttribute(recorder, 1);
+            delete recorder;
+        }
     }
 }
 
