@@ -360,9 +360,9 @@ long my_cut_trim_curve(GkBrep* brep, GkEdge* edge, GkEdgeuse* x, double t, GkVec
             return 1000;
         return piece->Trim(part);
     };
-    // Then onto its edge's interval, unless it was made so.
-    // A plain B-spline already on it, to the bit, is left as its edit
-    // leaves it.
+    // Then onto its edge's interval, unless it was made so; a plain B-spline
+    // already on it to the bit is left alone, as its edit would leave it
+    // (it returns before any notice).
     auto ontoEdge = [&](GkBSplineCurve* piece, GkExtent1d const& onto) -> long {
         if (otherOnItsEdge && piece == other)
             return 1000;
