@@ -37,9 +37,9 @@
 
 namespace {
 
-thread_local const GkSplitPoints* t_offeredSplitPoints = nullptr;
-// Set and read at every split: held in the static thread block, which spares
-// a call per access.
+// Both set and read at every split: held in the static thread block, which
+// spares a call per access.
+thread_local const GkSplitPoints* t_offeredSplitPoints __attribute__((tls_model("initial-exec"))) = nullptr;
 thread_local const GkEdge* t_freshSplitEdge __attribute__((tls_model("initial-exec"))) = nullptr;
 
 } // namespace
@@ -199,6 +199,27 @@ GkLine* my_bare_line_copy(GkContext const& context, GkLine const& line, GkExtent
     return copy;
 }
 
+// The bare copy over part, then reparameterised onto the edge's interval
+// onto: made at once in the state the line's EditParameterization leaves it
+// (no record to drop; its notices would reach a curve nobody holds yet), from
+// the same numbers in the same order. Null where that edit would refuse an
+// empty interval, for the copy and the edit to report it.
+GkLine* my_bare_line_piece(GkContext const& context, GkLine const& line, GkExtent1d const& part,
+                           GkExtent1d const& onto)
+{
+    double const L0 = part.GetLength();
+    double const L1 = onto.GetLength();
+    if (!(L1 > 0.0))
+        return nullptr;
+    double const tStar = part.GetMin() - onto.GetMin() * L0 / L1;
+    GkVector3d const point = line.GetLinePoint() + (tStar * line.GetScale()) * line.GetLineVector();
+    double const scale = line.GetScale() * L0 / L1;
+    GkLine* piece = new (context) GkLine(point, line.GetLineVector(), onto, scale, line.GetDim());
+    if (piece)
+        piece->SetCurveForm(line.GetCurveForm());
+    return piece;
+}
+
 // Cuts an edgeuse's own trim curve where its image passes the new vertex P:
 // the old use keeps the piece along its old edge's part, the new use takes the
 // rest, each reparameterised onto its edge's interval so that the trim keeps
@@ -210,7 +231,7 @@ GkLine* my_bare_line_copy(GkContext const& context, GkLine const& line, GkExtent
 // A cut that cannot be made leaves both uses without a curve of their own,
 // the state the trim caches rebuild from; the split itself goes on.
 long my_cut_trim_curve(GkBrep* brep, GkEdge* edge, GkEdgeuse* x, double t, GkVector3d const& P,
-                       int oldKeepsLower, GkBSplineCurve*& piece)
+                       int oldKeepsLower, GkBSplineCurve*& piece, bool& solved)
 {
     piece = nullptr;
     GkBSplineCurve* trim = x->GetUVTrimCurvePointer();
@@ -274,6 +295,7 @@ long my_cut_trim_curve(GkBrep* brep, GkEdge* edge, GkEdgeuse* x, double t, GkVec
                     return status;
                 whole = other;
             }
+            solved = true;
             GkCrvOnSurf image(*whole, *surface, nullptr, 0);
             int found = 0;
             GkSolution foot;
@@ -296,9 +318,15 @@ long my_cut_trim_curve(GkBrep* brep, GkEdge* edge, GkEdgeuse* x, double t, GkVec
     GkExtent1d lowPart(a, m);
     GkExtent1d highPart(m, b);
     bool otherOnItsPart = false;
+    bool otherOnItsEdge = false;
     if (bare && !other) {
-        other = my_bare_line_copy(*brep->GetContext(), *static_cast<GkLine const*>(trim),
-                                  oldKeepsLower ? highPart : lowPart);
+        GkLine const& line = *static_cast<GkLine const*>(trim);
+        GkExtent1d const& part = oldKeepsLower ? highPart : lowPart;
+        other = my_bare_line_piece(*brep->GetContext(), line, part,
+                                   oldKeepsLower ? GkExtent1d(t, b) : GkExtent1d(a, t));
+        otherOnItsEdge = other != nullptr;
+        if (!other)
+            other = my_bare_line_copy(*brep->GetContext(), line, part);
         if (!other) {
             my_drop_trim_curve(x);
             return 1006;
@@ -332,13 +360,27 @@ long my_cut_trim_curve(GkBrep* brep, GkEdge* edge, GkEdgeuse* x, double t, GkVec
             return 1000;
         return piece->Trim(part);
     };
+    // Then onto its edge's interval, unless it was made so; a plain B-spline
+    // already on it to the bit is left alone, as its edit would leave it
+    // (it returns before any notice).
+    auto ontoEdge = [&](GkBSplineCurve* piece, GkExtent1d const& onto) -> long {
+        if (otherOnItsEdge && piece == other)
+            return 1000;
+        if (plain) {
+            GkExtent1d const natural = piece->GetNaturalInterval();
+            if (natural.m_dMin == onto.m_dMin && natural.m_dMax == onto.m_dMax && std::isfinite(natural.m_dMin) &&
+                std::isfinite(natural.m_dMax))
+                return 1000;
+        }
+        return piece->EditParameterization(onto);
+    };
     status = toPart(lower, lowPart);
     if (status == 1000)
-        status = lower->EditParameterization(GkExtent1d(a, t));
+        status = ontoEdge(lower, GkExtent1d(a, t));
     if (status == 1000)
         status = toPart(upper, highPart);
     if (status == 1000)
-        status = upper->EditParameterization(GkExtent1d(t, b));
+        status = ontoEdge(upper, GkExtent1d(t, b));
     if (status != 1000) {
         delete other;
         my_drop_trim_curve(x);
@@ -391,8 +433,10 @@ long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*
     if (!(t >= lo && t <= hi))
         return 1001;
 
-    GkVertex* startVertex = edge->GetStartVertex();
-    GkVertex* endVertex = edge->GetOtherVertex(startVertex);
+    GkSplitPoints const* const offered = GkSplitPointsScope::Offered();
+    bool const endsOffered = offered && offered->edge == edge && offered->vertices[0];
+    GkVertex* startVertex = endsOffered ? offered->vertices[0] : edge->GetStartVertex();
+    GkVertex* endVertex = endsOffered ? offered->vertices[1] : edge->GetOtherVertex(startVertex);
     int atStart = t < lo + kEndCloseness;
     int atEnd = !atStart && t > hi - kEndCloseness;
     // A polyline through both ends of a part is no shorter than their chord
@@ -402,7 +446,6 @@ long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*
     // polylines take three each. Anything else is measured as before.
     // A caller that has these three points offers them (GkSplitPoints).
     GkVector3d ends[3];
-    GkSplitPoints const* const offered = GkSplitPointsScope::Offered();
     auto endsAtHand = [&]() {
         if (!offered || !offered->Match(curve, lo, t, hi))
             return false;
@@ -441,9 +484,24 @@ long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*
     GkFace* facesBuffer[8];
     GkTA<GkFace*> faces(8, facesBuffer, 0);
     faces.SetContext(GetContext());
-    edge->GetFaces(faces);
-    for (unsigned long i = 0; i < faces.GetSize(); ++i)
-        faces[i]->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    // A face told of an edit clears a flag and marks its surface's cache
+    // stale; a plain face (its own kind, no attributes) is told nothing else.
+    // The pieces of one cut edge share its faces: where the cut before told
+    // them and read nothing that could undo it (no solve on a surface), this
+    // cut's telling would change nothing.
+    bool const facesTold = offered && (offered->toldFacesOf[0] == edge || offered->toldFacesOf[1] == edge);
+    bool facesPlain = facesTold;
+    if (offered)
+        offered->toldFacesOf[0] = offered->toldFacesOf[1] = nullptr;
+    if (!facesTold) {
+        edge->GetFaces(faces);
+        facesPlain = true;
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            faces[i]->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+            if (faces[i]->GetType() != GK_TYPE_FACE || faces[i]->HasAttributeSlot())
+                facesPlain = false;
+        }
+    }
 
     GkEdge* newEdge = my_new_element<GkEdge>(this);
     GkVertex* newVertex = newEdge ? my_new_element<GkVertex>(this) : nullptr;
@@ -512,6 +570,7 @@ long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*
     GkTA<GkEdgeuse*> olds(8, oldsBuffer, 0);
     olds.SetContext(GetContext());
     edge->GetEdgeuses(olds);
+    bool solved = false;
     GkEdgeuse* newsBuffer[8];
     GkTA<GkEdgeuse*> news(8, newsBuffer, 0);
     news.SetContext(GetContext());
@@ -543,7 +602,7 @@ long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*
         for (int k = 0; k < 2; ++k) {
             GkBSplineCurve* piece = nullptr;
             long const cut =
-                my_cut_trim_curve(this, edge, pair[k][0], t, point, e->GetOrientation() == 1, piece);
+                my_cut_trim_curve(this, edge, pair[k][0], t, point, e->GetOrientation() == 1, piece, solved);
             if (cut != 1000)
                 my_report(cut, __LINE__);
             // Stored directly: the new use has no orientation yet, so its
@@ -596,6 +655,10 @@ long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*
     Notify(GK_NOTIFY_CREATE, newVertex, nullptr);
     edge->Notify(GK_NOTIFY_SPLIT, edge, newEdge);
 
+    if (offered && facesPlain && !solved) {
+        offered->toldFacesOf[0] = edge;
+        offered->toldFacesOf[1] = newEdge;
+    }
     first = edge;
     second = newEdge;
     vertex = newVertex;

@@ -13,11 +13,21 @@
 
 class GkCurve;
 class GkEdge;
+class GkVertex;
 
 struct GkSplitPoints {
     const GkCurve* curve = nullptr;
     double parameters[3] = {0.0, 0.0, 0.0}; // the interval's start, the cut, the interval's end
     GkVector3d points[3];
+    // The edge the offer is for, with its start vertex and the other one as
+    // GetStartVertex and GetOtherVertex give them; a split of that edge takes
+    // them where the start is not null.
+    const GkEdge* edge = nullptr;
+    GkVertex* vertices[2] = {nullptr, nullptr};
+    // Written by the splits: the pieces of the last one whose faces it told
+    // of the edit and found plain, with nothing read since that another
+    // telling would undo; the offer's maker sets it to none.
+    mutable const GkEdge* toldFacesOf[2] = {nullptr, nullptr};
 
     // Whether these are the points of curve at exactly these parameters.
     bool Match(const GkCurve* c, double start, double cut, double end) const;

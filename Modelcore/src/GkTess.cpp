@@ -893,7 +893,12 @@ long GkTess::ClampAndSplitEdge(GkEdge* edge, GkTA<double>& breaks)
         const double near = 10.0 * e->GetTolerance();
         if ((s && point.DistanceBetween(s->GetPoint()) < near) || (o && point.DistanceBetween(o->GetPoint()) < near))
             continue;
-        const GkSplitPoints* offer = nullptr;
+        // Its end vertices are offered with it; the points only while the
+        // curve is kept.
+        known.edge = e;
+        known.vertices[0] = s;
+        known.vertices[1] = o;
+        const GkSplitPoints* offer = &known;
         if (curveKept) {
             const GkExtent1d I = e->GetInterval();
             known.parameters[1] = t;
@@ -907,7 +912,6 @@ long GkTess::ClampAndSplitEdge(GkEdge* edge, GkTA<double>& breaks)
                     known.parameters[2] = I.GetMax();
                 }
             }
-            offer = known.curve ? &known : nullptr;
         }
         GkEdge* first = nullptr;
         GkEdge* second = nullptr;

@@ -654,3 +654,105 @@ TEST(BrepSplitComposite, EachNewPieceJoinsOnceInSplitOrder)
     for (unsigned long i = 0; i < members.GetSize(); ++i)
         EXPECT_EQ(expected[i], members[i]) << i;
 }
+
+// An edge cut piece after piece through one offer (as the tessellator cuts
+// it) tells its faces of the edit at every cut where a telling can matter: a
+// face with attributes hears of each cut, and a face whose state was changed
+// between cuts (the offer's maker then clearing the record of the faces told)
+// is told again. Plain faces left alone end as telling them each time leaves
+// them.
+TEST(BrepSplitOfferedFaces, ToldOfEveryCutWhereTellingMatters)
+{
+    struct Case {
+        const char* name;
+        bool attribute;     // a recorder on the first face
+        bool changeBetween; // the faces marked naturally trimmed between cuts, the record cleared
+    };
+    const Case cases[] = {{"plain faces", false, false}, {"a face with attributes", true, false},
+                          {"faces changed between cuts", false, true}};
+    const int kCuts = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GkContext ctx{1000, 200, 200, 200};
+        GkTA<GkEdge*> edges(ctx);
+        std::unique_ptr<GkBrep> box(CompositeBox(ctx, edges));
+        ASSERT_NE(nullptr, box);
+        GkEdge* cut = edges[0];
+        GkTA<GkFace*> faces(ctx);
+        cut->GetFaces(faces);
+        ASSERT_EQ(2u, faces.GetSize());
+        RecordingAttribute* recorder = nullptr;
+        if (c.attribute) {
+            recorder = new (ctx) RecordingAttribute;
+            faces[0]->AddAttribute(recorder);
+        }
+        GkSplitPoints offer;
+        for (int k = 0; k < kCuts; ++k) {
+            SCOPED_TRACE(k);
+            if (k == 0 || c.changeBetween)
+                for (unsigned long i = 0; i < faces.GetSize(); ++i)
+                    faces[i]->SetIsNaturallyTrimmed(1);
+            if (c.changeBetween)
+                offer.toldFacesOf[0] = offer.toldFacesOf[1] = nullptr;
+            offer.edge = cut;
+            offer.vertices[0] = cut->GetStartVertex();
+            offer.vertices[1] = cut->GetOtherVertex(offer.vertices[0]);
+            GkEdge* first = nullptr;
+            GkEdge* second = nullptr;
+            GkVertex* vertex = nullptr;
+            {
+                GkSplitPointsScope scope(&offer);
+                ASSERT_EQ(1000, box->MakeVertexSplitEdge(cut, cut->GetInterval().Evaluate(0.5), first, second,
+                                                         vertex));
+            }
+            for (unsigned long i = 0; i < faces.GetSize(); ++i)
+                EXPECT_EQ(0, faces[i]->IsNaturallyTrimmed()) << i;
+            if (recorder) {
+                EXPECT_EQ(k + 1, recorder->Count(3));
+            }
+            cut = second->GetInterval().GetMax() > first->GetInterval().GetMax() ? second : first;
+        }
+        EXPECT_EQ(1000, box->ValidateCounts(6, 12 + kCuts, 8 + kCuts, 0, 0, 12 + kCuts, 2, 2));
+        if (recorder) {
+            faces[0]->RemoveAttribute(recorder, 1);
+            delete recorder;
+        }
+    }
+}
+
+// The end vertices an offer names stand for the edge's own only on the edge
+// it names: a cut within the start's tolerance of an edge is refused with
+// that edge's start, whatever vertices an offer for another edge carries.
+TEST_F(BrepSplit, OfferedVerticesServeOnlyTheirEdge)
+{
+    GkTA<GkEdge*> all(ctx);
+    box->GetEdges(all);
+    GkEdge* other = nullptr;
+    for (unsigned long i = 0; i < all.GetSize() && !other; ++i) {
+        GkVertex* s = all[i]->GetStartVertex();
+        GkVertex* o = all[i]->GetOtherVertex(s);
+        if (s != edge->GetStartVertex() && o != edge->GetStartVertex())
+            other = all[i];
+    }
+    ASSERT_NE(nullptr, other);
+    GkExtent1d const iv = edge->GetInterval();
+    GkVertex* start = edge->GetStartVertex();
+    double const perLength = (iv.m_dMax - iv.m_dMin) / Dist(At(edge, iv.m_dMin), At(edge, iv.m_dMax));
+    double const t = iv.m_dMin + 0.5 * start->GetTolerance() * perLength;
+    for (GkEdge* named : {other, edge}) {
+        SCOPED_TRACE(named == edge ? "its own edge" : "another edge");
+        GkSplitPoints offer;
+        offer.edge = named;
+        offer.vertices[0] = named->GetStartVertex();
+        offer.vertices[1] = named->GetOtherVertex(offer.vertices[0]);
+        GkEdge* first = nullptr;
+        GkEdge* second = nullptr;
+        GkVertex* vertex = nullptr;
+        {
+            GkSplitPointsScope scope(&offer);
+            EXPECT_EQ(1001, box->MakeVertexSplitEdge(edge, t, first, second, vertex));
+        }
+        EXPECT_EQ(start, vertex);
+        EXPECT_EQ(1000, BoxCounts(12, 8));
+    }
+}
