@@ -3080,6 +3080,43 @@ static void my_set_net_box_basis(const GkVector3d& p00, const GkVector3d& p10, c
     }
 }
 
+// The third direction of the basis my_set_net_box_basis gives a box, where
+// it is sure without the other two: true with it then, false otherwise. A
+// first side too short (or not a number) leaves the box's own basis. Of
+// sides finite and at most 1e150 each way, the first unitizes (its squared
+// length neither overflows nor comes near an underflow: Unitize's closing
+// test passes, and my_unitize gives its vector), and where the cross product
+// of that with the second is longer than a ten-billionth of the second (far
+// above what its rounding makes), it stands within a hundred-thousandth of a
+// radian of square to the first: its unit vector is the third direction,
+// the second comes out of unit length and square to both, and the box takes
+// the three (its determinant is about one, each squared length within a few
+// units of rounding of one).
+static bool my_net_box_third_direction(const GkVector3d& p00, const GkVector3d& p10, const GkVector3d& p01,
+                                       const GkVector3d& p11, GkVector3d& third)
+{
+    GkVector3d const su = (p00 - p10) + (p01 - p11);
+    GkVector3d const sv = (p00 - p01) + (p10 - p11);
+    if (!(su.LengthSquared() > 1e-24)) {
+        third.Set(0.0, 0.0, 1.0);
+        return true;
+    }
+    auto within = [](const GkVector3d& v) {
+        return std::fabs(v.x) <= 1e150 && std::fabs(v.y) <= 1e150 && std::fabs(v.z) <= 1e150;
+    };
+    if (!within(su) || !within(sv))
+        return false;
+    GkVector3d first = su;
+    my_unitize(first, su.LengthSquared(), gkos_Sqrt(su.LengthSquared()));
+    GkVector3d cross = first * sv;
+    double const s = cross.LengthSquared();
+    if (!(s > 1e-24 && s > 1e-20 * sv.LengthSquared()))
+        return false;
+    my_unitize(cross, s, gkos_Sqrt(s));
+    third = cross;
+    return true;
+}
+
 // The extent of count points, gathered into an initialised extent as
 // AddPoint3d gathers it: minpd and maxpd choose lane by lane as its tests do
 // (the point's coordinate when it is below, or above, the running one, else
@@ -3489,10 +3526,13 @@ long my_compute_net_thickness(qd_surface const* surface, double& thickness, my_N
     GkVector3d buffer[MY_SMALL_NET];
     GkVector3d const* const small = my_read_small_net(surface, buffer, held, p00, p10, p01, p11);
     // The basis as the box's, then only the third direction's interval.
-    GkPseudoBox box;
-    my_set_net_box_basis(p00, p10, p01, p11, box);
-    GkVector3d e0, e1, e2;
-    box.GetBasis(e0, e1, e2);
+    GkVector3d e2;
+    if (!my_net_box_third_direction(p00, p10, p01, p11, e2)) {
+        GkPseudoBox box;
+        my_set_net_box_basis(p00, p10, p01, p11, box);
+        GkVector3d e0, e1;
+        box.GetBasis(e0, e1, e2);
+    }
     GkExtent1d across;
     for (long k = 0; k < (n + 1) * (m + 1); ++k)
         across.AddValue(small[k].Dot(e2));

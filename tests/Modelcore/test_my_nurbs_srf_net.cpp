@@ -295,6 +295,62 @@ TEST(MyNurbsSrfNet, OnePassMeasuresMatchTheSeparateOnes)
     }
 }
 
+// A net's thickness is its oriented box's third interval, bit for bit, also
+// where the corners leave the box's basis in doubt: sides along one line
+// (the basis then turns to a world axis), a first side of zero length (the
+// box keeps its own basis), sides a hair from parallel on either side of
+// where the third direction is taken on its own, and a net too large for it.
+TEST(MyNurbsSrfNet, ThicknessIsTheOrientedBoxsThirdIntervalWhateverTheCorners)
+{
+    struct Case {
+        const char* name;
+        GkVector3d p00, p10, p01, p11;
+        double scale;
+    };
+    const Case cases[] = {
+        {"unit square", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, 1.0},
+        {"tilted", {0.1, -0.2, 0.3}, {1.3, 0.1, -0.4}, {-0.2, 1.1, 0.5}, {1.4, 1.2, 0.9}, 1.0},
+        {"corners on one line", {0, 0, 0}, {1, 1, 0}, {2, 2, 0}, {3, 3, 0}, 1.0},
+        {"first side of zero length", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 1, 0}, 1.0},
+        {"sides 1e-11 from parallel", {0, 0, 0}, {1, 0, 0}, {1, 1e-11, 0}, {2, 1e-11, 0}, 1.0},
+        {"sides 1e-9 from parallel", {0, 0, 0}, {1, 0, 0}, {1, 1e-9, 0}, {2, 1e-9, 0}, 1.0},
+        {"beyond 1e150", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, 1e160},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A biquadratic net over the corners, its middle raised by a quarter.
+        std::vector<GkVector3d> pts;
+        for (int i = 0; i <= 2; ++i)
+            for (int j = 0; j <= 2; ++j) {
+                const double u = 0.5 * i, v = 0.5 * j;
+                GkVector3d p = (1 - u) * (1 - v) * c.p00 + u * (1 - v) * c.p10 + (1 - u) * v * c.p01 + u * v * c.p11;
+                if (i == 1 && j == 1)
+                    p = p + GkVector3d(0.0, 0.0, 0.25);
+                pts.push_back(c.scale * p);
+            }
+        SurfacePtr net = Net(2, 2, pts);
+        const qd_surface* s = net.get();
+        GkExtent3d box;
+        GkPseudoBox oriented;
+        GkVector3d p00, p10, p01, p11;
+        ASSERT_EQ(1000, my_compute_partial_net_constants(s, 0, 0, 2, 2, &box, &oriented, p00, p10, p01, p11, nullptr,
+                                                         nullptr, nullptr, nullptr));
+        GkExtent1d in[3];
+        oriented.GetIntervals(in[0], in[1], in[2]);
+        double thickness = -1.0;
+        ASSERT_EQ(1000, my_compute_net_thickness(s, thickness));
+        EXPECT_EQ(in[2].GetLength(), thickness);
+    }
+    // Across the unit square the third direction is the z axis: the raised
+    // middle alone stands off the plane.
+    SurfacePtr square = Net(2, 2,
+                            {{0, 0, 0}, {0, 0.5, 0}, {0, 1, 0}, {0.5, 0, 0}, {0.5, 0.5, 0.25}, {0.5, 1, 0}, {1, 0, 0},
+                             {1, 0.5, 0}, {1, 1, 0}});
+    double thickness = -1.0;
+    ASSERT_EQ(1000, my_compute_net_thickness(square.get(), thickness));
+    EXPECT_EQ(0.25, thickness);
+}
+
 // A patch's turning measured with its boxes fills the memo as the memo's
 // own measure does, to the bit, whatever the net: a pole (a row of one
 // point), a line closing on itself, a fold, steps shorter than the
