@@ -900,9 +900,9 @@ long GkFace::CurveOnClassify(int classifyAll, GkCurveClass& classification, int 
     return my_curve_on_classify(*this, classifyAll, classification, flag, otherSurface, (unsigned long)-1);
 }
 
-// The classification of the pieces before the piece numbered `pieces`: a
-// piece's interior is decided from its own ends alone, so the pieces after
-// it are not asked for what the earlier ones answer.
+// CurveOnClassify deciding the interiors of the first `pieces` pieces only:
+// each interior is decided from its own piece's ends, so a caller that reads
+// the first pieces alone need not have the later ones decided.
 static long my_curve_on_classify(const GkFace& face, int classifyAll, GkCurveClass& classification, int flag,
                                  GkSurface* otherSurface, unsigned long pieces)
 {
