@@ -655,6 +655,9 @@ long gkface_CachePointClassify(const GkFace& face, GkTrimSrfCache& cache, const 
     return my_cache_point_classify(face, cache, uv, result, decided);
 }
 
+static long my_curve_on_classify(const GkFace& face, int classifyAll, GkCurveClass& classification, int flag,
+                                 GkSurface* otherSurface, unsigned long pieces);
+
 // Fires one ray from the point to the farther limit of the domain in the
 // running direction and classifies it on the face.
 static long my_fire_ray(const GkFace& face, const GkVector2d& uv, int uvRay, GkSurfParamType direction,
@@ -739,7 +742,8 @@ long GkFace::PointClassify(const GkVector2d& uv, int findBoundary, int uvRay, Gk
     GkCurveInterval buffer[16];
     GkCurveClass classification(ray, ray->GetNaturalInterval(), uvRay ? ray : nullptr, tolerance, 16, buffer);
     classification.SetIsRayfire(1);
-    status = CurveOnClassify(1, classification, uvRay ? 0 : 1, nullptr);
+    // Only the piece from the point is read.
+    status = my_curve_on_classify(*this, 1, classification, uvRay ? 0 : 1, nullptr, 1);
     if (status != 1000) {
         if (uvRay) {
             status = PointClassify(uv, findBoundary, 0, result);
@@ -766,7 +770,7 @@ long GkFace::PointClassify(const GkVector2d& uv, int findBoundary, int uvRay, Gk
         GkCurveClass other(second, second->GetNaturalInterval(), uvRay ? second : nullptr, tolerance, 10,
                            secondBuffer);
         other.SetIsRayfire(1);
-        status = CurveOnClassify(1, other, uvRay ? 0 : 1, nullptr);
+        status = my_curve_on_classify(*this, 1, other, uvRay ? 0 : 1, nullptr, 1);
         if (status != 1000) {
             GK_FACE_REPORT(status);
             return status;
@@ -893,17 +897,27 @@ long gkface_Point3DOnFace(const GkFace& face, const GkVector3d& point, double to
 
 long GkFace::CurveOnClassify(int classifyAll, GkCurveClass& classification, int flag, GkSurface* otherSurface) const
 {
+    return my_curve_on_classify(*this, classifyAll, classification, flag, otherSurface, (unsigned long)-1);
+}
+
+// CurveOnClassify deciding the interiors of the first `pieces` pieces only:
+// each interior is decided from its own piece's ends, so a caller that reads
+// the first pieces alone need not have the later ones decided.
+static long my_curve_on_classify(const GkFace& face, int classifyAll, GkCurveClass& classification, int flag,
+                                 GkSurface* otherSurface, unsigned long pieces)
+{
+    const GkFace* const self = &face;
     const GkCurve* curve = classification.GetCurve();
-    const GkSurface* surface = GetSurface();
+    const GkSurface* surface = face.GetSurface();
     if (curve == nullptr || surface == nullptr) {
         GK_FACE_REPORT(1006);
         return 1006;
     }
     if (curve->GetDim() == 2) {
-        const GkVector2d size = GetUVDomain().GetSize();
+        const GkVector2d size = face.GetUVDomain().GetSize();
         const double saved = classification.GetTolerance();
         classification.SetTolerance(1e-6 * (size.x + 1.0 + size.y));
-        const long status = classification.IntersectTSBound(this);
+        const long status = classification.IntersectTSBound(self);
         classification.SetTolerance(saved);
         if (status != 1000)
             return 1001;
@@ -913,7 +927,7 @@ long GkFace::CurveOnClassify(int classifyAll, GkCurveClass& classification, int 
         GkEdge* edgeBuffer[30];
         GkTA<GkEdge*> edges(30, edgeBuffer, 0);
         GkCurveClassMeasures measured(classification);
-        gkcc_FaceElementsNear(classification, *this, flag, vertices, edges);
+        gkcc_FaceElementsNear(classification, face, flag, vertices, edges);
         long status = classification.IntersectVertices(vertices, *surface, flag);
         if (status != 1000) {
             GK_FACE_REPORT(status);
@@ -927,7 +941,7 @@ long GkFace::CurveOnClassify(int classifyAll, GkCurveClass& classification, int 
     }
 
     const int degenerate = curve->IsDegenerate(1e-12);
-    for (unsigned long i = 0; i < classification.GetSize(); ++i) {
+    for (unsigned long i = 0; i < classification.GetSize() && i < pieces; ++i) {
         GkCurveInterval& piece = classification[i];
         if (degenerate) {
             piece.m_sInteriorClass = piece.m_sStartClass;
@@ -938,7 +952,7 @@ long GkFace::CurveOnClassify(int classifyAll, GkCurveClass& classification, int 
             continue;
         if (piece.m_sInteriorClass.m_lPointClass != GK_POINT_UNKNOWN)
             continue;
-        const long status = classification.ClassifyFaceInterval(i, classifyAll, this, nullptr);
+        const long status = classification.ClassifyFaceInterval(i, classifyAll, self, nullptr);
         if (status != 1000) {
             GK_FACE_REPORT(status);
             return status;

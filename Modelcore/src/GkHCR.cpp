@@ -202,15 +202,31 @@ int my_straight_curve_solve(const MyStraightSpan& one, const MyStraightSpan& two
 // points: when they all keep clear of a straight span across the view, on
 // one side of its line or beyond one of its ends, by more than the reach of
 // a curve solve (with room for its rounding), the two cannot meet.
-int my_hull_clear_of_span(const GkCurve& curve, const GkExtent1d& interval, const MyStraightSpan& span,
-                          const GkVector3d& V, double reach)
+// The control points over an interval are read once for every span they
+// are held against: a silhouette edge meets most edges of the view, and
+// reading a point cost more than testing it.
+struct MyHull {
+    int read = 0;   // the points are read
+    int usable = 0; // a 3-D B-spline of at most 64 control points
+    unsigned long count = 0;
+    // Each point of the interval's knot spans in turn, and whether it could
+    // be read with a positive weight and finite coordinates; storage left as
+    // it is past the count.
+    double points[64][3];
+    unsigned char valid[64];
+};
+
+void my_hull_points(const GkCurve& curve, const GkExtent1d& interval, MyHull& hull)
 {
+    hull.read = 1;
+    hull.usable = 0;
+    hull.count = 0;
     if (!curve.IsKindOf(14033) || curve.GetDim() != 3)
-        return 0;
+        return;
     const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(curve);
     unsigned long const n = spline.GetNumberControlPoints();
     if (n == 0 || n > 64)
-        return 0;
+        return;
     // Over the interval only the control points whose basis functions reach
     // into it count (those of the knot spans it covers): a piece of a closed
     // curve lies in a hull far smaller than the whole curve's.
@@ -225,18 +241,34 @@ int my_hull_clear_of_span(const GkCurve& curve, const GkExtent1d& interval, cons
         while (last > first && knots[last] > interval.GetMax())
             --last;
     }
+    hull.usable = 1;
+    for (unsigned long i = first; i <= last; ++i) {
+        GkVector3d p;
+        double weight = 0.0;
+        int const read = spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, i, p, weight) == 1000;
+        hull.valid[hull.count] = read && weight > 0.0 && std::isfinite(p.x) && std::isfinite(p.y) &&
+                                 std::isfinite(p.z);
+        hull.points[hull.count][0] = p.x;
+        hull.points[hull.count][1] = p.y;
+        hull.points[hull.count][2] = p.z;
+        ++hull.count;
+    }
+}
+
+int my_hull_clear_of_span(const MyHull& hull, const MyStraightSpan& span, const GkVector3d& V, double reach)
+{
+    if (!hull.usable)
+        return 0;
     double const length = std::sqrt(span.length2);
     GkVector3d const along = (1.0 / length) * span.d;
     GkVector3d const side = V * along;
     double const scale = 1.0 + span.far;
     double const clear = 4.0 * reach + 1e-9 * scale;
     int left = 1, right = 1, before = 1, after = 1;
-    for (unsigned long i = first; i <= last && (left || right || before || after); ++i) {
-        GkVector3d p;
-        double weight = 0.0;
-        if (spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, i, p, weight) != 1000 || !(weight > 0.0) ||
-            !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+    for (unsigned long i = 0; i < hull.count && (left || right || before || after); ++i) {
+        if (!hull.valid[i])
             return 0;
+        GkVector3d const p(hull.points[i][0], hull.points[i][1], hull.points[i][2]);
         GkVector3d const w = my_across(p - span.A, V);
         double const a = w.Dot(along), c = w.Dot(side);
         left = left && c < -clear;
@@ -760,8 +792,28 @@ struct GkHCR::MySpanMemo {
         double a, b;
         MyArcMemo arc;
     };
+    // The hulls among them, read as far as they are first asked about.
+    struct HullEntry {
+        const GkCurve* curve;
+        double a, b;
+        MyHull hull;
+    };
     std::unordered_map<const GkEdge*, Entry> spans;
     std::unordered_map<const GkEdge*, ArcEntry> arcs;
+    std::unordered_map<const GkEdge*, HullEntry> hulls;
+
+    const MyHull& Hull(const GkEdge* edge, const GkCurve& curve, const GkExtent1d& interval)
+    {
+        HullEntry& entry = hulls[edge];
+        if (!entry.hull.read || entry.curve != &curve || entry.a != interval.GetMin() ||
+            entry.b != interval.GetMax()) {
+            entry.curve = &curve;
+            entry.a = interval.GetMin();
+            entry.b = interval.GetMax();
+            my_hull_points(curve, interval, entry.hull);
+        }
+        return entry.hull;
+    }
 
     const MyStraightSpan& Get(const GkEdge* edge, const GkCurve& curve, const GkExtent1d& interval,
                               const GkVector3d& V)
@@ -1412,6 +1464,7 @@ long GkHCR::IntersectCurveWithSilhouettes(GkCurveClass& curveClass)
     GkVector3d const& V = m_vViewDirection;
     MyStraightSpan const span = my_straight_span(*curve, interval, V);
     MyArcMemo arcMemo;
+    MyHull ownHull;
     for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
         GkVertex* vertex = static_cast<GkVertex*>(vertices[i]);
         GkVector3d const P = vertex->GetPoint();
@@ -1476,10 +1529,12 @@ long GkHCR::IntersectCurveWithSilhouettes(GkCurveClass& curveClass)
         if (!m_pSpanMemo)
             m_pSpanMemo = new MySpanMemo;
         MyStraightSpan const& second = m_pSpanMemo->Get(edge, *other, otherInterval, V);
+        if (!span.straight && second.straight && !ownHull.read)
+            my_hull_points(*curve, interval, ownHull);
         if (span.straight && second.straight ? my_segments_apart(span, second, V, reach)
-            : span.straight                   ? my_hull_clear_of_span(*other, otherInterval, span, V, reach)
-            : second.straight                 ? my_hull_clear_of_span(*curve, interval, second, V, reach)
-                                              : 0)
+            : span.straight ? my_hull_clear_of_span(m_pSpanMemo->Hull(edge, *other, otherInterval), span, V, reach)
+            : second.straight ? my_hull_clear_of_span(ownHull, second, V, reach)
+                              : 0)
             continue;
         auto cut = [&](const GkSolution& solution) -> long {
             GkSolutionEnd const* ends[2] = {&solution.m_sStart, &solution.m_sEnd};
@@ -1577,15 +1632,32 @@ long GkHCR::my_output_piece(GkEdge* edge, const GkExtent1d& interval, int visibl
     if (!curve)
         return MY_FAIL(1006);
     GkCurve* copy = nullptr;
-    long status = curve->Copy(*m_pContext, copy);
+    GkExtent1d piece = interval;
+    long status = 1000;
+    // A plain B-spline without attributes that the trim cuts is copied as
+    // its piece alone, the record the trim of a whole copy would install: no
+    // attribute hears of the trim, and the copy's untouched cache has nothing
+    // to drop. One the trim keeps whole (most edges of a view are drawn
+    // whole) is copied and left as it is, which is all the trim would do.
+    long cut = -1;
+    if (curve->GetType() == GK_TYPE_BSPLINE_CURVE && !curve->HasAttributeSlot()) {
+        double a = 0.0, b = 0.0;
+        cut = static_cast<const GkBSplineCurve*>(curve)->GetTrimBounds(piece, a, b);
+    }
+    if (cut == 1)
+        status = static_cast<const GkBSplineCurve*>(curve)->CopyTrimmed(*m_pContext, piece, copy);
+    else
+        status = curve->Copy(*m_pContext, copy);
     if (status == 1000 && !copy)
         status = 1006;
     if (status != 1000) {
         delete copy;
         return MY_FAIL(status);
     }
-    GkExtent1d piece = interval;
-    status = copy->Trim(piece);
+    if (cut == -1)
+        status = copy->Trim(piece);
+    else if (cut != 1)
+        status = cut == 0 ? 1000 : cut;
     if (status == 1000)
         status = copy->Transform(m_vInverseViewPlacement, nullptr);
     if (status != 1000) {
