@@ -10,6 +10,7 @@
 #include "GkBSplineCurveRecognizeInternal.h"
 #include "GkBSplineSurface.h"
 #include "GkBrep.h"
+#include "GkBrepOps.h"
 #include "GkCacheMgr.h"
 #include "GkContext.h"
 #include "GkCurve.h"
@@ -480,6 +481,9 @@ long GkOffsetExecutive::BuildOffsetOfFaceuse(GkFaceuse* faceuse, GkTA<GkSurface*
     GkExtent2d const inputDomain = input->GetUVDomain();
     // Surfaces this call did not come to are not left behind by a failure.
     my_pending_surfaces pending{surfaces};
+    // The input's trim curves are carried over unchanged: on an offset plane
+    // the new edges are their exact images.
+    GkTemporaryChangeValue<int> exactLift(gkbrep_exactPlaneLift, 1);
     GkFace* madeBuffer[32];
     GkTA<GkFace*> made(32, madeBuffer, 0);
     GkTA<GkFace*> removal(context);
