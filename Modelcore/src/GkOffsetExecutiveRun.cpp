@@ -524,7 +524,12 @@ long GkOffsetExecutive::BuildOffsetOfFaceuse(GkFaceuse* faceuse, GkTA<GkSurface*
             // Pieces that fold back onto the input face go.
             double const d = m_pGeometry->GetOffsetDistance();
             double const radius = 1.1 * d;
+            double const nearest = d - 100.0 * m_pGeometry->GetApproximationTol();
             GkSurface* base = input->GetSurface();
+            // No point of the input's face lies nearer a point than its plane
+            // does: a point that far from the plane has no foot to fold back
+            // onto, whatever the solve would find.
+            GkPlane const* basePlane = base && base->IsKindOf(GK_TYPE_PLANE) ? static_cast<GkPlane const*>(base) : nullptr;
             for (unsigned long m = 0; m < made.GetSize(); ++m) {
                 GkFace* piece = made[m];
                 piece->GetEdges(edges);
@@ -537,6 +542,16 @@ long GkOffsetExecutive::BuildOffsetOfFaceuse(GkFaceuse* faceuse, GkTA<GkSurface*
                     status = use ? use->NormalizedEvaluate(0.4567, 0, p, nullptr) : 1006;
                     if (status != 1000)
                         GKOE_FAIL(status);
+                    if (basePlane) {
+                        GkAxis2Placement const* frame = basePlane->GetPosition();
+                        GkVector3d const axis = frame->GetZAxis();
+                        double const length = axis.Length();
+                        if (length > 0.0) {
+                            double const above = std::fabs((p - frame->GetOrigin()).Dot(axis)) / length;
+                            if (above > nearest + 1e-9 * (1.0 + std::fabs(d) + p.GetMaxDimension()))
+                                continue;
+                        }
+                    }
                     GkSurfaceCache* cache = base ? gksolve::gksurf_GetSurfaceCache(base) : nullptr;
                     if (!cache)
                         GKOE_FAIL(1006);
@@ -552,7 +567,7 @@ long GkOffsetExecutive::BuildOffsetOfFaceuse(GkFaceuse* faceuse, GkTA<GkSurface*
                         GKOE_FAIL(status);
                     if (!solutions.GetSize())
                         continue;
-                    if (solutions[0].m_sStart.m_dValue < d - 100.0 * m_pGeometry->GetApproximationTol()) {
+                    if (solutions[0].m_sStart.m_dValue < nearest) {
                         removal.AddUnique(piece);
                         break;
                     }
