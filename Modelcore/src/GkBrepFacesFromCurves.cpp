@@ -14,8 +14,10 @@
 #include "GkExtent2d.h"
 #include "GkFace.h"
 #include "GkObjDelete.h"
+#include "GkPlane.h"
 #include "GkShell.h"
 #include "GkSurface.h"
+#include "GkSurfaceGeomInternal.h"
 #include "GkTArray.h"
 #include "GkVector3d.h"
 #include "GkVertex.h"
@@ -226,10 +228,44 @@ int my_same_box(GkExtent2d const& a, GkExtent2d const& b)
            a.GetMax().y == b.GetMax().y;
 }
 
+// A plane is an affine image of its parameters, and a B-spline's points are
+// affine combinations of its control points with the weights kept: the image
+// of each control point makes the space curve of a parameter curve exactly.
+long my_lift_onto_plane(GkContext const& context, GkPlane const& plane, GkBSplineCurve const& uv,
+                        GkBSplineCurve*& lifted)
+{
+    lifted = nullptr;
+    GkCurve* copy = nullptr;
+    long status = uv.Copy(context, copy);
+    if (status == 1000 && (!copy || !copy->IsKindOf(GK_TYPE_BSPLINE_CURVE)))
+        status = 1006;
+    GkObjDelete guard(copy);
+    if (status == 1000)
+        status = copy->ConvertTo3D();
+    GkBSplineCurve* curve = static_cast<GkBSplineCurve*>(copy);
+    unsigned long const count = status == 1000 ? curve->GetNumberControlPoints() : 0;
+    for (unsigned long i = 0; i < count && status == 1000; ++i) {
+        GkVector3d point;
+        double weight = 1.0;
+        status = uv.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, i, point, weight);
+        GkVector3d image;
+        if (status == 1000)
+            status = plane.EvaluatePointFast(GkVector2d(point.x, point.y), image);
+        if (status == 1000)
+            status = curve->SetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, i, image, weight);
+    }
+    if (status != 1000)
+        return status;
+    guard.Clear();
+    lifted = curve;
+    return 1000;
+}
+
 } // namespace
 
 thread_local GkPendingTrimCurves* gkbrep_pendingTrimCurves = nullptr;
 thread_local int gkbrep_exactTrimCurves = 0;
+thread_local int gkbrep_exactPlaneLift = 0;
 
 long gkbrep_TakePendingTrimCurves(GkFace* face)
 {
@@ -325,7 +361,15 @@ long GkBrep::MakeFaceWithCurves(GkRegion* region, GkTA<unsigned long> const& loo
                 GkExtent1d const natural = uv->GetNaturalInterval();
                 double deviation = 0.0;
                 GkBSplineCurve* lifted = nullptr;
-                long status = surface->LiftCurve(context, uvDomain, *uv, natural, t / 4.0, deviation, lifted, 0);
+                long status = 1000;
+                // An iso line is lifted as before; any other curve on a plane
+                // has its exact image.
+                if (gkbrep_exactPlaneLift && surface->IsKindOf(GK_TYPE_PLANE) &&
+                    !gksurfgeom::my_extract_iso_curve(context, *surface, uvDomain, *uv, natural, t / 4.0, deviation,
+                                                      lifted))
+                    status = my_lift_onto_plane(context, *static_cast<GkPlane const*>(surface), *uv, lifted);
+                else if (!lifted)
+                    status = surface->LiftCurve(context, uvDomain, *uv, natural, t / 4.0, deviation, lifted, 0);
                 if (status == 1000) {
                     if (!lifted)
                         GKBREP_OP_FAIL(1006);

@@ -117,6 +117,11 @@ extern thread_local GkPendingTrimCurves* gkbrep_pendingTrimCurves;
 // leave bands of the surface untrimmed and wait until after the test.
 extern thread_local int gkbrep_exactTrimCurves;
 
+// Set by a maker whose UV curves on a plane are to stay exactly what they
+// are (an offset's, carried from the input face): their space curves are the
+// plane's images of them, not approximations.
+extern thread_local int gkbrep_exactPlaneLift;
+
 // Gives the pending curves to the new face, when some are waiting.
 long gkbrep_TakePendingTrimCurves(GkFace* face);
 

@@ -27,6 +27,8 @@
 #include "gkos_error.h"
 #include "gkos_errorInternal.h"
 
+#include <typeinfo>
+
 #include <cmath>
 #include <cstring>
 
@@ -489,7 +491,7 @@ long GkOffsetExecutive::BuildOffsetOfVertex(GkVertex* vertex, GkTA<GkCurve*>& cu
                 found.curve = curve;
                 found.tolerance = t;
                 found.arc = spline->IsArc(10, t, found.placement, found.radius, found.startAngle, found.endAngle);
-                found.line = found.arc ? 0 : curve->IsLine(10, t, found.start, found.span);
+                found.line = found.arc ? 0 : gkoe_IsLine(*curve, 10, t, found.start, found.span);
                 if (gkos_ReportCount() == reports)
                     GkOffsetVertexCurves::Hold(found);
             }
@@ -516,3 +518,31 @@ long GkOffsetExecutive::BuildOffsetOfVertex(GkVertex* vertex, GkTA<GkCurve*>& cu
         GKOE_FAIL(status);
     return 1000;
 }
+
+int gkoe_IsLine(const GkCurve& curve, unsigned long samples, double tolerance, GkVector3d& point, GkVector3d& vector)
+{
+    if (typeid(curve) != typeid(GkBSplineCurve))
+        return curve.IsLine(samples, tolerance, point, vector);
+    const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(curve);
+    if (spline.GetDegree() != 1 || spline.GetNumberControlPoints() != 2 || spline.IsRational())
+        return curve.IsLine(samples, tolerance, point, vector);
+    // The test's own steps, less the samples between the ends.
+    const GkExtent1d natural = spline.GetNaturalInterval();
+    GkVector3d pd[2];
+    long status = spline.Evaluate(natural.GetMin(), 1, 0, pd);
+    if (status != 1000 || pd[1].Length() < 1e-6)
+        return curve.IsLine(samples, tolerance, point, vector);
+    GkVector3d end;
+    status = spline.EvaluatePoint(natural.GetMax(), end);
+    if (status != 1000)
+        return curve.IsLine(samples, tolerance, point, vector);
+    // A sample's distance from the line through the start along the
+    // derivative is rounding of the coordinates' size.
+    double const size = 1.0 + pd[0].GetMaxDimension() + end.GetMaxDimension() + (end - pd[0]).Length();
+    if (!(tolerance >= 1e-9 * size))
+        return curve.IsLine(samples, tolerance, point, vector);
+    point = pd[0];
+    vector = end - pd[0];
+    return 1;
+}
+

@@ -24,6 +24,11 @@ class GkEdge;
         return gkoe_code;                                                                                              \
     } while (0)
 
+// GkCurve::IsLine, answered from the ends alone for a B-spline of one span
+// of degree 1: its points lie on the chord, and the samples the test would
+// measure sit there to rounding, far inside any tolerance this is asked with.
+int gkoe_IsLine(const GkCurve& curve, unsigned long samples, double tolerance, GkVector3d& point, GkVector3d& vector);
+
 // Puts the uses in the order a walk over the input's elements meets them
 // (usesOf lists one element's uses in its own order). The relations list
 // their uses in the order of their hash, which follows the objects'

@@ -10,9 +10,11 @@
 #include "GkBSplineCurveRecognizeInternal.h"
 #include "GkBSplineSurface.h"
 #include "GkBrep.h"
+#include "GkBrepOps.h"
 #include "GkCacheMgr.h"
 #include "GkContext.h"
 #include "GkCurve.h"
+#include "GkCylinder.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
 #include "GkExtent1d.h"
@@ -480,6 +482,9 @@ long GkOffsetExecutive::BuildOffsetOfFaceuse(GkFaceuse* faceuse, GkTA<GkSurface*
     GkExtent2d const inputDomain = input->GetUVDomain();
     // Surfaces this call did not come to are not left behind by a failure.
     my_pending_surfaces pending{surfaces};
+    // The input's trim curves are carried over unchanged: on an offset plane
+    // the new edges are their exact images.
+    GkTemporaryChangeValue<int> exactLift(gkbrep_exactPlaneLift, 1);
     GkFace* madeBuffer[32];
     GkTA<GkFace*> made(32, madeBuffer, 0);
     GkTA<GkFace*> removal(context);
@@ -520,7 +525,40 @@ long GkOffsetExecutive::BuildOffsetOfFaceuse(GkFaceuse* faceuse, GkTA<GkSurface*
             // Pieces that fold back onto the input face go.
             double const d = m_pGeometry->GetOffsetDistance();
             double const radius = 1.1 * d;
+            double const nearest = d - 100.0 * m_pGeometry->GetApproximationTol();
             GkSurface* base = input->GetSurface();
+            // No point of the input's face lies nearer a point than its plane
+            // or cylinder does: a point that far from it has no foot to fold
+            // back onto, whatever the solve would find. A cylinder's net may
+            // stray from its axis and radius by what it was recognised within,
+            // far less than the allowance here.
+            GkPlane const* basePlane = base && base->IsKindOf(GK_TYPE_PLANE) ? static_cast<GkPlane const*>(base) : nullptr;
+            GkAxis2Placement baseAxis;
+            double baseRadius = 0.0;
+            int const baseCylinder = base && base->GetType() == 15013 &&
+                                     static_cast<GkCylinder const*>(base)->GetCanonical(baseAxis, baseRadius) == 1000;
+            auto clear = [&](GkVector3d const& p) {
+                if (basePlane) {
+                    GkAxis2Placement const* frame = basePlane->GetPosition();
+                    GkVector3d const axis = frame->GetZAxis();
+                    double const length = axis.Length();
+                    if (!(length > 0.0))
+                        return false;
+                    double const above = std::fabs((p - frame->GetOrigin()).Dot(axis)) / length;
+                    return above > nearest + 1e-9 * (1.0 + std::fabs(d) + p.GetMaxDimension());
+                }
+                if (baseCylinder) {
+                    GkVector3d const axis = baseAxis.GetZAxis();
+                    double const length = axis.Length();
+                    if (!(length > 0.0))
+                        return false;
+                    GkVector3d const w = p - baseAxis.GetOrigin();
+                    GkVector3d const along = (w.Dot(axis) / (length * length)) * axis;
+                    double const away = std::fabs((w - along).Length() - std::fabs(baseRadius));
+                    return away > nearest + 1e-6 * (1.0 + std::fabs(baseRadius) + p.GetMaxDimension());
+                }
+                return false;
+            };
             for (unsigned long m = 0; m < made.GetSize(); ++m) {
                 GkFace* piece = made[m];
                 piece->GetEdges(edges);
@@ -533,6 +571,8 @@ long GkOffsetExecutive::BuildOffsetOfFaceuse(GkFaceuse* faceuse, GkTA<GkSurface*
                     status = use ? use->NormalizedEvaluate(0.4567, 0, p, nullptr) : 1006;
                     if (status != 1000)
                         GKOE_FAIL(status);
+                    if (clear(p))
+                        continue;
                     GkSurfaceCache* cache = base ? gksolve::gksurf_GetSurfaceCache(base) : nullptr;
                     if (!cache)
                         GKOE_FAIL(1006);
@@ -548,7 +588,7 @@ long GkOffsetExecutive::BuildOffsetOfFaceuse(GkFaceuse* faceuse, GkTA<GkSurface*
                         GKOE_FAIL(status);
                     if (!solutions.GetSize())
                         continue;
-                    if (solutions[0].m_sStart.m_dValue < d - 100.0 * m_pGeometry->GetApproximationTol()) {
+                    if (solutions[0].m_sStart.m_dValue < nearest) {
                         removal.AddUnique(piece);
                         break;
                     }

@@ -744,8 +744,8 @@ GkStatus GkOffsetGeometryCreation::EdgeuseOffset(const GkContext& context, GkOff
     if (!S) {
         // Cylinder piece: spine and both rails straight.
         GkVector3d spineStart, V, o1, v1, o2, v2;
-        if (work.spine->IsLine(10, tol, spineStart, V) && work.rail1->IsLine(10, tol, o1, v1) &&
-            work.rail2->IsLine(10, tol, o2, v2)) {
+        if (gkoe_IsLine(*work.spine, 10, tol, spineStart, V) && gkoe_IsLine(*work.rail1, 10, tol, o1, v1) &&
+            gkoe_IsLine(*work.rail2, 10, tol, o2, v2)) {
             GkVector3d C, Ap, Bp;
             status = work.spine->EvaluatePoint(work.spine->GetNaturalInterval().GetMin(), C);
             if (status == 1000)

@@ -5,6 +5,7 @@
 
 #include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
+#include "GkOffsetExecutiveInternal.h"
 #include "GkBSplineSurface.h"
 #include "GkBrep.h"
 #include "GkContext.h"
@@ -130,7 +131,7 @@ GkStatus GkOffsetGeometryCreation::VertexOffset(const GkContext& context, const 
             if (work[i]->IsArc(10, brepTol, placement, radius, start, end)) {
                 arc = work[i];
                 arcPlacement = placement;
-            } else if (work[i]->IsLine(10, brepTol, origin, span)) {
+            } else if (gkoe_IsLine(*work[i], 10, brepTol, origin, span)) {
                 ++lines;
             }
         }

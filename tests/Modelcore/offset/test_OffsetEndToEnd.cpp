@@ -495,4 +495,64 @@ TEST(OffsetEndToEnd, AnExtendedPiercedBoxKeepsItsTopologyAndClosedForm)
     }
 }
 
+// Grown with arcs, the pierced box keeps its planes' rims exactly on the
+// hole's circles, radius 0.5 about x = y = 1 at z = -d and z = 2 + d (made
+// span by span they strayed by some 1e-13), and measures as the Steiner
+// formula gives: V + S d + M d^2 with M = 4 pi + pi^2 / 2 from the box's
+// edges, the hole and its two rims (the d^3 terms of the corners and the rims
+// cancel).
+TEST(OffsetEndToEnd, AnArcsOffsetOfThePiercedBoxKeepsItsRimsOnTheirCircles)
+{
+    for (double const d : {0.2, 0.4}) {
+        GkContext ctx(1000, 200, 200, 200);
+        GkBrep* box = gktest::box(ctx, GkVector3d(1, 1, 1), 2.0);
+        box->SetTolerance(1e-6);
+        GkBrep* tool = gktest::cylinder(ctx, GkVector3d(1, 1, -0.5), 0.5, 3.0);
+        tool->SetTolerance(1e-6);
+        GkBrep* brep = nullptr;
+        {
+            GkMerge engine(ctx, box, tool, 1e-6, 0.3490658503988659);
+            ASSERT_EQ(1000, engine.ManifoldBoolean((GkBooleanOperationType)2, brep));
+        }
+        if (brep != box)
+            delete box;
+        GkBrep* made = nullptr;
+        ASSERT_EQ(1000, GkOffsetExecutive::OffsetBrep(ctx, brep, d, 0, 1, 1e-6, made)) << d;
+        std::unique_ptr<GkBrep> offset(made);
+        GkTA<GkEdge*> edges(ctx);
+        offset->GetEdges(edges);
+        unsigned long rims = 0;
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            GkCurve* curve = edges[i]->GetCurve();
+            ASSERT_TRUE(curve);
+            GkExtent1d const I = edges[i]->GetInterval();
+            GkVector3d start, middle;
+            ASSERT_EQ(1000, curve->EvaluatePoint(I.GetMin(), start));
+            ASSERT_EQ(1000, curve->EvaluatePoint(I.Evaluate(0.5), middle));
+            double const z = start.z;
+            if (std::fabs(z + d) > 1e-9 && std::fabs(z - 2.0 - d) > 1e-9)
+                continue;
+            if (std::fabs(std::hypot(middle.x - 1.0, middle.y - 1.0) - 0.5) > 1e-9)
+                continue;
+            ++rims;
+            for (int j = 0; j <= 64; ++j) {
+                GkVector3d p;
+                ASSERT_EQ(1000, curve->EvaluatePoint(I.Evaluate(j / 64.0), p));
+                EXPECT_NEAR(0.5, std::hypot(p.x - 1.0, p.y - 1.0), 1e-14) << d << " " << j;
+                EXPECT_NEAR(z, p.z, 1e-14) << d << " " << j;
+            }
+        }
+        EXPECT_EQ(2ul, rims) << d;
+        gktest::SolidMeasure const m = gktest::MeasureSolid(offset.get());
+        ASSERT_EQ(1000, m.status) << d;
+        EXPECT_EQ(0ul, m.lamina) << d;
+        EXPECT_EQ(29ul, m.faces) << d;
+        double const M = 4.0 * kPi + kPi * kPi / 2.0;
+        double const volume = (8.0 - kPi / 2.0) + (24.0 + 1.5 * kPi) * d + M * d * d;
+        double const area = (24.0 + 1.5 * kPi) + 2.0 * M * d;
+        EXPECT_NEAR(volume, m.volume, 5e-15 * volume) << d;
+        EXPECT_NEAR(area, m.area, 5e-15 * area) << d;
+    }
+}
+
 } // namespace
