@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -190,7 +191,7 @@ long my_eval_frame(const GkSurface& S, const GkVector2d& uv, GkVector3d& point, 
 long my_LocalLineIntersect(const GkSurface& S, const GkExtent2d& D, const GkVector3d& P, const GkVector3d& V,
                            const GkExtent1d& I, double a, double tol, const GkVector2d& start, int& found,
                            GkVector2d& uvOut, double& tOut, double& distanceOut, GkVector3d& pointOut,
-                           GkVector3d& normalOut)
+                           GkVector3d& normalOut, int fallback = 1)
 {
     found = 0;
     if (V.LengthSquared() < 1e-24)
@@ -210,7 +211,6 @@ long my_LocalLineIntersect(const GkSurface& S, const GkExtent2d& D, const GkVect
     double previous = 1e20;
     int outside = 0;
     int planeFailures = 0;
-    int fallback = 1;
     for (int i = 0; i < 100; ++i) {
         double const d2 = (point - (P + t * V)).LengthSquared();
         if (d2 < tol * tol) {
@@ -283,6 +283,43 @@ long my_LocalLineIntersect(const GkSurface& S, const GkExtent2d& D, const GkVect
         if (status != 1000)
             return MY_FAIL(status);
     }
+    return 1000;
+}
+
+// The line's crossing of a plane in closed form, on the patch's domain D of
+// the plane's parameters: for a patch whose points are too coarse for the
+// solve to settle on, the plane's own origin and axes give it exactly.
+long my_cross_plane(const GkPlane& plane, const GkExtent2d& D, const GkVector3d& P, const GkVector3d& V,
+                    const GkExtent1d& I, int& found, GkVector2d& uvOut, double& tOut, double& distanceOut,
+                    GkVector3d& pointOut, GkVector3d& normalOut)
+{
+    found = 0;
+    const GkAxis2Placement* frame = plane.GetPosition();
+    GkVector2d const scale = plane.GetUVScale();
+    GkVector3d const O = frame->GetOrigin();
+    GkVector3d const X = frame->GetXAxis(), Y = frame->GetYAxis();
+    GkVector3d normal = (scale.x * X) * (scale.y * Y);
+    if (!(normal.LengthSquared() > 1e-24) || normal.Unitize() != 1000 || !my_finite(normal) || !my_finite(O))
+        return 1000;
+    double const across = V.Dot(normal);
+    // A line along the plane meets it nowhere or everywhere: grazing.
+    if (!(std::fabs(across) > 1e-12 * std::sqrt(V.LengthSquared())))
+        return 1000;
+    double const t = (O - P).Dot(normal) / across;
+    if (!(t >= I.GetMin()) || !(t <= I.GetMax()))
+        return 1000;
+    GkVector3d const point = P + t * V;
+    GkVector3d const w = point - O;
+    GkVector2d const uv(w.Dot(X) / (scale.x * X.LengthSquared()), w.Dot(Y) / (scale.y * Y.LengthSquared()));
+    double const eps = 1e-12 * (my_largest_abs(D.GetMax()) + 1.0 + my_largest_abs(D.GetMin()));
+    if (!std::isfinite(uv.x) || !std::isfinite(uv.y) || !D.ContainsPoint2d(uv, eps))
+        return 1000;
+    found = 1;
+    uvOut = D.ClampPoint2d(uv);
+    tOut = t;
+    distanceOut = 0.0;
+    pointOut = point;
+    normalOut = normal;
     return 1000;
 }
 
@@ -536,6 +573,32 @@ long GkLSI3GlobalSolver::LocalSolve(GkTreeNode** nodes, int& zero, int& found, G
                                             tHit, distance, point, normal);
         if (status != 1000)
             return MY_FAIL(status);
+        // A patch's points come no nearer their true place than a few units
+        // in the last place of its coordinates. On a patch millions of units
+        // wide (an imported face's plane, unbounded or nearly) they scatter
+        // about the line by more than a fixed tolerance and every crossing
+        // would be lost: a start that does not converge is solved again to
+        // what the patch's points can give, but never looser than the
+        // patches' boxes are grown by.
+        if (!hit && pseudo) {
+            double scale = 0.0;
+            for (const GkExtent1d& interval : pseudo->m_sIntervals)
+                scale = std::fmax(scale, std::fmax(std::fabs(interval.m_dMin), std::fabs(interval.m_dMax)));
+            double const rounding = 16.0 * DBL_EPSILON * scale;
+            double const reachable = std::fmin(rounding, m_dBoxTolerance);
+            if (rounding > tol && original->GetType() == 15011) {
+                // A plane's crossing needs no patch points at all.
+                status = my_cross_plane(static_cast<const GkPlane&>(*original), D, P, V, I, hit, uv, tHit, distance,
+                                        point, normal);
+                if (status != 1000)
+                    return MY_FAIL(status);
+            } else if (reachable > tol) {
+                status = my_LocalLineIntersect(*E, D, P, V, I, GkGlobalSolver::m_dTolerance, reachable, starts[k],
+                                               hit, uv, tHit, distance, point, normal, 0);
+                if (status != 1000)
+                    return MY_FAIL(status);
+            }
+        }
         if (!hit)
             continue;
         if (tHit < best && tHit < m_dFarthest && my_is_point_valid(node, uv)) {

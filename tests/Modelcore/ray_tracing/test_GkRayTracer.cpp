@@ -887,8 +887,7 @@ TEST(RayTracingGrid, HitsOnlyTracerKeepsCrossingsOnTheFaceAlone)
 // Both for the solid on surfaces of its own extent and for the same solid on
 // unbounded ones, as imported solids have them (the wall's rays are traced
 // on a copy over the face's domain, the caps' on planes millions of units
-// wide, whose patches the solve misses: the first solid's answers are the
-// reference).
+// wide: the first solid's answers are the reference).
 TEST(RayTracingGrid, HitsOnlyTracerCrossesCylinderAndPlanesAsTheirPatches)
 {
     GkContext ctx{1000, 200, 200, 200};
@@ -974,6 +973,69 @@ TEST(RayTracingGrid, HitsOnlyTracerCrossesCylinderAndPlanesAsTheirPatches)
         EXPECT_GT(hits, 40);
         EXPECT_GT(misses, 40);
         EXPECT_EQ(1000, hitsOnly->GetPreparationStatus());
+    }
+}
+
+// Faces on planes far wider than themselves, as imported solids have them:
+// the caps of a cylinder on unbounded planes (their one patch is millions of
+// units wide, and its points are no nearer than its rounding, above the
+// solve's tolerance) and a box with a hole whose faces lie on planes a
+// million units wide, then 1e20 each way. Hand-checked hits and distances
+// for a tracer that solves every patch and for one made for hits alone.
+TEST(RayTracingGrid, TracersCrossFacesOnUnboundedAndWidePlanes)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkVector3d const down(0, 0, -1), up(0, 0, 1);
+    struct Case {
+        int solid; // 0 the cylinder of radius 1 from z = 0 to 2, 1 the box of side 2 with a hole of radius 0.5
+        GkVector3d origin, direction;
+        double reach;
+        int hit;
+        double distance;
+    } const cases[] = {
+        {0, GkVector3d(0.3, 0.4, 3), down, 5.0, 1, 1.0},                       // down the lid's disc
+        {0, GkVector3d(0.3, -0.4, -1), up, 5.0, 1, 1.0},                       // up the base's disc
+        {0, GkVector3d(0.2, 0.1, 1), up, 5.0, 1, 1.0},                         // from inside, up to the lid
+        {0, GkVector3d(0, 0, 4), GkVector3d(0.28, 0, -0.96), 5.0, 1, 2.0 / 0.96}, // slanting onto the lid
+        {0, GkVector3d(0.8, 0.7, 3), down, 5.0, 0, 0.0},                       // the lid's plane off its disc
+        {0, GkVector3d(0.3, 0.4, 3), down, 0.9, 0, 0.0},                       // short of the lid
+        {0, GkVector3d(3, 0, 0.5), GkVector3d(-1, 0, 0), 5.0, 1, 2.0},         // the wall
+        {1, GkVector3d(0.6, 0.4, 3), down, 10.0, 1, 2.0},                      // the top beside the hole
+        {1, GkVector3d(0.9, 0.95, 3), down, 10.0, 1, 2.0},                     // the top near its corner
+        {1, GkVector3d(0.6, 0.4, -3), up, 10.0, 1, 2.0},                       // the bottom
+        {1, GkVector3d(0.7, 0.7, 0), up, 10.0, 1, 1.0},                        // from inside, up to the top
+        {1, GkVector3d(3, 0.7, 0.2), GkVector3d(-1, 0, 0), 10.0, 1, 2.0},      // a side
+        {1, GkVector3d(0.1, 0.1, 3), down, 10.0, 0, 0.0},                      // down the hole
+        {1, GkVector3d(1.1, 0.5, 3), down, 10.0, 0, 0.0},                      // beside the box
+        {1, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), 10.0, 1, 0.5},           // from the hole, its wall
+    };
+    GkTA<GkPolyBrep*> noPolys(ctx);
+    std::unique_ptr<GkBrep> solids[3] = {std::unique_ptr<GkBrep>(cylinder(ctx, GkVector3d(0, 0, 0), 1.0, 2.0, 1)),
+                                         std::unique_ptr<GkBrep>(box_minus_cylinder(ctx, 0.5, 5e5)),
+                                         std::unique_ptr<GkBrep>(box_minus_cylinder(ctx, 0.5, 1e20))};
+    for (int which = 0; which < 3; ++which) {
+        ASSERT_NE(nullptr, solids[which]);
+        GkTA<GkBrep*> breps(ctx);
+        breps.Add(solids[which].get());
+        for (int hitsOnly = 0; hitsOnly < 2; ++hitsOnly) {
+            SCOPED_TRACE(testing::Message() << "solid " << which << (hitsOnly ? ", hits alone" : ", every patch"));
+            GkRayTracer* made = nullptr;
+            ASSERT_EQ(1000, GkRayTracer::CreateRayTracer(ctx, breps, noPolys, GkVector3d(0, 0, 0), 2, made, hitsOnly));
+            std::unique_ptr<GkRayTracer> tracer(made);
+            for (Case const& c : cases) {
+                if (c.solid != (which ? 1 : 0))
+                    continue;
+                SCOPED_TRACE(testing::Message() << c.origin.x << " " << c.origin.y << " " << c.origin.z);
+                int hit = -1;
+                GkSolution found;
+                GkSolutionArray unused;
+                ASSERT_EQ(1000, tracer->FireRay(c.origin, c.direction, c.reach, hit, found, unused));
+                EXPECT_EQ(c.hit, hit);
+                if (c.hit && hit)
+                    EXPECT_NEAR(c.distance, found.m_sStart.m_dParameters[0], 1e-9);
+            }
+            EXPECT_EQ(1000, tracer->GetPreparationStatus());
+        }
     }
 }
 

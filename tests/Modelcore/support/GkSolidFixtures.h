@@ -126,10 +126,20 @@ inline GkBrep* cylinder(GkContext const& context, GkVector3d const& c, double r,
 // with a circular hole each, and the hole's wall facing the axis; 7 faces,
 // 15 edges (12 of the cube, two circles and the wall's seam), 10 vertices
 // (the circles' at (r, 0, +-1)). A point (x, y, z) is inside when
-// max(|x|, |y|, |z|) < 1 and x^2 + y^2 > r^2.
-inline GkBrep* box_minus_cylinder(GkContext const& context, double r)
+// max(|x|, |y|, |z|) < 1 and x^2 + y^2 > r^2. With wide above zero, the
+// cube's faces lie on planes that reach wide each way from the faces' first
+// corners, as an imported solid's faces often do.
+inline GkBrep* box_minus_cylinder(GkContext const& context, double r, double wide = 0.0)
 {
     TopoImageSpec spec = UnitBoxSpec(context, 2.0, GkVector3d(-1, -1, -1));
+    for (size_t f = 0; wide > 0.0 && f < spec.faces.size(); ++f) {
+        GkPlane* cut = static_cast<GkPlane*>(spec.faces[f].surface);
+        GkAxis2Placement const& at = *cut->GetPosition();
+        GkPlane* plane = Plane(context, at.GetOrigin(), at.GetXAxis(), at.GetYAxis(),
+                               GkExtent2d(GkVector2d(-wide, -wide), GkVector2d(wide, wide)));
+        delete cut;
+        spec.faces[f].surface = plane;
+    }
     int const low = (int)spec.points.size();
     spec.points.push_back(GkVector3d(r, 0, -1));
     spec.points.push_back(GkVector3d(r, 0, 1));
