@@ -71,7 +71,9 @@ public:
             m_points[next[cellOf[k]]++] = filed[k];
     }
 
-    void Find(const GkExtent3d& box, GkTA<GkPolyEdge*>& objects) const
+    // (Out of line: written into the sew's walks, which call it once a
+    // step, it costs them more than the call.)
+    __attribute__((noinline)) void Find(const GkExtent3d& box, GkTA<GkPolyEdge*>& objects) const
     {
         objects.ReSet();
         const double lowX = box.GetMin().x, lowY = box.GetMin().y, highX = box.GetMax().x, highY = box.GetMax().y;
@@ -91,6 +93,30 @@ public:
             for (; p < end; ++p)
                 if (p->x >= keepLowX && p->x <= keepHighX && p->y >= keepLowY && p->y <= keepHighY)
                     objects.Add(p->edge);
+        }
+    }
+
+    // The same search, its edges in the same order, written after the
+    // edges that room holds already; room grows as needed.
+    template <class Room> void FindInto(const GkExtent3d& box, Room& room) const
+    {
+        const double lowX = box.GetMin().x, lowY = box.GetMin().y, highX = box.GetMax().x, highY = box.GetMax().y;
+        long first[2], last[2];
+        Cell(lowX - m_tolerance, lowY - m_tolerance, first);
+        Cell(highX + m_tolerance, highY + m_tolerance, last);
+        const double keepLowX = lowX - 1e-12, keepHighX = highX + 1e-12;
+        const double keepLowY = lowY - 1e-12, keepHighY = highY + 1e-12;
+        const Point* const points = m_points.get();
+        for (long ci = first[0]; ci <= last[0]; ++ci) {
+            const size_t row = (size_t)ci * m_n;
+            const Point* p = points + m_start[row + (size_t)first[1]];
+            const Point* const end = points + m_start[row + (size_t)last[1] + 1];
+            GkPolyEdge** out = room.Reserve((size_t)(end - p));
+            size_t kept = 0;
+            for (; p < end; ++p)
+                if (p->x >= keepLowX && p->x <= keepHighX && p->y >= keepLowY && p->y <= keepHighY)
+                    out[kept++] = p->edge;
+            room.Commit(kept);
         }
     }
 
@@ -484,35 +510,32 @@ inline __attribute__((always_inline)) GkExtent3d my_grown(const GkVector3d& a, c
 // begin, for the grid may be filed again between them.
 class my_NearAnswers {
 public:
-    my_NearAnswers()
-    {
-        m_at.reserve(my_kRingBlock + 1);
-        m_edges.reserve(8 * my_kRingBlock);
-    }
     void Forget() { m_count = 0; }
     void Begin(unsigned long first)
     {
         m_first = first;
         m_count = 0;
-        m_at.clear();
-        m_edges.clear();
+        m_used = 0;
     }
-    // The answer for the next edge of the block, or none (the edge was not
-    // searched).
-    void Add(const GkExtent3d* box, const GkTA<GkPolyEdge*>& found)
+    // The next edge of the block was not searched.
+    void AddNone()
     {
-        Entry entry;
-        entry.searched = box != nullptr;
-        if (box)
-            my_bounds(*box, entry.bounds);
-        entry.from = (uint32_t)m_edges.size();
-        // Edge by edge: an answer holds a few, and a range insert is a call.
-        if (box)
-            for (unsigned long k = 0; k < found.GetSize(); ++k)
-                m_edges.push_back(found.GetDataArray()[k]);
-        entry.to = (uint32_t)m_edges.size();
-        m_at.push_back(entry);
-        ++m_count;
+        Entry& entry = m_at[m_count++];
+        entry.searched = false;
+        entry.from = entry.to = (uint32_t)m_used;
+    }
+    // Searches the grid for the next edge of the block; the answer's edges
+    // are given back (valid until the next search).
+    void AddFound(const my_FlatGrid& grid, const GkExtent3d& box, GkPolyEdge* const*& edges, unsigned long& count)
+    {
+        Entry& entry = m_at[m_count++];
+        entry.searched = true;
+        my_bounds(box, entry.bounds);
+        entry.from = (uint32_t)m_used;
+        grid.FindInto(box, *this);
+        entry.to = (uint32_t)m_used;
+        edges = m_edges.get() + entry.from;
+        count = entry.to - entry.from;
     }
     // Whether the i-th edge was searched with the same box; if so, edges
     // and count give the answer, as the grid would give it, held here until
@@ -526,10 +549,25 @@ public:
         my_bounds(box, bounds);
         if (!entry.searched || std::memcmp(bounds, entry.bounds, sizeof bounds) != 0)
             return false;
-        edges = m_edges.data() + entry.from;
+        edges = m_edges.get() + entry.from;
         count = entry.to - entry.from;
         return true;
     }
+    // For the grid's search: room for n more edges after those kept, and
+    // the count of those of them to keep.
+    GkPolyEdge** Reserve(size_t n)
+    {
+        if (m_used + n > m_room) {
+            size_t room = std::max(2 * m_room, m_used + n);
+            std::unique_ptr<GkPolyEdge*[]> more(new GkPolyEdge*[room]);
+            if (m_used)
+                std::memcpy(more.get(), m_edges.get(), m_used * sizeof(GkPolyEdge*));
+            m_edges = std::move(more);
+            m_room = room;
+        }
+        return m_edges.get() + m_used;
+    }
+    void Commit(size_t kept) { m_used += kept; }
 
 private:
     // The bounds a search of the grid reads.
@@ -546,8 +584,9 @@ private:
         bool searched;
     };
     unsigned long m_first = 0, m_count = 0;
-    std::vector<Entry> m_at;
-    std::vector<GkPolyEdge*> m_edges;
+    Entry m_at[my_kRingBlock];
+    std::unique_ptr<GkPolyEdge*[]> m_edges{new GkPolyEdge*[8 * my_kRingBlock]};
+    size_t m_used = 0, m_room = 8 * my_kRingBlock;
 };
 
 // For the edges from the i-th on, a block of them: each edge, its start
@@ -557,7 +596,7 @@ private:
 // edge, each step for the whole block. The edges must all be alive. The
 // grid's answers are kept in answers.
 __attribute__((noinline)) void my_fetch_near(const my_FlatGrid& grid, const GkTA<GkPolyEdge*>& lamina,
-                                             unsigned long i, GkTA<GkPolyEdge*>& found, bool alongEdge,
+                                             unsigned long i, bool alongEdge,
                                              my_NearAnswers& answers)
 {
     __asm__ __volatile__("");
@@ -580,7 +619,7 @@ __attribute__((noinline)) void my_fetch_near(const my_FlatGrid& grid, const GkTA
     for (unsigned long k = i; k < n; ++k) {
         const GkPolyVertex* v = at[k]->GetStartVertex();
         if (!v) {
-            answers.Add(nullptr, found);
+            answers.AddNone();
             continue;
         }
         GkExtent3d box;
@@ -588,18 +627,19 @@ __attribute__((noinline)) void my_fetch_near(const my_FlatGrid& grid, const GkTA
             const GkPolyEdge* next = at[k]->GetCCWPolyEdge();
             const GkPolyVertex* t = next ? next->GetStartVertex() : nullptr;
             if (!t) {
-                answers.Add(nullptr, found);
+                answers.AddNone();
                 continue;
             }
             box = my_grown(v->GetPoint(), t->GetPoint(), 100.0 * at[k]->GetTolerance());
         } else
             box = my_grown(v->GetPoint(), v->GetPoint(), 100.0 * v->GetTolerance());
-        grid.Find(box, found);
-        answers.Add(&box, found);
-        for (unsigned long m = 0; m < found.GetSize(); ++m) {
-            my_fetch_lines(found.GetDataArray()[m]);
+        GkPolyEdge* const* edges = nullptr;
+        unsigned long count = 0;
+        answers.AddFound(grid, box, edges, count);
+        for (unsigned long m = 0; m < count; ++m) {
+            my_fetch_lines(edges[m]);
             if (nearCount < 8 * my_kRingBlock)
-                nearBuffer[nearCount++] = found.GetDataArray()[m];
+                nearBuffer[nearCount++] = edges[m];
         }
     }
     for (unsigned long m = 0; m < nearCount; ++m)
@@ -867,7 +907,7 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
             // for the whole block, so that the trips to memory overlap. Only
             // while no edge is dead: then every edge of the list is alive.
             if (fetchAhead && i % my_kRingBlock == 0 && dead.empty())
-                my_fetch_near(*grid, lamina, i, found, false, answers);
+                my_fetch_near(*grid, lamina, i, false, answers);
             GkPolyEdge* e = lamina[i];
             if (dead.count(e))
                 continue;
@@ -926,7 +966,7 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
         answers.Forget();
         for (unsigned long i = 0; i < lamina.GetSize(); ++i) {
             if (fetchAhead && i % my_kRingBlock == 0 && dead.empty())
-                my_fetch_near(*grid, lamina, i, found, true, answers);
+                my_fetch_near(*grid, lamina, i, true, answers);
             GkPolyEdge* e = lamina[i];
             if (dead.count(e) || !e->IsLamina())
                 continue;

@@ -202,6 +202,55 @@ TEST_F(Sew2D, ACornerTakenByALaterMergeIsSearchedWhereTheCornerKeptLies)
     EXPECT_EQ(1000, brep->ValidatePointers());
 }
 
+// The same corners beside a sheet of m by m loose unit squares: with the
+// sheet the model has open edges enough for the walks to fetch ahead, and
+// the corner taken away must not be where the side's search looks then
+// either. The sheet sews whole, apart from the corners.
+TEST_F(Sew2D, ACornerTakenByALaterMergeBesideALargeSheetLeavesTheSideWhole)
+{
+    for (long m : {0L, 66L}) {
+        SCOPED_TRACE(m);
+        delete brep;
+        NewBrep();
+        for (long i = 0; i < m; ++i)
+            for (long j = 0; j < m; ++j) {
+                const double x = 10.0 + (double)i, y = 10.0 + (double)j;
+                Polygon({{x, y, 0}, {x + 1, y, 0}, {x + 1, y + 1, 0}, {x, y + 1, 0}});
+            }
+        Polygon({{0, 0, 0}, {4, 0, 0}, {4, 1, 0}, {0, 1, 0}});
+        Polygon({{1, -1, 0}, {2, -5e-5, 0}, {1, -0.5, 0}});
+        Polygon({{3, -1, 0}, {3, -0.5, 0}, {2, -5.5e-4, 0}});
+        GkTA<GkPolyVertex*> vertices(ctx);
+        brep->GetPolyVertices(vertices);
+        GkPolyVertex* wide = nullptr;
+        for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+            if (vertices[i]->GetPoint() == GkVector3d(2, -5.5e-4, 0))
+                wide = vertices[i];
+        ASSERT_NE(nullptr, wide);
+        wide->SetTolerance(1e-3);
+        // Nothing is near an end of an edge: the edges that left the corner
+        // taken away start where the corner kept lies.
+        ReportCapture capture;
+        unsigned long glued = 9, second = 9;
+        ASSERT_EQ(1000, brep->Sew2D(1e-6, glued, second));
+        EXPECT_EQ(0, capture.Count(1001));
+        EXPECT_EQ((unsigned long)(2 * m * (m - 1)), glued);
+        EXPECT_EQ(0u, second);
+        brep->GetPolyVertices(vertices);
+        ASSERT_EQ((unsigned long)((m ? (m + 1) * (m + 1) : 0) + 9), vertices.GetSize());
+        unsigned long atWide = 0;
+        for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+            EXPECT_FALSE(vertices[i]->GetPoint() == GkVector3d(2, -5e-5, 0));
+            if (vertices[i] == wide)
+                ++atWide;
+        }
+        EXPECT_EQ(1u, atWide);
+        EXPECT_EQ((unsigned long)(2 * m * (m + 1) + 10), CountEdges());
+        EXPECT_EQ((unsigned long)(4 * m + 10), Lamina());
+        EXPECT_EQ(1000, brep->ValidatePointers());
+    }
+}
+
 TEST_F(Sew2D, AVertexNearAnEndOfTheEdgeIsReportedAndLeft)
 {
     NewBrep();
