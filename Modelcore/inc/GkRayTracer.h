@@ -78,7 +78,9 @@ public:
     // A tracer for hits alone (hitsOnly, see SetPrepareOnlyReachedSurfaces)
     // files each face by its surface's box and prepares the face only when a
     // ray first can reach it; a preparation that fails then leaves the face
-    // out and is told by GetPreparationStatus.
+    // out and is told by GetPreparationStatus. It crosses a face on a plane
+    // or a cylinder in closed form, without its surface's patches, and
+    // walks a coarser grid.
     static long CreateRayTracer(GkContext const& context, GkTA<GkBrep*> const& breps,
                                 GkTA<GkPolyBrep*> const& polyBreps, GkVector3d const& direction, int kind,
                                 GkRayTracer*& tracer, int hitsOnly = 0);

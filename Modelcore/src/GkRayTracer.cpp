@@ -12,10 +12,12 @@
 #include "GkCacheMgr.h"
 #include "GkContext.h"
 #include "GkCurve.h"
+#include "GkCylinder.h"
 #include "GkFace.h"
 #include "GkFaceClassifyInternal.h"
 #include "GkLine.h"
 #include "GkObjDelete.h"
+#include "GkPlane.h"
 #include "GkPointClass.h"
 #include "GkPoly.h"
 #include "GkPolarBox.h"
@@ -1527,6 +1529,20 @@ GkExtent3d GkRayTracer::GetBoundingBox() const
     return m_pGrid ? m_pGrid->GetBoundingBox() : GkExtent3d();
 }
 
+namespace {
+
+// A plane or cylinder shared by the faces of a composite face.
+int my_is_analytic_composite(const GkSurface* surface)
+{
+    GkObject* owner = surface ? surface->GetOwner() : nullptr;
+    long const type = surface ? surface->GetType() : 0;
+    return owner && owner->IsKindOf(GK_TYPE_FACE) && gktopo_IsCompositeFace(owner) && (type == 15011 || type == 15013)
+               ? 1
+               : 0;
+}
+
+} // namespace
+
 long GkRayTracer::CreateRayTracer(GkContext const& context, GkTA<GkBrep*> const& breps,
                                   GkTA<GkPolyBrep*> const& polyBreps, GkVector3d const& direction, int kind,
                                   GkRayTracer*& tracer, int hitsOnly)
@@ -1560,7 +1576,14 @@ long GkRayTracer::CreateRayTracer(GkContext const& context, GkTA<GkBrep*> const&
         polyFaces += faces.GetSize();
     }
     unsigned long const n = surfaces.GetSize() + polyFaces / 100;
-    unsigned long const per = n <= 99 ? 10 : (n <= 999 ? 20 : 40);
+    unsigned long per = n <= 99 ? 10 : (n <= 999 ? 20 : 40);
+    // A tracer for hits alone fires few rays for each surface: what a fine
+    // grid saves its walks costs more in filing the faces there. About ten
+    // voxels a surface, never more than the others have.
+    if (hitsOnly) {
+        double const side = std::round(std::cbrt(10.0 * (double)n));
+        per = std::min(per, (unsigned long)std::fmax(2.0, side));
+    }
     unsigned long counts[3] = {per, per, per};
     if (!(box.GetMin().x <= box.GetMax().x))
         box = GkExtent3d(GkVector3d(0.0, 0.0, 0.0));
@@ -1597,7 +1620,9 @@ long GkRayTracer::CreateRayTracer(GkContext const& context, GkTA<GkBrep*> const&
             return MY_FAIL(1006);
         if (useDirection && s->IsParallelToVector(direction))
             continue;
-        if (deferred && my_is_face_surface(s)) {
+        // The surface of a composite face waits as well where it is crossed
+        // in closed form: its patches are then never made.
+        if (deferred && (my_is_face_surface(s) || my_is_analytic_composite(s))) {
             long const status = made->my_add_surface_later(s, c, t2, t3);
             if (status != 1000)
                 return MY_FAIL(status);
@@ -1673,14 +1698,23 @@ public:
 
     long BuildTree() override
     {
-        long status = 1000;
         if (!m_pTree) {
-            status = GkSurfaceCache::BuildTree();
+            long const status = GkSurfaceCache::BuildTree();
             if (status != 1000)
                 return MY_FAIL(status);
         }
+        if (!m_pTree)
+            return MY_FAIL(1006);
+        return PrepareTrims();
+    }
+
+    // What the face's point classification reads, without the patches: a
+    // face crossed in closed form has no use for them.
+    long PrepareTrims()
+    {
+        long status = 1000;
         const GkFace* face = GetFace();
-        if (!face || !m_pTree)
+        if (!face)
             return MY_FAIL(1006);
         if (m_bTrimmed)
             return 1000;
@@ -1796,22 +1830,49 @@ long GkRayTracer::AddSurfaceToGrid(GkSurface* surface, double t1, double t2, dou
     return 1000;
 }
 
+namespace {
+
+// The kind of the tree node that stands in the grid for a whole face crossed
+// in closed form: no cache's node has it.
+long const kMyAnalyticNode = 0x616e61;
+
+// Whether a surface is crossed in closed form by a tracer for hits alone:
+// exactly a plane or a cylinder (their nets are the exact bilinear patch and
+// the exact quadratic arcs swept along the axis).
+int my_is_analytic_type(const GkSurface* surface)
+{
+    long const type = surface ? surface->GetType() : 0;
+    return type == 15011 || type == 15013 ? 1 : 0;
+}
+
+} // namespace
+
 // A face's surface filed by the face's box, its cache made (and its surface
-// for rays chosen) only when a ray first reaches it.
+// for rays chosen) only when a ray first reaches it. For a tracer that asks
+// only whether rays hit, a face on a plane or a cylinder is then filed as one
+// element, crossed in closed form: the patches a ray would be solved on
+// cover the surface's domain exactly, their crossings lie within the solve's
+// distance of the exact ones, and the face decides on the same uv.
 class GkDeferredRaySurface : public GkSurfaceHierarchyElement {
 public:
     GkDeferredRaySurface(GkRayTracer* tracer, GkSurface* surface, double t1, double t2, double t3, double tolerance)
         : GkSurfaceHierarchyElement(surface, nullptr, tolerance), m_pTracer(tracer), m_dT1(t1), m_dT2(t2), m_dT3(t3)
     {
+        m_sNode.m_lKind = kMyAnalyticNode;
+        m_sNode.m_pObject = this;
     }
 
     long ExpandHierarchy(GkGrid* grid) override
     {
-        if (!m_pCache) {
+        if (!m_bPrepared) {
             GkSurface* surface = m_pSurface;
             GkSurfaceCache* cache = nullptr;
             long status = GkRayTracer::my_ray_surface(*m_pTracer->m_pContext, surface);
-            if (status == 1000) {
+            if (status == 1000 && m_pTracer->m_bReachedOnly && my_is_analytic_type(surface) &&
+                my_take_analytic(*surface))
+                status = my_make_analytic_cache(surface, cache);
+            else if (status == 1000) {
+                m_iAnalytic = 0;
                 GkExtent3d box;
                 status = m_pTracer->my_make_cache(surface, m_dT1, m_dT2, m_dT3, 0.0, 0.0, 0.001, cache, box);
             }
@@ -1823,14 +1884,390 @@ public:
             }
             m_pSurface = surface;
             m_pCache = cache;
+            m_bPrepared = 1;
         }
-        return GkSurfaceHierarchyElement::ExpandHierarchy(grid);
+        if (!m_iAnalytic)
+            return GkSurfaceHierarchyElement::ExpandHierarchy(grid);
+        m_bExpanded = 1;
+        if (!grid)
+            return MY_FAIL(1006);
+        // The box the face was filed with holds its surface over the domain
+        // the patches cover, grown as theirs are.
+        long const status = grid->AddElement(&m_sNode, m_sElement.m_sBox);
+        if (status != 1000)
+            return MY_FAIL(status);
+        return 1000;
     }
 
+    // The nearest crossing of the ray with the face nearer than best, as
+    // GkLSI3GlobalSolver::LocalSolve gives it for a patch (the solve's
+    // tolerance, 1e-10 or derived below it).
+    long CrossAnalytic(const GkVector3d& P, const GkVector3d& V, double best, int& found, GkSolution& solution);
+
 private:
+    long my_make_analytic_cache(GkSurface* surface, GkSurfaceCache*& made);
+    int my_take_analytic(const GkSurface& surface);
+    int my_on_face(const GkVector2d& uv);
+    void my_found(double t, const GkVector2d& uv, double distance, const GkVector3d& point, const GkVector3d& normal,
+                  GkSolution& solution);
+
     GkRayTracer* m_pTracer;
     double m_dT1, m_dT2, m_dT3;
+    int m_bPrepared = 0;
+    int m_bTrimsAsked = 0;
+    // The element filed for a face crossed in closed form, and the surface's
+    // data: 1 a plane (origin, X and Y axes, the unit normal of the partials'
+    // cross product; the uv scale), 2 a cylinder (the axis' origin; the unit
+    // direction of the net's first ruling from the axis, the unit direction
+    // the net turns toward from it, the axis; the radius; the net's circle
+    // knots, whose spans turn by equal angles, and the heights of the
+    // domain's two ends of the ruling); -1 a face whose trims could not be
+    // made, which hides nothing.
+    GkTreeNode m_sNode;
+    int m_iAnalytic = 0;
+    GkExtent2d m_sDomain;
+    GkVector3d m_vOrigin, m_vAxes[3];
+    GkVector2d m_vScale;
+    double m_dRadius = 0.0;
+    int m_bCircleInU = 0;
+    enum { kMaxSpans = 16 };
+    double m_dKnots[kMaxSpans + 1] = {};
+    int m_iSpans = 0;
+    double m_dTurn = 0.0; // per span, radians
+    double m_dHeights[2] = {0.0, 0.0};
 };
+
+// The face's cache: only its trims and point test are of use (a face-less
+// surface needs neither).
+long GkDeferredRaySurface::my_make_analytic_cache(GkSurface* surface, GkSurfaceCache*& made)
+{
+    made = nullptr;
+    GkObject* owner = surface->GetOwner();
+    GkFace* face = owner && owner->IsKindOf(GK_TYPE_FACE) ? static_cast<GkFace*>(owner) : nullptr;
+    if (!face)
+        return 1000;
+    double const angle = m_dT2 * 3.141592653589793 / 180.0;
+    GkSurfaceCache* cache = new (*m_pTracer->m_pContext) MyHitFaceCache(face, m_dT1, angle, m_dT3, 0.0, 0.0, 0.001);
+    if (!cache)
+        return MY_FAIL(1006);
+    cache->m_bProcessBoundaryCurves = 0;
+    m_pTracer->m_sSurfaces.Add(surface);
+    m_pTracer->m_sCaches.Add(cache);
+    made = cache;
+    return 1000;
+}
+
+// The surface's data, checked against its net: 1 when the net is what the
+// closed forms assume.
+int GkDeferredRaySurface::my_take_analytic(const GkSurface& surface)
+{
+    m_iAnalytic = 0;
+    m_sDomain = surface.GetNaturalUVDomain();
+    GkVector2d const low = m_sDomain.GetMin(), high = m_sDomain.GetMax();
+    if (!(low.x < high.x) || !(low.y < high.y) || !std::isfinite(low.x) || !std::isfinite(low.y) ||
+        !std::isfinite(high.x) || !std::isfinite(high.y))
+        return 0;
+    if (surface.GetType() == 15011) {
+        const GkPlane& plane = static_cast<const GkPlane&>(surface);
+        const GkAxis2Placement* frame = plane.GetPosition();
+        m_vOrigin = frame->GetOrigin();
+        m_vAxes[0] = frame->GetXAxis();
+        m_vAxes[1] = frame->GetYAxis();
+        m_vScale = plane.GetUVScale();
+        GkVector3d normal = (m_vScale.x * m_vAxes[0]) * (m_vScale.y * m_vAxes[1]);
+        if (!(normal.LengthSquared() > 1e-24) || normal.Unitize() != 1000 || !my_finite(normal) ||
+            !my_finite(m_vOrigin))
+            return 0;
+        m_vAxes[2] = normal;
+        m_iAnalytic = 1;
+        return 1;
+    }
+    if (surface.GetType() != 15013)
+        return 0;
+    const GkCylinder& cylinder = static_cast<const GkCylinder&>(surface);
+    const GkAxis2Placement* frame = cylinder.GetPosition();
+    GkVector3d const C = frame->GetOrigin();
+    GkVector3d Z = frame->GetZAxis();
+    double const R = cylinder.GetRadius();
+    if (Z.Unitize() != 1000 || !(R > 0.0) || !std::isfinite(R) || !my_finite(C))
+        return 0;
+    m_bCircleInU = cylinder.GetSwapUV() ? 0 : 1;
+    GkSurfParamType const around = m_bCircleInU ? GK_SURF_PARAM_U : GK_SURF_PARAM_V;
+    if (cylinder.GetDegree(around) != 2)
+        return 0;
+    double knotBuffer[kMaxSpans + 1];
+    GkTA<double> knots(kMaxSpans + 1, knotBuffer, 0);
+    unsigned long countBuffer[kMaxSpans + 1];
+    GkTA<unsigned long> counts(kMaxSpans + 1, countBuffer, 0);
+    if (cylinder.GetKnots(around, knots, &counts) != 1000 || knots.GetSize() < 2 ||
+        knots.GetSize() > kMaxSpans + 1)
+        return 0;
+    int const n = (int)knots.GetSize() - 1;
+    double const c0 = m_bCircleInU ? low.x : low.y, c1 = m_bCircleInU ? high.x : high.y;
+    double const r0 = m_bCircleInU ? low.y : low.x, r1 = m_bCircleInU ? high.y : high.x;
+    if (knots[0] != c0 || knots[(unsigned long)n] != c1)
+        return 0;
+    for (int i = 0; i <= n; ++i)
+        m_dKnots[i] = knots[(unsigned long)i];
+    auto at = [&](double c, double r) { return m_bCircleInU ? GkVector2d(c, r) : GkVector2d(r, c); };
+    double const room = 1e-9 * (1.0 + R + my_largest_abs(C));
+    // The first ruling's foot and direction.
+    GkVector3d p;
+    if (surface.EvaluatePoint(at(c0, r0), p) != 1000)
+        return 0;
+    GkVector3d rel = p - C;
+    m_dHeights[0] = rel.Dot(Z);
+    GkVector3d E0 = rel - m_dHeights[0] * Z;
+    if (!(std::fabs(E0.Length() - R) <= room) || E0.Unitize() != 1000)
+        return 0;
+    GkVector3d E1 = Z * E0;
+    if (E1.Unitize() != 1000)
+        return 0;
+    auto angleAt = [&](double c, double r, double& angle, double& height) {
+        GkVector3d q;
+        if (surface.EvaluatePoint(at(c, r), q) != 1000)
+            return 0;
+        GkVector3d const w = q - C;
+        height = w.Dot(Z);
+        GkVector3d const radial = w - height * Z;
+        if (!(std::fabs(radial.Length() - R) <= room))
+            return 0;
+        angle = std::atan2(radial.Dot(E1), radial.Dot(E0));
+        return 1;
+    };
+    double angle = 0.0, height = 0.0;
+    // The way the net turns, from its first span's middle.
+    if (!angleAt(0.5 * (m_dKnots[0] + m_dKnots[1]), r0, angle, height) || angle == 0.0)
+        return 0;
+    if (angle < 0.0)
+        E1 = -1.0 * E1;
+    double const pi = 3.141592653589793;
+    // Each knot and span middle where equal turns put them; the last knot
+    // of a whole turn lies at the first (its angle is taken as a whole turn).
+    double turn = 0.0;
+    for (int i = 1; i <= n; ++i) {
+        if (!angleAt(m_dKnots[i], r0, angle, height))
+            return 0;
+        if (angle < 0.0)
+            angle += 2.0 * pi;
+        if (i == n && angle < 1e-6)
+            angle = 2.0 * pi;
+        if (i == 1)
+            turn = angle;
+        if (!(turn > 1e-3) || !(turn * n <= 2.0 * pi + 1e-9) || !(std::fabs(angle - i * turn) <= 1e-9))
+            return 0;
+        if (!angleAt(0.5 * (m_dKnots[i - 1] + m_dKnots[i]), r0, angle, height))
+            return 0;
+        if (angle < 0.0)
+            angle += 2.0 * pi;
+        if (!(std::fabs(angle - (i - 0.5) * turn) <= 1e-9))
+            return 0;
+    }
+    // Within a span, the tangent of half the angle from its middle grows
+    // linearly with the parameter: checked a quarter along the first.
+    if (!angleAt(0.75 * m_dKnots[0] + 0.25 * m_dKnots[1], r0, angle, height))
+        return 0;
+    if (!(std::fabs(angle - (0.5 * turn + 2.0 * std::atan(-0.5 * std::tan(0.25 * turn)))) <= 1e-9))
+        return 0;
+    // The ruling parameter maps linearly onto the height.
+    double middle = 0.0;
+    if (!angleAt(c0, r1, angle, m_dHeights[1]) || !(std::fabs(angle) <= 1e-9) ||
+        !angleAt(c0, 0.5 * (r0 + r1), angle, middle) ||
+        !(std::fabs(middle - 0.5 * (m_dHeights[0] + m_dHeights[1])) <= room) ||
+        !(std::fabs(m_dHeights[1] - m_dHeights[0]) > 1e3 * room))
+        return 0;
+    m_vOrigin = C;
+    m_vAxes[0] = E0;
+    m_vAxes[1] = E1;
+    m_vAxes[2] = Z;
+    m_dRadius = R;
+    m_iSpans = n;
+    m_dTurn = turn;
+    m_iAnalytic = 2;
+    return 1;
+}
+
+// The face's own answer, or on the surface when it has no face; a test that
+// fails counts the point as on it, as the solver has it.
+int GkDeferredRaySurface::my_on_face(const GkVector2d& uv)
+{
+    if (m_iAnalytic < 0)
+        return 0;
+    if (!m_pCache)
+        return 1;
+    // The face's trims are made for its first crossing, once: a face whose
+    // trims cannot be made hides nothing, as one whose patch tree fails.
+    if (!m_bTrimsAsked) {
+        m_bTrimsAsked = 1;
+        long const status = static_cast<MyHitFaceCache*>(m_pCache)->PrepareTrims();
+        if (status != 1000) {
+            m_iAnalytic = -1;
+            MY_FAIL(status);
+            return 0;
+        }
+    }
+    int valid = 1;
+    if (m_pCache->PointTest(uv, valid) != 1000) {
+        MY_FAIL(1001);
+        return 1;
+    }
+    return valid;
+}
+
+void GkDeferredRaySurface::my_found(double t, const GkVector2d& uv, double distance, const GkVector3d& point,
+                                    const GkVector3d& normal, GkSolution& solution)
+{
+    solution.m_lNumParameters = 9;
+    solution.m_sStart.m_dValue = distance;
+    double* p = solution.m_sStart.m_dParameters;
+    p[0] = t;
+    p[1] = uv.x;
+    p[2] = uv.y;
+    p[3] = point.x;
+    p[4] = point.y;
+    p[5] = point.z;
+    p[6] = normal.x;
+    p[7] = normal.y;
+    p[8] = normal.z;
+    solution.m_lNumObjects = 1;
+    solution.m_pObjects[0] = m_pSurface;
+    solution.m_pNodes[0] = &m_sNode;
+}
+
+long GkDeferredRaySurface::CrossAnalytic(const GkVector3d& P, const GkVector3d& V, double best, int& found,
+                                         GkSolution& solution)
+{
+    found = 0;
+    if (m_iAnalytic < 0)
+        return 1000;
+    if (!m_pSurface)
+        return MY_FAIL(1006);
+    double const solveTolerance = m_pTracer->m_dSolveTolerance;
+    if (m_iAnalytic == 1) {
+        const GkVector3d& N = m_vAxes[2];
+        double const across = V.Dot(N);
+        // A ray along the plane meets it nowhere or everywhere: grazing,
+        // which the patches' solve does not take either.
+        if (!(std::fabs(across) > 1e-12))
+            return 1000;
+        double t = (m_vOrigin - P).Dot(N) / across;
+        if (!(t > -1e-12) || !(t < best))
+            return 1000;
+        GkVector3d point = P + t * V;
+        double const tol = solveTolerance > 1e-13 ? solveTolerance : 1e-10 * (my_largest_abs(point) + 1.0);
+        GkVector3d const w = point - m_vOrigin;
+        GkVector2d uv(w.Dot(m_vAxes[0]) / m_vScale.x, w.Dot(m_vAxes[1]) / m_vScale.y);
+        double distance = 0.0;
+        if (!m_sDomain.ContainsPoint2d(uv, 0.0)) {
+            // Off the domain the solve takes the nearest point of its side
+            // when the ray passes within its distance.
+            uv = m_sDomain.ClampPoint2d(uv);
+            GkVector3d const side =
+                m_vOrigin + (uv.x * m_vScale.x) * m_vAxes[0] + (uv.y * m_vScale.y) * m_vAxes[1];
+            t = (side - P).Dot(V) / V.Dot(V);
+            distance = (side - (P + t * V)).Length();
+            if (!(distance < tol) || !(t > -1e-12) || !(t < best))
+                return 1000;
+            point = side;
+        }
+        if (!my_on_face(uv))
+            return 1000;
+        my_found(t, uv, distance, point, N, solution);
+        found = 1;
+        return 1000;
+    }
+    if (m_iAnalytic != 2)
+        return MY_FAIL(1006);
+    // The roots of |(P + t V - C) across the axis| = R.
+    const GkVector3d& Z = m_vAxes[2];
+    GkVector3d const w = P - m_vOrigin;
+    GkVector3d const wp = w - w.Dot(Z) * Z;
+    GkVector3d const vp = V - V.Dot(Z) * Z;
+    double const a = vp.Dot(vp);
+    // A ray along the axis runs in the wall or misses it: grazing.
+    if (!(a > 1e-24))
+        return 1000;
+    double const b = wp.Dot(vp);
+    double const c = wp.Dot(wp) - m_dRadius * m_dRadius;
+    double const disc = b * b - a * c;
+    if (!(disc >= 0.0))
+        return 1000;
+    double const s = std::sqrt(disc);
+    double const q = b > 0.0 ? -(b + s) : -(b - s);
+    double roots[2];
+    int count = 0;
+    if (q != 0.0) {
+        roots[0] = q / a;
+        roots[1] = c / q;
+        count = 2;
+    } else {
+        roots[0] = 0.0;
+        count = 1;
+    }
+    if (count == 2 && roots[1] < roots[0])
+        std::swap(roots[0], roots[1]);
+    double const pi = 3.141592653589793;
+    GkVector2d const low = m_sDomain.GetMin(), high = m_sDomain.GetMax();
+    double const r0 = m_bCircleInU ? low.y : low.x, r1 = m_bCircleInU ? high.y : high.x;
+    GkExtent1d const I(0.0, 1e10);
+    for (int k = 0; k < count; ++k) {
+        double const t = roots[k];
+        if (!(t > -1e-9))
+            continue;
+        if (!(t < best + 1e-9))
+            break;
+        GkVector3d const X = P + t * V;
+        double const tol = solveTolerance > 1e-13 ? solveTolerance : 1e-10 * (my_largest_abs(X) + 1.0);
+        GkVector3d const rel = X - m_vOrigin;
+        double const h = rel.Dot(Z);
+        // Beyond the domain's ends by more than the room the solve would
+        // take, the crossing is not the face's.
+        double const room = 1e-6 * (1.0 + m_dRadius + my_largest_abs(X));
+        double const hLow = std::fmin(m_dHeights[0], m_dHeights[1]), hHigh = std::fmax(m_dHeights[0], m_dHeights[1]);
+        if (h < hLow - room || h > hHigh + room)
+            continue;
+        double r = r0 + (h - m_dHeights[0]) / (m_dHeights[1] - m_dHeights[0]) * (r1 - r0);
+        r = my_clamp(r, r0, r1);
+        double angle = std::atan2(rel.Dot(m_vAxes[1]), rel.Dot(m_vAxes[0]));
+        if (angle < 0.0)
+            angle += 2.0 * pi;
+        double const sweep = m_iSpans * m_dTurn;
+        if (angle > sweep) {
+            // Between the ends of a part of a turn: the nearer end, if near.
+            double const past = angle - sweep, before = 2.0 * pi - angle;
+            if (std::fmin(past, before) * m_dRadius > room)
+                continue;
+            angle = past < before ? sweep : 0.0;
+        }
+        int span = (int)(angle / m_dTurn);
+        if (span >= m_iSpans)
+            span = m_iSpans - 1;
+        if (span < 0)
+            span = 0;
+        double const psi = 0.5 * (angle - (span + 0.5) * m_dTurn);
+        double const f = my_clamp(0.5 * (1.0 + std::tan(psi) / std::tan(0.25 * m_dTurn)), 0.0, 1.0);
+        double const around = m_dKnots[span] + f * (m_dKnots[span + 1] - m_dKnots[span]);
+        GkVector2d const start = m_bCircleInU ? GkVector2d(around, r) : GkVector2d(r, around);
+        // The net's own point within the solve's distance of the ray, from
+        // there: the first step settles it.
+        int hit = 0;
+        GkVector2d uv;
+        double tHit = 0.0, distance = 0.0;
+        GkVector3d point, normal;
+        long const status = my_LocalLineIntersect(*m_pSurface, m_sDomain, P, V, I, 0.0, tol, start, hit, uv, tHit,
+                                                  distance, point, normal);
+        if (status != 1000)
+            return MY_FAIL(status);
+        if (!hit || !(tHit < best) || !(tHit > -1e-12))
+            continue;
+        if (!my_on_face(uv))
+            continue;
+        my_found(tHit, uv, distance, point, normal, solution);
+        found = 1;
+        return 1000;
+    }
+    return 1000;
+}
 
 int GkRayTracer::my_is_face_surface(const GkSurface* surface)
 {
@@ -1840,7 +2277,7 @@ int GkRayTracer::my_is_face_surface(const GkSurface* surface)
 
 long GkRayTracer::my_add_surface_later(GkSurface* surface, double t1, double t2, double t3)
 {
-    if (!surface || !m_pGrid || !my_is_face_surface(surface))
+    if (!surface || !m_pGrid || !(my_is_face_surface(surface) || my_is_analytic_composite(surface)))
         return MY_FAIL(1006);
     // Whatever surface the face's rays are traced on, its patches lie on the
     // face's surface over that surface's domain: its box serves, and costs
@@ -2013,15 +2450,21 @@ long GkRayTracer::FireRay(const GkVector3d& origin, const GkVector3d& direction,
             }
             if (exit[k] < -1e-12)
                 continue;
-            m_solver.m_vLinePoint = origin;
-            m_solver.m_vLineDirection = direction;
-            // Only a crossing nearer than the best so far is kept below: the
-            // solver need not ask the face about any other.
-            m_solver.m_dFarthest = best;
             GkSolution fresh;
-            int zero = 0, found = 0;
-            GkTreeNode* tuple[1] = {node};
-            m_solver.LocalSolve(tuple, zero, found, fresh);
+            int found = 0;
+            if (node->m_lKind == kMyAnalyticNode) {
+                static_cast<GkDeferredRaySurface*>(node->m_pObject)->CrossAnalytic(origin, direction, best, found,
+                                                                                    fresh);
+            } else {
+                m_solver.m_vLinePoint = origin;
+                m_solver.m_vLineDirection = direction;
+                // Only a crossing nearer than the best so far is kept below:
+                // the solver need not ask the face about any other.
+                m_solver.m_dFarthest = best;
+                int zero = 0;
+                GkTreeNode* tuple[1] = {node};
+                m_solver.LocalSolve(tuple, zero, found, fresh);
+            }
             if (found && fresh.m_sStart.m_dParameters[0] < best && fresh.m_sStart.m_dParameters[0] > -1e-12) {
                 best = fresh.m_sStart.m_dParameters[0];
                 solution.m_lNumParameters = 9;

@@ -879,6 +879,104 @@ TEST(RayTracingGrid, HitsOnlyTracerKeepsCrossingsOnTheFaceAlone)
     }
 }
 
+// A tracer made for hits alone crosses the faces of a solid cylinder's plane
+// caps and wall in closed form: hand-checked rays at the wall's seam and its
+// knots, mid-span, beside it, just inside its rim, above it, short of it,
+// slanting onto it, from its axis, down the caps' discs and along the wall,
+// then seeded rays against a tracer that solves every patch of the solid.
+// Both for the solid on surfaces of its own extent and for the same solid on
+// unbounded ones, as imported solids have them (the wall's rays are traced
+// on a copy over the face's domain, the caps' on planes millions of units
+// wide, whose patches the solve misses: the first solid's answers are the
+// reference).
+TEST(RayTracingGrid, HitsOnlyTracerCrossesCylinderAndPlanesAsTheirPatches)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    double const s = std::sqrt(0.5);
+    GkVector3d const left(-1, 0, 0), down(0, 0, -1);
+    struct Case {
+        GkVector3d origin, direction;
+        double reach;
+        int hit;
+        double distance;
+    } const cases[] = {
+        {GkVector3d(3, 0, 0.5), left, 5.0, 1, 2.0},                    // onto the seam
+        {GkVector3d(-3, 0, 0.5), GkVector3d(1, 0, 0), 5.0, 1, 2.0},    // onto a knot half a turn on
+        {GkVector3d(0, -3, 1.5), GkVector3d(0, 1, 0), 5.0, 1, 2.0},    // three quarters on
+        {GkVector3d(3, 0.6, 1), left, 5.0, 1, 2.2},                    // off the axis
+        {GkVector3d(3, 1.001, 1), left, 5.0, 0, 0.0},                  // beside the wall
+        {GkVector3d(3, 0.999, 1), left, 5.0, 1, 3.0 - std::sqrt(1.0 - 0.999 * 0.999)}, // just inside its rim
+        {GkVector3d(3, 0, 2.001), left, 5.0, 0, 0.0},                  // above it
+        {GkVector3d(3, 0, 0.5), left, 1.9, 0, 0.0},                    // short of it
+        {GkVector3d(3, 0, 3), GkVector3d(-s, 0, -s), 5.0, 1, 2.0 * std::sqrt(2.0)}, // slanting past the lid
+        {GkVector3d(0, 0, 1), GkVector3d(s, s, 0), 5.0, 1, 1.0},       // from the axis, mid-span
+        {GkVector3d(0.5, 0, 1), GkVector3d(1, 0, 0), 5.0, 1, 0.5},     // from inside, off the axis
+        {GkVector3d(0.3, 0.4, 3), down, 5.0, 1, 1.0},                  // down the lid's disc
+        {GkVector3d(0.8, 0.7, 3), down, 5.0, 0, 0.0},                  // the lid's plane off its disc
+        {GkVector3d(0.3, -0.4, -1), GkVector3d(0, 0, 1), 5.0, 1, 1.0}, // up the base's disc
+        {GkVector3d(1, 0, 3), down, 5.0, 1, 1.0},                      // down along the wall, onto the rim
+    };
+    GkTA<GkPolyBrep*> noPolys(ctx);
+    std::unique_ptr<GkBrep> reference(cylinder(ctx, GkVector3d(0, 0, 0), 1.0, 2.0));
+    ASSERT_NE(nullptr, reference);
+    GkTA<GkBrep*> referenceBreps(ctx);
+    referenceBreps.Add(reference.get());
+    GkRayTracer* made = nullptr;
+    ASSERT_EQ(1000, GkRayTracer::CreateRayTracer(ctx, referenceBreps, noPolys, GkVector3d(0, 0, 0), 2, made));
+    std::unique_ptr<GkRayTracer> every(made);
+    for (int unbounded = 0; unbounded < 2; ++unbounded) {
+        SCOPED_TRACE(unbounded ? "unbounded surfaces" : "bounded surfaces");
+        std::unique_ptr<GkBrep> solid(cylinder(ctx, GkVector3d(0, 0, 0), 1.0, 2.0, unbounded));
+        ASSERT_NE(nullptr, solid);
+        GkTA<GkBrep*> breps(ctx);
+        breps.Add(solid.get());
+        made = nullptr;
+        ASSERT_EQ(1000, GkRayTracer::CreateRayTracer(ctx, breps, noPolys, GkVector3d(0, 0, 0), 2, made, 1));
+        std::unique_ptr<GkRayTracer> hitsOnly(made);
+        for (Case const& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.origin.x << " " << c.origin.y << " " << c.origin.z);
+            int hit[2] = {0, 0};
+            GkSolution found[2];
+            GkSolutionArray unused;
+            ASSERT_EQ(1000, every->FireRay(c.origin, c.direction, c.reach, hit[0], found[0], unused));
+            ASSERT_EQ(1000, hitsOnly->FireRay(c.origin, c.direction, c.reach, hit[1], found[1], unused));
+            EXPECT_EQ(c.hit, hit[0]);
+            EXPECT_EQ(c.hit, hit[1]);
+            if (c.hit && hit[0] && hit[1]) {
+                EXPECT_NEAR(c.distance, found[0].m_sStart.m_dParameters[0], 1e-9);
+                EXPECT_NEAR(c.distance, found[1].m_sStart.m_dParameters[0], 1e-9);
+            }
+        }
+        std::mt19937 random(4321);
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        int hits = 0, misses = 0;
+        for (int i = 0; i < 300; ++i) {
+            GkVector3d const o(-2.0 + 4.0 * unit(random), -2.0 + 4.0 * unit(random), -1.0 + 4.0 * unit(random));
+            // Toward a point near the axis, so that most rays meet the wall
+            // twice over their whole length.
+            GkVector3d d = GkVector3d(0.6 * unit(random) - 0.3, 0.6 * unit(random) - 0.3, 2.0 * unit(random)) - o;
+            ASSERT_EQ(1000, d.Unitize());
+            double const reach = 0.2 + 4.0 * unit(random);
+            int hit[2] = {0, 0};
+            GkSolution found[2];
+            GkSolutionArray unused;
+            ASSERT_EQ(1000, every->FireRay(o, d, reach, hit[0], found[0], unused));
+            ASSERT_EQ(1000, hitsOnly->FireRay(o, d, reach, hit[1], found[1], unused));
+            SCOPED_TRACE(i);
+            ASSERT_EQ(hit[0], hit[1]);
+            if (hit[0]) {
+                EXPECT_NEAR(found[0].m_sStart.m_dParameters[0], found[1].m_sStart.m_dParameters[0], 1e-9);
+                ++hits;
+            } else {
+                ++misses;
+            }
+        }
+        EXPECT_GT(hits, 40);
+        EXPECT_GT(misses, 40);
+        EXPECT_EQ(1000, hitsOnly->GetPreparationStatus());
+    }
+}
+
 // A tracer that prepares only the surfaces a ray can reach, and one made for
 // hits alone (each face filed by its surface's box, the surface its rays
 // are traced on chosen and prepared when first reached), answer every ray's hit or miss as one that prepares
