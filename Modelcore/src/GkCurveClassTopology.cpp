@@ -1491,6 +1491,8 @@ long GkCurveClass::IntersectTSBound(const GkFace* face)
 
     const bool treeUsable = cache->m_bTrimsImplanted && !cache->m_bStale && cache->m_pTree != nullptr;
     if (!treeUsable) {
+        // The vertex places the lender keeps between its point tests.
+        GkVertexPlaces* const places = GkLentTrimCache::PlacesFor(cache);
         // Every loop of the faces that share the surface.
         GkFace* faceBuffer[16];
         GkTA<GkFace*> faces(16, faceBuffer, 0);
@@ -1511,7 +1513,8 @@ long GkCurveClass::IntersectTSBound(const GkFace* face)
                 loopuses[l]->GetVertexuses(vertexuses);
                 for (unsigned long v = 0; v < vertexuses.GetSize(); ++v) {
                     GkVector2d uv;
-                    long status = vertexuses[v]->ComputeUVPoint(uv);
+                    long status = places ? places->ComputeUVPoint(*vertexuses[v], uv)
+                                         : vertexuses[v]->ComputeUVPoint(uv);
                     if (status != 1000) {
                         GKCC_REPORT(status);
                         return status;

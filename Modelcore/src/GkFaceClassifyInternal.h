@@ -6,6 +6,8 @@
 // outside the cache manager: such a cache answers from its own leaves
 // instead of having the manager build a second cache of the same face.
 
+#include <memory>
+
 class GkFace;
 class GkPointClass;
 class GkVector3d;
@@ -29,19 +31,55 @@ long gkface_CachePointClassify(const GkFace& face, GkTrimSrfCache& cache, const 
 // surface reads the lent cache when the manager holds none for it, instead of
 // having the manager build one. The lent cache must be current (tree built,
 // trims implanted, not stale) for as long as it is lent.
+class GkVertexPlaces;
+
 class GkLentTrimCache {
 public:
-    explicit GkLentTrimCache(GkTrimSrfCache* cache);
+    // places: the vertex places its holder keeps for the face's point tests,
+    // or null.
+    explicit GkLentTrimCache(GkTrimSrfCache* cache, GkVertexPlaces* places = nullptr);
     ~GkLentTrimCache();
     GkLentTrimCache(const GkLentTrimCache&) = delete;
     GkLentTrimCache& operator=(const GkLentTrimCache&) = delete;
 
     // The innermost lent cache of the surface, or null.
     static GkTrimSrfCache* For(const GkSurface* surface);
+    // The vertex places lent with the innermost lent cache, when that is
+    // cache; null otherwise.
+    static GkVertexPlaces* PlacesFor(const GkTrimSrfCache* cache);
 
 private:
     GkTrimSrfCache* m_pCache;
+    GkVertexPlaces* m_pPlaces;
     GkLentTrimCache* m_pOuter;
+};
+
+class GkVertexuse;
+
+// Where a plane face's loop vertices lie on it, as GkVertexuse::ComputeUVPoint
+// answers, kept by the holder of the face's trims between the point tests it
+// makes: each test meets every vertex of every loop, and the answers do not
+// change while the face does not. An answer is taken again only for the same
+// use, surface, vertex point and tolerance, face domain and tolerance, and
+// the same start of the use's trim, all to the bit: the solve reads nothing
+// else. Answers that widened the vertex tolerance or failed, and those of a
+// face not on a plane or of a loop's lone vertex, are not kept.
+class GkVertexPlaces {
+public:
+    long ComputeUVPoint(const GkVertexuse& use, GkVector2d& uv);
+
+private:
+    struct Entry {
+        const GkVertexuse* use;
+        const GkSurface* surface;
+        double key[12];
+        double u, v;
+    };
+    enum { kSize = 32 };
+    // Made at the first answer kept: most faces a tracer holds are never
+    // point tested.
+    std::unique_ptr<Entry[]> m_pEntries;
+    int m_iCount = 0;
 };
 
 class GkEdge;

@@ -1820,7 +1820,7 @@ public:
             // The face's trim search reads this cache, which has no trims
             // implanted: it meets the loops' trims themselves, instead of
             // having the manager build a cache of the face for it.
-            GkLentTrimCache lent(this);
+            GkLentTrimCache lent(this, &m_sPlaces);
             status = face->PointClassify(uv, 1, 1, result);
         }
         if (status != 1000)
@@ -1832,6 +1832,7 @@ public:
 
 private:
     int m_bTrimmed = 0; // the trim curves are made: points are classified
+    GkVertexPlaces m_sPlaces; // where the loops' vertices lie, between tests
 };
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "GkExtent3d.h"
 #include "GkFace.h"
 #include "GkFaceClassifyInternal.h"
+#include "GkFaceuse.h"
 #include "GkLoopuse.h"
 #include "GkPointClass.h"
 #include "GkSolutionArray.h"
@@ -32,6 +33,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -360,7 +363,8 @@ thread_local GkLentTrimCache* my_lent = nullptr;
 
 } // namespace
 
-GkLentTrimCache::GkLentTrimCache(GkTrimSrfCache* cache) : m_pCache(cache), m_pOuter(nullptr)
+GkLentTrimCache::GkLentTrimCache(GkTrimSrfCache* cache, GkVertexPlaces* places)
+    : m_pCache(cache), m_pPlaces(places), m_pOuter(nullptr)
 {
     if (!m_pCache)
         return;
@@ -380,6 +384,62 @@ GkTrimSrfCache* GkLentTrimCache::For(const GkSurface* surface)
         if (l->m_pCache->GetSurface() == surface)
             return l->m_pCache;
     return nullptr;
+}
+
+GkVertexPlaces* GkLentTrimCache::PlacesFor(const GkTrimSrfCache* cache)
+{
+    return cache && my_lent && my_lent->m_pCache == cache ? my_lent->m_pPlaces : nullptr;
+}
+
+long GkVertexPlaces::ComputeUVPoint(const GkVertexuse& use, GkVector2d& uv)
+{
+    GkVertex* vertex = use.GetVertex();
+    GkFaceuse* faceuse = use.GetFaceuse();
+    GkFace* face = faceuse ? faceuse->GetFace() : nullptr;
+    const GkSurface* surface = face ? face->GetSurface() : nullptr;
+    GkEdgeuse* edgeuse = use.IsEdgeVertexuse() ? static_cast<GkEdgeuse*>(use.GetUser()) : nullptr;
+    if (!vertex || !surface || !edgeuse || use.IsLoopVertexuse() || !surface->IsKindOf(GK_TYPE_PLANE))
+        return use.ComputeUVPoint(uv);
+    // The seed the solve starts from, as it reads it.
+    GkVector3d start;
+    if (edgeuse->NormalizedEvaluate(0.0, 1, start, nullptr) != 1000)
+        return use.ComputeUVPoint(uv);
+    const GkVector3d point = vertex->GetPoint();
+    const GkExtent2d domain = face->GetUVDomain();
+    const double key[12] = {point.x,
+                            point.y,
+                            point.z,
+                            vertex->GetTolerance(),
+                            face->GetTolerance(),
+                            domain.GetMin().x,
+                            domain.GetMin().y,
+                            domain.GetMax().x,
+                            domain.GetMax().y,
+                            start.x,
+                            start.y,
+                            start.z};
+    for (int i = 0; i < m_iCount; ++i) {
+        const Entry& entry = m_pEntries[i];
+        if (entry.use == &use && entry.surface == surface && std::memcmp(entry.key, key, sizeof key) == 0) {
+            uv = GkVector2d(entry.u, entry.v);
+            return 1000;
+        }
+    }
+    long const status = use.ComputeUVPoint(uv);
+    const double tolerance = vertex->GetTolerance();
+    if (status != 1000 || std::memcmp(&tolerance, &key[3], sizeof tolerance) != 0 || m_iCount == kSize)
+        return status;
+    if (!m_pEntries)
+        m_pEntries.reset(new (std::nothrow) Entry[kSize]);
+    if (!m_pEntries)
+        return status;
+    Entry& entry = m_pEntries[m_iCount++];
+    entry.use = &use;
+    entry.surface = surface;
+    std::memcpy(entry.key, key, sizeof key);
+    entry.u = uv.x;
+    entry.v = uv.y;
+    return status;
 }
 
 long GkTrimSrfCache::PointClassify(const GkVector2d& uv, GkPointClassType& pointClass, GkObject*& object)
