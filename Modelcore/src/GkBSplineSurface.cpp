@@ -38,6 +38,9 @@
 // Whether a record would be taken by a copy of it (my_nurbs_srf.cpp),
 // unreported.
 bool my_nurb_surface_copyable(qd_surface const* source);
+bool my_N_surder_first_checked(GkContext const* context, qd_surface const* surface);
+short my_N_surder_first(GkContext const* context, qd_surface const* surface, double u, double v, short side_u,
+                        short side_v, qd_point** out);
 
 long GkBSplineSurface::s_lSurfaceDrawingMode = 0;
 long GkBSplineSurface::s_lNumUBetween = 4;
@@ -1332,10 +1335,13 @@ namespace {
 // checked, the net built (record: the surface's, s: it as a record), the
 // natural domain read and a context there. The surface normals of a
 // tessellation come here straight, the rest through Evaluate.
+// firstChecked: the record routine's entry checks for the point and first
+// partials are known to pass (my_N_surder_first_checked), and the caller asks
+// for those (orders 1 and 1, triangular) of a record not in power form.
 long my_evaluate_built(const GkBSplineSurface& surface, const void* record, qd_surface const* s,
                        const GkExtent2d& domain, GkContext const* context, const GkVector2d& uv,
                        unsigned long uOrder, unsigned long vOrder, int sideU, int sideV, int triangular,
-                       GkVector3d* derivs)
+                       GkVector3d* derivs, bool firstChecked = false)
 {
     long status = 1000;
     GkBSplineSurfaceForm const form = surface.GetBSplineSurfaceForm();
@@ -1343,7 +1349,18 @@ long my_evaluate_built(const GkBSplineSurface& surface, const void* record, qd_s
     double const du = domain.GetMax().x - domain.GetMin().x;
     double const dv = domain.GetMax().y - domain.GetMin().y;
     GkVector2d const at = power ? uv : my_clamp(domain, uv);
-    int const failedAt = my_evaluate_record(context, s, form, at, uOrder, vOrder, sideU, sideV, triangular, derivs);
+    int failedAt = 0;
+    if (firstChecked) {
+        // my_evaluate_record through my_derivatives, the checks left out.
+        qd_point* rows[2] = {reinterpret_cast<qd_point*>(derivs), reinterpret_cast<qd_point*>(derivs + 2)};
+        if (my_N_surder_first(context, s, at.x, at.y, my_side(sideU), my_side(sideV), rows)) {
+            my_zero_requested(uOrder, vOrder, triangular, derivs);
+            GKBSURF_REPORT_TEXT(1003, "ERROR returned from Quadrel Nurbs\n");
+            failedAt = 1;
+        }
+    } else {
+        failedAt = my_evaluate_record(context, s, form, at, uOrder, vOrder, sideU, sideV, triangular, derivs);
+    }
     if (uOrder == 0 || vOrder == 0)
         return 1000;
 
@@ -1505,7 +1522,8 @@ bool my_plain_normals(const GkSurface& surface)
 } // namespace
 
 GkSurfaceNormals::GkSurfaceNormals(const GkSurface* surface)
-    : m_pSurface(surface), m_pSpline(nullptr), m_iAsked(0), m_pRecord(nullptr), m_pContext(nullptr)
+    : m_pSurface(surface), m_pSpline(nullptr), m_iAsked(0), m_pRecord(nullptr), m_pContext(nullptr),
+      m_bFirstChecked(false)
 {
 }
 
@@ -1522,6 +1540,8 @@ long GkSurfaceNormals::Normal(const GkVector2d& uv, GkVector3d& normal)
                 m_sDomain = spline->GetNaturalUVDomain();
                 m_pContext = spline->GetContext();
                 m_pSpline = spline;
+                m_bFirstChecked = spline->GetBSplineSurfaceForm() != GK_BSPLINE_SURFACE_FORM_POWER_BASIS &&
+                                  my_N_surder_first_checked(m_pContext, my_record(const_cast<void*>(m_pRecord)));
             }
         }
         m_iAsked = 1;
@@ -1533,7 +1553,7 @@ long GkSurfaceNormals::Normal(const GkVector2d& uv, GkVector3d& normal)
     my_escape_poll(s_ulEvaluateCounter);
     ++s_lSurfEvalCount;
     long const status = my_evaluate_built(*m_pSpline, m_pRecord, my_record(const_cast<void*>(m_pRecord)), m_sDomain,
-                                          m_pContext, uv, 1, 1, 1, 1, 1, d);
+                                          m_pContext, uv, 1, 1, 1, 1, 1, d, m_bFirstChecked);
     return gksurf_NormalFromFirstPartials(*m_pSurface, uv, 1, 1, status, d, normal);
 }
 

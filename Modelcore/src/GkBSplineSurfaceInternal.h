@@ -181,6 +181,7 @@ private:
     const void* m_pRecord;
     GkExtent2d m_sDomain;
     const GkContext* m_pContext;
+    bool m_bFirstChecked; // the record routine's entry checks pass for every normal
 };
 
 // A domain edge of a B-spline surface for GkSurfaceEdgePoints: the fixed
