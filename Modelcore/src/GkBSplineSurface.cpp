@@ -16,6 +16,8 @@
 #include "GkSphere.h"
 #include "GkSurfOfExtrusion.h"
 #include "GkSurfOfRevolution.h"
+#include "GkCutterSurface.h"
+#include "GkTorus.h"
 #include "GkPolarBox.h"
 #include "GkPseudoBox.h"
 #include "GkSurfaceReport.h"
@@ -30,11 +32,15 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 // Whether a record would be taken by a copy of it (my_nurbs_srf.cpp),
 // unreported.
 bool my_nurb_surface_copyable(qd_surface const* source);
+bool my_N_surder_first_checked(GkContext const* context, qd_surface const* surface);
+short my_N_surder_first(GkContext const* context, qd_surface const* surface, double u, double v, short side_u,
+                        short side_v, qd_point** out);
 
 long GkBSplineSurface::s_lSurfaceDrawingMode = 0;
 long GkBSplineSurface::s_lNumUBetween = 4;
@@ -1323,32 +1329,38 @@ GkCentreDerivativesScope::Entry* GkCentreDerivativesScope::Find(const GkSurface*
     return nullptr;
 }
 
-long GkBSplineSurface::Evaluate(const GkVector2d& uv, unsigned long uOrder, unsigned long vOrder, int sideU,
-                                int sideV, int triangular, GkVector3d* derivs) const
+namespace {
+
+// GkBSplineSurface::Evaluate past its entry: the counters taken, the orders
+// checked, the net built (record: the surface's, s: it as a record), the
+// natural domain read and a context there. The surface normals of a
+// tessellation come here straight, the rest through Evaluate.
+// firstChecked: the record routine's entry checks for the point and first
+// partials are known to pass (my_N_surder_first_checked), and the caller asks
+// for those (orders 1 and 1, triangular) of a record not in power form.
+long my_evaluate_built(const GkBSplineSurface& surface, const void* record, qd_surface const* s,
+                       const GkExtent2d& domain, GkContext const* context, const GkVector2d& uv,
+                       unsigned long uOrder, unsigned long vOrder, int sideU, int sideV, int triangular,
+                       GkVector3d* derivs, bool firstChecked = false)
 {
-    my_escape_poll(s_ulEvaluateCounter);
-    ++s_lSurfEvalCount;
-    if (uOrder > 32 || vOrder > 32) {
-        GKBSURF_REPORT(1007);
-        return 1007;
-    }
-    long status = EnsureNet();
-    if (status != 1000) {
-        GKBSURF_REPORT(status);
-        return status;
-    }
-    qd_surface const* s = my_record(m_pRecord);
-    int const power = m_eForm == GK_BSPLINE_SURFACE_FORM_POWER_BASIS;
-    GkExtent2d const domain = GetNaturalUVDomain();
+    long status = 1000;
+    GkBSplineSurfaceForm const form = surface.GetBSplineSurfaceForm();
+    int const power = form == GK_BSPLINE_SURFACE_FORM_POWER_BASIS;
     double const du = domain.GetMax().x - domain.GetMin().x;
     double const dv = domain.GetMax().y - domain.GetMin().y;
     GkVector2d const at = power ? uv : my_clamp(domain, uv);
-    GkContext const* context = GetContext();
-    if (!context) {
-        GKBSURF_REPORT(1006);
-        return 1006;
+    int failedAt = 0;
+    if (firstChecked) {
+        // my_evaluate_record through my_derivatives, the checks left out.
+        qd_point* rows[2] = {reinterpret_cast<qd_point*>(derivs), reinterpret_cast<qd_point*>(derivs + 2)};
+        if (my_N_surder_first(context, s, at.x, at.y, my_side(sideU), my_side(sideV), rows)) {
+            my_zero_requested(uOrder, vOrder, triangular, derivs);
+            GKBSURF_REPORT_TEXT(1003, "ERROR returned from Quadrel Nurbs\n");
+            failedAt = 1;
+        }
+    } else {
+        failedAt = my_evaluate_record(context, s, form, at, uOrder, vOrder, sideU, sideV, triangular, derivs);
     }
-    int const failedAt = my_evaluate_record(context, s, m_eForm, at, uOrder, vOrder, sideU, sideV, triangular, derivs);
     if (uOrder == 0 || vOrder == 0)
         return 1000;
 
@@ -1380,17 +1392,17 @@ long GkBSplineSurface::Evaluate(const GkVector2d& uv, unsigned long uOrder, unsi
         GkVector3d c[4];
         c[3].Set(0.0, 0.0, 0.0);
         GkVector2d const centre = domain.Evaluate(0.5, 0.5);
-        GkCentreDerivativesScope::Entry* const known = GkCentreDerivativesScope::Find(this);
-        if (known && known->known && known->record == m_pRecord && known->centre.x == centre.x &&
+        GkCentreDerivativesScope::Entry* const known = GkCentreDerivativesScope::Find(&surface);
+        if (known && known->known && known->record == record && known->centre.x == centre.x &&
             known->centre.y == centre.y) {
             for (int i = 0; i < 4; ++i)
                 c[i] = known->derivatives[i];
             status = 1000;
         } else {
-            status = EvaluateSimple(centre, 1, 1, 1, 1, 1, c);
+            status = surface.EvaluateSimple(centre, 1, 1, 1, 1, 1, c);
             if (known && status == 1000) {
                 known->known = 1;
-                known->record = m_pRecord;
+                known->record = record;
                 known->centre = centre;
                 for (int i = 0; i < 4; ++i)
                     known->derivatives[i] = c[i];
@@ -1430,7 +1442,7 @@ long GkBSplineSurface::Evaluate(const GkVector2d& uv, unsigned long uOrder, unsi
             if (known) {
                 for (int i = 0; i < 4; ++i)
                     derivs[i] = known[i];
-            } else if (!my_evaluate_record(context, s, m_eForm, sample, uOrder, vOrder, sideU, sideV, triangular,
+            } else if (!my_evaluate_record(context, s, form, sample, uOrder, vOrder, sideU, sideV, triangular,
                                            derivs) &&
                        memoized) {
                 memo.Add(sample, derivs);
@@ -1466,6 +1478,83 @@ long GkBSplineSurface::Evaluate(const GkVector2d& uv, unsigned long uOrder, unsi
     else
         derivs[1] = bestSv;
     return 1000;
+}
+
+} // namespace
+
+long GkBSplineSurface::Evaluate(const GkVector2d& uv, unsigned long uOrder, unsigned long vOrder, int sideU,
+                                int sideV, int triangular, GkVector3d* derivs) const
+{
+    my_escape_poll(s_ulEvaluateCounter);
+    ++s_lSurfEvalCount;
+    if (uOrder > 32 || vOrder > 32) {
+        GKBSURF_REPORT(1007);
+        return 1007;
+    }
+    long status = EnsureNet();
+    if (status != 1000) {
+        GKBSURF_REPORT(status);
+        return status;
+    }
+    qd_surface const* s = my_record(m_pRecord);
+    GkExtent2d const domain = GetNaturalUVDomain();
+    GkContext const* context = GetContext();
+    if (!context) {
+        GKBSURF_REPORT(1006);
+        return 1006;
+    }
+    return my_evaluate_built(*this, m_pRecord, s, domain, context, uv, uOrder, vOrder, sideU, sideV, triangular,
+                             derivs);
+}
+
+namespace {
+
+// The surfaces that evaluate through GkBSplineSurface::Evaluate and take
+// their normal from GkSurface::EvaluateNormal, overriding neither.
+bool my_plain_normals(const GkSurface& surface)
+{
+    const std::type_info& type = typeid(surface);
+    return type == typeid(GkBSplineSurface) || type == typeid(GkSurfOfRevolution) ||
+           type == typeid(GkSurfOfExtrusion) || type == typeid(GkCone) || type == typeid(GkCylinder) ||
+           type == typeid(GkSphere) || type == typeid(GkTorus) || type == typeid(GkCutterSurface);
+}
+
+} // namespace
+
+GkSurfaceNormals::GkSurfaceNormals(const GkSurface* surface)
+    : m_pSurface(surface), m_pSpline(nullptr), m_iAsked(0), m_pRecord(nullptr), m_pContext(nullptr),
+      m_bFirstChecked(false)
+{
+}
+
+long GkSurfaceNormals::Normal(const GkVector2d& uv, GkVector3d& normal)
+{
+    if (!m_pSpline) {
+        long const status = m_pSurface->EvaluateNormal(uv, 1, 1, normal);
+        // A normal of the surface's own made its net (Evaluate answers
+        // nothing else without one) and found its context.
+        if (status == 1000 && !m_iAsked && my_plain_normals(*m_pSurface)) {
+            const GkBSplineSurface* spline = static_cast<const GkBSplineSurface*>(m_pSurface);
+            if (spline->EnsureNet() == 1000 && spline->GetContext()) {
+                m_pRecord = spline->GetQdNurbPointer();
+                m_sDomain = spline->GetNaturalUVDomain();
+                m_pContext = spline->GetContext();
+                m_pSpline = spline;
+                m_bFirstChecked = spline->GetBSplineSurfaceForm() != GK_BSPLINE_SURFACE_FORM_POWER_BASIS &&
+                                  my_N_surder_first_checked(m_pContext, my_record(const_cast<void*>(m_pRecord)));
+            }
+        }
+        m_iAsked = 1;
+        return status;
+    }
+    GkVector3d d[4];
+    d[3].Set(0.0, 0.0, 0.0);
+    // Evaluate's entry, every step that does anything on a built net.
+    my_escape_poll(s_ulEvaluateCounter);
+    ++s_lSurfEvalCount;
+    long const status = my_evaluate_built(*m_pSpline, m_pRecord, my_record(const_cast<void*>(m_pRecord)), m_sDomain,
+                                          m_pContext, uv, 1, 1, 1, 1, 1, d, m_bFirstChecked);
+    return gksurf_NormalFromFirstPartials(*m_pSurface, uv, 1, 1, status, d, normal);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
+#include "GkExtent2d.h"
 #include "GkVector2d.h"
 #include "GkVector3d.h"
 #include "my_nurbs_srf_edge.h"
@@ -152,6 +153,35 @@ public:
 private:
     Entry m_aEntries[2];
     GkCentreDerivativesScope* m_pOuter;
+};
+
+// The rest of GkSurface::EvaluateNormal once its first evaluation (the point
+// and first partials d at uv with the flags, d[3] cleared before) has
+// answered status: the same normal, status and reports.
+long gksurf_NormalFromFirstPartials(const GkSurface& surface, const GkVector2d& uv, int sideU, int sideV, long status,
+                                    const GkVector3d* d, GkVector3d& normal);
+
+// surface->EvaluateNormal(uv, 1, 1, normal), one point after another of the
+// same unchanged surface. Where the surface's Evaluate and EvaluateNormal are
+// GkBSplineSurface's and GkSurface's own, the two virtual calls are left out
+// and what Evaluate reads again at every point (its net, natural domain and
+// context) is read once, after the first normal has come through the
+// surface itself: a tessellation asks for a normal at every mesh point.
+class GkSurfaceNormals {
+public:
+    explicit GkSurfaceNormals(const GkSurface* surface);
+    GkSurfaceNormals(const GkSurfaceNormals&) = delete;
+    GkSurfaceNormals& operator=(const GkSurfaceNormals&) = delete;
+    long Normal(const GkVector2d& uv, GkVector3d& normal);
+
+private:
+    const GkSurface* m_pSurface;
+    const GkBSplineSurface* m_pSpline; // set once the net, domain and context are read
+    int m_iAsked;                      // normals asked for so far, counted up to 1
+    const void* m_pRecord;
+    GkExtent2d m_sDomain;
+    const GkContext* m_pContext;
+    bool m_bFirstChecked; // the record routine's entry checks pass for every normal
 };
 
 // A domain edge of a B-spline surface for GkSurfaceEdgePoints: the fixed

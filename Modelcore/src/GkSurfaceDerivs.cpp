@@ -4,6 +4,7 @@
 
 #include "GkSurface.h"
 
+#include "GkBSplineSurfaceInternal.h"
 #include "GkCurve.h"
 #include "GkSurfaceReport.h"
 #include "gkos_math.h"
@@ -159,7 +160,13 @@ long GkSurface::EvaluateNormal(const GkVector2d& uv, int sideU, int sideV, GkVec
 {
     GkVector3d d[4];
     d[3].Set(0.0, 0.0, 0.0);
-    long status = Evaluate(uv, 1, 1, sideU, sideV, 1, d);
+    long const status = Evaluate(uv, 1, 1, sideU, sideV, 1, d);
+    return gksurf_NormalFromFirstPartials(*this, uv, sideU, sideV, status, d, normal);
+}
+
+long gksurf_NormalFromFirstPartials(const GkSurface& surface, const GkVector2d& uv, int sideU, int sideV, long status,
+                                    const GkVector3d* d, GkVector3d& normal)
+{
     if (status != 1000) {
         GKSURF_REPORT(status);
         return status;
@@ -185,7 +192,7 @@ long GkSurface::EvaluateNormal(const GkVector2d& uv, int sideU, int sideV, GkVec
         for (int k = 0; k < 5; ++k) {
             GkVector3d e[4];
             e[3].Set(0.0, 0.0, 0.0);
-            if (Evaluate(samples[k], 1, 1, sideU, sideV, 1, e) != 1000)
+            if (surface.Evaluate(samples[k], 1, 1, sideU, sideV, 1, e) != 1000)
                 continue;
             n = e[2] * e[1];
             if (n.LengthSquared() > tolSq) {

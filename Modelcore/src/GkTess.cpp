@@ -4,6 +4,7 @@
 
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
+#include "GkBSplineSurfaceInternal.h"
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkCurve.h"
@@ -1732,6 +1733,7 @@ long GkTess::MakeFacePointTable(GkFace* face, const GkTessFaceMesh& mesh, int wa
     normals.SetSize(nc);
     uvs.SetSize(nc);
     const my_PoleSides poles(wantNormals && m_lAlgorithm != 2 ? surface : nullptr);
+    GkSurfaceNormals surfaceNormals(surface);
     for (unsigned long i = 0; i < nc; ++i) {
         points[i] = mesh.m_points[i];
         uvs[i] = mesh.m_uv[i];
@@ -1742,7 +1744,7 @@ long GkTess::MakeFacePointTable(GkFace* face, const GkTessFaceMesh& mesh, int wa
                 GkVector3d scratch;
                 status = surface->EvaluateNormalApprox(uvs[i], 1, 1, scratch, normal);
             } else if (!poles.Normal(uvs[i], normal)) {
-                status = surface->EvaluateNormal(uvs[i], 1, 1, normal);
+                status = surfaceNormals.Normal(uvs[i], normal);
             }
             if (status != 1000) {
                 GK_TESS_REPORT(status);

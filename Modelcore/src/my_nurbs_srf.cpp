@@ -1999,11 +1999,13 @@ struct MySurfaceDerivatives {
 
 } // namespace
 
-short my_N_surder(GkContext const* context, qd_surface const* surface, double u, double v, short side_u,
-                  short side_v, short triangular, long d_u, long d_v, qd_point** out)
+namespace {
+
+// my_N_surder past its entry checks.
+inline __attribute__((always_inline)) short my_surder_checked(GkContext const* context, qd_surface const* surface,
+                                                              double u, double v, short side_u, short side_v,
+                                                              short triangular, long d_u, long d_v, qd_point** out)
 {
-    if (my_coefficient_checks(context, surface, d_u, d_v, out))
-        return 1;
     GkContext& ctx = const_cast<GkContext&>(*context);
     GkContextLock lock(ctx);
     int const p = surface->degree_u;
@@ -2030,6 +2032,33 @@ short my_N_surder(GkContext const* context, qd_surface const* surface, double u,
         return 0;
     }
     return my_surder_general(ctx, surface, u, v, side_u, side_v, triangle, d_u, d_v, out);
+}
+
+} // namespace
+
+short my_N_surder(GkContext const* context, qd_surface const* surface, double u, double v, short side_u,
+                  short side_v, short triangular, long d_u, long d_v, qd_point** out)
+{
+    if (my_coefficient_checks(context, surface, d_u, d_v, out))
+        return 1;
+    return my_surder_checked(context, surface, u, v, side_u, side_v, triangular, d_u, d_v, out);
+}
+
+// The entry checks of my_N_surder for the point and first partials (orders
+// 1 and 1, triangular, a table given), passed without a report; they pass
+// again on every later call while the record's shape is unchanged.
+bool my_N_surder_first_checked(GkContext const* context, qd_surface const* surface)
+{
+    return context && my_shape(surface) == 0;
+}
+
+// my_N_surder(context, surface, u, v, side_u, side_v, 1, 1, 1, out) for a
+// surface whose checks passed (my_N_surder_first_checked): the normals of a
+// tessellation evaluate one surface point after point.
+short my_N_surder_first(GkContext const* context, qd_surface const* surface, double u, double v, short side_u,
+                        short side_v, qd_point** out)
+{
+    return my_surder_checked(context, surface, u, v, side_u, side_v, 1, 1, 1, out);
 }
 
 // ===========================================================================

@@ -3,6 +3,7 @@
 // tangent-plane mapping, closure.
 
 #include "GkBSplineSurface.h"
+#include "../../../Modelcore/src/GkBSplineSurfaceInternal.h"
 #include "GkContext.h"
 #include "GkSurface.h"
 #include "support/GkTestSupport.h"
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 using namespace surf_fixtures;
 
@@ -116,6 +119,74 @@ TEST_F(SurfaceGeometry, NormalsAreRadial)
         ExpectNear(p, q, 1e-12);
         ExpectNear(p / 1.5, n, 1e-12);
     }
+}
+
+// A surface that takes its derivatives elsewhere: a normal source must ask
+// it, not the net underneath.
+class TiltedSurface : public GkBSplineSurface {
+public:
+    explicit TiltedSurface(const GkBSplineSurface& base) : GkBSplineSurface(base) {}
+    long Evaluate(const GkVector2d& uv, unsigned long uOrder, unsigned long vOrder, int sideU, int sideV,
+                  int triangular, GkVector3d* derivs) const override
+    {
+        long const status = GkBSplineSurface::Evaluate(uv, uOrder, vOrder, sideU, sideV, triangular, derivs);
+        derivs[1] = derivs[1] + derivs[2];
+        return status;
+    }
+};
+
+bool SameBits(GkVector3d const& a, GkVector3d const& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The normals one after another, the surface's own normal to the bit, with
+// its status and evaluation count: inside, on the domain ends and corners,
+// just outside (clamped), at the poles (the sampled normal) and where the
+// partials' scales are far apart.
+TEST_F(SurfaceGeometry, NormalSourceGivesTheSurfacesOwnNormalsStatusAndCount)
+{
+    std::unique_ptr<GkBSplineSurface> bicubic(Bicubic(ctx));
+    ASSERT_NE(nullptr, bicubic);
+    std::unique_ptr<TiltedSurface> tiltedSurface(new (ctx) TiltedSurface(*sphere));
+    TiltedSurface& tilted = *tiltedSurface;
+    struct Case {
+        const GkSurface* surface;
+        double su, sv; // the domain's size
+    } const cases[] = {{cylinder, 1, 1}, {sphere, 1, 1}, {bicubic.get(), 2, 3}, {&tilted, 1, 1}};
+    double const at[] = {0.0, 1e-13, 0.125, 0.25, 0.3, 0.5, 0.77, 1.0 - 1e-9, 1.0, 1.0 + 1e-13, 1.0 + 1e-9, -1e-9};
+    for (Case const& c : cases) {
+        GkSurfaceNormals normals(c.surface);
+        int count = 0;
+        for (double a : at) {
+            for (double b : at) {
+                GkVector2d const uv(a * c.su, b * c.sv);
+                GkVector3d own(7, 7, 7), mine(7, 7, 7);
+                unsigned long const before = gksurf_GetSurfEvalCount();
+                long const ownStatus = c.surface->EvaluateNormal(uv, 1, 1, own);
+                unsigned long const between = gksurf_GetSurfEvalCount();
+                long const status = normals.Normal(uv, mine);
+                EXPECT_EQ(ownStatus, status) << uv.x << " " << uv.y;
+                EXPECT_TRUE(SameBits(own, mine)) << uv.x << " " << uv.y;
+                EXPECT_EQ(between - before, gksurf_GetSurfEvalCount() - between) << uv.x << " " << uv.y;
+                ++count;
+            }
+        }
+        EXPECT_EQ(144, count);
+    }
+    // The sphere's poles take the sampled normal, the tilted sphere its own.
+    GkSurfaceNormals poles(sphere);
+    GkVector3d n;
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_EQ(1000, poles.Normal(GkVector2d(0.3, 0.0), n));
+        ExpectNear(GkVector3d(0, 0, -1), n, 1e-6);
+    }
+    GkVector3d own;
+    GkSurfaceNormals tiltedNormals(&tilted);
+    ASSERT_EQ(1000, tilted.EvaluateNormal(GkVector2d(0.3, 0.4), 1, 1, own));
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_EQ(1000, tiltedNormals.Normal(GkVector2d(0.3, 0.4), n));
+        EXPECT_TRUE(SameBits(own, n));
+    }
+    ASSERT_EQ(1000, sphere->EvaluateNormal(GkVector2d(0.3, 0.4), 1, 1, n));
+    EXPECT_FALSE(SameBits(own, n)) << "the tilt changes the normal";
 }
 
 TEST_F(SurfaceGeometry, PolesAreSingularAndStillGetTangentsAndANormal)
