@@ -1031,8 +1031,9 @@ TEST(RayTracingGrid, TracersCrossFacesOnUnboundedAndWidePlanes)
                 GkSolutionArray unused;
                 ASSERT_EQ(1000, tracer->FireRay(c.origin, c.direction, c.reach, hit, found, unused));
                 EXPECT_EQ(c.hit, hit);
-                if (c.hit && hit)
+                if (c.hit && hit) {
                     EXPECT_NEAR(c.distance, found.m_sStart.m_dParameters[0], 1e-9);
+                }
             }
             EXPECT_EQ(1000, tracer->GetPreparationStatus());
         }
@@ -1089,8 +1090,9 @@ TEST(RayTracingGrid, TracersCrossASolidFarFromTheOriginAsAtIt)
                 GkSolutionArray unused;
                 ASSERT_EQ(1000, tracer->FireRay(c.origin + C, direction, c.reach, hit, found, unused));
                 EXPECT_EQ(c.hit, hit);
-                if (c.hit && hit)
+                if (c.hit && hit) {
                     EXPECT_NEAR(c.distance, found.m_sStart.m_dParameters[0], 1e-8);
+                }
             }
             EXPECT_EQ(1000, tracer->GetPreparationStatus());
         }
