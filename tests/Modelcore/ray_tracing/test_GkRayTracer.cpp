@@ -1031,8 +1031,68 @@ TEST(RayTracingGrid, TracersCrossFacesOnUnboundedAndWidePlanes)
                 GkSolutionArray unused;
                 ASSERT_EQ(1000, tracer->FireRay(c.origin, c.direction, c.reach, hit, found, unused));
                 EXPECT_EQ(c.hit, hit);
-                if (c.hit && hit)
+                if (c.hit && hit) {
                     EXPECT_NEAR(c.distance, found.m_sStart.m_dParameters[0], 1e-9);
+                }
+            }
+            EXPECT_EQ(1000, tracer->GetPreparationStatus());
+        }
+    }
+}
+
+// A solid placed far from the origin, as imported parts often are, with the
+// tolerance a file gives (the build floors it at 1e-8 of the largest
+// coordinate: 0.02 at a million): every tracer answers the rays of the solid
+// at the origin, moved with it. The rays stay clear of the rims by twice the
+// largest tolerance, where a face's classification may answer either way.
+TEST(RayTracingGrid, TracersCrossASolidFarFromTheOriginAsAtIt)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkVector3d const down(0, 0, -1), up(0, 0, 1);
+    // About the cylinder of radius 1 from z = 0 to 2 on the z axis.
+    struct Case {
+        GkVector3d origin, direction;
+        double reach;
+        int hit;
+        double distance;
+    } const cases[] = {
+        {GkVector3d(0.3, 0.4, 3), down, 5.0, 1, 1.0},                          // down the lid's disc
+        {GkVector3d(0.3, -0.4, -1), up, 5.0, 1, 1.0},                          // up the base's disc
+        {GkVector3d(0, 0, -3), up, 5.0, 1, 3.0},                               // up the axis to the base
+        {GkVector3d(0.2, 0.1, 1), up, 5.0, 1, 1.0},                            // from inside, up to the lid
+        {GkVector3d(0, 0, 4), GkVector3d(0.28, 0, -0.96), 5.0, 1, 2.0 / 0.96}, // slanting onto the lid
+        {GkVector3d(3, 0, 0.5), GkVector3d(-1, 0, 0), 5.0, 1, 2.0},            // the wall
+        {GkVector3d(0.6, 3, 4), GkVector3d(0, -0.6, -0.8), 5.0, 1, 2.2 / 0.6},  // over the lid, down to the wall
+        {GkVector3d(0.8, 0.7, 3), down, 5.0, 0, 0.0},                          // the lid's plane off its disc
+        {GkVector3d(0.3, 0.4, 3), down, 0.9, 0, 0.0},                          // short of the lid
+        {GkVector3d(1.1, 3, 1), GkVector3d(0, -1, 0), 10.0, 0, 0.0},           // beside the wall
+    };
+    double const offsets[] = {0.0, 1e4, 1e5, 1e6};
+    GkTA<GkPolyBrep*> noPolys(ctx);
+    for (double offset : offsets) {
+        GkVector3d const C(offset, -2.0 * offset, 0.3 * offset);
+        std::unique_ptr<GkBrep> solid(cylinder(ctx, C, 1.0, 2.0, 0, 1e-6));
+        ASSERT_NE(nullptr, solid);
+        ASSERT_LE(solid->GetTolerance(), 0.025);
+        GkTA<GkBrep*> breps(ctx);
+        breps.Add(solid.get());
+        for (int hitsOnly = 0; hitsOnly < 2; ++hitsOnly) {
+            SCOPED_TRACE(testing::Message() << "offset " << offset << (hitsOnly ? ", hits alone" : ", every patch"));
+            GkRayTracer* made = nullptr;
+            ASSERT_EQ(1000, GkRayTracer::CreateRayTracer(ctx, breps, noPolys, GkVector3d(0, 0, 0), 2, made, hitsOnly));
+            std::unique_ptr<GkRayTracer> tracer(made);
+            for (Case const& c : cases) {
+                SCOPED_TRACE(testing::Message() << c.origin.x << " " << c.origin.y << " " << c.origin.z);
+                GkVector3d direction = c.direction;
+                direction.Unitize();
+                int hit = -1;
+                GkSolution found;
+                GkSolutionArray unused;
+                ASSERT_EQ(1000, tracer->FireRay(c.origin + C, direction, c.reach, hit, found, unused));
+                EXPECT_EQ(c.hit, hit);
+                if (c.hit && hit) {
+                    EXPECT_NEAR(c.distance, found.m_sStart.m_dParameters[0], 1e-8);
+                }
             }
             EXPECT_EQ(1000, tracer->GetPreparationStatus());
         }

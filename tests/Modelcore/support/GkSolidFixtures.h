@@ -58,11 +58,16 @@ inline void SetCircleTrim(GkContext const& context, GkBrepData* image, unsigned 
 // edges (two circles and the seam), 2 vertices at c + (r, 0, 0) and
 // c + (r, 0, h). With unbounded set, the faces stand on surfaces of the
 // exchange formats' unbounded extent instead, as imported solids do: the
-// cylinder a million long each way, the caps on canonical planes.
-inline GkBrep* cylinder(GkContext const& context, GkVector3d const& c, double r, double h, int unbounded = 0)
+// cylinder a million long each way, the caps on canonical planes. A
+// tolerance above zero is the one the solid is built with, as a file gives
+// it; with none the build takes 1e-5 of the largest coordinate, which far
+// from the origin outgrows the solid itself.
+inline GkBrep* cylinder(GkContext const& context, GkVector3d const& c, double r, double h, int unbounded = 0,
+                        double tolerance = 0.0)
 {
     TopoImageSpec spec;
     spec.solid = 1;
+    spec.tolerance = tolerance;
     spec.points = {c + GkVector3d(r, 0, 0), c + GkVector3d(r, 0, h)};
     GkAxis2Placement base;
     base.SetCanonical(c, GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
