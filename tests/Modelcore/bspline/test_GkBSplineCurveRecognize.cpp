@@ -387,6 +387,35 @@ TEST_F(RecognizeTest, AnalyticLineFromTwoPointCurve)
     EXPECT_EQ(nullptr, half);
 }
 
+// A two-point curve is a line whether the recognition tolerance is wide of
+// the coordinates' size (the line read from the ends) or narrow of it (a
+// long line whose middle lies near the origin, tested along its samples).
+TEST_F(RecognizeTest, AnalyticLineFromTwoPointCurvesOfAnySize)
+{
+    struct Case {
+        GkVector3d a, b;
+        double t0, t1;
+    };
+    Case const cases[] = {
+        {GkVector3d(10.2, -0.2, 3.0), GkVector3d(10.2, 10.2, 3.0), 0.0, 1.0},
+        {GkVector3d(1e4, 1e4, -1e4), GkVector3d(1e4 + 1e-3, 1e4, -1e4), -5.0, 7.0},
+        {GkVector3d(-1000.0, 0.0, 0.0), GkVector3d(1000.0, 1e-3, 0.0), 0.0, 1.0},
+        {GkVector3d(-3e5, -3e5, 2.0), GkVector3d(2e5, 2e5, 2.0), 1e-3, 2e-3},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<GkBSplineCurve, CurveDeleter> curve(
+            Curve({P3(c.a.x, c.a.y, c.a.z), P3(c.b.x, c.b.y, c.b.z)}, 1, Clamped(1, {}, c.t0, c.t1)));
+        GkCurve* out = nullptr;
+        ASSERT_EQ(1000, curve->CreateAnalyticCurve(ctx, GkExtent1d(c.t0, c.t1), out));
+        CurvePtr keep(out);
+        ASSERT_NE(nullptr, out) << c.a.x;
+        EXPECT_EQ(14010, out->GetType());
+        double const size = 1.0 + c.a.GetMaxDimension() + c.b.GetMaxDimension();
+        for (double f : {0.0, 0.3, 1.0})
+            ExpectNear(At(*curve, c.t0 + f * (c.t1 - c.t0)), At(*out, c.t0 + f * (c.t1 - c.t0)), 1e-12 * size);
+    }
+}
+
 TEST_F(RecognizeTest, AnalyticCircleFromRationalArc)
 {
     std::unique_ptr<GkBSplineCurve, CurveDeleter> arc(Arc(2.0, 0.0, 90.0, GkVector3d(1, 1, 0)));
