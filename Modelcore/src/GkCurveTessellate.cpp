@@ -31,8 +31,10 @@ const double kPi = 3.141592653589793;
 // making the curve object: the same Bezier points and the same distances,
 // bit for bit, once for every step tried. `dd` is the square of the chord
 // P1 - P0, as LengthSquared gives it.
-double my_hermite_chord_height(const GkVector3d& P0, const GkVector3d& T0, const GkVector3d& P1, const GkVector3d& T1,
-                               double dd)
+// Inlined into each step test: it is most of the test's work.
+inline __attribute__((always_inline)) double my_hermite_chord_height(const GkVector3d& P0, const GkVector3d& T0,
+                                                                     const GkVector3d& P1, const GkVector3d& T1,
+                                                                     double dd)
 {
     const GkVector3d B1 = P0 + T0 / 3.0;
     const GkVector3d B2 = P1 - T1 / 3.0;
@@ -85,12 +87,15 @@ double my_degrees(double c) { return gkos_ArcCosine(c) * 180.0 / kPi; }
 // Decides whether the step from S (point, derivative) to E over dt is too
 // long (1), acceptable (0) or could grow (2). `la2` and `la` are the square
 // and length of S's derivative: a step and the sub-steps testing it share
-// their start.
+// their start. Of a sub-step (kSubStep) only a refusal counts: it is told
+// as ever, and whether the sub-step could grow is not worked out (the
+// result is then SHORTEN or ACCEPT).
+template <bool kSubStep>
 long my_test_step(double, double dt, const GkVector3d* S, const GkVector3d* E, double la2, double la,
                   double chordHeight, double angleDegrees, double maxLength2, my_AngleLimits& limits,
                   GkTessStepTestResultType& result)
 {
-    result = GK_TESS_STEP_LENGTHEN;
+    result = kSubStep ? GK_TESS_STEP_ACCEPT : GK_TESS_STEP_LENGTHEN;
     const GkVector3d &P0 = S[0], &D0 = S[1], &P1 = E[0], &D1 = E[1];
     // The square of the chord serves every test below (its sign-flipped
     // form squares to the same bits).
@@ -100,7 +105,8 @@ long my_test_step(double, double dt, const GkVector3d* S, const GkVector3d* E, d
             result = GK_TESS_STEP_SHORTEN;
             return 1000;
         }
-        result = maxLength2 / 4.0 > d2 ? GK_TESS_STEP_LENGTHEN : GK_TESS_STEP_ACCEPT;
+        if (!kSubStep)
+            result = maxLength2 / 4.0 > d2 ? GK_TESS_STEP_LENGTHEN : GK_TESS_STEP_ACCEPT;
     }
     if (chordHeight > 1e-12) {
         const double c = my_hermite_chord_height(P0, dt * D0, P1, dt * D1, d2);
@@ -108,7 +114,9 @@ long my_test_step(double, double dt, const GkVector3d* S, const GkVector3d* E, d
             result = GK_TESS_STEP_SHORTEN;
             return 1000;
         }
-        result = (c < chordHeight / 2.0 && result != GK_TESS_STEP_ACCEPT) ? GK_TESS_STEP_LENGTHEN : GK_TESS_STEP_ACCEPT;
+        if (!kSubStep)
+            result =
+                (c < chordHeight / 2.0 && result != GK_TESS_STEP_ACCEPT) ? GK_TESS_STEP_LENGTHEN : GK_TESS_STEP_ACCEPT;
     }
     if (angleDegrees > 1e-12) {
         const double lb2 = D1.LengthSquared();
@@ -138,7 +146,7 @@ long my_test_step(double, double dt, const GkVector3d* S, const GkVector3d* E, d
             result = GK_TESS_STEP_SHORTEN;
             return 1000;
         }
-        if (result != GK_TESS_STEP_ACCEPT) {
+        if (!kSubStep && result != GK_TESS_STEP_ACCEPT) {
             const bool under = fast && c > limits.lengthen + limits.band   ? true
                                : fast && c < limits.lengthen - limits.band ? false
                                                                             : my_degrees(c) < angleDegrees / 2.0;
@@ -392,7 +400,7 @@ long my_full_test(my_EvalMemo& c, double t, double dt, const GkVector3d* S, cons
                   GkTA<double>& tests, my_AngleLimits& limits, GkTessStepTestResultType& r)
 {
     const double la2 = S[1].LengthSquared(), la = gkos_Sqrt(la2);
-    my_test_step(t, dt, S, E, la2, la, chordHeight, angleDegrees, maxLength2, limits, r);
+    my_test_step<false>(t, dt, S, E, la2, la, chordHeight, angleDegrees, maxLength2, limits, r);
     if (r == GK_TESS_STEP_SHORTEN)
         return 1000;
     my_find_test_params(t, t + dt, knots, tests);
@@ -419,7 +427,7 @@ long my_full_test(my_EvalMemo& c, double t, double dt, const GkVector3d* S, cons
         if (mid[1].LengthSquared() < 1e-24)
             continue;
         GkTessStepTestResultType sub;
-        my_test_step(t, u - t, S, mid, la2, la, chordHeight, angleDegrees, maxLength2, limits, sub);
+        my_test_step<true>(t, u - t, S, mid, la2, la, chordHeight, angleDegrees, maxLength2, limits, sub);
         if (sub == GK_TESS_STEP_SHORTEN) {
             r = GK_TESS_STEP_SHORTEN;
             break;
@@ -485,7 +493,7 @@ bool my_is_closed_whole(double dt, double a, double b, const GkVector3d& P0, con
            (P1 - P0).Length() < 1e-12 * (P0.GetMaxDimension() + 1.0);
 }
 
-thread_local GkCurveTessShare* t_offeredShare = nullptr;
+thread_local GkCurveTessShare* t_offeredShare __attribute__((tls_model("initial-exec"))) = nullptr;
 
 }  // namespace
 
@@ -517,7 +525,7 @@ long GkCurve::TessellateByBisection(const GkExtent1d& interval, double chordHeig
     GkVector3d S[2], E[2];
     GkCurveTessShare* share = GkCurveTessShareScope::For(this);
     my_EvalMemo memo(*this, share);
-    thread_local my_AngleLimits limits;
+    thread_local my_AngleLimits limits __attribute__((tls_model("initial-exec")));
     int done = 0;
     my_KnotList list;
     long status = my_start(memo, share, interval, parameters, points, knots, list, S, done);
@@ -621,7 +629,7 @@ long GkCurve::TessellateByPureBisection(const GkExtent1d& interval, double chord
     GkVector3d S[2], E[2];
     GkCurveTessShare* share = GkCurveTessShareScope::For(this);
     my_EvalMemo memo(*this, share);
-    thread_local my_AngleLimits limits;
+    thread_local my_AngleLimits limits __attribute__((tls_model("initial-exec")));
     int done = 0;
     my_KnotList list;
     long status = my_start(memo, share, interval, parameters, points, knots, list, S, done);

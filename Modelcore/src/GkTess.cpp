@@ -1047,6 +1047,15 @@ long GkTess::TessellateEdge(GkEdge* edge)
     GkTA<double> breaks(256, breaksBuffer, 0);
     breaks.SetContext(m_pContext);
     long status = m_pCurveDriver->TessellateCurve(*curve, edge->GetInterval(), &breaks, nullptr);
+    // A piece that is one chord (nearly every piece of a cut edge) has only
+    // its two ends, which the clamp takes off whatever they are: nothing is
+    // left to cut. Where the clamp or the cut would refuse the edge, they
+    // still do.
+    if (status == 1000 && breaks.GetSize() == 2 && m_pBrep) {
+        GkVertex* start = edge->GetStartVertex();
+        if (start && edge->GetOtherVertex(start))
+            return 1000;
+    }
     if (status == 1000)
         status = ClampAndSplitEdge(edge, breaks);
     if (status != 1000) {

@@ -272,6 +272,76 @@ TEST(GkCurveTessellate, QuarterPointsFindATurnTheStepEndsDoNotShow)
     }
 }
 
+// x = t + e sin(2 pi t), y = a sin^2(pi t), one span over [0, 1]: seen from
+// its ends the curve is a straight step with equal end tangents (1 + 2 pi e, 0).
+class Swell : public GkCurve {
+public:
+    Swell(double a, double e) : GkCurve(3), m_a(a), m_e(e) {}
+    long Evaluate(double t, unsigned long n, int, GkVector3d* out) const override
+    {
+        out[0] = GkVector3d(t + m_e * std::sin(2 * M_PI * t), m_a * std::sin(M_PI * t) * std::sin(M_PI * t), 0);
+        if (n >= 1)
+            out[1] = GkVector3d(1 + 2 * M_PI * m_e * std::cos(2 * M_PI * t), m_a * M_PI * std::sin(2 * M_PI * t), 0);
+        for (unsigned long k = 2; k <= n; ++k)
+            out[k] = GkVector3d(0, 0, 0);
+        return 1000;
+    }
+    long EvaluatePoint(double t, GkVector3d& p) const override { return Evaluate(t, 0, 1, &p); }
+    GkExtent1d GetNaturalInterval() const override { return GkExtent1d(0.0, 1.0); }
+    long GetKnots(GkTA<double>& knots, GkTA<unsigned long>* multiplicities) const override
+    {
+        knots.ReSet();
+        if (multiplicities)
+            multiplicities->ReSet();
+        knots.Add(0.0);
+        knots.Add(1.0);
+        return 1000;
+    }
+
+private:
+    double m_a, m_e;
+};
+
+TEST(GkCurveTessellate, AQuarterPointRefusesAStepItsEndsPass)
+{
+    // Whole, each step passes: no height (both tangents lie on the chord), no
+    // turn, the speed over the chord 1 + 2 pi e (< 2). A sub-step to a quarter
+    // point refuses it: a = 0.1 rises 0.0163 above the chord to 0.25 (more
+    // than 0.01); e = 0.15 runs (1 + 2 pi e) 0.75 / 0.6 = 2.43 times faster
+    // than the chord to 0.75. Every step kept passes both measures.
+    struct Case {
+        double a, e, height;
+    } const cases[] = {{0.1, 0.0, 0.01}, {0.0, 0.15, 0.0}};
+    GkContext ctx{1000, 200, 200, 200};
+    for (const Case& k : cases) {
+        Swell c(k.a, k.e);
+        c.OnStack(&ctx);
+        GkTA<double> t(ctx);
+        GkTA<GkVector3d> p(ctx);
+        ASSERT_EQ(1000, c.TessellateByBisection(GkExtent1d(0, 1), k.height, 0.0, 0.0, &t, &p)) << k.a;
+        ASSERT_GT(t.GetSize(), 2u) << k.a;
+        EXPECT_EQ(0.0, t[0]);
+        EXPECT_EQ(1.0, t[t.GetSize() - 1]);
+        for (unsigned long i = 1; i < t.GetSize(); ++i) {
+            GkVector3d s[2];
+            c.Evaluate(t[i - 1], 1, 1, s);
+            const double chord = p[i].DistanceBetween(p[i - 1]);
+            const double speed = s[1].Length() * (t[i] - t[i - 1]) / chord;
+            EXPECT_GE(speed, 0.5) << k.a << " " << i;
+            EXPECT_LE(speed, 2.0) << k.a << " " << i;
+            // the curve's rise over the chord, sampled, stays within the height
+            if (k.height > 0.0)
+                for (int j = 1; j < 16; ++j) {
+                    GkVector3d q;
+                    c.EvaluatePoint(t[i - 1] + (t[i] - t[i - 1]) * j / 16.0, q);
+                    const GkVector3d d = p[i] - p[i - 1];
+                    const GkVector3d w = q - p[i - 1];
+                    EXPECT_LE(std::fabs(d.x * w.y - d.y * w.x) / chord, k.height) << i << " " << j;
+                }
+        }
+    }
+}
+
 TEST(GkCurveTessellate, PureBisectionSplitsAClosedCurveAndMeetsTheAngle)
 {
     GkContext ctx{1000, 200, 200, 200};
