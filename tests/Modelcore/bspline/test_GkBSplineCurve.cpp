@@ -1057,10 +1057,11 @@ TEST_F(BSplineCurveTest, BoxOfSeveralSpansBoundsTheGoverningPointsAsAddPoint3d)
         {"middle span, plain", false, 0.35, 0.55},
         {"middle span, rational", true, 0.35, 0.55},
     };
-    // x holds only zeros, the negative one first; y only zeros, the positive
-    // one first; z is plain.
-    const double xs[6] = {-0.0, 0.0, 0.0, -0.0, 0.0, -0.0};
-    const double ys[6] = {0.0, -0.0, -0.0, 0.0, -0.0, 0.0};
+    // x and y hold only zeros, the first and the last of either span of
+    // points of other signs (a bound taking the last of equal coordinates
+    // ends with the last one's sign); z is plain.
+    const double xs[6] = {-0.0, 0.0, 0.0, -0.0, -0.0, 0.0};
+    const double ys[6] = {0.0, -0.0, -0.0, 0.0, 0.0, -0.0};
     const double zs[6] = {9.0, 5.0, -2.0, 3.0, 4.0, -7.0};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1072,6 +1073,9 @@ TEST_F(BSplineCurveTest, BoxOfSeveralSpansBoundsTheGoverningPointsAsAddPoint3d)
         GkTA<GkVector3d> governing(ctx);
         ASSERT_EQ(1000, curve->GetPolygon(GkExtent1d(c.a, c.b), governing));
         ASSERT_GE(governing.GetSize(), 2UL);
+        GkVector3d const& end = governing[governing.GetSize() - 1];
+        ASSERT_NE(std::signbit(governing[0].x), std::signbit(end.x));
+        ASSERT_NE(std::signbit(governing[0].y), std::signbit(end.y));
         GkExtent3d expected(governing[0]);
         for (unsigned long i = 1; i < governing.GetSize(); ++i)
             expected.AddPoint3d(governing[i]);
