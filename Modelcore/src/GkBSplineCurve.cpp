@@ -1965,6 +1965,30 @@ long GkBSplineCurve::CalculateBoundingBox(const GkExtent1d& interval, GkExtent3d
     // in place: traced curves carry hundreds of them, and copying them into
     // arrays (twice) cost more than boxing them.
     if (!(c->polygon->last == p && first == 0 && last == p)) {
+        // The box alone, as the B-rep's cache asks for it at every rebuild:
+        // the bounds are kept apart from the box, which the points could
+        // share memory with, so that they stay in registers. Each bound
+        // takes a point's coordinate only when strictly beyond it, as
+        // AddPoint3d does, so the bounds are those bit for bit.
+        if (box && !orientedBox) {
+            if (first > last)
+                return 1000;
+            GkVector3d const start = my_Euclidean(points[first]);
+            double lx = start.x, ly = start.y, lz = start.z;
+            double hx = start.x, hy = start.y, hz = start.z;
+            for (long i = first + 1; i <= last; ++i) {
+                GkVector3d const point = my_Euclidean(points[i]);
+                lx = point.x < lx ? point.x : lx;
+                ly = point.y < ly ? point.y : ly;
+                lz = point.z < lz ? point.z : lz;
+                hx = point.x > hx ? point.x : hx;
+                hy = point.y > hy ? point.y : hy;
+                hz = point.z > hz ? point.z : hz;
+            }
+            box->m_vMin.Set(lx, ly, lz);
+            box->m_vMax.Set(hx, hy, hz);
+            return 1000;
+        }
         if (orientedBox) {
             *orientedBox = GkPseudoBox();
             GkVector3d const P0 = my_Euclidean(points[first]);

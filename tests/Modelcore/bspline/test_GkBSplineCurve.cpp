@@ -1040,6 +1040,65 @@ TEST_F(BSplineCurveTest, BoxesPolygonsAndNullSegments)
     delete segment;
 }
 
+// The box of a curve of several spans is the bound of its governing points,
+// each bound moved only by a coordinate strictly beyond it: of zeros of both
+// signs the first one met stays, as GkExtent3d::AddPoint3d keeps it, and the
+// points of a rational curve count at their Euclidean places.
+TEST_F(BSplineCurveTest, BoxOfSeveralSpansBoundsTheGoverningPointsAsAddPoint3d)
+{
+    struct Case {
+        const char* name;
+        bool rational;
+        double a, b;
+    };
+    const Case cases[] = {
+        {"whole, plain", false, 0.0, 1.0},
+        {"whole, rational", true, 0.0, 1.0},
+        {"middle span, plain", false, 0.35, 0.55},
+        {"middle span, rational", true, 0.35, 0.55},
+    };
+    // x and y hold only zeros, the first and the last of either span of
+    // points of other signs (a bound taking the last of equal coordinates
+    // ends with the last one's sign); z is plain.
+    const double xs[6] = {-0.0, 0.0, 0.0, -0.0, -0.0, 0.0};
+    const double ys[6] = {0.0, -0.0, -0.0, 0.0, 0.0, -0.0};
+    const double zs[6] = {9.0, 5.0, -2.0, 3.0, 4.0, -7.0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<qd_cpoint> pts;
+        for (int i = 0; i < 6; ++i)
+            pts.push_back(c.rational ? W3(xs[i], ys[i], zs[i], 0.5 + 0.25 * i) : P3(xs[i], ys[i], zs[i]));
+        GkBSplineCurve* curve = Curve(pts, 3, Clamped(3, {0.3, 0.6}));
+        ASSERT_NE(nullptr, curve);
+        GkTA<GkVector3d> governing(ctx);
+        ASSERT_EQ(1000, curve->GetPolygon(GkExtent1d(c.a, c.b), governing));
+        ASSERT_GE(governing.GetSize(), 2UL);
+        GkVector3d const& end = governing[governing.GetSize() - 1];
+        ASSERT_NE(std::signbit(governing[0].x), std::signbit(end.x));
+        ASSERT_NE(std::signbit(governing[0].y), std::signbit(end.y));
+        GkExtent3d expected(governing[0]);
+        for (unsigned long i = 1; i < governing.GetSize(); ++i)
+            expected.AddPoint3d(governing[i]);
+        GkExtent3d box;
+        ASSERT_EQ(1000, curve->CalculateBoundingBox(GkExtent1d(c.a, c.b), &box, nullptr));
+        EXPECT_EQ(0, std::memcmp(&expected, &box, sizeof box));
+        // The zeros keep the sign of the first governing point's.
+        EXPECT_EQ(std::signbit(governing[0].x), std::signbit(box.GetMin().x));
+        EXPECT_EQ(std::signbit(governing[0].x), std::signbit(box.GetMax().x));
+        EXPECT_EQ(std::signbit(governing[0].y), std::signbit(box.GetMin().y));
+        EXPECT_EQ(std::signbit(governing[0].y), std::signbit(box.GetMax().y));
+        if (c.a == 0.0) {
+            EXPECT_TRUE(std::signbit(box.GetMin().x));
+            EXPECT_FALSE(std::signbit(box.GetMin().y));
+        }
+        if (c.a == 0.0) {
+            EXPECT_EQ(-7.0, box.GetMin().z);
+            EXPECT_EQ(9.0, box.GetMax().z);
+        }
+        delete curve;
+    }
+}
+
 TEST_F(BSplineCurveTest, SplitHelpersKeepSentinels)
 {
     qd_cpoint out[7];
