@@ -411,6 +411,28 @@ GkLSI3GlobalSolver::~GkLSI3GlobalSolver() {}
 
 namespace {
 
+// A crossing as the tracer hands it on: line parameter, uv, point and normal
+// in that order, with the surface and the grid's node it was found on.
+void my_put_crossing(GkSolution& solution, double t, const GkVector2d& uv, double distance, const GkVector3d& point,
+                     const GkVector3d& normal, GkSurface* surface, GkTreeNode* node)
+{
+    solution.m_lNumParameters = 9;
+    solution.m_sStart.m_dValue = distance;
+    double* p = solution.m_sStart.m_dParameters;
+    p[0] = t;
+    p[1] = uv.x;
+    p[2] = uv.y;
+    p[3] = point.x;
+    p[4] = point.y;
+    p[5] = point.z;
+    p[6] = normal.x;
+    p[7] = normal.y;
+    p[8] = normal.z;
+    solution.m_lNumObjects = 1;
+    solution.m_pObjects[0] = surface;
+    solution.m_pNodes[0] = node;
+}
+
 // A B-spline patch lies in its box, and every crossing the solver takes is
 // a line point within a solve's reach of a patch point: the line stays
 // within that reach of each of the box's three slabs. When the part of the
@@ -604,21 +626,7 @@ long GkLSI3GlobalSolver::LocalSolve(GkTreeNode** nodes, int& zero, int& found, G
         if (tHit < best && tHit < m_dFarthest && my_is_point_valid(node, uv)) {
             found = 1;
             best = tHit;
-            solution.m_lNumParameters = 9;
-            solution.m_sStart.m_dValue = distance;
-            double* p = solution.m_sStart.m_dParameters;
-            p[0] = tHit;
-            p[1] = uv.x;
-            p[2] = uv.y;
-            p[3] = point.x;
-            p[4] = point.y;
-            p[5] = point.z;
-            p[6] = normal.x;
-            p[7] = normal.y;
-            p[8] = normal.z;
-            solution.m_lNumObjects = 1;
-            solution.m_pObjects[0] = const_cast<GkSurface*>(original);
-            solution.m_pNodes[0] = node;
+            my_put_crossing(solution, tHit, uv, distance, point, normal, const_cast<GkSurface*>(original), node);
         }
         double alpha = 0.0;
         status = V.AngleBetween(normal, alpha);
@@ -2181,21 +2189,7 @@ int GkDeferredRaySurface::my_on_face(const GkVector2d& uv)
 void GkDeferredRaySurface::my_found(double t, const GkVector2d& uv, double distance, const GkVector3d& point,
                                     const GkVector3d& normal, GkSolution& solution)
 {
-    solution.m_lNumParameters = 9;
-    solution.m_sStart.m_dValue = distance;
-    double* p = solution.m_sStart.m_dParameters;
-    p[0] = t;
-    p[1] = uv.x;
-    p[2] = uv.y;
-    p[3] = point.x;
-    p[4] = point.y;
-    p[5] = point.z;
-    p[6] = normal.x;
-    p[7] = normal.y;
-    p[8] = normal.z;
-    solution.m_lNumObjects = 1;
-    solution.m_pObjects[0] = m_pSurface;
-    solution.m_pNodes[0] = &m_sNode;
+    my_put_crossing(solution, t, uv, distance, point, normal, m_pSurface, &m_sNode);
 }
 
 long GkDeferredRaySurface::CrossAnalytic(const GkVector3d& P, const GkVector3d& V, double best, int& found,
