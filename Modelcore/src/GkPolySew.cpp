@@ -76,52 +76,51 @@ public:
     __attribute__((noinline)) void Find(const GkExtent3d& box, GkTA<GkPolyEdge*>& objects) const
     {
         objects.ReSet();
-        const double lowX = box.GetMin().x, lowY = box.GetMin().y, highX = box.GetMax().x, highY = box.GetMax().y;
-        long first[2], last[2];
-        Cell(lowX - m_tolerance, lowY - m_tolerance, first);
-        Cell(highX + m_tolerance, highY + m_tolerance, last);
-        // The bounds a point is kept within, and the points, held in
-        // locals: the list's stores might else be taken to change them, and
-        // they would be read again for every point.
-        const double keepLowX = lowX - 1e-12, keepHighX = highX + 1e-12;
-        const double keepLowY = lowY - 1e-12, keepHighY = highY + 1e-12;
-        const Point* const points = m_points.get();
-        for (long ci = first[0]; ci <= last[0]; ++ci) {
-            const size_t row = (size_t)ci * m_n;
-            const Point* p = points + m_start[row + (size_t)first[1]];
-            const Point* const end = points + m_start[row + (size_t)last[1] + 1];
+        ForCellRuns(box, [&objects](const Point* p, const Point* const end, const Keep keep) {
             for (; p < end; ++p)
-                if (p->x >= keepLowX && p->x <= keepHighX && p->y >= keepLowY && p->y <= keepHighY)
+                if (keep(*p))
                     objects.Add(p->edge);
-        }
+        });
     }
 
     // The same search, its edges in the same order, written after the
     // edges that room holds already; room grows as needed.
     template <class Room> void FindInto(const GkExtent3d& box, Room& room) const
     {
-        const double lowX = box.GetMin().x, lowY = box.GetMin().y, highX = box.GetMax().x, highY = box.GetMax().y;
-        long first[2], last[2];
-        Cell(lowX - m_tolerance, lowY - m_tolerance, first);
-        Cell(highX + m_tolerance, highY + m_tolerance, last);
-        const double keepLowX = lowX - 1e-12, keepHighX = highX + 1e-12;
-        const double keepLowY = lowY - 1e-12, keepHighY = highY + 1e-12;
-        const Point* const points = m_points.get();
-        for (long ci = first[0]; ci <= last[0]; ++ci) {
-            const size_t row = (size_t)ci * m_n;
-            const Point* p = points + m_start[row + (size_t)first[1]];
-            const Point* const end = points + m_start[row + (size_t)last[1] + 1];
+        ForCellRuns(box, [&room](const Point* p, const Point* const end, const Keep keep) {
             GkPolyEdge** out = room.Reserve((size_t)(end - p));
             size_t kept = 0;
             for (; p < end; ++p)
-                if (p->x >= keepLowX && p->x <= keepHighX && p->y >= keepLowY && p->y <= keepHighY)
+                if (keep(*p))
                     out[kept++] = p->edge;
             room.Commit(kept);
-        }
+        });
     }
 
 private:
     using Point = my_GridPoint;
+    // The bounds a found point is kept within. The searches take them by
+    // value, as locals: the list's stores might else be taken to change
+    // them, and they would be read again for every point.
+    struct Keep {
+        double lowX, highX, lowY, highY;
+        bool operator()(const Point& p) const { return p.x >= lowX && p.x <= highX && p.y >= lowY && p.y <= highY; }
+    };
+    // The runs of points, cell row by cell row, that a box grown by the
+    // tolerance covers, with the bounds their points are kept within.
+    template <class Run> void ForCellRuns(const GkExtent3d& box, Run run) const
+    {
+        const double lowX = box.GetMin().x, lowY = box.GetMin().y, highX = box.GetMax().x, highY = box.GetMax().y;
+        long first[2], last[2];
+        Cell(lowX - m_tolerance, lowY - m_tolerance, first);
+        Cell(highX + m_tolerance, highY + m_tolerance, last);
+        const Keep keep{lowX - 1e-12, highX + 1e-12, lowY - 1e-12, highY + 1e-12};
+        const Point* const points = m_points.get();
+        for (long ci = first[0]; ci <= last[0]; ++ci) {
+            const size_t row = (size_t)ci * m_n;
+            run(points + m_start[row + (size_t)first[1]], points + m_start[row + (size_t)last[1] + 1], keep);
+        }
+    }
     // The cell of a point, a point outside the box going to the nearest
     // cell.
     void Cell(double x, double y, long* index) const
