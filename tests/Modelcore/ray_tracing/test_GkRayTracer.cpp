@@ -976,6 +976,20 @@ TEST(RayTracingGrid, HitsOnlyTracerCrossesCylinderAndPlanesAsTheirPatches)
     }
 }
 
+// Fires one ray and checks its hit or miss and, on a hit, its distance.
+void ExpectRay(GkRayTracer& tracer, GkVector3d const& origin, GkVector3d const& direction, double reach, int hit,
+               double distance, double tolerance)
+{
+    int found = -1;
+    GkSolution solution;
+    GkSolutionArray unused;
+    ASSERT_EQ(1000, tracer.FireRay(origin, direction, reach, found, solution, unused));
+    EXPECT_EQ(hit, found);
+    if (hit && found) {
+        EXPECT_NEAR(distance, solution.m_sStart.m_dParameters[0], tolerance);
+    }
+}
+
 // Faces on planes far wider than themselves, as imported solids have them:
 // the caps of a cylinder on unbounded planes (their one patch is millions of
 // units wide, and its points are no nearer than its rounding, above the
@@ -1026,14 +1040,7 @@ TEST(RayTracingGrid, TracersCrossFacesOnUnboundedAndWidePlanes)
                 if (c.solid != (which ? 1 : 0))
                     continue;
                 SCOPED_TRACE(testing::Message() << c.origin.x << " " << c.origin.y << " " << c.origin.z);
-                int hit = -1;
-                GkSolution found;
-                GkSolutionArray unused;
-                ASSERT_EQ(1000, tracer->FireRay(c.origin, c.direction, c.reach, hit, found, unused));
-                EXPECT_EQ(c.hit, hit);
-                if (c.hit && hit) {
-                    EXPECT_NEAR(c.distance, found.m_sStart.m_dParameters[0], 1e-9);
-                }
+                ExpectRay(*tracer, c.origin, c.direction, c.reach, c.hit, c.distance, 1e-9);
             }
             EXPECT_EQ(1000, tracer->GetPreparationStatus());
         }
@@ -1085,14 +1092,7 @@ TEST(RayTracingGrid, TracersCrossASolidFarFromTheOriginAsAtIt)
                 SCOPED_TRACE(testing::Message() << c.origin.x << " " << c.origin.y << " " << c.origin.z);
                 GkVector3d direction = c.direction;
                 direction.Unitize();
-                int hit = -1;
-                GkSolution found;
-                GkSolutionArray unused;
-                ASSERT_EQ(1000, tracer->FireRay(c.origin + C, direction, c.reach, hit, found, unused));
-                EXPECT_EQ(c.hit, hit);
-                if (c.hit && hit) {
-                    EXPECT_NEAR(c.distance, found.m_sStart.m_dParameters[0], 1e-8);
-                }
+                ExpectRay(*tracer, c.origin + C, direction, c.reach, c.hit, c.distance, 1e-8);
             }
             EXPECT_EQ(1000, tracer->GetPreparationStatus());
         }
