@@ -665,38 +665,36 @@ gkbsc_ArcScope::~gkbsc_ArcScope()
         my_arcs = nullptr;
 }
 
-namespace {
-
-// GkBSplineCurve::IsLine for a polynomial B-spline of one linear span, read
-// from the two evaluations the test ends with: its samples between the ends
-// lie on the chord, and their distances from the line through the start
-// along the derivative are a few rounding units of the coordinates' size,
-// many times inside a tolerance of a ten-millionth of a millionth of that
-// size. Anything else is left to the test itself.
-int my_is_line(const GkBSplineCurve& spline, unsigned long samples, double tolerance, GkVector3d& point,
-               GkVector3d& vector)
+// The test's own steps, less the samples between the ends: a plain
+// polynomial B-spline of one linear span has its samples on the chord, and
+// their distances from the line through the start along the derivative are
+// a few rounding units of the coordinates' size, many times inside any
+// tolerance of at least floor times that size. Anything else is left to the
+// test itself.
+int gkbsc_IsLineFromEnds(const GkCurve& curve, unsigned long samples, double tolerance, double floor,
+                         GkVector3d& point, GkVector3d& vector)
 {
-    if (typeid(spline) != typeid(GkBSplineCurve) || spline.GetDegree() != 1 ||
-        spline.GetNumberControlPoints() != 2 || spline.IsRational())
-        return spline.IsLine(samples, tolerance, point, vector);
+    if (typeid(curve) != typeid(GkBSplineCurve))
+        return curve.IsLine(samples, tolerance, point, vector);
+    const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(curve);
+    if (spline.GetDegree() != 1 || spline.GetNumberControlPoints() != 2 || spline.IsRational())
+        return curve.IsLine(samples, tolerance, point, vector);
     const GkExtent1d natural = spline.GetNaturalInterval();
     GkVector3d pd[2];
     long status = spline.Evaluate(natural.GetMin(), 1, 0, pd);
     if (status != 1000 || pd[1].Length() < 1e-6)
-        return spline.IsLine(samples, tolerance, point, vector);
+        return curve.IsLine(samples, tolerance, point, vector);
     GkVector3d end;
     status = spline.EvaluatePoint(natural.GetMax(), end);
     if (status != 1000)
-        return spline.IsLine(samples, tolerance, point, vector);
+        return curve.IsLine(samples, tolerance, point, vector);
     double const size = 1.0 + pd[0].GetMaxDimension() + end.GetMaxDimension() + (end - pd[0]).Length();
-    if (!(tolerance >= 1e-13 * size))
-        return spline.IsLine(samples, tolerance, point, vector);
+    if (!(tolerance >= floor * size))
+        return curve.IsLine(samples, tolerance, point, vector);
     point = pd[0];
     vector = end - pd[0];
     return 1;
 }
-
-} // namespace
 
 long GkBSplineCurve::CreateAnalyticCurve(const GkContext& context, const GkExtent1d& interval,
                                          GkCurve*& analytic) const
@@ -719,7 +717,8 @@ long GkBSplineCurve::CreateAnalyticCurve(const GkContext& context, const GkExten
     GkCurve* candidate = nullptr;
     if (degree == 1 && GetNumberControlPoints() == 2) {
         GkVector3d P, V;
-        if (!my_is_line(*this, 10, tol, P, V))
+        // A tolerance of a ten-millionth of a millionth of the size.
+        if (!gkbsc_IsLineFromEnds(*this, 10, tol, 1e-13, P, V))
             return 1000;
         double const span = interval.GetLength();
         double const length = V.Length();

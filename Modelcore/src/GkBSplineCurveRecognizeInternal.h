@@ -3,6 +3,8 @@
 
 class GkAxis2Placement;
 class GkBSplineCurve;
+class GkCurve;
+class GkVector3d;
 
 // While one lives on a thread, the arc test GkBSplineCurve::IsArc (the form
 // without the degeneracy answer) makes of a plain B-spline is kept, and
@@ -35,5 +37,11 @@ int gkbsc_IsArcKept(const GkBSplineCurve& curve, unsigned long samples, double t
 // Whether the last arc test made on this thread wrote any of its answer
 // (the placement, radius and angles).
 int gkbsc_ArcAnswerWritten();
+
+// curve.IsLine(samples, tolerance, point, vector), answered from the curve's
+// two ends where it is a plain B-spline of one linear span and the tolerance
+// is at least floor times the size of its coordinates.
+int gkbsc_IsLineFromEnds(const GkCurve& curve, unsigned long samples, double tolerance, double floor,
+                         GkVector3d& point, GkVector3d& vector);
 
 #endif

@@ -9,6 +9,7 @@
 
 #include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
+#include "GkBSplineCurveRecognizeInternal.h"
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkCurve.h"
@@ -521,28 +522,6 @@ long GkOffsetExecutive::BuildOffsetOfVertex(GkVertex* vertex, GkTA<GkCurve*>& cu
 
 int gkoe_IsLine(const GkCurve& curve, unsigned long samples, double tolerance, GkVector3d& point, GkVector3d& vector)
 {
-    if (typeid(curve) != typeid(GkBSplineCurve))
-        return curve.IsLine(samples, tolerance, point, vector);
-    const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(curve);
-    if (spline.GetDegree() != 1 || spline.GetNumberControlPoints() != 2 || spline.IsRational())
-        return curve.IsLine(samples, tolerance, point, vector);
-    // The test's own steps, less the samples between the ends.
-    const GkExtent1d natural = spline.GetNaturalInterval();
-    GkVector3d pd[2];
-    long status = spline.Evaluate(natural.GetMin(), 1, 0, pd);
-    if (status != 1000 || pd[1].Length() < 1e-6)
-        return curve.IsLine(samples, tolerance, point, vector);
-    GkVector3d end;
-    status = spline.EvaluatePoint(natural.GetMax(), end);
-    if (status != 1000)
-        return curve.IsLine(samples, tolerance, point, vector);
-    // A sample's distance from the line through the start along the
-    // derivative is rounding of the coordinates' size.
-    double const size = 1.0 + pd[0].GetMaxDimension() + end.GetMaxDimension() + (end - pd[0]).Length();
-    if (!(tolerance >= 1e-9 * size))
-        return curve.IsLine(samples, tolerance, point, vector);
-    point = pd[0];
-    vector = end - pd[0];
-    return 1;
+    return gkbsc_IsLineFromEnds(curve, samples, tolerance, 1e-9, point, vector);
 }
 
