@@ -216,21 +216,10 @@ TEST(GkCurveTessellate, KnotsAtStepEndsKeepTheStepsAndAreNotEvaluatedAgain)
     }
 }
 
-// (t, a sin(4 pi t), 0) over [0, 1] with knots at its ends: its tangents at
-// 0, 1/2 and 1 are alike, those at 1/4 and 3/4 turn the other way.
-class Bump : public GkCurve {
+// A curve of one span over [0, 1], knots at its ends alone.
+class OneSpan : public GkCurve {
 public:
-    explicit Bump(double a) : GkCurve(3), m_a(a) {}
-    long Evaluate(double t, unsigned long n, int, GkVector3d* out) const override
-    {
-        const double w = 4 * M_PI;
-        out[0] = GkVector3d(t, m_a * std::sin(w * t), 0);
-        if (n >= 1)
-            out[1] = GkVector3d(1, m_a * w * std::cos(w * t), 0);
-        for (unsigned long k = 2; k <= n; ++k)
-            out[k] = GkVector3d(0, 0, 0);
-        return 1000;
-    }
+    OneSpan() : GkCurve(3) {}
     long EvaluatePoint(double t, GkVector3d& p) const override { return Evaluate(t, 0, 1, &p); }
     GkExtent1d GetNaturalInterval() const override { return GkExtent1d(0.0, 1.0); }
     long GetKnots(GkTA<double>& knots, GkTA<unsigned long>* multiplicities) const override
@@ -240,6 +229,23 @@ public:
             multiplicities->ReSet();
         knots.Add(0.0);
         knots.Add(1.0);
+        return 1000;
+    }
+};
+
+// (t, a sin(4 pi t), 0) over [0, 1] with knots at its ends: its tangents at
+// 0, 1/2 and 1 are alike, those at 1/4 and 3/4 turn the other way.
+class Bump : public OneSpan {
+public:
+    explicit Bump(double a) : m_a(a) {}
+    long Evaluate(double t, unsigned long n, int, GkVector3d* out) const override
+    {
+        const double w = 4 * M_PI;
+        out[0] = GkVector3d(t, m_a * std::sin(w * t), 0);
+        if (n >= 1)
+            out[1] = GkVector3d(1, m_a * w * std::cos(w * t), 0);
+        for (unsigned long k = 2; k <= n; ++k)
+            out[k] = GkVector3d(0, 0, 0);
         return 1000;
     }
 
@@ -274,9 +280,9 @@ TEST(GkCurveTessellate, QuarterPointsFindATurnTheStepEndsDoNotShow)
 
 // x = t + e sin(2 pi t), y = a sin^2(pi t), one span over [0, 1]: seen from
 // its ends the curve is a straight step with equal end tangents (1 + 2 pi e, 0).
-class Swell : public GkCurve {
+class Swell : public OneSpan {
 public:
-    Swell(double a, double e) : GkCurve(3), m_a(a), m_e(e) {}
+    Swell(double a, double e) : m_a(a), m_e(e) {}
     long Evaluate(double t, unsigned long n, int, GkVector3d* out) const override
     {
         out[0] = GkVector3d(t + m_e * std::sin(2 * M_PI * t), m_a * std::sin(M_PI * t) * std::sin(M_PI * t), 0);
@@ -284,17 +290,6 @@ public:
             out[1] = GkVector3d(1 + 2 * M_PI * m_e * std::cos(2 * M_PI * t), m_a * M_PI * std::sin(2 * M_PI * t), 0);
         for (unsigned long k = 2; k <= n; ++k)
             out[k] = GkVector3d(0, 0, 0);
-        return 1000;
-    }
-    long EvaluatePoint(double t, GkVector3d& p) const override { return Evaluate(t, 0, 1, &p); }
-    GkExtent1d GetNaturalInterval() const override { return GkExtent1d(0.0, 1.0); }
-    long GetKnots(GkTA<double>& knots, GkTA<unsigned long>* multiplicities) const override
-    {
-        knots.ReSet();
-        if (multiplicities)
-            multiplicities->ReSet();
-        knots.Add(0.0);
-        knots.Add(1.0);
         return 1000;
     }
 
