@@ -169,44 +169,12 @@ TEST_F(Sew2D, ASideMadeShortByAMergeCollapses)
 // first, and the later merge takes the corner searched earlier away. The
 // corner kept lies 5.5e-4 below the bottom side of a rectangle, within its
 // own tolerance of that side but outside the band the side's search covers
-// (1e-4), where the corner taken away was: the side is not split.
+// (1e-4), where the corner taken away was: the side is not split. Alone, and
+// beside a sheet of m by m loose unit squares: with the sheet the model has
+// open edges enough for the walks to fetch ahead, and the corner taken away
+// must not be where the side's search looks then either. The sheet sews
+// whole, apart from the corners.
 TEST_F(Sew2D, ACornerTakenByALaterMergeIsSearchedWhereTheCornerKeptLies)
-{
-    NewBrep();
-    Polygon({{0, 0, 0}, {4, 0, 0}, {4, 1, 0}, {0, 1, 0}});
-    Polygon({{1, -1, 0}, {2, -5e-5, 0}, {1, -0.5, 0}});
-    Polygon({{3, -1, 0}, {3, -0.5, 0}, {2, -5.5e-4, 0}});
-    GkTA<GkPolyVertex*> vertices(ctx);
-    brep->GetPolyVertices(vertices);
-    GkPolyVertex* wide = nullptr;
-    for (unsigned long i = 0; i < vertices.GetSize(); ++i)
-        if (vertices[i]->GetPoint() == GkVector3d(2, -5.5e-4, 0))
-            wide = vertices[i];
-    ASSERT_NE(nullptr, wide);
-    wide->SetTolerance(1e-3);
-    unsigned long glued = 9, second = 9;
-    ASSERT_EQ(1000, brep->Sew2D(1e-6, glued, second));
-    EXPECT_EQ(0u, glued);
-    EXPECT_EQ(0u, second);
-    brep->GetPolyVertices(vertices);
-    ASSERT_EQ(9u, vertices.GetSize());
-    unsigned long atWide = 0;
-    for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
-        EXPECT_FALSE(vertices[i]->GetPoint() == GkVector3d(2, -5e-5, 0));
-        if (vertices[i] == wide)
-            ++atWide;
-    }
-    EXPECT_EQ(1u, atWide);
-    EXPECT_EQ(10u, CountEdges());
-    EXPECT_EQ(10u, Lamina());
-    EXPECT_EQ(1000, brep->ValidatePointers());
-}
-
-// The same corners beside a sheet of m by m loose unit squares: with the
-// sheet the model has open edges enough for the walks to fetch ahead, and
-// the corner taken away must not be where the side's search looks then
-// either. The sheet sews whole, apart from the corners.
-TEST_F(Sew2D, ACornerTakenByALaterMergeBesideALargeSheetLeavesTheSideWhole)
 {
     for (long m : {0L, 66L}) {
         SCOPED_TRACE(m);
