@@ -1060,6 +1060,316 @@ GkHCR::~GkHCR()
 
 // ---- silhouettes -----------------------------------------------------------------------------
 
+namespace {
+
+// The sign tests of an edge's two sides read only the faceuse normals at one
+// point of the edge, and most edges of a view are far from every threshold.
+// Where a face is a cylinder's its normal is had without the frame's
+// evaluation: the radial through the surface point at the use's trim, taken
+// within kRadialSlack of the frame's (a cylinder's net and its axis agree far
+// closer, or the cylinder is left to the frames); a plane's is its axis, bit
+// for bit the frame's. An answer is taken from them only when it stands for
+// every normal within the bounds; any other edge, or any doubt, goes through
+// the frames.
+double const kRadialSlack = 1e-3;
+
+// The sense of each cylinder's net against the outward radial, read from one
+// evaluated normal the first time the cylinder is met in a sweep of the edges.
+struct MyNetSenses {
+    const GkSurface* surface[8];
+    int sense[8];
+    int count = 0;
+};
+
+// One side of an edge: its normal, how far the frame's may be from it (0:
+// the frame's own bits), and for a cylinder's side what places it exactly.
+struct MySide {
+    GkVector3d n;
+    double slack = 0.0;
+    const GkEdgeuse* use = nullptr;
+    const GkCylinder* cylinder = nullptr;
+    int sense = 0; // the net's sense with the faceuse's, 0 while unknown
+};
+
+// The unit radial of a cylinder through a point near it, 1 when well defined.
+int my_radial(const GkCylinder& cylinder, const GkVector3d& S, GkVector3d& r)
+{
+    const GkAxis2Placement* placement = cylinder.GetPosition();
+    if (!placement)
+        return 0;
+    GkVector3d const Z = placement->GetZAxis();
+    GkVector3d const rel = S - placement->GetOrigin();
+    r = rel - rel.Dot(Z) * Z;
+    double const length = r.Length();
+    if (!(length > 0.5 * cylinder.GetRadius()) || !(std::fabs(Z.Length() - 1.0) < 1e-12))
+        return 0;
+    r = r / length;
+    return 1;
+}
+
+int my_known_sense(const MyNetSenses& senses, const GkSurface* surface)
+{
+    for (int k = 0; k < senses.count; ++k)
+        if (senses.surface[k] == surface)
+            return senses.sense[k];
+    return 0;
+}
+
+// A use's side at the edge's point P, T the edge curve's derivative there: a
+// plane's exactly, a cylinder's as the radial through P (a guess, until
+// my_place_side), with the sense when known. 0 when the use is not one these
+// tests answer for, or when its frame might step, fall back or fail (its
+// reports would then be skipped).
+int my_guess_side(const GkEdgeuse& use, const GkVector3d& P, const GkVector3d& T, const MyNetSenses& senses,
+                  MySide& side)
+{
+    if (!use.IsLoopEdgeuse())
+        return 0;
+    GkFace* face = use.GetFace();
+    GkFaceuse* faceuse = use.GetFaceuse();
+    const GkSurface* surface = face ? face->GetSurface() : nullptr;
+    GkBSplineCurve* trim = use.GetUVTrimCurve();
+    if (!face || !faceuse || !surface || !trim)
+        return 0;
+    int const flip = faceuse->GetOrientation() == 2 ? 1 : 0;
+    side.use = &use;
+    if (surface->IsKindOf(GK_TYPE_PLANE)) {
+        GkVector3d N;
+        if (!trim->GetQdNurbPointer() || surface->EvaluateNormal(GkVector2d(0.0, 0.0), 1, 1, N) != 1000)
+            return 0;
+        side.n = flip ? -1.0 * N : N;
+        side.slack = 0.0;
+    } else if (surface->IsKindOf(15013)) {
+        side.cylinder = static_cast<const GkCylinder*>(surface);
+        GkVector3d r;
+        if (!side.cylinder->IsCylinder() || !my_radial(*side.cylinder, P, r))
+            return 0;
+        int const sense = my_known_sense(senses, surface);
+        side.sense = flip ? -sense : sense;
+        side.n = side.sense < 0 ? -1.0 * r : r;
+        side.slack = 1.0;
+    } else {
+        return 0;
+    }
+    // The frame's binormal n x T, far from vanishing: no step along the edge.
+    return (side.n * T).LengthSquared() >= 0.25 * T.LengthSquared() ? 1 : 0;
+}
+
+// A cylinder's side placed where the frame places it: the radial through the
+// surface point at the use's trim, at t; the net's sense read once.
+int my_place_side(double t, MyNetSenses& senses, MySide& side)
+{
+    if (!side.cylinder)
+        return 1;
+    const GkEdgeuse& use = *side.use;
+    GkFace* face = use.GetFace();
+    GkBSplineCurve* trim = use.GetUVTrimCurve();
+    GkVector3d q, S, r;
+    if (trim->EvaluatePoint(trim->GetNaturalInterval().ClampValue(t), q) != 1000)
+        return 0;
+    GkVector2d const uv = face->GetUVDomain().ClampPoint2d(GkVector2d(q.x, q.y));
+    if (side.cylinder->EvaluatePoint(uv, S) != 1000 || !my_radial(*side.cylinder, S, r))
+        return 0;
+    int sense = my_known_sense(senses, side.cylinder);
+    if (!sense) {
+        GkVector3d N;
+        if (senses.count == 8 || side.cylinder->EvaluateNormal(uv, 1, 1, N) != 1000)
+            return 0;
+        // The net is read against the axis once: a cylinder whose normal
+        // strays from the radial by more than a sliver of the slack is left
+        // to the frames.
+        double const along = N.Dot(r);
+        sense = along > 0.0 ? 1 : -1;
+        if (!((N - sense * r).Length() <= 1e-3 * kRadialSlack))
+            sense = 0;
+        senses.surface[senses.count] = side.cylinder;
+        senses.sense[senses.count] = sense;
+        ++senses.count;
+        if (!sense)
+            return 0;
+    }
+    GkFaceuse* faceuse = use.GetFaceuse();
+    side.sense = faceuse->GetOrientation() == 2 ? -sense : sense;
+    side.n = side.sense < 0 ? -1.0 * r : r;
+    side.slack = kRadialSlack;
+    return 1;
+}
+
+// Whether a.V b.V >= 1e-6 for the frames' normals: 1 yes, 0 no, -1 not known
+// from these. The frames' bits are compared as the test does.
+int my_product_at_least(const MySide& one, const MySide& two, const GkVector3d& V)
+{
+    double const a = one.n.Dot(V), b = two.n.Dot(V);
+    if (one.slack == 0.0 && two.slack == 0.0)
+        return a * b >= 1e-6 ? 1 : 0;
+    double const ea = one.slack, eb = two.slack;
+    double low = -1.0;
+    if (a > ea && b > eb)
+        low = (a - ea) * (b - eb);
+    else if (a < -ea && b < -eb)
+        low = (-a - ea) * (-b - eb);
+    return low >= 1e-6 * (1.0 + 1e-9) ? 1 : -1;
+}
+
+// The four uses of a manifold edge, the first of them; 0 otherwise.
+int my_manifold_uses(const GkEdge& edge, const GkContext* context, GkEdgeuse*& first)
+{
+    if (edge.IsWire() || edge.IsLamina())
+        return 0;
+    GkEdgeuse* useBuffer[32];
+    GkTA<GkEdgeuse*> edgeuses(32, useBuffer, 0);
+    edgeuses.SetContext(context);
+    edge.GetEdgeuses(edgeuses);
+    if (edgeuses.GetSize() != 4)
+        return 0;
+    first = edgeuses[0];
+    return first ? 1 : 0;
+}
+
+// Both sides of the edge at t for the uses one and two, guessed; 0 when not
+// for these tests.
+int my_guess_sides(const GkEdge& edge, double t, const GkEdgeuse& one, const GkEdgeuse& two,
+                   const MyNetSenses& senses, MySide& a, MySide& b)
+{
+    const GkCurve* curve = edge.GetCurve();
+    GkVector3d values[2];
+    if (!curve || curve->Evaluate(t, 1, 1, values) != 1000 || !(values[1].LengthSquared() >= 1e-16))
+        return 0;
+    return my_guess_side(one, values[0], values[1], senses, a) && my_guess_side(two, values[0], values[1], senses, b);
+}
+
+// Whether a guessed side's dot with V is clear of zero by margin, sign s.
+int my_clearly(const MySide& side, const GkVector3d& V, int s, double margin)
+{
+    if (side.cylinder && !side.sense)
+        return 1; // not known before it is placed
+    double const a = side.n.Dot(V);
+    return s > 0 ? a > margin : a < -margin;
+}
+
+// my_is_silhouette_edge's answer 0 when its sides face the same way beyond
+// doubt: 1 then, 0 when the frames must decide.
+int my_surely_not_silhouette(GkEdge& edge, GkEdgeuse* first, const GkVector3d& V, MyNetSenses& senses)
+{
+    GkEdgeuse* radial = first->GetRadial();
+    if (!radial)
+        return 0;
+    double const t = edge.GetInterval().Evaluate(0.5123);
+    MySide one, two;
+    if (!my_guess_sides(edge, t, *first, *radial, senses, one, two))
+        return 0;
+    // Sides the guess finds across the view, or nearly so, are left to the
+    // frames without placing them.
+    int const s = one.n.Dot(V) > 0.0 ? 1 : -1;
+    if (!my_clearly(one, V, s, 2e-3) || !my_clearly(two, V, s, 2e-3))
+        return 0;
+    if (!my_place_side(t, senses, one) || !my_place_side(t, senses, two))
+        return 0;
+    return my_product_at_least(one, two, V) == 1 ? 1 : 0;
+}
+
+// IsBackFacingEdge's answer where its sides settle it beyond doubt: 1 or 0,
+// -1 when the frames must decide.
+int my_surely_back_facing(GkEdge& edge, GkEdgeuse* first, const GkRegion* infinite, const GkVector3d& V,
+                          MyNetSenses& senses)
+{
+    GkEdgeuse* mate = first->GetMate();
+    auto inInfinite = [infinite](const GkEdgeuse* use) {
+        GkShell* shell = use ? use->GetShell() : nullptr;
+        return shell && shell->GetRegion() == infinite ? 1 : 0;
+    };
+    int const firstOut = inInfinite(first), mateOut = inInfinite(mate);
+    if (firstOut == mateOut)
+        return 0;
+    GkEdgeuse* kept = firstOut ? first : mate;
+    GkEdgeuse* radial = kept->GetRadial();
+    if (!radial)
+        return -1;
+    double const t = edge.GetInterval().Evaluate(0.5);
+    MySide one, two;
+    if (!my_guess_sides(edge, t, *kept, *radial, senses, one, two))
+        return -1;
+    int const s = one.n.Dot(V) > 0.0 ? 1 : -1;
+    if (!my_clearly(one, V, s, 2e-3) || !my_clearly(two, V, s, 2e-3))
+        return -1;
+    if (!my_place_side(t, senses, one) || !my_place_side(t, senses, two))
+        return -1;
+    double const a = one.n.Dot(V), b = two.n.Dot(V);
+    if (a < -one.slack && b < -two.slack)
+        return 1;
+    if (a < 0.0 && b < 0.0)
+        return -1;
+    return my_product_at_least(one, two, V) == 1 ? 0 : -1;
+}
+
+// A loop use of a plane's face whose frame reads no trim curve: its
+// faceuse normal, exactly as the frame gives it; 0 for any other use.
+int my_plane_side(const GkEdgeuse* use, GkVector3d& normal)
+{
+    if (!use || !use->IsLoopEdgeuse())
+        return 0;
+    GkFace* face = use->GetFace();
+    GkFaceuse* faceuse = use->GetFaceuse();
+    const GkSurface* surface = face ? face->GetSurface() : nullptr;
+    GkBSplineCurve* trim = use->GetUVTrimCurve();
+    if (!face || !faceuse || !surface || !trim || !surface->IsKindOf(GK_TYPE_PLANE) || !trim->GetQdNurbPointer())
+        return 0;
+    GkVector3d N;
+    if (surface->EvaluateNormal(GkVector2d(0.0, 0.0), 1, 1, N) != 1000)
+        return 0;
+    normal = faceuse->GetOrientation() == 2 ? -1.0 * N : N;
+    return 1;
+}
+
+// The frame of a plane's use from the edge curve's derivative D, as the
+// edgeuse frame works it out, bit for bit: the tangent D in the use's sense,
+// the binormal N x T made unit. 0 where the frame would go another way (a
+// binormal near vanishing).
+int my_plane_binormal(const GkEdgeuse& use, const GkVector3d& N, const GkVector3d& D, GkVector3d& binormal,
+                      GkVector3d& tangent)
+{
+    GkVector3d const T = use.GetOrientation() == 2 ? -1.0 * D : D;
+    GkVector3d B = N * T;
+    if (!(B.LengthSquared() >= 1e-20) || B.Unitize() != 1000)
+        return 0;
+    binormal = B;
+    tangent = T;
+    return 1;
+}
+
+// The frames of two uses of an edge between two planes at t, as the
+// edgeuse frames give them, bit for bit, with the first use's tangent: the
+// planes' normals and the edge's direction. 0 when either use is of another
+// face, or where the frames would go another way (a derivative borrowed
+// from nearby, a failure and its report): those ask the frames.
+int my_plane_frames(const GkEdge& edge, double t, const GkEdgeuse* one, const GkEdgeuse* two, GkVector3d& b1,
+                    GkVector3d& b2, GkVector3d& tangent, GkVector3d& n1, GkVector3d& n2)
+{
+    if (!my_plane_side(one, n1) || !my_plane_side(two, n2))
+        return 0;
+    const GkCurve* curve = edge.GetCurve();
+    GkVector3d values[2], unused;
+    if (!curve || curve->Evaluate(t, 1, 1, values) != 1000 || values[1].LengthSquared() < 1e-24)
+        return 0;
+    return my_plane_binormal(*one, n1, values[1], b1, tangent) && my_plane_binormal(*two, n2, values[1], b2, unused);
+}
+
+// Whether either face of a manifold edge's first use and its radial is a
+// cylinder's: the edges the sign tests settle before the frames.
+int my_meets_cylinder(const GkEdgeuse* first)
+{
+    const GkEdgeuse* uses[2] = {first, first ? first->GetRadial() : nullptr};
+    for (const GkEdgeuse* use : uses) {
+        GkFace* face = use ? use->GetFace() : nullptr;
+        GkSurface* surface = face ? face->GetSurface() : nullptr;
+        if (surface && surface->IsKindOf(15013))
+            return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
 long GkHCR::my_is_silhouette_edge(GkEdge* edge, int& answer)
 {
     answer = 0;
@@ -1082,14 +1392,19 @@ long GkHCR::my_is_silhouette_edge(GkEdge* edge, int& answer)
     GkEdgeuse* e2 = e1->GetRadial();
     double const t = edge->GetInterval().Evaluate(0.5123);
     GkVector3d point, b1, b2, tangent, n1, n2;
-    // Both uses are of this edge: its curve is evaluated once for the two.
-    gkeu_EdgePointKeep keep;
-    long status = gkeu_EvaluateBinormalKeep(*e1, t, 0, keep, point, b1, &tangent, &n1);
-    if (status != 1000)
-        MY_FAIL(status);
-    status = e2 ? gkeu_EvaluateBinormalKept(*e2, t, 0, keep, point, b2, nullptr, &n2) : 1006;
-    if (status != 1000)
-        MY_FAIL(status);
+    long status = 1000;
+    // Between two planes the frames are the planes' normals and the edge's
+    // direction; otherwise both uses are of this edge: its curve is evaluated
+    // once for the two.
+    if (!my_plane_frames(*edge, t, e1, e2, b1, b2, tangent, n1, n2)) {
+        gkeu_EdgePointKeep keep;
+        status = gkeu_EvaluateBinormalKeep(*e1, t, 0, keep, point, b1, &tangent, &n1);
+        if (status != 1000)
+            MY_FAIL(status);
+        status = e2 ? gkeu_EvaluateBinormalKept(*e2, t, 0, keep, point, b2, nullptr, &n2) : 1006;
+        if (status != 1000)
+            MY_FAIL(status);
+    }
 
     GkVector3d const& V = m_vViewDirection;
     if (n1.Dot(V) * n2.Dot(V) >= 1e-6)
@@ -1153,13 +1468,15 @@ int GkHCR::IsBackFacingEdge(GkEdge* edge)
     GkEdgeuse* radial = kept->GetRadial();
     double const t = edge->GetInterval().Evaluate(0.5);
     GkVector3d point, b1, b2, tangent, n1, n2;
-    gkeu_EdgePointKeep keep;
-    long status = gkeu_EvaluateBinormalKeep(*kept, t, 0, keep, point, b1, &tangent, &n1);
-    if (status != 1000)
-        MY_FAIL(status);
-    status = radial ? gkeu_EvaluateBinormalKept(*radial, t, 0, keep, point, b2, nullptr, &n2) : 1006;
-    if (status != 1000)
-        MY_FAIL(status);
+    if (!my_plane_frames(*edge, t, kept, radial, b1, b2, tangent, n1, n2)) {
+        gkeu_EdgePointKeep keep;
+        long status = gkeu_EvaluateBinormalKeep(*kept, t, 0, keep, point, b1, &tangent, &n1);
+        if (status != 1000)
+            MY_FAIL(status);
+        status = radial ? gkeu_EvaluateBinormalKept(*radial, t, 0, keep, point, b2, nullptr, &n2) : 1006;
+        if (status != 1000)
+            MY_FAIL(status);
+    }
     GkVector3d const& V = m_vViewDirection;
     double const d1 = n1.Dot(V), d2 = n2.Dot(V);
     if (d1 < 0.0 && d2 < 0.0)
@@ -1333,15 +1650,28 @@ long GkHCR::ComputeSilhouettes()
     long status = m_pViewBrep->GetEdges(edges);
     if (status != 1000)
         return MY_FAIL(status);
+    MyNetSenses senses;
+    GkRegion const* infinite = m_pViewBrep->GetInfiniteRegion();
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkEdge* edge = edges[i];
+        GkEdgeuse* first = nullptr;
+        int const manifold = edge && !my_contains(m_pSilhouetteEdges, edge) &&
+                             my_manifold_uses(*edge, m_pContext, first) && my_meets_cylinder(first);
         int silhouette = 0;
-        status = my_is_silhouette_edge(edges[i], silhouette);
-        if (status != 1000)
-            return MY_FAIL(status);
-        if (silhouette)
-            my_register_silhouette_edge(edges[i]);
-        else if (IsBackFacingEdge(edges[i]))
-            m_pBackFacingEdges->SetAt(edges[i], edges[i]);
+        if (!manifold || !my_surely_not_silhouette(*edge, first, m_vViewDirection, senses)) {
+            status = my_is_silhouette_edge(edge, silhouette);
+            if (status != 1000)
+                return MY_FAIL(status);
+        }
+        if (silhouette) {
+            my_register_silhouette_edge(edge);
+            continue;
+        }
+        int back = manifold ? my_surely_back_facing(*edge, first, infinite, m_vViewDirection, senses) : -1;
+        if (back < 0)
+            back = IsBackFacingEdge(edge);
+        if (back)
+            m_pBackFacingEdges->SetAt(edge, edge);
     }
     return 1000;
 }

@@ -15,6 +15,8 @@
 #include "GkCurve.h"
 #include "GkCurveClass.h"
 #include "GkEdge.h"
+#include "GkFace.h"
+#include "GkSurface.h"
 #include "GkHCR.h"
 #include "GkVertex.h"
 
@@ -256,6 +258,88 @@ TEST(HiddenCurves, FacesOfTheCubeFaceTheViewerOrNot)
         front += hcr.IsFrontFacingFace(faces[i]);
     // The three faces away from the viewer each have two edges at the far corner.
     EXPECT_EQ(3, front);
+}
+
+// The sweep over the edges marks what the edge tests answer, its shortcut
+// for cylinders' sides (the normal as the radial, the net's sense read once)
+// included: no edge it left unmarked is a silhouette, and every edge facing
+// away is drawn hidden from end to end. A solid cylinder's wall faces away
+// from its axis, a hole's toward it; the views see the rims from above,
+// below and the side.
+TEST(HiddenCurves, TheSweepMarksTheEdgesTheEdgeTestsTell)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    struct Case {
+        const char* name;
+        GkBrep* (*make)(GkContext const&);
+    } const solids[] = {
+        {"cylinder", [](GkContext const& c) { return cylinder(c, GkVector3d(0, 0, 0), 1.0, 2.0); }},
+        {"holed cube", [](GkContext const& c) { return box_minus_cylinder(c, 0.5); }},
+    };
+    GkVector3d const views[] = {GkVector3d(0.4, -0.7, 1.0), GkVector3d(-0.3, 0.5, 0.8), GkVector3d(0.2, 0.9, -0.4),
+                                GkVector3d(-0.7, -0.2, -0.5), GkVector3d(1.0, 0.3, 0.05)};
+    for (Case const& c : solids) {
+        std::unique_ptr<GkBrep> brep(c.make(ctx));
+        ASSERT_TRUE(brep) << c.name;
+        for (GkVector3d const& toward : views) {
+            std::string const view = std::string(c.name) + " toward " + std::to_string(toward.x) + " " +
+                                     std::to_string(toward.y) + " " + std::to_string(toward.z);
+            GkHCR hcr(ctx, brep.get(), ViewToward(toward), 1e-6, 0.01);
+            ASSERT_EQ(1000, hcr.ComputeSilhouettes()) << view;
+            GkTA<GkEdge*> edges(ctx);
+            ASSERT_EQ(1000, hcr.GetViewBrep()->GetEdges(edges)) << view;
+            std::vector<GkEdge*> away;
+            int rims = 0;
+            for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+                GkTA<GkFace*> faces(ctx);
+                edges[i]->GetFaces(faces);
+                ASSERT_EQ(2u, faces.GetSize()) << view << " edge " << i;
+                rims += faces[0]->GetSurface()->IsKindOf(GK_TYPE_PLANE) != faces[1]->GetSurface()->IsKindOf(GK_TYPE_PLANE);
+                EXPECT_EQ(0, hcr.IsSilhouetteEdge(edges[i])) << view << " edge " << i;
+                if (hcr.IsBackFacingEdge(edges[i]))
+                    away.push_back(edges[i]);
+            }
+            EXPECT_LE(2, rims) << view;
+            EXPECT_LE(1u, away.size()) << view;
+            // The edges facing away, as they are before the pieces are drawn.
+            struct Span {
+                GkVector3d a, b;
+                double length;
+            };
+            std::vector<Span> spans;
+            for (GkEdge* edge : away) {
+                GkExtent1d const interval = edge->GetInterval();
+                Span span;
+                edge->GetCurve()->EvaluatePoint(interval.GetMin(), span.a);
+                edge->GetCurve()->EvaluatePoint(interval.GetMax(), span.b);
+                span.length = edge->GetCurve()->ApproximateLength(interval, 50);
+                spans.push_back(span);
+            }
+            ASSERT_EQ(1000, hcr.ComputeGlobalVisibility()) << view;
+            // In model space: each span comes back hidden, whole.
+            GkAxis2Placement const toModel = [&] {
+                GkAxis2Placement inverse;
+                ViewToward(toward).Invert(inverse);
+                return inverse;
+            }();
+            for (Span const& span : spans) {
+                GkVector3d a, b;
+                toModel.TransformPoint(span.a, a);
+                toModel.TransformPoint(span.b, b);
+                int found = 0;
+                GkTA<GkCurve*> const& hidden = *hcr.GetHiddenCurves();
+                for (unsigned long k = 0; k < hidden.GetSize(); ++k) {
+                    GkExtent1d const natural = hidden[k]->GetNaturalInterval();
+                    GkVector3d p, q;
+                    hidden[k]->EvaluatePoint(natural.GetMin(), p);
+                    hidden[k]->EvaluatePoint(natural.GetMax(), q);
+                    found += (p - a).Length() < 1e-9 && (q - b).Length() < 1e-9 &&
+                             std::fabs(hidden[k]->ApproximateLength(natural, 50) - span.length) < 1e-9;
+                }
+                EXPECT_EQ(1, found) << view;
+            }
+        }
+    }
 }
 
 TEST(HiddenCurves, AViewThatIsNoFrameIsRefusedWithNothingMade)
