@@ -1071,7 +1071,7 @@ namespace {
 // for bit the frame's. An answer is taken from them only when it stands for
 // every normal within the bounds; any other edge, or any doubt, goes through
 // the frames.
-double const kRadialSlack = 1e-3;
+double const kRadialSlack = 1e-6;
 
 // The sense of each cylinder's net against the outward radial, read from one
 // evaluated normal the first time the cylinder is met in a sweep of the edges.
@@ -1247,27 +1247,6 @@ int my_clearly(const MySide& side, const GkVector3d& V, int s, double margin)
     return s > 0 ? a > margin : a < -margin;
 }
 
-// my_is_silhouette_edge's answer 0 when its sides face the same way beyond
-// doubt: 1 then, 0 when the frames must decide.
-int my_surely_not_silhouette(GkEdge& edge, GkEdgeuse* first, const GkVector3d& V, MyNetSenses& senses)
-{
-    GkEdgeuse* radial = first->GetRadial();
-    if (!radial)
-        return 0;
-    double const t = edge.GetInterval().Evaluate(0.5123);
-    MySide one, two;
-    if (!my_guess_sides(edge, t, *first, *radial, senses, one, two))
-        return 0;
-    // Sides the guess finds across the view, or nearly so, are left to the
-    // frames without placing them.
-    int const s = one.n.Dot(V) > 0.0 ? 1 : -1;
-    if (!my_clearly(one, V, s, 2e-3) || !my_clearly(two, V, s, 2e-3))
-        return 0;
-    if (!my_place_side(t, senses, one) || !my_place_side(t, senses, two))
-        return 0;
-    return my_product_at_least(one, two, V) == 1 ? 1 : 0;
-}
-
 // IsBackFacingEdge's answer where its sides settle it beyond doubt: 1 or 0,
 // -1 when the frames must decide.
 int my_surely_back_facing(GkEdge& edge, GkEdgeuse* first, const GkRegion* infinite, const GkVector3d& V,
@@ -1321,11 +1300,11 @@ int my_plane_side(const GkEdgeuse* use, GkVector3d& normal)
     return 1;
 }
 
-// The frame of a plane's use from the edge curve's derivative D, as the
-// edgeuse frame works it out, bit for bit: the tangent D in the use's sense,
-// the binormal N x T made unit. 0 where the frame would go another way (a
-// binormal near vanishing).
-int my_plane_binormal(const GkEdgeuse& use, const GkVector3d& N, const GkVector3d& D, GkVector3d& binormal,
+// The binormal and tangent of a use with normal N from the edge curve's
+// derivative D, as the edgeuse frame works them out from N, bit for bit:
+// the tangent D in the use's sense, the binormal N x T made unit. 0 where
+// the frame would go another way (a binormal near vanishing).
+int my_use_binormal(const GkEdgeuse& use, const GkVector3d& N, const GkVector3d& D, GkVector3d& binormal,
                       GkVector3d& tangent)
 {
     GkVector3d const T = use.GetOrientation() == 2 ? -1.0 * D : D;
@@ -1351,7 +1330,7 @@ int my_plane_frames(const GkEdge& edge, double t, const GkEdgeuse* one, const Gk
     GkVector3d values[2], unused;
     if (!curve || curve->Evaluate(t, 1, 1, values) != 1000 || values[1].LengthSquared() < 1e-24)
         return 0;
-    return my_plane_binormal(*one, n1, values[1], b1, tangent) && my_plane_binormal(*two, n2, values[1], b2, unused);
+    return my_use_binormal(*one, n1, values[1], b1, tangent) && my_use_binormal(*two, n2, values[1], b2, unused);
 }
 
 // Whether either face of a manifold edge's first use and its radial is a
@@ -1366,6 +1345,129 @@ int my_meets_cylinder(const GkEdgeuse* first)
             return 1;
     }
     return 0;
+}
+
+// Room left for the sides' slack in the angles of the outline test, far
+// above the slack's effect on a binormal: in the sector's angles, and in
+// the angle under which w runs along a side.
+double const kAngleRoom = 1e-3;
+double const kAlongRoom = 1e-4;
+
+// The product a b of two sides' dots with V, bounded: 1 when it is surely
+// at least 1e-6, 0 surely below, -1 not known. The frames' bits are
+// compared as the test does.
+int my_product_side(const MySide& one, const MySide& two, const GkVector3d& V)
+{
+    double const a = one.n.Dot(V), b = two.n.Dot(V);
+    if (one.slack == 0.0 && two.slack == 0.0)
+        return a * b >= 1e-6 ? 1 : 0;
+    if (my_product_at_least(one, two, V) == 1)
+        return 1;
+    double const ea = one.slack, eb = two.slack;
+    double high = -1e300;
+    for (double x : {a - ea, a + ea})
+        for (double y : {b - eb, b + eb})
+            high = std::fmax(high, x * y);
+    return high < 1e-6 * (1.0 - 1e-9) ? 0 : -1;
+}
+
+// w.IsInsideSector(a, b, c) for a, b, c each within slack of the true ones
+// (zero: the true ones): 1 or 0 when that answer stands for every one of
+// them, -1 when w or c lies too near a bound of the sector to tell.
+int my_sure_sector(const GkVector3d& w, const GkVector3d& a, const GkVector3d& b, const GkVector3d& c, int exact)
+{
+    if (exact)
+        return w.IsInsideSector(a, b, c) ? 1 : 0;
+    GkVector3d ua(a), ub(b), uc(c), ut(w);
+    if (ua.LengthSquared() < 0.25 || ub.LengthSquared() < 0.25 || uc.LengthSquared() < 0.25 ||
+        ut.LengthSquared() < 1e-20 || ua.Unitize() != 1000 || ub.Unitize() != 1000 || uc.Unitize() != 1000 ||
+        ut.Unitize() != 1000)
+        return -1;
+    GkVector3d const n = ua * ub;
+    // Start and middle well apart, the end well in their plane: the sector
+    // is told by the angles, each well clear of its bounds.
+    if (!(n.LengthSquared() > 0.25) || !(std::fabs(n.Dot(uc)) < std::cos(1.3962634015954636) - kAngleRoom))
+        return -1;
+    double aC = 0.0, aT = 0.0;
+    if (n.CCWAngleBetween(ua, uc, aC) != 1000 || n.CCWAngleBetween(ua, ut, aT) != 1000)
+        return -1;
+    double const turn = 6.283185307179586;
+    if (aC < 0.0)
+        aC += turn;
+    if (aT < 0.0)
+        aT += turn;
+    if (!(aC > kAngleRoom && aC < turn - kAngleRoom && aT > kAngleRoom && aT < turn - kAngleRoom &&
+          std::fabs(aT - aC) > kAngleRoom))
+        return -1;
+    return w.IsInsideSector(a, b, c) ? 1 : 0;
+}
+
+// my_is_silhouette_edge's answer for a manifold edge when its sides settle
+// it beyond doubt: 1 with the answer, 0 when the frames must decide. The
+// steps are the test's own, each taken only where it stands for every
+// normal within the sides' slack.
+int my_sure_silhouette(GkEdge& edge, GkEdgeuse* first, const GkVector3d& V, MyNetSenses& senses, int& answer)
+{
+    GkEdgeuse* radial = first->GetRadial();
+    if (!radial)
+        return 0;
+    double const t = edge.GetInterval().Evaluate(0.5123);
+    const GkCurve* curve = edge.GetCurve();
+    GkVector3d values[2];
+    if (!curve || curve->Evaluate(t, 1, 1, values) != 1000 || !(values[1].LengthSquared() >= 1e-16))
+        return 0;
+    GkVector3d const& D = values[1];
+    MySide one, two;
+    if (!my_guess_side(*first, values[0], D, senses, one) || !my_guess_side(*radial, values[0], D, senses, two) ||
+        !my_place_side(t, senses, one) || !my_place_side(t, senses, two))
+        return 0;
+    int const product = my_product_side(one, two, V);
+    if (product < 0)
+        return 0;
+    answer = 0;
+    if (product == 1)
+        return 1;
+    int const void1 = my_region_is_void(first);
+    int const void2 = my_region_is_void(first->GetMate());
+    if (void1 == void2) {
+        answer = 1;
+        return 1;
+    }
+    GkVector3d b1, b2, tangent, unused;
+    if (!my_use_binormal(*first, one.n, D, b1, tangent) || !my_use_binormal(*radial, two.n, D, b2, unused))
+        return 0;
+    GkVector3d const w = (tangent * V) * tangent;
+    if (w.LengthSquared() < 1e-24)
+        return 1;
+    GkVector3d const n1 = void1 ? -1.0 * one.n : one.n;
+    // Along a side, or nearly: an outline.
+    double const along = 0.00017453292519943296;
+    struct Side {
+        const GkVector3d* b;
+        double slack;
+    } const sides[2] = {{&b1, one.slack}, {&b2, two.slack}};
+    int unsure = 0;
+    for (Side const& side : sides) {
+        double angle = 0.0;
+        if (w.AngleBetween(*side.b, angle) != 1000)
+            return 0;
+        if (side.slack == 0.0 ? angle < along : angle < along - kAlongRoom) {
+            if (!unsure) {
+                answer = 1;
+                return 1;
+            }
+            return 0;
+        }
+        if (side.slack != 0.0 && !(angle > along + kAlongRoom))
+            unsure = 1;
+    }
+    if (unsure)
+        return 0;
+    int const inside = my_sure_sector(w, b1, n1, b2, one.slack == 0.0 && two.slack == 0.0);
+    if (inside < 0)
+        return 0;
+    answer = inside ? 0 : 1;
+    return 1;
 }
 
 } // namespace
@@ -1658,7 +1760,7 @@ long GkHCR::ComputeSilhouettes()
         int const manifold = edge && !my_contains(m_pSilhouetteEdges, edge) &&
                              my_manifold_uses(*edge, m_pContext, first) && my_meets_cylinder(first);
         int silhouette = 0;
-        if (!manifold || !my_surely_not_silhouette(*edge, first, m_vViewDirection, senses)) {
+        if (!manifold || !my_sure_silhouette(*edge, first, m_vViewDirection, senses, silhouette)) {
             status = my_is_silhouette_edge(edge, silhouette);
             if (status != 1000)
                 return MY_FAIL(status);
