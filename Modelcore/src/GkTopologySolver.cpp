@@ -670,12 +670,23 @@ int my_face_keeps_uv(GkFace const* face, GkVector2d const& uv)
 thread_local int t_endTouchesArmed = 0; // live GkEndTouchesKnown scopes
 thread_local int t_endTouchesKnown = 0; // live EdgeSolve scopes under one
 
+// The ends and hull points of the curve a B-rep curve solve walks the trees
+// with, read at the first edge tried against it (my_meets_only_at_end_vertex).
+struct GkQueryCurveEnds {
+    static int const kRoom = 8;
+    int state = 0; // 0 not read, 1 read, -1 no test can pass
+    GkVector3d ends[2];
+    GkVector3d hull[kRoom];
+    int count = 0;
+};
+
 // The box of the curve a B-rep curve solve is walking the trees with, while
-// a GkEndTouchesKnown scope is live.
+// a GkEndTouchesKnown scope is live, and its ends once read.
 struct GkQueryCurveBox {
     GkCurve const* curve;
     GkExtent1d interval;
     GkExtent3d box;
+    mutable GkQueryCurveEnds ends;
 };
 thread_local GkQueryCurveBox const* t_queryCurveBox = nullptr;
 
@@ -822,17 +833,25 @@ int my_leaves_plane_of(GkVector3d const* from, int m, GkVector3d const* in, int 
 // into the vertex's where the crossings are laid on the curve, need not be
 // solved. An end of a closed curve is not told apart from the other.
 int my_meets_only_at_end_vertex(GkCurve const& curve, GkExtent1d const& interval, GkEdge const& edge,
-                                double tolerance)
+                                double tolerance, GkQueryCurveEnds& query)
 {
     GkCurve const* other = edge.GetCurve();
     GkVertex const* first = edge.GetVertex();
     GkVertex const* second = first ? edge.GetOtherVertex(first) : nullptr;
     if (!other || !first || !(tolerance > 0.0))
         return 0;
-    GkVector3d ends[2];
-    if (curve.EvaluatePoint(interval.GetMin(), ends[0]) != 1000 ||
-        curve.EvaluatePoint(interval.GetMax(), ends[1]) != 1000 || !((ends[0] - ends[1]).Length() > 10.0 * tolerance))
+    if (!query.state) {
+        GkVector3d* ends = query.ends;
+        query.state = curve.EvaluatePoint(interval.GetMin(), ends[0]) == 1000 &&
+                              curve.EvaluatePoint(interval.GetMax(), ends[1]) == 1000 &&
+                              (ends[0] - ends[1]).Length() > 10.0 * tolerance &&
+                              my_curve_hull(curve, interval, query.hull, GkQueryCurveEnds::kRoom, query.count)
+                          ? 1
+                          : -1;
+    }
+    if (query.state < 0)
         return 0;
+    GkVector3d const* ends = query.ends;
     double const near = 1e-3 * tolerance;
     int at = -1;
     for (int e = 0; e < 2; ++e) {
@@ -845,10 +864,11 @@ int my_meets_only_at_end_vertex(GkCurve const& curve, GkExtent1d const& interval
     }
     if (at < 0)
         return 0;
-    int const kRoom = 8;
-    GkVector3d mine[kRoom], theirs[kRoom];
-    int m = 0, n = 0;
-    if (!my_curve_hull(curve, interval, mine, kRoom, m) || !my_curve_hull(*other, edge.GetInterval(), theirs, kRoom, n))
+    GkVector3d const* mine = query.hull;
+    int const m = query.count;
+    GkVector3d theirs[GkQueryCurveEnds::kRoom];
+    int n = 0;
+    if (!my_curve_hull(*other, edge.GetInterval(), theirs, GkQueryCurveEnds::kRoom, n))
         return 0;
     GkVector3d const P = ends[at];
     double const slack = 1e-3 * tolerance * tolerance;
@@ -2446,10 +2466,18 @@ long GkTLSCurveEdge::SolveIt(GkObject* first, GkObject* second)
         return 1000;
     // An edge of the B-rep the curve's own piece was built to meet at a shared
     // vertex, and met nowhere else: the vertex's solve files the touch.
+    // The curve is the same for every edge of the walk: its ends and hull
+    // are read once, with its box.
     int const endTouchesKnown = t_endTouchesKnown && m_rSolver.GetOperation() == 0 && !m_bElementFirst && m_pCurve;
+    GkQueryCurveBox const* held = t_queryCurveBox;
+    int const heldHere = endTouchesKnown && held && held->curve == m_pCurve &&
+                         held->interval.GetMin() == m_sInterval.GetMin() &&
+                         held->interval.GetMax() == m_sInterval.GetMax();
+    GkQueryCurveEnds own;
+    GkQueryCurveEnds& query = heldHere ? held->ends : own;
     return my_over_edges_of(operand, &m_rSolver, [&](GkEdge* edge) {
         if (endTouchesKnown &&
-            my_meets_only_at_end_vertex(*m_pCurve, m_sInterval, *edge, m_rSolver.GetTolerance()))
+            my_meets_only_at_end_vertex(*m_pCurve, m_sInterval, *edge, m_rSolver.GetTolerance(), query))
             return 1000L;
         SetSecond(edge->GetCurve(), edge->GetInterval(), edge, nullptr, nullptr);
         return GkTLSCurveCurve::SolveIt(first, second);
@@ -2888,7 +2916,7 @@ long my_curve_against(GkTopologySolver& solver, GkCurve const& curve, GkExtent1d
 {
     GkExtent3d box;
     GKTS_TRY(curve.CalculateBoundingBox(interval, &box, nullptr));
-    GkQueryCurveBox const held = {&curve, interval, box};
+    GkQueryCurveBox const held = {&curve, interval, box, {}};
     GkQueryCurveBoxScope holding(t_endTouchesKnown ? &held : t_queryCurveBox);
     GkTreeNode node;
     GkObjectList entry;
