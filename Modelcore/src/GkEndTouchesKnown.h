@@ -8,8 +8,10 @@
 // that end are left out, and the face is not solved at all when the box its
 // own box (grown by the tolerances) shares with the curve's, or for a curve
 // of one span with the hull of every piece of it that reaches the face's
-// box, lies within a few tolerances of that end. The solves of the curve
-// against the B-rep's vertices and edges find the vertex.
+// box, lies within a few tolerances of that end. An edge with a vertex at
+// an end of the curve, which the hulls of the two curves keep from it
+// everywhere else, is not solved either. The solve of the curve against the
+// B-rep's vertices finds the vertex.
 // The pieces of an offset are built to meet along the edges and vertices
 // they share and are merged one after the other: every edge of a piece
 // touches the faces round its end vertices that it does not bound, and the

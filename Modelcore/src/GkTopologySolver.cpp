@@ -670,12 +670,23 @@ int my_face_keeps_uv(GkFace const* face, GkVector2d const& uv)
 thread_local int t_endTouchesArmed = 0; // live GkEndTouchesKnown scopes
 thread_local int t_endTouchesKnown = 0; // live EdgeSolve scopes under one
 
+// The ends and hull points of the curve a B-rep curve solve walks the trees
+// with, read at the first edge tried against it (my_meets_only_at_end_vertex).
+struct GkQueryCurveEnds {
+    static int const kRoom = 8;
+    int state = 0; // 0 not read, 1 read, -1 no test can pass
+    GkVector3d ends[2];
+    GkVector3d hull[kRoom];
+    int count = 0;
+};
+
 // The box of the curve a B-rep curve solve is walking the trees with, while
-// a GkEndTouchesKnown scope is live.
+// a GkEndTouchesKnown scope is live, and its ends once read.
 struct GkQueryCurveBox {
     GkCurve const* curve;
     GkExtent1d interval;
     GkExtent3d box;
+    mutable GkQueryCurveEnds ends;
 };
 thread_local GkQueryCurveBox const* t_queryCurveBox = nullptr;
 
@@ -730,6 +741,145 @@ struct GkEndVertices {
         return 0;
     }
 };
+
+// Points whose hull holds the curve over the interval: a line's two ends
+// there, or the control points of a B-spline over part of its natural
+// interval while every weight is positive. 0 for other curves or more points
+// than the room.
+int my_curve_hull(GkCurve const& curve, GkExtent1d const& interval, GkVector3d* points, int room, int& count)
+{
+    count = 0;
+    if (curve.GetType() == GK_TYPE_LINE) {
+        count = 2;
+        return room >= 2 && curve.EvaluatePoint(interval.GetMin(), points[0]) == 1000 &&
+               curve.EvaluatePoint(interval.GetMax(), points[1]) == 1000;
+    }
+    if (curve.GetType() != GK_TYPE_BSPLINE_CURVE)
+        return 0;
+    GkExtent1d const natural = curve.GetNaturalInterval();
+    if (!(interval.GetMin() >= natural.GetMin() && interval.GetMax() <= natural.GetMax()))
+        return 0;
+    GkBSplineCurve const& spline = static_cast<GkBSplineCurve const&>(curve);
+    qd_curve const* record = GET_QD_CURVE(spline);
+    if (!record || !record->polygon || record->polygon->last < 1 || record->polygon->last + 1 > room)
+        return 0;
+    int const rational = spline.IsRational();
+    for (long i = 0; i <= record->polygon->last; ++i) {
+        qd_cpoint const& p = record->polygon->points[i];
+        double const w = rational ? p.w : 1.0;
+        if (!(w > 0.0))
+            return 0;
+        points[i] = rational ? GkVector3d(p.x / w, p.y / w, p.z / w) : GkVector3d(p.x, p.y, p.z);
+    }
+    count = static_cast<int>(record->polygon->last + 1);
+    return 1;
+}
+
+// Whether the hull points "from" leave the plane through P that holds the
+// hull points "in" (within a few thousandths of the tolerance), all to one
+// side of it and at least half as far from it as from P: along the plane's
+// unit normal n, (q - P).n >= |q - P| / 2 - e for every point q of the hull
+// of "from" and (y - P).n <= e for every y of that of "in", e being the
+// slack, so that |q - y| >= |q - P| / 2 - 2 e.
+int my_leaves_plane_of(GkVector3d const* from, int m, GkVector3d const* in, int n, GkVector3d const& P,
+                       double tolerance)
+{
+    GkVector3d normal;
+    double widest = 0.0;
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j) {
+            GkVector3d const cross = (in[i] - P) * (in[j] - P);
+            double const size = cross.Length();
+            if (size > widest) {
+                widest = size;
+                normal = cross;
+            }
+        }
+    if (!(widest > 0.0))
+        return 0;
+    normal = normal * (1.0 / widest);
+    double reach = 0.0;
+    for (int i = 0; i < n; ++i)
+        reach = std::max(reach, (in[i] - P).Length());
+    // A plane from a nearly straight hull is not told by its points.
+    if (!(widest > 1e-3 * reach * reach))
+        return 0;
+    double const slack = 3e-3 * tolerance;
+    for (int i = 0; i < n; ++i)
+        if (!(gkos_Fabs((in[i] - P).Dot(normal)) <= slack))
+            return 0;
+    double side = 0.0;
+    for (int i = 0; i < m; ++i)
+        side += (from[i] - P).Dot(normal);
+    if (side < 0.0)
+        normal = normal * -1.0;
+    for (int i = 0; i < m; ++i) {
+        GkVector3d const d = from[i] - P;
+        if (!(d.Dot(normal) >= 0.5 * d.Length() - slack))
+            return 0;
+    }
+    return 1;
+}
+
+// Whether the curve over the interval and the edge come within the
+// tolerance of each other only within a few tolerances of one end P of the
+// curve, which lies within a thousandth of it of a vertex of the edge. Either
+// every point a of the curve's hull and b of the edge's has
+// (a - P).(b - P) <= 0, so that every point q of the curve and y of the edge
+// keep |q - y| >= max(|q - P|, |y - P|); or each hull leaves the plane of the
+// other (my_leaves_plane_of), as two arcs of a sphere do from a corner. The
+// solve of that vertex against the curve then finds it within a hundredth of
+// the tolerance of the end, and the edge's touch there, which would be taken
+// into the vertex's where the crossings are laid on the curve, need not be
+// solved. An end of a closed curve is not told apart from the other.
+int my_meets_only_at_end_vertex(GkCurve const& curve, GkExtent1d const& interval, GkEdge const& edge,
+                                double tolerance, GkQueryCurveEnds& query)
+{
+    GkCurve const* other = edge.GetCurve();
+    GkVertex const* first = edge.GetVertex();
+    GkVertex const* second = first ? edge.GetOtherVertex(first) : nullptr;
+    if (!other || !first || !(tolerance > 0.0))
+        return 0;
+    if (!query.state) {
+        GkVector3d* ends = query.ends;
+        query.state = curve.EvaluatePoint(interval.GetMin(), ends[0]) == 1000 &&
+                              curve.EvaluatePoint(interval.GetMax(), ends[1]) == 1000 &&
+                              (ends[0] - ends[1]).Length() > 10.0 * tolerance &&
+                              my_curve_hull(curve, interval, query.hull, GkQueryCurveEnds::kRoom, query.count)
+                          ? 1
+                          : -1;
+    }
+    if (query.state < 0)
+        return 0;
+    GkVector3d const* ends = query.ends;
+    double const near = 1e-3 * tolerance;
+    int at = -1;
+    for (int e = 0; e < 2; ++e) {
+        int const onVertex = (first->GetPoint() - ends[e]).Length() <= near ||
+                             (second && (second->GetPoint() - ends[e]).Length() <= near);
+        if (onVertex && at >= 0)
+            return 0;
+        if (onVertex)
+            at = e;
+    }
+    if (at < 0)
+        return 0;
+    GkVector3d const* mine = query.hull;
+    int const m = query.count;
+    GkVector3d theirs[GkQueryCurveEnds::kRoom];
+    int n = 0;
+    if (!my_curve_hull(*other, edge.GetInterval(), theirs, GkQueryCurveEnds::kRoom, n))
+        return 0;
+    GkVector3d const P = ends[at];
+    double const slack = 1e-3 * tolerance * tolerance;
+    int obtuse = 1;
+    for (int i = 0; i < m && obtuse; ++i)
+        for (int j = 0; j < n && obtuse; ++j)
+            obtuse = (mine[i] - P).Dot(theirs[j] - P) <= slack;
+    if (obtuse)
+        return 1;
+    return my_leaves_plane_of(mine, m, theirs, n, P, tolerance) && my_leaves_plane_of(theirs, n, mine, m, P, tolerance);
+}
 
 // A rational Bezier piece of a curve, its points weighted (x w, y w, z w, w).
 struct GkHullPiece {
@@ -2314,7 +2464,21 @@ long GkTLSCurveEdge::SolveIt(GkObject* first, GkObject* second)
     GkObject* operand = m_bElementFirst ? first : second;
     if (!my_operand_is(operand, GK_TYPE_CURVE))
         return 1000;
+    // An edge of the B-rep the curve's own piece was built to meet at a shared
+    // vertex, and met nowhere else: the vertex's solve files the touch.
+    // The curve is the same for every edge of the walk: its ends and hull
+    // are read once, with its box.
+    int const endTouchesKnown = t_endTouchesKnown && m_rSolver.GetOperation() == 0 && !m_bElementFirst && m_pCurve;
+    GkQueryCurveBox const* held = t_queryCurveBox;
+    int const heldHere = endTouchesKnown && held && held->curve == m_pCurve &&
+                         held->interval.GetMin() == m_sInterval.GetMin() &&
+                         held->interval.GetMax() == m_sInterval.GetMax();
+    GkQueryCurveEnds own;
+    GkQueryCurveEnds& query = heldHere ? held->ends : own;
     return my_over_edges_of(operand, &m_rSolver, [&](GkEdge* edge) {
+        if (endTouchesKnown &&
+            my_meets_only_at_end_vertex(*m_pCurve, m_sInterval, *edge, m_rSolver.GetTolerance(), query))
+            return 1000L;
         SetSecond(edge->GetCurve(), edge->GetInterval(), edge, nullptr, nullptr);
         return GkTLSCurveCurve::SolveIt(first, second);
     });
@@ -2752,7 +2916,7 @@ long my_curve_against(GkTopologySolver& solver, GkCurve const& curve, GkExtent1d
 {
     GkExtent3d box;
     GKTS_TRY(curve.CalculateBoundingBox(interval, &box, nullptr));
-    GkQueryCurveBox const held = {&curve, interval, box};
+    GkQueryCurveBox const held = {&curve, interval, box, {}};
     GkQueryCurveBoxScope holding(t_endTouchesKnown ? &held : t_queryCurveBox);
     GkTreeNode node;
     GkObjectList entry;

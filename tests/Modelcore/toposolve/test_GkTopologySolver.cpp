@@ -439,6 +439,67 @@ TEST_F(GkTopologySolverTest, OneSpanCurvesOnAFaceFromASharedEndVertex)
     }
 }
 
+TEST_F(GkTopologySolverTest, EdgesMetOnlyAtASharedEndVertexLeftToTheVertex)
+{
+    // Curves from the corner (1, 1, 1) against the three box edges there, x
+    // to (-1, 1, 1), y to (1, -1, 1) and z to (1, 1, -1). Known, an edge the
+    // curve meets only at the corner is not solved and the corner vertex
+    // answers there alone; an edge the curve meets again elsewhere is solved
+    // and answers at both places. Unknown, every edge at the corner answers.
+    GkVector3d const corner(1, 1, 1);
+    struct Case {
+        char const* what;
+        GkVector3d control, to; // a line when the control point is the corner
+        unsigned long knownAtCorner, away; // edge answers, known; edge answers away from the corner
+    } const table[] = {
+        {"line outward, meeting the box only at the corner", {1, 1, 1}, {3, 3, 3}, 0, 0},
+        // x = 1 + 2t(1 - t), y = 1 - t, z = 1: out of the box and back onto
+        // the y edge's middle, its hull obtuse to the x and z edges only.
+        {"parabola in z = 1 back onto the y edge at (1, 0, 1)", {2, 0.5, 1}, {1, 0, 1}, 1, 1},
+    };
+    for (Case const& c : table) {
+        GkTA<GkVector3d> points(ctx);
+        points.Add(corner);
+        if ((c.control - corner).Length() > 0.0)
+            points.Add(c.control);
+        points.Add(c.to);
+        GkBSplineCurve* made = nullptr;
+        ASSERT_EQ(1000, GkBSplineCurve::CreateControlPointCurve(ctx, 3, points.GetSize() - 1, points, nullptr, 0,
+                                                                made))
+            << c.what;
+        std::unique_ptr<GkCurve> curve(made);
+        for (int mode = 0; mode < 3; ++mode) {
+            // 0 nothing known, 1 known but not an edge's solve, 2 an edge's solve.
+            std::unique_ptr<GkEndTouchesKnown> scope(mode ? new GkEndTouchesKnown : nullptr);
+            std::unique_ptr<GkEndTouchesKnown::EdgeSolve> edgeSolve(mode == 2 ? new GkEndTouchesKnown::EdgeSolve
+                                                                              : nullptr);
+            ASSERT_EQ(1000, GkTopologySolver::BrepCurveSolve(cube.get(), *curve, curve->GetNaturalInterval(), 1, 1,
+                                                             cube->GetTolerance(), 1e20, nullptr, solutions))
+                << c.what;
+            std::set<GkObject*> edgesAtCorner;
+            unsigned long away = 0;
+            int vertexAtCorner = 0;
+            for (unsigned long i = 0; i < solutions.GetSize(); ++i) {
+                GkSolution const& s = solutions[i];
+                ASSERT_EQ(2ul, s.m_lNumObjects) << c.what;
+                GkVector3d const p = GkTopologySolver::GetPointFromSolution(s, 0);
+                bool const edge = s.m_pObjects[1]->IsKindOf(GK_TYPE_EDGE);
+                if ((p - corner).Length() < 1e-6) {
+                    vertexAtCorner |= s.m_pObjects[1]->IsKindOf(GK_TYPE_VERTEX);
+                    if (edge)
+                        edgesAtCorner.insert(s.m_pObjects[1]);
+                } else if (edge) {
+                    ++away;
+                    EXPECT_NEAR(0.0, (p - c.to).Length(), 1e-9) << c.what << " mode " << mode;
+                }
+            }
+            EXPECT_TRUE(vertexAtCorner) << c.what << " mode " << mode;
+            EXPECT_EQ(c.away, away) << c.what << " mode " << mode;
+            EXPECT_EQ(mode == 2 ? c.knownAtCorner : 3ul, edgesAtCorner.size()) << c.what << " mode " << mode;
+        }
+    }
+}
+
 TEST_F(GkTopologySolverTest, TwoBoxesCloseIn)
 {
     // A second box 3 units along x: the nearest pair lies 1 apart.
