@@ -568,6 +568,13 @@ struct MySeenShape {
     double xy[8][2];
     GkVector3d centre, half;
     double scale = 0.0;
+    // A polygon's own test directions, across and along each line through
+    // two of its points, with its extent along each, and its extent along
+    // the three directions of the box edges.
+    int axes = 0;
+    double dir[56][2];
+    double own[56][2];
+    double fixed[3][2];
 };
 
 // The intersection search along a view, which also turns away a pair of
@@ -607,6 +614,16 @@ public:
         m_vV = n * m_vU;
         if (m_vV.Unitize() != 1000)
             return;
+        // The box edges run along the axes: across the view each is seen
+        // along the axis's image in the frame, and its normal there is a
+        // direction the boxes are tested along.
+        double const images[3][2] = {{m_vU.x, m_vV.x}, {m_vU.y, m_vV.y}, {m_vU.z, m_vV.z}};
+        for (int k = 0; k < 3; ++k) {
+            double const length = std::sqrt(images[k][0] * images[k][0] + images[k][1] * images[k][1]);
+            m_bFixed[k] = length > 1e-9 ? 1 : 0;
+            m_dFixed[k][0] = m_bFixed[k] ? -images[k][1] / length : 0.0;
+            m_dFixed[k][1] = m_bFixed[k] ? images[k][0] / length : 0.0;
+        }
         m_bFrame = 1;
     }
     virtual long BranchMayContainAnswers(GkTreeNode** pair)
@@ -628,6 +645,7 @@ private:
         shape.node = node;
         shape.usable = 0;
         shape.polygon = 0;
+        shape.axes = 0;
         shape.scale = 0.0;
         if (!node->m_pChild1 && !node->m_pChild2) {
             // A leaf: the polygon of its own span.
@@ -652,6 +670,25 @@ private:
             }
             shape.count = last + 1;
             shape.polygon = 1;
+            shape.axes = 0;
+            for (int i = 0; i < shape.count; ++i)
+                for (int j = i + 1; j < shape.count; ++j) {
+                    double const dx = shape.xy[j][0] - shape.xy[i][0], dy = shape.xy[j][1] - shape.xy[i][1];
+                    double const length = std::sqrt(dx * dx + dy * dy);
+                    if (!(length > 1e-9 * (1.0 + shape.scale)))
+                        continue;
+                    double const ex = dx / length, ey = dy / length;
+                    double const both[2][2] = {{-ey, ex}, {ex, ey}};
+                    for (const auto& d : both) {
+                        shape.dir[shape.axes][0] = d[0];
+                        shape.dir[shape.axes][1] = d[1];
+                        my_extent(shape, d[0], d[1], shape.own[shape.axes][0], shape.own[shape.axes][1]);
+                        ++shape.axes;
+                    }
+                }
+            for (int k = 0; k < 3; ++k)
+                if (m_bFixed[k])
+                    my_extent(shape, m_dFixed[k][0], m_dFixed[k][1], shape.fixed[k][0], shape.fixed[k][1]);
             shape.usable = 1;
             return shape;
         }
@@ -695,37 +732,41 @@ private:
         const MySeenShape& two = my_shape(node2, 1);
         if (!one.usable || !two.usable)
             return 0;
-        double const scale = std::fmax(one.scale, two.scale);
-        double const need = m_dTolerance + 1e-9 * (1.0 + scale);
-        auto apart = [&](double dx, double dy) -> bool {
-            double const length = std::sqrt(dx * dx + dy * dy);
-            if (!(length > 1e-9 * (1.0 + scale)))
-                return false;
-            dx /= length;
-            dy /= length;
-            double lo1 = 0.0, hi1 = 0.0, lo2 = 0.0, hi2 = 0.0;
-            my_extent(one, dx, dy, lo1, hi1);
-            my_extent(two, dx, dy, lo2, hi2);
+        double const need = m_dTolerance + 1e-9 * (1.0 + std::fmax(one.scale, two.scale));
+        auto apart = [need](double lo1, double hi1, double lo2, double hi2) {
             return lo2 - hi1 >= need || lo1 - hi2 >= need;
         };
-        if (!one.polygon || !two.polygon) {
-            // The box edges run along the axes: across the view each is
-            // seen along the axis's image in the frame.
-            double const axes[3][2] = {{m_vU.x, m_vV.x}, {m_vU.y, m_vV.y}, {m_vU.z, m_vV.z}};
-            for (int k = 0; k < 3; ++k)
-                if (apart(-axes[k][1], axes[k][0]))
-                    return 1;
-        }
-        const MySeenShape* shapes[2] = {&one, &two};
-        for (const MySeenShape* shape : shapes) {
-            if (!shape->polygon)
-                continue;
-            for (int i = 0; i < shape->count; ++i)
-                for (int j = i + 1; j < shape->count; ++j) {
-                    double const dx = shape->xy[j][0] - shape->xy[i][0], dy = shape->xy[j][1] - shape->xy[i][1];
-                    if (apart(-dy, dx) || apart(dx, dy))
-                        return 1;
+        if (!one.polygon || !two.polygon)
+            for (int k = 0; k < 3; ++k) {
+                if (!m_bFixed[k])
+                    continue;
+                double lo1 = 0.0, hi1 = 0.0, lo2 = 0.0, hi2 = 0.0;
+                if (one.polygon) {
+                    lo1 = one.fixed[k][0];
+                    hi1 = one.fixed[k][1];
+                } else {
+                    my_extent(one, m_dFixed[k][0], m_dFixed[k][1], lo1, hi1);
                 }
+                if (two.polygon) {
+                    lo2 = two.fixed[k][0];
+                    hi2 = two.fixed[k][1];
+                } else {
+                    my_extent(two, m_dFixed[k][0], m_dFixed[k][1], lo2, hi2);
+                }
+                if (apart(lo1, hi1, lo2, hi2))
+                    return 1;
+            }
+        for (int i = 0; i < one.axes; ++i) {
+            double lo2 = 0.0, hi2 = 0.0;
+            my_extent(two, one.dir[i][0], one.dir[i][1], lo2, hi2);
+            if (apart(one.own[i][0], one.own[i][1], lo2, hi2))
+                return 1;
+        }
+        for (int i = 0; i < two.axes; ++i) {
+            double lo1 = 0.0, hi1 = 0.0;
+            my_extent(one, two.dir[i][0], two.dir[i][1], lo1, hi1);
+            if (apart(lo1, hi1, two.own[i][0], two.own[i][1]))
+                return 1;
         }
         return 0;
     }
@@ -735,6 +776,8 @@ private:
     int m_bFrame = 0;
     GkVector3d m_vU, m_vV;
     MySeenShape m_sShapes[2];
+    int m_bFixed[3] = {0, 0, 0};
+    double m_dFixed[3][2];
 };
 
 } // namespace
