@@ -632,6 +632,28 @@ TEST(GkCurveSpanSolvers, WholeCircleAndSegmentsSeenAlongASkewView)
         }
         ++k;
     }
+    // Edges in the circle's plane running out from it along a radius, at
+    // angles off its knots, their near ends within the tolerance of the
+    // circle (the one answer) or a few tolerances beyond it (none).
+    for (double const angle : {0.3, 1.0, 2.2, 4.0, 5.5})
+        for (double const gap : {0.5 * tol, 3.0 * tol}) {
+            GkVector3d const radial(std::cos(angle), std::sin(angle), 0.0);
+            GkBSplineCurve* edge = nullptr;
+            ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, (1.0 + gap) * radial, 2.0 * radial, edge, 0));
+            Owned line(edge);
+            GkSolutionArray solutions;
+            ASSERT_EQ(1000, circle->GlobalCurveSolve(circle->GetNaturalInterval(), *line, line->GetNaturalInterval(),
+                                                     15, tol, nullptr, &view, 1, solutions));
+            if (gap > tol) {
+                EXPECT_EQ(0u, solutions.GetSize()) << angle;
+                continue;
+            }
+            ASSERT_EQ(1u, solutions.GetSize()) << angle;
+            EXPECT_NEAR(0.0, solutions[0].m_sStart.m_dParameters[1], 1e-9) << angle;
+            GkVector3d const p = At(*circle, solutions[0].m_sStart.m_dParameters[0]);
+            EXPECT_NEAR(0.0, (p - radial).Length(), 1e-6) << angle;
+            EXPECT_LT(solutions[0].m_sStart.m_dValue, tol) << angle;
+        }
 }
 
 TEST(GkCurveSpanSolvers, CurvesMadeAgainInPlaceAreSeenAfresh)
