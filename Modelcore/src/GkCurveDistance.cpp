@@ -602,7 +602,7 @@ public:
         : GkCCIGlobalSolver(tree1, tree2, interval1, interval2, 1), m_rRange1(interval1), m_rRange2(interval2)
     {
         GkVector3d n = view;
-        if (!exact || n.Unitize() != 1000)
+        if (!exact || view.LengthSquared() < 1e-24 || n.Unitize() != 1000)
             return;
         GkVector3d const axis =
             gkos_Fabs(n.x) <= gkos_Fabs(n.y) && gkos_Fabs(n.x) <= gkos_Fabs(n.z)
@@ -628,12 +628,20 @@ public:
     }
     virtual long BranchMayContainAnswers(GkTreeNode** pair)
     {
+        // With a usable view the search's own test answers only yes or no
+        // (its projection onto the plane across the view cannot fail), so
+        // the tests are taken cheapest first.
+        if (m_bFrame) {
+            if (my_run_beyond(pair[0], m_rRange1) || my_run_beyond(pair[1], m_rRange2))
+                return 0;
+            if (my_seen_apart(pair[0], pair[1]))
+                return 0;
+            return GkGlobalSolver::BranchMayContainAnswers(pair);
+        }
         long const answer = GkGlobalSolver::BranchMayContainAnswers(pair);
         if (answer != 1)
             return answer;
-        if (my_run_beyond(pair[0], m_rRange1) || my_run_beyond(pair[1], m_rRange2))
-            return 0;
-        return m_bFrame && my_seen_apart(pair[0], pair[1]) ? 0 : 1;
+        return my_run_beyond(pair[0], m_rRange1) || my_run_beyond(pair[1], m_rRange2) ? 0 : 1;
     }
 
 private:
