@@ -11,6 +11,8 @@
 #include "gkos_math.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <vector>
 
 // ---------------------------------------------------------------------------
@@ -553,6 +555,28 @@ int my_run_beyond(const GkTreeNode* node, const GkExtent1d& interval)
     return kb->knots[kb->last] < interval.GetMin() || ka->knots[0] > interval.GetMax();
 }
 
+// The shape a node's spans keep to across the view, in a frame of the plane
+// across it: for a leaf the polygon of its span's control points (the span
+// lies in their hull, its weights being positive), for a node above the
+// leaves its box, which holds every span below (each leaf's box is that of
+// its control points, each node's the union of its children's).
+struct MySeenShape {
+    const GkTreeNode* node = nullptr;
+    int usable = 0;
+    int polygon = 0;
+    int count = 0;
+    double xy[8][2];
+    GkVector3d centre, half;
+    double scale = 0.0;
+    // A polygon's own test directions, across and along each line through
+    // two of its points, with its extent along each, and its extent along
+    // the three directions of the box edges.
+    int axes = 0;
+    double dir[56][2];
+    double own[56][2];
+    double fixed[3][2];
+};
+
 // The intersection search along a view, which also turns away a pair of
 // nodes when the spans below either one all lie beyond its search interval.
 // The local solve of every pair of spans below them would end without an
@@ -563,14 +587,57 @@ int my_run_beyond(const GkTreeNode* node, const GkExtent1d& interval)
 // change nothing: the pairs left are solved in the same order, with the
 // same answers. Most of the spans a silhouette's search meets lie on the rest of
 // the curve of the piece of edge asked about.
+// Where the spans are the curves' own pieces it also turns away a pair of
+// nodes whose shapes keep farther apart across the view than the tolerance,
+// with room for the rounding of the projected distances: every crossing,
+// contact, end foot or coincidence a local solve of the spans below could
+// answer lies on both spans within the tolerance of each other across the
+// view, so none of them answers, and the pairs left are solved as before.
+// The round box test of the search passes most pairs of a straight edge and
+// the pieces of a rim that keep well off it.
 class MyViewIntersectSolver : public GkCCIGlobalSolver {
 public:
-    MyViewIntersectSolver(GkTree* tree1, GkTree* tree2, const GkExtent1d& interval1, const GkExtent1d& interval2)
+    MyViewIntersectSolver(GkTree* tree1, GkTree* tree2, const GkExtent1d& interval1, const GkExtent1d& interval2,
+                          int exact, const GkVector3d& view)
         : GkCCIGlobalSolver(tree1, tree2, interval1, interval2, 1), m_rRange1(interval1), m_rRange2(interval2)
     {
+        GkVector3d n = view;
+        if (!exact || view.LengthSquared() < 1e-24 || n.Unitize() != 1000)
+            return;
+        GkVector3d const axis =
+            gkos_Fabs(n.x) <= gkos_Fabs(n.y) && gkos_Fabs(n.x) <= gkos_Fabs(n.z)
+                ? GkVector3d(1.0, 0.0, 0.0)
+                : (gkos_Fabs(n.y) <= gkos_Fabs(n.z) ? GkVector3d(0.0, 1.0, 0.0) : GkVector3d(0.0, 0.0, 1.0));
+        m_vU = n * axis;
+        if (m_vU.Unitize() != 1000)
+            return;
+        m_vV = n * m_vU;
+        if (m_vV.Unitize() != 1000)
+            return;
+        // The box edges run along the axes: across the view each is seen
+        // along the axis's image in the frame, and its normal there is a
+        // direction the boxes are tested along.
+        double const images[3][2] = {{m_vU.x, m_vV.x}, {m_vU.y, m_vV.y}, {m_vU.z, m_vV.z}};
+        for (int k = 0; k < 3; ++k) {
+            double const length = std::sqrt(images[k][0] * images[k][0] + images[k][1] * images[k][1]);
+            m_bFixed[k] = length > 1e-9 ? 1 : 0;
+            m_dFixed[k][0] = m_bFixed[k] ? -images[k][1] / length : 0.0;
+            m_dFixed[k][1] = m_bFixed[k] ? images[k][0] / length : 0.0;
+        }
+        m_bFrame = 1;
     }
     virtual long BranchMayContainAnswers(GkTreeNode** pair)
     {
+        // With a usable view the search's own test answers only yes or no
+        // (its projection onto the plane across the view cannot fail), so
+        // the tests are taken cheapest first.
+        if (m_bFrame) {
+            if (my_run_beyond(pair[0], m_rRange1) || my_run_beyond(pair[1], m_rRange2))
+                return 0;
+            if (my_seen_apart(pair[0], pair[1]))
+                return 0;
+            return GkGlobalSolver::BranchMayContainAnswers(pair);
+        }
         long const answer = GkGlobalSolver::BranchMayContainAnswers(pair);
         if (answer != 1)
             return answer;
@@ -578,8 +645,147 @@ public:
     }
 
 private:
+    const MySeenShape& my_shape(const GkTreeNode* node, int which)
+    {
+        MySeenShape& shape = m_sShapes[which];
+        if (shape.node == node)
+            return shape;
+        shape.node = node;
+        shape.usable = 0;
+        shape.polygon = 0;
+        shape.axes = 0;
+        shape.scale = 0.0;
+        if (!node->m_pChild1 && !node->m_pChild2) {
+            // A leaf: the polygon of its own span.
+            GkBezierSpan* span = node->m_lKind == 1 ? my_node_span(node) : nullptr;
+            const qd_curve* bezier = span ? span->GetBezierPtr() : nullptr;
+            if (!bezier || !bezier->polygon || !bezier->polygon->points)
+                return shape;
+            int const last = bezier->polygon->last;
+            if (last < 0 || last >= 8)
+                return shape;
+            const qd_cpoint* P = bezier->polygon->points;
+            int const plain = P[0].w == -DBL_MAX;
+            for (int i = 0; i <= last; ++i) {
+                if (P[i].z == DBL_MAX || (P[i].w == -DBL_MAX) != (plain != 0) || (!plain && !(P[i].w > 0.0)))
+                    return shape;
+                GkVector3d const e = gkcache_EuclideanPoint(P[i]);
+                if (!std::isfinite(e.x) || !std::isfinite(e.y) || !std::isfinite(e.z))
+                    return shape;
+                shape.scale = std::fmax(shape.scale, e.GetMaxDimension());
+                shape.xy[i][0] = e.Dot(m_vU);
+                shape.xy[i][1] = e.Dot(m_vV);
+            }
+            shape.count = last + 1;
+            shape.polygon = 1;
+            shape.axes = 0;
+            for (int i = 0; i < shape.count; ++i)
+                for (int j = i + 1; j < shape.count; ++j) {
+                    double const dx = shape.xy[j][0] - shape.xy[i][0], dy = shape.xy[j][1] - shape.xy[i][1];
+                    double const length = std::sqrt(dx * dx + dy * dy);
+                    if (!(length > 1e-9 * (1.0 + shape.scale)))
+                        continue;
+                    double const ex = dx / length, ey = dy / length;
+                    double const both[2][2] = {{-ey, ex}, {ex, ey}};
+                    for (const auto& d : both) {
+                        shape.dir[shape.axes][0] = d[0];
+                        shape.dir[shape.axes][1] = d[1];
+                        my_extent(shape, d[0], d[1], shape.own[shape.axes][0], shape.own[shape.axes][1]);
+                        ++shape.axes;
+                    }
+                }
+            for (int k = 0; k < 3; ++k)
+                if (m_bFixed[k])
+                    my_extent(shape, m_dFixed[k][0], m_dFixed[k][1], shape.fixed[k][0], shape.fixed[k][1]);
+            shape.usable = 1;
+            return shape;
+        }
+        GkVector3d const lo = node->m_sBox.GetMin(), hi = node->m_sBox.GetMax();
+        if (!std::isfinite(lo.x) || !std::isfinite(lo.y) || !std::isfinite(lo.z) || !std::isfinite(hi.x) ||
+            !std::isfinite(hi.y) || !std::isfinite(hi.z) || !(lo.x <= hi.x && lo.y <= hi.y && lo.z <= hi.z))
+            return shape;
+        shape.centre = 0.5 * (lo + hi);
+        shape.half = 0.5 * (hi - lo);
+        shape.scale = std::fmax(lo.GetMaxDimension(), hi.GetMaxDimension());
+        shape.usable = 1;
+        return shape;
+    }
+
+    // The shape's extent along a unit direction of the frame's plane.
+    void my_extent(const MySeenShape& shape, double a, double b, double& lo, double& hi) const
+    {
+        if (shape.polygon) {
+            lo = 1e300;
+            hi = -1e300;
+            for (int i = 0; i < shape.count; ++i) {
+                double const x = shape.xy[i][0] * a + shape.xy[i][1] * b;
+                lo = x < lo ? x : lo;
+                hi = x > hi ? x : hi;
+            }
+            return;
+        }
+        GkVector3d const N = a * m_vU + b * m_vV;
+        double const c = shape.centre.Dot(N);
+        double const r = gkos_Fabs(N.x) * shape.half.x + gkos_Fabs(N.y) * shape.half.y + gkos_Fabs(N.z) * shape.half.z;
+        lo = c - r;
+        hi = c + r;
+    }
+
+    // Whether the two nodes' shapes lie more than the tolerance apart along
+    // the normal of a box's edge seen across the view, or along or across a
+    // line through two points of a polygon.
+    int my_seen_apart(const GkTreeNode* node1, const GkTreeNode* node2)
+    {
+        const MySeenShape& one = my_shape(node1, 0);
+        const MySeenShape& two = my_shape(node2, 1);
+        if (!one.usable || !two.usable)
+            return 0;
+        double const need = m_dTolerance + 1e-9 * (1.0 + std::fmax(one.scale, two.scale));
+        auto apart = [need](double lo1, double hi1, double lo2, double hi2) {
+            return lo2 - hi1 >= need || lo1 - hi2 >= need;
+        };
+        if (!one.polygon || !two.polygon)
+            for (int k = 0; k < 3; ++k) {
+                if (!m_bFixed[k])
+                    continue;
+                double lo1 = 0.0, hi1 = 0.0, lo2 = 0.0, hi2 = 0.0;
+                if (one.polygon) {
+                    lo1 = one.fixed[k][0];
+                    hi1 = one.fixed[k][1];
+                } else {
+                    my_extent(one, m_dFixed[k][0], m_dFixed[k][1], lo1, hi1);
+                }
+                if (two.polygon) {
+                    lo2 = two.fixed[k][0];
+                    hi2 = two.fixed[k][1];
+                } else {
+                    my_extent(two, m_dFixed[k][0], m_dFixed[k][1], lo2, hi2);
+                }
+                if (apart(lo1, hi1, lo2, hi2))
+                    return 1;
+            }
+        for (int i = 0; i < one.axes; ++i) {
+            double lo2 = 0.0, hi2 = 0.0;
+            my_extent(two, one.dir[i][0], one.dir[i][1], lo2, hi2);
+            if (apart(one.own[i][0], one.own[i][1], lo2, hi2))
+                return 1;
+        }
+        for (int i = 0; i < two.axes; ++i) {
+            double lo1 = 0.0, hi1 = 0.0;
+            my_extent(one, two.dir[i][0], two.dir[i][1], lo1, hi1);
+            if (apart(lo1, hi1, two.own[i][0], two.own[i][1]))
+                return 1;
+        }
+        return 0;
+    }
+
     const GkExtent1d& m_rRange1;
     const GkExtent1d& m_rRange2;
+    int m_bFrame = 0;
+    GkVector3d m_vU, m_vV;
+    MySeenShape m_sShapes[2];
+    int m_bFixed[3] = {0, 0, 0};
+    double m_dFixed[3][2];
 };
 
 } // namespace
@@ -652,7 +858,11 @@ long GkCurve::GlobalCurveSolve(const GkExtent1d& interval, const GkCurve& other,
         return 1006;
     }
     if (op == 15) {
-        MyViewIntersectSolver projected(cache1->GetTree(), cache2->GetTree(), interval, otherInterval);
+        // The spans of B-spline curves are the curves' own pieces.
+        int const exact = hold1.Slack() == 0.0 && hold2.Slack() == 0.0 && IsKindOf(GK_TYPE_BSPLINE_CURVE) &&
+                          other.IsKindOf(GK_TYPE_BSPLINE_CURVE) && vectors;
+        MyViewIntersectSolver projected(cache1->GetTree(), cache2->GetTree(), interval, otherInterval, exact,
+                                        vectors ? vectors[0] : GkVector3d(0.0, 0.0, 1.0));
         projected.SetSpanSlack(hold1.Slack() + hold2.Slack());
         projected.SolveIt(15, requested, tolerance + hold1.Slack() + hold2.Slack(), 1e20, vectors, solutions);
         return 1000;

@@ -177,6 +177,40 @@ int my_flat_polygon(const GkBezierSpan* span, const GkVector3d& u, const GkVecto
     return 1;
 }
 
+// The control polygons of two spans seen along a unit view, in one frame of
+// the plane across it; ok false when the view or either polygon is not
+// usable.
+struct MyFlatPair {
+    int ok = 0;
+    GkVector3d u, v;
+    double a[8][2], b[8][2];
+    int na = 0, nb = 0;
+    double scale = 0.0;
+};
+
+int my_flat_pair(const GkBezierSpan* span1, const GkBezierSpan* span2, const GkVector3d& view, MyFlatPair& pair)
+{
+    pair.ok = 0;
+    GkVector3d n = view;
+    if (n.Unitize() != 1000)
+        return 0;
+    GkVector3d const axis = gkos_Fabs(n.x) <= gkos_Fabs(n.y) && gkos_Fabs(n.x) <= gkos_Fabs(n.z)
+                                ? GkVector3d(1.0, 0.0, 0.0)
+                                : (gkos_Fabs(n.y) <= gkos_Fabs(n.z) ? GkVector3d(0.0, 1.0, 0.0) : GkVector3d(0.0, 0.0, 1.0));
+    pair.u = n * axis;
+    if (pair.u.Unitize() != 1000)
+        return 0;
+    pair.v = n * pair.u;
+    if (pair.v.Unitize() != 1000)
+        return 0;
+    pair.scale = 0.0;
+    if (!my_flat_polygon(span1, pair.u, pair.v, pair.a, pair.na, pair.scale) ||
+        !my_flat_polygon(span2, pair.u, pair.v, pair.b, pair.nb, pair.scale))
+        return 0;
+    pair.ok = 1;
+    return 1;
+}
+
 // Whether the two spans, seen along the view, keep more than gap apart: the
 // convex hulls of their control points (the spans lie in them, a rational
 // span's weights being positive) are separated by at least gap, with room
@@ -184,25 +218,14 @@ int my_flat_polygon(const GkBezierSpan* span, const GkVector3d& u, const GkVecto
 // the normal of a side of either polygon or the line of two of their
 // points. A pair kept apart has no crossing, contact or coincidence within
 // gap for any of the span solves to find.
-int my_hulls_apart(const GkBezierSpan* span1, const GkBezierSpan* span2, const GkVector3d& view, double gap)
+int my_hulls_apart(const MyFlatPair& pair, double gap)
 {
-    GkVector3d n = view;
-    if (n.Unitize() != 1000)
+    if (!pair.ok)
         return 0;
-    GkVector3d const axis = gkos_Fabs(n.x) <= gkos_Fabs(n.y) && gkos_Fabs(n.x) <= gkos_Fabs(n.z)
-                                ? GkVector3d(1.0, 0.0, 0.0)
-                                : (gkos_Fabs(n.y) <= gkos_Fabs(n.z) ? GkVector3d(0.0, 1.0, 0.0) : GkVector3d(0.0, 0.0, 1.0));
-    GkVector3d u = n * axis;
-    if (u.Unitize() != 1000)
-        return 0;
-    GkVector3d v = n * u;
-    if (v.Unitize() != 1000)
-        return 0;
-    double a[8][2], b[8][2];
-    int na = 0, nb = 0;
-    double scale = 0.0;
-    if (!my_flat_polygon(span1, u, v, a, na, scale) || !my_flat_polygon(span2, u, v, b, nb, scale))
-        return 0;
+    const double(*a)[2] = pair.a;
+    const double(*b)[2] = pair.b;
+    int const na = pair.na, nb = pair.nb;
+    double const scale = pair.scale;
     double const need = gap + 1e-9 * (1.0 + scale);
     auto apart = [&](double dx, double dy) -> bool {
         double const length = std::sqrt(dx * dx + dy * dy);
@@ -235,6 +258,45 @@ int my_hulls_apart(const GkBezierSpan* span1, const GkBezierSpan* span2, const G
     for (int i = 0; i < na; ++i)
         for (int j = 0; j < nb; ++j)
             if (apart(b[j][0] - a[i][0], b[j][1] - a[i][1]))
+                return 1;
+    return 0;
+}
+
+// Whether a point seen along the view keeps more than gap from the hull of
+// one of the pair's polygons (the second when other is set), with room for
+// rounding, along the normal of a line through two of its points or the
+// line from the point to one of them: no point of the span lies within gap
+// of it across the view, nor, a fortiori, in space.
+int my_point_clear_of_polygon(const MyFlatPair& pair, int other, const GkVector3d& point, double gap)
+{
+    if (!pair.ok || !std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z))
+        return 0;
+    const double(*a)[2] = other ? pair.b : pair.a;
+    int const n = other ? pair.nb : pair.na;
+    double const scale = std::fmax(pair.scale, point.GetMaxDimension());
+    double const need = gap + 1e-9 * (1.0 + scale);
+    double const px = point.Dot(pair.u), py = point.Dot(pair.v);
+    auto clear = [&](double dx, double dy) -> bool {
+        double const length = std::sqrt(dx * dx + dy * dy);
+        if (!(length > 1e-12 * (1.0 + scale)))
+            return false;
+        dx /= length;
+        dy /= length;
+        double lo = 1e300, hi = -1e300;
+        for (int i = 0; i < n; ++i) {
+            double const x = a[i][0] * dx + a[i][1] * dy;
+            lo = x < lo ? x : lo;
+            hi = x > hi ? x : hi;
+        }
+        double const x = px * dx + py * dy;
+        return lo - x >= need || x - hi >= need;
+    };
+    for (int i = 0; i < n; ++i)
+        if (clear(a[i][0] - px, a[i][1] - py))
+            return 1;
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            if (clear(a[i][1] - a[j][1], a[j][0] - a[i][0]))
                 return 1;
     return 0;
 }
@@ -568,8 +630,9 @@ long GkCCIGlobalSolver::LocalSolve(GkTreeNode** pair, int& subdivide)
 
     // Spans that are the curves' own pieces and whose polygons stay apart
     // along the view have nothing within the tolerance to be found.
-    if (view && &raw1 == &piece1 && &raw2 == &piece2 &&
-        my_hulls_apart(span1, span2, view[0], tol > boxTol ? tol : boxTol))
+    MyFlatPair polygons;
+    if (view && &raw1 == &piece1 && &raw2 == &piece2 && my_flat_pair(span1, span2, view[0], polygons) &&
+        my_hulls_apart(polygons, tol > boxTol ? tol : boxTol))
         return 1000;
 
     auto record = [&](double s, double t, double d) {
@@ -688,6 +751,11 @@ long GkCCIGlobalSolver::LocalSolve(GkTreeNode** pair, int& subdivide)
                 GK_CURVE_REPORT(status);
                 return status;
             }
+            // An end kept clear of the other span's polygon across the view
+            // has no foot nearer than the tolerance: the search would only
+            // confirm it.
+            if (my_point_clear_of_polygon(polygons, side == 0, p, tol))
+                continue;
             GkSolution foot;
             int got = 0;
             status = onto.LocalPointSolve(ontoI, 3, p, &tol, nullptr, m_pDirections, ontoI.Evaluate(0.5), got, foot);

@@ -449,9 +449,11 @@ int my_arc_piece(const GkCurve& curve, const GkExtent1d& interval, const GkVecto
         double const x = w.Dot(memo.X), y = w.Dot(memo.Y), z = w.Dot(memo.Z);
         if (!(std::fabs(z) <= memo.stray) || !(std::fabs(std::sqrt(x * x + y * y) - r) <= memo.stray))
             return 0;
+        // The first end is where the turns are measured from.
         if (i == 0)
             memo.first = std::atan2(y, x);
-        turns[i] = my_turn_from(memo, x, y);
+        else
+            turns[i] = my_turn_from(memo, x, y);
     }
     memo.sweep = turns[1];
     // A piece turning through (nearly) a whole circle, or one whose middle

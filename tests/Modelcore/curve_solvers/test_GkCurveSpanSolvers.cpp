@@ -4,6 +4,8 @@
 
 #include "CurveSolverFixtures.h"
 #include "../curve/CurveTestCurves.h"
+#include "GkAxis2Placement.h"
+#include "GkBSplineCurve.h"
 #include "GkCurve.h"
 #include "GkMatrix.h"
 #include "support/GkTestSupport.h"
@@ -560,6 +562,98 @@ TEST(GkCurveSpanSolvers, ArcAndLineSeenAlongAViewNearTheirTangent)
         if (c.crossings == 2)
             EXPECT_GT(solutions[1].m_sStart.m_dParameters[0], solutions[0].m_sStart.m_dParameters[0]);
     }
+}
+
+TEST(GkCurveSpanSolvers, WholeCircleAndSegmentsSeenAlongASkewView)
+{
+    // The unit circle about the origin in z = 0 (four rational spans) seen
+    // along a view tilted by 0.6 about x: across the view, in the frame of
+    // x and w = (0, cos 0.6, -sin 0.6), it is the ellipse (cos t, c sin t),
+    // c = cos 0.6. Straight edges are placed in that frame at depths along
+    // the view: crossings, a contact at the top and an end at the rightmost
+    // point within the tolerance are answered, edges off the ellipse by a
+    // few tolerances have nothing, whichever curve asks.
+    GkContext ctx{1000, 200, 200, 200};
+    GkBSplineCurve* made = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, GkAxis2Placement(), 1.0, 0.0, 360.0,
+                                                        GK_NURB_CIRCLE_QUADRATIC, made));
+    Owned circle(made);
+    double const a = 0.6, c = std::cos(a), tol = 1e-6, h = std::sqrt(0.5);
+    GkVector3d const view(0, std::sin(a), c), u(1, 0, 0), w(0, c, -std::sin(a));
+    auto seen = [&](double x, double y, double depth) { return x * u + y * w + depth * view; };
+    // The ellipse's outward unit normal at t = pi / 4, in the frame.
+    double const nx = h, ny = h / c, nl = std::hypot(nx, ny);
+    struct Case {
+        double x0, y0, x1, y1;
+        int answers; // -1: at least one, near (xAt, yAt)
+        double xAt, yAt;
+    };
+    Case const cases[] = {
+        {-2.0, 0.5 * c, 2.0, 0.5 * c, 2, 0.0, 0.0},                 // across: x = +-sqrt(3) / 2
+        {-0.5, c + 3 * tol, 0.5, c + 3 * tol, 0, 0.0, 0.0},          // over the top
+        {-0.5, c + 0.5 * tol, 0.5, c + 0.5 * tol, -1, 0.0, c},       // touching the top
+        {1.0 + 3 * tol, 0.0, 3.0, 0.0, 0, 0.0, 0.0},                 // short of the right
+        {1.0 + 0.5 * tol, 0.0, 3.0, 0.0, -1, 1.0, 0.0},              // ending on the right
+        {h + 0.01 * nx / nl - 0.5 * ny / nl, c * h + 0.01 * ny / nl + 0.5 * nx / nl,
+         h + 0.01 * nx / nl + 0.5 * ny / nl, c * h + 0.01 * ny / nl - 0.5 * nx / nl, 0, 0.0, 0.0}, // off the side
+        {h - 0.01 * nx / nl - 0.5 * ny / nl, c * h - 0.01 * ny / nl + 0.5 * nx / nl,
+         h - 0.01 * nx / nl + 0.5 * ny / nl, c * h - 0.01 * ny / nl - 0.5 * nx / nl, 2, 0.0, 0.0}, // into the side
+    };
+    int k = 0;
+    for (const Case& e : cases) {
+        GkBSplineCurve* edge = nullptr;
+        ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, seen(e.x0, e.y0, 2.0 + k), seen(e.x1, e.y1, -1.0 - k),
+                                                          edge, 0));
+        Owned line(edge);
+        for (int swap = 0; swap < 2; ++swap) {
+            const GkCurve& first = swap ? *line : *circle;
+            const GkCurve& second = swap ? *circle : *line;
+            GkSolutionArray solutions;
+            ASSERT_EQ(1000, first.GlobalCurveSolve(first.GetNaturalInterval(), second, second.GetNaturalInterval(),
+                                                   15, tol, nullptr, &view, 1, solutions))
+                << k << " " << swap;
+            if (e.answers >= 0)
+                ASSERT_EQ((unsigned long)e.answers, solutions.GetSize()) << k << " " << swap;
+            else
+                ASSERT_GE(solutions.GetSize(), 1u) << k << " " << swap;
+            for (unsigned long i = 0; i < solutions.GetSize(); ++i) {
+                GkVector3d const p = At(*circle, solutions[i].m_sStart.m_dParameters[swap ? 1 : 0]);
+                GkVector3d const q = At(*line, solutions[i].m_sStart.m_dParameters[swap ? 0 : 1]);
+                EXPECT_NEAR(1.0, std::hypot(p.x, p.y), 1e-12) << k;
+                GkVector3d const d = p - q;
+                EXPECT_LT(std::hypot(d.Dot(u), d.Dot(w)), tol) << k << " " << swap << " " << i;
+                if (e.answers < 0) {
+                    EXPECT_NEAR(e.xAt, p.Dot(u), 3e-3) << k << " " << swap;
+                    EXPECT_NEAR(e.yAt, p.Dot(w), 3e-3) << k << " " << swap;
+                } else if (k == 0) {
+                    EXPECT_NEAR(std::sqrt(0.75), std::fabs(p.x), 1e-9) << swap << " " << i;
+                }
+            }
+        }
+        ++k;
+    }
+    // Edges in the circle's plane running out from it along a radius, at
+    // angles off its knots, their near ends within the tolerance of the
+    // circle (the one answer) or a few tolerances beyond it (none).
+    for (double const angle : {0.3, 1.0, 2.2, 4.0, 5.5})
+        for (double const gap : {0.5 * tol, 3.0 * tol}) {
+            GkVector3d const radial(std::cos(angle), std::sin(angle), 0.0);
+            GkBSplineCurve* edge = nullptr;
+            ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, (1.0 + gap) * radial, 2.0 * radial, edge, 0));
+            Owned line(edge);
+            GkSolutionArray solutions;
+            ASSERT_EQ(1000, circle->GlobalCurveSolve(circle->GetNaturalInterval(), *line, line->GetNaturalInterval(),
+                                                     15, tol, nullptr, &view, 1, solutions));
+            if (gap > tol) {
+                EXPECT_EQ(0u, solutions.GetSize()) << angle;
+                continue;
+            }
+            ASSERT_EQ(1u, solutions.GetSize()) << angle;
+            EXPECT_NEAR(0.0, solutions[0].m_sStart.m_dParameters[1], 1e-9) << angle;
+            GkVector3d const p = At(*circle, solutions[0].m_sStart.m_dParameters[0]);
+            EXPECT_NEAR(0.0, (p - radial).Length(), 1e-6) << angle;
+            EXPECT_LT(solutions[0].m_sStart.m_dValue, tol) << angle;
+        }
 }
 
 TEST(GkCurveSpanSolvers, CurvesMadeAgainInPlaceAreSeenAfresh)
