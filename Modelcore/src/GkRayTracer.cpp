@@ -15,7 +15,10 @@
 #include "GkCylinder.h"
 #include "GkFace.h"
 #include "GkFaceClassifyInternal.h"
+#include "GkEdge.h"
+#include "GkEdgeuse.h"
 #include "GkLine.h"
+#include "GkLoopuse.h"
 #include "GkObjDelete.h"
 #include "GkPlane.h"
 #include "GkPointClass.h"
@@ -28,6 +31,8 @@
 #include "GkTopology.h"
 #include "GkTree.h"
 #include "GkTrimSrfCache.h"
+#include "GkVertex.h"
+#include "GkVertexuse.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
 #include "gkos_memory.h"
@@ -39,6 +44,7 @@
 #include <cstdio>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -1757,6 +1763,212 @@ long GkRayTracer::my_ray_surface(GkContext const& context, GkSurface*& s)
 
 namespace {
 
+// The in-or-out answer a plane face's point classification gives at a point
+// well clear of its boundary, from its trims alone. Each trim must be a
+// B-spline of degree 1 or 2 with positive weights, flat in uv and clamped
+// (its ends its first and last control points): each span of it then lies
+// in the hull of its active control points (a segment or a triangle), the
+// loop's curve and its control polygon differ by closed paths each within
+// one hull, and a point outside every hull winds around the control polygons
+// exactly as around the loops. Farther than a margin from every hull (a
+// hundred times the largest of the face's, edges' and vertices' tolerances
+// and the classification's own uv tolerance, plus rounding) the point is
+// neither on an edge nor on a vertex: winding once it is on the face, not at
+// all it is off it. Anything else is left to the classification.
+class MyPlaneTrims {
+public:
+    // 1 with inside set when the trims settle uv.
+    int Decide(const GkFace& face, const GkVector2d& uv, int& inside)
+    {
+        if (m_iState == 0)
+            m_iState = my_build(face) ? 1 : -1;
+        if (m_iState != 1)
+            return 0;
+        if (!std::isfinite(uv.x) || !std::isfinite(uv.y) || !m_sDomain.ContainsPoint2d(uv, -m_dMargin))
+            return 0;
+        double const margin2 = m_dMargin * m_dMargin;
+        for (const Hull& hull : m_vHulls)
+            if (!(my_distance2(hull, uv) > margin2))
+                return 0;
+        int winding = 0;
+        for (const Leg& leg : m_vLegs) {
+            if (leg.a.y <= uv.y) {
+                if (leg.b.y > uv.y && my_side(leg.a, leg.b, uv) > 0.0)
+                    ++winding;
+            } else if (leg.b.y <= uv.y && my_side(leg.a, leg.b, uv) < 0.0)
+                --winding;
+        }
+        if (winding != 0 && winding != 1)
+            return 0;
+        inside = winding;
+        return 1;
+    }
+
+private:
+    struct Leg {
+        GkVector2d a, b;
+    };
+    struct Hull {
+        GkVector2d p[3];
+        int n;
+    };
+
+    static double my_side(const GkVector2d& a, const GkVector2d& b, const GkVector2d& q)
+    {
+        return (b.x - a.x) * (q.y - a.y) - (q.x - a.x) * (b.y - a.y);
+    }
+
+    static double my_segment_distance2(const GkVector2d& a, const GkVector2d& b, const GkVector2d& q)
+    {
+        double const dx = b.x - a.x, dy = b.y - a.y;
+        double const length2 = dx * dx + dy * dy;
+        double f = length2 > 0.0 ? ((q.x - a.x) * dx + (q.y - a.y) * dy) / length2 : 0.0;
+        f = my_clamp(f, 0.0, 1.0);
+        double const ex = a.x + f * dx - q.x, ey = a.y + f * dy - q.y;
+        return ex * ex + ey * ey;
+    }
+
+    static double my_distance2(const Hull& hull, const GkVector2d& q)
+    {
+        if (hull.n == 2)
+            return my_segment_distance2(hull.p[0], hull.p[1], q);
+        double const s0 = my_side(hull.p[0], hull.p[1], q), s1 = my_side(hull.p[1], hull.p[2], q),
+                     s2 = my_side(hull.p[2], hull.p[0], q);
+        if ((s0 >= 0.0 && s1 >= 0.0 && s2 >= 0.0) || (s0 <= 0.0 && s1 <= 0.0 && s2 <= 0.0))
+            return 0.0;
+        return std::fmin(my_segment_distance2(hull.p[0], hull.p[1], q),
+                         std::fmin(my_segment_distance2(hull.p[1], hull.p[2], q),
+                                   my_segment_distance2(hull.p[2], hull.p[0], q)));
+    }
+
+    int my_build(const GkFace& face)
+    {
+        const GkSurface* surface = face.GetSurface();
+        const GkContext* context = face.GetContext();
+        if (!surface || !context || surface->GetType() != 15011)
+            return 0;
+        const GkPlane& plane = static_cast<const GkPlane&>(*surface);
+        GkVector2d const scale = plane.GetUVScale();
+        GkVector3d const X = plane.GetPosition()->GetXAxis(), Y = plane.GetPosition()->GetYAxis();
+        if (!(scale.x > 0.0) || !(scale.y > 0.0) || !std::isfinite(scale.x) || !std::isfinite(scale.y) ||
+            !(std::fabs(X.Dot(X) - 1.0) <= 1e-12) || !(std::fabs(Y.Dot(Y) - 1.0) <= 1e-12) ||
+            !(std::fabs(X.Dot(Y)) <= 1e-12))
+            return 0;
+        m_sDomain = face.GetUVDomain();
+        double tolerance = face.GetTolerance();
+        double largest = my_largest_abs(m_sDomain.GetMin()) + my_largest_abs(m_sDomain.GetMax());
+        GkTA<GkLoopuse*> loopuses(*context);
+        face.GetUpwardLoopuses(loopuses);
+        if (loopuses.GetSize() == 0)
+            return 0;
+        std::vector<GkVector2d> points;
+        std::vector<size_t> loopStarts;
+        std::vector<std::pair<size_t, size_t>> trimEnds, meets;
+        size_t firstTrim = 0;
+        for (unsigned long i = 0; i < loopuses.GetSize(); ++i) {
+            const GkLoopuse* loopuse = loopuses[i];
+            if (!loopuse)
+                return 0;
+            GkOrTy const sense = loopuse->GetOrientation();
+            if (sense != 1 && sense != 2)
+                return 0;
+            GkTA<GkEdgeuse*> edgeuses(*context);
+            loopuse->GetEdgeuses(edgeuses);
+            if (edgeuses.GetSize() == 0)
+                return 0;
+            loopStarts.push_back(points.size());
+            for (unsigned long j = 0; j < edgeuses.GetSize(); ++j) {
+                const GkEdgeuse* use = edgeuses[j];
+                const GkEdge* edge = use ? use->GetEdge() : nullptr;
+                const GkBSplineCurve* trim = use ? use->GetUVTrimCurve() : nullptr;
+                if (!edge || !trim)
+                    return 0;
+                tolerance = std::fmax(tolerance, edge->GetTolerance());
+                const GkVertexuse* vertexuse = use->GetVertexuse();
+                const GkVertex* vertex = vertexuse ? vertexuse->GetVertex() : nullptr;
+                if (!vertex)
+                    return 0;
+                tolerance = std::fmax(tolerance, vertex->GetTolerance());
+                GkOrTy const along = use->GetOrientation();
+                unsigned long const degree = trim->GetDegree(), count = trim->GetNumberControlPoints();
+                if ((along != 1 && along != 2) || (degree != 1 && degree != 2) || count < degree + 1)
+                    return 0;
+                size_t const start = points.size();
+                for (unsigned long k = 0; k < count; ++k) {
+                    GkVector3d q;
+                    double weight = 1.0;
+                    if (trim->GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, k, q, weight) != 1000 ||
+                        !(weight > 0.0) || !std::isfinite(weight) || !my_finite(q) || q.z != 0.0)
+                        return 0;
+                    points.emplace_back(q.x, q.y);
+                    largest = std::fmax(largest, my_largest_abs(q));
+                }
+                GkExtent1d const interval = trim->GetNaturalInterval();
+                GkVector3d ends[2];
+                if (trim->EvaluatePoint(interval.GetMin(), ends[0]) != 1000 ||
+                    trim->EvaluatePoint(interval.GetMax(), ends[1]) != 1000)
+                    return 0;
+                double const room = 1e-12 * (1.0 + largest);
+                const GkVector2d& p0 = points[start];
+                const GkVector2d& p1 = points.back();
+                if (!(std::fabs(ends[0].x - p0.x) <= room) || !(std::fabs(ends[0].y - p0.y) <= room) ||
+                    !(std::fabs(ends[1].x - p1.x) <= room) || !(std::fabs(ends[1].y - p1.y) <= room))
+                    return 0;
+                for (unsigned long k = 0; k + degree < count; ++k) {
+                    Hull hull;
+                    hull.n = (int)degree + 1;
+                    for (int m = 0; m < hull.n; ++m)
+                        hull.p[m] = points[start + k + (unsigned long)m];
+                    m_vHulls.push_back(hull);
+                }
+                if (along == 2)
+                    std::reverse(points.begin() + (long)start, points.end());
+                trimEnds.push_back({start, points.size() - 1});
+            }
+            // Each trim's end against the next one's start, the last's
+            // against the first's.
+            for (size_t k = firstTrim; k < trimEnds.size(); ++k) {
+                size_t const next = k + 1 < trimEnds.size() ? k + 1 : firstTrim;
+                meets.push_back({trimEnds[k].second, trimEnds[next].first});
+            }
+            firstTrim = trimEnds.size();
+        }
+        m_dMargin = 100.0 * std::fmax(1e-6, tolerance / std::fmin(scale.x, scale.y)) + 1e-9 * (1.0 + largest);
+        if (!std::isfinite(m_dMargin))
+            return 0;
+        loopStarts.push_back(points.size());
+        // The loops' control polygons, closed across the trims' meeting
+        // points; an outer loop must run counter-clockwise, a hole clockwise.
+        for (size_t i = 0; i + 1 < loopStarts.size(); ++i) {
+            double area = 0.0;
+            for (size_t k = loopStarts[i]; k < loopStarts[i + 1]; ++k) {
+                size_t const next = k + 1 < loopStarts[i + 1] ? k + 1 : loopStarts[i];
+                Leg const leg = {points[k], points[next]};
+                double const gap = (leg.b - leg.a).Length();
+                if (gap == 0.0)
+                    continue;
+                m_vLegs.push_back(leg);
+                area += leg.a.x * leg.b.y - leg.b.x * leg.a.y;
+            }
+            GkOrTy const sense = loopuses[(unsigned long)i]->GetOrientation();
+            if (sense == 1 ? !(area > 0.0) : !(area < 0.0))
+                return 0;
+        }
+        // The trims must meet: a gap between one's end and the next one's
+        // start closes the polygon only when it is far below the margin.
+        for (const auto& meet : meets)
+            if (!((points[meet.first] - points[meet.second]).Length() <= 1e-3 * m_dMargin))
+                return 0;
+        return 1;
+    }
+
+    int m_iState = 0; // 0 not yet built, 1 usable, -1 the classification decides
+    GkExtent2d m_sDomain;
+    double m_dMargin = 0.0;
+    std::vector<Leg> m_vLegs;
+    std::vector<Hull> m_vHulls;
+};
+
 // A face's cache for rays that ask only whether they hit: the patches of the
 // face's surface as the trimmed cache has them before its trims go in, a
 // crossing kept where the face's own point classification puts it on the
@@ -1822,6 +2034,12 @@ public:
         const GkFace* face = GetFace();
         if (!face)
             return MY_FAIL(1006);
+        int decided = 0;
+        if (!m_bStale)
+            decided = m_sPlaneTrims.Decide(*face, uv, inside);
+        if (decided)
+            return 1000;
+        inside = 0;
         GkPointClass result;
         long status = 1000;
         {
@@ -1841,6 +2059,7 @@ public:
 private:
     int m_bTrimmed = 0; // the trim curves are made: points are classified
     GkVertexPlaces m_sPlaces; // where the loops' vertices lie, between tests
+    MyPlaneTrims m_sPlaneTrims; // the answers clear of a plane face's boundary
 };
 
 } // namespace
