@@ -1787,9 +1787,14 @@ public:
         if (!std::isfinite(uv.x) || !std::isfinite(uv.y) || !m_sDomain.ContainsPoint2d(uv, -m_dMargin))
             return 0;
         double const margin2 = m_dMargin * m_dMargin;
-        for (const Hull& hull : m_vHulls)
+        for (const Hull& hull : m_vHulls) {
+            // Outside the hull's box grown by the margin, far from the hull.
+            if (uv.x < hull.low.x - m_dMargin || uv.x > hull.high.x + m_dMargin || uv.y < hull.low.y - m_dMargin ||
+                uv.y > hull.high.y + m_dMargin)
+                continue;
             if (!(my_distance2(hull, uv) > margin2))
                 return 0;
+        }
         int winding = 0;
         for (const Leg& leg : m_vLegs) {
             if (leg.a.y <= uv.y) {
@@ -1811,6 +1816,7 @@ private:
     struct Hull {
         GkVector2d p[3];
         int n;
+        GkVector2d low, high; // the hull's box
     };
 
     static double my_side(const GkVector2d& a, const GkVector2d& b, const GkVector2d& q)
@@ -1863,8 +1869,11 @@ private:
             return 0;
         std::vector<GkVector2d> points;
         std::vector<size_t> loopStarts;
-        std::vector<std::pair<size_t, size_t>> trimEnds, meets;
-        size_t firstTrim = 0;
+        points.reserve(32);
+        m_vHulls.reserve(32);
+        loopStarts.reserve(loopuses.GetSize() + 1);
+        // The widest gap between one trim's end and the next one's start.
+        double widestGap = 0.0;
         for (unsigned long i = 0; i < loopuses.GetSize(); ++i) {
             const GkLoopuse* loopuse = loopuses[i];
             if (!loopuse)
@@ -1883,12 +1892,15 @@ private:
                 const GkBSplineCurve* trim = use ? use->GetUVTrimCurve() : nullptr;
                 if (!edge || !trim)
                     return 0;
-                tolerance = std::fmax(tolerance, edge->GetTolerance());
                 const GkVertexuse* vertexuse = use->GetVertexuse();
                 const GkVertex* vertex = vertexuse ? vertexuse->GetVertex() : nullptr;
                 if (!vertex)
                     return 0;
-                tolerance = std::fmax(tolerance, vertex->GetTolerance());
+                double const edgeTolerance = edge->GetTolerance(), vertexTolerance = vertex->GetTolerance();
+                if (!(edgeTolerance <= tolerance))
+                    tolerance = edgeTolerance;
+                if (!(vertexTolerance <= tolerance))
+                    tolerance = vertexTolerance;
                 GkOrTy const along = use->GetOrientation();
                 unsigned long const degree = trim->GetDegree(), count = trim->GetNumberControlPoints();
                 if ((along != 1 && along != 2) || (degree != 1 && degree != 2) || count < degree + 1)
@@ -1901,7 +1913,9 @@ private:
                         !(weight > 0.0) || !std::isfinite(weight) || !my_finite(q) || q.z != 0.0)
                         return 0;
                     points.emplace_back(q.x, q.y);
-                    largest = std::fmax(largest, my_largest_abs(q));
+                    double const size = std::fabs(q.x) > std::fabs(q.y) ? std::fabs(q.x) : std::fabs(q.y);
+                    if (size > largest)
+                        largest = size;
                 }
                 GkExtent1d const interval = trim->GetNaturalInterval();
                 GkVector3d ends[2];
@@ -1917,21 +1931,28 @@ private:
                 for (unsigned long k = 0; k + degree < count; ++k) {
                     Hull hull;
                     hull.n = (int)degree + 1;
-                    for (int m = 0; m < hull.n; ++m)
-                        hull.p[m] = points[start + k + (unsigned long)m];
+                    hull.low = hull.high = points[start + k];
+                    for (int m = 0; m < hull.n; ++m) {
+                        GkVector2d const& q = points[start + k + (unsigned long)m];
+                        hull.p[m] = q;
+                        hull.low = GkVector2d(q.x < hull.low.x ? q.x : hull.low.x, q.y < hull.low.y ? q.y : hull.low.y);
+                        hull.high =
+                            GkVector2d(q.x > hull.high.x ? q.x : hull.high.x, q.y > hull.high.y ? q.y : hull.high.y);
+                    }
                     m_vHulls.push_back(hull);
                 }
                 if (along == 2)
                     std::reverse(points.begin() + (long)start, points.end());
-                trimEnds.push_back({start, points.size() - 1});
+                if (j > 0) {
+                    double const gap = (points[start] - points[start - 1]).Length();
+                    if (!(gap <= widestGap))
+                        widestGap = gap;
+                }
             }
-            // Each trim's end against the next one's start, the last's
-            // against the first's.
-            for (size_t k = firstTrim; k < trimEnds.size(); ++k) {
-                size_t const next = k + 1 < trimEnds.size() ? k + 1 : firstTrim;
-                meets.push_back({trimEnds[k].second, trimEnds[next].first});
-            }
-            firstTrim = trimEnds.size();
+            // The last trim's end against the first one's start.
+            double const gap = (points.back() - points[loopStarts.back()]).Length();
+            if (!(gap <= widestGap))
+                widestGap = gap;
         }
         m_dMargin = 100.0 * std::fmax(1e-6, tolerance / std::fmin(scale.x, scale.y)) + 1e-9 * (1.0 + largest);
         if (!std::isfinite(m_dMargin))
@@ -1939,6 +1960,7 @@ private:
         loopStarts.push_back(points.size());
         // The loops' control polygons, closed across the trims' meeting
         // points; an outer loop must run counter-clockwise, a hole clockwise.
+        m_vLegs.reserve(points.size());
         for (size_t i = 0; i + 1 < loopStarts.size(); ++i) {
             double area = 0.0;
             for (size_t k = loopStarts[i]; k < loopStarts[i + 1]; ++k) {
@@ -1956,10 +1978,7 @@ private:
         }
         // The trims must meet: a gap between one's end and the next one's
         // start closes the polygon only when it is far below the margin.
-        for (const auto& meet : meets)
-            if (!((points[meet.first] - points[meet.second]).Length() <= 1e-3 * m_dMargin))
-                return 0;
-        return 1;
+        return widestGap <= 1e-3 * m_dMargin ? 1 : 0;
     }
 
     int m_iState = 0; // 0 not yet built, 1 usable, -1 the classification decides
