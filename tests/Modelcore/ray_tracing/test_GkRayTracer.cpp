@@ -881,12 +881,13 @@ TEST(RayTracingGrid, HitsOnlyTracerKeepsCrossingsOnTheFaceAlone)
 }
 
 // Straight-down rays, as the hidden-line rays go, onto the plane faces of
-// the box with a round hole and of a stud block, well clear of every edge:
-// all around the hole (in it and on the face beside it, the top face and,
-// from below, the bottom one, whose plane runs the other way round), into
-// the face's corners, and into and between the stud block's square holes
-// from inside and beside the studs. Each answer is checked by hand, for a
-// tracer made for hits alone and for one that implants every trim.
+// the box with a round hole and of a stud block, clear of every edge: all
+// around the hole (in it and on the face beside it, three hundredths of
+// the radius from the rim and farther off; the top face and, from below,
+// the bottom one, whose plane runs the other way round), into the face's
+// corners, and into and between the stud block's square holes from inside
+// and beside the studs. Each answer is checked by hand, for a tracer made
+// for hits alone and for one that implants every trim.
 TEST(RayTracingGrid, HitsOnlyTracerTellsPlaneFacesFromTheirHoles)
 {
     GkContext ctx{1000, 200, 200, 200};
@@ -909,6 +910,11 @@ TEST(RayTracingGrid, HitsOnlyTracerTellsPlaneFacesFromTheirHoles)
         holedCases.push_back({GkVector3d(0.3 * c, 0.3 * s, -2), up, 0, 0.0});
         holedCases.push_back({GkVector3d(0.75 * c, 0.75 * s, 2), down, 1, 1.0});
         holedCases.push_back({GkVector3d(0.75 * c, 0.75 * s, -2), up, 1, 1.0});
+        // Three hundredths of the radius in from the rim and out from it.
+        holedCases.push_back({GkVector3d(0.485 * c, 0.485 * s, 2), down, 0, 0.0});
+        holedCases.push_back({GkVector3d(0.485 * c, 0.485 * s, -2), up, 0, 0.0});
+        holedCases.push_back({GkVector3d(0.515 * c, 0.515 * s, 2), down, 1, 1.0});
+        holedCases.push_back({GkVector3d(0.515 * c, 0.515 * s, -2), up, 1, 1.0});
     }
     for (int k = 0; k < 4; ++k) {
         double const x = k & 1 ? 0.95 : -0.95, y = k & 2 ? 0.95 : -0.95;
