@@ -1988,6 +1988,31 @@ private:
     std::vector<Hull> m_vHulls;
 };
 
+// The trim curves a face's point classification reads, made under the
+// B-rep's editing switch as the trimmed cache makes them; made = 0 in the
+// middle of a merge or cut, whose trims are in flux: every point is then on
+// the face, as the trimmed cache has it.
+long my_prepare_trims(const GkFace& face, int& made)
+{
+    made = 0;
+    GkBrep* brep = face.GetBrep();
+    if (brep && brep->GetEditInProgress())
+        return 1000;
+    int const saved = brep ? brep->GetEditInProgress() : 0;
+    if (brep)
+        brep->SetEditInProgress(1);
+    double averageDeviation = 0.0, maxDeviation = 0.0, averageOffset = 0.0, maxOffset = 0.0, averageGap = 0.0,
+           maxGap = 0.0;
+    long const status = const_cast<GkFace&>(face).CreateTrimCurves(1, nullptr, nullptr, averageDeviation, maxDeviation,
+                                                                   averageOffset, maxOffset, averageGap, maxGap);
+    if (brep)
+        brep->SetEditInProgress(saved);
+    if (status != 1000)
+        return status; // reported by the caller
+    made = 1;
+    return 1000;
+}
+
 // A face's cache for rays that ask only whether they hit: the patches of the
 // face's surface as the trimmed cache has them before its trims go in, a
 // crossing kept where the face's own point classification puts it on the
@@ -2014,34 +2039,26 @@ public:
     // face crossed in closed form has no use for them.
     long PrepareTrims()
     {
-        long status = 1000;
         const GkFace* face = GetFace();
         if (!face)
             return MY_FAIL(1006);
         if (m_bTrimmed)
             return 1000;
-        GkBrep* brep = face->GetBrep();
-        // In the middle of a merge or cut the trims are in flux: every point
-        // is on the face, as the trimmed cache has it then.
-        if (brep && brep->GetEditInProgress())
-            return 1000;
-        // The trim curves the classification reads, made under the B-rep's
-        // editing switch as the trimmed cache makes them.
-        int const saved = brep ? brep->GetEditInProgress() : 0;
-        if (brep)
-            brep->SetEditInProgress(1);
-        double averageDeviation = 0.0, maxDeviation = 0.0, averageOffset = 0.0, maxOffset = 0.0,
-               averageGap = 0.0, maxGap = 0.0;
-        status = const_cast<GkFace*>(face)->CreateTrimCurves(1, nullptr, nullptr, averageDeviation, maxDeviation,
-                                                             averageOffset, maxOffset, averageGap, maxGap);
-        if (brep)
-            brep->SetEditInProgress(saved);
+        int made = 0;
+        long const status = my_prepare_trims(*face, made);
         if (status != 1000)
             return MY_FAIL(status);
+        if (made)
+            TakeTrims();
+        return 1000;
+    }
+
+    // The face's trims were made by my_prepare_trims: points are classified.
+    void TakeTrims()
+    {
         m_bProcessBoundaryCurves = 0;
         m_bStale = 0;
         m_bTrimmed = 1;
-        return 1000;
     }
 
     long PointTest(const GkVector2d& uv, int& inside) override
@@ -2053,12 +2070,18 @@ public:
         const GkFace* face = GetFace();
         if (!face)
             return MY_FAIL(1006);
-        int decided = 0;
-        if (!m_bStale)
-            decided = m_sPlaneTrims.Decide(*face, uv, inside);
-        if (decided)
+        if (m_sPlaneTrims.Decide(*face, uv, inside))
             return 1000;
+        return ClassifyPoint(uv, inside);
+    }
+
+    // The face's own point classification of uv, the trims made.
+    long ClassifyPoint(const GkVector2d& uv, int& inside)
+    {
         inside = 0;
+        const GkFace* face = GetFace();
+        if (!face)
+            return MY_FAIL(1006);
         GkPointClass result;
         long status = 1000;
         {
@@ -2179,9 +2202,12 @@ public:
             GkSurfaceCache* cache = nullptr;
             long status = GkRayTracer::my_ray_surface(*m_pTracer->m_pContext, surface);
             if (status == 1000 && m_pTracer->m_bReachedOnly && my_is_analytic_type(surface) &&
-                my_take_analytic(*surface))
-                status = my_make_analytic_cache(surface, cache);
-            else if (status == 1000) {
+                my_take_analytic(*surface)) {
+                // The face's cache is made only when a crossing must be
+                // classified by the face: most are settled by its trims.
+                GkObject* owner = surface->GetOwner();
+                m_pFace = owner && owner->IsKindOf(GK_TYPE_FACE) ? static_cast<GkFace*>(owner) : nullptr;
+            } else if (status == 1000) {
                 m_iAnalytic = 0;
                 GkExtent3d box;
                 status = m_pTracer->my_make_cache(surface, m_dT1, m_dT2, m_dT3, 0.0, 0.0, 0.001, cache, box);
@@ -2215,7 +2241,7 @@ public:
     long CrossAnalytic(const GkVector3d& P, const GkVector3d& V, double best, int& found, GkSolution& solution);
 
 private:
-    long my_make_analytic_cache(GkSurface* surface, GkSurfaceCache*& made);
+    long my_make_analytic_cache(MyHitFaceCache*& made);
     int my_take_analytic(const GkSurface& surface);
     int my_on_face(const GkVector2d& uv);
     void my_found(double t, const GkVector2d& uv, double distance, const GkVector3d& point, const GkVector3d& normal,
@@ -2225,6 +2251,12 @@ private:
     double m_dT1, m_dT2, m_dT3;
     int m_bPrepared = 0;
     int m_bTrimsAsked = 0;
+    // A face crossed in closed form: its trims made (0 while they are in
+    // flux), their answers clear of them, and its cache (m_pCache) made at
+    // the first crossing they leave to the face.
+    GkFace* m_pFace = nullptr;
+    int m_bTrimsMade = 0;
+    MyPlaneTrims m_sPlaneTrims;
     // The element filed for a face crossed in closed form, and the surface's
     // data: 1 a plane (origin, X and Y axes, the unit normal of the partials'
     // cross product; the uv scale), 2 a cylinder (the axis' origin; the unit
@@ -2247,21 +2279,17 @@ private:
     double m_dHeights[2] = {0.0, 0.0};
 };
 
-// The face's cache: only its trims and point test are of use (a face-less
-// surface needs neither).
-long GkDeferredRaySurface::my_make_analytic_cache(GkSurface* surface, GkSurfaceCache*& made)
+// The face's cache, its trims made: only its point test is of use.
+long GkDeferredRaySurface::my_make_analytic_cache(MyHitFaceCache*& made)
 {
     made = nullptr;
-    GkObject* owner = surface->GetOwner();
-    GkFace* face = owner && owner->IsKindOf(GK_TYPE_FACE) ? static_cast<GkFace*>(owner) : nullptr;
-    if (!face)
-        return 1000;
     double const angle = m_dT2 * 3.141592653589793 / 180.0;
-    GkSurfaceCache* cache = new (*m_pTracer->m_pContext) MyHitFaceCache(face, m_dT1, angle, m_dT3, 0.0, 0.0, 0.001);
+    MyHitFaceCache* cache = new (*m_pTracer->m_pContext) MyHitFaceCache(m_pFace, m_dT1, angle, m_dT3, 0.0, 0.0, 0.001);
     if (!cache)
         return MY_FAIL(1006);
     cache->m_bProcessBoundaryCurves = 0;
-    m_pTracer->m_sSurfaces.Add(surface);
+    cache->TakeTrims();
+    m_pTracer->m_sSurfaces.Add(m_pSurface);
     m_pTracer->m_sCaches.Add(cache);
     made = cache;
     return 1000;
@@ -2403,21 +2431,39 @@ int GkDeferredRaySurface::my_on_face(const GkVector2d& uv)
 {
     if (m_iAnalytic < 0)
         return 0;
-    if (!m_pCache)
+    if (!m_pFace)
         return 1;
     // The face's trims are made for its first crossing, once: a face whose
     // trims cannot be made hides nothing, as one whose patch tree fails.
     if (!m_bTrimsAsked) {
         m_bTrimsAsked = 1;
-        long const status = static_cast<MyHitFaceCache*>(m_pCache)->PrepareTrims();
+        int made = 0;
+        long const status = my_prepare_trims(*m_pFace, made);
         if (status != 1000) {
+            // Reported as the preparing cache reported it, and as this
+            // face's failure.
+            MY_FAIL(status);
             m_iAnalytic = -1;
             MY_FAIL(status);
             return 0;
         }
+        m_bTrimsMade = made;
     }
-    int valid = 1;
-    if (m_pCache->PointTest(uv, valid) != 1000) {
+    if (!m_bTrimsMade)
+        return 1;
+    int valid = 0;
+    if (m_sPlaneTrims.Decide(*m_pFace, uv, valid))
+        return valid;
+    if (!m_pCache) {
+        MyHitFaceCache* made = nullptr;
+        if (my_make_analytic_cache(made) != 1000) {
+            MY_FAIL(1001);
+            return 1;
+        }
+        m_pCache = made;
+    }
+    valid = 1;
+    if (static_cast<MyHitFaceCache*>(m_pCache)->ClassifyPoint(uv, valid) != 1000) {
         MY_FAIL(1001);
         return 1;
     }
