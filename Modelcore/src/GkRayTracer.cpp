@@ -15,7 +15,10 @@
 #include "GkCylinder.h"
 #include "GkFace.h"
 #include "GkFaceClassifyInternal.h"
+#include "GkEdge.h"
+#include "GkEdgeuse.h"
 #include "GkLine.h"
+#include "GkLoopuse.h"
 #include "GkObjDelete.h"
 #include "GkPlane.h"
 #include "GkPointClass.h"
@@ -28,6 +31,8 @@
 #include "GkTopology.h"
 #include "GkTree.h"
 #include "GkTrimSrfCache.h"
+#include "GkVertex.h"
+#include "GkVertexuse.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
 #include "gkos_memory.h"
@@ -39,6 +44,7 @@
 #include <cstdio>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -1757,6 +1763,256 @@ long GkRayTracer::my_ray_surface(GkContext const& context, GkSurface*& s)
 
 namespace {
 
+// The in-or-out answer a plane face's point classification gives at a point
+// well clear of its boundary, from its trims alone. Each trim must be a
+// B-spline of degree 1 or 2 with positive weights, flat in uv and clamped
+// (its ends its first and last control points): each span of it then lies
+// in the hull of its active control points (a segment or a triangle), the
+// loop's curve and its control polygon differ by closed paths each within
+// one hull, and a point outside every hull winds around the control polygons
+// exactly as around the loops. Farther than a margin from every hull (a
+// hundred times the largest of the face's, edges' and vertices' tolerances
+// and the classification's own uv tolerance, plus rounding) the point is
+// neither on an edge nor on a vertex: winding once it is on the face, not at
+// all it is off it. Anything else is left to the classification.
+class MyPlaneTrims {
+public:
+    // 1 with inside set when the trims settle uv.
+    int Decide(const GkFace& face, const GkVector2d& uv, int& inside)
+    {
+        if (m_iState == 0)
+            m_iState = my_build(face) ? 1 : -1;
+        if (m_iState != 1)
+            return 0;
+        if (!std::isfinite(uv.x) || !std::isfinite(uv.y) || !m_sDomain.ContainsPoint2d(uv, -m_dMargin))
+            return 0;
+        double const margin2 = m_dMargin * m_dMargin;
+        for (const Hull& hull : m_vHulls) {
+            // Outside the hull's box grown by the margin, far from the hull.
+            if (uv.x < hull.low.x - m_dMargin || uv.x > hull.high.x + m_dMargin || uv.y < hull.low.y - m_dMargin ||
+                uv.y > hull.high.y + m_dMargin)
+                continue;
+            if (!(my_distance2(hull, uv) > margin2))
+                return 0;
+        }
+        int winding = 0;
+        for (const Leg& leg : m_vLegs) {
+            if (leg.a.y <= uv.y) {
+                if (leg.b.y > uv.y && my_side(leg.a, leg.b, uv) > 0.0)
+                    ++winding;
+            } else if (leg.b.y <= uv.y && my_side(leg.a, leg.b, uv) < 0.0)
+                --winding;
+        }
+        if (winding != 0 && winding != 1)
+            return 0;
+        inside = winding;
+        return 1;
+    }
+
+private:
+    struct Leg {
+        GkVector2d a, b;
+    };
+    struct Hull {
+        GkVector2d p[3];
+        int n;
+        GkVector2d low, high; // the hull's box
+    };
+
+    static double my_side(const GkVector2d& a, const GkVector2d& b, const GkVector2d& q)
+    {
+        return (b.x - a.x) * (q.y - a.y) - (q.x - a.x) * (b.y - a.y);
+    }
+
+    static double my_segment_distance2(const GkVector2d& a, const GkVector2d& b, const GkVector2d& q)
+    {
+        double const dx = b.x - a.x, dy = b.y - a.y;
+        double const length2 = dx * dx + dy * dy;
+        double f = length2 > 0.0 ? ((q.x - a.x) * dx + (q.y - a.y) * dy) / length2 : 0.0;
+        f = my_clamp(f, 0.0, 1.0);
+        double const ex = a.x + f * dx - q.x, ey = a.y + f * dy - q.y;
+        return ex * ex + ey * ey;
+    }
+
+    static double my_distance2(const Hull& hull, const GkVector2d& q)
+    {
+        if (hull.n == 2)
+            return my_segment_distance2(hull.p[0], hull.p[1], q);
+        double const s0 = my_side(hull.p[0], hull.p[1], q), s1 = my_side(hull.p[1], hull.p[2], q),
+                     s2 = my_side(hull.p[2], hull.p[0], q);
+        if ((s0 >= 0.0 && s1 >= 0.0 && s2 >= 0.0) || (s0 <= 0.0 && s1 <= 0.0 && s2 <= 0.0))
+            return 0.0;
+        return std::fmin(my_segment_distance2(hull.p[0], hull.p[1], q),
+                         std::fmin(my_segment_distance2(hull.p[1], hull.p[2], q),
+                                   my_segment_distance2(hull.p[2], hull.p[0], q)));
+    }
+
+    int my_build(const GkFace& face)
+    {
+        const GkSurface* surface = face.GetSurface();
+        const GkContext* context = face.GetContext();
+        if (!surface || !context || surface->GetType() != 15011)
+            return 0;
+        const GkPlane& plane = static_cast<const GkPlane&>(*surface);
+        GkVector2d const scale = plane.GetUVScale();
+        GkVector3d const X = plane.GetPosition()->GetXAxis(), Y = plane.GetPosition()->GetYAxis();
+        if (!(scale.x > 0.0) || !(scale.y > 0.0) || !std::isfinite(scale.x) || !std::isfinite(scale.y) ||
+            !(std::fabs(X.Dot(X) - 1.0) <= 1e-12) || !(std::fabs(Y.Dot(Y) - 1.0) <= 1e-12) ||
+            !(std::fabs(X.Dot(Y)) <= 1e-12))
+            return 0;
+        m_sDomain = face.GetUVDomain();
+        double tolerance = face.GetTolerance();
+        double largest = my_largest_abs(m_sDomain.GetMin()) + my_largest_abs(m_sDomain.GetMax());
+        GkTA<GkLoopuse*> loopuses(*context);
+        face.GetUpwardLoopuses(loopuses);
+        if (loopuses.GetSize() == 0)
+            return 0;
+        std::vector<GkVector2d> points;
+        std::vector<size_t> loopStarts;
+        points.reserve(32);
+        m_vHulls.reserve(32);
+        loopStarts.reserve(loopuses.GetSize() + 1);
+        // The widest gap between one trim's end and the next one's start.
+        double widestGap = 0.0;
+        for (unsigned long i = 0; i < loopuses.GetSize(); ++i) {
+            const GkLoopuse* loopuse = loopuses[i];
+            if (!loopuse)
+                return 0;
+            GkOrTy const sense = loopuse->GetOrientation();
+            if (sense != 1 && sense != 2)
+                return 0;
+            GkTA<GkEdgeuse*> edgeuses(*context);
+            loopuse->GetEdgeuses(edgeuses);
+            if (edgeuses.GetSize() == 0)
+                return 0;
+            loopStarts.push_back(points.size());
+            for (unsigned long j = 0; j < edgeuses.GetSize(); ++j) {
+                const GkEdgeuse* use = edgeuses[j];
+                const GkEdge* edge = use ? use->GetEdge() : nullptr;
+                const GkBSplineCurve* trim = use ? use->GetUVTrimCurve() : nullptr;
+                if (!edge || !trim)
+                    return 0;
+                const GkVertexuse* vertexuse = use->GetVertexuse();
+                const GkVertex* vertex = vertexuse ? vertexuse->GetVertex() : nullptr;
+                if (!vertex)
+                    return 0;
+                double const edgeTolerance = edge->GetTolerance(), vertexTolerance = vertex->GetTolerance();
+                if (!(edgeTolerance <= tolerance))
+                    tolerance = edgeTolerance;
+                if (!(vertexTolerance <= tolerance))
+                    tolerance = vertexTolerance;
+                GkOrTy const along = use->GetOrientation();
+                unsigned long const degree = trim->GetDegree(), count = trim->GetNumberControlPoints();
+                if ((along != 1 && along != 2) || (degree != 1 && degree != 2) || count < degree + 1)
+                    return 0;
+                size_t const start = points.size();
+                for (unsigned long k = 0; k < count; ++k) {
+                    GkVector3d q;
+                    double weight = 1.0;
+                    if (trim->GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, k, q, weight) != 1000 ||
+                        !(weight > 0.0) || !std::isfinite(weight) || !my_finite(q) || q.z != 0.0)
+                        return 0;
+                    points.emplace_back(q.x, q.y);
+                    double const size = std::fabs(q.x) > std::fabs(q.y) ? std::fabs(q.x) : std::fabs(q.y);
+                    if (size > largest)
+                        largest = size;
+                }
+                GkExtent1d const interval = trim->GetNaturalInterval();
+                GkVector3d ends[2];
+                if (trim->EvaluatePoint(interval.GetMin(), ends[0]) != 1000 ||
+                    trim->EvaluatePoint(interval.GetMax(), ends[1]) != 1000)
+                    return 0;
+                double const room = 1e-12 * (1.0 + largest);
+                const GkVector2d& p0 = points[start];
+                const GkVector2d& p1 = points.back();
+                if (!(std::fabs(ends[0].x - p0.x) <= room) || !(std::fabs(ends[0].y - p0.y) <= room) ||
+                    !(std::fabs(ends[1].x - p1.x) <= room) || !(std::fabs(ends[1].y - p1.y) <= room))
+                    return 0;
+                for (unsigned long k = 0; k + degree < count; ++k) {
+                    Hull hull;
+                    hull.n = (int)degree + 1;
+                    hull.low = hull.high = points[start + k];
+                    for (int m = 0; m < hull.n; ++m) {
+                        GkVector2d const& q = points[start + k + (unsigned long)m];
+                        hull.p[m] = q;
+                        hull.low = GkVector2d(q.x < hull.low.x ? q.x : hull.low.x, q.y < hull.low.y ? q.y : hull.low.y);
+                        hull.high =
+                            GkVector2d(q.x > hull.high.x ? q.x : hull.high.x, q.y > hull.high.y ? q.y : hull.high.y);
+                    }
+                    m_vHulls.push_back(hull);
+                }
+                if (along == 2)
+                    std::reverse(points.begin() + (long)start, points.end());
+                if (j > 0) {
+                    double const gap = (points[start] - points[start - 1]).Length();
+                    if (!(gap <= widestGap))
+                        widestGap = gap;
+                }
+            }
+            // The last trim's end against the first one's start.
+            double const gap = (points.back() - points[loopStarts.back()]).Length();
+            if (!(gap <= widestGap))
+                widestGap = gap;
+        }
+        m_dMargin = 100.0 * std::fmax(1e-6, tolerance / std::fmin(scale.x, scale.y)) + 1e-9 * (1.0 + largest);
+        if (!std::isfinite(m_dMargin))
+            return 0;
+        loopStarts.push_back(points.size());
+        // The loops' control polygons, closed across the trims' meeting
+        // points; an outer loop must run counter-clockwise, a hole clockwise.
+        m_vLegs.reserve(points.size());
+        for (size_t i = 0; i + 1 < loopStarts.size(); ++i) {
+            double area = 0.0;
+            for (size_t k = loopStarts[i]; k < loopStarts[i + 1]; ++k) {
+                size_t const next = k + 1 < loopStarts[i + 1] ? k + 1 : loopStarts[i];
+                Leg const leg = {points[k], points[next]};
+                double const gap = (leg.b - leg.a).Length();
+                if (gap == 0.0)
+                    continue;
+                m_vLegs.push_back(leg);
+                area += leg.a.x * leg.b.y - leg.b.x * leg.a.y;
+            }
+            GkOrTy const sense = loopuses[(unsigned long)i]->GetOrientation();
+            if (sense == 1 ? !(area > 0.0) : !(area < 0.0))
+                return 0;
+        }
+        // The trims must meet: a gap between one's end and the next one's
+        // start closes the polygon only when it is far below the margin.
+        return widestGap <= 1e-3 * m_dMargin ? 1 : 0;
+    }
+
+    int m_iState = 0; // 0 not yet built, 1 usable, -1 the classification decides
+    GkExtent2d m_sDomain;
+    double m_dMargin = 0.0;
+    std::vector<Leg> m_vLegs;
+    std::vector<Hull> m_vHulls;
+};
+
+// The trim curves a face's point classification reads, made under the
+// B-rep's editing switch as the trimmed cache makes them; made = 0 in the
+// middle of a merge or cut, whose trims are in flux: every point is then on
+// the face, as the trimmed cache has it.
+long my_prepare_trims(const GkFace& face, int& made)
+{
+    made = 0;
+    GkBrep* brep = face.GetBrep();
+    if (brep && brep->GetEditInProgress())
+        return 1000;
+    int const saved = brep ? brep->GetEditInProgress() : 0;
+    if (brep)
+        brep->SetEditInProgress(1);
+    double averageDeviation = 0.0, maxDeviation = 0.0, averageOffset = 0.0, maxOffset = 0.0, averageGap = 0.0,
+           maxGap = 0.0;
+    long const status = const_cast<GkFace&>(face).CreateTrimCurves(1, nullptr, nullptr, averageDeviation, maxDeviation,
+                                                                   averageOffset, maxOffset, averageGap, maxGap);
+    if (brep)
+        brep->SetEditInProgress(saved);
+    if (status != 1000)
+        return status; // reported by the caller
+    made = 1;
+    return 1000;
+}
+
 // A face's cache for rays that ask only whether they hit: the patches of the
 // face's surface as the trimmed cache has them before its trims go in, a
 // crossing kept where the face's own point classification puts it on the
@@ -1783,34 +2039,26 @@ public:
     // face crossed in closed form has no use for them.
     long PrepareTrims()
     {
-        long status = 1000;
         const GkFace* face = GetFace();
         if (!face)
             return MY_FAIL(1006);
         if (m_bTrimmed)
             return 1000;
-        GkBrep* brep = face->GetBrep();
-        // In the middle of a merge or cut the trims are in flux: every point
-        // is on the face, as the trimmed cache has it then.
-        if (brep && brep->GetEditInProgress())
-            return 1000;
-        // The trim curves the classification reads, made under the B-rep's
-        // editing switch as the trimmed cache makes them.
-        int const saved = brep ? brep->GetEditInProgress() : 0;
-        if (brep)
-            brep->SetEditInProgress(1);
-        double averageDeviation = 0.0, maxDeviation = 0.0, averageOffset = 0.0, maxOffset = 0.0,
-               averageGap = 0.0, maxGap = 0.0;
-        status = const_cast<GkFace*>(face)->CreateTrimCurves(1, nullptr, nullptr, averageDeviation, maxDeviation,
-                                                             averageOffset, maxOffset, averageGap, maxGap);
-        if (brep)
-            brep->SetEditInProgress(saved);
+        int made = 0;
+        long const status = my_prepare_trims(*face, made);
         if (status != 1000)
             return MY_FAIL(status);
+        if (made)
+            TakeTrims();
+        return 1000;
+    }
+
+    // The face's trims were made by my_prepare_trims: points are classified.
+    void TakeTrims()
+    {
         m_bProcessBoundaryCurves = 0;
         m_bStale = 0;
         m_bTrimmed = 1;
-        return 1000;
     }
 
     long PointTest(const GkVector2d& uv, int& inside) override
@@ -1818,6 +2066,18 @@ public:
         inside = 1;
         if (!m_bTrimmed)
             return 1000;
+        inside = 0;
+        const GkFace* face = GetFace();
+        if (!face)
+            return MY_FAIL(1006);
+        if (m_sPlaneTrims.Decide(*face, uv, inside))
+            return 1000;
+        return ClassifyPoint(uv, inside);
+    }
+
+    // The face's own point classification of uv, the trims made.
+    long ClassifyPoint(const GkVector2d& uv, int& inside)
+    {
         inside = 0;
         const GkFace* face = GetFace();
         if (!face)
@@ -1841,6 +2101,7 @@ public:
 private:
     int m_bTrimmed = 0; // the trim curves are made: points are classified
     GkVertexPlaces m_sPlaces; // where the loops' vertices lie, between tests
+    MyPlaneTrims m_sPlaneTrims; // the answers clear of a plane face's boundary
 };
 
 } // namespace
@@ -1941,9 +2202,12 @@ public:
             GkSurfaceCache* cache = nullptr;
             long status = GkRayTracer::my_ray_surface(*m_pTracer->m_pContext, surface);
             if (status == 1000 && m_pTracer->m_bReachedOnly && my_is_analytic_type(surface) &&
-                my_take_analytic(*surface))
-                status = my_make_analytic_cache(surface, cache);
-            else if (status == 1000) {
+                my_take_analytic(*surface)) {
+                // The face's cache is made only when a crossing must be
+                // classified by the face: most are settled by its trims.
+                GkObject* owner = surface->GetOwner();
+                m_pFace = owner && owner->IsKindOf(GK_TYPE_FACE) ? static_cast<GkFace*>(owner) : nullptr;
+            } else if (status == 1000) {
                 m_iAnalytic = 0;
                 GkExtent3d box;
                 status = m_pTracer->my_make_cache(surface, m_dT1, m_dT2, m_dT3, 0.0, 0.0, 0.001, cache, box);
@@ -1977,7 +2241,7 @@ public:
     long CrossAnalytic(const GkVector3d& P, const GkVector3d& V, double best, int& found, GkSolution& solution);
 
 private:
-    long my_make_analytic_cache(GkSurface* surface, GkSurfaceCache*& made);
+    long my_make_analytic_cache(MyHitFaceCache*& made);
     int my_take_analytic(const GkSurface& surface);
     int my_on_face(const GkVector2d& uv);
     void my_found(double t, const GkVector2d& uv, double distance, const GkVector3d& point, const GkVector3d& normal,
@@ -1987,6 +2251,12 @@ private:
     double m_dT1, m_dT2, m_dT3;
     int m_bPrepared = 0;
     int m_bTrimsAsked = 0;
+    // A face crossed in closed form: its trims made (0 while they are in
+    // flux), their answers clear of them, and its cache (m_pCache) made at
+    // the first crossing they leave to the face.
+    GkFace* m_pFace = nullptr;
+    int m_bTrimsMade = 0;
+    MyPlaneTrims m_sPlaneTrims;
     // The element filed for a face crossed in closed form, and the surface's
     // data: 1 a plane (origin, X and Y axes, the unit normal of the partials'
     // cross product; the uv scale), 2 a cylinder (the axis' origin; the unit
@@ -2009,21 +2279,17 @@ private:
     double m_dHeights[2] = {0.0, 0.0};
 };
 
-// The face's cache: only its trims and point test are of use (a face-less
-// surface needs neither).
-long GkDeferredRaySurface::my_make_analytic_cache(GkSurface* surface, GkSurfaceCache*& made)
+// The face's cache, its trims made: only its point test is of use.
+long GkDeferredRaySurface::my_make_analytic_cache(MyHitFaceCache*& made)
 {
     made = nullptr;
-    GkObject* owner = surface->GetOwner();
-    GkFace* face = owner && owner->IsKindOf(GK_TYPE_FACE) ? static_cast<GkFace*>(owner) : nullptr;
-    if (!face)
-        return 1000;
     double const angle = m_dT2 * 3.141592653589793 / 180.0;
-    GkSurfaceCache* cache = new (*m_pTracer->m_pContext) MyHitFaceCache(face, m_dT1, angle, m_dT3, 0.0, 0.0, 0.001);
+    MyHitFaceCache* cache = new (*m_pTracer->m_pContext) MyHitFaceCache(m_pFace, m_dT1, angle, m_dT3, 0.0, 0.0, 0.001);
     if (!cache)
         return MY_FAIL(1006);
     cache->m_bProcessBoundaryCurves = 0;
-    m_pTracer->m_sSurfaces.Add(surface);
+    cache->TakeTrims();
+    m_pTracer->m_sSurfaces.Add(m_pSurface);
     m_pTracer->m_sCaches.Add(cache);
     made = cache;
     return 1000;
@@ -2165,21 +2431,39 @@ int GkDeferredRaySurface::my_on_face(const GkVector2d& uv)
 {
     if (m_iAnalytic < 0)
         return 0;
-    if (!m_pCache)
+    if (!m_pFace)
         return 1;
     // The face's trims are made for its first crossing, once: a face whose
     // trims cannot be made hides nothing, as one whose patch tree fails.
     if (!m_bTrimsAsked) {
         m_bTrimsAsked = 1;
-        long const status = static_cast<MyHitFaceCache*>(m_pCache)->PrepareTrims();
+        int made = 0;
+        long const status = my_prepare_trims(*m_pFace, made);
         if (status != 1000) {
+            // Reported as the preparing cache reported it, and as this
+            // face's failure.
+            MY_FAIL(status);
             m_iAnalytic = -1;
             MY_FAIL(status);
             return 0;
         }
+        m_bTrimsMade = made;
     }
-    int valid = 1;
-    if (m_pCache->PointTest(uv, valid) != 1000) {
+    if (!m_bTrimsMade)
+        return 1;
+    int valid = 0;
+    if (m_sPlaneTrims.Decide(*m_pFace, uv, valid))
+        return valid;
+    if (!m_pCache) {
+        MyHitFaceCache* made = nullptr;
+        if (my_make_analytic_cache(made) != 1000) {
+            MY_FAIL(1001);
+            return 1;
+        }
+        m_pCache = made;
+    }
+    valid = 1;
+    if (static_cast<MyHitFaceCache*>(m_pCache)->ClassifyPoint(uv, valid) != 1000) {
         MY_FAIL(1001);
         return 1;
     }

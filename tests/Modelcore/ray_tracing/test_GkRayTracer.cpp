@@ -28,6 +28,7 @@
 #include <memory>
 #include <random>
 #include <type_traits>
+#include <vector>
 
 using namespace gktest;
 
@@ -876,6 +877,88 @@ TEST(RayTracingGrid, HitsOnlyTracerKeepsCrossingsOnTheFaceAlone)
             EXPECT_NEAR(1.0, found[0].m_sStart.m_dParameters[0], 1e-9);
             EXPECT_NEAR(1.0, found[1].m_sStart.m_dParameters[0], 1e-9);
         }
+    }
+}
+
+// Straight-down rays, as the hidden-line rays go, onto the plane faces of
+// the box with a round hole and of a stud block, clear of every edge: all
+// around the hole (in it and on the face beside it, three hundredths of
+// the radius from the rim and farther off; the top face and, from below,
+// the bottom one, whose plane runs the other way round), into the face's
+// corners, and into and between the stud block's square holes from inside
+// and beside the studs. Each answer is checked by hand, for a tracer made
+// for hits alone and for one that implants every trim.
+TEST(RayTracingGrid, HitsOnlyTracerTellsPlaneFacesFromTheirHoles)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBrep> holed(box_minus_cylinder(ctx, 0.5));
+    std::unique_ptr<GkBrep> studs(stud_block(ctx, 2));
+    ASSERT_NE(nullptr, holed);
+    ASSERT_NE(nullptr, studs);
+    GkVector3d const down(0, 0, -1), up(0, 0, 1);
+    struct Case {
+        GkVector3d origin, direction;
+        int hit;
+        double distance;
+    };
+    std::vector<Case> holedCases, studCases;
+    double const pi = 3.141592653589793;
+    for (int k = 0; k < 12; ++k) {
+        double const angle = (k * 30 + 7) * pi / 180.0, c = std::cos(angle), s = std::sin(angle);
+        // The hole is crossed at both planes: nothing is met.
+        holedCases.push_back({GkVector3d(0.3 * c, 0.3 * s, 2), down, 0, 0.0});
+        holedCases.push_back({GkVector3d(0.3 * c, 0.3 * s, -2), up, 0, 0.0});
+        holedCases.push_back({GkVector3d(0.75 * c, 0.75 * s, 2), down, 1, 1.0});
+        holedCases.push_back({GkVector3d(0.75 * c, 0.75 * s, -2), up, 1, 1.0});
+        // Three hundredths of the radius in from the rim and out from it.
+        holedCases.push_back({GkVector3d(0.485 * c, 0.485 * s, 2), down, 0, 0.0});
+        holedCases.push_back({GkVector3d(0.485 * c, 0.485 * s, -2), up, 0, 0.0});
+        holedCases.push_back({GkVector3d(0.515 * c, 0.515 * s, 2), down, 1, 1.0});
+        holedCases.push_back({GkVector3d(0.515 * c, 0.515 * s, -2), up, 1, 1.0});
+    }
+    for (int k = 0; k < 4; ++k) {
+        double const x = k & 1 ? 0.95 : -0.95, y = k & 2 ? 0.95 : -0.95;
+        holedCases.push_back({GkVector3d(x, y, 2), down, 1, 1.0});
+        holedCases.push_back({GkVector3d(x, -y, -2), up, 1, 1.0});
+    }
+    // The slab [0, 5]^2 x [0, 1] with studs [1, 2] and [3, 4] each way up to
+    // z = 2: from inside a stud the slab's top face has a hole there and the
+    // ray goes on to its bottom face.
+    for (int j = 0; j < 5; ++j) {
+        for (int i = 0; i < 5; ++i) {
+            int const inStud = (i & 1) && (j & 1);
+            GkVector3d const at(i + 0.5 + 0.1 * (i - j), j + 0.5 - 0.05 * i, 1.5);
+            studCases.push_back({at, down, 1, inStud ? 1.5 : 0.5});
+        }
+    }
+    struct Solid {
+        GkBrep* brep;
+        std::vector<Case> const* cases;
+    } const solids[] = {{holed.get(), &holedCases}, {studs.get(), &studCases}};
+    for (Solid const& solid : solids) {
+        GkTA<GkBrep*> breps(ctx);
+        breps.Add(solid.brep);
+        GkTA<GkPolyBrep*> noPolys(ctx);
+        GkRayTracer* made[2] = {nullptr, nullptr};
+        ASSERT_EQ(1000, GkRayTracer::CreateRayTracer(ctx, breps, noPolys, down, 2, made[0]));
+        std::unique_ptr<GkRayTracer> every(made[0]);
+        ASSERT_EQ(1000, GkRayTracer::CreateRayTracer(ctx, breps, noPolys, down, 2, made[1], 1));
+        std::unique_ptr<GkRayTracer> hitsOnly(made[1]);
+        for (Case const& c : *solid.cases) {
+            SCOPED_TRACE(testing::Message() << c.origin.x << " " << c.origin.y << " " << c.origin.z);
+            int hit[2] = {0, 0};
+            GkSolution found[2];
+            GkSolutionArray unused;
+            ASSERT_EQ(1000, every->FireRay(c.origin, c.direction, 5.0, hit[0], found[0], unused));
+            ASSERT_EQ(1000, hitsOnly->FireRay(c.origin, c.direction, 5.0, hit[1], found[1], unused));
+            EXPECT_EQ(c.hit, hit[0]);
+            EXPECT_EQ(c.hit, hit[1]);
+            if (c.hit && hit[0] && hit[1]) {
+                EXPECT_NEAR(c.distance, found[0].m_sStart.m_dParameters[0], 1e-9);
+                EXPECT_NEAR(c.distance, found[1].m_sStart.m_dParameters[0], 1e-9);
+            }
+        }
+        EXPECT_EQ(1000, hitsOnly->GetPreparationStatus());
     }
 }
 
