@@ -132,6 +132,14 @@ long gkpoly_FindInsideVerticesFrom(const GkPolyFace* face, GkPolyEdge* e1, GkPol
                                    const GkTA<GkPolyEdge*>& edges, unsigned long from, GkTA<GkPolyEdge*>& inside,
                                    GkPolyEdge*& best);
 
+// That search with the candidates handed on one at a time by next (null
+// after the last), from the first one the screen did not surely pass: the
+// same candidates met in the same order, so that it makes the same measures
+// and stops at the same one, without a list of them all. found is 1 when it
+// took one.
+long gkpoly_FindInsideVerticesStreamed(const GkPolyFace* face, GkPolyEdge* e1, GkPolyEdge* e2, GkPolyEdge* e3,
+                                       GkPolyEdge* (*next)(void*), void* source, int& found);
+
 // Whether that search (first found only) takes a candidate starting at p as
 // inside the ear whose corners start at a, b and c: a candidate of the face
 // that is no corner edge of the ear and carries no mark. Measured as the

@@ -454,6 +454,55 @@ long gkpoly_FindInsideVerticesFrom(const GkPolyFace* face, GkPolyEdge* e1, GkPol
     return my_find_inside_among(face, e1, e2, e3, edges, false, true, false, from, inside, best);
 }
 
+long gkpoly_FindInsideVerticesStreamed(const GkPolyFace* face, GkPolyEdge* e1, GkPolyEdge* e2, GkPolyEdge* e3,
+                                       GkPolyEdge* (*next)(void*), void* source, int& found)
+{
+    // my_find_inside_among and my_vertices_in_triangle as the search from a
+    // first candidate runs them (first found only, candidates of any face).
+    found = 0;
+    if (!e1 || !e2 || !e3) {
+        GK_POLY_REPORT(1007);
+        return 1007;
+    }
+    const GkVector3d a = e1->GetStartPoint(), b = e2->GetStartPoint(), c = e3->GetStartPoint();
+    const double tol = face->GetTolerance();
+    my_EarMeasure ear(a, b, c, tol);
+    bool flat = false;
+    long status = ear.Sides(true, flat);
+    if (status != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    if (flat)
+        return 1000;
+    const double ownTol2 = tol * tol;
+    const GkPolyEdge* skipA = (a - a).LengthSquared() < ownTol2 ? e1 : nullptr;
+    const GkPolyEdge* skipB = (b - b).LengthSquared() < ownTol2 ? e2 : nullptr;
+    const GkPolyEdge* skipC = (c - c).LengthSquared() < ownTol2 ? e3 : nullptr;
+    while (GkPolyEdge* edge = next(source)) {
+        if (edge == skipA || edge == skipB || edge == skipC)
+            continue;
+        GkOwningTopology* owner = edge->GetOwner();
+        if (!owner || owner->GetOwner() != face || !owner->IsKindOf(GK_TYPE_POLY_LOOP))
+            continue;
+        if (edge->IsMarked2())
+            continue;
+        const GkPolyVertex* start = edge->GetStartVertex();
+        const GkVector3d p = start ? start->GetPoint() : GkVector3d(0.0, 0.0, 0.0);
+        int takes = 0;
+        double atA = 0.0, atC = 0.0;
+        if ((status = ear.Takes(p, takes, atA, atC)) != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        if (takes) {
+            found = 1;
+            return 1000;
+        }
+    }
+    return 1000;
+}
+
 long gkpoly_EarTakesPoint(const GkPolyFace* face, const GkVector3d& a, const GkVector3d& b, const GkVector3d& c,
                           const GkVector3d& p, int& takes)
 {

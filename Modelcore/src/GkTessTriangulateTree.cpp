@@ -108,62 +108,101 @@ public:
     {
         out.ReSet();
         unsigned long unsure = kAllPassed;
-        const GkVector3d lo = box.GetMin(), hi = box.GetMax();
-        unsigned long first[2] = {0, 0}, last[2] = {m_side - 1, m_side - 1};
-        if (std::isfinite(lo.x) && std::isfinite(lo.y) && std::isfinite(hi.x) && std::isfinite(hi.y)) {
-            first[0] = Index(0, lo.x);
-            first[1] = Index(1, lo.y);
-            last[0] = Index(0, hi.x);
-            last[1] = Index(1, hi.y);
-        }
-        for (unsigned long i = first[0]; i <= last[0]; ++i)
-            for (unsigned long j = first[1]; j <= last[1]; ++j)
-                CollectList(face, box, m_heads[i * m_side + j], out, screen, unsure);
-        CollectList(face, box, m_anywhere, out, screen, unsure);
-        return unsure;
-    }
-
-private:
-    // An edge whose start lies beside the box across the plane is passed
-    // over; anything else (a coordinate that is not a number) is left to
-    // the search. Every filed edge has a start, which no cut moves: its
-    // coordinates are read from the item.
-    void CollectList(const GkPolyFace* face, const GkExtent3d& box, long& head, GkTA<GkPolyEdge*>& out,
-                     const GkPolyEarScreen*& screen, unsigned long& unsure)
-    {
-        const double loX = box.m_vMin.x, hiX = box.m_vMax.x, loY = box.m_vMin.y, hiY = box.m_vMax.y;
-#if defined(__SSE2__)
-        // The four comparisons at once, one branch on their union: which
-        // side an item lies on is as good as random along a cell's list.
-        const __m128d lo = _mm_set_pd(loY, loX), hi = _mm_set_pd(hiY, hiX);
-        static_assert(offsetof(Item, y) == offsetof(Item, x) + sizeof(double), "an item's x and y load together");
-#endif
-        long* link = &head;
-        while (*link >= 0) {
-            Item& item = m_items[(unsigned long)*link];
-#if defined(__SSE2__)
-            const __m128d at = _mm_loadu_pd(&item.x);
-            const bool beside = _mm_movemask_pd(_mm_or_pd(_mm_cmplt_pd(at, lo), _mm_cmpgt_pd(at, hi))) != 0;
-#else
-            const bool beside = item.x < loX || item.x > hiX || item.y < loY || item.y > hiY;
-#endif
-            if (beside) {
-                link = &item.next;
-                continue;
-            }
-            const GkOwningTopology* owner = item.edge->GetOwner();
-            if (!owner || owner->GetOwner() != face) {
-                *link = item.next;
-                continue;
-            }
-            if (screen && !screen->SurelyPassed(item.edge)) {
+        Walk walk(*this, face, box);
+        while (GkPolyEdge* edge = walk.Next()) {
+            if (screen && !screen->SurelyPassed(edge)) {
                 unsure = out.GetSize();
                 screen = nullptr;
             }
-            out.Add(item.edge);
-            link = &item.next;
+            out.Add(edge);
         }
+        return unsure;
     }
+
+    // The edges Collect hands on, one at a time in the same order: the
+    // cells' lists column by column, each column's cells by row, then the
+    // list of edges filed anywhere.
+    class Walk {
+    public:
+        Walk(my_EdgeGrid& grid, const GkPolyFace* face, const GkExtent3d& box)
+            : m_grid(grid), m_face(face), m_loX(box.m_vMin.x), m_hiX(box.m_vMax.x), m_loY(box.m_vMin.y),
+              m_hiY(box.m_vMax.y)
+        {
+            const GkVector3d lo = box.GetMin(), hi = box.GetMax();
+            m_last[0] = m_last[1] = grid.m_side - 1;
+            if (std::isfinite(lo.x) && std::isfinite(lo.y) && std::isfinite(hi.x) && std::isfinite(hi.y)) {
+                m_first[0] = grid.Index(0, lo.x);
+                m_first[1] = grid.Index(1, lo.y);
+                m_last[0] = grid.Index(0, hi.x);
+                m_last[1] = grid.Index(1, hi.y);
+            }
+            m_i = m_first[0];
+            m_j = m_first[1];
+            m_link = m_i <= m_last[0] && m_j <= m_last[1] ? &grid.m_heads[m_i * grid.m_side + m_j] : nullptr;
+            if (!m_link) {
+                m_link = &grid.m_anywhere;
+                m_anywhere = true;
+            }
+        }
+        // An edge whose start lies beside the box across the plane is
+        // passed over; anything else (a coordinate that is not a number) is
+        // left to the search. Every filed edge has a start, which no cut
+        // moves: its coordinates are read from the item.
+        GkPolyEdge* Next()
+        {
+#if defined(__SSE2__)
+            // The four comparisons at once, one branch on their union:
+            // which side an item lies on is as good as random along a
+            // cell's list.
+            const __m128d lo = _mm_set_pd(m_loY, m_loX), hi = _mm_set_pd(m_hiY, m_hiX);
+            static_assert(offsetof(Item, y) == offsetof(Item, x) + sizeof(double), "an item's x and y load together");
+#endif
+            for (;;) {
+                while (*m_link >= 0) {
+                    Item& item = m_grid.m_items[(unsigned long)*m_link];
+#if defined(__SSE2__)
+                    const __m128d at = _mm_loadu_pd(&item.x);
+                    const bool beside = _mm_movemask_pd(_mm_or_pd(_mm_cmplt_pd(at, lo), _mm_cmpgt_pd(at, hi))) != 0;
+#else
+                    const bool beside = item.x < m_loX || item.x > m_hiX || item.y < m_loY || item.y > m_hiY;
+#endif
+                    if (beside) {
+                        m_link = &item.next;
+                        continue;
+                    }
+                    const GkOwningTopology* owner = item.edge->GetOwner();
+                    if (!owner || owner->GetOwner() != m_face) {
+                        *m_link = item.next;
+                        continue;
+                    }
+                    m_link = &item.next;
+                    return item.edge;
+                }
+                if (m_anywhere)
+                    return nullptr;
+                if (++m_j > m_last[1]) {
+                    m_j = m_first[1];
+                    if (++m_i > m_last[0]) {
+                        m_link = &m_grid.m_anywhere;
+                        m_anywhere = true;
+                        continue;
+                    }
+                }
+                m_link = &m_grid.m_heads[m_i * m_grid.m_side + m_j];
+            }
+        }
+
+    private:
+        my_EdgeGrid& m_grid;
+        const GkPolyFace* const m_face;
+        const double m_loX, m_hiX, m_loY, m_hiY;
+        unsigned long m_first[2] = {0, 0}, m_last[2] = {0, 0};
+        unsigned long m_i = 0, m_j = 0;
+        long* m_link = nullptr;
+        bool m_anywhere = false;
+    };
+
+private:
     // The cell column (k = 0) or row (k = 1) of a finite coordinate, the
     // outermost one for a coordinate beyond the box: monotonic in the value.
     unsigned long Index(int k, double value) const
@@ -745,13 +784,38 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             // vertex, and their search is then spared, and a search that
             // is made starts at the first candidate the screen left.
             const GkPolyEarScreen screen(face, s, n, p, a, b, c);
-            const unsigned long unsure = grid->Collect(face, around, nearby, screen.Screens() ? &screen : nullptr);
-            if (screen.NoneInside() || (screen.Screens() && unsure == my_EdgeGrid::kAllPassed))
+            if (screen.Screens()) {
+                // The search goes on from the first candidate the screen
+                // left, over the rest as the grid hands them on, and stops
+                // where it finds a vertex, as it would over their list: the
+                // rest of the ear's box is not walked then.
+                my_EdgeGrid::Walk walk(*grid, face, around);
+                struct Source {
+                    my_EdgeGrid::Walk& walk;
+                    GkPolyEdge* first;
+                } source{walk, nullptr};
+                while ((source.first = walk.Next()) && screen.SurelyPassed(source.first)) {
+                }
                 inside.ReSet();
-            else if (screen.Screens())
-                found = gkpoly_FindInsideVerticesFrom(face, s, n, p, nearby, unsure, inside, best);
-            else
-                found = gkpoly_FindInsideVerticesAmong(face, s, n, p, nearby, 0, inside, best, 1);
+                if (source.first) {
+                    auto next = [](void* at) -> GkPolyEdge* {
+                        Source& from = *static_cast<Source*>(at);
+                        GkPolyEdge* const edge = from.first;
+                        from.first = nullptr;
+                        return edge ? edge : from.walk.Next();
+                    };
+                    int taken = 0;
+                    found = gkpoly_FindInsideVerticesStreamed(face, s, n, p, +next, &source, taken);
+                    if (found == 1000 && taken)
+                        inside.Add(s);
+                }
+            } else {
+                grid->Collect(face, around, nearby, nullptr);
+                if (screen.NoneInside())
+                    inside.ReSet();
+                else
+                    found = gkpoly_FindInsideVerticesAmong(face, s, n, p, nearby, 0, inside, best, 1);
+            }
         } else {
             found = gkpoly_FindInsideVerticesAmong(face, s, n, p, list, 1, inside, best, 1);
         }

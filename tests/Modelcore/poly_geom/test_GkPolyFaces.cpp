@@ -7,6 +7,7 @@
 #include "PolyGeomFixture.h"
 #include "support/GkTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -1040,6 +1041,25 @@ TEST_F(GkPolyFaces, AnEarScreenPassesOnlyWhatTheSearchPassesOver)
                                                       (unsigned long)unsure, from, fromBest));
         EXPECT_EQ(inside.GetSize(), from.GetSize());
         EXPECT_EQ(best, fromBest);
+        // Handed the same candidates one at a time from there, the search
+        // finds the same and asks for none past the one it finds.
+        struct Feed {
+            const GkTA<GkPolyEdge*>* list;
+            unsigned long at;
+        } feed{&candidates, (unsigned long)unsure};
+        auto next = [](void* source) -> GkPolyEdge* {
+            Feed& f = *static_cast<Feed*>(source);
+            return f.at < f.list->GetSize() ? (*f.list)[f.at++] : nullptr;
+        };
+        int taken = -1;
+        ASSERT_EQ(1000, gkpoly_FindInsideVerticesStreamed(face, corners[0], corners[1], corners[3], +next, &feed,
+                                                          taken));
+        EXPECT_EQ(k.found ? 1 : 0, taken);
+        const unsigned long asked =
+            k.found ? (unsigned long)(std::find(k.candidates.begin(), k.candidates.end(), k.found) -
+                                      k.candidates.begin()) + 1
+                    : candidates.GetSize();
+        EXPECT_EQ(asked, feed.at);
     }
     // Corners on one line: the ear is too thin to search, whatever it holds.
     GkPolyFace* thin = Polygon({{0, 10, 0}, {2, 10, 0}, {4, 10, 0}, {2, 12, 0}});
@@ -1055,6 +1075,16 @@ TEST_F(GkPolyFaces, AnEarScreenPassesOnlyWhatTheSearchPassesOver)
     ASSERT_EQ(1000, gkpoly_FindInsideVerticesAmong(thin, line[0], line[1], line[2], line, 1, inside, best, 1));
     EXPECT_EQ(0u, inside.GetSize());
     EXPECT_EQ(nullptr, best);
+    // Nor is a candidate asked for.
+    unsigned long asked = 0;
+    auto count = [](void* source) -> GkPolyEdge* {
+        ++*static_cast<unsigned long*>(source);
+        return nullptr;
+    };
+    int taken = -1;
+    ASSERT_EQ(1000, gkpoly_FindInsideVerticesStreamed(thin, line[0], line[1], line[2], +count, &asked, taken));
+    EXPECT_EQ(0, taken);
+    EXPECT_EQ(0u, asked);
 }
 
 } // namespace
