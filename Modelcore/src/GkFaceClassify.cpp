@@ -1326,11 +1326,12 @@ long GkFace::SectorClassifyCurveOn(const GkEdgeuse* first, double firstT, double
     // stand well apart keeps its first answer over the first steps: chords a
     // few tolerances long turn from the tangents by far less than the margin.
     const bool settledAtStart = !singular && edge1 != edge2 && !lines && surface && surface->GetType() == 15013;
-    // So too a curve leaving an edge's interior well across it: the two
-    // directions along the edge are opposite, and a curve that runs on past
-    // the first step answers there from the side of the chord it turned to.
+    // So too a curve leaving an edge's interior well across it, on a
+    // cylinder or a plane: the two directions along the edge are opposite,
+    // and a curve that runs on past the first step answers there from the
+    // side of the chord it turned to.
     const bool settledOnEdge = !singular && first == second && !seamPair && !lines && surface &&
-                               surface->GetType() == 15013;
+                               (surface->GetType() == 15013 || surface->GetType() == 15011);
     const double startH = h;
     int Q = 0, P = 0, K = 0;
     double D = 0.0;
