@@ -2557,7 +2557,9 @@ long GkCurveClass::MergeInterval(unsigned long i, GkTA<GkFace*>* faces, GkTA<GkE
                 }
             }
         }
-        my_update_vertices(edge);
+        // The making fitted the ends' tolerances to the uses they now have,
+        // and since then tolerances have only grown: fitting them again
+        // would change nothing.
         return 1000;
     }
 
