@@ -68,6 +68,16 @@ long my_merge_into(GkContext const& context, GkCurveClass& classification, GkTA<
     return 1000;
 }
 
+// Whether the curve's ends lie more than twice the tolerance apart. The
+// approximate length sums chords from the one end to the other, so it then
+// exceeds the tolerance too, without its ten evaluations.
+bool my_reaches_beyond(GkCurve const& curve, GkExtent1d const& interval, double tolerance)
+{
+    GkVector3d a, b;
+    return curve.EvaluatePoint(interval.GetMin(), a) == 1000 && curve.EvaluatePoint(interval.GetMax(), b) == 1000 &&
+           b.DistanceBetween(a) > 2.0 * tolerance;
+}
+
 } // namespace
 
 long GkBrep::BrepIntersect(GkContext const& context, GkBrep const* other, double tolerance, double angleTolerance,
@@ -131,7 +141,7 @@ long GkBrep::MergeCurvesOnSurface(GkSurface const& surface, double tolerance, Gk
         if (!curve)
             GKBREP_OP_FAIL(1006);
         GkExtent1d const natural = curve->GetNaturalInterval();
-        if (!(curve->ApproximateLength(natural, 10) > tolerance))
+        if (!my_reaches_beyond(*curve, natural, tolerance) && !(curve->ApproximateLength(natural, 10) > tolerance))
             continue;
         GkCurve const* uv = uvCurves && i < uvCurves->GetSize() ? uvCurves->GetAt(i) : nullptr;
         GkCurveInterval buffer[20];
