@@ -12,12 +12,15 @@
 #include "GkExtent1d.h"
 #include "GkFace.h"
 #include "GkObjDelete.h"
+#include "GkPlane.h"
 #include "GkPointClass.h"
 #include "GkSurface.h"
 #include "GkTArray.h"
 #include "GkTopology.h"
 #include "GkVector3d.h"
 #include "GkVertex.h"
+
+#include <typeinfo>
 
 namespace {
 
@@ -127,9 +130,15 @@ long GkBrep::MergeCurvesOnSurface(GkSurface const& surface, double tolerance, Gk
     if (!face)
         GKBREP_OP_FAIL(1006);
     GkContext const& context = *GetContext();
+    // The classification projects onto a copy of the surface, free of the
+    // trims, and makes one itself on the one occasion it needs it, as fresh
+    // as this one: for a lone curve that copy serves, made only if needed.
+    // On a plane a copy given also turns off the test of idle approaches.
+    bool const lazyCopy = curves.GetSize() == 1 && face->GetSurface() == &surface && surface.GetContext() == &context &&
+                          typeid(surface) != typeid(GkPlane);
     GkSurface* copy = nullptr;
-    long status = surface.Copy(context, copy);
-    if (status == 1000 && !copy)
+    long status = lazyCopy ? 1000 : surface.Copy(context, copy);
+    if (status == 1000 && !copy && !lazyCopy)
         status = 1006;
     if (status != 1000)
         GKBREP_OP_FAIL(status);
