@@ -12,12 +12,15 @@
 #include "GkExtent1d.h"
 #include "GkFace.h"
 #include "GkObjDelete.h"
+#include "GkPlane.h"
 #include "GkPointClass.h"
 #include "GkSurface.h"
 #include "GkTArray.h"
 #include "GkTopology.h"
 #include "GkVector3d.h"
 #include "GkVertex.h"
+
+#include <typeinfo>
 
 namespace {
 
@@ -66,6 +69,16 @@ long my_merge_into(GkContext const& context, GkCurveClass& classification, GkTA<
     for (unsigned long i = 0; i < touched.GetSize(); ++i)
         faces.AddUnique(touched[i]);
     return 1000;
+}
+
+// Whether the curve's ends lie more than twice the tolerance apart. The
+// approximate length sums chords from the one end to the other, so it then
+// exceeds the tolerance too, without its ten evaluations.
+bool my_reaches_beyond(GkCurve const& curve, GkExtent1d const& interval, double tolerance)
+{
+    GkVector3d a, b;
+    return curve.EvaluatePoint(interval.GetMin(), a) == 1000 && curve.EvaluatePoint(interval.GetMax(), b) == 1000 &&
+           b.DistanceBetween(a) > 2.0 * tolerance;
 }
 
 } // namespace
@@ -117,9 +130,15 @@ long GkBrep::MergeCurvesOnSurface(GkSurface const& surface, double tolerance, Gk
     if (!face)
         GKBREP_OP_FAIL(1006);
     GkContext const& context = *GetContext();
+    // The classification projects onto a copy of the surface, free of the
+    // trims, and makes one itself on the one occasion it needs it, as fresh
+    // as this one: for a lone curve that copy serves, made only if needed.
+    // On a plane a copy given also turns off the test of idle approaches.
+    bool const lazyCopy = curves.GetSize() == 1 && face->GetSurface() == &surface && surface.GetContext() == &context &&
+                          typeid(surface) != typeid(GkPlane);
     GkSurface* copy = nullptr;
-    long status = surface.Copy(context, copy);
-    if (status == 1000 && !copy)
+    long status = lazyCopy ? 1000 : surface.Copy(context, copy);
+    if (status == 1000 && !copy && !lazyCopy)
         status = 1006;
     if (status != 1000)
         GKBREP_OP_FAIL(status);
@@ -131,7 +150,7 @@ long GkBrep::MergeCurvesOnSurface(GkSurface const& surface, double tolerance, Gk
         if (!curve)
             GKBREP_OP_FAIL(1006);
         GkExtent1d const natural = curve->GetNaturalInterval();
-        if (!(curve->ApproximateLength(natural, 10) > tolerance))
+        if (!my_reaches_beyond(*curve, natural, tolerance) && !(curve->ApproximateLength(natural, 10) > tolerance))
             continue;
         GkCurve const* uv = uvCurves && i < uvCurves->GetSize() ? uvCurves->GetAt(i) : nullptr;
         GkCurveInterval buffer[20];

@@ -68,6 +68,9 @@ int GkCurveClass::AreCoincidentMaybe(const GkCurveClass& other, unsigned long k,
         return 0;
     const GkCurveInterval& A = m_pData[k];
     const GkCurveInterval& B = other[k];
+    // Only a piece along an edge can have an end that grazes it.
+    if (A.m_sInteriorClass.m_lPointClass != GK_POINT_ON_EDGE && B.m_sInteriorClass.m_lPointClass != GK_POINT_ON_EDGE)
+        return 0;
     const double tol = m_dTolerance;
     const double La = my_length(m_pCurve, A.m_sExtent);
     const double Lc = my_length(m_pCurve, m_sInterval);
@@ -160,7 +163,9 @@ long GkCurveClass::TestForPartialCoincidentEdges(GkCurveClass& other, double& di
     if (m_lSize == 0 || other.GetSize() == 0 || m_pCurve == nullptr || m_pCurve->IsClosed(m_sInterval, 0.0))
         return 1000;
     const GkContext* context = m_pCurve->GetContext();
-    const double Lc = my_length(m_pCurve, m_sInterval);
+    // Measured only for an end piece along an edge.
+    double Lc = 0.0;
+    bool measured = false;
 
     for (int end = 0; end < 2; ++end) {
         GkCurveInterval& A = end == 0 ? m_pData[0] : m_pData[m_lSize - 1];
@@ -171,6 +176,10 @@ long GkCurveClass::TestForPartialCoincidentEdges(GkCurveClass& other, double& di
             B.m_sInteriorClass.m_lPointClass != GK_POINT_ON_EDGE || aEnd.m_lPointClass == GK_POINT_ON_VERTEX ||
             bEnd.m_lPointClass == GK_POINT_ON_VERTEX)
             continue;
+        if (!measured) {
+            Lc = my_length(m_pCurve, m_sInterval);
+            measured = true;
+        }
         if (my_length(m_pCurve, A.m_sExtent) < 0.1 * Lc) {
             if (aEnd.m_lPointClass == GK_POINT_UNKNOWN && bEnd.m_lPointClass == GK_POINT_UNKNOWN) {
                 A.m_sInteriorClass.m_lPointClass = GK_POINT_UNKNOWN;

@@ -1139,8 +1139,9 @@ double my_point_segment_distance(const GkVector3d& p, const GkVector3d& q0, cons
 // circle's parameter ends (its start) against the segment. True when each of
 // these, with the mismatch, is within the near bound or beyond the far one.
 bool my_segment_clear_of_circle(const CircleOfArcs& circle, const GkVector3d& p0, const GkVector3d& p1, double near,
-                                double far)
+                                double far, bool& beyond)
 {
+    beyond = false;
     if (!circle.whole)
         return false;
     const double h0 = (p0 - circle.centre).Dot(circle.normal), h1 = (p1 - circle.centre).Dot(circle.normal);
@@ -1161,9 +1162,13 @@ bool my_segment_clear_of_circle(const CircleOfArcs& circle, const GkVector3d& p0
                               my_point_segment_distance(circle.start, p0, p1),
                               (circle.start - p0).Length(),
                               (circle.start - p1).Length()};
-    for (int k = 0; k < 6; ++k)
+    bool allFar = true;
+    for (int k = 0; k < 6; ++k) {
         if (!(values[k] + 2.0 * mismatch <= near || values[k] - 2.0 * mismatch > far))
             return false;
+        allFar = allFar && values[k] - 2.0 * mismatch > far;
+    }
+    beyond = allFar;
     return true;
 }
 
@@ -1176,8 +1181,9 @@ bool my_segment_clear_of_circle(const CircleOfArcs& circle, const GkVector3d& p0
 // these, with the segment's mismatch, is within the near bound or beyond the
 // far one.
 bool my_ruling_clear_of_arcs(const CircleOfArcs& circle, const GkCurve& curve, const GkExtent1d& interval,
-                             const GkVector3d& q0, const GkVector3d& q1, double near, double far)
+                             const GkVector3d& q0, const GkVector3d& q1, double near, double far, bool& beyond)
 {
+    beyond = false;
     const GkVector3d d = q1 - q0;
     if (!(d.Length() > 1e-300) || !(circle.radius > 0.0))
         return false;
@@ -1226,9 +1232,13 @@ bool my_ruling_clear_of_arcs(const CircleOfArcs& circle, const GkCurve& curve, c
         const double chord = circle.radius * ((end - circle.centre) * (1.0 / circle.radius) - towards).Length();
         values[count++] = std::sqrt(chord * chord + height * height);
     }
-    for (int k = 0; k < count; ++k)
+    bool allFar = true;
+    for (int k = 0; k < count; ++k) {
         if (!(values[k] + 2.0 * mismatch <= near || values[k] - 2.0 * mismatch > far))
             return false;
+        allFar = allFar && values[k] - 2.0 * mismatch > far;
+    }
+    beyond = allFar;
     return true;
 }
 
@@ -1376,6 +1386,9 @@ long GkCurveClass::IntersectEdges(const GkTA<GkEdge*>& edges, const GkSurface& s
         // approaches asked for lie within a hundredth of the curve's length)
         // and than any approach could count at give it nothing to find.
         bool apart = false;
+        // Apart with every least distance beyond the reach: the curves stay
+        // farther apart than any crossing could be, so there is none to solve.
+        bool clear = false;
         CircleOfArcs edgeRound;
         if (rounded && !meeting) {
             if (round.whole && my_straight_ends(*edgeCurve, E->GetInterval(), q0, q1))
@@ -1388,8 +1401,8 @@ long GkCurveClass::IntersectEdges(const GkTA<GkEdge*>& edges, const GkSurface& s
             // at the crossings is too near to count, the rest too far. So
             // for a cylinder's ruling against its rim's arcs.
             const double far = 2.0 * std::max(length / 100.0, tol + 1000.0 * my_brep_tolerance(E));
-            apart = my_segment_clear_of_circle(edgeRound, p0, p1, tol / 4.0, far) ||
-                    my_ruling_clear_of_arcs(edgeRound, *edgeCurve, E->GetInterval(), p0, p1, tol / 4.0, far);
+            apart = my_segment_clear_of_circle(edgeRound, p0, p1, tol / 4.0, far, clear) ||
+                    my_ruling_clear_of_arcs(edgeRound, *edgeCurve, E->GetInterval(), p0, p1, tol / 4.0, far, clear);
         }
         // On a plane that both keep to, no approach can act: not solved.
         const bool idle = surfaceCheck && straight && !meeting && !apart &&
@@ -1448,6 +1461,8 @@ long GkCurveClass::IntersectEdges(const GkTA<GkEdge*>& edges, const GkSurface& s
                 }
             }
         }
+        if (clear)
+            continue;
         solutions.ReSet();
         long status = m_pCurve->GlobalCurveIntersect(m_sInterval, *edgeCurve, E->GetInterval(), w, solutions);
         if (status != 1000) {
@@ -2542,7 +2557,9 @@ long GkCurveClass::MergeInterval(unsigned long i, GkTA<GkFace*>* faces, GkTA<GkE
                 }
             }
         }
-        my_update_vertices(edge);
+        // The making fitted the ends' tolerances to the uses they now have,
+        // and since then tolerances have only grown: fitting them again
+        // would change nothing.
         return 1000;
     }
 

@@ -1326,6 +1326,12 @@ long GkFace::SectorClassifyCurveOn(const GkEdgeuse* first, double firstT, double
     // stand well apart keeps its first answer over the first steps: chords a
     // few tolerances long turn from the tangents by far less than the margin.
     const bool settledAtStart = !singular && edge1 != edge2 && !lines && surface && surface->GetType() == 15013;
+    // So too a curve leaving an edge's interior well across it, on a
+    // cylinder or a plane: the two directions along the edge are opposite,
+    // and a curve that runs on past the first step answers there from the
+    // side of the chord it turned to.
+    const bool settledOnEdge = !singular && first == second && !seamPair && !lines && surface &&
+                               (surface->GetType() == 15013 || surface->GetType() == 15011);
     const double startH = h;
     int Q = 0, P = 0, K = 0;
     double D = 0.0;
@@ -1485,6 +1491,17 @@ long GkFace::SectorClassifyCurveOn(const GkEdgeuse* first, double firstT, double
             A2c >= my_thirty_degrees && (!sharedCurve || A12 >= my_hundred_fifty_degrees)) {
             inside = Q;
             return 1000;
+        }
+        if (i == 0 && settledOnEdge && h == startH && A12 >= my_hundred_fifty_degrees && A1c >= my_thirty_degrees &&
+            A2c >= my_thirty_degrees) {
+            // The curve must reach past the first step: one ending short of
+            // it leaves the answer unsure.
+            GkVector3d far;
+            if (curve.EvaluatePoint(curveDir == 1 ? interval.GetMax() : interval.GetMin(), far) == 1000 &&
+                (far - Vc).Length() > 4.0 * h) {
+                inside = Q;
+                return 1000;
+            }
         }
 
         const bool doubtful =

@@ -111,13 +111,16 @@ TEST_F(Imprint, SwitchesShortCurvesAndSplits)
     }
     cube->SetEditInProgress(1);
     cube->SetMakeComposites(1);
-    GkTA<GkCurve*> tiny(ctx);
-    tiny.Add(Line(ctx, GkVector3d(0.5, 0.5, 1), GkVector3d(0.5, 0.5 + 1e-7, 1)));
-    EXPECT_EQ(1000, cube->MergeCurvesOnSurface(surface, 1e-6, tiny, nullptr, faces, edges, 0));
-    EXPECT_EQ(0u, faces.GetSize());
-    EXPECT_EQ(0u, edges.GetSize());
-    EXPECT_EQ(6u, FaceCount(cube.get()));
-    DeleteCurves(tiny);
+    // Curves no longer than the tolerance are passed over.
+    for (double length : {1e-7, 9e-7}) {
+        GkTA<GkCurve*> tiny(ctx);
+        tiny.Add(Line(ctx, GkVector3d(0.5, 0.5, 1), GkVector3d(0.5, 0.5 + length, 1)));
+        EXPECT_EQ(1000, cube->MergeCurvesOnSurface(surface, 1e-6, tiny, nullptr, faces, edges, 0));
+        EXPECT_EQ(0u, faces.GetSize()) << length;
+        EXPECT_EQ(0u, edges.GetSize()) << length;
+        EXPECT_EQ(6u, FaceCount(cube.get())) << length;
+        DeleteCurves(tiny);
+    }
 
     ASSERT_EQ(1000, cube->MergeCurvesOnSurface(surface, 1e-6, curves, nullptr, faces, edges, 0));
     EXPECT_EQ(7u, FaceCount(cube.get()));

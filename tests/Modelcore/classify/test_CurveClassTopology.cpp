@@ -617,6 +617,88 @@ TEST(CurveClassArcs, WholeCirclesAgainstAHoleTheirSeamsAndRays)
     }
 }
 
+// Rulings of the hole's wall against the wall's edges, the top rim split in
+// two arcs: a ruling reaching the rim meets the arc it stands on at its end
+// and the other arc nowhere; ending short of the rim by half the tolerances
+// it still meets the arc, by three times them, or by half the height, not.
+TEST(CurveClassArcs, RulingsOfTheWallAgainstTheArcsOfItsRim)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    const double r = 0.5;
+    std::unique_ptr<GkBrep> hold(box_minus_cylinder(ctx, r));
+    ASSERT_NE(nullptr, hold);
+    GkTA<GkFace*> faces(ctx);
+    hold->GetFaces(faces);
+    GkFace* wall = nullptr;
+    for (unsigned long f = 0; f < faces.GetSize(); ++f)
+        if (faces[f]->GetSurface()->GetType() == 15013)
+            wall = faces[f];
+    ASSERT_NE(nullptr, wall);
+    GkTA<GkEdge*> edges(ctx);
+    wall->GetEdges(edges);
+    GkEdge* rim = nullptr;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkVector3d p;
+        ASSERT_EQ(1000, edges[i]->GetCurve()->EvaluatePoint(edges[i]->GetInterval().Evaluate(0.5), p));
+        if (std::fabs(p.z - 1.0) < 1e-12 && std::fabs(std::hypot(p.x, p.y) - r) < 1e-12)
+            rim = edges[i];
+    }
+    ASSERT_NE(nullptr, rim);
+    const GkExtent1d whole = rim->GetInterval();
+    // Where the rulings stand: a sixth of the way round the rim, on the
+    // short arc, and past half way, on the long one.
+    GkVector3d feet[2];
+    ASSERT_EQ(1000, rim->GetCurve()->EvaluatePoint(whole.Evaluate(0.15), feet[0]));
+    ASSERT_EQ(1000, rim->GetCurve()->EvaluatePoint(whole.Evaluate(0.6), feet[1]));
+    GkEdge* short_ = nullptr;
+    GkEdge* long_ = nullptr;
+    GkVertex* split = nullptr;
+    hold->SetEditInProgress(1);
+    ASSERT_EQ(1000, hold->MakeVertexSplitEdge(rim, whole.Evaluate(0.3), short_, long_, split));
+    hold->SetEditInProgress(0);
+    ASSERT_TRUE(short_ && long_);
+    if (short_->GetInterval().GetLength() > long_->GetInterval().GetLength())
+        std::swap(short_, long_);
+    edges.ReSet();
+    wall->GetEdges(edges);
+    double rimTolerance = 0.0;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        rimTolerance = std::max(rimTolerance, edges[i]->GetTolerance());
+    const double tolerance = wall->GetTolerance();
+    const double t = tolerance + rimTolerance;
+    struct Case {
+        int foot;
+        double z1;
+        const GkEdge* met;
+    } const cases[] = {
+        {0, 1.0, short_}, {1, 1.0, long_}, {0, 1.0 - 0.5 * t, short_}, {1, 1.0 - 0.5 * t, long_},
+        {0, 1.0 - 3.0 * t, nullptr}, {0, 0.5, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "foot " << c.foot << " to " << c.z1);
+        const GkVector3d foot = feet[c.foot];
+        std::unique_ptr<GkBSplineCurve> ruling(
+            Line(ctx, GkVector3d(foot.x, foot.y, -0.5), GkVector3d(foot.x, foot.y, c.z1)));
+        GkCurveClass cc(ruling.get(), ruling->GetNaturalInterval(), nullptr, tolerance, 0, nullptr);
+        ASSERT_EQ(1000, cc.IntersectEdges(edges, *wall->GetSurface(), 1, nullptr));
+        unsigned long onEdge = 0;
+        for (unsigned long k = 0; k < cc.GetSize(); ++k) {
+            const GkPointClass* ends[2] = {&cc[k].m_sStartClass, &cc[k].m_sEndClass};
+            for (const GkPointClass* e : ends) {
+                if (e->GetPointClass() != 103)
+                    continue;
+                ++onEdge;
+                EXPECT_EQ(c.met, e->GetObject());
+                GkVector3d p;
+                const GkEdge* edge = static_cast<const GkEdge*>(e->GetObject());
+                ASSERT_EQ(1000, edge->GetCurve()->EvaluatePoint(e->GetTParam(), p));
+                EXPECT_NEAR(0.0, (p - foot).Length(), 1e-9);
+            }
+        }
+        EXPECT_EQ(c.met ? 1u : 0u, onEdge);
+    }
+}
+
 // A curve of arcs of one circle is known by its knots and control points,
 // whatever the interval asked about, wherever the curve lives and whatever
 // was asked before: an edit in place makes it another curve, and undoing the

@@ -299,6 +299,105 @@ TEST(FaceClassifyWall, SeamVertexCornerBySide)
     }
 }
 
+// Curves leaving a point inside the hole's top rim, by the side they turn
+// to, on the wall and on the cube's top around the hole: down along the wall
+// (or across it at a slant) they enter the wall, up they leave it, whether
+// the curve runs on the surface or off it; on the top they enter it going
+// away from the axis and leave it into the hole. A curve nearly along the
+// rim is decided by stepping along it, and one ending within a few
+// tolerances of the rim leaves the answer unsure. Arriving along the same
+// curve from its far end gives the same side.
+TEST(FaceClassifyWall, CurveLeavingTheRimBySide)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    const double r = 0.5;
+    std::unique_ptr<GkBrep> holed(box_minus_cylinder(ctx, r));
+    ASSERT_TRUE(holed);
+    GkTA<GkFace*> faces(ctx);
+    holed->GetFaces(faces);
+    GkFace* wall = nullptr;
+    GkFace* top = nullptr;
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        const GkSurface* surface = faces[i]->GetSurface();
+        GkVector3d p;
+        ASSERT_EQ(1000, surface->EvaluatePoint(faces[i]->GetUVDomain().GetMin(), p));
+        if (surface->GetType() == 15013)
+            wall = faces[i];
+        else if (surface->GetType() == 15011 && std::fabs(p.z - 1.0) < 1e-12) {
+            GkVector3d q;
+            ASSERT_EQ(1000, surface->EvaluatePoint(faces[i]->GetUVDomain().GetMax(), q));
+            if (std::fabs(q.z - 1.0) < 1e-12)
+                top = faces[i];
+        }
+    }
+    ASSERT_NE(nullptr, wall);
+    ASSERT_NE(nullptr, top);
+    GkTA<GkEdge*> edges(ctx);
+    wall->GetEdges(edges);
+    GkEdge* rim = nullptr;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkVector3d p;
+        const GkEdge* e = edges[i];
+        ASSERT_EQ(1000, e->GetCurve()->EvaluatePoint(e->GetInterval().Evaluate(0.5), p));
+        if (std::fabs(p.z - 1.0) < 1e-12 && std::fabs(std::hypot(p.x, p.y) - r) < 1e-12)
+            rim = edges[i];
+    }
+    ASSERT_NE(nullptr, rim);
+    const double t = rim->GetInterval().Evaluate(0.3);
+    GkVector3d d[2];
+    ASSERT_EQ(1000, rim->GetCurve()->Evaluate(t, 1, 0, d));
+    const GkVector3d at = d[0];
+    GkVector3d along = d[1];
+    ASSERT_EQ(1000, along.Unitize());
+    const GkVector3d down(0.0, 0.0, -1.0);
+    GkVector3d toAxis = GkVector3d(0.0, 0.0, at.z) - at;
+    ASSERT_EQ(1000, toAxis.Unitize());
+    const GkVector3d out = -1.0 * toAxis;
+    const double tolerance = 1e-6;
+
+    struct Row {
+        const GkFace* face;
+        GkVector3d direction;
+        double length;
+        int inside, unsure;
+    };
+    const Row rows[] = {
+        {wall, down, 0.5, 1, 0},                      // a ruling of the wall
+        {wall, -1.0 * down, 0.5, 0, 0},               // up, off the solid's top
+        {wall, down + along, 0.1, 1, 0},              // slanting down either way
+        {wall, down - 1.7 * along, 0.1, 1, 0},        //
+        {wall, along - 0.7 * down, 0.1, 0, 0},        // slanting up
+        {wall, down + 0.3 * toAxis, 0.1, 1, 0},       // down, off the surface into the hole
+        {wall, along + 0.2 * down, 0.1, 1, 0},        // nearly along the rim: stepped
+        {wall, -1.0 * along - 0.2 * down, 0.1, 0, 0}, //
+        {wall, down, 3.0 * tolerance, 1, 1},          // ending before the first step
+        {top, out, 0.3, 1, 0},                        // away from the hole
+        {top, toAxis, 0.3, 0, 0},                     // into it
+        {top, out - 1.5 * along, 0.1, 1, 0},          // slanting either way
+        {top, toAxis + along, 0.1, 0, 0},             //
+        {top, out + 0.4 * down, 0.1, 1, 0},           // off the plane, below it
+        {top, along + 0.2 * out, 0.1, 1, 0},          // nearly along the rim: stepped
+        {top, out, 3.0 * tolerance, 1, 1},            // ending before the first step
+    };
+    for (const Row& row : rows) {
+        GkVector3d u = row.direction;
+        ASSERT_EQ(1000, u.Unitize());
+        SCOPED_TRACE(testing::Message() << (row.face == wall ? "wall " : "top ") << u.x << ", " << u.y << ", "
+                                        << u.z << " length " << row.length);
+        std::unique_ptr<GkBSplineCurve> line(Line(ctx, at, at + row.length * u));
+        int inside = -1, unsure = -1;
+        ASSERT_EQ(1000, row.face->EdgeCurveOnClassify(rim, t, *line, line->GetNaturalInterval(), 1, tolerance,
+                                                      inside, unsure));
+        EXPECT_EQ(row.inside, inside);
+        EXPECT_EQ(row.unsure, unsure);
+        std::unique_ptr<GkBSplineCurve> back(Line(ctx, at + row.length * u, at));
+        ASSERT_EQ(1000, row.face->EdgeCurveOnClassify(rim, t, *back, back->GetNaturalInterval(), 2, tolerance,
+                                                      inside, unsure));
+        EXPECT_EQ(row.inside, inside);
+        EXPECT_EQ(row.unsure, unsure);
+    }
+}
+
 struct Piece {
     double from, to; // as fractions of the line
     GkPointClassType interior;
