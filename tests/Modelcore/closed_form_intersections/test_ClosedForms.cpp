@@ -815,7 +815,8 @@ TEST_F(ClosedFormTest, ConesAndCylindersWithParallelAxes)
 // cylinders and in a bisecting plane, inside both domains, and the arcs
 // adding up to the angle worked out by hand. The stud corner: quarter
 // cylinders along x and y ending where their axes meet leave one quarter
-// of the ellipse in x + y = 2 from (2 - r, r, 0) to (2, 0, r). A cylinder
+// of the ellipse in x + y = 2 from (2 - r, r, 0) to (2, 0, r), or, both
+// inside out (the angles turning the other way), to (2, 0, -r). A cylinder
 // along x starting on the z axis leaves the halves x >= 0 of both ellipses,
 // 180 degrees each, ending where the cylinders touch at (0, +-1, 5). An axis
 // at 60 degrees to z crossing it at height 9.4, 0.6 under the top of the
@@ -833,16 +834,21 @@ TEST_F(ClosedFormTest, EqualCylindersWithMeetingAxesCrossInArcsOfTheBisectingEll
         GkCylinder* two;
         GkVector3d p;
         double span, majors[2];
+        GkVector3d ends[2]; // of a single arc, the lower first
     } const cases[] = {
         {"stud corner", new (ctx) GkCylinder(o, y, z, r, 0.0, 90.0, 2.0, 0, 0, 0),
          new (ctx) GkCylinder(GkVector3d(2, 0, 0), -1.0 * x, z, r, 0.0, 90.0, 2.0, 0, 0, 0), GkVector3d(2, 0, 0),
-         90.0, {r * std::sqrt(2.0), r * std::sqrt(2.0)}},
+         90.0, {r * std::sqrt(2.0), r * std::sqrt(2.0)}, {GkVector3d(2 - r, r, 0), GkVector3d(2, 0, r)}},
+        // Inside out the quarters turn from X towards -Y: below z = 0.
+        {"stud corner inside out", new (ctx) GkCylinder(o, y, z, r, 0.0, 90.0, 2.0, 0, 1, 0),
+         new (ctx) GkCylinder(GkVector3d(2, 0, 0), -1.0 * x, z, r, 0.0, 90.0, 2.0, 0, 1, 0), GkVector3d(2, 0, 0),
+         90.0, {r * std::sqrt(2.0), r * std::sqrt(2.0)}, {GkVector3d(2, 0, -r), GkVector3d(2 - r, r, 0)}},
         {"tee", new (ctx) GkCylinder(o, x, y, 1.0, 0.0, 360.0, 10.0, 0, 0, 0),
          new (ctx) GkCylinder(GkVector3d(0, 0, 5), y, z, 1.0, 0.0, 360.0, 10.0, 0, 0, 0), GkVector3d(0, 0, 5), 360.0,
-         {std::sqrt(2.0), std::sqrt(2.0)}},
+         {std::sqrt(2.0), std::sqrt(2.0)}, {o, o}},
         {"60 degrees near the top", new (ctx) GkCylinder(o, x, y, 1.0, 0.0, 360.0, 10.0, 0, 0, 0),
          new (ctx) GkCylinder(GkVector3d(0, 0, 9.4) - 5.0 * tilted, y, across, 1.0, 0.0, 360.0, 10.0, 0, 0, 0),
-         GkVector3d(0, 0, 9.4), 720.0 - 2.0 * std::acos(0.6 / (2.0 * c30)) * 180.0 / kPi, {2.0, 1.0 / c30}},
+         GkVector3d(0, 0, 9.4), 720.0 - 2.0 * std::acos(0.6 / (2.0 * c30)) * 180.0 / kPi, {2.0, 1.0 / c30}, {o, o}},
     };
     for (Case const& k : cases) {
         GkVector3d const a1 = k.one->GetPosition()->GetZAxis(), a2 = k.two->GetPosition()->GetZAxis();
@@ -868,7 +874,8 @@ TEST_F(ClosedFormTest, EqualCylindersWithMeetingAxesCrossInArcsOfTheBisectingEll
                     EXPECT_NEAR(radial.Length(), radius, 1e-12) << k.name;
                     EXPECT_GE(q.Dot(a), -1e-12) << k.name;
                     EXPECT_LE(q.Dot(a), c->GetSTEPUVDomain().m_vMax.y + 1e-12) << k.name;
-                    double const phi = std::atan2(radial.Dot(c->GetPosition()->GetYAxis()),
+                    double const phi = (c->GetInsideOut() ? -1.0 : 1.0) *
+                                       std::atan2(radial.Dot(c->GetPosition()->GetYAxis()),
                                                   radial.Dot(c->GetPosition()->GetXAxis()));
                     if (c->GetSTEPUVDomain().m_vMax.x < 360.0) {
                         EXPECT_TRUE(phi >= -1e-12 && phi <= kPi / 2 + 1e-12) << k.name << " " << phi;
@@ -881,9 +888,10 @@ TEST_F(ClosedFormTest, EqualCylindersWithMeetingAxesCrossInArcsOfTheBisectingEll
         EXPECT_NEAR(span, k.span, 1e-9) << k.name;
         if (k.span == 90.0) {
             std::vector<GkVector3d> const ends = Samples(*s.curves[0], 1);
-            GkVector3d const low = ends[0].z < ends[1].z ? ends[0] : ends[1], high = ends[0].z < ends[1].z ? ends[1] : ends[0];
-            EXPECT_TRUE(Near(low, GkVector3d(2 - r, r, 0), 1e-15));
-            EXPECT_TRUE(Near(high, GkVector3d(2, 0, r), 1e-15));
+            bool const rising = ends[0].z < ends[1].z;
+            GkVector3d const low = rising ? ends[0] : ends[1], high = rising ? ends[1] : ends[0];
+            EXPECT_TRUE(Near(low, k.ends[0], 1e-15)) << k.name;
+            EXPECT_TRUE(Near(high, k.ends[1], 1e-15)) << k.name;
         }
         delete k.two;
         delete k.one;
