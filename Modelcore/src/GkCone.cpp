@@ -53,16 +53,22 @@ double my_AngleOf(const GkCone& cone, const GkVector3d& w)
 }
 
 // Arcs of a circle of angles in degrees, each [lo, hi] with 0 <= lo < hi <= 360.
+// An arc past the room marks the set as lost rather than dropping it quietly.
 struct my_ArcSet {
-    double lo[4], hi[4];
+    double lo[8], hi[8];
     int n = 0;
+    int lost = 0;
     void Add(double a, double b)
     {
-        if (b > a && n < 4) {
-            lo[n] = a;
-            hi[n] = b;
-            ++n;
+        if (!(b > a))
+            return;
+        if (n >= 8) {
+            lost = 1;
+            return;
         }
+        lo[n] = a;
+        hi[n] = b;
+        ++n;
     }
     // [a, a + span] taken round the circle, a in [0, 360), span in (0, 360].
     void AddTurning(double a, double span)
@@ -79,10 +85,112 @@ struct my_ArcSet {
 my_ArcSet my_Common(const my_ArcSet& p, const my_ArcSet& q)
 {
     my_ArcSet both;
+    both.lost = p.lost || q.lost;
     for (int i = 0; i < p.n; ++i)
         for (int j = 0; j < q.n; ++j)
             both.Add(p.lo[i] > q.lo[j] ? p.lo[i] : q.lo[j], p.hi[i] < q.hi[j] ? p.hi[i] : q.hi[j]);
     return both;
+}
+
+// The angles t where the height hc + reach cos t lies within [h0, h1]: one
+// arc about t = 180 or two mirrored about t = 0, cut only where the height
+// passes a bound by more than the tolerance, and then exactly at the bound.
+// The caller has ruled out a range of heights missing [h0, h1] altogether.
+my_ArcSet my_HeightArcs(double hc, double reach, double h0, double h1, double tol)
+{
+    int const topCut = hc + reach > h1 + tol, bottomCut = hc - reach < h0 - tol;
+    auto degrees = [](double c) { return std::acos(c < -1.0 ? -1.0 : c > 1.0 ? 1.0 : c) * 180.0 / kPi; };
+    my_ArcSet kept;
+    if (topCut && bottomCut) {
+        double const top = degrees((h1 - hc) / reach), bottom = degrees((h0 - hc) / reach);
+        kept.Add(top, bottom);
+        kept.Add(360.0 - bottom, 360.0 - top);
+    } else if (topCut) {
+        double const top = degrees((h1 - hc) / reach);
+        kept.Add(top, 360.0 - top);
+    } else if (bottomCut) {
+        double const bottom = degrees((h0 - hc) / reach);
+        kept.Add(0.0, bottom);
+        kept.Add(360.0 - bottom, 360.0);
+    } else {
+        kept.Add(0.0, 360.0);
+    }
+    return kept;
+}
+
+// The set turned by half a turn: every t becomes t + 180.
+my_ArcSet my_HalfTurn(const my_ArcSet& p)
+{
+    my_ArcSet turned;
+    turned.lost = p.lost;
+    for (int i = 0; i < p.n; ++i)
+        turned.AddTurning(p.lo[i] >= 180.0 ? p.lo[i] - 180.0 : p.lo[i] + 180.0, p.hi[i] - p.lo[i]);
+    return turned;
+}
+
+// Hands out the pieces of the ellipse centre + major cos t m + minor sin t y
+// kept in the set, t in degrees: each piece one elliptic arc within
+// [0, 360] measured from m or from -m where that keeps it clear of the
+// ellipse's own seam, else the two arcs on either side of the seam. Pieces
+// split only by the seam t = 0 are one piece.
+long my_EllipseArcs(const GkContext& context, const GkVector3d& centre, const GkVector3d& m, const GkVector3d& y,
+                    double major, double minor, const my_ArcSet& kept, double tol, GkTA<GkCurve*>* curves)
+{
+    double lo[8], hi[8];
+    int pieces = 0;
+    int ending = -1, starting = -1;
+    for (int i = 0; i < kept.n; ++i) {
+        if (kept.hi[i] >= 360.0 && kept.lo[i] > 0.0)
+            ending = i;
+        if (kept.lo[i] <= 0.0 && kept.hi[i] < 360.0)
+            starting = i;
+    }
+    for (int i = 0; i < kept.n; ++i) {
+        if (ending >= 0 && starting >= 0 && i == starting)
+            continue;
+        lo[pieces] = kept.lo[i];
+        hi[pieces] = ending >= 0 && starting >= 0 && i == ending ? 360.0 + kept.hi[starting] : kept.hi[i];
+        ++pieces;
+    }
+    for (int i = 0; i < pieces; ++i) {
+        GkVector3d mm = m, yy = y;
+        double l = lo[i], h = hi[i];
+        if (h > 360.0 && h - 180.0 <= 360.0 && l >= 180.0) {
+            // From -m the piece keeps clear of the seam.
+            mm = -1.0 * m;
+            yy = -1.0 * y;
+            l -= 180.0;
+            h -= 180.0;
+        }
+        double parts[2][2] = {{l, h}, {0.0, 0.0}};
+        int nparts = 1;
+        if (h > 360.0) {
+            parts[0][1] = 360.0;
+            parts[1][1] = h - 360.0;
+            nparts = 2;
+        }
+        // Shorter than the tolerance along its chords through its middle:
+        // no piece (the whole ellipse is always one).
+        auto at = [&](double t) {
+            double const rad = t * kPi / 180.0;
+            return major * std::cos(rad) * mm + minor * std::sin(rad) * yy;
+        };
+        if (h - l < 360.0 &&
+            (at(0.5 * (l + h)) - at(l)).Length() + (at(h) - at(0.5 * (l + h))).Length() < tol)
+            continue;
+        for (int k = 0; k < nparts; ++k) {
+            if (!(parts[k][1] > parts[k][0]))
+                continue;
+            GkCurve* arc =
+                new (context) GkEllipse(centre, mm, yy, GkExtent1d(parts[k][0], parts[k][1]), major, minor, 3);
+            if (!arc) {
+                GK_REPORT(1006);
+                return 1006;
+            }
+            curves->Add(arc);
+        }
+    }
+    return 1000;
 }
 
 // The section of a cylinder (a cone of half angle 0) by a plane oblique to
@@ -121,23 +229,7 @@ long my_CylinderSection(const GkContext& context, const GkCone& cylinder, const 
     GkVector3d const centre = base + hc * a;
     if (hc + reach < h0 - tol || hc - reach > h1 + tol)
         return 1000;
-    int const topCut = hc + reach > h1 + tol, bottomCut = hc - reach < h0 - tol;
-    auto degrees = [](double c) { return std::acos(c < -1.0 ? -1.0 : c > 1.0 ? 1.0 : c) * 180.0 / kPi; };
-    my_ArcSet kept;
-    if (topCut && bottomCut) {
-        double const top = degrees((h1 - hc) / reach), bottom = degrees((h0 - hc) / reach);
-        kept.Add(top, bottom);
-        kept.Add(360.0 - bottom, 360.0 - top);
-    } else if (topCut) {
-        double const top = degrees((h1 - hc) / reach);
-        kept.Add(top, 360.0 - top);
-    } else if (bottomCut) {
-        double const bottom = degrees((h0 - hc) / reach);
-        kept.Add(0.0, bottom);
-        kept.Add(360.0 - bottom, 360.0);
-    } else {
-        kept.Add(0.0, 360.0);
-    }
+    my_ArcSet kept = my_HeightArcs(hc, reach, h0, h1, tol);
     GkVector3d y = n * m;
     double const sweep = a1 - a0;
     if (sweep < 360.0 - 1e-9) {
@@ -155,61 +247,103 @@ long my_CylinderSection(const GkContext& context, const GkCone& cylinder, const 
         angles.AddTurning(start, sweep);
         kept = my_Common(kept, angles);
     }
-    // Pieces split only by the seam t = 0 of the ellipse are one piece.
-    double lo[4], hi[4];
-    int pieces = 0;
-    int ending = -1, starting = -1;
-    for (int i = 0; i < kept.n; ++i) {
-        if (kept.hi[i] >= 360.0 && kept.lo[i] > 0.0)
-            ending = i;
-        if (kept.lo[i] <= 0.0 && kept.hi[i] < 360.0)
-            starting = i;
+    return my_EllipseArcs(context, centre, m, y, major, r, kept, tol, curves);
+}
+
+// The angles t of the ellipse p + major cos t m + minor sin t w within the
+// cylinder's STEP domain, for p on the axis and w across it, the ellipse on
+// the cylinder: the height is p's plus major (m.a) cos t, and the radial
+// direction turns with t from m's radial part, forwards or backwards
+// with the angles as w leads or trails it.
+my_ArcSet my_ArcsOnCylinder(const GkCone& cylinder, const GkVector3d& p, const GkVector3d& m, const GkVector3d& w,
+                            double major, double tol)
+{
+    GkAxis2Placement const& frame = *cylinder.GetPosition();
+    GkVector3d const a = frame.GetZAxis(), xa = frame.GetXAxis(), ya = frame.GetYAxis();
+    GkExtent2d const step = cylinder.GetSTEPUVDomain();
+    double const along = major * m.Dot(a), hc = (p - frame.GetOrigin()).Dot(a);
+    double const reach = gkos_Fabs(along);
+    my_ArcSet kept;
+    if (hc + reach < step.m_vMin.y - tol || hc - reach > step.m_vMax.y + tol)
+        return kept;
+    kept = my_HeightArcs(hc, reach, step.m_vMin.y, step.m_vMax.y, tol);
+    if (along < 0.0)
+        kept = my_HalfTurn(kept); // the height peaks at t = 180
+    double const sweep = step.m_vMax.x - step.m_vMin.x;
+    if (sweep < 360.0 - 1e-9) {
+        GkVector3d q = m - m.Dot(a) * a;
+        q.Unitize();
+        double const sense = cylinder.GetInsideOut() ? -1.0 : 1.0;
+        GkVector3d const ahead = (-q.Dot(ya)) * xa + q.Dot(xa) * ya;
+        double const angle = my_AngleOf(cylinder, q);
+        double start = sense * w.Dot(ahead) < 0.0 ? angle - step.m_vMax.x : step.m_vMin.x - angle;
+        start = std::fmod(start, 360.0);
+        if (start < 0.0)
+            start += 360.0;
+        if (start >= 360.0)
+            start = 0.0;
+        my_ArcSet angles;
+        angles.AddTurning(start, sweep);
+        kept = my_Common(kept, angles);
     }
-    for (int i = 0; i < kept.n; ++i) {
-        if (ending >= 0 && starting >= 0 && i == starting)
-            continue;
-        lo[pieces] = kept.lo[i];
-        hi[pieces] = ending >= 0 && starting >= 0 && i == ending ? 360.0 + kept.hi[starting] : kept.hi[i];
-        ++pieces;
+    return kept;
+}
+
+// Two cylinders of one radius r whose axes meet at p: a point at the
+// distance r from both axes has the same height along both up to the sign,
+// (x - p).a1 = +-(x - p).a2, so the cylinders meet in their sections by the
+// two planes through p bisecting the axes' angles. The plane holding
+// a1 + s a2 (s = +-1) cuts both in one ellipse, centre p, radius r across
+// both axes along w = a1 x a2 / |a1 x a2| and 2 r / |a1 - s a2| along
+// m = (a1 + s a2) / |a1 + s a2|; the two ellipses cross at p +- r w, where
+// the cylinders touch. Each is clipped to both cylinders' domains in closed
+// form, as a plane section is. Only where the radii agree and the axes meet
+// within the tolerance, at an angle clear of parallel, is done set; the rest
+// is left to the general intersector, with nothing made.
+long my_CrossedCylinders(const GkContext& context, const GkCone& one, const GkCone& two, double tol, int& done,
+                         GkTA<GkCurve*>* curves)
+{
+    done = 0;
+    GkAxis2Placement const &f1 = *one.GetPosition(), &f2 = *two.GetPosition();
+    GkVector3d a1 = f1.GetZAxis(), a2 = f2.GetZAxis();
+    a1.Unitize();
+    a2.Unitize();
+    GkVector3d w = a1 * a2;
+    double const sine = w.Length();
+    double const r1 = one.GetBotRadius(), r2 = two.GetBotRadius();
+    // Nearly parallel axes leave the meeting point, and the ellipses' long
+    // axes, ill determined.
+    if (!(sine >= 0.02) || gkos_Fabs(r1 - r2) > tol || !(r1 > tol))
+        return 1000;
+    w = w / sine;
+    double const c = a1.Dot(a2);
+    GkVector3d const d = f2.GetOrigin() - f1.GetOrigin();
+    double const e1 = d.Dot(a1), e2 = d.Dot(a2), den = sine * sine;
+    GkVector3d const p1 = f1.GetOrigin() + ((e1 - c * e2) / den) * a1;
+    GkVector3d const p2 = f2.GetOrigin() + ((c * e1 - e2) / den) * a2;
+    if (!((p1 - p2).Length() <= tol))
+        return 1000; // skew axes
+    GkVector3d const p = 0.5 * (p1 + p2);
+    double const r = 0.5 * (r1 + r2);
+    unsigned long const first = curves->GetSize();
+    for (int k = 0; k < 2; ++k) {
+        double const s = k == 0 ? 1.0 : -1.0;
+        GkVector3d m = a1 + s * a2;
+        m.Unitize();
+        double const major = 2.0 * r / (a1 - s * a2).Length();
+        my_ArcSet const kept =
+            my_Common(my_ArcsOnCylinder(one, p, m, w, major, tol), my_ArcsOnCylinder(two, p, m, w, major, tol));
+        long const status = kept.lost ? 1000 : my_EllipseArcs(context, p, m, w, major, r, kept, tol, curves);
+        if (status != 1000 || kept.lost) {
+            for (unsigned long i = first; i < curves->GetSize(); ++i)
+                delete (*curves)[i];
+            curves->SetSize(first);
+            if (status != 1000)
+                GK_REPORT(status);
+            return status;
+        }
     }
-    for (int i = 0; i < pieces; ++i) {
-        GkVector3d mm = m, yy = y;
-        double l = lo[i], h = hi[i];
-        if (h > 360.0 && h - 180.0 <= 360.0 && l >= 180.0) {
-            // From -m the piece keeps clear of the seam.
-            mm = -1.0 * m;
-            yy = -1.0 * y;
-            l -= 180.0;
-            h -= 180.0;
-        }
-        double parts[2][2] = {{l, h}, {0.0, 0.0}};
-        int nparts = 1;
-        if (h > 360.0) {
-            parts[0][1] = 360.0;
-            parts[1][1] = h - 360.0;
-            nparts = 2;
-        }
-        // Shorter than the tolerance along its chords through its middle:
-        // no piece (the whole ellipse is always one).
-        auto at = [&](double t) {
-            double const rad = t * kPi / 180.0;
-            return major * std::cos(rad) * mm + r * std::sin(rad) * yy;
-        };
-        if (h - l < 360.0 &&
-            (at(0.5 * (l + h)) - at(l)).Length() + (at(h) - at(0.5 * (l + h))).Length() < tol)
-            continue;
-        for (int k = 0; k < nparts; ++k) {
-            if (!(parts[k][1] > parts[k][0]))
-                continue;
-            GkCurve* arc =
-                new (context) GkEllipse(centre, mm, yy, GkExtent1d(parts[k][0], parts[k][1]), major, r, 3);
-            if (!arc) {
-                GK_REPORT(1006);
-                return 1006;
-            }
-            curves->Add(arc);
-        }
-    }
+    done = 1;
     return 1000;
 }
 
@@ -1320,6 +1454,22 @@ long GkCone::IntersectWithCone(const GkContext& context, const GkExtent2d& uvBox
             count = 1;
             return 1000;
         }
+        // Axes that meet without both whole ellipses on both cylinders: the
+        // arcs of the ellipses within both domains, where certain.
+        auto clipped = [&]() -> long {
+            int done = 0;
+            long const status = my_CrossedCylinders(context, *this, other, tol, done, curves);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+            if (!done) {
+                count = 1;
+                return 1000;
+            }
+            my_FillEntries(curves->GetSize(), uvCurves, otherUVCurves, curveTypes, curveValues, 1, 0.0);
+            return 1000;
+        };
         GkExtent2d const d2 = other.GetSTEPUVDomain();
         unsigned long hits = 0;
         GkVector3d points[2];
@@ -1329,10 +1479,8 @@ long GkCone::IntersectWithCone(const GkContext& context, const GkExtent2d& uvBox
             GK_REPORT(status);
             return status;
         }
-        if (hits != 1) {
-            count = 1;
-            return 1000;
-        }
+        if (hits != 1)
+            return clipped();
         double const s = (a1 * a2).Length();
         double const r1 = GetTopRadius(), r2 = other.GetTopRadius();
         GkVector3d const diagonals[2] = {(r2 / s) * a1 + (r1 / s) * a2, (r1 / s) * a2 - (r2 / s) * a1};
@@ -1346,10 +1494,8 @@ long GkCone::IntersectWithCone(const GkContext& context, const GkExtent2d& uvBox
         double const reach2 = std::max(gkos_Fabs(diagonals[0].Dot(a2)), gkos_Fabs(diagonals[1].Dot(a2)));
         double const at1 = (points[0] - o1).Dot(a1), at2 = (points[0] - o2).Dot(a2);
         if (at1 - reach1 < d1.m_vMin.y - tol || at1 + reach1 > d1.m_vMax.y + tol || at2 - reach2 < d2.m_vMin.y - tol ||
-            at2 + reach2 > d2.m_vMax.y + tol) {
-            count = 1;
-            return 1000;
-        }
+            at2 + reach2 > d2.m_vMax.y + tol)
+            return clipped();
         for (int i = 0; i < 2; ++i) {
             double const length = diagonals[i].Length();
             GkVector3d const along = diagonals[i] / length;

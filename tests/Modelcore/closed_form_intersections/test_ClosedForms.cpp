@@ -807,6 +807,124 @@ TEST_F(ClosedFormTest, ConesAndCylindersWithParallelAxes)
     delete a;
 }
 
+// Two cylinders of one radius r whose axes meet at p cross in the two
+// ellipses in the planes through p bisecting the axes' angles: radius r
+// across both axes, 2 r / |a1 -+ a2| along a1 +- a2 (r sqrt 2 both for
+// perpendicular axes). Where neither ellipse lies whole on both cylinders
+// the arcs within both domains come out in closed form: every point on both
+// cylinders and in a bisecting plane, inside both domains, and the arcs
+// adding up to the angle worked out by hand. The stud corner: quarter
+// cylinders along x and y ending where their axes meet leave one quarter
+// of the ellipse in x + y = 2 from (2 - r, r, 0) to (2, 0, r), or, both
+// inside out (the angles turning the other way), to (2, 0, -r). A cylinder
+// along x starting on the z axis leaves the halves x >= 0 of both ellipses,
+// 180 degrees each, ending where the cylinders touch at (0, +-1, 5). An axis
+// at 60 degrees to z crossing it at height 9.4, 0.6 under the top of the
+// upright cylinder: the ellipses, of radii 2 and 1 / cos 30 degrees along
+// their long axes, reach 1.73 and 0.58 above the crossing, so the top
+// circle cuts the first only, 2 acos(0.6 / 1.73) = 139.5 degrees of it gone.
+TEST_F(ClosedFormTest, EqualCylindersWithMeetingAxesCrossInArcsOfTheBisectingEllipses)
+{
+    double const r = 0.5, c30 = std::cos(kPi / 6), s30 = 0.5;
+    GkVector3d const tilted(2 * s30 * c30, 0, 2 * c30 * c30 - 1); // 60 degrees from z in the x-z plane
+    GkVector3d const across = tilted * y;
+    struct Case {
+        const char* name;
+        GkCylinder* one;
+        GkCylinder* two;
+        GkVector3d p;
+        double span, majors[2];
+        GkVector3d ends[2]; // of a single arc, the lower first
+    } const cases[] = {
+        {"stud corner", new (ctx) GkCylinder(o, y, z, r, 0.0, 90.0, 2.0, 0, 0, 0),
+         new (ctx) GkCylinder(GkVector3d(2, 0, 0), -1.0 * x, z, r, 0.0, 90.0, 2.0, 0, 0, 0), GkVector3d(2, 0, 0),
+         90.0, {r * std::sqrt(2.0), r * std::sqrt(2.0)}, {GkVector3d(2 - r, r, 0), GkVector3d(2, 0, r)}},
+        // Inside out the quarters turn from X towards -Y: below z = 0.
+        {"stud corner inside out", new (ctx) GkCylinder(o, y, z, r, 0.0, 90.0, 2.0, 0, 1, 0),
+         new (ctx) GkCylinder(GkVector3d(2, 0, 0), -1.0 * x, z, r, 0.0, 90.0, 2.0, 0, 1, 0), GkVector3d(2, 0, 0),
+         90.0, {r * std::sqrt(2.0), r * std::sqrt(2.0)}, {GkVector3d(2, 0, -r), GkVector3d(2 - r, r, 0)}},
+        {"tee", new (ctx) GkCylinder(o, x, y, 1.0, 0.0, 360.0, 10.0, 0, 0, 0),
+         new (ctx) GkCylinder(GkVector3d(0, 0, 5), y, z, 1.0, 0.0, 360.0, 10.0, 0, 0, 0), GkVector3d(0, 0, 5), 360.0,
+         {std::sqrt(2.0), std::sqrt(2.0)}, {o, o}},
+        {"60 degrees near the top", new (ctx) GkCylinder(o, x, y, 1.0, 0.0, 360.0, 10.0, 0, 0, 0),
+         new (ctx) GkCylinder(GkVector3d(0, 0, 9.4) - 5.0 * tilted, y, across, 1.0, 0.0, 360.0, 10.0, 0, 0, 0),
+         GkVector3d(0, 0, 9.4), 720.0 - 2.0 * std::acos(0.6 / (2.0 * c30)) * 180.0 / kPi, {2.0, 1.0 / c30}, {o, o}},
+    };
+    for (Case const& k : cases) {
+        GkVector3d const a1 = k.one->GetPosition()->GetZAxis(), a2 = k.two->GetPosition()->GetZAxis();
+        double const radius = k.one->GetBotRadius();
+        Section s(ctx);
+        ASSERT_EQ(Intersect(*k.one, *k.two, s), 1000) << k.name;
+        ASSERT_GE(s.curves.GetSize(), 1ul) << k.name;
+        double span = 0;
+        for (unsigned long i = 0; i < s.curves.GetSize(); ++i) {
+            EXPECT_EQ(s.types[i], 1) << k.name;
+            EXPECT_EQ(s.uv[i], nullptr) << k.name;
+            ASSERT_TRUE(s.curves[i]->IsKindOf(14022)) << k.name;
+            GkEllipse const* e = static_cast<GkEllipse const*>(s.curves[i]);
+            EXPECT_NEAR(e->GetYRadius(), radius, 1e-15) << k.name;
+            EXPECT_TRUE(std::fabs(e->GetXRadius() - k.majors[0]) < 1e-12 ||
+                        std::fabs(e->GetXRadius() - k.majors[1]) < 1e-12)
+                << k.name << " " << e->GetXRadius();
+            span += e->GetEndAngleDeg() - e->GetStartAngleDeg();
+            for (GkVector3d const& p : Samples(*e, 64)) {
+                for (GkCylinder const* c : {k.one, k.two}) {
+                    GkVector3d const a = c->GetPosition()->GetZAxis(), q = p - c->GetPosition()->GetOrigin();
+                    GkVector3d const radial = q - q.Dot(a) * a;
+                    EXPECT_NEAR(radial.Length(), radius, 1e-12) << k.name;
+                    EXPECT_GE(q.Dot(a), -1e-12) << k.name;
+                    EXPECT_LE(q.Dot(a), c->GetSTEPUVDomain().m_vMax.y + 1e-12) << k.name;
+                    double const phi = (c->GetInsideOut() ? -1.0 : 1.0) *
+                                       std::atan2(radial.Dot(c->GetPosition()->GetYAxis()),
+                                                  radial.Dot(c->GetPosition()->GetXAxis()));
+                    if (c->GetSTEPUVDomain().m_vMax.x < 360.0) {
+                        EXPECT_TRUE(phi >= -1e-12 && phi <= kPi / 2 + 1e-12) << k.name << " " << phi;
+                    }
+                }
+                double const d = (p - k.p).Dot(a1);
+                EXPECT_NEAR(std::fabs(d), std::fabs((p - k.p).Dot(a2)), 1e-12) << k.name;
+            }
+        }
+        EXPECT_NEAR(span, k.span, 1e-9) << k.name;
+        if (k.span == 90.0) {
+            std::vector<GkVector3d> const ends = Samples(*s.curves[0], 1);
+            bool const rising = ends[0].z < ends[1].z;
+            GkVector3d const low = rising ? ends[0] : ends[1], high = rising ? ends[1] : ends[0];
+            EXPECT_TRUE(Near(low, k.ends[0], 1e-15)) << k.name;
+            EXPECT_TRUE(Near(high, k.ends[1], 1e-15)) << k.name;
+        }
+        delete k.two;
+        delete k.one;
+    }
+}
+
+// Cylinders whose crossing is not the pair of ellipses within the
+// tolerance stay with the general intersector: axes 0.01 apart, radii 1 and
+// 1.001, axes half a degree apart (meeting, but the ellipses 229 long, the
+// meeting point ill determined).
+TEST_F(ClosedFormTest, SkewUnequalOrNearlyParallelCylindersKeepTheGeneralIntersector)
+{
+    double const half = 0.5 * kPi / 180;
+    GkVector3d const slanted(std::sin(half), 0, std::cos(half));
+    GkCylinder* upright = new (ctx) GkCylinder(o, x, y, 1.0, 0.0, 360.0, 10.0, 0, 0, 0);
+    GkCylinder* others[] = {
+        new (ctx) GkCylinder(GkVector3d(0, 0.01, 5), y, z, 1.0, 0.0, 360.0, 10.0, 0, 0, 0),
+        new (ctx) GkCylinder(GkVector3d(0, 0, 5), y, z, 1.001, 0.0, 360.0, 10.0, 0, 0, 0),
+        new (ctx) GkCylinder(GkVector3d(0, 0, 5), y, slanted * y, 1.0, 0.0, 360.0, 10.0, 0, 0, 0),
+    };
+    for (GkCylinder* other : others) {
+        int fallback = -1;
+        GkTA<GkCurve*> curves(ctx);
+        EXPECT_EQ(upright->IntersectWithCone(ctx, upright->GetSTEPUVDomain(), *other, other->GetSTEPUVDomain(), edges,
+                                             nullptr, nullptr, fallback, &curves, nullptr, nullptr, nullptr, nullptr),
+                  1000);
+        EXPECT_EQ(fallback, 1);
+        EXPECT_EQ(curves.GetSize(), 0ul);
+        delete other;
+    }
+    delete upright;
+}
+
 // ---- dispatch -----------------------------------------------------------------------
 
 TEST_F(ClosedFormTest, SwappedCallsExchangeTheParameterCurveLists)

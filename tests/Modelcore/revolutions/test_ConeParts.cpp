@@ -6,6 +6,7 @@
 #include "GkCone.h"
 #include "GkContext.h"
 #include "GkCylinder.h"
+#include "GkEllipse.h"
 #include "GkPlane.h"
 #include "GkSurfOfRevolution.h"
 #include "support/GkTestSupport.h"
@@ -417,21 +418,37 @@ TEST_F(ConePartsTest, EqualCylindersWithCrossingAxesMeetInTwoEllipses)
             EXPECT_NEAR(std::hypot(p.y, p.z), r, 1e-9); // on the second
         }
     }
-    // Cylinders too short to hold the whole ellipses: declined, not cut off.
+    // A cylinder too short to hold the whole ellipses, |x| <= 0.8, cuts
+    // them: on the ellipse (cos t, sin t, +-cos t) the arcs |cos t| <= 0.8
+    // are left, two of 180 - 2 acos(0.8) degrees on each.
     std::unique_ptr<GkCylinder> stub(new (ctx) GkCylinder(GkVector3d(-0.8, 0, 0), y, z, r, 0.0, 360.0, 1.6, 0, 0, 0));
     Section w(ctx);
     ASSERT_EQ(ConeCone(*a, *stub, w), 1000);
-    EXPECT_EQ(w.fallback, 1);
-    EXPECT_EQ(w.curves.GetSize(), 0ul);
-    // Unequal radii, or axes that miss each other's segment: declined.
-    std::unique_ptr<GkCylinder> thin(new (ctx) GkCylinder(GkVector3d(-5, 0, 0), y, z, 0.5, 0.0, 360.0, 10.0, 0, 0, 0));
-    std::unique_ptr<GkCylinder> short_(new (ctx) GkCylinder(GkVector3d(1, 0, 0), y, z, r, 0.0, 360.0, 3.0, 0, 0, 0));
-    for (GkCylinder const* other : {thin.get(), short_.get()}) {
-        Section t(ctx);
-        ASSERT_EQ(ConeCone(*a, *other, t), 1000);
-        EXPECT_EQ(t.fallback, 1);
-        EXPECT_EQ(t.curves.GetSize(), 0ul);
+    EXPECT_EQ(w.fallback, 0);
+    ASSERT_EQ(w.curves.GetSize(), 4ul);
+    for (unsigned long i = 0; i < 4; ++i) {
+        ASSERT_TRUE(w.curves[i]->IsKindOf(14022));
+        GkEllipse const* e = static_cast<GkEllipse const*>(w.curves[i]);
+        EXPECT_NEAR(e->GetEndAngleDeg() - e->GetStartAngleDeg(), 180.0 - 2.0 * std::acos(0.8) * 180.0 / kPi, 1e-9);
+        for (GkVector3d const& p : Samples(*e)) {
+            EXPECT_NEAR(std::hypot(p.x, p.y), r, 1e-12);
+            EXPECT_NEAR(std::hypot(p.y, p.z), r, 1e-12);
+            EXPECT_LE(std::fabs(p.x), 0.8 + 1e-12);
+        }
     }
+    // One starting at x = 1, where the ellipses only reach its end circle at
+    // (1, 0, +-1): nothing.
+    std::unique_ptr<GkCylinder> short_(new (ctx) GkCylinder(GkVector3d(1, 0, 0), y, z, r, 0.0, 360.0, 3.0, 0, 0, 0));
+    Section v(ctx);
+    ASSERT_EQ(ConeCone(*a, *short_, v), 1000);
+    EXPECT_EQ(v.fallback, 0);
+    EXPECT_EQ(v.curves.GetSize(), 0ul);
+    // Unequal radii: declined.
+    std::unique_ptr<GkCylinder> thin(new (ctx) GkCylinder(GkVector3d(-5, 0, 0), y, z, 0.5, 0.0, 360.0, 10.0, 0, 0, 0));
+    Section t(ctx);
+    ASSERT_EQ(ConeCone(*a, *thin, t), 1000);
+    EXPECT_EQ(t.fallback, 1);
+    EXPECT_EQ(t.curves.GetSize(), 0ul);
     // Cylinders whose boxes lie apart by more than the tolerance: nothing, not declined.
     std::unique_ptr<GkCylinder> away(new (ctx) GkCylinder(GkVector3d(20, 20, 20), y, z, r, 0.0, 360.0, 3.0, 0, 0, 0));
     Section u(ctx);
