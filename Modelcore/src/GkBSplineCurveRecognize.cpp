@@ -669,16 +669,27 @@ gkbsc_ArcScope::~gkbsc_ArcScope()
 // polynomial B-spline of one linear span has its samples on the chord, and
 // their distances from the line through the start along the derivative are
 // a few rounding units of the coordinates' size, many times inside any
-// tolerance of at least floor times that size. Anything else is left to the
-// test itself.
+// tolerance of at least floor times that size. A rational one whose two
+// weights are the same is that curve: its weight is constant along the span,
+// its derivative's weight term vanishes and each point is the polynomial
+// one divided by a weight sum within a few rounding units of the weight (the
+// straight edges of quarter cylinders and of sphere octants carry unit
+// weights). Anything else is left to the test itself.
 int gkbsc_IsLineFromEnds(const GkCurve& curve, unsigned long samples, double tolerance, double floor,
                          GkVector3d& point, GkVector3d& vector)
 {
     if (typeid(curve) != typeid(GkBSplineCurve))
         return curve.IsLine(samples, tolerance, point, vector);
     const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(curve);
-    if (spline.GetDegree() != 1 || spline.GetNumberControlPoints() != 2 || spline.IsRational())
+    if (spline.GetDegree() != 1 || spline.GetNumberControlPoints() != 2)
         return curve.IsLine(samples, tolerance, point, vector);
+    if (spline.IsRational()) {
+        const qd_curve* record = spline.GetQdNurbPointer();
+        double const w0 = record->polygon->points[0].w;
+        double const w1 = record->polygon->points[1].w;
+        if (!(w0 > 0.0) || !(w0 < 1e300) || w1 != w0)
+            return curve.IsLine(samples, tolerance, point, vector);
+    }
     const GkExtent1d natural = spline.GetNaturalInterval();
     GkVector3d pd[2];
     long status = spline.Evaluate(natural.GetMin(), 1, 0, pd);

@@ -39,8 +39,9 @@ int gkbsc_IsArcKept(const GkBSplineCurve& curve, unsigned long samples, double t
 int gkbsc_ArcAnswerWritten();
 
 // curve.IsLine(samples, tolerance, point, vector), answered from the curve's
-// two ends where it is a plain B-spline of one linear span and the tolerance
-// is at least floor times the size of its coordinates.
+// two ends where it is a plain B-spline of one linear span (polynomial, or
+// rational with equal weights) and the tolerance is at least floor times the
+// size of its coordinates.
 int gkbsc_IsLineFromEnds(const GkCurve& curve, unsigned long samples, double tolerance, double floor,
                          GkVector3d& point, GkVector3d& vector);
 

@@ -416,6 +416,47 @@ TEST_F(RecognizeTest, AnalyticLineFromTwoPointCurvesOfAnySize)
     }
 }
 
+// The line read from the ends of a linear span is the sampled test's answer
+// bit for bit: for polynomial spans and rational ones of equal weights (the
+// straight sides of quarter cylinders carry unit weights), which it reads
+// from the ends, and for unequal weights, which it leaves to the test.
+TEST_F(RecognizeTest, LineFromEndsIsTheSampledTestsAnswer)
+{
+    struct Case {
+        GkVector3d a, b;
+        double w0, w1; // 0: polynomial
+        double t0, t1;
+        double tolerance;
+    };
+    Case const cases[] = {
+        {GkVector3d(1.2, -1.0, 1.2), GkVector3d(1.2, 1.0, 1.2), 0.0, 0.0, 0.0, 1.0, 3e-12},
+        {GkVector3d(1.2, -1.0, 1.2), GkVector3d(1.2, 1.0, 1.2), 1.0, 1.0, 0.0, 1.0, 3e-12},
+        {GkVector3d(-0.2, 0.3, 2.2), GkVector3d(0.7, 0.3, 2.2), 1.0, 1.0, 2.0, 5.0, 1e-6},
+        {GkVector3d(1e4, 1e4, -1e4), GkVector3d(1e4 + 1e-3, 1e4, -1e4), 2.5, 2.5, -5.0, 7.0, 1e-7},
+        {GkVector3d(0.0, 0.0, 0.0), GkVector3d(3.0, 4.0, 0.0), 0.7071067811865476, 0.7071067811865476, 0.0, 1.0,
+         1e-12},
+        {GkVector3d(0.0, 0.0, 0.0), GkVector3d(3.0, 4.0, 0.0), 1.0, 3.0, 0.0, 1.0, 1e-12},
+        {GkVector3d(-3e5, -3e5, 2.0), GkVector3d(2e5, 2e5, 2.0), 1.0, 1.0, 1e-3, 2e-3, 1e-8},
+    };
+    for (const Case& c : cases) {
+        std::vector<qd_cpoint> points;
+        if (c.w0 == 0.0)
+            points = {P3(c.a.x, c.a.y, c.a.z), P3(c.b.x, c.b.y, c.b.z)};
+        else
+            points = {W3(c.a.x, c.a.y, c.a.z, c.w0), W3(c.b.x, c.b.y, c.b.z, c.w1)};
+        std::unique_ptr<GkBSplineCurve, CurveDeleter> curve(Curve(points, 1, Clamped(1, {}, c.t0, c.t1)));
+        ASSERT_EQ(c.w0 != 0.0 ? 1 : 0, curve->IsRational());
+        GkVector3d p1, v1, p2, v2;
+        int const sampled = curve->IsLine(10, c.tolerance, p1, v1);
+        int const fromEnds = gkbsc_IsLineFromEnds(*curve, 10, c.tolerance, 1e-13, p2, v2);
+        EXPECT_EQ(1, sampled) << c.a.x << " " << c.w1;
+        ASSERT_EQ(sampled, fromEnds) << c.a.x << " " << c.w1;
+        double const one[6] = {p1.x, p1.y, p1.z, v1.x, v1.y, v1.z};
+        double const two[6] = {p2.x, p2.y, p2.z, v2.x, v2.y, v2.z};
+        EXPECT_EQ(0, std::memcmp(one, two, sizeof one)) << c.a.x << " " << c.w1;
+    }
+}
+
 TEST_F(RecognizeTest, AnalyticCircleFromRationalArc)
 {
     std::unique_ptr<GkBSplineCurve, CurveDeleter> arc(Arc(2.0, 0.0, 90.0, GkVector3d(1, 1, 0)));
