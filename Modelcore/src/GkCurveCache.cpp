@@ -151,8 +151,9 @@ long my_compute_constants(const qd_curve* piece, GkTA<GkVector3d>& points, doubl
     double dd = d.LengthSquared();
     for (unsigned long r = 1; r < n; ++r) {
         GkVector3d pr = points[r];
-        box.AddPoint3d(pr);
+        // The box is read only to measure the width.
         if (maxWidth != 0.0) {
+            box.AddPoint3d(pr);
             GkVector3d s = box.GetSize();
             double e[3] = {s.x, s.y, s.z};
             int over = (e[0] > maxWidth) + (e[1] > maxWidth) + (e[2] > maxWidth);
