@@ -52,11 +52,32 @@ void my_polygon(const qd_curve* record, GkTA<GkVector3d>& points)
 
 // The box of the record's control points, which holds the curve (a positive
 // weighted curve lies in the hull of its control points).
+// The bounds are kept apart from the box, in registers: each takes a
+// coordinate only when strictly beyond it, as AddPoint3d does from the empty
+// box, so they are its bounds bit for bit.
 GkExtent3d my_record_box(const qd_curve* record)
 {
+    double lx = 1e20, ly = 1e20, lz = 1e20, hx = -1e20, hy = -1e20, hz = -1e20;
+    const qd_cpoint* const points = record->polygon->points;
+    int const last = record->polygon->last;
+    for (int i = 0; i <= last; ++i) {
+        GkVector3d const p = gkcache_EuclideanPoint(points[i]);
+        if (p.x < lx)
+            lx = p.x;
+        if (p.y < ly)
+            ly = p.y;
+        if (p.z < lz)
+            lz = p.z;
+        if (p.x > hx)
+            hx = p.x;
+        if (p.y > hy)
+            hy = p.y;
+        if (p.z > hz)
+            hz = p.z;
+    }
     GkExtent3d box;
-    for (int i = 0; i <= record->polygon->last; ++i)
-        box.AddPoint3d(gkcache_EuclideanPoint(record->polygon->points[i]));
+    box.m_vMin.Set(lx, ly, lz);
+    box.m_vMax.Set(hx, hy, hz);
     return box;
 }
 
@@ -130,8 +151,9 @@ long my_compute_constants(const qd_curve* piece, GkTA<GkVector3d>& points, doubl
     double dd = d.LengthSquared();
     for (unsigned long r = 1; r < n; ++r) {
         GkVector3d pr = points[r];
-        box.AddPoint3d(pr);
+        // The box is read only to measure the width.
         if (maxWidth != 0.0) {
+            box.AddPoint3d(pr);
             GkVector3d s = box.GetSize();
             double e[3] = {s.x, s.y, s.z};
             int over = (e[0] > maxWidth) + (e[1] > maxWidth) + (e[2] > maxWidth);
@@ -859,7 +881,9 @@ long GkCurveCache::BuildTree()
         if (!element)
             return 1001;
         GkTreeNode* node = new (element) GkTreeNode();
-        GkBezierSpan* span = GetAt(i);
+        // Within the count read above: the record GetAt gives, without its
+        // checks.
+        GkBezierSpan* span = static_cast<GkBezierSpan*>(m_sSpans.GetAt(i));
         if (spansKept)
             spanBuffer[i] = span;
         span->m_bBoxValid = 0;

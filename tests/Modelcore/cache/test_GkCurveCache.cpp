@@ -591,6 +591,61 @@ TEST(CurveCache, SpansCutIntoReusedMemoryHoldOnlyWhatTheCutWrote)
     ExpectSameSpans(ReadSpans(copied), spans);
 }
 
+// A rational arc's leaves box the Euclidean control points of their own
+// spans, weights divided out (the middle point of each piece has a weight
+// below one, so a box of the weighted coordinates reads differently), each
+// leaf on the span of its index; the top box holds the circle's extreme
+// points, the arc being off the origin with coordinates of both signs.
+TEST(CurveCache, ARationalArcsLeavesBoxTheirSpansEuclideanPoints)
+{
+    GkContext ctx(100, 20, 20, 20);
+    GkAxis2Placement placement;
+    placement.SetCanonical(GkVector3d(-1.0, 0.5, 2.0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+    GkBSplineCurve* raw = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, placement, 2.0, 0.0, 270.0,
+                                                        GK_NURB_CIRCLE_QUADRATIC, raw));
+    std::unique_ptr<GkBSplineCurve> arc(raw);
+    GkCurveCache cache(*arc, arc->GetNaturalInterval(), 0, 0.001, 15.0, 0, 0, 0, 0, 0.0001);
+    cache.OnStack(&ctx);
+    ASSERT_EQ(cache.Tessellate(), 1000);
+    const unsigned long n = cache.GetSpanCount();
+    ASSERT_GE(n, 4u);
+    GkTA<GkTreeNode*> nodes(ctx);
+    cache.GetTree()->GetAllTreeNodes(nodes);
+    unsigned long leaves = 0;
+    int weighted = 0;
+    for (unsigned long k = 0; k < nodes.GetSize(); ++k) {
+        const GkTreeNode* node = nodes[k];
+        if (node->m_lKind != 1)
+            continue;
+        ++leaves;
+        GkBezierSpan* span = static_cast<GkBezierSpan*>(node->m_pObject);
+        ASSERT_NE(span, nullptr);
+        ASSERT_LT((unsigned long)span->m_lFirstSpan, n);
+        EXPECT_EQ(cache.GetAt((unsigned long)span->m_lFirstSpan), span) << k;
+        const qd_curve* r = span->GetBezierPtr();
+        double lo[3] = {1e20, 1e20, 1e20}, hi[3] = {-1e20, -1e20, -1e20};
+        for (int j = 0; j <= r->polygon->last; ++j) {
+            const qd_cpoint& q = r->polygon->points[j];
+            ASSERT_GT(q.w, 0.0);
+            weighted += q.w < 1.0;
+            double const e[3] = {q.x / q.w, q.y / q.w, q.z / q.w};
+            for (int c = 0; c < 3; ++c) {
+                lo[c] = e[c] < lo[c] ? e[c] : lo[c];
+                hi[c] = e[c] > hi[c] ? e[c] : hi[c];
+            }
+        }
+        GkExtent3d const expected(GkVector3d(lo[0], lo[1], lo[2]), GkVector3d(hi[0], hi[1], hi[2]));
+        EXPECT_EQ(std::memcmp(&expected, &node->m_sBox, sizeof expected), 0) << k;
+    }
+    EXPECT_EQ(leaves, n);
+    EXPECT_GT(weighted, 0);
+    const GkExtent3d& top = cache.GetTree()->GetTopNode()->m_sBox;
+    for (const GkVector3d& p : {GkVector3d(1.0, 0.5, 2.0), GkVector3d(-1.0, 2.5, 2.0), GkVector3d(-3.0, 0.5, 2.0),
+                                GkVector3d(-1.0, -1.5, 2.0)})
+        EXPECT_TRUE(top.ContainsPoint3d(p, 1e-12)) << p.x << " " << p.y;
+}
+
 // The manager's cache of a B-spline cuts its spans when they are first read:
 // a point search the curve's analytic form answers (the half circle, the
 // straight segment) or the span tree answers (the spiral) finds the same
