@@ -122,7 +122,13 @@ long GkBrep::MergeBrep(GkBrep const& other, GkMergeOperationType operation, unsi
     // element whose ordinal a later generation of the context reaches would
     // read as marked the moment that generation starts: they are cleared on
     // both sides when the copy is done, on every exit.
-    GkTA<GkTopology*> map(context);
+    // The map of a small solid lives on the stack: from the heap, its block
+    // is too large for the allocator's cleared lists and came from calloc,
+    // which cost as much as copying a face. The slots in use are cleared by
+    // SetSize below either way; a larger map moves to the heap there.
+    GkTopology* mapBuffer[512];
+    GkTA<GkTopology*> map(512, mapBuffer, 0);
+    map.SetContext(&context);
     // The source's elements as they were numbered: clearing them from this
     // list spares a second walk over the whole B-rep. The list's room is kept
     // for the thread's next copy (the hidden-curve removal copies its solid
