@@ -1595,15 +1595,27 @@ long GkBSplineCurve::Transform(const GkAxis2Placement& placement, const GkVector
     // The placement's 4 x 4 matrix lives on the stack: every edge of a
     // B-rep turned into another frame comes through here, and a work stack
     // set up and taken down for sixteen numbers cost more than the points.
+    // The entries are the placement's matrix, written here from its axes:
+    // the copy through GetMatrix and the product with a unit scale cost as
+    // much as moving a short curve's points.
     double entries[4][4];
     double* rows[4] = {entries[0], entries[1], entries[2], entries[3]};
     rmatrix matrix;
     qd_M_makrma(&matrix, 3, 3, rows, 0, 0);
-    placement.GetMatrix(matrix.rows);
-    double const s[3] = {scale ? scale->x : 1.0, scale ? scale->y : 1.0, scale ? scale->z : 1.0};
-    for (int r = 0; r < 3; ++r)
-        for (int col = 0; col < 3; ++col)
-            matrix.rows[r][col] *= s[col];
+    GkVector3d const axes[4] = {placement.GetXAxis(), placement.GetYAxis(), placement.GetZAxis(),
+                                placement.GetOrigin()};
+    for (int col = 0; col < 4; ++col) {
+        entries[0][col] = axes[col].x;
+        entries[1][col] = axes[col].y;
+        entries[2][col] = axes[col].z;
+        entries[3][col] = col == 3 ? 1.0 : 0.0;
+    }
+    if (scale) {
+        double const s[3] = {scale->x, scale->y, scale->z};
+        for (int r = 0; r < 3; ++r)
+            for (int col = 0; col < 3; ++col)
+                entries[r][col] *= s[col];
+    }
     Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
     qd_N_curtra(c, &matrix);
     Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);

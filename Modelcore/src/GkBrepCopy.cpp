@@ -82,6 +82,33 @@ template <class T> void my_reserve(GkTA<T>& array, unsigned long n)
     }
 }
 
+// The uses an edge or vertex owns, in list order: read into room when its
+// ring closes after its count and room holds them, else into spill as
+// GetAllAs reads them (with its report of a broken ring). The list made for
+// every edge and vertex copied cost more than the few uses it held.
+template <class T>
+unsigned long my_owned_uses(const GkOwningTopology& owner, T** room, unsigned long roomSize, GkTA<T*>& spill,
+                            T* const*& list)
+{
+    GkTopology* const head = owner.GetList();
+    unsigned long const count = owner.GetSize();
+    if (head && count && count <= roomSize) {
+        GkTopology* e = head;
+        unsigned long k = 0;
+        do {
+            room[k++] = static_cast<T*>(e);
+            e = e->GetNext();
+        } while (k < count && e && e != head);
+        if (k == count && e == head) {
+            list = room;
+            return count;
+        }
+    }
+    owner.GetAllAs<T>(spill);
+    list = spill.GetDataArray();
+    return spill.GetSize();
+}
+
 } // namespace
 
 GkBrep::GkBrep(GkBrep const& other) : GkBrep(other, 0, 0) {}
@@ -122,7 +149,13 @@ long GkBrep::MergeBrep(GkBrep const& other, GkMergeOperationType operation, unsi
     // element whose ordinal a later generation of the context reaches would
     // read as marked the moment that generation starts: they are cleared on
     // both sides when the copy is done, on every exit.
-    GkTA<GkTopology*> map(context);
+    // The map of a small solid lives on the stack: from the heap, its block
+    // is too large for the allocator's cleared lists and came from calloc,
+    // which cost as much as copying a face. The slots in use are cleared by
+    // SetSize below either way; a larger map moves to the heap there.
+    GkTopology* mapBuffer[512];
+    GkTA<GkTopology*> map(512, mapBuffer, 0);
+    map.SetContext(&context);
     // The source's elements as they were numbered: clearing them from this
     // list spares a second walk over the whole B-rep. The list's room is kept
     // for the thread's next copy (the hidden-curve removal copies its solid
@@ -355,13 +388,15 @@ long GkBrep::MergeBrep(GkBrep const& other, GkMergeOperationType operation, unsi
             GKBREP_FAIL(status);
         }
         enter(from, edge);
+        // Read in place, or from the list's buffer as its indexing does for
+        // every entry below its size (the size never passes the room): the
+        // indexing was left a call of its own here, made for every edgeuse
+        // copied.
         fromUses.ReSet();
-        from->GetEdgeuses(fromUses);
-        // Read from the list's buffer, as its indexing does for every entry
-        // below its size (the size never passes the room): the indexing was
-        // left a call of its own here, made for every edgeuse copied.
-        GkEdgeuse* const* const listed = fromUses.GetDataArray();
-        for (unsigned long k = 0; k < fromUses.GetSize(); ++k) {
+        GkEdgeuse* useRoom[8];
+        GkEdgeuse* const* listed = nullptr;
+        unsigned long const useCount = my_owned_uses(*from, useRoom, 8, fromUses, listed);
+        for (unsigned long k = 0; k < useCount; ++k) {
             GkEdgeuse* source = listed[k];
             GkEdgeuse* use = new (this) GkEdgeuse;
             if (!use)
@@ -408,14 +443,16 @@ long GkBrep::MergeBrep(GkBrep const& other, GkMergeOperationType operation, unsi
         }
         enter(from, vertex);
         vuses.ReSet();
-        from->GetVertexuses(vuses);
-        for (unsigned long k = 0; k < vuses.GetSize(); ++k) {
+        GkVertexuse* useRoom[8];
+        GkVertexuse* const* listed = nullptr;
+        unsigned long const useCount = my_owned_uses(*from, useRoom, 8, vuses, listed);
+        for (unsigned long k = 0; k < useCount; ++k) {
             GkVertexuse* use = new (this) GkVertexuse;
             if (!use)
                 GKBREP_FAIL(1006);
-            use->SetUser(vuses[k]->GetUserKind(), mapped(vuses[k]->GetUser()));
+            use->SetUser(listed[k]->GetUserKind(), mapped(listed[k]->GetUser()));
             vertex->PostInsert(use);
-            enter(vuses[k], use);
+            enter(listed[k], use);
         }
     }
 

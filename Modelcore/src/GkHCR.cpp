@@ -30,6 +30,7 @@
 #include "GkVertex.h"
 #include "GkVertexuse.h"
 #include "gkos_error.h"
+#include "gkos_errorInternal.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -2233,12 +2234,20 @@ long GkHCR::ComputeGlobalVisibility()
             if (status != 1000)
                 return MY_FAIL(status);
         }
+        // The progress lines are formatted only for an observer: a small
+        // solid's removal spent as much on them as on its vertices.
         if (i % step == 0) {
-            std::snprintf(line, sizeof line, " Edge # %ld of %ld Completed\n", i, n);
+            if (gkos_WriteBufferObserved())
+                std::snprintf(line, sizeof line, " Edge # %ld of %ld Completed\n", i, n);
+            else
+                line[0] = 0;
             gkos_WriteBuffer(line);
         }
     }
-    std::snprintf(line, sizeof line, "                   Curve Classify Ray Count = %ld\n", s_lRayCount.load());
+    if (gkos_WriteBufferObserved())
+        std::snprintf(line, sizeof line, "                   Curve Classify Ray Count = %ld\n", s_lRayCount.load());
+    else
+        line[0] = 0;
     gkos_WriteBuffer(line);
     // Pieces drawn because no ray could be fired are not a finished removal.
     if (m_lRayTracerStatus != 1000)

@@ -172,6 +172,8 @@ void gkos_InvokeMemroryErrorCallback(unsigned long size)
 
 void gkos_SetWriteBufferObserver(void (*observer)(char const*)) { s_pfWriteObserver = observer; }
 
+int gkos_WriteBufferObserved() { return s_pfWriteObserver != nullptr; }
+
 unsigned long gkos_ReportCount() { return t_reports; }
 
 void gkos_WriteBuffer(char const* text)

@@ -23,7 +23,9 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 using namespace gktest;
 
@@ -213,6 +215,70 @@ TEST_F(BrepCopyValidate, CopyOfABoxIsEqualAndIndependent)
     EXPECT_EQ(1000, copy->ValidateCounts(6, 12, 8, 0, 0, 12, 2, 2));
     EXPECT_EQ(1000, copy->ValidatePointers());
     delete copy;
+}
+
+// A pyramid over a hexagon: its apex ends six edges, twelve uses, more
+// than the copy reads in place; the base corners' six uses are read in
+// place. Either way each copied vertex holds its uses in the source's order,
+// each naming the copy of the source's edgeuse.
+TEST_F(BrepCopyValidate, CopyKeepsTheOrderOfEveryVertexsUses)
+{
+    TopoImageSpec pyramid;
+    pyramid.solid = 1;
+    for (int i = 0; i < 6; ++i) {
+        double const a = i * 3.14159265358979323846 / 3.0;
+        pyramid.points.push_back(GkVector3d(std::cos(a), std::sin(a), 0.0));
+    }
+    pyramid.points.push_back(GkVector3d(0.0, 0.0, 1.0));
+    std::vector<std::vector<int>> faces = {{5, 4, 3, 2, 1, 0}};
+    for (int i = 0; i < 6; ++i)
+        faces.push_back({i, (i + 1) % 6, 6});
+    for (auto const& f : faces)
+        AddRingEdges(ctx, pyramid, f);
+    for (auto const& f : faces)
+        pyramid.faces.push_back(PlanarFace(ctx, pyramid, f));
+    std::unique_ptr<GkBrep> source(BuildBrep(ctx, pyramid));
+    ASSERT_NE(nullptr, source);
+    std::unique_ptr<GkBrep> copy(new (ctx) GkBrep(*source));
+    ASSERT_NE(nullptr, copy);
+    EXPECT_EQ(1000, copy->ValidateCounts(7, 12, 7, 0, 0, 12, 2, 2));
+    EXPECT_EQ(1000, copy->ValidatePointers());
+    GkTA<GkEdge*> ea(ctx), eb(ctx);
+    source->GetEdges(ea);
+    copy->GetEdges(eb);
+    ASSERT_EQ(ea.GetSize(), eb.GetSize());
+    // Where each of the source's edgeuses went: same edge, same place.
+    auto copied = [&](GkEdgeuse* use) -> GkEdgeuse* {
+        for (unsigned long i = 0; i < ea.GetSize(); ++i) {
+            GkTA<GkEdgeuse*> ua(ctx), ub(ctx);
+            ea[i]->GetEdgeuses(ua);
+            eb[i]->GetEdgeuses(ub);
+            for (unsigned long k = 0; k < ua.GetSize() && k < ub.GetSize(); ++k)
+                if (ua[k] == use)
+                    return ub[k];
+        }
+        return nullptr;
+    };
+    GkTA<GkVertex*> va(ctx), vb(ctx);
+    source->GetVertices(va);
+    copy->GetVertices(vb);
+    ASSERT_EQ(7u, vb.GetSize());
+    unsigned long twelve = 0;
+    for (unsigned long i = 0; i < va.GetSize(); ++i) {
+        GkTA<GkVertexuse*> ua(ctx), ub(ctx);
+        va[i]->GetVertexuses(ua);
+        vb[i]->GetVertexuses(ub);
+        ASSERT_EQ(ua.GetSize(), ub.GetSize()) << i;
+        EXPECT_TRUE(ua.GetSize() == 6 || ua.GetSize() == 12) << i;
+        twelve += ub.GetSize() == 12;
+        for (unsigned long k = 0; k < ua.GetSize(); ++k) {
+            GkEdgeuse* const from = ua[k]->GetEdgeuse();
+            ASSERT_NE(nullptr, from);
+            EXPECT_EQ(copied(from), ub[k]->GetEdgeuse()) << i << " " << k;
+            EXPECT_EQ(ub[k], ub[k]->GetEdgeuse()->GetVertexuse()) << i << " " << k;
+        }
+    }
+    EXPECT_EQ(1u, twelve);
 }
 
 TEST_F(BrepCopyValidate, MergingTwoBoxesSumsTheirCounts)

@@ -19,6 +19,7 @@
 #include "GkSurface.h"
 #include "GkHCR.h"
 #include "GkVertex.h"
+#include "../../../Modelcore/src/gkos_errorInternal.h"
 
 #include <gtest/gtest.h>
 
@@ -597,6 +598,37 @@ TEST(HiddenCurves, ProgressLinesCountTheEdgesOfAStudBlock)
     ASSERT_NE(std::string::npos, to);
     EXPECT_EQ(expected, text.substr(from, to - from));
     EXPECT_EQ(204u, hcr.GetVisibleCurves()->GetSize() + hcr.GetHiddenCurves()->GetSize());
+}
+
+// The progress lines are formatted only for an observer, but written either
+// way: a removal nobody watches counts as many texts as one that is
+// watched, and the watched one reads every line.
+TEST(HiddenCurves, ProgressLinesCountAsWrittenWhetherOrNotTheyAreRead)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBrep> block(stud_block(ctx, 4));
+    ASSERT_TRUE(block);
+    GkAxis2Placement const view = ViewToward(GkVector3d(0.4, -0.7, 1));
+    EXPECT_EQ(0, gkos_WriteBufferObserved());
+    unsigned long const before = gkos_ReportCount();
+    {
+        GkHCR hcr(ctx, block.get(), view, 1e-6, 0.01);
+        ASSERT_EQ(1000, hcr.ComputeGlobalVisibility());
+    }
+    unsigned long const unread = gkos_ReportCount() - before;
+    ReportCapture capture;
+    EXPECT_EQ(1, gkos_WriteBufferObserved());
+    unsigned long const start = gkos_ReportCount();
+    {
+        GkHCR hcr(ctx, block.get(), view, 1e-6, 0.01);
+        ASSERT_EQ(1000, hcr.ComputeGlobalVisibility());
+    }
+    // Two headings, 21 progress lines (every tenth of 204 edges), the rays.
+    EXPECT_EQ(24u, capture.pieces.size());
+    EXPECT_TRUE(capture.codes.empty());
+    EXPECT_EQ(24u, unread);
+    EXPECT_EQ(unread, gkos_ReportCount() - start);
+    EXPECT_EQ(" Edge # 200 of 204 Completed\n", capture.pieces[22]);
 }
 
 // Every edge asks the silhouette trees what lies in the column over it; once
