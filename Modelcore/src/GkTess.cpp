@@ -1954,23 +1954,31 @@ long GkTess::OutputFacePolygons(GkFace* face, GkPolygonOutputCallback& callback)
     // do not grow the lists corner by corner.
     std::vector<GkVector3d> p, n;
     std::vector<GkVector2d> q;
-    p.reserve(64);
-    n.reserve(64);
-    q.reserve(64);
+    p.resize(64);
+    n.resize(64);
+    q.resize(64);
+    // A polygon's corners are written in place, over lists at least as long:
+    // the callback is told how many it has, never the lists' length.
     auto send = [&](unsigned long kind, const unsigned long* c, size_t m, int keepFirst) -> long {
-        p.clear();
-        n.clear();
-        q.clear();
+        if (p.size() < m) {
+            p.resize(m);
+            n.resize(m);
+            q.resize(m);
+        }
+        GkVector3d* const P = p.data();
+        GkVector3d* const N = n.data();
+        GkVector2d* const Q = q.data();
         for (size_t k = 0; k < m; ++k) {
             // A reversed face turns its polygons; a fan keeps its hub first.
             size_t at = k;
             if (reversed)
                 at = keepFirst ? (k == 0 ? 0 : m - k) : m - 1 - k;
-            p.push_back(points[c[at]]);
-            n.push_back(normals[c[at]]);
-            q.push_back(uvs[c[at]]);
+            const unsigned long i = c[at];
+            P[k] = points[i];
+            N[k] = normals[i];
+            Q[k] = uvs[i];
         }
-        long status = callback.OutputPolygon(kind, (unsigned long)m, p.data(), n.data(), q.data(), surface);
+        long status = callback.OutputPolygon(kind, (unsigned long)m, P, N, Q, surface);
         if (status != 1000)
             GK_TESS_REPORT(status);
         return status;
