@@ -1959,6 +1959,15 @@ long GkTess::OutputFacePolygons(GkFace* face, GkPolygonOutputCallback& callback)
     q.resize(64);
     // A polygon's corners are written in place, over lists at least as long:
     // the callback is told how many it has, never the lists' length.
+    // Every corner a polygon names is a slot of all three tables when they
+    // hold the mesh's points and the triangles index only those: the slots
+    // are then read straight, not each behind its own test of the table.
+    bool inTables = points.GetSize() == nc && normals.GetSize() == nc && uvs.GetSize() == nc;
+    for (unsigned long j = 0; inTables && j < 3 * nt; ++j)
+        inTables = tri[j] < nc;
+    const GkVector3d* const pointSlots = points.GetDataArray();
+    const GkVector3d* const normalSlots = normals.GetDataArray();
+    const GkVector2d* const uvSlots = uvs.GetDataArray();
     auto send = [&](unsigned long kind, const unsigned long* c, size_t m, int keepFirst) -> long {
         if (p.size() < m) {
             p.resize(m);
@@ -1974,9 +1983,15 @@ long GkTess::OutputFacePolygons(GkFace* face, GkPolygonOutputCallback& callback)
             if (reversed)
                 at = keepFirst ? (k == 0 ? 0 : m - k) : m - 1 - k;
             const unsigned long i = c[at];
-            P[k] = points[i];
-            N[k] = normals[i];
-            Q[k] = uvs[i];
+            if (inTables) {
+                P[k] = pointSlots[i];
+                N[k] = normalSlots[i];
+                Q[k] = uvSlots[i];
+            } else {
+                P[k] = points[i];
+                N[k] = normals[i];
+                Q[k] = uvs[i];
+            }
         }
         long status = callback.OutputPolygon(kind, (unsigned long)m, P, N, Q, surface);
         if (status != 1000)
