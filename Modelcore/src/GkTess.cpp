@@ -1743,25 +1743,48 @@ long GkTess::MakeFacePointTable(GkFace* face, const GkTessFaceMesh& mesh, int wa
     uvs.SetSize(nc);
     const my_PoleSides poles(wantNormals && m_lAlgorithm != 2 ? surface : nullptr);
     GkSurfaceNormals surfaceNormals(surface);
+    auto normalAt = [&](const GkVector2d& uv, GkVector3d& normal) -> long {
+        normal.Set(0, 0, 0);
+        if (!wantNormals)
+            return 1000;
+        long status = 1000;
+        if (m_lAlgorithm == 2) {
+            GkVector3d scratch;
+            status = surface->EvaluateNormalApprox(uv, 1, 1, scratch, normal);
+        } else if (!poles.Normal(uv, normal)) {
+            status = surfaceNormals.Normal(uv, normal);
+        }
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        if (reversed)
+            normal = -1.0 * normal;
+        return 1000;
+    };
+    // Tables that took the mesh's size are written in their slots straight.
+    if (points.GetSize() == nc && normals.GetSize() == nc && uvs.GetSize() == nc) {
+        GkVector3d* const pointSlots = points.GetDataArray();
+        GkVector3d* const normalSlots = normals.GetDataArray();
+        GkVector2d* const uvSlots = uvs.GetDataArray();
+        for (unsigned long i = 0; i < nc; ++i) {
+            pointSlots[i] = mesh.m_points[i];
+            uvSlots[i] = mesh.m_uv[i];
+            GkVector3d normal;
+            const long status = normalAt(uvSlots[i], normal);
+            if (status != 1000)
+                return status;
+            normalSlots[i] = normal;
+        }
+        return 1000;
+    }
     for (unsigned long i = 0; i < nc; ++i) {
         points[i] = mesh.m_points[i];
         uvs[i] = mesh.m_uv[i];
-        GkVector3d normal(0, 0, 0);
-        if (wantNormals) {
-            long status = 1000;
-            if (m_lAlgorithm == 2) {
-                GkVector3d scratch;
-                status = surface->EvaluateNormalApprox(uvs[i], 1, 1, scratch, normal);
-            } else if (!poles.Normal(uvs[i], normal)) {
-                status = surfaceNormals.Normal(uvs[i], normal);
-            }
-            if (status != 1000) {
-                GK_TESS_REPORT(status);
-                return status;
-            }
-            if (reversed)
-                normal = -1.0 * normal;
-        }
+        GkVector3d normal;
+        const long status = normalAt(uvs[i], normal);
+        if (status != 1000)
+            return status;
         normals[i] = normal;
     }
     return 1000;
