@@ -1743,25 +1743,48 @@ long GkTess::MakeFacePointTable(GkFace* face, const GkTessFaceMesh& mesh, int wa
     uvs.SetSize(nc);
     const my_PoleSides poles(wantNormals && m_lAlgorithm != 2 ? surface : nullptr);
     GkSurfaceNormals surfaceNormals(surface);
+    auto normalAt = [&](const GkVector2d& uv, GkVector3d& normal) -> long {
+        normal.Set(0, 0, 0);
+        if (!wantNormals)
+            return 1000;
+        long status = 1000;
+        if (m_lAlgorithm == 2) {
+            GkVector3d scratch;
+            status = surface->EvaluateNormalApprox(uv, 1, 1, scratch, normal);
+        } else if (!poles.Normal(uv, normal)) {
+            status = surfaceNormals.Normal(uv, normal);
+        }
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        if (reversed)
+            normal = -1.0 * normal;
+        return 1000;
+    };
+    // Tables that took the mesh's size are written in their slots straight.
+    if (points.GetSize() == nc && normals.GetSize() == nc && uvs.GetSize() == nc) {
+        GkVector3d* const pointSlots = points.GetDataArray();
+        GkVector3d* const normalSlots = normals.GetDataArray();
+        GkVector2d* const uvSlots = uvs.GetDataArray();
+        for (unsigned long i = 0; i < nc; ++i) {
+            pointSlots[i] = mesh.m_points[i];
+            uvSlots[i] = mesh.m_uv[i];
+            GkVector3d normal;
+            const long status = normalAt(uvSlots[i], normal);
+            if (status != 1000)
+                return status;
+            normalSlots[i] = normal;
+        }
+        return 1000;
+    }
     for (unsigned long i = 0; i < nc; ++i) {
         points[i] = mesh.m_points[i];
         uvs[i] = mesh.m_uv[i];
-        GkVector3d normal(0, 0, 0);
-        if (wantNormals) {
-            long status = 1000;
-            if (m_lAlgorithm == 2) {
-                GkVector3d scratch;
-                status = surface->EvaluateNormalApprox(uvs[i], 1, 1, scratch, normal);
-            } else if (!poles.Normal(uvs[i], normal)) {
-                status = surfaceNormals.Normal(uvs[i], normal);
-            }
-            if (status != 1000) {
-                GK_TESS_REPORT(status);
-                return status;
-            }
-            if (reversed)
-                normal = -1.0 * normal;
-        }
+        GkVector3d normal;
+        const long status = normalAt(uvs[i], normal);
+        if (status != 1000)
+            return status;
         normals[i] = normal;
     }
     return 1000;
@@ -1954,23 +1977,46 @@ long GkTess::OutputFacePolygons(GkFace* face, GkPolygonOutputCallback& callback)
     // do not grow the lists corner by corner.
     std::vector<GkVector3d> p, n;
     std::vector<GkVector2d> q;
-    p.reserve(64);
-    n.reserve(64);
-    q.reserve(64);
+    p.resize(64);
+    n.resize(64);
+    q.resize(64);
+    // A polygon's corners are written in place, over lists at least as long:
+    // the callback is told how many it has, never the lists' length.
+    // Every corner a polygon names is a slot of all three tables when they
+    // hold the mesh's points and the triangles index only those: the slots
+    // are then read straight, not each behind its own test of the table.
+    bool inTables = points.GetSize() == nc && normals.GetSize() == nc && uvs.GetSize() == nc;
+    for (unsigned long j = 0; inTables && j < 3 * nt; ++j)
+        inTables = tri[j] < nc;
+    const GkVector3d* const pointSlots = points.GetDataArray();
+    const GkVector3d* const normalSlots = normals.GetDataArray();
+    const GkVector2d* const uvSlots = uvs.GetDataArray();
     auto send = [&](unsigned long kind, const unsigned long* c, size_t m, int keepFirst) -> long {
-        p.clear();
-        n.clear();
-        q.clear();
+        if (p.size() < m) {
+            p.resize(m);
+            n.resize(m);
+            q.resize(m);
+        }
+        GkVector3d* const P = p.data();
+        GkVector3d* const N = n.data();
+        GkVector2d* const Q = q.data();
         for (size_t k = 0; k < m; ++k) {
             // A reversed face turns its polygons; a fan keeps its hub first.
             size_t at = k;
             if (reversed)
                 at = keepFirst ? (k == 0 ? 0 : m - k) : m - 1 - k;
-            p.push_back(points[c[at]]);
-            n.push_back(normals[c[at]]);
-            q.push_back(uvs[c[at]]);
+            const unsigned long i = c[at];
+            if (inTables) {
+                P[k] = pointSlots[i];
+                N[k] = normalSlots[i];
+                Q[k] = uvSlots[i];
+            } else {
+                P[k] = points[i];
+                N[k] = normals[i];
+                Q[k] = uvs[i];
+            }
         }
-        long status = callback.OutputPolygon(kind, (unsigned long)m, p.data(), n.data(), q.data(), surface);
+        long status = callback.OutputPolygon(kind, (unsigned long)m, P, N, Q, surface);
         if (status != 1000)
             GK_TESS_REPORT(status);
         return status;

@@ -5,6 +5,7 @@
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkFace.h"
+#include "GkInterface.h"
 #include "GkPoly.h"
 #include "GkSurface.h"
 #include "GkTess.h"
@@ -14,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -629,6 +632,75 @@ TEST(TessOutput, TriangleMeshTablesHoldEveryCornersPointNormalAndParameters)
             EXPECT_GT(sink.corners, 16u * faces.GetSize());
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Each triangle as its corners and normals, turned to start at its least
+// corner: a fan's triangles and the same face's plain ones compare as sets.
+typedef std::array<double, 18> FanTriangle;
+
+FanTriangle TurnedTriangle(const GkVector3d* p, const GkVector3d* n, const unsigned long c[3])
+{
+    int first = 0;
+    for (int k = 1; k < 3; ++k)
+        if (gktest::Key(p[c[k]]) < gktest::Key(p[c[first]]))
+            first = k;
+    FanTriangle t;
+    for (int k = 0; k < 3; ++k) {
+        const unsigned long at = c[(first + k) % 3];
+        const double v[6] = {p[at].x, p[at].y, p[at].z, n[at].x, n[at].y, n[at].z};
+        for (int j = 0; j < 6; ++j)
+            t[6 * k + j] = v[j];
+    }
+    return t;
+}
+
+struct FanSink : public GkPolygonOutputCallback {
+    GkStatus OutputPolygon(unsigned long kind, unsigned long count, GkVector3d* points, GkVector3d* normals,
+                           GkVector2d*, GkSurface*) override
+    {
+        // A fan is its hub and a rim; anything else here is one triangle.
+        if (kind == 3)
+            most = std::max(most, count);
+        for (unsigned long k = 1; k + 1 < count; ++k) {
+            const unsigned long c[3] = {0, k, k + 1};
+            triangles.insert(TurnedTriangle(points, normals, c));
+            ++sent;
+        }
+        return 1000;
+    }
+    std::set<FanTriangle> triangles;
+    unsigned long sent = 0;
+    unsigned long most = 0;
+};
+
+TEST(TessOutput, FansLongerThanAnyOtherPolygonCarryTheFaceTrianglesExactly)
+{
+    // Fine caps make fans of more than a hundred corners around their centres.
+    std::set<FanTriangle> byType[2];
+    unsigned long sent[2] = {0, 0}, most[2] = {0, 0};
+    const GkPolygonOutputType types[2] = {GK_POLYOUT_POLYGONS, GK_POLYOUT_FANS};
+    for (int i = 0; i < 2; ++i) {
+        GkContext context(1000, 200, 200, 200);
+        std::unique_ptr<GkBrep> brep(gktest::cylinder(context, GkVector3d(0, 0, 0), 1.0, 2.0));
+        GkInterfaceCallbacks hooks(&context);
+        GkInterface facade(hooks);
+        const CMeshingData tolerances = {0, 15.0, 15.0, 1e-3, 1e-3, 0.0, 0.0, 0.0};
+        FanSink sink;
+        sink.SetOutputType(types[i]);
+        ASSERT_EQ(1000, facade.MeshBrep(brep.get(), sink, tolerances, 0));
+        byType[i] = sink.triangles;
+        sent[i] = sink.sent;
+        most[i] = sink.most;
+    }
+    EXPECT_EQ(0u, most[0]);
+    EXPECT_GT(most[1], 100u);
+    EXPECT_EQ(sent[0], sent[1]);
+    EXPECT_EQ(sent[0], byType[0].size());
+    EXPECT_TRUE(byType[0] == byType[1]);
 }
 
 } // namespace
