@@ -1250,20 +1250,29 @@ int my_clearly(const MySide& side, const GkVector3d& V, int s, double margin)
     return s > 0 ? a > margin : a < -margin;
 }
 
+// Of an edgeuse and its mate, the one whose shell bounds the infinite region;
+// none when both or neither do.
+GkEdgeuse* my_outer_use(GkEdgeuse* first, const GkRegion* infinite)
+{
+    auto inInfinite = [infinite](const GkEdgeuse* use) {
+        GkShell* shell = use ? use->GetShell() : nullptr;
+        return shell && shell->GetRegion() == infinite ? 1 : 0;
+    };
+    GkEdgeuse* mate = first->GetMate();
+    int const firstOut = inInfinite(first), mateOut = inInfinite(mate);
+    if (firstOut == mateOut)
+        return nullptr;
+    return firstOut ? first : mate;
+}
+
 // IsBackFacingEdge's answer where its sides settle it beyond doubt: 1 or 0,
 // -1 when the frames must decide.
 int my_surely_back_facing(GkEdge& edge, GkEdgeuse* first, const GkRegion* infinite, const GkVector3d& V,
                           MyNetSenses& senses)
 {
-    GkEdgeuse* mate = first->GetMate();
-    auto inInfinite = [infinite](const GkEdgeuse* use) {
-        GkShell* shell = use ? use->GetShell() : nullptr;
-        return shell && shell->GetRegion() == infinite ? 1 : 0;
-    };
-    int const firstOut = inInfinite(first), mateOut = inInfinite(mate);
-    if (firstOut == mateOut)
+    GkEdgeuse* kept = my_outer_use(first, infinite);
+    if (!kept)
         return 0;
-    GkEdgeuse* kept = firstOut ? first : mate;
     GkEdgeuse* radial = kept->GetRadial();
     if (!radial)
         return -1;
@@ -1559,17 +1568,9 @@ int GkHCR::IsBackFacingEdge(GkEdge* edge)
     edge->GetEdgeuses(edgeuses);
     if (edgeuses.GetSize() != 4)
         return 0;
-    GkEdgeuse* first = edgeuses[0];
-    GkEdgeuse* mate = first->GetMate();
-    GkRegion* infinite = m_pViewBrep->GetInfiniteRegion();
-    auto inInfinite = [infinite](const GkEdgeuse* use) {
-        GkShell* shell = use ? use->GetShell() : nullptr;
-        return shell && shell->GetRegion() == infinite ? 1 : 0;
-    };
-    int const firstOut = inInfinite(first), mateOut = inInfinite(mate);
-    if (firstOut == mateOut)
+    GkEdgeuse* kept = my_outer_use(edgeuses[0], m_pViewBrep->GetInfiniteRegion());
+    if (!kept)
         return 0;
-    GkEdgeuse* kept = firstOut ? first : mate;
     GkEdgeuse* radial = kept->GetRadial();
     double const t = edge->GetInterval().Evaluate(0.5);
     GkVector3d point, b1, b2, tangent, n1, n2;
