@@ -28,6 +28,14 @@ int gkpoly_CornersOnOneLine(const GkPolyFace* face);
 // measures between 180 and 360, without the arc cosine.
 int gkpoly_IsConvexCornerOnly(const GkPolyEdge* edge, const GkVector3d& normal, double& angle, double& span);
 
+// gkpoly_IsConvexCornerOnly for the ear cutter, which reads of an angle only
+// whether it is convex and, if so, its whole degrees and whether it is wider
+// than 150: a corner of a parameter-space polygon whose measure lies well
+// inside a degree may be given the middle of that degree, and any corner it
+// refuses 360 degrees (but a leg too short to measure, still 390). The
+// answer and the span are IsConvexCorner's.
+int gkpoly_ReadCorner(const GkPolyEdge* edge, const GkVector3d& normal, double& angle, double& span);
+
 // FindInsideVertices without a tree, over candidate edges the caller
 // gathers: the face's edges as GetPolyEdges lists them (own set: their face
 // is not asked), or edges near the corners, of this face or others, in any

@@ -113,10 +113,89 @@ struct my_off_loop : GkPolyEdge {
     }
 };
 
+// The cosines of the whole degrees 0 to 180.
+const double* my_whole_degree_cosines()
+{
+    static const struct Table {
+        double c[181];
+        Table()
+        {
+            for (int k = 0; k <= 180; ++k)
+                c[k] = std::cos(k * (M_PI / 180.0));
+        }
+    } table;
+    return table.c;
+}
+
+// What the ear cutter reads of the angle of a corner of a parameter-space
+// polygon, from the cosine of its unnormalised legs rather than the arc
+// cosine of unit ones: whether it is convex (below 179.9999 degrees) and, if
+// so, its whole degrees (angle becomes the middle of that degree); a refused
+// corner reads 360. False, nothing set, unless the legs lie across the
+// normal (0, 0, 1) with squared lengths between 1e-20 and 1e100 and the
+// cosine lands more than 1e-9 from the cosine of every whole degree, of
+// 179.9999 degrees and of 1: the measure then decides. Both cosines are
+// within 1e-14 of the true one there (a few roundings of terms no larger than
+// the legs' lengths), and an angle moves at least as far as its cosine, so
+// the measure's angle lies in the same degree, on the same side of 179.9999,
+// short of the arc cosine's clamp and of its zero test, and its sign of turn
+// (whose cross product is then at least 1e-6 of the legs' lengths) agrees.
+bool my_corner_reading(const GkVector3d& normal, const GkVector3d& along, const GkVector3d& back, double& angle,
+                       int& convex)
+{
+    if (!(normal.x == 0.0 && normal.y == 0.0 && normal.z == 1.0) || along.z != 0.0 || back.z != 0.0)
+        return false;
+    const double a2 = along.x * along.x + along.y * along.y, b2 = back.x * back.x + back.y * back.y;
+    if (!(a2 >= 1e-20 && a2 <= 1e100 && b2 >= 1e-20 && b2 <= 1e100))
+        return false;
+    // Legs along the two axes unitize exactly (the root of a rounded square
+    // is the number squared), so the measure turns them by exactly the arc
+    // cosine of a zero: the same angle, made the same way.
+    if ((along.y == 0.0 && back.x == 0.0) || (along.x == 0.0 && back.y == 0.0)) {
+        if (along.x * back.y - along.y * back.x < 0.0) {
+            angle = 360.0;
+            convex = 0;
+            return true;
+        }
+        static const double kSquare = gkos_ArcCosine(0.0) * 180.0 / M_PI;
+        angle = kSquare;
+        convex = 1;
+        return true;
+    }
+    const double margin = 1e-9;
+    const double c = (along.x * back.x + along.y * back.y) / gkos_Sqrt(a2 * b2);
+    // cos(179.9999 degrees).
+    static const double kLastConvex = std::cos(179.9999 * (M_PI / 180.0));
+    if (!(c < 1.0 - margin) || std::fabs(c - kLastConvex) <= margin)
+        return false;
+    if (c < kLastConvex || along.x * back.y - along.y * back.x < 0.0) {
+        angle = 360.0;
+        convex = 0;
+        return true;
+    }
+    const double* cosines = my_whole_degree_cosines();
+    // The degree k with cos(k + 1) < c <= cos(k).
+    int lo = 0, hi = 180;
+    while (hi - lo > 1) {
+        const int mid = (lo + hi) / 2;
+        if (c <= cosines[mid])
+            lo = mid;
+        else
+            hi = mid;
+    }
+    if (!(cosines[lo] - c > margin && c - cosines[lo + 1] > margin))
+        return false;
+    angle = lo + 0.5;
+    convex = 1;
+    return true;
+}
+
 // IsConvexCorner, the angle of a corner it refuses as turning clockwise
 // (from 180 to 360 degrees) left unmeasured when the caller reads none.
+// Given reading, a corner of a parameter-space polygon may be read (see
+// my_corner_reading) instead of measured.
 int my_is_convex_corner(const GkPolyEdge* edge, const GkVector3d& normal, double& angle, double& span,
-                        bool reflexAngle)
+                        bool reflexAngle, bool reading = false)
 {
     angle = 390.0;
     span = 0.0;
@@ -133,6 +212,11 @@ int my_is_convex_corner(const GkPolyEdge* edge, const GkVector3d& normal, double
     if ((next ? following : my_off_loop::EndVertex(edge)) == previous->GetStartVertex()) {
         angle = 360.0;
         return 0;
+    }
+    if (reading) {
+        int convex = 0;
+        if (my_corner_reading(normal, along, back, angle, convex))
+            return convex;
     }
     if (along.LengthSquared() < 1e-24 || back.LengthSquared() < 1e-24 || along.Unitize() != 1000 ||
         back.Unitize() != 1000) {
@@ -222,6 +306,11 @@ int GkPolyEdge::IsConvexCorner(const GkVector3d& normal, double& angle, double& 
 int gkpoly_IsConvexCornerOnly(const GkPolyEdge* edge, const GkVector3d& normal, double& angle, double& span)
 {
     return my_is_convex_corner(edge, normal, angle, span, false);
+}
+
+int gkpoly_ReadCorner(const GkPolyEdge* edge, const GkVector3d& normal, double& angle, double& span)
+{
+    return my_is_convex_corner(edge, normal, angle, span, false, true);
 }
 
 int GkPolyEdge::IsConcaveCorner(const GkVector3d& normal) const

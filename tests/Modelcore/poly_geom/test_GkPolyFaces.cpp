@@ -349,6 +349,72 @@ TEST_F(GkPolyFaces, CornersAboutThePlanesAxisMeasureAsTheGeneralAngle)
     EXPECT_EQ(270.0, angle);
 }
 
+TEST_F(GkPolyFaces, EarCutterReadsEveryCornerAsItsMeasure)
+{
+    NewBrep();
+    // Turns in quarter degrees all round, and turns a hair's breadth either
+    // side of every whole degree, of 150 and of 179.9999 degrees (where a
+    // reading off by a rounding would change the ear chosen), with legs from
+    // 1e-9 to 1e4 long, in the plane and lifted off it.
+    struct Case {
+        GkVector3d previous, corner, next;
+    };
+    std::vector<Case> cases;
+    std::vector<double> turns;
+    for (int k = 0; k < 1440; ++k)
+        turns.push_back(k * M_PI / 720.0);
+    for (int k = 0; k <= 360; ++k)
+        for (double d : {-1e-7, -1e-10, -1e-13, 0.0, 1e-13, 1e-10, 1e-7})
+            turns.push_back(k * M_PI / 180.0 + d);
+    for (double d : {-1e-7, -1e-9, -1e-11, 0.0, 1e-11, 1e-9, 1e-7}) {
+        turns.push_back(179.9999 * M_PI / 180.0 + d);
+        turns.push_back(-179.9999 * M_PI / 180.0 + d);
+    }
+    for (double length : {1e-9, 0.01, 1.0, 1e4})
+        for (double lift : {0.0, 0.25})
+            for (double t : turns) {
+                const GkVector3d corner(1.0, 1.0, lift);
+                cases.push_back({corner + GkVector3d(-length, 0.0, 0.0), corner,
+                                 corner + GkVector3d(length * std::cos(t), length * std::sin(t), 0.0)});
+            }
+    unsigned long measured = 0, read = 0, convex = 0;
+    for (const Case& c : cases) {
+        GkPolyFace* face = NewFace();
+        GkVector3d pending;
+        GkPolyLoop* loop =
+            OpenLoop(face, {{c.previous, c.corner}, {c.corner, c.next}, {c.next, c.previous}}, pending);
+        if (loop->FinishEdgeLoop(brep, pending) != 1000)
+            continue;
+        GkTA<GkPolyEdge*> edges(ctx);
+        loop->GetPolyEdges(edges);
+        if (edges.GetSize() != 3)
+            continue;
+        for (unsigned long i = 0; i < 3; ++i) {
+            double angle = -1.0, span = -1.0, reading = -2.0, readSpan = -2.0;
+            const int expected = gkpoly_IsConvexCornerOnly(edges[i], GkVector3d(0, 0, 1), angle, span);
+            EXPECT_EQ(expected, gkpoly_ReadCorner(edges[i], GkVector3d(0, 0, 1), reading, readSpan)) << measured;
+            EXPECT_EQ(span, readSpan) << measured;
+            if (expected) {
+                // The whole degrees, also past a bridged vertex's 360, and
+                // the wide corners.
+                EXPECT_EQ((unsigned long)angle, (unsigned long)reading) << measured << ": " << angle;
+                EXPECT_EQ((unsigned long)(angle + 360.0), (unsigned long)(reading + 360.0)) << measured;
+                EXPECT_EQ(angle > 150.0, reading > 150.0) << measured << ": " << angle;
+                ++convex;
+            } else {
+                // Only a leg too short to measure is told apart.
+                EXPECT_EQ(angle > 370.0, reading > 370.0) << measured << ": " << angle;
+            }
+            read += angle != reading ? 1 : 0;
+            ++measured;
+        }
+    }
+    EXPECT_GT(measured, 20000u);
+    EXPECT_GT(convex, 8000u);
+    // Many corners are read rather than measured.
+    EXPECT_GT(read, measured / 4);
+}
+
 TEST_F(GkPolyFaces, HoleKeepsTheNormalAndExcludesItsInside)
 {
     NewBrep();
