@@ -1421,6 +1421,210 @@ long GkCone::CreateGeneratorFromAngle(const GkContext& context, double angle, Gk
     return 1000;
 }
 
+namespace {
+
+// The count of knot spans of a net's circle direction, 0 without a record.
+unsigned long my_RingSpans(const GkBSplineSurface& net, GkSurfParamType dir)
+{
+    qd_surface const* const s = static_cast<qd_surface const*>(net.GetQdNurbPointer());
+    qd_knotvector const* const kv = !s ? nullptr : dir == GK_SURF_PARAM_U ? s->knotvector_u : s->knotvector_v;
+    if (!kv || !kv->knots || kv->last < 0)
+        return 0;
+    unsigned long n = 0;
+    double kept = kv->knots[0];
+    for (int j = 1; j <= kv->last; ++j) {
+        if (std::fabs(kept - kv->knots[j]) < 1e-12)
+            continue;
+        kept = kv->knots[j];
+        ++n;
+    }
+    return n;
+}
+
+// Bernstein coefficients of the product of a quadratic and a linear factor.
+void my_Times(const double* a, const double* b, double* c)
+{
+    c[0] = a[0] * b[0];
+    c[1] = (2.0 * a[1] * b[0] + a[0] * b[1]) / 3.0;
+    c[2] = (a[2] * b[0] + 2.0 * a[1] * b[1]) / 3.0;
+    c[3] = a[2] * b[1];
+}
+
+// The parameter trace on a cylinder of an elliptic arc lying on it, in the
+// arc's own parameter, or none where it cannot be had exactly. The arc's
+// record is quadratic spans of equal eccentric turn, each with the middle
+// weight cos(half its turn); the ellipse's radial part is the cylinder's
+// circle turned by the same eccentric angle, so within a span of the arc and
+// one of the net's circle (quadratic arcs of equal turn, the tangent of
+// half the turn linear in the parameter) the net's circle coordinate is a
+// linear fraction of the arc's parameter, and the ruling coordinate, linear
+// in the height, is the arc's own rational quadratic. Their quotient over
+// the product denominator is a rational cubic, so the trace is exact piece
+// by piece, split where the arc passes a span end of the net. The pieces are
+// checked at points between the ones they are made from; a trace that leaves
+// the domain (across the seam of a whole turn) or misses is not made.
+long my_TraceOnCylinder(const GkContext& context, const GkCone& cylinder, GkCurve* curve, GkCurve*& uv)
+{
+    uv = nullptr;
+    if (!curve || curve->GetType() != 14022)
+        return 1000;
+    GkEllipse const& arc = *static_cast<GkEllipse*>(curve);
+    GkTA<double> knots(context);
+    GkTA<unsigned long> mults(context);
+    if (arc.GetKnots(knots, &mults) != 1000 || knots.GetSize() < 2)
+        return 1000;
+    unsigned long const ne = knots.GetSize() - 1;
+    GkExtent1d const turn = arc.GetSTEPInterval();
+    double const half = 0.5 * (turn.GetMax() - turn.GetMin()) / ne; // half a span's eccentric turn, degrees
+    if (!(half > 1e-6) || !(half < 90.0))
+        return 1000;
+    GkExtent2d const step = cylinder.GetSTEPUVDomain();
+    double const a0 = step.m_vMin.x, a1 = step.m_vMax.x;
+    int const swap = cylinder.GetSwapUV();
+    GkExtent2d const natural = cylinder.GetNaturalUVDomain();
+    double const size = 1.0 + std::fabs(natural.m_vMin.x) + std::fabs(natural.m_vMax.x) + std::fabs(natural.m_vMin.y) +
+                        std::fabs(natural.m_vMax.y);
+    // The net uv of the arc at s, its STEP angle unwrapped to the one expected.
+    auto netAt = [&](double s, double expect, double& ring, double& ruling, double& angle) -> bool {
+        GkVector3d p;
+        if (arc.EvaluatePoint(s, p) != 1000)
+            return false;
+        GkVector2d st;
+        GkLocationType location = 0;
+        if (cylinder.STEPInversion(step, p, 1e-9, st, location) != 1000)
+            return false;
+        double a = st.x;
+        while (a < expect - 180.0)
+            a += 360.0;
+        while (a > expect + 180.0)
+            a -= 360.0;
+        if (a < a0 - 1e-9 || a > a1 + 1e-9)
+            return false;
+        angle = a;
+        GkVector2d nu;
+        if (cylinder.ConvertUVFromSTEPToNURBS(GkVector2d(a, st.y), nu) != 1000)
+            return false;
+        ring = swap ? nu.y : nu.x;
+        ruling = swap ? nu.x : nu.y;
+        return true;
+    };
+    double ring = 0.0, ruling = 0.0, start = 0.0, ahead = 0.0;
+    GkVector2d st;
+    GkLocationType location = 0;
+    {
+        GkVector3d p;
+        if (arc.EvaluatePoint(knots[0], p) != 1000 || cylinder.STEPInversion(step, p, 1e-9, st, location) != 1000)
+            return 1000;
+        start = st.x;
+        if (start < a0 - 1e-9)
+            start += 360.0;
+        if (start > a1 + 1e-9)
+            start -= 360.0;
+        if (!netAt(knots[0], start, ring, ruling, start))
+            return 1000;
+        double const mid = 0.5 * (knots[0] + knots[1]);
+        if (!netAt(mid, start, ring, ruling, ahead))
+            return 1000;
+    }
+    double const sense = ahead >= start ? 1.0 : -1.0;
+    unsigned long const nc = my_RingSpans(cylinder, swap ? GK_SURF_PARAM_V : GK_SURF_PARAM_U);
+    if (nc < 1)
+        return 1000;
+    double const cspan = (a1 - a0) / nc;
+    double const rad = kPi / 180.0;
+    double const wm = std::cos(half * rad), th = std::tan(0.5 * half * rad);
+    GkTA<GkVector3d> points(context);
+    GkTA<double> weights(context), ends(context);
+    GkTA<unsigned long> counts(context);
+    double lastWeight = 1.0;
+    ends.Add(knots[0]);
+    for (unsigned long i = 0; i < ne; ++i) {
+        double const k0 = knots[i], k1 = knots[i + 1];
+        // The fractions of the span where the arc passes span ends of the net.
+        double cuts[16];
+        int ncut = 0;
+        cuts[ncut++] = 0.0;
+        double const from = start + sense * 2.0 * half * i, to = from + sense * 2.0 * half;
+        double const lo = std::min(from, to), hi = std::max(from, to);
+        for (long k = (long)std::ceil((lo - a0) / cspan - 1e-12); k <= (long)std::floor((hi - a0) / cspan + 1e-12);
+             ++k) {
+            double const phi = a0 + k * cspan;
+            double const delta = sense * (phi - from); // eccentric turn from the span's start
+            if (delta <= 1e-9 || delta >= 2.0 * half - 1e-9)
+                continue;
+            if (ncut >= 15)
+                return 1000;
+            cuts[ncut++] = 0.5 * (1.0 + std::tan(0.5 * (delta - half) * rad) / th);
+        }
+        cuts[ncut++] = 1.0;
+        std::sort(cuts, cuts + ncut);
+        for (int j = 0; j + 1 < ncut; ++j) {
+            double const ta = cuts[j], tb = cuts[j + 1];
+            if (!(tb > ta))
+                continue;
+            auto sAt = [&](double sigma) { return k0 + (ta + (tb - ta) * sigma) * (k1 - k0); };
+            auto wAt = [&](double sigma) {
+                double const tau = ta + (tb - ta) * sigma;
+                return 1.0 - 2.0 * (1.0 - wm) * tau * (1.0 - tau);
+            };
+            double c[5], r[5], g[5];
+            double const sig[5] = {0.0, 0.5, 1.0, 0.25, 0.75};
+            double expect = from + sense * 0.0;
+            for (int q = 0; q < 5; ++q) {
+                // The eccentric turn at the sample, for the unwrapping only.
+                double const tau = ta + (tb - ta) * sig[q];
+                expect = from + sense * (half + 2.0 * std::atan(th * (2.0 * tau - 1.0)) / rad);
+                if (!netAt(sAt(sig[q]), expect, c[q], r[q], g[q]))
+                    return 1000;
+            }
+            double const kk = (c[1] - c[0]) / (c[2] - c[1]);
+            if (!(kk > 0.0) || !std::isfinite(kk))
+                return 1000;
+            double W[3], N[3], M[2] = {c[0], kk * c[2]}, L[2] = {1.0, kk};
+            W[0] = wAt(0.0);
+            W[2] = wAt(1.0);
+            W[1] = 2.0 * wAt(0.5) - 0.5 * (W[0] + W[2]);
+            N[0] = W[0] * r[0];
+            N[2] = W[2] * r[2];
+            N[1] = 2.0 * wAt(0.5) * r[1] - 0.5 * (N[0] + N[2]);
+            for (int q = 3; q < 5; ++q) {
+                double const s = sig[q], b0 = (1 - s) * (1 - s), b1 = 2 * s * (1 - s), b2 = s * s;
+                double const cc = (c[0] * (1 - s) + kk * c[2] * s) / ((1 - s) + kk * s);
+                double const rr = (N[0] * b0 + N[1] * b1 + N[2] * b2) / (W[0] * b0 + W[1] * b1 + W[2] * b2);
+                if (!(std::fabs(cc - c[q]) <= 1e-12 * size) || !(std::fabs(rr - r[q]) <= 1e-12 * size))
+                    return 1000;
+            }
+            double D[4], X[4], Y[4];
+            my_Times(W, L, D);
+            my_Times(W, M, X);
+            my_Times(N, L, Y);
+            if (!(D[0] > 0.0) || !(D[1] > 0.0) || !(D[2] > 0.0) || !(D[3] > 0.0))
+                return 1000;
+            double const f = lastWeight / D[0];
+            for (int q = points.GetSize() ? 1 : 0; q < 4; ++q) {
+                double const x = X[q] / D[q], y = Y[q] / D[q];
+                points.Add(swap ? GkVector3d(y, x, 0.0) : GkVector3d(x, y, 0.0));
+                weights.Add(f * D[q]);
+            }
+            lastWeight = f * D[3];
+            ends.Add(sAt(1.0));
+        }
+    }
+    for (unsigned long i = 0; i < ends.GetSize(); ++i)
+        counts.Add(i == 0 || i + 1 == ends.GetSize() ? 4 : 3);
+    GkBSplineCurve* trace = nullptr;
+    long const status = GkBSplineCurve::CreateCanonical(context, 2, 3, points, GK_BSPLINE_FORM_UNSPECIFIED, counts,
+                                                        ends, GK_KNOT_TYPE_GENERAL, &weights, nullptr, trace);
+    if (status != 1000 || !trace) {
+        delete trace;
+        return 1000;
+    }
+    uv = trace;
+    return 1000;
+}
+
+} // namespace
+
 long GkCone::IntersectWithCone(const GkContext& context, const GkExtent2d& uvBox, const GkCone& other,
                                const GkExtent2d& otherBox, const int* useEdges, const double* tolerance,
                                const double* angle, int& count, GkTA<GkCurve*>* curves, GkTA<GkCurve*>* uvCurves,
@@ -1468,6 +1672,13 @@ long GkCone::IntersectWithCone(const GkContext& context, const GkExtent2d& uvBox
                 return 1000;
             }
             my_FillEntries(curves->GetSize(), uvCurves, otherUVCurves, curveTypes, curveValues, 1, 0.0);
+            // The exact traces spare the callers dropping the arcs.
+            for (unsigned long i = 0; i < curves->GetSize(); ++i) {
+                if (uvCurves && i < uvCurves->GetSize())
+                    my_TraceOnCylinder(context, *this, (*curves)[i], (*uvCurves)[i]);
+                if (otherUVCurves && i < otherUVCurves->GetSize())
+                    my_TraceOnCylinder(context, other, (*curves)[i], (*otherUVCurves)[i]);
+            }
             return 1000;
         };
         GkExtent2d const d2 = other.GetSTEPUVDomain();

@@ -859,8 +859,30 @@ TEST_F(ClosedFormTest, EqualCylindersWithMeetingAxesCrossInArcsOfTheBisectingEll
         double span = 0;
         for (unsigned long i = 0; i < s.curves.GetSize(); ++i) {
             EXPECT_EQ(s.types[i], 1) << k.name;
-            EXPECT_EQ(s.uv[i], nullptr) << k.name;
             ASSERT_TRUE(s.curves[i]->IsKindOf(14022)) << k.name;
+            // A parameter trace, where one comes with the arc, lifts onto its
+            // cylinder to the arc's own point at the arc's own parameter. The
+            // quarter cylinders have no seam to cross: both come.
+            GkCurve* const traces[2] = {s.uv[i], s.otherUV[i]};
+            GkCylinder const* const walls[2] = {k.one, k.two};
+            for (int side = 0; side < 2; ++side) {
+                if (k.span == 90.0) {
+                    EXPECT_NE(traces[side], nullptr) << k.name << " " << side;
+                }
+                if (!traces[side])
+                    continue;
+                GkExtent1d const range = s.curves[i]->GetNaturalInterval(), own = traces[side]->GetNaturalInterval();
+                EXPECT_EQ(own.GetMin(), range.GetMin()) << k.name;
+                EXPECT_EQ(own.GetMax(), range.GetMax()) << k.name;
+                for (int j = 0; j <= 64; ++j) {
+                    double const t = range.Evaluate(j / 64.0);
+                    GkVector3d p, uvp, lifted;
+                    ASSERT_EQ(s.curves[i]->EvaluatePoint(t, p), 1000) << k.name;
+                    ASSERT_EQ(traces[side]->EvaluatePoint(t, uvp), 1000) << k.name;
+                    ASSERT_EQ(walls[side]->EvaluatePoint(GkVector2d(uvp.x, uvp.y), lifted), 1000) << k.name;
+                    EXPECT_LT((lifted - p).Length(), 1e-12) << k.name << " " << side << " " << t;
+                }
+            }
             GkEllipse const* e = static_cast<GkEllipse const*>(s.curves[i]);
             EXPECT_NEAR(e->GetYRadius(), radius, 1e-15) << k.name;
             EXPECT_TRUE(std::fabs(e->GetXRadius() - k.majors[0]) < 1e-12 ||
