@@ -37,6 +37,17 @@ GkExtent2d my_default_cone_domain()
     return GkExtent2d(GkVector2d(0.0, -1234567.0), GkVector2d(360.0, 1234567.0));
 }
 
+// An angle in degrees brought into [0, 360); what rounds up to 360 is 0.
+double my_Wrap360(double angle)
+{
+    angle = std::fmod(angle, 360.0);
+    if (angle < 0.0)
+        angle += 360.0;
+    if (angle >= 360.0)
+        angle = 0.0;
+    return angle;
+}
+
 // The angle in degrees, within [0, 360), of a direction across the axis;
 // an inside-out cone measures it clockwise.
 double my_AngleOf(const GkCone& cone, const GkVector3d& w)
@@ -238,11 +249,7 @@ long my_CylinderSection(const GkContext& context, const GkCone& cylinder, const 
         GkVector3d const ahead = (-w0.Dot(ya)) * xa + w0.Dot(xa) * ya;
         if (sense * y.Dot(ahead) < 0.0)
             y = -1.0 * y;
-        double start = std::fmod(a0 - my_AngleOf(cylinder, w0), 360.0);
-        if (start < 0.0)
-            start += 360.0;
-        if (start >= 360.0)
-            start = 0.0;
+        double const start = my_Wrap360(a0 - my_AngleOf(cylinder, w0));
         my_ArcSet angles;
         angles.AddTurning(start, sweep);
         kept = my_Common(kept, angles);
@@ -277,11 +284,7 @@ my_ArcSet my_ArcsOnCylinder(const GkCone& cylinder, const GkVector3d& p, const G
         GkVector3d const ahead = (-q.Dot(ya)) * xa + q.Dot(xa) * ya;
         double const angle = my_AngleOf(cylinder, q);
         double start = sense * w.Dot(ahead) < 0.0 ? angle - step.m_vMax.x : step.m_vMin.x - angle;
-        start = std::fmod(start, 360.0);
-        if (start < 0.0)
-            start += 360.0;
-        if (start >= 360.0)
-            start = 0.0;
+        start = my_Wrap360(start);
         my_ArcSet angles;
         angles.AddTurning(start, sweep);
         kept = my_Common(kept, angles);
