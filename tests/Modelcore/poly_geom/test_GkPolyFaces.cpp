@@ -33,6 +33,20 @@ protected:
 
     GkPolyFace* NewFace() { return new (brep) GkPolyFace(1e-3, brep, nullptr, nullptr); }
 
+    // The three edges of a new triangle face on the corners, in loop order;
+    // false when the loop does not close into three.
+    bool TriangleEdges(const GkVector3d& previous, const GkVector3d& corner, const GkVector3d& next,
+                       GkTA<GkPolyEdge*>& edges)
+    {
+        GkPolyFace* face = NewFace();
+        GkVector3d pending;
+        GkPolyLoop* loop = OpenLoop(face, {{previous, corner}, {corner, next}, {next, previous}}, pending);
+        if (loop->FinishEdgeLoop(brep, pending) != 1000)
+            return false;
+        loop->GetPolyEdges(edges);
+        return edges.GetSize() == 3;
+    }
+
     // The square of side 4 at the origin in a fresh B-rep, its four edges
     // listed in corners from the one starting at the origin, its tolerance
     // (checked to lie between 0 and 1e-3) in tol.
@@ -296,15 +310,8 @@ TEST_F(GkPolyFaces, CornersAboutThePlanesAxisMeasureAsTheGeneralAngle)
             }
     unsigned long measured = 0, convex = 0;
     for (const Case& c : cases) {
-        GkPolyFace* face = NewFace();
-        GkVector3d pending;
-        GkPolyLoop* loop =
-            OpenLoop(face, {{c.previous, c.corner}, {c.corner, c.next}, {c.next, c.previous}}, pending);
-        if (loop->FinishEdgeLoop(brep, pending) != 1000)
-            continue;
         GkTA<GkPolyEdge*> edges(ctx);
-        loop->GetPolyEdges(edges);
-        if (edges.GetSize() != 3)
+        if (!TriangleEdges(c.previous, c.corner, c.next, edges))
             continue;
         for (unsigned long i = 0; i < 3; ++i) {
             double angle = -1.0, span = -1.0, expectedAngle = -2.0, expectedSpan = -2.0;
@@ -379,15 +386,8 @@ TEST_F(GkPolyFaces, EarCutterReadsEveryCornerAsItsMeasure)
             }
     unsigned long measured = 0, read = 0, convex = 0;
     for (const Case& c : cases) {
-        GkPolyFace* face = NewFace();
-        GkVector3d pending;
-        GkPolyLoop* loop =
-            OpenLoop(face, {{c.previous, c.corner}, {c.corner, c.next}, {c.next, c.previous}}, pending);
-        if (loop->FinishEdgeLoop(brep, pending) != 1000)
-            continue;
         GkTA<GkPolyEdge*> edges(ctx);
-        loop->GetPolyEdges(edges);
-        if (edges.GetSize() != 3)
+        if (!TriangleEdges(c.previous, c.corner, c.next, edges))
             continue;
         for (unsigned long i = 0; i < 3; ++i) {
             double angle = -1.0, span = -1.0, reading = -2.0, readSpan = -2.0;
