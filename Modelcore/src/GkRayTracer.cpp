@@ -1654,13 +1654,6 @@ long GkRayTracer::CreateRayTracer(GkContext const& context, GkTA<GkBrep*> const&
     }
     unsigned long const n = surfaces.GetSize() + polyFaces / 100;
     unsigned long per = n <= 99 ? 10 : (n <= 999 ? 20 : 40);
-    // A tracer for hits alone fires few rays for each surface: what a fine
-    // grid saves its walks costs more in filing the faces there. About ten
-    // voxels a surface, never more than the others have.
-    if (hitsOnly) {
-        double const side = std::round(std::cbrt(10.0 * (double)n));
-        per = std::min(per, (unsigned long)std::fmax(2.0, side));
-    }
     unsigned long counts[3] = {per, per, per};
     if (!(box.GetMin().x <= box.GetMax().x))
         box = GkExtent3d(GkVector3d(0.0, 0.0, 0.0));
