@@ -60,14 +60,18 @@ thread_local void* t_fresh[kFreshCapacity];
 thread_local unsigned t_freshCount __attribute__((tls_model("initial-exec"))) = 0;
 
 // Out of line: the deletion that rarely needs it spares the registers.
+// The list's address is asked for once: read through the thread's table for
+// every entry compared, it cost a call per entry.
 __attribute__((noinline)) int my_forget_fresh(void const* block)
 {
-    for (unsigned i = t_freshCount; i-- > 0;) {
-        if (t_fresh[i] != block)
+    void** const fresh = t_fresh;
+    unsigned const count = t_freshCount;
+    for (unsigned i = count; i-- > 0;) {
+        if (fresh[i] != block)
             continue;
-        for (unsigned k = i + 1; k < t_freshCount; ++k)
-            t_fresh[k - 1] = t_fresh[k];
-        --t_freshCount;
+        for (unsigned k = i + 1; k < count; ++k)
+            fresh[k - 1] = fresh[k];
+        t_freshCount = count - 1;
         return 1;
     }
     return 0;
@@ -88,9 +92,19 @@ void* GkObject::MarkFreshBlock(void* block)
     return block;
 }
 
+// Nearly always the object claims the block marked last (its own allocation,
+// nothing made in between): that one is taken off the end without a search.
 int GkObject::ClaimFreshBlock(void const* object)
 {
-    return t_freshCount != 0 && my_forget_fresh(object);
+    unsigned const count = t_freshCount;
+    if (count == 0)
+        return 0;
+    void** const fresh = t_fresh;
+    if (fresh[count - 1] == object) {
+        t_freshCount = count - 1;
+        return 1;
+    }
+    return my_forget_fresh(object);
 }
 
 void* GkObject::operator new(size_t size)
