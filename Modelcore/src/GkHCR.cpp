@@ -1484,25 +1484,12 @@ int my_sure_silhouette(GkEdge& edge, GkEdgeuse* first, const GkVector3d& V, MyNe
 
 } // namespace
 
-long GkHCR::my_is_silhouette_edge(GkEdge* edge, int& answer)
+namespace {
+
+// my_is_silhouette_edge's test of a manifold edge from its first use e1 (of
+// its four), V the view direction.
+long my_silhouette_from_use(GkEdge* edge, GkEdgeuse* e1, const GkVector3d& V, int& answer)
 {
-    answer = 0;
-    if (my_contains(m_pSilhouetteEdges, edge) || edge->IsWire())
-        return 1000;
-    if (edge->IsLamina()) {
-        answer = 1;
-        return 1000;
-    }
-    // Asked of every edge: its few edgeuses are collected on the stack.
-    GkEdgeuse* useBuffer[32];
-    GkTA<GkEdgeuse*> edgeuses(32, useBuffer, 0);
-    edgeuses.SetContext(m_pContext);
-    edge->GetEdgeuses(edgeuses);
-    if (edgeuses.GetSize() != 4) {
-        answer = 1;
-        return 1000;
-    }
-    GkEdgeuse* e1 = edgeuses[0];
     GkEdgeuse* e2 = e1->GetRadial();
     double const t = edge->GetInterval().Evaluate(0.5123);
     GkVector3d point, b1, b2, tangent, n1, n2;
@@ -1520,7 +1507,6 @@ long GkHCR::my_is_silhouette_edge(GkEdge* edge, int& answer)
             MY_FAIL(status);
     }
 
-    GkVector3d const& V = m_vViewDirection;
     if (n1.Dot(V) * n2.Dot(V) >= 1e-6)
         return 1000;
     int const void1 = my_region_is_void(e1);
@@ -1549,6 +1535,61 @@ long GkHCR::my_is_silhouette_edge(GkEdge* edge, int& answer)
     return 1000;
 }
 
+// IsBackFacingEdge's test of a manifold edge from its first use (of its
+// four), V the view direction.
+int my_back_facing_from_use(GkEdge* edge, GkEdgeuse* first, const GkRegion* infinite, const GkVector3d& V)
+{
+    GkEdgeuse* kept = my_outer_use(first, infinite);
+    if (!kept)
+        return 0;
+    GkEdgeuse* radial = kept->GetRadial();
+    double const t = edge->GetInterval().Evaluate(0.5);
+    GkVector3d point, b1, b2, tangent, n1, n2;
+    if (!my_plane_frames(*edge, t, kept, radial, b1, b2, tangent, n1, n2)) {
+        gkeu_EdgePointKeep keep;
+        long status = gkeu_EvaluateBinormalKeep(*kept, t, 0, keep, point, b1, &tangent, &n1);
+        if (status != 1000)
+            MY_FAIL(status);
+        status = radial ? gkeu_EvaluateBinormalKept(*radial, t, 0, keep, point, b2, nullptr, &n2) : 1006;
+        if (status != 1000)
+            MY_FAIL(status);
+    }
+    double const d1 = n1.Dot(V), d2 = n2.Dot(V);
+    if (d1 < 0.0 && d2 < 0.0)
+        return 1;
+    if (d1 * d2 < 1e-6) {
+        GkVector3d const w = (tangent * V) * tangent;
+        n1 = -1.0 * n1;
+        if (w.LengthSquared() < 1e-24)
+            return 0;
+        return w.IsInsideSector(b1, n1, b2) ? 1 : 0;
+    }
+    return 0;
+}
+
+} // namespace
+
+long GkHCR::my_is_silhouette_edge(GkEdge* edge, int& answer)
+{
+    answer = 0;
+    if (my_contains(m_pSilhouetteEdges, edge) || edge->IsWire())
+        return 1000;
+    if (edge->IsLamina()) {
+        answer = 1;
+        return 1000;
+    }
+    // Asked of every edge: its few edgeuses are collected on the stack.
+    GkEdgeuse* useBuffer[32];
+    GkTA<GkEdgeuse*> edgeuses(32, useBuffer, 0);
+    edgeuses.SetContext(m_pContext);
+    edge->GetEdgeuses(edgeuses);
+    if (edgeuses.GetSize() != 4) {
+        answer = 1;
+        return 1000;
+    }
+    return my_silhouette_from_use(edge, edgeuses[0], m_vViewDirection, answer);
+}
+
 int GkHCR::IsSilhouetteEdge(GkEdge* edge)
 {
     int answer = 0;
@@ -1568,33 +1609,7 @@ int GkHCR::IsBackFacingEdge(GkEdge* edge)
     edge->GetEdgeuses(edgeuses);
     if (edgeuses.GetSize() != 4)
         return 0;
-    GkEdgeuse* kept = my_outer_use(edgeuses[0], m_pViewBrep->GetInfiniteRegion());
-    if (!kept)
-        return 0;
-    GkEdgeuse* radial = kept->GetRadial();
-    double const t = edge->GetInterval().Evaluate(0.5);
-    GkVector3d point, b1, b2, tangent, n1, n2;
-    if (!my_plane_frames(*edge, t, kept, radial, b1, b2, tangent, n1, n2)) {
-        gkeu_EdgePointKeep keep;
-        long status = gkeu_EvaluateBinormalKeep(*kept, t, 0, keep, point, b1, &tangent, &n1);
-        if (status != 1000)
-            MY_FAIL(status);
-        status = radial ? gkeu_EvaluateBinormalKept(*radial, t, 0, keep, point, b2, nullptr, &n2) : 1006;
-        if (status != 1000)
-            MY_FAIL(status);
-    }
-    GkVector3d const& V = m_vViewDirection;
-    double const d1 = n1.Dot(V), d2 = n2.Dot(V);
-    if (d1 < 0.0 && d2 < 0.0)
-        return 1;
-    if (d1 * d2 < 1e-6) {
-        GkVector3d const w = (tangent * V) * tangent;
-        n1 = -1.0 * n1;
-        if (w.LengthSquared() < 1e-24)
-            return 0;
-        return w.IsInsideSector(b1, n1, b2) ? 1 : 0;
-    }
-    return 0;
+    return my_back_facing_from_use(edge, edgeuses[0], m_pViewBrep->GetInfiniteRegion(), m_vViewDirection);
 }
 
 int GkHCR::IsFrontFacingFace(GkFace* face)
@@ -1761,11 +1776,15 @@ long GkHCR::ComputeSilhouettes()
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         GkEdge* edge = edges[i];
         GkEdgeuse* first = nullptr;
-        int const manifold = edge && !my_contains(m_pSilhouetteEdges, edge) &&
-                             my_manifold_uses(*edge, m_pContext, first) && my_meets_cylinder(first);
+        // An edge of four uses not yet a silhouette is tested from its first
+        // use, collected once here for every test below.
+        int const four = edge && !my_contains(m_pSilhouetteEdges, edge) && my_manifold_uses(*edge, m_pContext, first);
+        int const manifold = four && my_meets_cylinder(first);
         int silhouette = 0;
         if (!manifold || !my_sure_silhouette(*edge, first, m_vViewDirection, senses, silhouette)) {
-            status = my_is_silhouette_edge(edge, silhouette);
+            silhouette = 0;
+            status = four ? my_silhouette_from_use(edge, first, m_vViewDirection, silhouette)
+                          : my_is_silhouette_edge(edge, silhouette);
             if (status != 1000)
                 return MY_FAIL(status);
         }
@@ -1775,7 +1794,7 @@ long GkHCR::ComputeSilhouettes()
         }
         int back = manifold ? my_surely_back_facing(*edge, first, infinite, m_vViewDirection, senses) : -1;
         if (back < 0)
-            back = IsBackFacingEdge(edge);
+            back = four ? my_back_facing_from_use(edge, first, infinite, m_vViewDirection) : IsBackFacingEdge(edge);
         if (back)
             m_pBackFacingEdges->SetAt(edge, edge);
     }
