@@ -19,6 +19,7 @@
 #include "gkos_math.h"
 #include "gkos_memory.h"
 #include "my_nurbs_crv.h"
+#include "my_nurbs_crv_copy_internal.h"
 #include "my_nurbs_uncleared.h"
 
 #include <algorithm>
@@ -168,6 +169,14 @@ GkBSplineCurve::GkBSplineCurve(const GkBSplineCurve& other)
     // A source that builds its record on demand builds it now.
     qd_curve const* source = other.GetQdNurbPointer();
     if (source) {
+        // Nearly every source is one the copy and its checks pass, read once
+        // for both; any other is copied and checked as before, with the
+        // reports of either.
+        m_pNurb = my_copy_valid_nurb_curve(source, GetMemPool());
+        if (m_pNurb) {
+            Notify(GK_NOTIFY_CREATE, nullptr, nullptr);
+            return;
+        }
         m_pNurb = my_allocate_and_copy_nurb_curve(source, GetMemPool());
         if (!m_pNurb)
             GK_REPORT(1001);

@@ -1,4 +1,5 @@
 #include "my_nurbs_crv.h"
+#include "my_nurbs_crv_copy_internal.h"
 
 #include "my_nurbs_kernels.h"
 #include "my_nurbs_uncleared.h"
@@ -310,13 +311,11 @@ long my_copy_nurb_curve(qd_curve const* source, qd_curve* target)
     return GK_SUCCESS;
 }
 
-qd_curve* my_allocate_and_copy_nurb_curve(qd_curve const* source, GkMemPool const* pool)
+namespace {
+
+// The copy of a source my_source_error has cleared.
+qd_curve* my_copy_cleared(qd_curve const* source, GkMemPool const* pool)
 {
-    if (int e = my_source_error(source)) {
-        MY_REPORT(e);
-        GK_REPORT(GK_NULL_POINTER);
-        return nullptr;
-    }
     int const n = source->polygon->last;
     int const m = source->knotvector->last;
     // The knots and points fill the rest of the block exactly and are all
@@ -338,6 +337,62 @@ qd_curve* my_allocate_and_copy_nurb_curve(qd_curve const* source, GkMemPool cons
     memcpy(copy->knotvector->knots, source->knotvector->knots, knotBytes);
     memcpy(copy->polygon->points, source->polygon->points, pointBytes);
     return copy;
+}
+
+// Whether my_source_error clears the source and its copy passes the checks
+// of qd_E_curinp that the copy constructor reads (one dimension, coordinates
+// of the points after the first within range, weights within bounds, end
+// runs of exactly degree + 1 equal knots, no degree + 1 equal knots between
+// them): both sets of checks in one pass, as the copy holds the source's
+// bits.
+bool my_copies_valid(qd_curve const* c)
+{
+    if (!c || !c->polygon || !c->knotvector || !c->polygon->points || !c->knotvector->knots)
+        return false;
+    int const n = c->polygon->last;
+    int const m = c->knotvector->last;
+    int const p = c->degree;
+    if (my_size_error(n, p, m))
+        return false;
+    double const* const u = c->knotvector->knots;
+    for (int i = 0; i < m; ++i)
+        if (!(u[i] <= u[i + 1]))
+            return false;
+    if (!(u[p] == u[0]) || u[p + 1] == u[0] || !(u[m - p] == u[m]) || u[m - p - 1] == u[m])
+        return false;
+    for (int i = p + 1; i + p <= m - p - 1; ++i)
+        if (u[i] == u[i + p])
+            return false;
+    qd_cpoint const* const P = c->polygon->points;
+    bool const three = P[0].z != DBL_MAX;
+    bool const rational = !my_nonrational(P[0].w);
+    for (int i = 0; i <= n; ++i) {
+        qd_cpoint const& q = P[i];
+        // Rational points within the weight bounds (which leaves them all
+        // above 0), or none rational.
+        if (rational ? !(q.w >= 0.001) || !(q.w <= 100.0) : !my_nonrational(q.w))
+            return false;
+        if (i > 0 && ((q.z != DBL_MAX) != three || !(std::fabs(q.x) <= 1e100) || !(std::fabs(q.y) <= 1e100)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+qd_curve* my_allocate_and_copy_nurb_curve(qd_curve const* source, GkMemPool const* pool)
+{
+    if (int e = my_source_error(source)) {
+        MY_REPORT(e);
+        GK_REPORT(GK_NULL_POINTER);
+        return nullptr;
+    }
+    return my_copy_cleared(source, pool);
+}
+
+qd_curve* my_copy_valid_nurb_curve(qd_curve const* source, GkMemPool const* pool)
+{
+    return my_copies_valid(source) ? my_copy_cleared(source, pool) : nullptr;
 }
 
 // ---------------------------------------------------------------------------
