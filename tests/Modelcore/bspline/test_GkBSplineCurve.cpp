@@ -500,6 +500,63 @@ TEST_F(BSplineCurveTest, CopyIsReportedExactlyWhenItsRecordFailsTheCheck)
     }
 }
 
+// A source the record copy refuses (knots that decrease or are not numbers,
+// a weight of 0 or below, rational points among plain ones) is refused by a
+// curve's copy too: the copy gives the refusal's reports first and more
+// after them, and holds no record. A copy that took such a source would be
+// made without a word.
+TEST_F(BSplineCurveTest, CopyOfASourceTheRecordCopyRefusesIsReported)
+{
+    double const nan = std::nan("");
+    struct Case {
+        char const* name;
+        std::vector<qd_cpoint> points;
+        short degree;
+        std::vector<double> knots;
+    };
+    std::vector<Case> const cases = {
+        {"knots decrease", {P3(0, 0, 0), P3(1, 1, 0), P3(2, 0, 0), P3(3, 1, 0), P3(4, 0, 0)}, 2,
+         {0, 0, 0, 0.6, 0.4, 1, 1, 1}},
+        {"knot not a number", {P3(0, 0, 0), P3(1, 1, 0), P3(2, 0, 0), P3(3, 1, 0), P3(4, 0, 0)}, 2,
+         {0, 0, 0, nan, 0.4, 1, 1, 1}},
+        {"weight of 0", {W3(0, 0, 0, 1), W3(1, 1, 0, 0), W3(2, 0, 0, 1)}, 2, {0, 0, 0, 1, 1, 1}},
+        {"plain point among rational", {W3(0, 0, 0, 1), P3(1, 1, 0), W3(2, 0, 0, 1)}, 2, {0, 0, 0, 1, 1, 1}},
+        {"rational point among plain", {P3(0, 0, 0), W3(1, 1, 0, 1), P3(2, 0, 0)}, 2, {0, 0, 0, 1, 1, 1}},
+    };
+    for (Case const& k : cases) {
+        SCOPED_TRACE(k.name);
+        qd_curve* rec = Record(k.points, k.degree, k.knots);
+        std::vector<long> refusal;
+        {
+            ReportCapture check;
+            EXPECT_EQ(nullptr, my_allocate_and_copy_nurb_curve(rec, nullptr));
+            refusal = check.codes;
+        }
+        ASSERT_FALSE(refusal.empty());
+        GkBSplineCurve* c = nullptr;
+        {
+            ReportCapture made;
+            c = new (ctx) GkBSplineCurve(rec, 3, 1);
+        }
+        ASSERT_EQ(rec, c->GetQdNurbPointer());
+        GkCurve* copy = nullptr;
+        std::vector<long> copied;
+        {
+            ReportCapture reports;
+            ASSERT_EQ(1000, c->Copy(ctx, copy));
+            copied = reports.codes;
+        }
+        ASSERT_GT(copied.size(), refusal.size());
+        EXPECT_TRUE(std::equal(refusal.begin(), refusal.end(), copied.begin()));
+        {
+            ReportCapture quiet;
+            EXPECT_EQ(nullptr, static_cast<GkBSplineCurve*>(copy)->GetQdNurbPointer());
+        }
+        delete copy;
+        delete c;
+    }
+}
+
 TEST_F(BSplineCurveTest, AccessorsOfKnotsAndControlPoints)
 {
     GkBSplineCurve* c = Curve({P3(0, 0, 0), P3(1, 0, 0), P3(2, 0, 0), P3(3, 0, 0), P3(4, 0, 0)}, 3,
