@@ -1082,6 +1082,16 @@ struct MyNetSenses {
     const GkSurface* surface[8];
     int sense[8];
     int count = 0;
+    // The axis of each cylinder met, read from its placement once: every
+    // radial of the sweep is taken against it.
+    struct Axis {
+        const GkCylinder* cylinder;
+        const GkAxis2Placement* placement;
+        GkVector3d origin, Z;
+        double halfRadius;
+        int unit;
+    } axes[8];
+    int axisCount = 0;
 };
 
 // One side of an edge: its normal, how far the frame's may be from it (0:
@@ -1095,16 +1105,32 @@ struct MySide {
 };
 
 // The unit radial of a cylinder through a point near it, 1 when well defined.
-int my_radial(const GkCylinder& cylinder, const GkVector3d& S, GkVector3d& r)
+int my_radial(const GkCylinder& cylinder, const GkVector3d& S, MyNetSenses& senses, GkVector3d& r)
 {
     const GkAxis2Placement* placement = cylinder.GetPosition();
     if (!placement)
         return 0;
-    GkVector3d const Z = placement->GetZAxis();
-    GkVector3d const rel = S - placement->GetOrigin();
+    const MyNetSenses::Axis* axis = nullptr;
+    for (int k = 0; k < senses.axisCount && !axis; ++k)
+        if (senses.axes[k].cylinder == &cylinder && senses.axes[k].placement == placement)
+            axis = &senses.axes[k];
+    MyNetSenses::Axis fresh;
+    if (!axis) {
+        fresh.cylinder = &cylinder;
+        fresh.placement = placement;
+        fresh.Z = placement->GetZAxis();
+        fresh.origin = placement->GetOrigin();
+        fresh.halfRadius = 0.5 * cylinder.GetRadius();
+        fresh.unit = std::fabs(fresh.Z.Length() - 1.0) < 1e-12 ? 1 : 0;
+        if (senses.axisCount < 8)
+            senses.axes[senses.axisCount++] = fresh;
+        axis = &fresh;
+    }
+    GkVector3d const& Z = axis->Z;
+    GkVector3d const rel = S - axis->origin;
     r = rel - rel.Dot(Z) * Z;
     double const length = r.Length();
-    if (!(length > 0.5 * cylinder.GetRadius()) || !(std::fabs(Z.Length() - 1.0) < 1e-12))
+    if (!(length > axis->halfRadius) || !axis->unit)
         return 0;
     r = r / length;
     return 1;
@@ -1123,7 +1149,7 @@ int my_known_sense(const MyNetSenses& senses, const GkSurface* surface)
 // my_place_side), with the sense when known. 0 when the use is not one these
 // tests answer for, or when its frame might step, fall back or fail (its
 // reports would then be skipped).
-int my_guess_side(const GkEdgeuse& use, const GkVector3d& P, const GkVector3d& T, const MyNetSenses& senses,
+int my_guess_side(const GkEdgeuse& use, const GkVector3d& P, const GkVector3d& T, MyNetSenses& senses,
                   MySide& side)
 {
     if (!use.IsLoopEdgeuse())
@@ -1145,7 +1171,7 @@ int my_guess_side(const GkEdgeuse& use, const GkVector3d& P, const GkVector3d& T
     } else if (surface->IsKindOf(15013)) {
         side.cylinder = static_cast<const GkCylinder*>(surface);
         GkVector3d r;
-        if (!side.cylinder->IsCylinder() || !my_radial(*side.cylinder, P, r))
+        if (!side.cylinder->IsCylinder() || !my_radial(*side.cylinder, P, senses, r))
             return 0;
         int const sense = my_known_sense(senses, surface);
         side.sense = flip ? -sense : sense;
@@ -1171,7 +1197,7 @@ int my_place_side(double t, MyNetSenses& senses, MySide& side)
     if (trim->EvaluatePoint(trim->GetNaturalInterval().ClampValue(t), q) != 1000)
         return 0;
     GkVector2d const uv = face->GetUVDomain().ClampPoint2d(GkVector2d(q.x, q.y));
-    if (side.cylinder->EvaluatePoint(uv, S) != 1000 || !my_radial(*side.cylinder, S, r))
+    if (side.cylinder->EvaluatePoint(uv, S) != 1000 || !my_radial(*side.cylinder, S, senses, r))
         return 0;
     int sense = my_known_sense(senses, side.cylinder);
     if (!sense) {
@@ -1232,7 +1258,7 @@ int my_manifold_uses(const GkEdge& edge, const GkContext* context, GkEdgeuse*& f
 // Both sides of the edge at t for the uses one and two, guessed; 0 when not
 // for these tests.
 int my_guess_sides(const GkEdge& edge, double t, const GkEdgeuse& one, const GkEdgeuse& two,
-                   const MyNetSenses& senses, MySide& a, MySide& b)
+                   MyNetSenses& senses, MySide& a, MySide& b)
 {
     const GkCurve* curve = edge.GetCurve();
     GkVector3d values[2];
