@@ -2115,30 +2115,29 @@ long GkHCR::my_output_piece(GkEdge* edge, const GkExtent1d& interval, int visibl
     GkCurve* copy = nullptr;
     GkExtent1d piece = interval;
     long status = 1000;
-    // A plain B-spline without attributes that the trim cuts is copied as
-    // its piece alone, the record the trim of a whole copy would install: no
-    // attribute hears of the trim, and the copy's untouched cache has nothing
-    // to drop. One the trim keeps whole (most edges of a view are drawn
-    // whole) is copied and left as it is, which is all the trim would do.
-    long cut = -1;
-    if (curve->GetType() == GK_TYPE_BSPLINE_CURVE && !curve->HasAttributeSlot()) {
-        double a = 0.0, b = 0.0;
-        cut = static_cast<const GkBSplineCurve*>(curve)->GetTrimBounds(piece, a, b);
-    }
-    if (cut == 1)
+    // A plain B-spline without attributes, holding its record, is copied
+    // trimmed: a piece the trim cuts as its piece alone, the record the trim
+    // of a whole copy would install (no attribute hears of the trim, and the
+    // copy's untouched cache has nothing to drop); any other as the whole
+    // copy and its trim, which keeps it whole (most edges of a view are
+    // drawn whole) or refuses as the trim of the edge's own curve would,
+    // without a report. The cut is found once, by the copy.
+    int trimmed = 0;
+    if (curve->GetType() == GK_TYPE_BSPLINE_CURVE && !curve->HasAttributeSlot() &&
+        static_cast<const GkBSplineCurve*>(curve)->GetQdNurbPointer()) {
+        trimmed = 1;
         status = static_cast<const GkBSplineCurve*>(curve)->CopyTrimmed(*m_pContext, piece, copy);
-    else
+    } else {
         status = curve->Copy(*m_pContext, copy);
+    }
     if (status == 1000 && !copy)
         status = 1006;
     if (status != 1000) {
         delete copy;
         return MY_FAIL(status);
     }
-    if (cut == -1)
+    if (!trimmed)
         status = copy->Trim(piece);
-    else if (cut != 1)
-        status = cut == 0 ? 1000 : cut;
     if (status == 1000)
         status = copy->Transform(m_vInverseViewPlacement, nullptr);
     if (status != 1000) {
