@@ -671,8 +671,9 @@ int my_longer_than(const GkCurve& curve, const GkExtent1d& interval, double limi
 // tracer is to decide: a view near the axis, a ruling near the edge of the
 // face's angle range, or anything that fails.
 int my_cylinder_silhouettes(const GkContext& context, const GkSurface& surface, const GkExtent2d& domain,
-                            const GkVector3d& V, GkTA<GkCurve*>& curves, GkTA<GkCurve*>& uvCurves)
+                            const GkVector3d& V, GkTA<GkCurve*>& curves, GkTA<GkCurve*>& uvCurves, int& netSense)
 {
+    netSense = 0;
     if (!surface.IsKindOf(15013))
         return 0;
     const GkCylinder& cylinder = static_cast<const GkCylinder&>(surface);
@@ -753,6 +754,20 @@ int my_cylinder_silhouettes(const GkContext& context, const GkSurface& surface, 
             cylinder.EvaluateNormal(middle, 1, 1, normal) != 1000) {
             drop();
             return 0;
+        }
+        // The net's normal against the outward radial at the ruling's middle,
+        // the same along the whole of a cylinder's net: square to it, or
+        // nearly so, it is not told.
+        {
+            GkVector3d const rel = 0.5 * (pa + pb) - placement->GetOrigin();
+            GkVector3d radial = rel - rel.Dot(Z) * Z;
+            double const length = radial.Length();
+            int sense = 0;
+            if (length > 0.5 * cylinder.GetRadius()) {
+                double const along = normal.Dot(radial / length);
+                sense = along > 0.5 ? 1 : (along < -0.5 ? -1 : 0);
+            }
+            netSense = k == 0 ? sense : (sense == netSense ? sense : 0);
         }
         // Each line runs along the view times the surface's normal.
         if ((pb - pa).Dot(V * normal) < 0.0) {
@@ -1650,6 +1665,34 @@ int GkHCR::IsFrontFacingFace(GkFace* face)
     return 1;
 }
 
+namespace {
+
+// my_is_concave_silhouette's answer for an outline ruling of a cylinder
+// (not along the view) whose net's normal has the sense given against the
+// outward radial: the curvature the test reads, of the section along the
+// view at a point of the ruling, is the circle's own (the ruling's is 0)
+// times the square of the view's part across the axis, which is never small
+// there. It has the circle's sign: below 0 where the net's normal points
+// away from the axis, above where it points to it. 0 for an edge not of
+// the cylinder's faces, which the test is left to.
+int my_concave_ruling(GkEdge* edge, const GkSurface* cylinder, int netSense, int& answer)
+{
+    GkEdgeuse* use = edge->GetPrimaryEdgeuse();
+    GkFace* face = use ? use->GetFace() : nullptr;
+    if (!face || face->GetSurface() != cylinder)
+        return 0;
+    GkFaceuse *up = nullptr, *other = nullptr;
+    face->GetFaceuses(up, other);
+    int const upVoid = my_shell_region_is_void(up), otherVoid = my_shell_region_is_void(other);
+    if (netSense > 0)
+        answer = !upVoid && otherVoid ? 1 : 0;
+    else
+        answer = !otherVoid && upVoid ? 1 : 0;
+    return 1;
+}
+
+} // namespace
+
 long GkHCR::my_is_concave_silhouette(GkEdge* edge, int& answer)
 {
     answer = 0;
@@ -1743,9 +1786,13 @@ long GkHCR::ComputeSilhouettes()
                 delete uvCurves[j];
         };
         long status = 1000;
-        if (!my_cylinder_silhouettes(context, *surface, face->GetUVDomain(), m_vViewDirection, curves, uvCurves))
+        int netSense = 0;
+        if (!my_cylinder_silhouettes(context, *surface, face->GetUVDomain(), m_vViewDirection, curves, uvCurves,
+                                     netSense)) {
+            netSense = 0;
             status = surface->CreateSilhouetteCurves(context, face->GetUVDomain(), m_vViewDirection, 0, &tolerance,
                                                      &m_dAngleTolerance, &curves, &uvCurves);
+        }
         if (status != 1000) {
             freeCurves();
             return MY_FAIL(status);
@@ -1783,9 +1830,11 @@ long GkHCR::ComputeSilhouettes()
                 faces[0]->GetSurface() != faces[1]->GetSurface())
                 continue;
             int concave = 0;
-            status = my_is_concave_silhouette(edge, concave);
-            if (status != 1000)
-                return MY_FAIL(status);
+            if (!netSense || !my_concave_ruling(edge, surface, netSense, concave)) {
+                status = my_is_concave_silhouette(edge, concave);
+                if (status != 1000)
+                    return MY_FAIL(status);
+            }
             if (concave)
                 m_pBackFacingEdges->SetAt(edge, edge);
             else

@@ -203,6 +203,66 @@ TEST(HiddenCurves, BothOutlineLinesOfAHolesWallAreDrawn)
     }
 }
 
+// A cylinder's outline rulings, imprinted straight, are told apart by the
+// way the surface curves at them: a solid cylinder's curves away from the
+// viewer behind its outline, which is drawn visible end to end; a hole's wall
+// curves toward the viewer, and each of its outline rulings is a concave
+// silhouette, drawn hidden as one piece from end to end. The views see the
+// rulings from above, below, the side and nearly along the axis.
+TEST(HiddenCurves, OutlineRulingsOfASolidAreDrawnVisibleAndOfAHoleHidden)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    struct Case {
+        const char* name;
+        GkBrep* (*make)(GkContext const&);
+        double radius;
+        bool hole;
+    } const solids[] = {
+        {"cylinder", [](GkContext const& c) { return cylinder(c, GkVector3d(0, 0, -1), 1.0, 2.0); }, 1.0, false},
+        {"holed cube", [](GkContext const& c) { return box_minus_cylinder(c, 0.5); }, 0.5, true},
+    };
+    GkVector3d const views[] = {GkVector3d(0.4, -0.7, 1.0), GkVector3d(-0.3, 0.5, 0.8), GkVector3d(-1, 1, 1),
+                                GkVector3d(0.3, 0.2, -1),   GkVector3d(1, 0, 0.01),     GkVector3d(0.1, 0.05, 1.0)};
+    for (Case const& c : solids) {
+        std::unique_ptr<GkBrep> brep(c.make(ctx));
+        ASSERT_TRUE(brep) << c.name;
+        for (GkVector3d const& toward : views) {
+            GkHCR hcr(ctx, brep.get(), ViewToward(toward), 1e-6, 0.01);
+            ASSERT_EQ(1000, hcr.ComputeGlobalVisibility()) << c.name;
+            GkVector3d foot(toward.y, -toward.x, 0.0);
+            foot.Unitize();
+            foot = c.radius * foot;
+            for (double side : {1.0, -1.0}) {
+                auto on = [&](GkVector3d const& p) { return (GkVector3d(p.x, p.y, 0) - side * foot).Length() < 1e-6; };
+                int visible = 0, hidden = 0;
+                double visibleLength = 0.0, hiddenLength = 0.0;
+                GkTA<GkCurve*> const& shown = *hcr.GetVisibleCurves();
+                ForEachPiece(hcr, [&](GkCurve const* k, GkVector3d const& a, GkVector3d const& b, GkVector3d const& m) {
+                    if (!on(a) || !on(b) || !on(m))
+                        return;
+                    int seen = 0;
+                    for (unsigned long i = 0; i < shown.GetSize(); ++i)
+                        seen = seen || shown[i] == k;
+                    ++(seen ? visible : hidden);
+                    (seen ? visibleLength : hiddenLength) += std::fabs(b.z - a.z);
+                });
+                std::string const at = std::string(c.name) + " toward " + std::to_string(toward.x) + " " +
+                                       std::to_string(toward.y) + " " + std::to_string(toward.z) + " side " +
+                                       std::to_string(side);
+                if (c.hole) {
+                    EXPECT_EQ(0, visible) << at;
+                    EXPECT_EQ(1, hidden) << at;
+                    EXPECT_NEAR(2.0, hiddenLength, 1e-9) << at;
+                } else {
+                    EXPECT_EQ(0, hidden) << at;
+                    EXPECT_LE(1, visible) << at;
+                    EXPECT_NEAR(2.0, visibleLength, 1e-9) << at;
+                }
+            }
+        }
+    }
+}
+
 TEST(HiddenCurves, EdgeTestsTellSilhouetteAndBackFacingEdges)
 {
     GkContext ctx{1000, 200, 200, 200};
