@@ -2164,18 +2164,22 @@ long GkHCR::my_output_piece(GkEdge* edge, const GkExtent1d& interval, int visibl
     GkCurve* copy = nullptr;
     GkExtent1d piece = interval;
     long status = 1000;
-    // A plain B-spline without attributes, holding its record, is copied
-    // trimmed: a piece the trim cuts as its piece alone, the record the trim
-    // of a whole copy would install (no attribute hears of the trim, and the
-    // copy's untouched cache has nothing to drop); any other as the whole
-    // copy and its trim, which keeps it whole (most edges of a view are
-    // drawn whole) or refuses as the trim of the edge's own curve would,
-    // without a report. The cut is found once, by the copy.
+    // A plain B-spline without attributes, holding its record: a piece that
+    // covers the curve (most edges of a view are drawn whole) is copied and
+    // left as it is, which is all its trim would do; any other is copied
+    // trimmed, the cut found once, by the copy: as its piece alone, the
+    // record the trim of a whole copy would install (no attribute hears of
+    // the trim, and the copy's untouched cache has nothing to drop), or as
+    // the whole copy and its trim, which keeps it whole or refuses as the
+    // trim of the edge's own curve would, without a report.
     int trimmed = 0;
     if (curve->GetType() == GK_TYPE_BSPLINE_CURVE && !curve->HasAttributeSlot() &&
         static_cast<const GkBSplineCurve*>(curve)->GetQdNurbPointer()) {
         trimmed = 1;
-        status = static_cast<const GkBSplineCurve*>(curve)->CopyTrimmed(*m_pContext, piece, copy);
+        if (curve->GetNaturalInterval().IsContainedBy(piece))
+            status = curve->Copy(*m_pContext, copy);
+        else
+            status = static_cast<const GkBSplineCurve*>(curve)->CopyTrimmed(*m_pContext, piece, copy);
     } else {
         status = curve->Copy(*m_pContext, copy);
     }
