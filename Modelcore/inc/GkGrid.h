@@ -404,6 +404,44 @@ private:
     int m_bElementLists = 0;
     long my_ListElements() const;
 
+    // The voxels' records are made for the first reader of voxels or of
+    // their hierarchy lists: a walk reads neither while hierarchy elements
+    // are found by range (below).
+    int m_bRecordsReady = 0;
+    void my_ReadyRecords();
+    // Hierarchy elements are kept by the box of voxels each was filed in
+    // (parallel to the grid's list of them, in filing order). A large face
+    // covers most of a small grid's voxels, and a list in each costs more
+    // than the walks that read them. While there are at most
+    // kRangedHierarchy of them a walk finds those of a voxel from one mask
+    // per voxel index on each axis, the element's bit set where its range
+    // holds the index: the voxel's elements, in filing order, are the bits
+    // of the three masks' meet that are still pending (not known to be
+    // expanded). Beyond that the voxels' lists are made and walks read
+    // them; readers of voxels have them made on first asking, and kept
+    // from then on.
+    static constexpr unsigned long kRangedHierarchy = 64;
+    struct HierarchyRange {
+        uint32_t m_uLow[3];
+        uint32_t m_uHigh[3];
+    };
+    std::vector<HierarchyRange> m_sHierarchyRanges;
+    std::vector<uint64_t> m_sHierarchyAxes; // nx + ny + nz masks, x first
+    uint64_t m_uHierarchyPending = 0;
+    int m_bHierarchyByRange = 1;
+    int m_bHierarchyLists = 0; // 1 made, -1 could not be made
+    long my_ListHierarchy() const;
+    long my_FileHierarchyInVoxels(unsigned long slot);
+    uint64_t my_HierarchyHere(long const* index) const
+    {
+        if (!m_uHierarchyPending)
+            return 0;
+        uint64_t const* const axes = m_sHierarchyAxes.data();
+        unsigned long const nx = m_ulCount[0], ny = m_ulCount[1];
+        return axes[index[0]] & axes[nx + (unsigned long)index[1]] & axes[nx + ny + (unsigned long)index[2]] &
+               m_uHierarchyPending;
+    }
+
 public:
     // The walk state, read by the caller.
     GkVector3d m_sOrigin;

@@ -522,11 +522,8 @@ GkGrid::GkGrid(const GkExtent3d& box, unsigned long* counts)
     }
     for (unsigned long i = 0; i < nx; ++i) {
         planes[i] = m_pRows + i * ny;
-        for (unsigned long j = 0; j < ny; ++j) {
+        for (unsigned long j = 0; j < ny; ++j)
             planes[i][j] = m_pRecords + (i * ny + j) * nz;
-            for (unsigned long k = 0; k < nz; ++k)
-                planes[i][j][k].Init(this);
-        }
     }
     m_pHierarchyElements = new (GetContext()) GkTA<GkHierarchyElement*>(0, nullptr, 0);
     if (m_pHierarchyElements)
@@ -554,7 +551,7 @@ GkGrid::~GkGrid()
     if (m_pRecords) {
         unsigned long const total = m_ulCount[0] * m_ulCount[1] * m_ulCount[2];
         // Made in place in the list blocks: only their own buffers go.
-        if (m_bListsGrew) {
+        if (m_bListsGrew && m_bRecordsReady) {
             for (unsigned long i = 0; i < total; ++i) {
                 my_drop_list(m_pRecords[i].m_pElements);
                 my_drop_list(m_pRecords[i].m_pHierarchyElements);
@@ -626,6 +623,9 @@ long GkGrid::GetVoxelAddress(const GkVector3d& point, long* index, int& outside)
 // the lists unreadable (-1): no reader is handed a partial one.
 long GkGrid::my_ListElements() const
 {
+    long const hierarchy = my_ListHierarchy();
+    if (hierarchy != 1000)
+        GKGRID_FAIL(hierarchy);
     if (m_bElementLists)
         return m_bElementLists > 0 ? 1000 : 1006;
     GkGrid& grid = const_cast<GkGrid&>(*this);
@@ -646,6 +646,54 @@ long GkGrid::my_ListElements() const
                 }
     }
     grid.m_bElementLists = 1;
+    return 1000;
+}
+
+void GkGrid::my_ReadyRecords()
+{
+    if (m_bRecordsReady)
+        return;
+    unsigned long const total = m_ulCount[0] * m_ulCount[1] * m_ulCount[2];
+    for (unsigned long at = 0; at < total; ++at)
+        m_pRecords[at].Init(this);
+    m_bRecordsReady = 1;
+}
+
+// Files hierarchy element slot in the lists of the voxels of its range,
+// marking them as holding one not yet expanded when walks read the lists.
+long GkGrid::my_FileHierarchyInVoxels(unsigned long slot)
+{
+    GkHierarchyElement* const element = (*m_pHierarchyElements)[slot];
+    HierarchyRange const& range = m_sHierarchyRanges[slot];
+    unsigned long const ny = m_ulCount[1], nz = m_ulCount[2];
+    unsigned char const mark = m_bHierarchyByRange || element->m_bExpanded ? 0 : 2;
+    for (unsigned long i = range.m_uLow[0]; i <= range.m_uHigh[0]; ++i)
+        for (unsigned long j = range.m_uLow[1]; j <= range.m_uHigh[1]; ++j)
+            for (unsigned long k = range.m_uLow[2]; k <= range.m_uHigh[2]; ++k) {
+                unsigned long const at = (i * ny + j) * nz + k;
+                if (!my_Append(m_pRecords[at].m_pHierarchyElements, element))
+                    GKGRID_FAIL(1006);
+                m_pVoxelFlags[at] |= mark;
+            }
+    return 1000;
+}
+
+// Makes the voxels' hierarchy lists of every hierarchy element filed so
+// far, in filing order; later filings add to them at once. A failure leaves
+// them unreadable (-1).
+long GkGrid::my_ListHierarchy() const
+{
+    if (m_bHierarchyLists)
+        return m_bHierarchyLists > 0 ? 1000 : 1006;
+    GkGrid& grid = const_cast<GkGrid&>(*this);
+    grid.my_ReadyRecords();
+    grid.m_bHierarchyLists = -1;
+    for (unsigned long slot = 0; slot < m_sHierarchyRanges.size(); ++slot) {
+        long const status = grid.my_FileHierarchyInVoxels(slot);
+        if (status != 1000)
+            GKGRID_FAIL(status);
+    }
+    grid.m_bHierarchyLists = 1;
     return 1000;
 }
 
@@ -832,18 +880,60 @@ long GkGrid::AddHierarchyElement(GkHierarchyElement* element, const GkExtent3d& 
     m_bSideLists = 0;
     // The voxels of the box, as a box query finds them, without the list.
     long low[3], high[3];
-    long const status = my_VoxelRange(box, low, high);
+    long status = my_VoxelRange(box, low, high);
     if (status != 1000)
         GKGRID_FAIL(status);
-    unsigned long const ny = m_ulCount[1], nz = m_ulCount[2];
-    for (long i = low[0]; i <= high[0]; ++i)
-        for (long j = low[1]; j <= high[1]; ++j)
-            for (long k = low[2]; k <= high[2]; ++k) {
-                unsigned long const at = ((unsigned long)i * ny + (unsigned long)j) * nz + (unsigned long)k;
-                if (!my_Append(m_pRecords[at].m_pHierarchyElements, element))
-                    GKGRID_FAIL(1006);
-                m_pVoxelFlags[at] |= 2;
-            }
+    unsigned long const slot = m_pHierarchyElements->GetSize() - 1;
+    HierarchyRange range;
+    for (int a = 0; a < 3; ++a) {
+        range.m_uLow[a] = (uint32_t)low[a];
+        range.m_uHigh[a] = (uint32_t)high[a];
+    }
+    try {
+        m_sHierarchyRanges.resize(slot + 1, range);
+        m_sHierarchyRanges[slot] = range;
+        if (m_sHierarchyAxes.empty())
+            m_sHierarchyAxes.assign(m_ulCount[0] + m_ulCount[1] + m_ulCount[2], 0);
+    } catch (std::bad_alloc const&) {
+        GKGRID_FAIL(1006);
+    }
+    if (m_bHierarchyByRange && slot < kRangedHierarchy) {
+        uint64_t const bit = uint64_t(1) << slot;
+        unsigned long offset = 0;
+        for (int a = 0; a < 3; ++a) {
+            for (long q = low[a]; q <= high[a]; ++q)
+                m_sHierarchyAxes[offset + (unsigned long)q] |= bit;
+            offset += m_ulCount[a];
+        }
+        m_uHierarchyPending |= bit;
+    } else if (m_bHierarchyByRange) {
+        // Too many for the masks: walks read the voxels' lists from now on,
+        // every element's, marked where one is not yet expanded.
+        m_bHierarchyByRange = 0;
+        m_uHierarchyPending = 0;
+        if (m_bHierarchyLists <= 0) {
+            status = my_ListHierarchy();
+            if (status != 1000)
+                GKGRID_FAIL(status);
+            return 1000;
+        }
+        // Listed already: the earlier ones' voxels take their marks.
+        unsigned long const ny = m_ulCount[1], nz = m_ulCount[2];
+        for (unsigned long earlier = 0; earlier < slot; ++earlier) {
+            HierarchyRange const& r = m_sHierarchyRanges[earlier];
+            if ((*m_pHierarchyElements)[earlier]->m_bExpanded)
+                continue;
+            for (unsigned long i = r.m_uLow[0]; i <= r.m_uHigh[0]; ++i)
+                for (unsigned long j = r.m_uLow[1]; j <= r.m_uHigh[1]; ++j)
+                    for (unsigned long k = r.m_uLow[2]; k <= r.m_uHigh[2]; ++k)
+                        m_pVoxelFlags[(i * ny + j) * nz + k] |= 2;
+        }
+    }
+    if (m_bHierarchyLists > 0) {
+        status = my_FileHierarchyInVoxels(slot);
+        if (status != 1000)
+            GKGRID_FAIL(status);
+    }
     return 1000;
 }
 
@@ -1392,7 +1482,7 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
                                  (unsigned long)m_lCurrent[2];
         // Most voxels of a large grid hold nothing the walk reads there, and
         // nothing to expand: it asks ahead and steps on at once.
-        if (!(m_pVoxelFlags[at] & (m_iList ? (2u << m_iList) | 2u : 0xffu))) {
+        if (!(m_pVoxelFlags[at] & (m_iList ? (2u << m_iList) | 2u : 0xffu)) && !my_HierarchyHere(m_lCurrent)) {
             my_PrefetchAhead();
             if (!advance()) {
                 done = 1;
@@ -1400,12 +1490,41 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
             }
             continue;
         }
-        GkVoxel* voxel = m_pVoxelFlags[at] ? m_pRecords + at : nullptr;
         // Expansions may add hierarchy elements here: pass until none is
         // left. Their elements may lie in voxels already walked as well, so
         // this voxel is read whole.
         int list = m_iList;
         int waiting = 0;
+        if (m_bHierarchyByRange) {
+            // The voxel's pending ones in filing order, as its list would
+            // give them: one filed by an expansion comes after it.
+            int expanded = 0;
+            for (uint64_t here = my_HierarchyHere(m_lCurrent); here && m_bHierarchyByRange;) {
+                uint64_t const bit = here & (~here + 1);
+                GkHierarchyElement* h = (*m_pHierarchyElements)[(unsigned long)__builtin_ctzll(here)];
+                if (h->m_bExpanded) {
+                    m_uHierarchyPending &= ~bit;
+                } else {
+                    if (m_dWalkReach >= 0.0 && h->m_ulMetWalk != m_ulWalk) {
+                        h->m_bMet = h->MayBeMet(m_sOrigin, m_sDirection, m_dWalkReach);
+                        h->m_ulMetWalk = m_ulWalk;
+                    }
+                    if (m_dWalkReach >= 0.0 && !h->m_bMet) {
+                        waiting = 1;
+                    } else {
+                        h->ExpandHierarchy(this);
+                        h->m_bExpanded = 1;
+                        m_uHierarchyPending &= ~bit;
+                        expanded = 1;
+                        list = 0;
+                    }
+                }
+                here = my_HierarchyHere(m_lCurrent) & ~(bit | (bit - 1));
+            }
+            if (expanded)
+                room = roomNow();
+        }
+        GkVoxel* voxel = m_pVoxelFlags[at] ? m_pRecords + at : nullptr;
         for (int expanded = 1; expanded && voxel && (m_pVoxelFlags[at] & 2) && voxel->m_pHierarchyElements;) {
             expanded = 0;
             waiting = 0;
