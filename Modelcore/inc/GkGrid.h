@@ -432,6 +432,32 @@ private:
     int m_bHierarchyLists = 0; // 1 made, -1 could not be made
     long my_ListHierarchy() const;
     long my_FileHierarchyInVoxels(unsigned long slot);
+    // Likewise elements filed over many voxels while walks read whole
+    // voxels (a grid with hierarchy elements, whose expansions file the
+    // large boxes of a face or its patches): the first kRangedEntries such
+    // entries are kept by range, and a walk merges those whose range holds
+    // its voxel into the voxel's own list by ordinal, the order the list
+    // would have given them. A packing files them in the voxels' lists
+    // first.
+    static constexpr unsigned long kRangedEntries = 64;
+    static constexpr unsigned long kRangedEntryVoxels = 8; // the fewest voxels of one
+    struct RangedEntry {
+        GkVoxelEntry m_sEntry;
+        uint32_t m_uLow[3];
+        uint32_t m_uHigh[3];
+    };
+    std::vector<RangedEntry> m_sRangedEntries;
+    std::vector<uint64_t> m_sRangedAxes; // nx + ny + nz masks, x first
+    uint64_t m_uRangedLive = 0;          // a bit for each ranged entry
+    long my_SpillRanged();
+    uint64_t my_RangedHere(long const* index) const
+    {
+        if (!m_uRangedLive)
+            return 0;
+        uint64_t const* const axes = m_sRangedAxes.data();
+        unsigned long const nx = m_ulCount[0], ny = m_ulCount[1];
+        return axes[index[0]] & axes[nx + (unsigned long)index[1]] & axes[nx + ny + (unsigned long)index[2]];
+    }
     uint64_t my_HierarchyHere(long const* index) const
     {
         if (!m_uHierarchyPending)

@@ -826,6 +826,35 @@ long GkGrid::AddElement(void* data, const GkExtent3d& box)
         }
     }
     if (!sides) {
+        unsigned long const span = (unsigned long)(high[0] - low[0] + 1) * (unsigned long)(high[1] - low[1] + 1) *
+                                   (unsigned long)(high[2] - low[2] + 1);
+        if (m_bElementLists <= 0 && span >= kRangedEntryVoxels && m_sRangedEntries.size() < kRangedEntries) {
+            RangedEntry ranged;
+            ranged.m_sEntry = filed;
+            for (int a = 0; a < 3; ++a) {
+                ranged.m_uLow[a] = (uint32_t)low[a];
+                ranged.m_uHigh[a] = (uint32_t)high[a];
+            }
+            try {
+                if (m_sRangedAxes.empty())
+                    m_sRangedAxes.assign(m_ulCount[0] + ny + nz, 0);
+                m_sRangedEntries.push_back(ranged);
+            } catch (std::bad_alloc const&) {
+                GKGRID_FAIL(1006);
+            }
+            uint64_t const bit = uint64_t(1) << (m_sRangedEntries.size() - 1);
+            unsigned long offset = 0;
+            for (int a = 0; a < 3; ++a) {
+                for (long q = low[a]; q <= high[a]; ++q)
+                    m_sRangedAxes[offset + (unsigned long)q] |= bit;
+                offset += m_ulCount[a];
+            }
+            m_uRangedLive |= bit;
+            // Counted as the voxels' lists would hold it: packings come as
+            // they would.
+            m_ulLoose[0] += span;
+            return 1000;
+        }
         // Without side lists a voxel takes the entry into its whole list
         // alone, and its mark of holding elements.
         GkVoxelList* const whole = m_pLists[0];
@@ -1186,12 +1215,44 @@ unsigned GkGrid::my_RadiusCode(double wide) const
 // dropped, the whole voxels' lists alone. Without room for the new arrays,
 // or with a voxel's side lists too long for the offsets, nothing changes
 // (0).
+// Files the ranged entries in the lists of their voxels, each in its place
+// by ordinal among the entries there, and marks the voxels. Failing part
+// way, some may be both filed and ranged: a walk then meets such an element
+// twice in a voxel, and the second time finds it stamped or turned away as
+// the first.
+long GkGrid::my_SpillRanged()
+{
+    unsigned long const ny = m_ulCount[1], nz = m_ulCount[2];
+    for (RangedEntry const& ranged : m_sRangedEntries)
+        for (unsigned long i = ranged.m_uLow[0]; i <= ranged.m_uHigh[0]; ++i)
+            for (unsigned long j = ranged.m_uLow[1]; j <= ranged.m_uHigh[1]; ++j)
+                for (unsigned long k = ranged.m_uLow[2]; k <= ranged.m_uHigh[2]; ++k) {
+                    unsigned long const at = (i * ny + j) * nz + k;
+                    GkVoxelList& list = m_pLists[0][at];
+                    if (!my_AppendEntry(list, ranged.m_sEntry))
+                        GKGRID_FAIL(1006);
+                    uint32_t place = list.m_uCount - 1;
+                    while (place > 0 && list.m_pEntries[place - 1].m_uOrdinal > ranged.m_sEntry.m_uOrdinal) {
+                        list.m_pEntries[place] = list.m_pEntries[place - 1];
+                        --place;
+                    }
+                    list.m_pEntries[place] = ranged.m_sEntry;
+                    m_pVoxelFlags[at] |= 1;
+                }
+    m_sRangedEntries.clear();
+    std::fill(m_sRangedAxes.begin(), m_sRangedAxes.end(), 0);
+    m_uRangedLive = 0;
+    return 1000;
+}
+
 int GkGrid::my_Pack()
 {
     int const lists = m_bSideLists ? 7 : 1;
     for (int l = 0; l < lists; ++l)
         if (!m_pLists[l])
             return 0;
+    if (m_uRangedLive && my_SpillRanged() != 1000)
+        return 0;
     unsigned long const total = m_ulCount[0] * m_ulCount[1] * m_ulCount[2];
     unsigned long const ny = m_ulCount[1], nz = m_ulCount[2];
     if (total >= 0xffffffffUL / 8)
@@ -1482,7 +1543,8 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
                                  (unsigned long)m_lCurrent[2];
         // Most voxels of a large grid hold nothing the walk reads there, and
         // nothing to expand: it asks ahead and steps on at once.
-        if (!(m_pVoxelFlags[at] & (m_iList ? (2u << m_iList) | 2u : 0xffu)) && !my_HierarchyHere(m_lCurrent)) {
+        if (!(m_pVoxelFlags[at] & (m_iList ? (2u << m_iList) | 2u : 0xffu)) && !my_HierarchyHere(m_lCurrent) &&
+            !my_RangedHere(m_lCurrent)) {
             my_PrefetchAhead();
             if (!advance()) {
                 done = 1;
@@ -1576,7 +1638,9 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
             loose = m_pLists[list][at].m_pEntries;
             length[1] = m_pLists[list][at].m_uCount;
         }
-        unsigned long const filed = length[0] + length[1];
+        // Ranged entries are kept only while walks read whole voxels.
+        uint64_t const ranged = list ? 0 : my_RangedHere(m_lCurrent);
+        unsigned long const filed = length[0] + length[1] + (unsigned long)__builtin_popcountll(ranged);
         my_PrefetchAhead();
         Filed* const* const blocks = m_sFiled.data();
         // Two passes: the voxel's own entries first, keeping the numbers of
@@ -1632,7 +1696,18 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
                          my_lattice_point(lz, hz, slot->m_uCentre[2]) - oz, radii[slot->m_uRadius] + room,
                          slot->m_uOrdinal);
         }
-        if (length[1])
+        if (ranged) {
+            // Merged by ordinal: the voxel's list is in filing order.
+            unsigned long e = 0;
+            for (uint64_t r = ranged; r; r &= r - 1) {
+                GkVoxelEntry const& one = m_sRangedEntries[(unsigned long)__builtin_ctzll(r)].m_sEntry;
+                for (; e < length[1] && loose[e].m_uOrdinal < one.m_uOrdinal; ++e)
+                    keep(loose + e, 1);
+                keep(&one, 1);
+            }
+            if (e < length[1])
+                keep(loose + e, length[1] - e);
+        } else if (length[1])
             keep(loose, length[1]);
         for (unsigned long e = 0; e < kept; ++e) {
             unsigned long const ordinal = passed[e];
