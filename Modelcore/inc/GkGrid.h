@@ -450,6 +450,7 @@ private:
     std::vector<uint64_t> m_sRangedAxes; // nx + ny + nz masks, x first
     uint64_t m_uRangedLive = 0;          // a bit for each ranged entry
     long my_SpillRanged();
+    int my_MakeWholeLists();
     uint64_t my_RangedHere(long const* index) const
     {
         if (!m_uRangedLive)

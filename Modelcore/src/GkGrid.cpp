@@ -495,11 +495,10 @@ GkGrid::GkGrid(const GkExtent3d& box, unsigned long* counts)
         m_pRows = static_cast<GkVoxel**>(gkos_CallocUncleared(nx * ny, sizeof(GkVoxel*), pool));
         planes = static_cast<GkVoxel***>(gkos_CallocUncleared(nx, sizeof(GkVoxel**), pool));
         m_pVoxelFlags = static_cast<unsigned char*>(gkos_Calloc(nx * ny * nz, 1, pool));
-        m_pLists[0] = static_cast<GkVoxelList*>(gkos_Calloc(nx * ny * nz, sizeof(GkVoxelList), pool));
     } catch (std::bad_alloc const&) {
         planes = nullptr;
     }
-    if (!planes || !m_pVoxelFlags || !m_pLists[0]) {
+    if (!planes || !m_pVoxelFlags) {
         for (int l = 0; l < 7; ++l) {
             if (m_pLists[l])
                 gkos_Free(m_pLists[l], pool);
@@ -789,6 +788,14 @@ long GkGrid::AddElement(void* data, const GkExtent3d& box)
     if (status != 1000)
         GKGRID_FAIL(status);
     unsigned long const ny = m_ulCount[1], nz = m_ulCount[2];
+    unsigned long const span = (unsigned long)(high[0] - low[0] + 1) * (unsigned long)(high[1] - low[1] + 1) *
+                               (unsigned long)(high[2] - low[2] + 1);
+    // The voxels' whole lists are made for the first element filed in them:
+    // a grid whose elements are all kept by range never makes them.
+    int const rangedNext = !m_bSideLists && m_bElementLists <= 0 && span >= kRangedEntryVoxels &&
+                           m_sRangedEntries.size() < kRangedEntries;
+    if (!m_pLists[0] && !rangedNext && !my_MakeWholeLists())
+        GKGRID_FAIL(1006);
     if (m_bSideLists && !m_pLists[1]) {
         // Without room for them the walks read whole voxels.
         unsigned long const total = m_ulCount[0] * ny * nz;
@@ -826,9 +833,7 @@ long GkGrid::AddElement(void* data, const GkExtent3d& box)
         }
     }
     if (!sides) {
-        unsigned long const span = (unsigned long)(high[0] - low[0] + 1) * (unsigned long)(high[1] - low[1] + 1) *
-                                   (unsigned long)(high[2] - low[2] + 1);
-        if (m_bElementLists <= 0 && span >= kRangedEntryVoxels && m_sRangedEntries.size() < kRangedEntries) {
+        if (rangedNext) {
             RangedEntry ranged;
             ranged.m_sEntry = filed;
             for (int a = 0; a < 3; ++a) {
@@ -1220,8 +1225,23 @@ unsigned GkGrid::my_RadiusCode(double wide) const
 // way, some may be both filed and ranged: a walk then meets such an element
 // twice in a voxel, and the second time finds it stamped or turned away as
 // the first.
+int GkGrid::my_MakeWholeLists()
+{
+    if (m_pLists[0])
+        return 1;
+    try {
+        m_pLists[0] = static_cast<GkVoxelList*>(
+            gkos_Calloc(m_ulCount[0] * m_ulCount[1] * m_ulCount[2], sizeof(GkVoxelList), GetMemPool()));
+    } catch (std::bad_alloc const&) {
+        m_pLists[0] = nullptr;
+    }
+    return m_pLists[0] != nullptr;
+}
+
 long GkGrid::my_SpillRanged()
 {
+    if (!my_MakeWholeLists())
+        GKGRID_FAIL(1006);
     unsigned long const ny = m_ulCount[1], nz = m_ulCount[2];
     for (RangedEntry const& ranged : m_sRangedEntries)
         for (unsigned long i = ranged.m_uLow[0]; i <= ranged.m_uHigh[0]; ++i)
@@ -1248,11 +1268,11 @@ long GkGrid::my_SpillRanged()
 int GkGrid::my_Pack()
 {
     int const lists = m_bSideLists ? 7 : 1;
+    if (m_uRangedLive && my_SpillRanged() != 1000)
+        return 0;
     for (int l = 0; l < lists; ++l)
         if (!m_pLists[l])
             return 0;
-    if (m_uRangedLive && my_SpillRanged() != 1000)
-        return 0;
     unsigned long const total = m_ulCount[0] * m_ulCount[1] * m_ulCount[2];
     unsigned long const ny = m_ulCount[1], nz = m_ulCount[2];
     if (total >= 0xffffffffUL / 8)
@@ -1400,7 +1420,7 @@ void GkGrid::my_PrefetchNext() const
             } else
                 __builtin_prefetch(m_pPackedVoxels + at);
         }
-        if (m_ulLoose[list]) {
+        if (m_ulLoose[list] && m_pLists[list]) {
             GkVoxelList const* header = m_pLists[list] + at;
             if (ahead == 1)
                 __builtin_prefetch(header->m_pEntries);
@@ -1450,7 +1470,7 @@ void GkGrid::my_LookAhead()
             continue;
         if (m_pPackedVoxels)
             __builtin_prefetch(m_pPackedVoxels + at);
-        if (m_ulLoose[list])
+        if (m_ulLoose[list] && m_pLists[list])
             __builtin_prefetch(m_pLists[list] + at);
         int const last = m_iAheadFirst + m_iAheadCount;
         Ahead& found = m_sAhead[last >= kAheadFull ? last - kAheadFull : last];
@@ -1475,7 +1495,7 @@ void GkGrid::my_LookAhead()
             __builtin_prefetch(m_pPacked + (to - 1));
         }
     }
-    if (m_ulLoose[list]) {
+    if (m_ulLoose[list] && m_pLists[list]) {
         GkVoxelList const& loose = m_pLists[list][next.m_ulAt];
         if (loose.m_uCount) {
             __builtin_prefetch(loose.m_pEntries);
@@ -1634,13 +1654,13 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
             packed = m_pPacked + from;
             length[0] = to - from;
         }
-        if (voxel && m_ulLoose[list]) {
+        if (voxel && m_ulLoose[list] && m_pLists[list]) {
             loose = m_pLists[list][at].m_pEntries;
             length[1] = m_pLists[list][at].m_uCount;
         }
         // Ranged entries are kept only while walks read whole voxels.
         uint64_t const ranged = list ? 0 : my_RangedHere(m_lCurrent);
-        unsigned long const filed = length[0] + length[1] + (unsigned long)__builtin_popcountll(ranged);
+        unsigned long const filed = length[0] + length[1] + (ranged ? kRangedEntries : 0);
         my_PrefetchAhead();
         Filed* const* const blocks = m_sFiled.data();
         // Two passes: the voxel's own entries first, keeping the numbers of
