@@ -792,8 +792,8 @@ long GkGrid::AddElement(void* data, const GkExtent3d& box)
                                (unsigned long)(high[2] - low[2] + 1);
     // The voxels' whole lists are made for the first element filed in them:
     // a grid whose elements are all kept by range never makes them.
-    int const rangedNext = !m_bSideLists && m_bElementLists <= 0 && span >= kRangedEntryVoxels &&
-                           m_sRangedEntries.size() < kRangedEntries;
+    int const rangedNext = !m_bSideLists && m_bHierarchyByRange && m_bElementLists <= 0 &&
+                           span >= kRangedEntryVoxels && m_sRangedEntries.size() < kRangedEntries;
     if (!m_pLists[0] && !rangedNext && !my_MakeWholeLists())
         GKGRID_FAIL(1006);
     if (m_bSideLists && !m_pLists[1]) {
@@ -924,27 +924,40 @@ long GkGrid::AddHierarchyElement(GkHierarchyElement* element, const GkExtent3d& 
         range.m_uHigh[a] = (uint32_t)high[a];
     }
     try {
+        if (m_sHierarchyRanges.capacity() == 0)
+            m_sHierarchyRanges.reserve(64);
         m_sHierarchyRanges.resize(slot + 1, range);
         m_sHierarchyRanges[slot] = range;
-        if (m_sHierarchyAxes.empty())
-            m_sHierarchyAxes.assign(m_ulCount[0] + m_ulCount[1] + m_ulCount[2], 0);
+        unsigned long const word = slot / 64;
+        if (m_bHierarchyByRange && slot < kRangedHierarchy && word >= m_ulHierarchyWords) {
+            m_sHierarchyAxes.resize((word + 1) * (m_ulCount[0] + m_ulCount[1] + m_ulCount[2]), 0);
+            m_ulHierarchyWords = word + 1;
+        }
     } catch (std::bad_alloc const&) {
         GKGRID_FAIL(1006);
     }
     if (m_bHierarchyByRange && slot < kRangedHierarchy) {
-        uint64_t const bit = uint64_t(1) << slot;
-        unsigned long offset = 0;
+        unsigned long const word = slot / 64;
+        uint64_t const bit = uint64_t(1) << (slot % 64);
+        unsigned long offset = word * (m_ulCount[0] + m_ulCount[1] + m_ulCount[2]);
         for (int a = 0; a < 3; ++a) {
             for (long q = low[a]; q <= high[a]; ++q)
                 m_sHierarchyAxes[offset + (unsigned long)q] |= bit;
             offset += m_ulCount[a];
         }
-        m_uHierarchyPending |= bit;
+        m_uHierarchyPending[word] |= bit;
     } else if (m_bHierarchyByRange) {
         // Too many for the masks: walks read the voxels' lists from now on,
         // every element's, marked where one is not yet expanded.
         m_bHierarchyByRange = 0;
-        m_uHierarchyPending = 0;
+        for (unsigned long w = 0; w < kHierarchyWords; ++w)
+            m_uHierarchyPending[w] = 0;
+        m_ulHierarchyWords = 0;
+        if (m_uRangedLive) {
+            status = my_SpillRanged();
+            if (status != 1000)
+                GKGRID_FAIL(status);
+        }
         if (m_bHierarchyLists <= 0) {
             status = my_ListHierarchy();
             if (status != 1000)
@@ -1563,8 +1576,9 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
                                  (unsigned long)m_lCurrent[2];
         // Most voxels of a large grid hold nothing the walk reads there, and
         // nothing to expand: it asks ahead and steps on at once.
-        if (!(m_pVoxelFlags[at] & (m_iList ? (2u << m_iList) | 2u : 0xffu)) && !my_HierarchyHere(m_lCurrent) &&
-            !my_RangedHere(m_lCurrent)) {
+        int const marked = (m_pVoxelFlags[at] & (m_iList ? (2u << m_iList) | 2u : 0xffu)) != 0;
+        uint64_t const pendingHere = m_ulHierarchyWords ? my_AnyHierarchyHere(m_lCurrent) : 0;
+        if (!marked && !pendingHere && !my_RangedHere(m_lCurrent)) {
             my_PrefetchAhead();
             if (!advance()) {
                 done = 1;
@@ -1577,31 +1591,36 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
         // this voxel is read whole.
         int list = m_iList;
         int waiting = 0;
-        if (m_bHierarchyByRange) {
+        if (pendingHere) {
             // The voxel's pending ones in filing order, as its list would
             // give them: one filed by an expansion comes after it.
             int expanded = 0;
-            for (uint64_t here = my_HierarchyHere(m_lCurrent); here && m_bHierarchyByRange;) {
-                uint64_t const bit = here & (~here + 1);
-                GkHierarchyElement* h = (*m_pHierarchyElements)[(unsigned long)__builtin_ctzll(here)];
-                if (h->m_bExpanded) {
-                    m_uHierarchyPending &= ~bit;
-                } else {
+            for (unsigned long w = 0; w < m_ulHierarchyWords; ++w) {
+                uint64_t here = my_HierarchyHere(m_lCurrent, w);
+                while (here) {
+                    uint64_t const bit = here & (~here + 1);
+                    GkHierarchyElement* h = (*m_pHierarchyElements)[64 * w + (unsigned long)__builtin_ctzll(here)];
+                    here &= here - 1;
+                    if (h->m_bExpanded) {
+                        m_uHierarchyPending[w] &= ~bit;
+                        continue;
+                    }
                     if (m_dWalkReach >= 0.0 && h->m_ulMetWalk != m_ulWalk) {
                         h->m_bMet = h->MayBeMet(m_sOrigin, m_sDirection, m_dWalkReach);
                         h->m_ulMetWalk = m_ulWalk;
                     }
                     if (m_dWalkReach >= 0.0 && !h->m_bMet) {
                         waiting = 1;
-                    } else {
-                        h->ExpandHierarchy(this);
-                        h->m_bExpanded = 1;
-                        m_uHierarchyPending &= ~bit;
-                        expanded = 1;
-                        list = 0;
+                        continue;
                     }
+                    h->ExpandHierarchy(this);
+                    h->m_bExpanded = 1;
+                    m_uHierarchyPending[w] &= ~bit;
+                    expanded = 1;
+                    list = 0;
+                    // What the expansion filed here comes after it.
+                    here = m_bHierarchyByRange ? my_HierarchyHere(m_lCurrent, w) & ~(bit | (bit - 1)) : 0;
                 }
-                here = my_HierarchyHere(m_lCurrent) & ~(bit | (bit - 1));
             }
             if (expanded)
                 room = roomNow();
@@ -1610,8 +1629,10 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
         for (int expanded = 1; expanded && voxel && (m_pVoxelFlags[at] & 2) && voxel->m_pHierarchyElements;) {
             expanded = 0;
             waiting = 0;
-            for (unsigned long i = 0; i < voxel->m_pHierarchyElements->GetSize(); ++i) {
-                GkHierarchyElement* h = (*voxel->m_pHierarchyElements)[i];
+            // An expansion may add to the list, and move it: read again after one.
+            GkTA<GkHierarchyElement*> const* const listed = voxel->m_pHierarchyElements;
+            for (unsigned long i = 0; i < listed->GetSize(); ++i) {
+                GkHierarchyElement* h = listed->GetDataArray()[i];
                 if (h->m_bExpanded)
                     continue;
                 if (m_dWalkReach >= 0.0) {
