@@ -453,7 +453,13 @@ private:
     std::vector<RangedEntry> m_sRangedEntries;
     std::vector<uint64_t> m_sRangedAxes; // nx + ny + nz masks, x first
     uint64_t m_uRangedLive = 0;          // a bit for each ranged entry
+    // The voxels' lists' entries they stand for: the whole lists' count
+    // (m_ulLoose[0]) holds only entries in the lists, which are then made.
+    unsigned long m_ulRangedLoose = 0;
     long my_SpillRanged();
+    template <bool kRanged>
+    long my_Step(double limit, int& done, long* index, GkSArray<GkGridElement*>& hits, GkTA<double>& entries,
+                 GkTA<double>& exits);
     int my_MakeWholeLists();
     uint64_t my_RangedHere(long const* index) const
     {

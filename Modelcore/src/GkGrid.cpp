@@ -857,7 +857,7 @@ long GkGrid::AddElement(void* data, const GkExtent3d& box)
             m_uRangedLive |= bit;
             // Counted as the voxels' lists would hold it: packings come as
             // they would.
-            m_ulLoose[0] += span;
+            m_ulRangedLoose += span;
             return 1000;
         }
         // Without side lists a voxel takes the entry into its whole list
@@ -1087,6 +1087,7 @@ long GkGrid::Setup3DDDA(const GkVector3d& origin, const GkVector3d& direction, i
     unsigned long loose = 0;
     for (int l = 0; l < lists; ++l)
         loose += m_ulLoose[l];
+    loose += m_ulRangedLoose;
     int const due = loose && m_ulWalkStamp - m_ulLastPacking >= kPackingWalks &&
                     (4 * loose >= m_ulPacked || m_ulWalkStamp - m_ulLastFiling >= m_ulPacked / 64 + 1);
     int const packed = due && my_Pack();
@@ -1275,6 +1276,8 @@ long GkGrid::my_SpillRanged()
     m_sRangedEntries.clear();
     std::fill(m_sRangedAxes.begin(), m_sRangedAxes.end(), 0);
     m_uRangedLive = 0;
+    m_ulLoose[0] += m_ulRangedLoose;
+    m_ulRangedLoose = 0;
     return 1000;
 }
 
@@ -1433,7 +1436,7 @@ void GkGrid::my_PrefetchNext() const
             } else
                 __builtin_prefetch(m_pPackedVoxels + at);
         }
-        if (m_ulLoose[list] && m_pLists[list]) {
+        if (m_ulLoose[list]) {
             GkVoxelList const* header = m_pLists[list] + at;
             if (ahead == 1)
                 __builtin_prefetch(header->m_pEntries);
@@ -1483,7 +1486,7 @@ void GkGrid::my_LookAhead()
             continue;
         if (m_pPackedVoxels)
             __builtin_prefetch(m_pPackedVoxels + at);
-        if (m_ulLoose[list] && m_pLists[list])
+        if (m_ulLoose[list])
             __builtin_prefetch(m_pLists[list] + at);
         int const last = m_iAheadFirst + m_iAheadCount;
         Ahead& found = m_sAhead[last >= kAheadFull ? last - kAheadFull : last];
@@ -1508,7 +1511,7 @@ void GkGrid::my_LookAhead()
             __builtin_prefetch(m_pPacked + (to - 1));
         }
     }
-    if (m_ulLoose[list] && m_pLists[list]) {
+    if (m_ulLoose[list]) {
         GkVoxelList const& loose = m_pLists[list][next.m_ulAt];
         if (loose.m_uCount) {
             __builtin_prefetch(loose.m_pEntries);
@@ -1517,8 +1520,23 @@ void GkGrid::my_LookAhead()
     }
 }
 
-long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>& hits, GkTA<double>& entries,
+long GkGrid::Step3DDDA(double limit, int& done, long* index, GkSArray<GkGridElement*>& hits, GkTA<double>& entries,
                        GkTA<double>& exits)
+{
+    // Nothing comes to be kept by range during a step of a grid that keeps
+    // nothing so when it begins (no entry, no hierarchy element pending):
+    // its hierarchy elements, if any, are expanded or listed in the voxels,
+    // and so is what their expansions file. Such a step looks for nothing by
+    // range.
+    static_assert(kHierarchyWords == 2, "two words of pending hierarchy elements");
+    if (m_uHierarchyPending[0] | m_uHierarchyPending[1] | m_uRangedLive)
+        return my_Step<true>(limit, done, index, hits, entries, exits);
+    return my_Step<false>(limit, done, index, hits, entries, exits);
+}
+
+template <bool kRanged>
+long GkGrid::my_Step(double limit, int& done, long*, GkSArray<GkGridElement*>& hits, GkTA<double>& entries,
+                     GkTA<double>& exits)
 {
     done = 0;
     hits.ReSet();
@@ -1577,8 +1595,8 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
         // Most voxels of a large grid hold nothing the walk reads there, and
         // nothing to expand: it asks ahead and steps on at once.
         int const marked = (m_pVoxelFlags[at] & (m_iList ? (2u << m_iList) | 2u : 0xffu)) != 0;
-        uint64_t const pendingHere = m_ulHierarchyWords ? my_AnyHierarchyHere(m_lCurrent) : 0;
-        if (!marked && !pendingHere && !my_RangedHere(m_lCurrent)) {
+        uint64_t const pendingHere = kRanged && m_ulHierarchyWords ? my_AnyHierarchyHere(m_lCurrent) : 0;
+        if (!marked && !pendingHere && (!kRanged || !my_RangedHere(m_lCurrent))) {
             my_PrefetchAhead();
             if (!advance()) {
                 done = 1;
@@ -1675,12 +1693,12 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
             packed = m_pPacked + from;
             length[0] = to - from;
         }
-        if (voxel && m_ulLoose[list] && m_pLists[list]) {
+        if (voxel && m_ulLoose[list]) {
             loose = m_pLists[list][at].m_pEntries;
             length[1] = m_pLists[list][at].m_uCount;
         }
         // Ranged entries are kept only while walks read whole voxels.
-        uint64_t const ranged = list ? 0 : my_RangedHere(m_lCurrent);
+        uint64_t const ranged = !kRanged || list ? 0 : my_RangedHere(m_lCurrent);
         unsigned long const filed = length[0] + length[1] + (ranged ? kRangedEntries : 0);
         my_PrefetchAhead();
         Filed* const* const blocks = m_sFiled.data();
@@ -1792,7 +1810,10 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
             }
             StepHit const found = {entry, exit, element, (unsigned long)ordinal};
             try {
-                m_sStepHits.insert(m_sStepHits.begin() + (long)at, found);
+                if (at == m_sStepHits.size())
+                    m_sStepHits.push_back(found);
+                else
+                    m_sStepHits.insert(m_sStepHits.begin() + (long)at, found);
             } catch (std::bad_alloc const&) {
                 GKGRID_FAIL(1006);
             }
