@@ -311,6 +311,7 @@ private:
         unsigned long m_ulOrdinal;
     };
     std::vector<StepHit> m_sStepHits;
+    long my_PlaceHit(size_t at, StepHit const& found);
     // Bounds the distance of every element's centre from the origin: with
     // the ray origin's, it sizes the room the lattice spheres are
     // given for the rounding of the walk's own arithmetic.

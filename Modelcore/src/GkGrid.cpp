@@ -1534,6 +1534,18 @@ long GkGrid::Step3DDDA(double limit, int& done, long* index, GkSArray<GkGridElem
     return my_Step<false>(limit, done, index, hits, entries, exits);
 }
 
+// The one place a step's hit is put among those before it, for both kinds
+// of step: made once, kept in line there.
+__attribute__((noinline)) long GkGrid::my_PlaceHit(size_t at, StepHit const& found)
+{
+    try {
+        m_sStepHits.insert(m_sStepHits.begin() + (long)at, found);
+    } catch (std::bad_alloc const&) {
+        return 1006;
+    }
+    return 1000;
+}
+
 template <bool kRanged>
 long GkGrid::my_Step(double limit, int& done, long*, GkSArray<GkGridElement*>& hits, GkTA<double>& entries,
                      GkTA<double>& exits)
@@ -1809,14 +1821,14 @@ long GkGrid::my_Step(double limit, int& done, long*, GkSArray<GkGridElement*>& h
                 }
             }
             StepHit const found = {entry, exit, element, (unsigned long)ordinal};
-            try {
-                if (at == m_sStepHits.size())
+            if (at == m_sStepHits.size()) {
+                try {
                     m_sStepHits.push_back(found);
-                else
-                    m_sStepHits.insert(m_sStepHits.begin() + (long)at, found);
-            } catch (std::bad_alloc const&) {
+                } catch (std::bad_alloc const&) {
+                    GKGRID_FAIL(1006);
+                }
+            } else if (my_PlaceHit(at, found) != 1000)
                 GKGRID_FAIL(1006);
-            }
         }
         // A step returns the hits of one voxel: they are sorted here and
         // handed out at once.
