@@ -666,7 +666,7 @@ TEST_F(GkGridTest, WalksAmongManyLargeElementsReturnWhatTheirRuleReturns)
         bool packedBetween; // enough walks between the two rounds for a packing
     } const table[] = {
         {4, 0, 20, false}, {70, 0, 2, false},  {40, 20, 2, false}, {260, 0, 1, false},
-        {250, 3, 1, false}, {60, 2, 3, true}, {6, 0, 12, true},
+        {120, 4, 1, false}, {60, 2, 3, true}, {6, 0, 12, true},
     };
     GkVector3d const size(8.0, 6.0, 5.0);
     size_t compared = 0;
