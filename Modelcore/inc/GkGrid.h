@@ -311,6 +311,7 @@ private:
         unsigned long m_ulOrdinal;
     };
     std::vector<StepHit> m_sStepHits;
+    long my_PlaceHit(size_t at, StepHit const& found);
     // Bounds the distance of every element's centre from the origin: with
     // the ray origin's, it sizes the room the lattice spheres are
     // given for the rounding of the walk's own arithmetic.
@@ -403,6 +404,86 @@ private:
     // elements are filed from then on.
     int m_bElementLists = 0;
     long my_ListElements() const;
+
+    // The voxels' records are made for the first reader of voxels or of
+    // their hierarchy lists: a walk reads neither while hierarchy elements
+    // are found by range (below).
+    int m_bRecordsReady = 0;
+    void my_ReadyRecords();
+    // Hierarchy elements are kept by the box of voxels each was filed in
+    // (parallel to the grid's list of them, in filing order). A large face
+    // covers most of a small grid's voxels, and a list in each costs more
+    // than the walks that read them. While there are at most
+    // kRangedHierarchy of them a walk finds those of a voxel from masks
+    // per voxel index on each axis, a word for each 64 elements, the
+    // element's bit set where its range holds the index: the voxel's
+    // elements, in filing order, are the bits of the three masks' meet that
+    // are still pending (not known to be expanded), word by word. Beyond that the voxels' lists are made and walks read
+    // them; readers of voxels have them made on first asking, and kept
+    // from then on.
+    static constexpr unsigned long kHierarchyWords = 2;
+    static constexpr unsigned long kRangedHierarchy = 64 * kHierarchyWords;
+    struct HierarchyRange {
+        uint32_t m_uLow[3];
+        uint32_t m_uHigh[3];
+    };
+    std::vector<HierarchyRange> m_sHierarchyRanges;
+    std::vector<uint64_t> m_sHierarchyAxes; // for each word nx + ny + nz masks, x first
+    uint64_t m_uHierarchyPending[kHierarchyWords] = {};
+    unsigned long m_ulHierarchyWords = 0; // words in use
+    int m_bHierarchyByRange = 1;
+    int m_bHierarchyLists = 0; // 1 made, -1 could not be made
+    long my_ListHierarchy() const;
+    long my_FileHierarchyInVoxels(unsigned long slot);
+    // Likewise elements filed over many voxels while walks read whole
+    // voxels (a grid with hierarchy elements, whose expansions file the
+    // large boxes of a face or its patches): the first kRangedEntries such
+    // entries are kept by range, and a walk merges those whose range holds
+    // its voxel into the voxel's own list by ordinal, the order the list
+    // would have given them. A packing files them in the voxels' lists
+    // first, and so does the end of the hierarchy elements' ranges: a grid
+    // of that many serves walks through many voxels that hold neither, and
+    // there the masks' look costs more than the filing saves.
+    static constexpr unsigned long kRangedEntries = 64;
+    static constexpr unsigned long kRangedEntryVoxels = 8; // the fewest voxels of one
+    struct RangedEntry {
+        GkVoxelEntry m_sEntry;
+        uint32_t m_uLow[3];
+        uint32_t m_uHigh[3];
+    };
+    std::vector<RangedEntry> m_sRangedEntries;
+    std::vector<uint64_t> m_sRangedAxes; // nx + ny + nz masks, x first
+    uint64_t m_uRangedLive = 0;          // a bit for each ranged entry
+    // The voxels' lists' entries they stand for: the whole lists' count
+    // (m_ulLoose[0]) holds only entries in the lists, which are then made.
+    unsigned long m_ulRangedLoose = 0;
+    long my_SpillRanged();
+    template <bool kRanged>
+    long my_Step(double limit, int& done, long* index, GkSArray<GkGridElement*>& hits, GkTA<double>& entries,
+                 GkTA<double>& exits);
+    int my_MakeWholeLists();
+    uint64_t my_RangedHere(long const* index) const
+    {
+        if (!m_uRangedLive)
+            return 0;
+        uint64_t const* const axes = m_sRangedAxes.data();
+        unsigned long const nx = m_ulCount[0], ny = m_ulCount[1];
+        return axes[index[0]] & axes[nx + (unsigned long)index[1]] & axes[nx + ny + (unsigned long)index[2]];
+    }
+    uint64_t my_HierarchyHere(long const* index, unsigned long word) const
+    {
+        unsigned long const nx = m_ulCount[0], ny = m_ulCount[1];
+        uint64_t const* const axes = m_sHierarchyAxes.data() + word * (nx + ny + m_ulCount[2]);
+        return axes[index[0]] & axes[nx + (unsigned long)index[1]] & axes[nx + ny + (unsigned long)index[2]] &
+               m_uHierarchyPending[word];
+    }
+    uint64_t my_AnyHierarchyHere(long const* index) const
+    {
+        uint64_t any = 0;
+        for (unsigned long w = 0; w < m_ulHierarchyWords; ++w)
+            any |= my_HierarchyHere(index, w);
+        return any;
+    }
 
 public:
     // The walk state, read by the caller.

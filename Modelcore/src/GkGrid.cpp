@@ -495,11 +495,10 @@ GkGrid::GkGrid(const GkExtent3d& box, unsigned long* counts)
         m_pRows = static_cast<GkVoxel**>(gkos_CallocUncleared(nx * ny, sizeof(GkVoxel*), pool));
         planes = static_cast<GkVoxel***>(gkos_CallocUncleared(nx, sizeof(GkVoxel**), pool));
         m_pVoxelFlags = static_cast<unsigned char*>(gkos_Calloc(nx * ny * nz, 1, pool));
-        m_pLists[0] = static_cast<GkVoxelList*>(gkos_Calloc(nx * ny * nz, sizeof(GkVoxelList), pool));
     } catch (std::bad_alloc const&) {
         planes = nullptr;
     }
-    if (!planes || !m_pVoxelFlags || !m_pLists[0]) {
+    if (!planes || !m_pVoxelFlags) {
         for (int l = 0; l < 7; ++l) {
             if (m_pLists[l])
                 gkos_Free(m_pLists[l], pool);
@@ -522,11 +521,8 @@ GkGrid::GkGrid(const GkExtent3d& box, unsigned long* counts)
     }
     for (unsigned long i = 0; i < nx; ++i) {
         planes[i] = m_pRows + i * ny;
-        for (unsigned long j = 0; j < ny; ++j) {
+        for (unsigned long j = 0; j < ny; ++j)
             planes[i][j] = m_pRecords + (i * ny + j) * nz;
-            for (unsigned long k = 0; k < nz; ++k)
-                planes[i][j][k].Init(this);
-        }
     }
     m_pHierarchyElements = new (GetContext()) GkTA<GkHierarchyElement*>(0, nullptr, 0);
     if (m_pHierarchyElements)
@@ -554,7 +550,7 @@ GkGrid::~GkGrid()
     if (m_pRecords) {
         unsigned long const total = m_ulCount[0] * m_ulCount[1] * m_ulCount[2];
         // Made in place in the list blocks: only their own buffers go.
-        if (m_bListsGrew) {
+        if (m_bListsGrew && m_bRecordsReady) {
             for (unsigned long i = 0; i < total; ++i) {
                 my_drop_list(m_pRecords[i].m_pElements);
                 my_drop_list(m_pRecords[i].m_pHierarchyElements);
@@ -626,6 +622,9 @@ long GkGrid::GetVoxelAddress(const GkVector3d& point, long* index, int& outside)
 // the lists unreadable (-1): no reader is handed a partial one.
 long GkGrid::my_ListElements() const
 {
+    long const hierarchy = my_ListHierarchy();
+    if (hierarchy != 1000)
+        GKGRID_FAIL(hierarchy);
     if (m_bElementLists)
         return m_bElementLists > 0 ? 1000 : 1006;
     GkGrid& grid = const_cast<GkGrid&>(*this);
@@ -646,6 +645,54 @@ long GkGrid::my_ListElements() const
                 }
     }
     grid.m_bElementLists = 1;
+    return 1000;
+}
+
+void GkGrid::my_ReadyRecords()
+{
+    if (m_bRecordsReady)
+        return;
+    unsigned long const total = m_ulCount[0] * m_ulCount[1] * m_ulCount[2];
+    for (unsigned long at = 0; at < total; ++at)
+        m_pRecords[at].Init(this);
+    m_bRecordsReady = 1;
+}
+
+// Files hierarchy element slot in the lists of the voxels of its range,
+// marking them as holding one not yet expanded when walks read the lists.
+long GkGrid::my_FileHierarchyInVoxels(unsigned long slot)
+{
+    GkHierarchyElement* const element = (*m_pHierarchyElements)[slot];
+    HierarchyRange const& range = m_sHierarchyRanges[slot];
+    unsigned long const ny = m_ulCount[1], nz = m_ulCount[2];
+    unsigned char const mark = m_bHierarchyByRange || element->m_bExpanded ? 0 : 2;
+    for (unsigned long i = range.m_uLow[0]; i <= range.m_uHigh[0]; ++i)
+        for (unsigned long j = range.m_uLow[1]; j <= range.m_uHigh[1]; ++j)
+            for (unsigned long k = range.m_uLow[2]; k <= range.m_uHigh[2]; ++k) {
+                unsigned long const at = (i * ny + j) * nz + k;
+                if (!my_Append(m_pRecords[at].m_pHierarchyElements, element))
+                    GKGRID_FAIL(1006);
+                m_pVoxelFlags[at] |= mark;
+            }
+    return 1000;
+}
+
+// Makes the voxels' hierarchy lists of every hierarchy element filed so
+// far, in filing order; later filings add to them at once. A failure leaves
+// them unreadable (-1).
+long GkGrid::my_ListHierarchy() const
+{
+    if (m_bHierarchyLists)
+        return m_bHierarchyLists > 0 ? 1000 : 1006;
+    GkGrid& grid = const_cast<GkGrid&>(*this);
+    grid.my_ReadyRecords();
+    grid.m_bHierarchyLists = -1;
+    for (unsigned long slot = 0; slot < m_sHierarchyRanges.size(); ++slot) {
+        long const status = grid.my_FileHierarchyInVoxels(slot);
+        if (status != 1000)
+            GKGRID_FAIL(status);
+    }
+    grid.m_bHierarchyLists = 1;
     return 1000;
 }
 
@@ -741,6 +788,14 @@ long GkGrid::AddElement(void* data, const GkExtent3d& box)
     if (status != 1000)
         GKGRID_FAIL(status);
     unsigned long const ny = m_ulCount[1], nz = m_ulCount[2];
+    unsigned long const span = (unsigned long)(high[0] - low[0] + 1) * (unsigned long)(high[1] - low[1] + 1) *
+                               (unsigned long)(high[2] - low[2] + 1);
+    // The voxels' whole lists are made for the first element filed in them:
+    // a grid whose elements are all kept by range never makes them.
+    int const rangedNext = !m_bSideLists && m_bHierarchyByRange && m_bElementLists <= 0 &&
+                           span >= kRangedEntryVoxels && m_sRangedEntries.size() < kRangedEntries;
+    if (!m_pLists[0] && !rangedNext && !my_MakeWholeLists())
+        GKGRID_FAIL(1006);
     if (m_bSideLists && !m_pLists[1]) {
         // Without room for them the walks read whole voxels.
         unsigned long const total = m_ulCount[0] * ny * nz;
@@ -778,6 +833,33 @@ long GkGrid::AddElement(void* data, const GkExtent3d& box)
         }
     }
     if (!sides) {
+        if (rangedNext) {
+            RangedEntry ranged;
+            ranged.m_sEntry = filed;
+            for (int a = 0; a < 3; ++a) {
+                ranged.m_uLow[a] = (uint32_t)low[a];
+                ranged.m_uHigh[a] = (uint32_t)high[a];
+            }
+            try {
+                if (m_sRangedAxes.empty())
+                    m_sRangedAxes.assign(m_ulCount[0] + ny + nz, 0);
+                m_sRangedEntries.push_back(ranged);
+            } catch (std::bad_alloc const&) {
+                GKGRID_FAIL(1006);
+            }
+            uint64_t const bit = uint64_t(1) << (m_sRangedEntries.size() - 1);
+            unsigned long offset = 0;
+            for (int a = 0; a < 3; ++a) {
+                for (long q = low[a]; q <= high[a]; ++q)
+                    m_sRangedAxes[offset + (unsigned long)q] |= bit;
+                offset += m_ulCount[a];
+            }
+            m_uRangedLive |= bit;
+            // Counted as the voxels' lists would hold it: packings come as
+            // they would.
+            m_ulRangedLoose += span;
+            return 1000;
+        }
         // Without side lists a voxel takes the entry into its whole list
         // alone, and its mark of holding elements.
         GkVoxelList* const whole = m_pLists[0];
@@ -832,18 +914,73 @@ long GkGrid::AddHierarchyElement(GkHierarchyElement* element, const GkExtent3d& 
     m_bSideLists = 0;
     // The voxels of the box, as a box query finds them, without the list.
     long low[3], high[3];
-    long const status = my_VoxelRange(box, low, high);
+    long status = my_VoxelRange(box, low, high);
     if (status != 1000)
         GKGRID_FAIL(status);
-    unsigned long const ny = m_ulCount[1], nz = m_ulCount[2];
-    for (long i = low[0]; i <= high[0]; ++i)
-        for (long j = low[1]; j <= high[1]; ++j)
-            for (long k = low[2]; k <= high[2]; ++k) {
-                unsigned long const at = ((unsigned long)i * ny + (unsigned long)j) * nz + (unsigned long)k;
-                if (!my_Append(m_pRecords[at].m_pHierarchyElements, element))
-                    GKGRID_FAIL(1006);
-                m_pVoxelFlags[at] |= 2;
-            }
+    unsigned long const slot = m_pHierarchyElements->GetSize() - 1;
+    HierarchyRange range;
+    for (int a = 0; a < 3; ++a) {
+        range.m_uLow[a] = (uint32_t)low[a];
+        range.m_uHigh[a] = (uint32_t)high[a];
+    }
+    try {
+        if (m_sHierarchyRanges.capacity() == 0)
+            m_sHierarchyRanges.reserve(64);
+        m_sHierarchyRanges.resize(slot + 1, range);
+        m_sHierarchyRanges[slot] = range;
+        unsigned long const word = slot / 64;
+        if (m_bHierarchyByRange && slot < kRangedHierarchy && word >= m_ulHierarchyWords) {
+            m_sHierarchyAxes.resize((word + 1) * (m_ulCount[0] + m_ulCount[1] + m_ulCount[2]), 0);
+            m_ulHierarchyWords = word + 1;
+        }
+    } catch (std::bad_alloc const&) {
+        GKGRID_FAIL(1006);
+    }
+    if (m_bHierarchyByRange && slot < kRangedHierarchy) {
+        unsigned long const word = slot / 64;
+        uint64_t const bit = uint64_t(1) << (slot % 64);
+        unsigned long offset = word * (m_ulCount[0] + m_ulCount[1] + m_ulCount[2]);
+        for (int a = 0; a < 3; ++a) {
+            for (long q = low[a]; q <= high[a]; ++q)
+                m_sHierarchyAxes[offset + (unsigned long)q] |= bit;
+            offset += m_ulCount[a];
+        }
+        m_uHierarchyPending[word] |= bit;
+    } else if (m_bHierarchyByRange) {
+        // Too many for the masks: walks read the voxels' lists from now on,
+        // every element's, marked where one is not yet expanded.
+        m_bHierarchyByRange = 0;
+        for (unsigned long w = 0; w < kHierarchyWords; ++w)
+            m_uHierarchyPending[w] = 0;
+        m_ulHierarchyWords = 0;
+        if (m_uRangedLive) {
+            status = my_SpillRanged();
+            if (status != 1000)
+                GKGRID_FAIL(status);
+        }
+        if (m_bHierarchyLists <= 0) {
+            status = my_ListHierarchy();
+            if (status != 1000)
+                GKGRID_FAIL(status);
+            return 1000;
+        }
+        // Listed already: the earlier ones' voxels take their marks.
+        unsigned long const ny = m_ulCount[1], nz = m_ulCount[2];
+        for (unsigned long earlier = 0; earlier < slot; ++earlier) {
+            HierarchyRange const& r = m_sHierarchyRanges[earlier];
+            if ((*m_pHierarchyElements)[earlier]->m_bExpanded)
+                continue;
+            for (unsigned long i = r.m_uLow[0]; i <= r.m_uHigh[0]; ++i)
+                for (unsigned long j = r.m_uLow[1]; j <= r.m_uHigh[1]; ++j)
+                    for (unsigned long k = r.m_uLow[2]; k <= r.m_uHigh[2]; ++k)
+                        m_pVoxelFlags[(i * ny + j) * nz + k] |= 2;
+        }
+    }
+    if (m_bHierarchyLists > 0) {
+        status = my_FileHierarchyInVoxels(slot);
+        if (status != 1000)
+            GKGRID_FAIL(status);
+    }
     return 1000;
 }
 
@@ -950,6 +1087,7 @@ long GkGrid::Setup3DDDA(const GkVector3d& origin, const GkVector3d& direction, i
     unsigned long loose = 0;
     for (int l = 0; l < lists; ++l)
         loose += m_ulLoose[l];
+    loose += m_ulRangedLoose;
     int const due = loose && m_ulWalkStamp - m_ulLastPacking >= kPackingWalks &&
                     (4 * loose >= m_ulPacked || m_ulWalkStamp - m_ulLastFiling >= m_ulPacked / 64 + 1);
     int const packed = due && my_Pack();
@@ -1096,9 +1234,58 @@ unsigned GkGrid::my_RadiusCode(double wide) const
 // dropped, the whole voxels' lists alone. Without room for the new arrays,
 // or with a voxel's side lists too long for the offsets, nothing changes
 // (0).
+// Files the ranged entries in the lists of their voxels, each in its place
+// by ordinal among the entries there, and marks the voxels. Failing part
+// way, some may be both filed and ranged: a walk then meets such an element
+// twice in a voxel, and the second time finds it stamped or turned away as
+// the first.
+int GkGrid::my_MakeWholeLists()
+{
+    if (m_pLists[0])
+        return 1;
+    try {
+        m_pLists[0] = static_cast<GkVoxelList*>(
+            gkos_Calloc(m_ulCount[0] * m_ulCount[1] * m_ulCount[2], sizeof(GkVoxelList), GetMemPool()));
+    } catch (std::bad_alloc const&) {
+        m_pLists[0] = nullptr;
+    }
+    return m_pLists[0] != nullptr;
+}
+
+long GkGrid::my_SpillRanged()
+{
+    if (!my_MakeWholeLists())
+        GKGRID_FAIL(1006);
+    unsigned long const ny = m_ulCount[1], nz = m_ulCount[2];
+    for (RangedEntry const& ranged : m_sRangedEntries)
+        for (unsigned long i = ranged.m_uLow[0]; i <= ranged.m_uHigh[0]; ++i)
+            for (unsigned long j = ranged.m_uLow[1]; j <= ranged.m_uHigh[1]; ++j)
+                for (unsigned long k = ranged.m_uLow[2]; k <= ranged.m_uHigh[2]; ++k) {
+                    unsigned long const at = (i * ny + j) * nz + k;
+                    GkVoxelList& list = m_pLists[0][at];
+                    if (!my_AppendEntry(list, ranged.m_sEntry))
+                        GKGRID_FAIL(1006);
+                    uint32_t place = list.m_uCount - 1;
+                    while (place > 0 && list.m_pEntries[place - 1].m_uOrdinal > ranged.m_sEntry.m_uOrdinal) {
+                        list.m_pEntries[place] = list.m_pEntries[place - 1];
+                        --place;
+                    }
+                    list.m_pEntries[place] = ranged.m_sEntry;
+                    m_pVoxelFlags[at] |= 1;
+                }
+    m_sRangedEntries.clear();
+    std::fill(m_sRangedAxes.begin(), m_sRangedAxes.end(), 0);
+    m_uRangedLive = 0;
+    m_ulLoose[0] += m_ulRangedLoose;
+    m_ulRangedLoose = 0;
+    return 1000;
+}
+
 int GkGrid::my_Pack()
 {
     int const lists = m_bSideLists ? 7 : 1;
+    if (m_uRangedLive && my_SpillRanged() != 1000)
+        return 0;
     for (int l = 0; l < lists; ++l)
         if (!m_pLists[l])
             return 0;
@@ -1333,8 +1520,35 @@ void GkGrid::my_LookAhead()
     }
 }
 
-long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>& hits, GkTA<double>& entries,
+long GkGrid::Step3DDDA(double limit, int& done, long* index, GkSArray<GkGridElement*>& hits, GkTA<double>& entries,
                        GkTA<double>& exits)
+{
+    // Nothing comes to be kept by range during a step of a grid that keeps
+    // nothing so when it begins (no entry, no hierarchy element pending):
+    // its hierarchy elements, if any, are expanded or listed in the voxels,
+    // and so is what their expansions file. Such a step looks for nothing by
+    // range.
+    static_assert(kHierarchyWords == 2, "two words of pending hierarchy elements");
+    if (m_uHierarchyPending[0] | m_uHierarchyPending[1] | m_uRangedLive)
+        return my_Step<true>(limit, done, index, hits, entries, exits);
+    return my_Step<false>(limit, done, index, hits, entries, exits);
+}
+
+// The one place a step's hit is put among those before it, for both kinds
+// of step: made once, kept in line there.
+__attribute__((noinline)) long GkGrid::my_PlaceHit(size_t at, StepHit const& found)
+{
+    try {
+        m_sStepHits.insert(m_sStepHits.begin() + (long)at, found);
+    } catch (std::bad_alloc const&) {
+        return 1006;
+    }
+    return 1000;
+}
+
+template <bool kRanged>
+long GkGrid::my_Step(double limit, int& done, long*, GkSArray<GkGridElement*>& hits, GkTA<double>& entries,
+                     GkTA<double>& exits)
 {
     done = 0;
     hits.ReSet();
@@ -1392,7 +1606,9 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
                                  (unsigned long)m_lCurrent[2];
         // Most voxels of a large grid hold nothing the walk reads there, and
         // nothing to expand: it asks ahead and steps on at once.
-        if (!(m_pVoxelFlags[at] & (m_iList ? (2u << m_iList) | 2u : 0xffu))) {
+        int const marked = (m_pVoxelFlags[at] & (m_iList ? (2u << m_iList) | 2u : 0xffu)) != 0;
+        uint64_t const pendingHere = kRanged && m_ulHierarchyWords ? my_AnyHierarchyHere(m_lCurrent) : 0;
+        if (!marked && !pendingHere && (!kRanged || !my_RangedHere(m_lCurrent))) {
             my_PrefetchAhead();
             if (!advance()) {
                 done = 1;
@@ -1400,17 +1616,53 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
             }
             continue;
         }
-        GkVoxel* voxel = m_pVoxelFlags[at] ? m_pRecords + at : nullptr;
         // Expansions may add hierarchy elements here: pass until none is
         // left. Their elements may lie in voxels already walked as well, so
         // this voxel is read whole.
         int list = m_iList;
         int waiting = 0;
+        if (pendingHere) {
+            // The voxel's pending ones in filing order, as its list would
+            // give them: one filed by an expansion comes after it.
+            int expanded = 0;
+            for (unsigned long w = 0; w < m_ulHierarchyWords; ++w) {
+                uint64_t here = my_HierarchyHere(m_lCurrent, w);
+                while (here) {
+                    uint64_t const bit = here & (~here + 1);
+                    GkHierarchyElement* h = (*m_pHierarchyElements)[64 * w + (unsigned long)__builtin_ctzll(here)];
+                    here &= here - 1;
+                    if (h->m_bExpanded) {
+                        m_uHierarchyPending[w] &= ~bit;
+                        continue;
+                    }
+                    if (m_dWalkReach >= 0.0 && h->m_ulMetWalk != m_ulWalk) {
+                        h->m_bMet = h->MayBeMet(m_sOrigin, m_sDirection, m_dWalkReach);
+                        h->m_ulMetWalk = m_ulWalk;
+                    }
+                    if (m_dWalkReach >= 0.0 && !h->m_bMet) {
+                        waiting = 1;
+                        continue;
+                    }
+                    h->ExpandHierarchy(this);
+                    h->m_bExpanded = 1;
+                    m_uHierarchyPending[w] &= ~bit;
+                    expanded = 1;
+                    list = 0;
+                    // What the expansion filed here comes after it.
+                    here = m_bHierarchyByRange ? my_HierarchyHere(m_lCurrent, w) & ~(bit | (bit - 1)) : 0;
+                }
+            }
+            if (expanded)
+                room = roomNow();
+        }
+        GkVoxel* voxel = m_pVoxelFlags[at] ? m_pRecords + at : nullptr;
         for (int expanded = 1; expanded && voxel && (m_pVoxelFlags[at] & 2) && voxel->m_pHierarchyElements;) {
             expanded = 0;
             waiting = 0;
-            for (unsigned long i = 0; i < voxel->m_pHierarchyElements->GetSize(); ++i) {
-                GkHierarchyElement* h = (*voxel->m_pHierarchyElements)[i];
+            // An expansion may add to the list, and move it: read again after one.
+            GkTA<GkHierarchyElement*> const* const listed = voxel->m_pHierarchyElements;
+            for (unsigned long i = 0; i < listed->GetSize(); ++i) {
+                GkHierarchyElement* h = listed->GetDataArray()[i];
                 if (h->m_bExpanded)
                     continue;
                 if (m_dWalkReach >= 0.0) {
@@ -1457,7 +1709,9 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
             loose = m_pLists[list][at].m_pEntries;
             length[1] = m_pLists[list][at].m_uCount;
         }
-        unsigned long const filed = length[0] + length[1];
+        // Ranged entries are kept only while walks read whole voxels.
+        uint64_t const ranged = !kRanged || list ? 0 : my_RangedHere(m_lCurrent);
+        unsigned long const filed = length[0] + length[1] + (ranged ? kRangedEntries : 0);
         my_PrefetchAhead();
         Filed* const* const blocks = m_sFiled.data();
         // Two passes: the voxel's own entries first, keeping the numbers of
@@ -1513,7 +1767,18 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
                          my_lattice_point(lz, hz, slot->m_uCentre[2]) - oz, radii[slot->m_uRadius] + room,
                          slot->m_uOrdinal);
         }
-        if (length[1])
+        if (ranged) {
+            // Merged by ordinal: the voxel's list is in filing order.
+            unsigned long e = 0;
+            for (uint64_t r = ranged; r; r &= r - 1) {
+                GkVoxelEntry const& one = m_sRangedEntries[(unsigned long)__builtin_ctzll(r)].m_sEntry;
+                for (; e < length[1] && loose[e].m_uOrdinal < one.m_uOrdinal; ++e)
+                    keep(loose + e, 1);
+                keep(&one, 1);
+            }
+            if (e < length[1])
+                keep(loose + e, length[1] - e);
+        } else if (length[1])
             keep(loose, length[1]);
         for (unsigned long e = 0; e < kept; ++e) {
             unsigned long const ordinal = passed[e];
@@ -1556,11 +1821,14 @@ long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>&
                 }
             }
             StepHit const found = {entry, exit, element, (unsigned long)ordinal};
-            try {
-                m_sStepHits.insert(m_sStepHits.begin() + (long)at, found);
-            } catch (std::bad_alloc const&) {
+            if (at == m_sStepHits.size()) {
+                try {
+                    m_sStepHits.push_back(found);
+                } catch (std::bad_alloc const&) {
+                    GKGRID_FAIL(1006);
+                }
+            } else if (my_PlaceHit(at, found) != 1000)
                 GKGRID_FAIL(1006);
-            }
         }
         // A step returns the hits of one voxel: they are sorted here and
         // handed out at once.

@@ -625,6 +625,128 @@ TEST_F(GkGridTest, WalksReturnWhatTheirRuleReturns)
     EXPECT_GT(compared, 500u); // the rays meet the boxes
 }
 
+// A hierarchy element that files its boxes and then further hierarchy
+// elements when it is expanded.
+class NestingHierarchy : public FixedHierarchy {
+public:
+    NestingHierarchy(std::vector<GkExtent3d> boxes, std::vector<int>* payloads,
+                     std::vector<std::pair<GkExtent3d, std::vector<GkExtent3d>>> children)
+        : FixedHierarchy(std::move(boxes), payloads), m_children(std::move(children)), m_childPayloads(payloads)
+    {
+    }
+    long ExpandHierarchy(GkGrid* grid) override
+    {
+        long status = FixedHierarchy::ExpandHierarchy(grid);
+        for (auto const& child : m_children) {
+            if (status != 1000)
+                break;
+            status = grid->AddHierarchyElement(new (GetContext()) FixedHierarchy(child.second, m_childPayloads),
+                                               child.first);
+        }
+        return status;
+    }
+
+private:
+    std::vector<std::pair<GkExtent3d, std::vector<GkExtent3d>>> m_children;
+    std::vector<int>* m_childPayloads;
+};
+
+// Many hierarchy elements over large boxes, more than a walk can find by
+// their ranges (some only filed by expansions during a walk), expanding into
+// more large boxes than are kept by range, some of them the same box (equal
+// entries, the filing order decides), and a packing between rounds of
+// walks: the grid returns, step by step, what its rule returns, and the
+// expansions come in the same order.
+TEST_F(GkGridTest, WalksAmongManyLargeElementsReturnWhatTheirRuleReturns)
+{
+    struct Case {
+        int hierarchy;      // filed before the walks
+        int nested;         // of them, those filing 3 more hierarchy elements each when expanded
+        int boxes;          // filed by each expansion
+        bool packedBetween; // enough walks between the two rounds for a packing
+    } const table[] = {
+        {4, 0, 20, false}, {70, 0, 2, false},  {40, 20, 2, false}, {260, 0, 1, false},
+        {120, 4, 1, false}, {60, 2, 3, true}, {6, 0, 12, true},
+    };
+    GkVector3d const size(8.0, 6.0, 5.0);
+    size_t compared = 0;
+    for (Case const& t : table) {
+        std::mt19937 random(1000 + t.hierarchy + t.nested);
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        auto point = [&]() { return GkVector3d(size.x * unit(random), size.y * unit(random), size.z * unit(random)); };
+        auto box = [&](double scale) {
+            GkVector3d const p = point(), q = p + scale * GkVector3d(unit(random), unit(random), unit(random));
+            return Box(p, GkVector3d(std::fmin(q.x, size.x), std::fmin(q.y, size.y), std::fmin(q.z, size.z)));
+        };
+        std::vector<GkExtent3d> own;
+        for (int i = 0; i < 30; ++i)
+            own.push_back(box(1.0));
+        struct Made {
+            GkExtent3d box;
+            std::vector<GkExtent3d> filed;
+            std::vector<std::pair<GkExtent3d, std::vector<GkExtent3d>>> children;
+        };
+        std::vector<Made> made(t.hierarchy);
+        for (int h = 0; h < t.hierarchy; ++h) {
+            made[h].box = box(4.0);
+            for (int i = 0; i < t.boxes; ++i)
+                made[h].filed.push_back(i % 4 == 3 ? made[h].filed[i - 1] : box(5.0));
+            for (int c = 0; h < t.nested && c < 3; ++c)
+                made[h].children.push_back({box(4.0), {box(5.0), box(2.0)}});
+        }
+        std::vector<int> payloads[2];
+        std::unique_ptr<GkGrid> grids[2];
+        std::vector<int> ownData(own.size());
+        for (int g = 0; g < 2; ++g) {
+            payloads[g].reserve(4096);
+            grids[g] = Make(Box(GkVector3d(0, 0, 0), size), 8, 6, 5);
+            for (size_t i = 0; i < own.size(); ++i)
+                ASSERT_EQ(1000, grids[g]->AddElement(&ownData[i], own[i]));
+            for (Made const& m : made) {
+                GkHierarchyElement* element = new (ctx) NestingHierarchy(m.filed, &payloads[g], m.children);
+                ASSERT_EQ(1000, grids[g]->AddHierarchyElement(element, m.box));
+            }
+        }
+        for (int round = 0; round < 2; ++round) {
+            for (int ray = 0; ray < 30; ++ray) {
+                GkVector3d const from = ray % 3 ? point() : GkVector3d(-2.0, -1.0, -1.5);
+                GkVector3d direction = point() - from;
+                if (direction.LengthSquared() < 1e-6)
+                    continue;
+                direction.Unitize();
+                std::vector<double> limits;
+                for (int s = 0; s < 60; ++s)
+                    limits.push_back(ray % 2 && s % 3 == 1 ? 1.0 + 0.1 * s : 1e20);
+                auto const expected = WalkByTheRule(*grids[1], from, direction, limits);
+                auto const got = WalkByTheGrid(*grids[0], ctx, from, direction, limits);
+                ASSERT_EQ(expected.size(), got.size()) << t.hierarchy << " round " << round << " ray " << ray;
+                for (size_t s = 0; s < got.size(); ++s) {
+                    ASSERT_EQ(expected[s].size(), got[s].size()) << t.hierarchy << " ray " << ray << " step " << s;
+                    for (size_t k = 0; k < got[s].size(); ++k) {
+                        auto place = [&](void* data, int g) -> long {
+                            int* p = static_cast<int*>(data);
+                            if (p >= ownData.data() && p < ownData.data() + ownData.size())
+                                return p - ownData.data();
+                            return 1000 + (p - payloads[g].data());
+                        };
+                        EXPECT_EQ(place(expected[s][k].data, 1), place(got[s][k].data, 0));
+                        EXPECT_EQ(expected[s][k].entry, got[s][k].entry);
+                        EXPECT_EQ(expected[s][k].exit, got[s][k].exit);
+                        ++compared;
+                    }
+                }
+            }
+            ASSERT_EQ(payloads[1].size(), payloads[0].size()) << t.hierarchy; // the same expansions
+            // Walks that step nowhere, enough for the next walk to pack.
+            for (unsigned long w = 0; t.packedBetween && round == 0 && w < GkGrid::kPackingWalks; ++w) {
+                int miss = 0;
+                ASSERT_EQ(1000, grids[0]->Setup3DDDA(GkVector3d(4, 3, 2.5), GkVector3d(0, 0, 1), miss));
+            }
+        }
+    }
+    EXPECT_GT(compared, 1000u);
+}
+
 // Elements filed in batches between walks, some batches too small to be
 // packed with the earlier ones at once, some repeating earlier boxes (equal
 // entries, so the filing order decides their order): after every batch the
