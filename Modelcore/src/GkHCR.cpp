@@ -37,6 +37,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <unordered_map>
 #include <vector>
@@ -1899,8 +1900,48 @@ long GkHCR::IntersectCurveWithSilhouettes(GkCurveClass& curveClass)
 
     GkVector3d const& V = m_vViewDirection;
     MyStraightSpan const span = my_straight_span(*curve, interval, V);
-    MyArcMemo arcMemo;
-    MyHull ownHull;
+    // A curved silhouette edge cut in turn is one of its own candidates: its
+    // arc and hull are those measured when it was met as another's
+    // silhouette, or are measured once here for every edge that meets it
+    // later. The same curve over the same interval (to the bit) measures the
+    // same. A straight span is measured afresh: that costs less than finding
+    // its edge among the candidates.
+    MyArcMemo localArc;
+    MyArcMemo* ownArc = &localArc;
+    MyHull localHull;
+    const MyHull* ownHull = nullptr;
+    const GkEdge* ownEdge = nullptr;
+    if (!span.straight) {
+        for (unsigned long i = 0; i < edges.GetSize() && !ownEdge; ++i) {
+            const GkEdge* edge = static_cast<const GkEdge*>(edges[i]);
+            if (edge->GetCurve() != curve)
+                continue;
+            GkExtent1d const edgeInterval = edge->GetInterval();
+            double const ends[2] = {edgeInterval.GetMin(), edgeInterval.GetMax()};
+            double const mine[2] = {interval.GetMin(), interval.GetMax()};
+            if (std::memcmp(ends, mine, sizeof ends) == 0)
+                ownEdge = edge;
+        }
+        if (ownEdge) {
+            if (!m_pSpanMemo)
+                m_pSpanMemo = new MySpanMemo;
+            if (curve->GetDegree() == 2)
+                ownArc = &m_pSpanMemo->Arc(ownEdge, *curve, interval);
+        }
+    }
+    MyArcMemo& arcMemo = *ownArc;
+    // Read once, when a straight silhouette first asks for it.
+    auto hullOfOwn = [&]() -> const MyHull& {
+        if (!ownHull) {
+            if (ownEdge) {
+                ownHull = &m_pSpanMemo->Hull(ownEdge, *curve, interval);
+            } else {
+                my_hull_points(*curve, interval, localHull);
+                ownHull = &localHull;
+            }
+        }
+        return *ownHull;
+    };
     for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
         GkVertex* vertex = static_cast<GkVertex*>(vertices[i]);
         GkVector3d const P = vertex->GetPoint();
@@ -1965,11 +2006,9 @@ long GkHCR::IntersectCurveWithSilhouettes(GkCurveClass& curveClass)
         if (!m_pSpanMemo)
             m_pSpanMemo = new MySpanMemo;
         MyStraightSpan const& second = m_pSpanMemo->Get(edge, *other, otherInterval, V);
-        if (!span.straight && second.straight && !ownHull.read)
-            my_hull_points(*curve, interval, ownHull);
         if (span.straight && second.straight ? my_segments_apart(span, second, V, reach)
             : span.straight ? my_hull_clear_of_span(m_pSpanMemo->Hull(edge, *other, otherInterval), span, V, reach)
-            : second.straight ? my_hull_clear_of_span(ownHull, second, V, reach)
+            : second.straight ? my_hull_clear_of_span(hullOfOwn(), second, V, reach)
                               : 0)
             continue;
         auto cut = [&](const GkSolution& solution) -> long {
