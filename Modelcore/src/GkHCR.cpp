@@ -132,6 +132,24 @@ MyStraightSpan my_straight_span(const GkCurve& curve, const GkExtent1d& interval
     return span;
 }
 
+// The curve's point at a parameter; at an end of its straight span, to the
+// bit, the end the span was measured with (the same evaluation): most cuts
+// of a straight edge fall on its ends.
+long my_point_of_span(const GkCurve& curve, const MyStraightSpan& span, double t, GkVector3d& point)
+{
+    if (span.straight) {
+        if (std::memcmp(&t, &span.a, sizeof t) == 0) {
+            point = span.A;
+            return 1000;
+        }
+        if (std::memcmp(&t, &span.b, sizeof t) == 0) {
+            point = span.B;
+            return 1000;
+        }
+    }
+    return curve.EvaluatePoint(t, point);
+}
+
 // Projected distance from a point to a straight span.
 double my_distance_to_span(const MyStraightSpan& span, const GkVector3d& P, const GkVector3d& V)
 {
@@ -1949,7 +1967,7 @@ long GkHCR::IntersectCurveWithSilhouettes(GkCurveClass& curveClass)
         auto cut = [&](const GkSolution& solution) -> long {
             double const t = solution.m_sStart.m_dParameters[0];
             GkVector3d c;
-            long const evaluated = curve->EvaluatePoint(t, c);
+            long const evaluated = my_point_of_span(*curve, span, t, c);
             if (evaluated != 1000)
                 return MY_FAIL(evaluated);
             if (c.z > P.z + m_dDepthTolerance)
@@ -2018,9 +2036,9 @@ long GkHCR::IntersectCurveWithSilhouettes(GkCurveClass& curveClass)
                 double const t = ends[e]->m_dParameters[0];
                 double const u = ends[e]->m_dParameters[1];
                 GkVector3d c, q;
-                long evaluated = curve->EvaluatePoint(t, c);
+                long evaluated = my_point_of_span(*curve, span, t, c);
                 if (evaluated == 1000)
-                    evaluated = other->EvaluatePoint(u, q);
+                    evaluated = my_point_of_span(*other, second, u, q);
                 if (evaluated != 1000)
                     return MY_FAIL(evaluated);
                 if (!(q.z + m_dDepthTolerance > c.z))
