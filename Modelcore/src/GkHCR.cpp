@@ -170,11 +170,13 @@ int my_segments_apart(const MyStraightSpan& one, const MyStraightSpan& two, cons
     auto side = [&V](const MyStraightSpan& line, const GkVector3d& P) {
         return ((line.d * my_across(P - line.A, V)).Dot(V));
     };
-    double const s1 = side(one, two.A), s2 = side(one, two.B), s3 = side(two, one.A), s4 = side(two, one.B);
-    int const crossing = !(s1 > 0.0 && s2 > 0.0) && !(s1 < 0.0 && s2 < 0.0) && !(s3 > 0.0 && s4 > 0.0) &&
-                         !(s3 < 0.0 && s4 < 0.0);
-    if (crossing)
-        return 0;
+    // The second pair of sides only where the first leaves a crossing open.
+    double const s1 = side(one, two.A), s2 = side(one, two.B);
+    if (!(s1 > 0.0 && s2 > 0.0) && !(s1 < 0.0 && s2 < 0.0)) {
+        double const s3 = side(two, one.A), s4 = side(two, one.B);
+        if (!(s3 > 0.0 && s4 > 0.0) && !(s3 < 0.0 && s4 < 0.0))
+            return 0;
+    }
     return my_distance_to_span(one, two.A, V) > clear && my_distance_to_span(one, two.B, V) > clear &&
                    my_distance_to_span(two, one.A, V) > clear && my_distance_to_span(two, one.B, V) > clear
                ? 1
