@@ -887,6 +887,8 @@ struct GkHCR::MyCandidateIndex {
     std::vector<uint32_t> seen;  // per entry, the question that last gathered it
     std::vector<uint32_t> found;
     uint32_t question = 0;
+    // Few entries are all tested in turn, in the tree's order: no cells.
+    int flat = 0;
 
     long Cell(double v, double v0, double size, long n) const
     {
@@ -963,6 +965,44 @@ struct GkHCR::MyCandidateIndex {
         found.reserve(n);
         made = 1;
         return 1000;
+    }
+
+    // The entries of a tree of few, in the order a walk of the whole tree
+    // meets them, without cells; made is 1 when they are listed.
+    long BuildFew(const GkContext* context, const GkTree& tree, int& made)
+    {
+        made = 0;
+        GkObjectList* buffer[64];
+        GkTA<GkObjectList*> list(64, buffer, 0);
+        list.SetContext(context);
+        GkExtent3d all(GkVector3d(-DBL_MAX, -DBL_MAX, -DBL_MAX));
+        all.AddPoint3d(GkVector3d(DBL_MAX, DBL_MAX, DBL_MAX));
+        long const status = tree.GetObjectListInBox(all, list);
+        if (status != 1000)
+            return status;
+        unsigned long const n = list.GetSize();
+        entries.resize(n);
+        for (unsigned long i = 0; i < n; ++i) {
+            entries[i].box = list[i]->m_sBox;
+            entries[i].object = list[i]->m_pObject;
+            GkExtent3d const& b = entries[i].box;
+            if (!std::isfinite(b.m_vMin.x) || !std::isfinite(b.m_vMin.y) || !std::isfinite(b.m_vMax.x) ||
+                !std::isfinite(b.m_vMax.y))
+                return 1000;
+        }
+        flat = 1;
+        made = 1;
+        return 1000;
+    }
+
+    // The tree's answer from the listed entries: each whose box meets the
+    // question's (the tree's own test), in the tree's order.
+    void AskFew(const GkExtent3d& box, GkTA<GkObject*>& out) const
+    {
+        out.ReSet();
+        for (const Entry& entry : entries)
+            if (!entry.box.AreDisjoint(box))
+                out.Add(entry.object);
     }
 
     // The tree's answer for a box with finite sides across the view.
@@ -1850,44 +1890,93 @@ int GkHCR::IsPointVisible(GkVector3d& point)
     return hit ? 0 : 1;
 }
 
+namespace {
+
+// Whether a spatial tree files at most the given number of entries, counted
+// down from its top and given up at the first past them (a node of another
+// kind, or a tree too deep for the walk's room, counts as too many).
+int my_tree_of_few(const GkTree& tree, unsigned long few)
+{
+    long const listNode = 8; // a node whose object heads its entry chain
+    const GkTreeNode* stack[64];
+    std::size_t depth = 0;
+    unsigned long count = 0;
+    if (const GkTreeNode* top = tree.GetTopNode())
+        stack[depth++] = top;
+    while (depth) {
+        const GkTreeNode* node = stack[--depth];
+        if (node->m_lKind != listNode)
+            return 0;
+        for (const GkObjectList* e = static_cast<const GkObjectList*>(node->m_pObject); e; e = e->m_pNext)
+            if (++count > few)
+                return 0;
+        for (const GkTreeNode* child : {node->m_pChild1, node->m_pChild2}) {
+            if (!child)
+                continue;
+            if (depth == 64)
+                return 0;
+            stack[depth++] = child;
+        }
+    }
+    return 1;
+}
+
+} // namespace
+
 // The two trees' answers to one box question: from the trees themselves for
 // the first questions after a change, from the indexes once enough have
 // been asked to repay making them (a walk of each whole tree), and from the
-// trees again for a box the cells cannot place.
+// trees again for a box the cells cannot place. Trees of few entries are
+// listed at the first question instead: testing each entry costs less than
+// a walk down to it.
 long GkHCR::my_objects_in_box(const GkExtent3d& box, GkTA<GkObject*>& vertices, GkTA<GkObject*>& edges)
 {
     if (!m_pVertexTree || !m_pEdgeTree)
         return 1006;
     int const finite = std::isfinite(box.m_vMin.x) && std::isfinite(box.m_vMin.y) && std::isfinite(box.m_vMax.x) &&
                        std::isfinite(box.m_vMax.y);
-    if (finite && !m_pVertexIndex && ++m_ulTreeQuestions > 64) {
-        MyCandidateIndex* made[2] = {nullptr, nullptr};
-        int ready[2] = {0, 0};
-        long status = 1000;
-        try {
-            made[0] = new MyCandidateIndex;
-            made[1] = new MyCandidateIndex;
-            status = made[0]->Build(m_pContext, *m_pVertexTree, ready[0]);
-            if (status == 1000)
-                status = made[1]->Build(m_pContext, *m_pEdgeTree, ready[1]);
-        } catch (std::bad_alloc const&) {
-            ready[0] = ready[1] = 0;
-        }
-        if (status == 1000 && ready[0] && ready[1]) {
-            m_pVertexIndex = made[0];
-            m_pEdgeIndex = made[1];
-        } else {
-            // The trees answer on their own; another try only after as many
-            // questions again.
-            delete made[0];
-            delete made[1];
-            m_ulTreeQuestions = 0;
+    if (!m_pVertexIndex && finite) {
+        unsigned long const asked = ++m_ulTreeQuestions;
+        int const few = asked == 1 && my_tree_of_few(*m_pVertexTree, 32) && my_tree_of_few(*m_pEdgeTree, 32);
+        if (few || asked > 64) {
+            MyCandidateIndex* made[2] = {nullptr, nullptr};
+            int ready[2] = {0, 0};
+            long status = 1000;
+            try {
+                made[0] = new MyCandidateIndex;
+                made[1] = new MyCandidateIndex;
+                status = few ? made[0]->BuildFew(m_pContext, *m_pVertexTree, ready[0])
+                             : made[0]->Build(m_pContext, *m_pVertexTree, ready[0]);
+                if (status == 1000)
+                    status = few ? made[1]->BuildFew(m_pContext, *m_pEdgeTree, ready[1])
+                                 : made[1]->Build(m_pContext, *m_pEdgeTree, ready[1]);
+            } catch (std::bad_alloc const&) {
+                ready[0] = ready[1] = 0;
+            }
+            if (status == 1000 && ready[0] && ready[1]) {
+                m_pVertexIndex = made[0];
+                m_pEdgeIndex = made[1];
+            } else {
+                // The trees answer on their own; another try only after as
+                // many questions again (the lists are not tried again).
+                delete made[0];
+                delete made[1];
+                if (!few)
+                    m_ulTreeQuestions = 1;
+            }
         }
     }
-    if (finite && m_pVertexIndex) {
-        m_pVertexIndex->Ask(box, vertices);
-        m_pEdgeIndex->Ask(box, edges);
-        return 1000;
+    if (m_pVertexIndex) {
+        if (m_pVertexIndex->flat) {
+            m_pVertexIndex->AskFew(box, vertices);
+            m_pEdgeIndex->AskFew(box, edges);
+            return 1000;
+        }
+        if (finite) {
+            m_pVertexIndex->Ask(box, vertices);
+            m_pEdgeIndex->Ask(box, edges);
+            return 1000;
+        }
     }
     long const status = m_pVertexTree->GetObjectsInBox(box, vertices);
     return status == 1000 ? m_pEdgeTree->GetObjectsInBox(box, edges) : status;

@@ -634,11 +634,12 @@ TEST(HiddenCurves, ProgressLinesCountAsWrittenWhetherOrNotTheyAreRead)
 
 // Every edge asks the silhouette trees what lies in the column over it; once
 // enough questions have been asked the answers come from an index of the
-// trees instead. Edges of a stud block (straight silhouettes, more edges
-// than questions before the index) and of a cube with a hole (curved
-// outlines, fewer), each classified in round after round: the cuts of every
-// edge, from the trees in the first rounds and from the index later, are
-// the same to the bit.
+// trees instead, and trees of few silhouettes are listed at the first
+// question. Edges of a stud block (straight silhouettes, more edges than
+// questions before the index) and of a cube with a hole (curved outlines,
+// fewer, listed), each classified in round after round: the cuts of every
+// edge, from the trees in the first rounds and from the index later, or
+// from the lists throughout, are the same to the bit.
 TEST(HiddenCurves, EdgesAreCutTheSameWhetherTheTreesOrTheirIndexAnswer)
 {
     struct Case {
