@@ -435,6 +435,17 @@ double my_turn_from(const MyArcMemo& memo, double x, double y)
     return d;
 }
 
+// The ends of the memo's piece, read once for every test that needs them.
+int my_arc_ends(const GkCurve& curve, const GkExtent1d& interval, MyArcMemo& memo)
+{
+    if (!memo.endsTried) {
+        memo.endsTried = 1;
+        memo.endsRead = curve.EvaluatePoint(interval.GetMin(), memo.ends[0]) == 1000 &&
+                        curve.EvaluatePoint(interval.GetMax(), memo.ends[1]) == 1000;
+    }
+    return memo.endsRead;
+}
+
 // 1 when the classified curve is a rational quadratic circular arc over the
 // interval, with its piece measured in the memo.
 int my_arc_piece(const GkCurve& curve, const GkExtent1d& interval, const GkVector3d& V, MyArcMemo& memo)
@@ -448,9 +459,7 @@ int my_arc_piece(const GkCurve& curve, const GkExtent1d& interval, const GkVecto
     if (!spline.IsRational() || !(interval.GetMin() < interval.GetMax()))
         return 0;
     GkVector3d middle;
-    if (curve.EvaluatePoint(interval.GetMin(), memo.ends[0]) != 1000 ||
-        curve.EvaluatePoint(interval.GetMax(), memo.ends[1]) != 1000 ||
-        curve.EvaluatePoint(interval.Evaluate(0.5), middle) != 1000)
+    if (!my_arc_ends(curve, interval, memo) || curve.EvaluatePoint(interval.Evaluate(0.5), middle) != 1000)
         return 0;
     my_arc_test(spline, memo.ends[0], memo.ends[1], memo);
     if (!memo.arc)
@@ -547,12 +556,7 @@ int my_straight_arc_end_solve(const MyStraightSpan& span, const GkCurve& curve, 
 {
     if (!span.straight || curve.GetDegree() != 2)
         return 0;
-    if (!arc.endsTried) {
-        arc.endsTried = 1;
-        arc.endsRead = curve.EvaluatePoint(arcInterval.GetMin(), arc.ends[0]) == 1000 &&
-                       curve.EvaluatePoint(arcInterval.GetMax(), arc.ends[1]) == 1000;
-    }
-    if (!arc.endsRead)
+    if (!my_arc_ends(curve, arcInterval, arc))
         return 0;
     double const scale = 1.0 + std::fmax(span.far, std::fmax(arc.ends[0].Length(), arc.ends[1].Length()));
     GkVector3d const E[2] = {span.A, span.B};
@@ -614,9 +618,9 @@ int my_tangent_arc_end_solve(const GkCurve& curve, const GkExtent1d& interval, c
     const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(curve);
     if (!spline.IsRational() || !(interval.GetMin() < interval.GetMax()))
         return 0;
-    GkVector3d P[2];
-    if (curve.EvaluatePoint(interval.GetMin(), P[0]) != 1000 || curve.EvaluatePoint(interval.GetMax(), P[1]) != 1000)
+    if (!my_arc_ends(curve, interval, memo))
         return 0;
+    const GkVector3d* const P = memo.ends;
     double const scale = 1.0 + std::fmax(span.far, std::fmax(P[0].Length(), P[1].Length()));
     GkVector3d const E[2] = {span.A, span.B};
     int ci = 0, sj = 0;
