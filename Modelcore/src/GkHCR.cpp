@@ -264,12 +264,16 @@ void my_hull_points(const GkCurve& curve, const GkExtent1d& interval, MyHull& hu
             --last;
     }
     hull.usable = 1;
+    // Read in one call, as GetControlPoint reads each: the Euclidean point
+    // and its weight. Only a read that succeeded is looked at, and it writes
+    // every point of the range.
+    double read[64][4];
+    int const all = spline.GetControlPointsExpert(GK_POINT_FORM_EUCLIDEAN_WEIGHT, first, last, 4, &read[0][0]) == 1000;
     for (unsigned long i = first; i <= last; ++i) {
-        GkVector3d p;
-        double weight = 0.0;
-        int const read = spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, i, p, weight) == 1000;
-        hull.valid[hull.count] = read && weight > 0.0 && std::isfinite(p.x) && std::isfinite(p.y) &&
-                                 std::isfinite(p.z);
+        const double* const r = all ? read[i - first] : nullptr;
+        GkVector3d const p = r ? GkVector3d(r[0], r[1], r[2]) : GkVector3d(0.0, 0.0, 0.0);
+        double const weight = r ? r[3] : 0.0;
+        hull.valid[hull.count] = r && weight > 0.0 && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
         hull.points[hull.count][0] = p.x;
         hull.points[hull.count][1] = p.y;
         hull.points[hull.count][2] = p.z;
