@@ -296,7 +296,7 @@ long GkCurveClass::InsertPointClass(const GkPointClass& pc, double t, double tRe
         return status;
     }
     GK_ASSERT(position != 3);
-    const GkCurveInterval piece = m_pData[i];
+    const GkCurveInterval& piece = m_pData[i];
     const double lo = piece.m_sExtent.GetMin();
     const double hi = piece.m_sExtent.GetMax();
 
@@ -326,7 +326,10 @@ long GkCurveClass::InsertPointClass(const GkPointClass& pc, double t, double tRe
         if (interior.m_lPointClass != GK_POINT_UNKNOWN && interior.m_pObject != pc.m_pObject)
             return 1000;
         inserted = 1;
-        InsertAt(i + 1, piece);
+        // The pieces may move as one is made room for: the piece is copied
+        // first. Most points fall on a piece's end and need no copy.
+        const GkCurveInterval whole = piece;
+        InsertAt(i + 1, whole);
         GkCurveInterval& first = m_pData[i];
         GkCurveInterval& second = m_pData[i + 1];
         first.m_sExtent = GkExtent1d(lo, t);

@@ -1,6 +1,7 @@
 // Curve/curve distance: the normal equations of two curves, the local Newton
 // refinement of one answer and the global closest and farthest pairs.
 
+#include "GkBSplineCurve.h"
 #include "GkCurve.h"
 #include "GkCurveInternal.h"
 #include "GkCurveSolveInternal.h"
@@ -790,6 +791,21 @@ private:
 
 } // namespace
 
+namespace {
+
+// Of a plain B-spline only one straight span has a line for its analytic
+// form: the form of any other is never a line, and making it (the circle of
+// an arc) cost more than the rest of a question that needs only lines.
+int my_may_stand_for_line(const GkCurveCache& cache)
+{
+    const GkCurve* curve = cache.GetCurve();
+    if (!curve || curve->GetType() != GK_TYPE_BSPLINE_CURVE)
+        return 1;
+    return curve->GetDegree() == 1 && static_cast<const GkBSplineCurve*>(curve)->GetNumberControlPoints() == 2;
+}
+
+} // namespace
+
 // Every operation runs on the span trees of the two curve caches: the
 // projected intersection through GkCCIGlobalSolver, the others through
 // GkCCGlobalSolver.
@@ -812,7 +828,7 @@ long GkCurve::GlobalCurveSolve(const GkExtent1d& interval, const GkCurve& other,
         return 1006;
     }
     long status;
-    if (op == 15) {
+    if (op == 15 && my_may_stand_for_line(*cache1) && my_may_stand_for_line(*cache2)) {
         GkCurve* line1 = cache1->GetAnalyticCurve();
         GkCurve* line2 = cache2->GetAnalyticCurve();
         if (line1 && line2 && line1->IsKindOf(GK_TYPE_LINE) && line2->IsKindOf(GK_TYPE_LINE) && vectors) {

@@ -37,6 +37,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <unordered_map>
 #include <vector>
@@ -131,6 +132,24 @@ MyStraightSpan my_straight_span(const GkCurve& curve, const GkExtent1d& interval
     return span;
 }
 
+// The curve's point at a parameter; at an end of its straight span, to the
+// bit, the end the span was measured with (the same evaluation): most cuts
+// of a straight edge fall on its ends.
+long my_point_of_span(const GkCurve& curve, const MyStraightSpan& span, double t, GkVector3d& point)
+{
+    if (span.straight) {
+        if (std::memcmp(&t, &span.a, sizeof t) == 0) {
+            point = span.A;
+            return 1000;
+        }
+        if (std::memcmp(&t, &span.b, sizeof t) == 0) {
+            point = span.B;
+            return 1000;
+        }
+    }
+    return curve.EvaluatePoint(t, point);
+}
+
 // Projected distance from a point to a straight span.
 double my_distance_to_span(const MyStraightSpan& span, const GkVector3d& P, const GkVector3d& V)
 {
@@ -151,11 +170,13 @@ int my_segments_apart(const MyStraightSpan& one, const MyStraightSpan& two, cons
     auto side = [&V](const MyStraightSpan& line, const GkVector3d& P) {
         return ((line.d * my_across(P - line.A, V)).Dot(V));
     };
-    double const s1 = side(one, two.A), s2 = side(one, two.B), s3 = side(two, one.A), s4 = side(two, one.B);
-    int const crossing = !(s1 > 0.0 && s2 > 0.0) && !(s1 < 0.0 && s2 < 0.0) && !(s3 > 0.0 && s4 > 0.0) &&
-                         !(s3 < 0.0 && s4 < 0.0);
-    if (crossing)
-        return 0;
+    // The second pair of sides only where the first leaves a crossing open.
+    double const s1 = side(one, two.A), s2 = side(one, two.B);
+    if (!(s1 > 0.0 && s2 > 0.0) && !(s1 < 0.0 && s2 < 0.0)) {
+        double const s3 = side(two, one.A), s4 = side(two, one.B);
+        if (!(s3 > 0.0 && s4 > 0.0) && !(s3 < 0.0 && s4 < 0.0))
+            return 0;
+    }
     return my_distance_to_span(one, two.A, V) > clear && my_distance_to_span(one, two.B, V) > clear &&
                    my_distance_to_span(two, one.A, V) > clear && my_distance_to_span(two, one.B, V) > clear
                ? 1
@@ -243,12 +264,16 @@ void my_hull_points(const GkCurve& curve, const GkExtent1d& interval, MyHull& hu
             --last;
     }
     hull.usable = 1;
+    // Read in one call, as GetControlPoint reads each: the Euclidean point
+    // and its weight. Only a read that succeeded is looked at, and it writes
+    // every point of the range.
+    double read[64][4];
+    int const all = spline.GetControlPointsExpert(GK_POINT_FORM_EUCLIDEAN_WEIGHT, first, last, 4, &read[0][0]) == 1000;
     for (unsigned long i = first; i <= last; ++i) {
-        GkVector3d p;
-        double weight = 0.0;
-        int const read = spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, i, p, weight) == 1000;
-        hull.valid[hull.count] = read && weight > 0.0 && std::isfinite(p.x) && std::isfinite(p.y) &&
-                                 std::isfinite(p.z);
+        const double* const r = all ? read[i - first] : nullptr;
+        GkVector3d const p = r ? GkVector3d(r[0], r[1], r[2]) : GkVector3d(0.0, 0.0, 0.0);
+        double const weight = r ? r[3] : 0.0;
+        hull.valid[hull.count] = r && weight > 0.0 && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
         hull.points[hull.count][0] = p.x;
         hull.points[hull.count][1] = p.y;
         hull.points[hull.count][2] = p.z;
@@ -414,6 +439,17 @@ double my_turn_from(const MyArcMemo& memo, double x, double y)
     return d;
 }
 
+// The ends of the memo's piece, read once for every test that needs them.
+int my_arc_ends(const GkCurve& curve, const GkExtent1d& interval, MyArcMemo& memo)
+{
+    if (!memo.endsTried) {
+        memo.endsTried = 1;
+        memo.endsRead = curve.EvaluatePoint(interval.GetMin(), memo.ends[0]) == 1000 &&
+                        curve.EvaluatePoint(interval.GetMax(), memo.ends[1]) == 1000;
+    }
+    return memo.endsRead;
+}
+
 // 1 when the classified curve is a rational quadratic circular arc over the
 // interval, with its piece measured in the memo.
 int my_arc_piece(const GkCurve& curve, const GkExtent1d& interval, const GkVector3d& V, MyArcMemo& memo)
@@ -427,9 +463,7 @@ int my_arc_piece(const GkCurve& curve, const GkExtent1d& interval, const GkVecto
     if (!spline.IsRational() || !(interval.GetMin() < interval.GetMax()))
         return 0;
     GkVector3d middle;
-    if (curve.EvaluatePoint(interval.GetMin(), memo.ends[0]) != 1000 ||
-        curve.EvaluatePoint(interval.GetMax(), memo.ends[1]) != 1000 ||
-        curve.EvaluatePoint(interval.Evaluate(0.5), middle) != 1000)
+    if (!my_arc_ends(curve, interval, memo) || curve.EvaluatePoint(interval.Evaluate(0.5), middle) != 1000)
         return 0;
     my_arc_test(spline, memo.ends[0], memo.ends[1], memo);
     if (!memo.arc)
@@ -526,12 +560,7 @@ int my_straight_arc_end_solve(const MyStraightSpan& span, const GkCurve& curve, 
 {
     if (!span.straight || curve.GetDegree() != 2)
         return 0;
-    if (!arc.endsTried) {
-        arc.endsTried = 1;
-        arc.endsRead = curve.EvaluatePoint(arcInterval.GetMin(), arc.ends[0]) == 1000 &&
-                       curve.EvaluatePoint(arcInterval.GetMax(), arc.ends[1]) == 1000;
-    }
-    if (!arc.endsRead)
+    if (!my_arc_ends(curve, arcInterval, arc))
         return 0;
     double const scale = 1.0 + std::fmax(span.far, std::fmax(arc.ends[0].Length(), arc.ends[1].Length()));
     GkVector3d const E[2] = {span.A, span.B};
@@ -593,9 +622,9 @@ int my_tangent_arc_end_solve(const GkCurve& curve, const GkExtent1d& interval, c
     const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(curve);
     if (!spline.IsRational() || !(interval.GetMin() < interval.GetMax()))
         return 0;
-    GkVector3d P[2];
-    if (curve.EvaluatePoint(interval.GetMin(), P[0]) != 1000 || curve.EvaluatePoint(interval.GetMax(), P[1]) != 1000)
+    if (!my_arc_ends(curve, interval, memo))
         return 0;
+    const GkVector3d* const P = memo.ends;
     double const scale = 1.0 + std::fmax(span.far, std::fmax(P[0].Length(), P[1].Length()));
     GkVector3d const E[2] = {span.A, span.B};
     int ci = 0, sj = 0;
@@ -881,6 +910,8 @@ struct GkHCR::MyCandidateIndex {
     std::vector<uint32_t> seen;  // per entry, the question that last gathered it
     std::vector<uint32_t> found;
     uint32_t question = 0;
+    // Few entries are all tested in turn, in the tree's order: no cells.
+    int flat = 0;
 
     long Cell(double v, double v0, double size, long n) const
     {
@@ -957,6 +988,44 @@ struct GkHCR::MyCandidateIndex {
         found.reserve(n);
         made = 1;
         return 1000;
+    }
+
+    // The entries of a tree of few, in the order a walk of the whole tree
+    // meets them, without cells; made is 1 when they are listed.
+    long BuildFew(const GkContext* context, const GkTree& tree, int& made)
+    {
+        made = 0;
+        GkObjectList* buffer[64];
+        GkTA<GkObjectList*> list(64, buffer, 0);
+        list.SetContext(context);
+        GkExtent3d all(GkVector3d(-DBL_MAX, -DBL_MAX, -DBL_MAX));
+        all.AddPoint3d(GkVector3d(DBL_MAX, DBL_MAX, DBL_MAX));
+        long const status = tree.GetObjectListInBox(all, list);
+        if (status != 1000)
+            return status;
+        unsigned long const n = list.GetSize();
+        entries.resize(n);
+        for (unsigned long i = 0; i < n; ++i) {
+            entries[i].box = list[i]->m_sBox;
+            entries[i].object = list[i]->m_pObject;
+            GkExtent3d const& b = entries[i].box;
+            if (!std::isfinite(b.m_vMin.x) || !std::isfinite(b.m_vMin.y) || !std::isfinite(b.m_vMax.x) ||
+                !std::isfinite(b.m_vMax.y))
+                return 1000;
+        }
+        flat = 1;
+        made = 1;
+        return 1000;
+    }
+
+    // The tree's answer from the listed entries: each whose box meets the
+    // question's (the tree's own test), in the tree's order.
+    void AskFew(const GkExtent3d& box, GkTA<GkObject*>& out) const
+    {
+        out.ReSet();
+        for (const Entry& entry : entries)
+            if (!entry.box.AreDisjoint(box))
+                out.Add(entry.object);
     }
 
     // The tree's answer for a box with finite sides across the view.
@@ -1923,44 +1992,93 @@ int GkHCR::IsPointVisible(GkVector3d& point)
     return hit ? 0 : 1;
 }
 
+namespace {
+
+// Whether a spatial tree files at most the given number of entries, counted
+// down from its top and given up at the first past them (a node of another
+// kind, or a tree too deep for the walk's room, counts as too many).
+int my_tree_of_few(const GkTree& tree, unsigned long few)
+{
+    long const listNode = 8; // a node whose object heads its entry chain
+    const GkTreeNode* stack[64];
+    std::size_t depth = 0;
+    unsigned long count = 0;
+    if (const GkTreeNode* top = tree.GetTopNode())
+        stack[depth++] = top;
+    while (depth) {
+        const GkTreeNode* node = stack[--depth];
+        if (node->m_lKind != listNode)
+            return 0;
+        for (const GkObjectList* e = static_cast<const GkObjectList*>(node->m_pObject); e; e = e->m_pNext)
+            if (++count > few)
+                return 0;
+        for (const GkTreeNode* child : {node->m_pChild1, node->m_pChild2}) {
+            if (!child)
+                continue;
+            if (depth == 64)
+                return 0;
+            stack[depth++] = child;
+        }
+    }
+    return 1;
+}
+
+} // namespace
+
 // The two trees' answers to one box question: from the trees themselves for
 // the first questions after a change, from the indexes once enough have
 // been asked to repay making them (a walk of each whole tree), and from the
-// trees again for a box the cells cannot place.
+// trees again for a box the cells cannot place. Trees of few entries are
+// listed at the first question instead: testing each entry costs less than
+// a walk down to it.
 long GkHCR::my_objects_in_box(const GkExtent3d& box, GkTA<GkObject*>& vertices, GkTA<GkObject*>& edges)
 {
     if (!m_pVertexTree || !m_pEdgeTree)
         return 1006;
     int const finite = std::isfinite(box.m_vMin.x) && std::isfinite(box.m_vMin.y) && std::isfinite(box.m_vMax.x) &&
                        std::isfinite(box.m_vMax.y);
-    if (finite && !m_pVertexIndex && ++m_ulTreeQuestions > 64) {
-        MyCandidateIndex* made[2] = {nullptr, nullptr};
-        int ready[2] = {0, 0};
-        long status = 1000;
-        try {
-            made[0] = new MyCandidateIndex;
-            made[1] = new MyCandidateIndex;
-            status = made[0]->Build(m_pContext, *m_pVertexTree, ready[0]);
-            if (status == 1000)
-                status = made[1]->Build(m_pContext, *m_pEdgeTree, ready[1]);
-        } catch (std::bad_alloc const&) {
-            ready[0] = ready[1] = 0;
-        }
-        if (status == 1000 && ready[0] && ready[1]) {
-            m_pVertexIndex = made[0];
-            m_pEdgeIndex = made[1];
-        } else {
-            // The trees answer on their own; another try only after as many
-            // questions again.
-            delete made[0];
-            delete made[1];
-            m_ulTreeQuestions = 0;
+    if (!m_pVertexIndex && finite) {
+        unsigned long const asked = ++m_ulTreeQuestions;
+        int const few = asked == 1 && my_tree_of_few(*m_pVertexTree, 32) && my_tree_of_few(*m_pEdgeTree, 32);
+        if (few || asked > 64) {
+            MyCandidateIndex* made[2] = {nullptr, nullptr};
+            int ready[2] = {0, 0};
+            long status = 1000;
+            try {
+                made[0] = new MyCandidateIndex;
+                made[1] = new MyCandidateIndex;
+                status = few ? made[0]->BuildFew(m_pContext, *m_pVertexTree, ready[0])
+                             : made[0]->Build(m_pContext, *m_pVertexTree, ready[0]);
+                if (status == 1000)
+                    status = few ? made[1]->BuildFew(m_pContext, *m_pEdgeTree, ready[1])
+                                 : made[1]->Build(m_pContext, *m_pEdgeTree, ready[1]);
+            } catch (std::bad_alloc const&) {
+                ready[0] = ready[1] = 0;
+            }
+            if (status == 1000 && ready[0] && ready[1]) {
+                m_pVertexIndex = made[0];
+                m_pEdgeIndex = made[1];
+            } else {
+                // The trees answer on their own; another try only after as
+                // many questions again (the lists are not tried again).
+                delete made[0];
+                delete made[1];
+                if (!few)
+                    m_ulTreeQuestions = 1;
+            }
         }
     }
-    if (finite && m_pVertexIndex) {
-        m_pVertexIndex->Ask(box, vertices);
-        m_pEdgeIndex->Ask(box, edges);
-        return 1000;
+    if (m_pVertexIndex) {
+        if (m_pVertexIndex->flat) {
+            m_pVertexIndex->AskFew(box, vertices);
+            m_pEdgeIndex->AskFew(box, edges);
+            return 1000;
+        }
+        if (finite) {
+            m_pVertexIndex->Ask(box, vertices);
+            m_pEdgeIndex->Ask(box, edges);
+            return 1000;
+        }
     }
     long const status = m_pVertexTree->GetObjectsInBox(box, vertices);
     return status == 1000 ? m_pEdgeTree->GetObjectsInBox(box, edges) : status;
@@ -1993,8 +2111,48 @@ long GkHCR::IntersectCurveWithSilhouettes(GkCurveClass& curveClass)
 
     GkVector3d const& V = m_vViewDirection;
     MyStraightSpan const span = my_straight_span(*curve, interval, V);
-    MyArcMemo arcMemo;
-    MyHull ownHull;
+    // A curved silhouette edge cut in turn is one of its own candidates: its
+    // arc and hull are those measured when it was met as another's
+    // silhouette, or are measured once here for every edge that meets it
+    // later. The same curve over the same interval (to the bit) measures the
+    // same. A straight span is measured afresh: that costs less than finding
+    // its edge among the candidates.
+    MyArcMemo localArc;
+    MyArcMemo* ownArc = &localArc;
+    MyHull localHull;
+    const MyHull* ownHull = nullptr;
+    const GkEdge* ownEdge = nullptr;
+    if (!span.straight) {
+        for (unsigned long i = 0; i < edges.GetSize() && !ownEdge; ++i) {
+            const GkEdge* edge = static_cast<const GkEdge*>(edges[i]);
+            if (edge->GetCurve() != curve)
+                continue;
+            GkExtent1d const edgeInterval = edge->GetInterval();
+            double const ends[2] = {edgeInterval.GetMin(), edgeInterval.GetMax()};
+            double const mine[2] = {interval.GetMin(), interval.GetMax()};
+            if (std::memcmp(ends, mine, sizeof ends) == 0)
+                ownEdge = edge;
+        }
+        if (ownEdge) {
+            if (!m_pSpanMemo)
+                m_pSpanMemo = new MySpanMemo;
+            if (curve->GetDegree() == 2)
+                ownArc = &m_pSpanMemo->Arc(ownEdge, *curve, interval);
+        }
+    }
+    MyArcMemo& arcMemo = *ownArc;
+    // Read once, when a straight silhouette first asks for it.
+    auto hullOfOwn = [&]() -> const MyHull& {
+        if (!ownHull) {
+            if (ownEdge) {
+                ownHull = &m_pSpanMemo->Hull(ownEdge, *curve, interval);
+            } else {
+                my_hull_points(*curve, interval, localHull);
+                ownHull = &localHull;
+            }
+        }
+        return *ownHull;
+    };
     for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
         GkVertex* vertex = static_cast<GkVertex*>(vertices[i]);
         GkVector3d const P = vertex->GetPoint();
@@ -2002,7 +2160,7 @@ long GkHCR::IntersectCurveWithSilhouettes(GkCurveClass& curveClass)
         auto cut = [&](const GkSolution& solution) -> long {
             double const t = solution.m_sStart.m_dParameters[0];
             GkVector3d c;
-            long const evaluated = curve->EvaluatePoint(t, c);
+            long const evaluated = my_point_of_span(*curve, span, t, c);
             if (evaluated != 1000)
                 return MY_FAIL(evaluated);
             if (c.z > P.z + m_dDepthTolerance)
@@ -2059,11 +2217,9 @@ long GkHCR::IntersectCurveWithSilhouettes(GkCurveClass& curveClass)
         if (!m_pSpanMemo)
             m_pSpanMemo = new MySpanMemo;
         MyStraightSpan const& second = m_pSpanMemo->Get(edge, *other, otherInterval, V);
-        if (!span.straight && second.straight && !ownHull.read)
-            my_hull_points(*curve, interval, ownHull);
         if (span.straight && second.straight ? my_segments_apart(span, second, V, reach)
             : span.straight ? my_hull_clear_of_span(m_pSpanMemo->Hull(edge, *other, otherInterval), span, V, reach)
-            : second.straight ? my_hull_clear_of_span(ownHull, second, V, reach)
+            : second.straight ? my_hull_clear_of_span(hullOfOwn(), second, V, reach)
                               : 0)
             continue;
         auto cut = [&](const GkSolution& solution) -> long {
@@ -2073,9 +2229,9 @@ long GkHCR::IntersectCurveWithSilhouettes(GkCurveClass& curveClass)
                 double const t = ends[e]->m_dParameters[0];
                 double const u = ends[e]->m_dParameters[1];
                 GkVector3d c, q;
-                long evaluated = curve->EvaluatePoint(t, c);
+                long evaluated = my_point_of_span(*curve, span, t, c);
                 if (evaluated == 1000)
-                    evaluated = other->EvaluatePoint(u, q);
+                    evaluated = my_point_of_span(*other, second, u, q);
                 if (evaluated != 1000)
                     return MY_FAIL(evaluated);
                 if (!(q.z + m_dDepthTolerance > c.z))

@@ -3,7 +3,8 @@
 // whose edges pass behind another's outline, the cylinder's outline, the edge
 // tests on lamina, wire and cube edges, known end states, the progress lines,
 // a view that is no frame, a removal whose rays cannot be fired, the
-// outline of a hole's wall and the marks on its rims.
+// outline of a hole's wall and the marks on its rims, cuts that do not
+// depend on what was cut before.
 
 #include "support/GkSolidFixtures.h"
 #include "support/GkTestSupport.h"
@@ -693,11 +694,12 @@ TEST(HiddenCurves, ProgressLinesCountAsWrittenWhetherOrNotTheyAreRead)
 
 // Every edge asks the silhouette trees what lies in the column over it; once
 // enough questions have been asked the answers come from an index of the
-// trees instead. Edges of a stud block (straight silhouettes, more edges
-// than questions before the index) and of a cube with a hole (curved
-// outlines, fewer), each classified in round after round: the cuts of every
-// edge, from the trees in the first rounds and from the index later, are
-// the same to the bit.
+// trees instead, and trees of few silhouettes are listed at the first
+// question. Edges of a stud block (straight silhouettes, more edges than
+// questions before the index) and of a cube with a hole (curved outlines,
+// fewer, listed), each classified in round after round: the cuts of every
+// edge, from the trees in the first rounds and from the index later, or
+// from the lists throughout, are the same to the bit.
 TEST(HiddenCurves, EdgesAreCutTheSameWhetherTheTreesOrTheirIndexAnswer)
 {
     struct Case {
@@ -756,6 +758,78 @@ TEST(HiddenCurves, EdgesAreCutTheSameWhetherTheTreesOrTheirIndexAnswer)
                 }
             }
         EXPECT_GT(cut, 0u) << c.name; // some edges pass behind silhouettes
+    }
+}
+
+// What a removal measures of a silhouette edge (its span, its arc, its
+// hull) when another edge meets it is what the edge measures of itself when
+// it is cut in turn, and the other way round. Each edge of a cube with a
+// hole, whose rims are arcs of two circles each, cut alone in a removal of
+// its own, and all of them cut one after another, last first, in one
+// removal: the cuts are the same to the bit, each object told by its place
+// in the view's edges or vertices.
+TEST(HiddenCurves, AnEdgeIsCutTheSameWhateverEdgesWereCutBefore)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBrep> solid(box_minus_cylinder(ctx, 0.5));
+    ASSERT_TRUE(solid);
+    GkVector3d const views[] = {GkVector3d(0.4, -0.7, 1.0), GkVector3d(-0.3, 0.5, 0.8), GkVector3d(0.3, 0.25, 0.9)};
+    auto cuts = [&ctx](GkHCR& hcr, GkEdge* edge) {
+        GkTA<GkEdge*> edges(ctx);
+        GkTA<GkVertex*> vertices(ctx);
+        hcr.GetViewBrep()->GetEdges(edges);
+        hcr.GetViewBrep()->GetVertices(vertices);
+        auto place = [&](const GkObject* object) -> long {
+            for (unsigned long k = 0; k < edges.GetSize(); ++k)
+                if (edges[k] == object)
+                    return (long)k;
+            for (unsigned long k = 0; k < vertices.GetSize(); ++k)
+                if (vertices[k] == object)
+                    return 1000 + (long)k;
+            return object ? -2 : -1;
+        };
+        GkCurveInterval buffer[64];
+        GkCurveClass classification(edge->GetCurve(), edge->GetInterval(), nullptr, edge->GetTolerance(), 64, buffer);
+        EXPECT_EQ(1000, hcr.IntersectCurveWithSilhouettes(classification));
+        std::vector<std::string> out;
+        for (unsigned long k = 0; k < classification.GetSize(); ++k) {
+            GkCurveInterval const& piece = classification[k];
+            GkPointClass const* ends[2] = {&piece.m_sStartClass, &piece.m_sEndClass};
+            char line[256];
+            std::snprintf(line, sizeof line, "%a %a", piece.m_sExtent.GetMin(), piece.m_sExtent.GetMax());
+            std::string text = line;
+            for (GkPointClass const* e : ends) {
+                std::snprintf(line, sizeof line, " %d %ld %a %a", (int)e->GetPointClass(), place(e->GetObject()),
+                              e->GetDeviation(), e->GetTParam());
+                text += line;
+            }
+            out.push_back(text);
+        }
+        return out;
+    };
+    for (GkVector3d const& toward : views) {
+        GkHCR all(ctx, solid.get(), ViewToward(toward), 1e-6, 0.01);
+        ASSERT_EQ(1000, all.ComputeSilhouettes());
+        GkTA<GkEdge*> edges(ctx);
+        ASSERT_EQ(1000, all.GetViewBrep()->GetEdges(edges));
+        unsigned long const n = edges.GetSize();
+        ASSERT_GT(n, 10u);
+        std::vector<std::vector<std::string>> together(n);
+        for (unsigned long i = n; i-- > 0;)
+            together[i] = cuts(all, edges[i]);
+        unsigned long arcs = 0, cut = 0;
+        for (unsigned long i = 0; i < n; ++i) {
+            GkHCR alone(ctx, solid.get(), ViewToward(toward), 1e-6, 0.01);
+            ASSERT_EQ(1000, alone.ComputeSilhouettes());
+            GkTA<GkEdge*> own(ctx);
+            ASSERT_EQ(1000, alone.GetViewBrep()->GetEdges(own));
+            ASSERT_EQ(n, own.GetSize());
+            EXPECT_EQ(cuts(alone, own[i]), together[i]) << toward.x << " " << toward.y << " edge " << i;
+            arcs += own[i]->GetCurve()->GetDegree() == 2;
+            cut += together[i].size() > 1;
+        }
+        EXPECT_GE(arcs, 4u);
+        EXPECT_GT(cut, 0u); // some edges pass behind the outline
     }
 }
 
