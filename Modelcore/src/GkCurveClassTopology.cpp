@@ -418,7 +418,7 @@ thread_local GkCurveClassMeasures* t_classMeasures = nullptr; // the innermost l
 
 GkCurveClassMeasures::GkCurveClassMeasures(const GkCurveClass& cc)
     : m_pOuter(t_classMeasures), m_pClass(&cc), m_pCurve(cc.GetCurve()), m_sInterval(cc.GetInterval()),
-      m_bLength(0), m_bBox(0), m_dLength(0.0)
+      m_bLength(0), m_bBox(0), m_dLength(0.0), m_iEdgeBoxes(0)
 {
     t_classMeasures = this;
 }
@@ -434,6 +434,65 @@ GkCurveClassMeasures* GkCurveClassMeasures::Live(const GkCurveClass& cc, const G
     double const a[2] = {live->m_sInterval.GetMin(), live->m_sInterval.GetMax()};
     double const b[2] = {interval.GetMin(), interval.GetMax()};
     return std::memcmp(a, b, sizeof a) == 0 ? live : nullptr;
+}
+
+GkCurveClassMeasures* GkCurveClassMeasures::LiveOf(const GkCurveClass& cc)
+{
+    const GkCurve* curve = cc.GetCurve();
+    return curve ? Live(cc, *curve, cc.GetInterval()) : nullptr;
+}
+
+namespace {
+
+// The curve whose box an edge's kept box stands for: a B-spline of its own
+// record, whose CalculateBoundingBox reads the curve cache or the record.
+const GkBSplineCurve* my_own_spline(const GkEdge& edge)
+{
+    const GkCurve* curve = edge.GetCurve();
+    if (curve == nullptr || typeid(*curve) != typeid(GkBSplineCurve))
+        return nullptr;
+    const GkBSplineCurve* spline = static_cast<const GkBSplineCurve*>(curve);
+    return spline->GetQdNurbPointer() && !spline->IsNurbBorrowed() ? spline : nullptr;
+}
+
+} // namespace
+
+void GkCurveClassMeasures::KeepEdgeBox(const GkEdge& edge, const GkCacheObj* held, const GkExtent3d& box)
+{
+    const GkBSplineCurve* spline = m_iEdgeBoxes < kEdgeBoxes ? my_own_spline(edge) : nullptr;
+    if (!spline)
+        return;
+    const GkExtent1d interval = edge.GetInterval();
+    KeptEdgeBox& kept = m_aEdgeBoxes[m_iEdgeBoxes++];
+    kept.edge = &edge;
+    kept.curve = spline;
+    kept.held = held;
+    kept.interval[0] = interval.GetMin();
+    kept.interval[1] = interval.GetMax();
+    kept.box = box;
+}
+
+long GkCurveClassMeasures::EdgeBox(const GkCurveClass& cc, const GkEdge& edge, GkExtent3d& box)
+{
+    const GkCurve* curve = edge.GetCurve();
+    if (curve == nullptr)
+        return 1006;
+    GkCurveClassMeasures* const live = LiveOf(cc);
+    const GkBSplineCurve* spline = live && live->m_iEdgeBoxes ? my_own_spline(edge) : nullptr;
+    if (spline) {
+        const GkExtent1d interval = edge.GetInterval();
+        double const now[2] = {interval.GetMin(), interval.GetMax()};
+        for (int i = 0; i < live->m_iEdgeBoxes; ++i) {
+            const KeptEdgeBox& kept = live->m_aEdgeBoxes[i];
+            if (kept.edge != &edge || kept.curve != spline || std::memcmp(kept.interval, now, sizeof now) != 0)
+                continue;
+            if (GkCacheMgr::GetObjectCache(GK_CACHE_CURVE, spline) != kept.held)
+                break;
+            box = kept.box;
+            return 1000;
+        }
+    }
+    return curve->CalculateBoundingBox(edge.GetInterval(), &box, nullptr);
 }
 
 double GkCurveClassMeasures::Length(const GkCurveClass& cc, const GkCurve& curve, const GkExtent1d& interval)
@@ -492,16 +551,43 @@ void gkcc_FaceElementsNear(const GkCurveClass& cc, const GkFace& face, int surfa
         }
         return my_vertex_beyond(v, tolerance, surfaceCheck, brepTolerance, curveBox);
     };
-    // The classification tests the edges kept again, exactly.
+    // The classification tests the edges kept again, exactly, against the
+    // boxes of their curves found here.
+    GkCurveClassMeasures* const measures = GkCurveClassMeasures::LiveOf(cc);
     CurveCacheLookup curveCaches;
     auto edgeBeyond = [&](const GkEdge& e) {
         GkExtent3d hull;
         const GkCacheObj* held = nullptr;
-        if (!my_edge_hull(e, curveCaches, hull, held) && !(held && my_cached_edge_box(e, *held, hull)))
-            return gkcc_EdgeBeyond(e, tolerance, curveBox);
-        hull.ExpandAbsolute(2.0 * (tolerance + e.GetTolerance()));
-        return hull.AreDisjoint(curveBox) != 0;
+        if (my_edge_hull(e, curveCaches, hull, held)) {
+            hull.ExpandAbsolute(2.0 * (tolerance + e.GetTolerance()));
+            return hull.AreDisjoint(curveBox) != 0;
+        }
+        // As gkcc_EdgeBeyond: the curve's box grown by the two tolerances.
+        GkExtent3d box;
+        if (!(held && my_cached_edge_box(e, *held, box))) {
+            const GkCurve* curve = e.GetCurve();
+            if (curve == nullptr || curve->CalculateBoundingBox(e.GetInterval(), &box, nullptr) != 1000)
+                return false;
+        }
+        GkExtent3d grown = box;
+        grown.ExpandAbsolute(2.0 * (tolerance + e.GetTolerance()));
+        if (grown.AreDisjoint(curveBox) != 0)
+            return true;
+        // my_edge_hull looked the cache of a B-spline up.
+        if (measures && e.GetCurve()->GetType() == 14033)
+            measures->KeepEdgeBox(e, held, box);
+        return false;
     };
+    // The boxes kept here were found without a report, or are dropped.
+    struct KeptQuietly {
+        GkCurveClassMeasures* measures;
+        unsigned long reports;
+        ~KeptQuietly()
+        {
+            if (measures && gkos_ReportCount() != reports)
+                measures->DropEdgeBoxes();
+        }
+    } quietly{measures, gkos_ReportCount()};
     if (!gktopo_IsCompositeFace(&face)) {
         if (my_plain_face(face)) {
             my_append_face_near(face, vertices, edges, vertexBeyond, edgeBeyond);
@@ -1251,14 +1337,15 @@ namespace {
 bool my_edge_beyond_lazily(const GkCurveClass& cc, const GkEdge& edge, double tolerance, const GkCurve& curve,
                            const GkExtent1d& interval, const GkBoxOfEnds& ends, GkExtent3d& curveBox, int& boxed)
 {
-    if (boxed >= 0)
-        return boxed && gkcc_EdgeBeyond(edge, tolerance, curveBox);
+    if (boxed == 0)
+        return false;
     // The edge's box as gkcc_EdgeBeyond grows it.
-    const GkCurve* edgeCurve = edge.GetCurve();
     GkExtent3d edgeBox;
-    if (edgeCurve == nullptr || edgeCurve->CalculateBoundingBox(edge.GetInterval(), &edgeBox, nullptr) != 1000)
+    if (GkCurveClassMeasures::EdgeBox(cc, edge, edgeBox) != 1000)
         return false;
     edgeBox.ExpandAbsolute(2.0 * (tolerance + edge.GetTolerance()));
+    if (boxed > 0)
+        return edgeBox.AreDisjoint(curveBox) != 0;
     if (ends.SurelyMeets(edgeBox, 0.0) == 1)
         return false;
     boxed = GkCurveClassMeasures::Box(cc, curve, interval, curveBox) == 1000;
