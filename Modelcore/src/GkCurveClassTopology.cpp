@@ -2354,14 +2354,28 @@ int my_straight_lift_bound(const GkCurve& piece, const GkCurve& uvLine, const Gk
     GkVector2d const uv0(q0.x, q0.y), uv1(q1.x, q1.y);
     unsigned long const nu = spline.GetNumberControlPoints(GK_SURF_PARAM_U);
     unsigned long const nv = spline.GetNumberControlPoints(GK_SURF_PARAM_V);
-    for (unsigned long i = 0; i < nu; ++i)
-        for (unsigned long j = 0; j < nv; ++j) {
-            GkVector3d point;
-            double w = 0.0;
-            if (spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, i, j, point, w) != 1000 || !(w > 0.0) ||
-                !std::isfinite(w))
-                return 0;
-        }
+    // The weights as GetControlPoint hands them out, read from the net those
+    // counts came from: a point without a weight has weight 1.
+    const qd_surface* record = static_cast<const qd_surface*>(spline.GetQdNurbPointer());
+    const qd_cnet* net = record ? record->net : nullptr;
+    if (net && net->rows && nu == (unsigned long)net->last_u + 1 && nv == (unsigned long)net->last_v + 1) {
+        for (unsigned long i = 0; i < nu; ++i)
+            for (unsigned long j = 0; j < nv; ++j) {
+                double const stored = net->rows[i][j].w;
+                double const w = stored == GK_NO_WEIGHT_SENTINEL ? 1.0 : stored;
+                if (!(w > 0.0) || !std::isfinite(w))
+                    return 0;
+            }
+    } else {
+        for (unsigned long i = 0; i < nu; ++i)
+            for (unsigned long j = 0; j < nv; ++j) {
+                GkVector3d point;
+                double w = 0.0;
+                if (spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, i, j, point, w) != 1000 || !(w > 0.0) ||
+                    !std::isfinite(w))
+                    return 0;
+            }
+    }
     GkVector3d l0, l1;
     if (spline.EvaluatePoint(uv0, l0) != 1000 || spline.EvaluatePoint(uv1, l1) != 1000)
         return 0;
