@@ -639,6 +639,8 @@ long GkCurveClass::IntersectVertices(const GkTA<GkVertex*>& vertices, const GkSu
     // many loops are passed vertex by vertex otherwise, each a global solve.
     GkExtent3d curveBox;
     const int boxed = GkCurveClassMeasures::Box(*this, *m_pCurve, m_sInterval, curveBox) == 1000;
+    if (vertices.GetSize() == 0)
+        return 1000;
     // One array serves every vertex, emptied before each solve, rather than
     // records set up afresh for each: no record past those in use is read.
     GkSolution buffer[16];
