@@ -42,6 +42,7 @@
 #include "gkos_errorInternal.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -1076,6 +1077,25 @@ struct CircleOfCurveMemo {
 
 thread_local CircleOfCurveMemo t_circleOfCurve;
 
+// The first n control points of a rational curve in space as
+// GetControlPointsExpert gives them in homogeneous form (x, y, z, w), read
+// from the record; false, with GetControlPointsExpert's answer and report,
+// where the record is missing or shorter.
+bool my_homogeneous_points(const GkBSplineCurve& spline, unsigned long n, double* out)
+{
+    const qd_curve* record = spline.GetQdNurbPointer();
+    if (!record || !record->polygon || n == 0 || n - 1 > (unsigned long)record->polygon->last)
+        return spline.GetControlPointsExpert(GK_POINT_FORM_HOMOGENEOUS, 0, n - 1, 4, out) == 1000;
+    const qd_cpoint* points = record->polygon->points;
+    for (unsigned long j = 0; j < n; ++j) {
+        out[4 * j] = points[j].x;
+        out[4 * j + 1] = points[j].y;
+        out[4 * j + 2] = points[j].z == DBL_MAX ? 0.0 : points[j].z;
+        out[4 * j + 3] = points[j].w;
+    }
+    return true;
+}
+
 bool my_circle_of_arcs(const GkCurve& curve, const GkExtent1d& interval, CircleOfArcs& circle)
 {
     if (curve.GetType() != 14033)
@@ -1107,7 +1127,7 @@ bool my_circle_of_arcs(const GkCurve& curve, const GkExtent1d& interval, CircleO
     CircleOfCurve found;
     const CircleOfCurve* known = nullptr;
     CircleOfCurveMemo& memo = t_circleOfCurve;
-    if (spline.GetControlPointsExpert(GK_POINT_FORM_HOMOGENEOUS, 0, n - 1, 4, numbers + n + 3) == 1000) {
+    if (my_homogeneous_points(spline, n, numbers + n + 3)) {
         for (const CircleOfCurveMemo::Slot& slot : memo.slots)
             if (slot.count == count && !std::memcmp(slot.numbers, numbers, count * sizeof(double))) {
                 known = &slot.found;
