@@ -40,6 +40,7 @@
 #include "GkVertexuse.h"
 
 #include "gkos_errorInternal.h"
+#include "GkVertexInternal.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -2189,9 +2190,9 @@ void my_update_vertices(GkEdge* edge)
     GkVertex* start = edge->GetVertex();
     GkVertex* end = start ? edge->GetOtherVertex(start) : nullptr;
     if (start)
-        start->UpdateTolerance();
+        gkvtx_UpdateToleranceOnce(*start);
     if (end && end != start)
-        end->UpdateTolerance();
+        gkvtx_UpdateToleranceOnce(*end);
 }
 
 // Whether the edge curve between s0 and s1 is the curve over the piece: two
