@@ -42,6 +42,7 @@
 #include "GkSurfaceGeomInternal.h"
 #include "GkFaceClassifyInternal.h"
 #include "gkos_error.h"
+#include "GkVertexInternal.h"
 
 #include <cfloat>
 #include <cmath>
@@ -1744,9 +1745,9 @@ long GkBrep::MakeEdgeInFaceWithVU(GkFace* face, GkVertexuse* first, GkVertexuse*
         carrier1->SetUVTrimCurve(carrier1->m_pUVTrimCurve, deviation);
     if (carrier2->m_pUVTrimCurve)
         carrier2->SetUVTrimCurve(carrier2->m_pUVTrimCurve, deviation);
-    status = vertex1->UpdateTolerance();
+    status = gkvtx_UpdateToleranceOnce(*vertex1);
     if (status == 1000)
-        status = vertex2->UpdateTolerance();
+        status = gkvtx_UpdateToleranceOnce(*vertex2);
     if (status != 1000)
         GKBREP_FAIL(status);
     loop = madeLoop;

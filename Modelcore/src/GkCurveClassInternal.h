@@ -18,6 +18,7 @@ inline bool gkcc_Differ(double a, double b)
     return (d < 0 ? -d : d) >= 1e-12 * ((b < 0 ? -b : b) + 1.0);
 }
 
+class GkCacheObj;
 class GkCurve;
 class GkCurveClass;
 class GkEdge;
@@ -55,8 +56,30 @@ public:
     static double Length(const GkCurveClass& cc, const GkCurve& curve, const GkExtent1d& interval);
     static long Box(const GkCurveClass& cc, const GkCurve& curve, const GkExtent1d& interval, GkExtent3d& box);
 
+    // The box of an edge's curve over the edge's interval, as the curve's
+    // CalculateBoundingBox gives it: gkcc_FaceElementsNear finds it for the
+    // edges it passes over or keeps, and IntersectEdges asks again for those
+    // kept. Kept only for a B-spline curve of its own record, with the curve
+    // cache it had then (or none), and found only while the curve, its
+    // interval and that cache are still the edge's.
+    // Boxes are kept in the scope live for the classification (LiveOf), and
+    // dropped together when anything reported while they were found.
+    static GkCurveClassMeasures* LiveOf(const GkCurveClass& cc);
+    void KeepEdgeBox(const GkEdge& edge, const GkCacheObj* held, const GkExtent3d& box);
+    void DropEdgeBoxes() { m_iEdgeBoxes = 0; }
+    static long EdgeBox(const GkCurveClass& cc, const GkEdge& edge, GkExtent3d& box);
+
 private:
     static GkCurveClassMeasures* Live(const GkCurveClass& cc, const GkCurve& curve, const GkExtent1d& interval);
+
+    struct KeptEdgeBox {
+        const GkEdge* edge;
+        const GkCurve* curve;
+        const GkCacheObj* held;
+        double interval[2];
+        GkExtent3d box;
+    };
+    static constexpr int kEdgeBoxes = 16;
 
     GkCurveClassMeasures* m_pOuter;
     const GkCurveClass* m_pClass;
@@ -66,6 +89,8 @@ private:
     int m_bBox;
     double m_dLength;
     GkExtent3d m_sBox;
+    int m_iEdgeBoxes;
+    KeptEdgeBox m_aEdgeBoxes[kEdgeBoxes];
 };
 
 // The classification's own recognisers, for callers that bound distances

@@ -40,8 +40,10 @@
 #include "GkVertexuse.h"
 
 #include "gkos_errorInternal.h"
+#include "GkVertexInternal.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -418,7 +420,7 @@ thread_local GkCurveClassMeasures* t_classMeasures = nullptr; // the innermost l
 
 GkCurveClassMeasures::GkCurveClassMeasures(const GkCurveClass& cc)
     : m_pOuter(t_classMeasures), m_pClass(&cc), m_pCurve(cc.GetCurve()), m_sInterval(cc.GetInterval()),
-      m_bLength(0), m_bBox(0), m_dLength(0.0)
+      m_bLength(0), m_bBox(0), m_dLength(0.0), m_iEdgeBoxes(0)
 {
     t_classMeasures = this;
 }
@@ -434,6 +436,65 @@ GkCurveClassMeasures* GkCurveClassMeasures::Live(const GkCurveClass& cc, const G
     double const a[2] = {live->m_sInterval.GetMin(), live->m_sInterval.GetMax()};
     double const b[2] = {interval.GetMin(), interval.GetMax()};
     return std::memcmp(a, b, sizeof a) == 0 ? live : nullptr;
+}
+
+GkCurveClassMeasures* GkCurveClassMeasures::LiveOf(const GkCurveClass& cc)
+{
+    const GkCurve* curve = cc.GetCurve();
+    return curve ? Live(cc, *curve, cc.GetInterval()) : nullptr;
+}
+
+namespace {
+
+// The curve whose box an edge's kept box stands for: a B-spline of its own
+// record, whose CalculateBoundingBox reads the curve cache or the record.
+const GkBSplineCurve* my_own_spline(const GkEdge& edge)
+{
+    const GkCurve* curve = edge.GetCurve();
+    if (curve == nullptr || typeid(*curve) != typeid(GkBSplineCurve))
+        return nullptr;
+    const GkBSplineCurve* spline = static_cast<const GkBSplineCurve*>(curve);
+    return spline->GetQdNurbPointer() && !spline->IsNurbBorrowed() ? spline : nullptr;
+}
+
+} // namespace
+
+void GkCurveClassMeasures::KeepEdgeBox(const GkEdge& edge, const GkCacheObj* held, const GkExtent3d& box)
+{
+    const GkBSplineCurve* spline = m_iEdgeBoxes < kEdgeBoxes ? my_own_spline(edge) : nullptr;
+    if (!spline)
+        return;
+    const GkExtent1d interval = edge.GetInterval();
+    KeptEdgeBox& kept = m_aEdgeBoxes[m_iEdgeBoxes++];
+    kept.edge = &edge;
+    kept.curve = spline;
+    kept.held = held;
+    kept.interval[0] = interval.GetMin();
+    kept.interval[1] = interval.GetMax();
+    kept.box = box;
+}
+
+long GkCurveClassMeasures::EdgeBox(const GkCurveClass& cc, const GkEdge& edge, GkExtent3d& box)
+{
+    const GkCurve* curve = edge.GetCurve();
+    if (curve == nullptr)
+        return 1006;
+    GkCurveClassMeasures* const live = LiveOf(cc);
+    const GkBSplineCurve* spline = live && live->m_iEdgeBoxes ? my_own_spline(edge) : nullptr;
+    if (spline) {
+        const GkExtent1d interval = edge.GetInterval();
+        double const now[2] = {interval.GetMin(), interval.GetMax()};
+        for (int i = 0; i < live->m_iEdgeBoxes; ++i) {
+            const KeptEdgeBox& kept = live->m_aEdgeBoxes[i];
+            if (kept.edge != &edge || kept.curve != spline || std::memcmp(kept.interval, now, sizeof now) != 0)
+                continue;
+            if (GkCacheMgr::GetObjectCache(GK_CACHE_CURVE, spline) != kept.held)
+                break;
+            box = kept.box;
+            return 1000;
+        }
+    }
+    return curve->CalculateBoundingBox(edge.GetInterval(), &box, nullptr);
 }
 
 double GkCurveClassMeasures::Length(const GkCurveClass& cc, const GkCurve& curve, const GkExtent1d& interval)
@@ -492,16 +553,43 @@ void gkcc_FaceElementsNear(const GkCurveClass& cc, const GkFace& face, int surfa
         }
         return my_vertex_beyond(v, tolerance, surfaceCheck, brepTolerance, curveBox);
     };
-    // The classification tests the edges kept again, exactly.
+    // The classification tests the edges kept again, exactly, against the
+    // boxes of their curves found here.
+    GkCurveClassMeasures* const measures = GkCurveClassMeasures::LiveOf(cc);
     CurveCacheLookup curveCaches;
     auto edgeBeyond = [&](const GkEdge& e) {
         GkExtent3d hull;
         const GkCacheObj* held = nullptr;
-        if (!my_edge_hull(e, curveCaches, hull, held) && !(held && my_cached_edge_box(e, *held, hull)))
-            return gkcc_EdgeBeyond(e, tolerance, curveBox);
-        hull.ExpandAbsolute(2.0 * (tolerance + e.GetTolerance()));
-        return hull.AreDisjoint(curveBox) != 0;
+        if (my_edge_hull(e, curveCaches, hull, held)) {
+            hull.ExpandAbsolute(2.0 * (tolerance + e.GetTolerance()));
+            return hull.AreDisjoint(curveBox) != 0;
+        }
+        // As gkcc_EdgeBeyond: the curve's box grown by the two tolerances.
+        GkExtent3d box;
+        if (!(held && my_cached_edge_box(e, *held, box))) {
+            const GkCurve* curve = e.GetCurve();
+            if (curve == nullptr || curve->CalculateBoundingBox(e.GetInterval(), &box, nullptr) != 1000)
+                return false;
+        }
+        GkExtent3d grown = box;
+        grown.ExpandAbsolute(2.0 * (tolerance + e.GetTolerance()));
+        if (grown.AreDisjoint(curveBox) != 0)
+            return true;
+        // my_edge_hull looked the cache of a B-spline up.
+        if (measures && e.GetCurve()->GetType() == 14033)
+            measures->KeepEdgeBox(e, held, box);
+        return false;
     };
+    // The boxes kept here were found without a report, or are dropped.
+    struct KeptQuietly {
+        GkCurveClassMeasures* measures;
+        unsigned long reports;
+        ~KeptQuietly()
+        {
+            if (measures && gkos_ReportCount() != reports)
+                measures->DropEdgeBoxes();
+        }
+    } quietly{measures, gkos_ReportCount()};
     if (!gktopo_IsCompositeFace(&face)) {
         if (my_plain_face(face)) {
             my_append_face_near(face, vertices, edges, vertexBeyond, edgeBeyond);
@@ -553,6 +641,8 @@ long GkCurveClass::IntersectVertices(const GkTA<GkVertex*>& vertices, const GkSu
     // many loops are passed vertex by vertex otherwise, each a global solve.
     GkExtent3d curveBox;
     const int boxed = GkCurveClassMeasures::Box(*this, *m_pCurve, m_sInterval, curveBox) == 1000;
+    if (vertices.GetSize() == 0)
+        return 1000;
     // One array serves every vertex, emptied before each solve, rather than
     // records set up afresh for each: no record past those in use is read.
     GkSolution buffer[16];
@@ -988,6 +1078,25 @@ struct CircleOfCurveMemo {
 
 thread_local CircleOfCurveMemo t_circleOfCurve;
 
+// The first n control points of a rational curve in space as
+// GetControlPointsExpert gives them in homogeneous form (x, y, z, w), read
+// from the record; false, with GetControlPointsExpert's answer and report,
+// where the record is missing or shorter.
+bool my_homogeneous_points(const GkBSplineCurve& spline, unsigned long n, double* out)
+{
+    const qd_curve* record = spline.GetQdNurbPointer();
+    if (!record || !record->polygon || n == 0 || n - 1 > (unsigned long)record->polygon->last)
+        return spline.GetControlPointsExpert(GK_POINT_FORM_HOMOGENEOUS, 0, n - 1, 4, out) == 1000;
+    const qd_cpoint* points = record->polygon->points;
+    for (unsigned long j = 0; j < n; ++j) {
+        out[4 * j] = points[j].x;
+        out[4 * j + 1] = points[j].y;
+        out[4 * j + 2] = points[j].z == DBL_MAX ? 0.0 : points[j].z;
+        out[4 * j + 3] = points[j].w;
+    }
+    return true;
+}
+
 bool my_circle_of_arcs(const GkCurve& curve, const GkExtent1d& interval, CircleOfArcs& circle)
 {
     if (curve.GetType() != 14033)
@@ -1019,7 +1128,7 @@ bool my_circle_of_arcs(const GkCurve& curve, const GkExtent1d& interval, CircleO
     CircleOfCurve found;
     const CircleOfCurve* known = nullptr;
     CircleOfCurveMemo& memo = t_circleOfCurve;
-    if (spline.GetControlPointsExpert(GK_POINT_FORM_HOMOGENEOUS, 0, n - 1, 4, numbers + n + 3) == 1000) {
+    if (my_homogeneous_points(spline, n, numbers + n + 3)) {
         for (const CircleOfCurveMemo::Slot& slot : memo.slots)
             if (slot.count == count && !std::memcmp(slot.numbers, numbers, count * sizeof(double))) {
                 known = &slot.found;
@@ -1251,14 +1360,15 @@ namespace {
 bool my_edge_beyond_lazily(const GkCurveClass& cc, const GkEdge& edge, double tolerance, const GkCurve& curve,
                            const GkExtent1d& interval, const GkBoxOfEnds& ends, GkExtent3d& curveBox, int& boxed)
 {
-    if (boxed >= 0)
-        return boxed && gkcc_EdgeBeyond(edge, tolerance, curveBox);
+    if (boxed == 0)
+        return false;
     // The edge's box as gkcc_EdgeBeyond grows it.
-    const GkCurve* edgeCurve = edge.GetCurve();
     GkExtent3d edgeBox;
-    if (edgeCurve == nullptr || edgeCurve->CalculateBoundingBox(edge.GetInterval(), &edgeBox, nullptr) != 1000)
+    if (GkCurveClassMeasures::EdgeBox(cc, edge, edgeBox) != 1000)
         return false;
     edgeBox.ExpandAbsolute(2.0 * (tolerance + edge.GetTolerance()));
+    if (boxed > 0)
+        return edgeBox.AreDisjoint(curveBox) != 0;
     if (ends.SurelyMeets(edgeBox, 0.0) == 1)
         return false;
     boxed = GkCurveClassMeasures::Box(cc, curve, interval, curveBox) == 1000;
@@ -2080,9 +2190,9 @@ void my_update_vertices(GkEdge* edge)
     GkVertex* start = edge->GetVertex();
     GkVertex* end = start ? edge->GetOtherVertex(start) : nullptr;
     if (start)
-        start->UpdateTolerance();
+        gkvtx_UpdateToleranceOnce(*start);
     if (end && end != start)
-        end->UpdateTolerance();
+        gkvtx_UpdateToleranceOnce(*end);
 }
 
 // Whether the edge curve between s0 and s1 is the curve over the piece: two
@@ -2267,14 +2377,28 @@ int my_straight_lift_bound(const GkCurve& piece, const GkCurve& uvLine, const Gk
     GkVector2d const uv0(q0.x, q0.y), uv1(q1.x, q1.y);
     unsigned long const nu = spline.GetNumberControlPoints(GK_SURF_PARAM_U);
     unsigned long const nv = spline.GetNumberControlPoints(GK_SURF_PARAM_V);
-    for (unsigned long i = 0; i < nu; ++i)
-        for (unsigned long j = 0; j < nv; ++j) {
-            GkVector3d point;
-            double w = 0.0;
-            if (spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, i, j, point, w) != 1000 || !(w > 0.0) ||
-                !std::isfinite(w))
-                return 0;
-        }
+    // The weights as GetControlPoint hands them out, read from the net those
+    // counts came from: a point without a weight has weight 1.
+    const qd_surface* record = static_cast<const qd_surface*>(spline.GetQdNurbPointer());
+    const qd_cnet* net = record ? record->net : nullptr;
+    if (net && net->rows && nu == (unsigned long)net->last_u + 1 && nv == (unsigned long)net->last_v + 1) {
+        for (unsigned long i = 0; i < nu; ++i)
+            for (unsigned long j = 0; j < nv; ++j) {
+                double const stored = net->rows[i][j].w;
+                double const w = stored == GK_NO_WEIGHT_SENTINEL ? 1.0 : stored;
+                if (!(w > 0.0) || !std::isfinite(w))
+                    return 0;
+            }
+    } else {
+        for (unsigned long i = 0; i < nu; ++i)
+            for (unsigned long j = 0; j < nv; ++j) {
+                GkVector3d point;
+                double w = 0.0;
+                if (spline.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, i, j, point, w) != 1000 || !(w > 0.0) ||
+                    !std::isfinite(w))
+                    return 0;
+            }
+    }
     GkVector3d l0, l1;
     if (spline.EvaluatePoint(uv0, l0) != 1000 || spline.EvaluatePoint(uv1, l1) != 1000)
         return 0;

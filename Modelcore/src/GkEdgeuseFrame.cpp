@@ -120,7 +120,7 @@ long my_normal(const GkSurface& surface, const GkVector2d& uv, int side, int fli
 // The edge's point and its curve's derivative at t, as the curve runs; a
 // vanishing derivative is borrowed from nearby, alternating sides, the point
 // staying at t. The same for every use of the edge.
-long my_edge_tangent(const GkEdgeuse& use, double t, GkVector3d& P, GkVector3d& T)
+long my_edge_tangent(const GkEdgeuse& use, double t, GkVector3d& P, GkVector3d& T, int* borrowed = nullptr)
 {
     GkEdge* edge = use.GetEdge();
     const GkCurve* curve = edge ? edge->GetCurve() : nullptr;
@@ -136,6 +136,8 @@ long my_edge_tangent(const GkEdgeuse& use, double t, GkVector3d& P, GkVector3d& 
     if (status != 1000)
         return status;
 
+    if (borrowed)
+        *borrowed = my_is_zero(T);
     for (int i = 1; i <= 10 && my_is_zero(T); ++i) {
         const double delta = i * 1e-6;
         const int roomBelow = t > tMin + delta;
@@ -434,13 +436,13 @@ long my_binormal_from(const GkEdgeuse& use, double t, int noTrimCurves, const Gk
 }
 
 // The edge's point and derivative at t, for a use of a loop only.
-long my_loop_edge_tangent(const GkEdgeuse& use, double t, GkVector3d& P, GkVector3d& T)
+long my_loop_edge_tangent(const GkEdgeuse& use, double t, GkVector3d& P, GkVector3d& T, int* borrowed = nullptr)
 {
     if (!use.IsLoopEdgeuse()) {
         GK_EU_REPORT(1007);
         return 1007;
     }
-    return my_edge_tangent(use, t, P, T);
+    return my_edge_tangent(use, t, P, T, borrowed);
 }
 
 long my_binormal(const GkEdgeuse& use, double t, int noTrimCurves, const GkVector2d* seed, GkVector3d& point,
@@ -549,6 +551,23 @@ long gkeu_EvaluateBinormalNear(const GkEdgeuse& use, double t, const GkVector2d&
                                GkVector3d& binormal, GkVector3d* tangent, GkVector2d* uv)
 {
     return my_binormal(use, t, 0, &seed, point, binormal, tangent, nullptr, uv);
+}
+
+long gkeu_EvaluateBinormalWithEdge(const GkEdgeuse& use, double t, GkVector3d& point, GkVector3d& binormal,
+                                   GkVector3d* tangent, GkVector2d* uv, gkeu_EdgeDerivative& edge)
+{
+    edge.known = 0;
+    GkVector3d P, T;
+    int borrowed = 1;
+    long const status = my_loop_edge_tangent(use, t, P, T, &borrowed);
+    if (status != 1000)
+        return status;
+    if (!borrowed) {
+        edge.known = 1;
+        edge.point = P;
+        edge.derivative = T;
+    }
+    return my_binormal_from(use, t, 0, nullptr, P, T, point, binormal, tangent, nullptr, uv);
 }
 
 long gkeu_EvaluateBinormalKeep(const GkEdgeuse& use, double t, int noTrimCurves, gkeu_EdgePointKeep& keep,

@@ -30,6 +30,17 @@ long gkeu_EvaluateBinormalKeep(const GkEdgeuse& use, double t, int noTrimCurves,
 long gkeu_EvaluateBinormalKept(const GkEdgeuse& use, double t, int noTrimCurves, const gkeu_EdgePointKeep& keep,
                                GkVector3d& point, GkVector3d& binormal, GkVector3d* tangent, GkVector3d* normal);
 
+// EvaluateBinormal(t, 0, point, binormal, tangent, nullptr, uv), status and
+// reports included, handing back as well the edge curve's point and first
+// derivative at t as its side-1 evaluation gave them (known 0 where the
+// derivative vanished there and the frame took one from nearby).
+struct gkeu_EdgeDerivative {
+    int known = 0;
+    GkVector3d point, derivative;
+};
+long gkeu_EvaluateBinormalWithEdge(const GkEdgeuse& use, double t, GkVector3d& point, GkVector3d& binormal,
+                                   GkVector3d* tangent, GkVector2d* uv, gkeu_EdgeDerivative& edge);
+
 // While one lives on a thread, the whole-surface solves that place an edge's
 // point on its face's surface are kept and answered again for the same
 // surface, domain, point and tolerance: the uses of one edge around a vertex

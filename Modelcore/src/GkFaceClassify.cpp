@@ -34,9 +34,12 @@
 #include "GkTArray.h"
 #include "GkVector3d.h"
 #include "gkos_error.h"
+#include "my_nurbs.h"
 
 #include <cmath>
+#include <cstring>
 #include <optional>
+#include <typeinfo>
 
 // The face's reports all name the face's family, whichever file they come from.
 #define GK_FACE_REPORT(code) gkos_ErrorMessage((long)(code), "GkFace", __LINE__, (char const*)0)
@@ -973,6 +976,33 @@ bool my_is_seam(const GkEdge& edge, const GkSurface& surface)
     return kept ? kept->IsSeam(edge, surface) : edge.IsSeam(surface, 0) != 0;
 }
 
+// Whether the curve's point and derivatives at t are the same, bit for bit,
+// from either side: a B-spline whose knots never decrease, with t strictly
+// inside one of its spans. Both span searches of the evaluator (the
+// branch-free one, which checks its bracket, and the bisection it falls back
+// on) find that span from either side, t is inside the knots and so not
+// clamped, and what is summed over the span does not depend on the side.
+bool my_sides_alike(const GkCurve& curve, double t)
+{
+    if (typeid(curve) != typeid(GkBSplineCurve))
+        return false;
+    const qd_curve* c = static_cast<const GkBSplineCurve&>(curve).GetQdNurbPointer();
+    if (!c || !c->knotvector || !c->knotvector->knots)
+        return false;
+    const int p = c->degree;
+    const int m = c->knotvector->last;
+    if (p < 1 || m < 2 * p + 1)
+        return false;
+    const double* U = c->knotvector->knots;
+    for (int k = 0; k < m; ++k)
+        if (!(U[k] <= U[k + 1]))
+            return false;
+    for (int s = p; s < m - p; ++s)
+        if (U[s] < t && t < U[s + 1])
+            return true;
+    return false;
+}
+
 struct SpaceCurve {
     const GkCurve* curve;
     std::optional<GkCrvOnSurf> image;
@@ -1339,10 +1369,13 @@ long GkFace::SectorClassifyCurveOn(const GkEdgeuse* first, double firstT, double
     GkVector2d lastUV;
     for (int i = 0;;) {
         GkVector3d V1, B, T1;
+        // The first frame's edge point and derivative, for the other direction
+        // along the same edge from the same parameter.
+        gkeu_EdgeDerivative atFirst;
         // Each step starts from where the last one landed on the surface.
         long status = kept   ? gkeu_EvaluateFrame(*kept, *first, t1, i == 0 ? nullptr : &lastUV, V1, B, &T1,
                                                   nullptr, &lastUV)
-                      : i == 0 ? first->EvaluateBinormal(t1, 0, V1, B, &T1, nullptr, &lastUV)
+                      : i == 0 ? gkeu_EvaluateBinormalWithEdge(*first, t1, V1, B, &T1, &lastUV, atFirst)
                                : gkeu_EvaluateBinormalNear(*first, t1, lastUV, V1, B, &T1, &lastUV);
         if (status != 1000) {
             GK_FACE_REPORT(status);
@@ -1354,7 +1387,15 @@ long GkFace::SectorClassifyCurveOn(const GkEdgeuse* first, double firstT, double
             U = V1;
         const GkVector3d keptT1 = T1;
         GkVector3d e2[2], c[2];
-        status = curve2.Evaluate(t2, 1, 0, e2);
+        // Both ways along one edge from one parameter: the left-hand
+        // evaluation is the frame's own where the sides cannot differ.
+        if (atFirst.known && edge2 == edge1 && std::memcmp(&t2, &t1, sizeof t1) == 0 && my_sides_alike(curve2, t2)) {
+            e2[0] = atFirst.point;
+            e2[1] = atFirst.derivative;
+            status = 1000;
+        } else {
+            status = curve2.Evaluate(t2, 1, 0, e2);
+        }
         if (status == 1000)
             status = curve.Evaluate(tc, 1, 0, c);
         if (status != 1000) {

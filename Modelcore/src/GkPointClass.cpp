@@ -13,6 +13,7 @@
 #include "GkSurface.h"
 #include "GkVertex.h"
 #include "gkos_error.h"
+#include "GkVertexInternal.h"
 
 #include <cstdio>
 
@@ -277,7 +278,7 @@ long GkPointClass::Merge(GkVector3d point, double tolerance, GkTA<GkEdge*>* newE
         status = my_raise_vertex_tolerance(vertex, tolerance > edge->GetTolerance() ? tolerance : edge->GetTolerance());
         if (status != 1000)
             return status;
-        vertex->UpdateTolerance();
+        gkvtx_UpdateToleranceOnce(*vertex);
         return 1000;
     }
     case GK_POINT_ON_FACE: {

@@ -9,6 +9,7 @@
 #include "GkShell.h"
 #include "GkTArray.h"
 #include "GkTopologyWalkInternal.h"
+#include "GkVertexInternal.h"
 #include "GkVertexuse.h"
 
 #include <cstdint>
@@ -291,5 +292,52 @@ long GkVertex::UpdateTolerance()
     }
     if (d > 0.5 * m_dTolerance)
         SetTolerance(2.0 * d, 1);
+    return 1000;
+}
+
+long gkvtx_UpdateToleranceOnce(GkVertex& vertex)
+{
+    // The ends evaluated so far, by edge and sense; past the table's room an
+    // end is evaluated again, which changes nothing.
+    const GkEdge* edges[16];
+    GkOrTy senses[16];
+    unsigned long known = 0;
+    double d = 0.0;
+    long status = 1000;
+    GkVector3d const at = vertex.GetPoint();
+    my_each_use(&vertex, [&](GkVertexuse* use) {
+        if (!use->IsEdgeVertexuse())
+            return false;
+        GkEdgeuse* eu = static_cast<GkEdgeuse*>(use->GetUser());
+        if (!eu) {
+            status = 1006;
+            return true;
+        }
+        const GkEdge* edge = eu->GetEdge();
+        GkOrTy const sense = eu->GetOrientation();
+        if (edge)
+            for (unsigned long k = 0; k < known; ++k)
+                if (edges[k] == edge && senses[k] == sense)
+                    return false;
+        GkVector3d point;
+        status = eu->NormalizedEvaluate(0.0, 0, point, nullptr);
+        if (status != 1000)
+            return true;
+        if (edge && known < 16) {
+            edges[known] = edge;
+            senses[known] = sense;
+            ++known;
+        }
+        double distance = (point - at).Length();
+        if (distance > d)
+            d = distance;
+        return false;
+    });
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    if (d > 0.5 * vertex.GetTolerance())
+        vertex.SetTolerance(2.0 * d, 1);
     return 1000;
 }

@@ -57,6 +57,42 @@ TEST_F(BSplineCurveTest, ValuesMatchTheKernelRoutines)
     }
 }
 
+// Strictly inside a span the derivatives from the left and from the right
+// are the same to the bit, also next to the span's knots, where a sector test
+// takes one for the other; at a knot of a kinked polyline they are not.
+TEST_F(BSplineCurveTest, BothSidesAgreeInsideASpanAndNotAtAKink)
+{
+    GkBSplineCurve* curves[3] = {Cubic(false), Cubic(true),
+                                 Curve({P3(0, 0, 0), P3(1, 0, 0), P3(1, 2, 0)}, 1, {0.0, 0.0, 0.5, 1.0, 1.0})};
+    for (GkBSplineCurve* c : curves) {
+        qd_curve const* rec = c->GetQdNurbPointer();
+        double const* U = rec->knotvector->knots;
+        int const p = rec->degree, m = rec->knotvector->last;
+        int spans = 0;
+        for (int s = p; s < m - p; ++s) {
+            if (!(U[s] < U[s + 1]))
+                continue;
+            ++spans;
+            for (double t : {0.5 * (U[s] + U[s + 1]), std::nextafter(U[s], U[s + 1]), std::nextafter(U[s + 1], U[s])}) {
+                for (unsigned long order : {1ul, 2ul}) {
+                    GkVector3d right[3], left[3];
+                    ASSERT_EQ(1000, c->Evaluate(t, order, 1, right));
+                    ASSERT_EQ(1000, c->Evaluate(t, order, 0, left));
+                    EXPECT_EQ(0, std::memcmp(right, left, (order + 1) * sizeof(GkVector3d))) << "t=" << t;
+                }
+            }
+        }
+        EXPECT_GE(spans, 2);
+    }
+    GkVector3d right[2], left[2];
+    ASSERT_EQ(1000, curves[2]->Evaluate(0.5, 1, 1, right));
+    ASSERT_EQ(1000, curves[2]->Evaluate(0.5, 1, 0, left));
+    EXPECT_EQ(GkVector3d(0, 4, 0), right[1]);
+    EXPECT_EQ(GkVector3d(2, 0, 0), left[1]);
+    for (GkBSplineCurve* c : curves)
+        delete c;
+}
+
 TEST_F(BSplineCurveTest, EndsAreTheEndControlPointsAndParametersClamp)
 {
     GkBSplineCurve* c = Cubic(true);

@@ -5,9 +5,12 @@
 
 #include "support/GkTestSupport.h"
 
+#include "../../../Modelcore/src/GkVertexInternal.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -69,6 +72,41 @@ TEST_F(EdgeTolerance, UpdateToleranceCoversUseStartsOnlyBeyondHalf)
         v0->SetTolerance(0.001, 0);
         EXPECT_EQ(1000, v0->UpdateTolerance());
         EXPECT_NEAR(c.expected, v0->GetTolerance(), 1e-15);
+    }
+}
+
+// The fit that evaluates each end once answers as the full one does: a
+// repeated use (one edge, one sense) adds nothing, but the same edge in the
+// other sense starts elsewhere and so does another edge.
+TEST(VertexToleranceOnce, FitsAsTheFullUpdateWithRepeatedUses)
+{
+    struct Start {
+        int edge; // 0: (0.0004, 0, 0) to (2, 0, 0); 1: (2, 0, 0) to (0, 0.003, 0)
+        GkOrTy sense;
+    };
+    struct {
+        std::vector<Start> uses;
+        double expected;
+    } cases[] = {
+        {{{0, 1}, {0, 1}}, 0.001},         // 0.0004 off: within half, kept
+        {{{0, 1}, {0, 1}, {1, 2}}, 0.006}, // the other edge's end 0.003 off
+        {{{1, 2}, {0, 1}, {1, 2}}, 0.006},
+        {{{0, 1}, {0, 1}, {0, 2}}, 4.0},   // the same edge, its far end
+    };
+    for (auto& c : cases) {
+        double found[2];
+        for (int way = 0; way < 2; ++way) {
+            TopoEdgeFixture f;
+            GkVertex* v = f.Vertex(GkVector3d(0, 0, 0), 0.001);
+            GkEdge* edges[2] = {f.Edge(GkVector3d(0.0004, 0, 0), GkVector3d(2, 0, 0)),
+                                f.Edge(GkVector3d(2, 0, 0), GkVector3d(0, 0.003, 0))};
+            for (const Start& start : c.uses)
+                f.Use(edges[start.edge], start.sense, v);
+            EXPECT_EQ(1000, way == 0 ? v->UpdateTolerance() : gkvtx_UpdateToleranceOnce(*v));
+            found[way] = v->GetTolerance();
+        }
+        EXPECT_NEAR(c.expected, found[0], 1e-12);
+        EXPECT_EQ(found[0], found[1]) << c.expected;
     }
 }
 
