@@ -768,6 +768,134 @@ void my_glue_open_edges(GkPolyBrep* brep, double tolerance, GkTA<GkPolyEdge*>& l
     }
 }
 
+// The sew of a face that finds nothing to do: no two vertices within their
+// tolerances, no vertex within the tolerances of an edge it does not end, no
+// edge short along every axis (nor open at its end) and no two edges joining
+// the same vertices in opposite directions. A face's boundary polygon with
+// no rectangles in it is mostly such a model, and this is proven here over
+// the vertices sorted along x, in a fraction of what the sew's grids and
+// lists cost. Every test is the sew's own (or wider), over every vertex and
+// edge instead of the open ones the sew looks at. The marks are left as the
+// sew leaves them: every vertex an open edge starts at is marked.
+const unsigned long my_kQuietSewMax = 65536;
+
+// (Out of line: written into the sew, it would change what the compiler
+// writes in line there.)
+__attribute__((noinline)) bool my_sews_nothing(GkPolyBrep* brep, double tolerance)
+{
+    // Only a model of one face is asked: rectangles sewn to a boundary
+    // share corners the sew merges, found here only after the whole sort.
+    const GkOwningTopology* region = static_cast<const GkOwningTopology*>(brep->GetList());
+    const GkOwningTopology* shell = region ? static_cast<const GkOwningTopology*>(region->GetList()) : nullptr;
+    if (brep->GetSize() != 1 || !region || region->GetSize() != 1 || !shell || shell->GetSize() != 1)
+        return false;
+    const GkOwningTopology* list = brep->GetVertexList();
+    if (!list || list->GetSize() > my_kQuietSewMax)
+        return false;
+    GkPolyVertex* verticesBuffer[256];
+    GkTA<GkPolyVertex*> vertices(256, verticesBuffer, 0);
+    vertices.SetContext(brep->GetContext());
+    brep->GetPolyVertices(vertices);
+    const unsigned long n = vertices.GetSize();
+    if (n > my_kQuietSewMax)
+        return false;
+    GkPolyVertex* const* const listed = vertices.GetDataArray();
+    struct Point {
+        double x, y, tolerance;
+        const GkPolyVertex* vertex;
+    };
+    Point pointsBuffer[256];
+    std::unique_ptr<Point[]> room(n > 256 ? new Point[n] : nullptr);
+    Point* const points = n > 256 ? room.get() : pointsBuffer;
+    double largest = 0.0;
+    for (unsigned long i = 0; i < n; ++i) {
+        const GkVector3d& p = listed[i]->GetPoint();
+        const double t = listed[i]->GetTolerance();
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !std::isfinite(t) || t < 0.0)
+            return false;
+        points[i] = {p.x, p.y, t, listed[i]};
+        largest = t > largest ? t : largest;
+    }
+    std::sort(points, points + n, [](const Point& a, const Point& b) { return a.x < b.x; });
+    // A point further than twice a tolerance off along one axis is further
+    // than the tolerance off, rounding and all.
+    for (unsigned long i = 0; i < n; ++i) {
+        const Point& p = points[i];
+        const double reach = p.x + 2.0 * (p.tolerance + largest);
+        for (unsigned long j = i + 1; j < n && !(points[j].x > reach); ++j) {
+            const Point& q = points[j];
+            const double within = p.tolerance + q.tolerance;
+            if (std::fabs(p.x - q.x) > 2.0 * within || std::fabs(p.y - q.y) > 2.0 * within)
+                continue;
+            if (p.vertex->GetPoint().DistanceBetween(q.vertex->GetPoint()) < within)
+                return false;
+        }
+    }
+    for (unsigned long i = 0; i < n; ++i) {
+        GkPolyVertex* v = listed[i];
+        GkPolyEdge* const first = v->GetFirstPolyEdge();
+        for (GkPolyEdge* e = first; e;) {
+            const GkPolyEdge* next = e->GetCCWPolyEdge();
+            GkPolyVertex* t = next ? next->GetStartVertex() : nullptr;
+            if (!t || e->GetStartVertex() != v)
+                return false;
+            const GkVector3d& S = v->GetPoint();
+            const GkVector3d& T = t->GetPoint();
+            const GkVector3d d = T - S;
+            if ((std::fabs(d.x) < tolerance && std::fabs(d.y) < tolerance && std::fabs(d.z) < tolerance) ||
+                d.LengthSquared() < 1e-24)
+                return false;
+            // An edge back from the end to this vertex.
+            GkPolyEdge* const around = t->GetFirstPolyEdge();
+            for (GkPolyEdge* c = around; c;) {
+                if (c != e && my_end_vertex(c) == v)
+                    return false;
+                c = c->GetNextEdgeAtV();
+                if (c == around)
+                    break;
+            }
+            // The vertices on the edge, within its tolerances.
+            const double side = e->GetTolerance();
+            if (!std::isfinite(side))
+                return false;
+            const double lowX = S.x < T.x ? S.x : T.x, highX = S.x < T.x ? T.x : S.x;
+            const double lowY = S.y < T.y ? S.y : T.y, highY = S.y < T.y ? T.y : S.y;
+            const double widest = 2.0 * (largest + side);
+            const double from = lowX - widest, to = highX + widest;
+            const Point* k = std::lower_bound(points, points + n, from,
+                                              [](const Point& a, double x) { return a.x < x; });
+            for (; k < points + n && !(k->x > to); ++k) {
+                const double within = k->tolerance + side;
+                const double margin = 2.0 * within;
+                if (k->x < lowX - margin || k->x > highX + margin || k->y < lowY - margin || k->y > highY + margin ||
+                    k->vertex == v || k->vertex == t)
+                    continue;
+                double distance = 0.0, param = 0.0;
+                if (gkgu_IsPointOnSegment(S, T, k->vertex->GetPoint(), within, distance, param))
+                    return false;
+            }
+            e = e->GetNextEdgeAtV();
+            if (e == first)
+                break;
+        }
+    }
+    brep->NewMark2();
+    for (unsigned long i = 0; i < n; ++i) {
+        GkPolyVertex* v = listed[i];
+        GkPolyEdge* const first = v->GetFirstPolyEdge();
+        for (GkPolyEdge* e = first; e;) {
+            if (e->IsLamina()) {
+                my_mark2(v);
+                break;
+            }
+            e = e->GetNextEdgeAtV();
+            if (e == first)
+                break;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& second)
@@ -775,6 +903,10 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
     Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
     glued = 0;
     second = 0;
+    if (my_sews_nothing(this, tolerance)) {
+        Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+        return 1000;
+    }
     // The rectangles of a fine face mesh are sewn with several hundred
     // boundary edges: the lists start on the stack.
     GkPolyEdge* laminaBuffer[1024];
