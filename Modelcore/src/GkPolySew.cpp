@@ -773,10 +773,12 @@ void my_glue_open_edges(GkPolyBrep* brep, double tolerance, GkTA<GkPolyEdge*>& l
 // edge short along every axis (nor open at its end) and no two edges joining
 // the same vertices in opposite directions. A face's boundary polygon with
 // no rectangles in it is mostly such a model, and this is proven here over
-// the vertices sorted along x, in a fraction of what the sew's grids and
-// lists cost. Every test is the sew's own (or wider), over every vertex and
-// edge instead of the open ones the sew looks at. The marks are left as the
-// sew leaves them: every vertex an open edge starts at is marked.
+// the vertices sorted along x + y, in a fraction of what the sew's grids and
+// lists cost. (Along x + y rather than x: a side of a parameter box holds
+// many points of one x, none of one x + y.) Every test is the sew's own,
+// over every vertex and edge instead of the open ones the sew looks at; the
+// sort only passes over pairs that cannot meet it. The marks are left as
+// the sew leaves them: every vertex an open edge starts at is marked.
 const unsigned long my_kQuietSewMax = 65536;
 
 // (Out of line: written into the sew, it would change what the compiler
@@ -801,32 +803,33 @@ __attribute__((noinline)) bool my_sews_nothing(GkPolyBrep* brep, double toleranc
         return false;
     GkPolyVertex* const* const listed = vertices.GetDataArray();
     struct Point {
-        double x, y, tolerance;
+        double w, x, y, tolerance;
         const GkPolyVertex* vertex;
     };
     Point pointsBuffer[256];
     std::unique_ptr<Point[]> room(n > 256 ? new Point[n] : nullptr);
     Point* const points = n > 256 ? room.get() : pointsBuffer;
-    double largest = 0.0;
+    double largest = 0.0, size = 0.0;
     for (unsigned long i = 0; i < n; ++i) {
         const GkVector3d& p = listed[i]->GetPoint();
         const double t = listed[i]->GetTolerance();
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !std::isfinite(t) || t < 0.0)
             return false;
-        points[i] = {p.x, p.y, t, listed[i]};
+        points[i] = {p.x + p.y, p.x, p.y, t, listed[i]};
         largest = t > largest ? t : largest;
+        const double extent = std::fabs(p.x) + std::fabs(p.y);
+        size = extent > size ? extent : size;
     }
-    std::sort(points, points + n, [](const Point& a, const Point& b) { return a.x < b.x; });
-    // A point further than twice a tolerance off along one axis is further
-    // than the tolerance off, rounding and all.
+    std::sort(points, points + n, [](const Point& a, const Point& b) { return a.w < b.w; });
+    // Points a distance d apart differ by at most 2 d in x + y (by the root
+    // of 2 times d, and the rounding of the sums, far within this slack).
+    const double slack = 1e-14 * size;
     for (unsigned long i = 0; i < n; ++i) {
         const Point& p = points[i];
-        const double reach = p.x + 2.0 * (p.tolerance + largest);
-        for (unsigned long j = i + 1; j < n && !(points[j].x > reach); ++j) {
+        const double reach = p.w + 2.0 * (p.tolerance + largest) + slack;
+        for (unsigned long j = i + 1; j < n && !(points[j].w > reach); ++j) {
             const Point& q = points[j];
             const double within = p.tolerance + q.tolerance;
-            if (std::fabs(p.x - q.x) > 2.0 * within || std::fabs(p.y - q.y) > 2.0 * within)
-                continue;
             if (p.vertex->GetPoint().DistanceBetween(q.vertex->GetPoint()) < within)
                 return false;
         }
@@ -854,24 +857,24 @@ __attribute__((noinline)) bool my_sews_nothing(GkPolyBrep* brep, double toleranc
                 if (c == around)
                     break;
             }
-            // The vertices on the edge, within its tolerances.
+            // The vertices on the edge, within its tolerances: a point
+            // within a distance of the edge's foot lies within it of the
+            // edge's box in x and in y (the foot off the box by a rounding
+            // at most), and within twice it in x + y of the box's range.
             const double side = e->GetTolerance();
             if (!std::isfinite(side))
                 return false;
-            const double lowX = S.x < T.x ? S.x : T.x, highX = S.x < T.x ? T.x : S.x;
-            const double lowY = S.y < T.y ? S.y : T.y, highY = S.y < T.y ? T.y : S.y;
-            const double widest = 2.0 * (largest + side);
-            const double from = lowX - widest, to = highX + widest;
+            const double widest = 2.0 * (largest + side) + slack;
+            const double lowX = (S.x < T.x ? S.x : T.x) - widest, highX = (S.x < T.x ? T.x : S.x) + widest;
+            const double lowY = (S.y < T.y ? S.y : T.y) - widest, highY = (S.y < T.y ? T.y : S.y) + widest;
+            const double from = lowX + lowY - slack, to = highX + highY + slack;
             const Point* k = std::lower_bound(points, points + n, from,
-                                              [](const Point& a, double x) { return a.x < x; });
-            for (; k < points + n && !(k->x > to); ++k) {
-                const double within = k->tolerance + side;
-                const double margin = 2.0 * within;
-                if (k->x < lowX - margin || k->x > highX + margin || k->y < lowY - margin || k->y > highY + margin ||
-                    k->vertex == v || k->vertex == t)
+                                              [](const Point& a, double w) { return a.w < w; });
+            for (; k < points + n && !(k->w > to); ++k) {
+                if (k->x < lowX || k->x > highX || k->y < lowY || k->y > highY || k->vertex == v || k->vertex == t)
                     continue;
                 double distance = 0.0, param = 0.0;
-                if (gkgu_IsPointOnSegment(S, T, k->vertex->GetPoint(), within, distance, param))
+                if (gkgu_IsPointOnSegment(S, T, k->vertex->GetPoint(), k->tolerance + side, distance, param))
                     return false;
             }
             e = e->GetNextEdgeAtV();

@@ -97,8 +97,9 @@ TEST_F(Sew2D, ASideShorterThanTheToleranceCollapsesWithoutAMerge)
 
 // A lone polygon has mostly nothing to sew; where it has, the sew still
 // finds it: a loop that runs into a slit and back (its two corners at the
-// slit's mouth merge, the slit's sides glue), and a loop whose corner touches
-// its own bottom side (the side is split there).
+// slit's mouth merge, the slit's sides glue), a loop whose corner touches
+// its own bottom side (the side is split there), and a loop that comes back
+// to within the tolerance of a corner it passed (the two corners merge).
 TEST_F(Sew2D, ALonePolygonIsSewnOnlyWhereItTouchesItself)
 {
     struct Case {
@@ -110,6 +111,7 @@ TEST_F(Sew2D, ALonePolygonIsSewnOnlyWhereItTouchesItself)
         {"square", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 0, 4, 4, 4},
         {"slit", {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {1, 2, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}}, 1, 6, 7, 5},
         {"touch", {{0, 0, 0}, {4, 0, 0}, {4, 2, 0}, {2, 2, 0}, {2, 5e-7, 0}, {1, 2, 0}, {0, 2, 0}}, 0, 7, 8, 8},
+        {"pinch", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {1, 2, 0}, {1, 1 + 5e-7, 0}}, 0, 6, 7, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
