@@ -805,22 +805,29 @@ __attribute__((noinline)) bool my_sews_nothing(GkPolyBrep* brep, double toleranc
     struct Point {
         double w, x, y, tolerance;
         const GkPolyVertex* vertex;
+        uint32_t listed;
     };
     Point pointsBuffer[256];
     std::unique_ptr<Point[]> room(n > 256 ? new Point[n] : nullptr);
     Point* const points = n > 256 ? room.get() : pointsBuffer;
+    // Where each vertex of the list went in the sort.
+    uint32_t placeBuffer[256];
+    std::unique_ptr<uint32_t[]> placeRoom(n > 256 ? new uint32_t[n] : nullptr);
+    uint32_t* const place = n > 256 ? placeRoom.get() : placeBuffer;
     double largest = 0.0, size = 0.0;
     for (unsigned long i = 0; i < n; ++i) {
         const GkVector3d& p = listed[i]->GetPoint();
         const double t = listed[i]->GetTolerance();
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !std::isfinite(t) || t < 0.0)
             return false;
-        points[i] = {p.x + p.y, p.x, p.y, t, listed[i]};
+        points[i] = {p.x + p.y, p.x, p.y, t, listed[i], (uint32_t)i};
         largest = t > largest ? t : largest;
         const double extent = std::fabs(p.x) + std::fabs(p.y);
         size = extent > size ? extent : size;
     }
     std::sort(points, points + n, [](const Point& a, const Point& b) { return a.w < b.w; });
+    for (unsigned long i = 0; i < n; ++i)
+        place[points[i].listed] = (uint32_t)i;
     // Points a distance d apart differ by at most 2 d in x + y (by the root
     // of 2 times d, and the rounding of the sums, far within this slack).
     const double slack = 1e-14 * size;
@@ -868,8 +875,13 @@ __attribute__((noinline)) bool my_sews_nothing(GkPolyBrep* brep, double toleranc
             const double lowX = (S.x < T.x ? S.x : T.x) - widest, highX = (S.x < T.x ? T.x : S.x) + widest;
             const double lowY = (S.y < T.y ? S.y : T.y) - widest, highY = (S.y < T.y ? T.y : S.y) + widest;
             const double from = lowX + lowY - slack, to = highX + highY + slack;
-            const Point* k = std::lower_bound(points, points + n, from,
-                                              [](const Point& a, double w) { return a.w < w; });
+            // The range found from the edge's start, which lies in it (or
+            // else before it): edges are short.
+            const Point* k = points + place[i];
+            while (k > points && !(k[-1].w < from))
+                --k;
+            while (k < points + n && k->w < from)
+                ++k;
             for (; k < points + n && !(k->w > to); ++k) {
                 if (k->x < lowX || k->x > highX || k->y < lowY || k->y > highY || k->vertex == v || k->vertex == t)
                     continue;
