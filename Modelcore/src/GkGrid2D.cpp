@@ -54,24 +54,34 @@ GkGrid2D::~GkGrid2D()
     }
 }
 
+namespace {
+
+// The cell along one axis of a point offset from the box's low side, a
+// point outside going to the nearest cell. (In line: the grid's queries ask
+// it for both corners of every box, its fillings for every point.)
+inline long my_cell_index(double offset, double extent, unsigned long count, int& outside)
+{
+    double f = extent > 0.0 ? offset / extent : 0.0;
+    if (f < 0.0 || f > 1.0)
+        outside = 1;
+    f = f < 0.0 ? 0.0 : (f > 1.0 ? 1.0 : f);
+    if (f > 0.999999999999)
+        f -= 1e-12;
+    // f is not negative here: the cast drops the fraction as a floor would.
+    long index = (long)((double)count * f);
+    if (index >= (long)count)
+        index = (long)count - 1;
+    return index;
+}
+
+} // namespace
+
 long GkGrid2D::GetVoxelAddress(const GkVector2d& point, long* index, int& outside) const
 {
     const GkVector2d size = m_sBox.GetSize();
-    const double p[2] = {point.x - m_sBox.GetMin().x, point.y - m_sBox.GetMin().y};
-    const double extent[2] = {size.x, size.y};
-    const unsigned long count[2] = {m_ulNu, m_ulNv};
     outside = 0;
-    for (int k = 0; k < 2; ++k) {
-        double f = extent[k] > 0.0 ? p[k] / extent[k] : 0.0;
-        if (f < 0.0 || f > 1.0)
-            outside = 1;
-        f = f < 0.0 ? 0.0 : (f > 1.0 ? 1.0 : f);
-        if (f > 0.999999999999)
-            f -= 1e-12;
-        index[k] = (long)std::floor((double)count[k] * f);
-        if (index[k] >= (long)count[k])
-            index[k] = (long)count[k] - 1;
-    }
+    index[0] = my_cell_index(point.x - m_sBox.GetMin().x, size.x, m_ulNu, outside);
+    index[1] = my_cell_index(point.y - m_sBox.GetMin().y, size.y, m_ulNv, outside);
     return 1000;
 }
 
@@ -109,14 +119,11 @@ long GkGrid2D::AddPointObject(void* data, const GkVector3d& point)
     element->m_lPoint = 1;
     element->m_sBox = GkExtent2d(GkVector2d(point.x, point.y));
     element->m_pData = data;
-    long index[2];
+    const GkVector2d size = m_sBox.GetSize();
     int outside = 0;
-    long status = GetVoxelAddress(GkVector2d(point.x, point.y), index, outside);
-    if (status != 1000) {
-        GK_REPORT(status);
-        return status;
-    }
-    GkVoxel2D& cell = m_pCells[index[0]][index[1]];
+    const long iu = my_cell_index(point.x - m_sBox.GetMin().x, size.x, m_ulNu, outside);
+    const long iv = my_cell_index(point.y - m_sBox.GetMin().y, size.y, m_ulNv, outside);
+    GkVoxel2D& cell = m_pCells[iu][iv];
     node->Init(cell.m_pFirst, element);
     cell.m_pFirst = node;
     return 1000;
@@ -159,18 +166,23 @@ void GkGrid2D::GetObjectsInBox(const GkExtent3d& box, GkTA<GkPolyEdge*>& objects
         return;
     // The cells FindVoxelsInBox lists, walked in its order without listing
     // them.
-    long first[2], last[2];
+    const GkVector2d size = m_sBox.GetSize(), origin = m_sBox.GetMin();
     int outside = 0;
-    GetVoxelAddress(GkVector2d(query.GetMin().x - m_dTolerance, query.GetMin().y - m_dTolerance), first, outside);
-    GetVoxelAddress(GkVector2d(query.GetMax().x + m_dTolerance, query.GetMax().y + m_dTolerance), last, outside);
+    const long firstU = my_cell_index(query.GetMin().x - m_dTolerance - origin.x, size.x, m_ulNu, outside);
+    const long firstV = my_cell_index(query.GetMin().y - m_dTolerance - origin.y, size.y, m_ulNv, outside);
+    const long lastU = my_cell_index(query.GetMax().x + m_dTolerance - origin.x, size.x, m_ulNu, outside);
+    const long lastV = my_cell_index(query.GetMax().y + m_dTolerance - origin.y, size.y, m_ulNv, outside);
     // An element met in several cells is reported once: it carries the
     // number of the last query that met it, so that no pass need clear the
     // marks first.
     const long stamp = ++m_lQueries;
     const GkVector2d low = query.GetMin(), high = query.GetMax();
-    for (long ci = first[0]; ci <= last[0]; ++ci) {
-        for (long cj = first[1]; cj <= last[1]; ++cj) {
-            for (GkGrid2DList* node = m_pCells[ci][cj].m_pFirst; node; node = node->m_pNext) {
+    GkVoxel2D* const* const rows = m_pCells;
+    for (long ci = firstU; ci <= lastU; ++ci) {
+        // Most cells of a box are empty: a run of cells is read as such.
+        const GkVoxel2D* const end = rows[ci] + lastV + 1;
+        for (const GkVoxel2D* cell = rows[ci] + firstV; cell < end; ++cell) {
+            for (GkGrid2DList* node = cell->m_pFirst; node; node = node->m_pNext) {
                 GkGrid2DElement* element = node->m_pElement;
                 if (!element || element->m_lVisited == stamp)
                     continue;

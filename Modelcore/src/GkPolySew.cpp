@@ -768,6 +768,149 @@ void my_glue_open_edges(GkPolyBrep* brep, double tolerance, GkTA<GkPolyEdge*>& l
     }
 }
 
+// The sew of a face that finds nothing to do: no two vertices within their
+// tolerances, no vertex within the tolerances of an edge it does not end, no
+// edge short along every axis (nor open at its end) and no two edges joining
+// the same vertices in opposite directions. A face's boundary polygon with
+// no rectangles in it is mostly such a model, and this is proven here over
+// the vertices sorted along x + y, in a fraction of what the sew's grids and
+// lists cost. (Along x + y rather than x: a side of a parameter box holds
+// many points of one x, none of one x + y.) Every test is the sew's own,
+// over every vertex and edge instead of the open ones the sew looks at; the
+// sort only passes over pairs that cannot meet it. The marks are left as
+// the sew leaves them: every vertex an open edge starts at is marked.
+const unsigned long my_kQuietSewMax = 65536;
+
+// (Out of line: written into the sew, it would change what the compiler
+// writes in line there.)
+__attribute__((noinline)) bool my_sews_nothing(GkPolyBrep* brep, double tolerance)
+{
+    // Only a model of one face is asked: rectangles sewn to a boundary
+    // share corners the sew merges, found here only after the whole sort.
+    const GkOwningTopology* region = static_cast<const GkOwningTopology*>(brep->GetList());
+    const GkOwningTopology* shell = region ? static_cast<const GkOwningTopology*>(region->GetList()) : nullptr;
+    if (brep->GetSize() != 1 || !region || region->GetSize() != 1 || !shell || shell->GetSize() != 1)
+        return false;
+    const GkOwningTopology* list = brep->GetVertexList();
+    if (!list || list->GetSize() > my_kQuietSewMax)
+        return false;
+    GkPolyVertex* verticesBuffer[256];
+    GkTA<GkPolyVertex*> vertices(256, verticesBuffer, 0);
+    vertices.SetContext(brep->GetContext());
+    brep->GetPolyVertices(vertices);
+    const unsigned long n = vertices.GetSize();
+    if (n > my_kQuietSewMax)
+        return false;
+    GkPolyVertex* const* const listed = vertices.GetDataArray();
+    struct Point {
+        double w, x, y, tolerance;
+        const GkPolyVertex* vertex;
+        uint32_t listed;
+    };
+    Point pointsBuffer[256];
+    std::unique_ptr<Point[]> room(n > 256 ? new Point[n] : nullptr);
+    Point* const points = n > 256 ? room.get() : pointsBuffer;
+    // Where each vertex of the list went in the sort.
+    uint32_t placeBuffer[256];
+    std::unique_ptr<uint32_t[]> placeRoom(n > 256 ? new uint32_t[n] : nullptr);
+    uint32_t* const place = n > 256 ? placeRoom.get() : placeBuffer;
+    double largest = 0.0, size = 0.0;
+    for (unsigned long i = 0; i < n; ++i) {
+        const GkVector3d& p = listed[i]->GetPoint();
+        const double t = listed[i]->GetTolerance();
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !std::isfinite(t) || t < 0.0)
+            return false;
+        points[i] = {p.x + p.y, p.x, p.y, t, listed[i], (uint32_t)i};
+        largest = t > largest ? t : largest;
+        const double extent = std::fabs(p.x) + std::fabs(p.y);
+        size = extent > size ? extent : size;
+    }
+    std::sort(points, points + n, [](const Point& a, const Point& b) { return a.w < b.w; });
+    for (unsigned long i = 0; i < n; ++i)
+        place[points[i].listed] = (uint32_t)i;
+    // Points a distance d apart differ by at most 2 d in x + y (by the root
+    // of 2 times d, and the rounding of the sums, far within this slack).
+    const double slack = 1e-14 * size;
+    for (unsigned long i = 0; i < n; ++i) {
+        const Point& p = points[i];
+        const double reach = p.w + 2.0 * (p.tolerance + largest) + slack;
+        for (unsigned long j = i + 1; j < n && !(points[j].w > reach); ++j) {
+            const Point& q = points[j];
+            const double within = p.tolerance + q.tolerance;
+            if (p.vertex->GetPoint().DistanceBetween(q.vertex->GetPoint()) < within)
+                return false;
+        }
+    }
+    for (unsigned long i = 0; i < n; ++i) {
+        GkPolyVertex* v = listed[i];
+        GkPolyEdge* const first = v->GetFirstPolyEdge();
+        for (GkPolyEdge* e = first; e;) {
+            const GkPolyEdge* next = e->GetCCWPolyEdge();
+            GkPolyVertex* t = next ? next->GetStartVertex() : nullptr;
+            if (!t || e->GetStartVertex() != v)
+                return false;
+            const GkVector3d& S = v->GetPoint();
+            const GkVector3d& T = t->GetPoint();
+            const GkVector3d d = T - S;
+            if ((std::fabs(d.x) < tolerance && std::fabs(d.y) < tolerance && std::fabs(d.z) < tolerance) ||
+                d.LengthSquared() < 1e-24)
+                return false;
+            // An edge back from the end to this vertex.
+            GkPolyEdge* const around = t->GetFirstPolyEdge();
+            for (GkPolyEdge* c = around; c;) {
+                if (c != e && my_end_vertex(c) == v)
+                    return false;
+                c = c->GetNextEdgeAtV();
+                if (c == around)
+                    break;
+            }
+            // The vertices on the edge, within its tolerances: a point
+            // within a distance of the edge's foot lies within it of the
+            // edge's box in x and in y (the foot off the box by a rounding
+            // at most), and within twice it in x + y of the box's range.
+            const double side = e->GetTolerance();
+            if (!std::isfinite(side))
+                return false;
+            const double widest = 2.0 * (largest + side) + slack;
+            const double lowX = (S.x < T.x ? S.x : T.x) - widest, highX = (S.x < T.x ? T.x : S.x) + widest;
+            const double lowY = (S.y < T.y ? S.y : T.y) - widest, highY = (S.y < T.y ? T.y : S.y) + widest;
+            const double from = lowX + lowY - slack, to = highX + highY + slack;
+            // The range found from the edge's start, which lies in it (or
+            // else before it): edges are short.
+            const Point* k = points + place[i];
+            while (k > points && !(k[-1].w < from))
+                --k;
+            while (k < points + n && k->w < from)
+                ++k;
+            for (; k < points + n && !(k->w > to); ++k) {
+                if (k->x < lowX || k->x > highX || k->y < lowY || k->y > highY || k->vertex == v || k->vertex == t)
+                    continue;
+                double distance = 0.0, param = 0.0;
+                if (gkgu_IsPointOnSegment(S, T, k->vertex->GetPoint(), k->tolerance + side, distance, param))
+                    return false;
+            }
+            e = e->GetNextEdgeAtV();
+            if (e == first)
+                break;
+        }
+    }
+    brep->NewMark2();
+    for (unsigned long i = 0; i < n; ++i) {
+        GkPolyVertex* v = listed[i];
+        GkPolyEdge* const first = v->GetFirstPolyEdge();
+        for (GkPolyEdge* e = first; e;) {
+            if (e->IsLamina()) {
+                my_mark2(v);
+                break;
+            }
+            e = e->GetNextEdgeAtV();
+            if (e == first)
+                break;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& second)
@@ -775,6 +918,10 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
     Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
     glued = 0;
     second = 0;
+    if (my_sews_nothing(this, tolerance)) {
+        Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+        return 1000;
+    }
     // The rectangles of a fine face mesh are sewn with several hundred
     // boundary edges: the lists start on the stack.
     GkPolyEdge* laminaBuffer[1024];

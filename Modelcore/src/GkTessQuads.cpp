@@ -29,6 +29,35 @@ const double kGridMargin = 0.01;
 const unsigned long kMaxOutlinePieces = 50;
 const double kTwoPi = 6.283185307179586;
 
+// The first edges of a face in the order of GetPolyEdges (loop by loop, each
+// from its first edge along the successor link, each list left after its
+// recorded number of children), at most room of them; how many were found.
+// A rectangle's sides and whether a piece has more than three are read so,
+// without listing every edge of the face.
+unsigned long my_first_face_edges(const GkPolyFace* face, GkPolyEdge** edges, unsigned long room)
+{
+    unsigned long count = 0;
+    GkTopology* const loopHead = face->GetList();
+    unsigned long loopGuard = face->GetSize();
+    for (GkTopology* loop = loopHead; loop && loopGuard--;) {
+        const GkOwningTopology* list = static_cast<const GkOwningTopology*>(loop);
+        GkTopology* const head = list->GetList();
+        unsigned long guard = list->GetSize();
+        for (GkTopology* e = head; e && guard--;) {
+            if (count == room)
+                return count;
+            edges[count++] = static_cast<GkPolyEdge*>(e);
+            e = e->GetNext();
+            if (e == head)
+                break;
+        }
+        loop = loop->GetNext();
+        if (loop == loopHead)
+            break;
+    }
+    return count;
+}
+
 } // namespace
 
 long GkTessSrfCache::FindUVNodesOfClass(const GkExtent2d& box, GkNodeClassType nodeClass, GkTA<GkTreeNode*>& leaves)
@@ -109,15 +138,13 @@ long GkTess::AddQuadBoundaries(GkFace* face)
                 status = 1006;
             if (status == 1000) {
                 rectangle->SetOriginalFace(face);
-                GkPolyEdge* sidesBuffer[8];
-                GkTA<GkPolyEdge*> sides(8, sidesBuffer, 0);
-                rectangle->GetPolyEdges(sides);
+                GkPolyEdge* sides[5];
+                const unsigned long count = my_first_face_edges(rectangle, sides, 5);
                 GkPolyEdge* diagonal = nullptr;
                 GkPolyLoop* newLoop = nullptr;
                 GkPolyFace* other = nullptr;
-                status = sides.GetSize() == 4
-                             ? rectangle->MakeManifoldEdge(sides[0], sides[2], 1, diagonal, newLoop, other)
-                             : 1001;
+                status = count == 4 ? rectangle->MakeManifoldEdge(sides[0], sides[2], 1, diagonal, newLoop, other)
+                                    : 1001;
                 if (status == 1000 && other)
                     other->SetOriginalFace(face);
             }
@@ -224,12 +251,9 @@ long GkTess::AddQuadBoundaries(GkFace* face)
     for (unsigned long i = 0; i < pieces.GetSize(); ++i) {
         m_lDepth = 0;
         if (!m_bAdvancingFront) {
-            // The face left over around the rectangles has the whole boundary.
-            GkPolyEdge* sidesBuffer[1024];
-            GkTA<GkPolyEdge*> sides(1024, sidesBuffer, 0);
-            pieces[i]->GetPolyEdges(sides);
             // A face the triangulator leaves partly cut stays as it is.
-            if (sides.GetSize() > 3)
+            GkPolyEdge* sides[4];
+            if (my_first_face_edges(pieces[i], sides, 4) > 3)
                 TriangulateFace(pieces[i], nullptr);
         } else if ((m_bAdvancingFrontTriangles
                         ? TriangulateFaceAFTriangles(pieces[i], face, cache->GetMaxEdgeLength(), made)

@@ -416,6 +416,58 @@ TEST_F(GkPolySplitGlue, GridRectanglesShareTheirCommonSide)
 }
 
 
+// A grid of 4 by 2 unit cells over (0, 0)-(4, 2): a point on the box's far
+// corner files into the last cell, one outside into the nearest cell, and a
+// query lists the points in its box cell row by cell row (along u first),
+// the newest of a cell first.
+TEST_F(GkPolySplitGlue, AGridListsThePointsInABoxCellByCell)
+{
+    GkExtent2d box(GkVector2d(0, 0), GkVector2d(4, 2));
+    unsigned long counts[2] = {4, 2};
+    GkGrid2D* grid = new (ctx) GkGrid2D(box, counts);
+    int marks[5];
+    auto item = [&marks](int i) { return reinterpret_cast<GkPolyEdge*>(&marks[i]); };
+    const GkVector3d points[5] = {{0.5, 0.5, 0}, {4, 2, 0}, {5, -1, 0}, {1, 1, 0}, {0.5, 0.6, 0}};
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(1000, grid->AddPointObject(item(i), points[i]));
+    struct Case {
+        GkVector3d low, high;
+        std::vector<int> found;
+    };
+    const std::vector<Case> cases = {
+        {{-10, -10, 0}, {10, 10, 0}, {4, 0, 3, 2, 1}},
+        {{3.5, 1.5, 0}, {4, 2, 0}, {1}},
+        {{0.9, 0.9, 0}, {1.1, 1.1, 0}, {3}},
+        {{4.5, -2, 0}, {6, 0, 0}, {2}},
+        {{1.5, 0.2, 0}, {3.5, 0.8, 0}, {}},
+    };
+    for (const Case& c : cases) {
+        GkExtent3d query(c.low);
+        query.AddPoint3d(c.high);
+        GkTA<GkPolyEdge*> found(ctx);
+        grid->GetObjectsInBox(query, found);
+        std::vector<GkPolyEdge*> expected;
+        for (int i : c.found)
+            expected.push_back(item(i));
+        EXPECT_EQ(expected, std::vector<GkPolyEdge*>(found.GetDataArray(), found.GetDataArray() + found.GetSize()));
+    }
+    long index[2] = {-1, -1};
+    int outside = 0;
+    ASSERT_EQ(1000, grid->GetVoxelAddress(GkVector2d(4, 2), index, outside));
+    EXPECT_EQ(3, index[0]);
+    EXPECT_EQ(1, index[1]);
+    EXPECT_EQ(0, outside);
+    ASSERT_EQ(1000, grid->GetVoxelAddress(GkVector2d(5, -1), index, outside));
+    EXPECT_EQ(3, index[0]);
+    EXPECT_EQ(0, index[1]);
+    EXPECT_EQ(1, outside);
+    ASSERT_EQ(1000, grid->GetVoxelAddress(GkVector2d(1.5, 1), index, outside));
+    EXPECT_EQ(1, index[0]);
+    EXPECT_EQ(1, index[1]);
+    EXPECT_EQ(0, outside);
+    delete grid;
+}
+
 TEST_F(GkPolySplitGlue, SingleVertexLoopsJoinEachOtherAndTheOuterLoop)
 {
     NewBrep();

@@ -4,6 +4,8 @@
 #include "poly_edit/PolyEditFixture.h"
 #include "support/GkTestSupport.h"
 
+#include <vector>
+
 namespace {
 
 class Sew2D : public PolyEditTest {
@@ -91,6 +93,42 @@ TEST_F(Sew2D, ASideShorterThanTheToleranceCollapsesWithoutAMerge)
     EXPECT_EQ(4u, CountVertices());
     EXPECT_EQ(4u, Lamina());
     EXPECT_EQ(1000, brep->ValidatePointers());
+}
+
+// A lone polygon has mostly nothing to sew; where it has, the sew still
+// finds it: a loop that runs into a slit and back (its two corners at the
+// slit's mouth merge, the slit's sides glue), a loop whose corner touches
+// its own bottom side (the side is split there), and a loop that comes back
+// to within the tolerance of a corner it passed (the two corners merge).
+TEST_F(Sew2D, ALonePolygonIsSewnOnlyWhereItTouchesItself)
+{
+    struct Case {
+        const char* name;
+        std::vector<GkVector3d> corners;
+        unsigned long glued, vertices, edges, lamina;
+    };
+    const std::vector<Case> cases = {
+        {"square", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 0, 4, 4, 4},
+        {"slit", {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {1, 2, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}}, 1, 6, 7, 5},
+        {"touch", {{0, 0, 0}, {4, 0, 0}, {4, 2, 0}, {2, 2, 0}, {2, 5e-7, 0}, {1, 2, 0}, {0, 2, 0}}, 0, 7, 8, 8},
+        {"pinch", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {1, 2, 0}, {1, 1 + 5e-7, 0}}, 0, 6, 7, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete brep;
+        NewBrep();
+        Polygon(c.corners);
+        unsigned long glued = 9, second = 9;
+        ASSERT_EQ(1000, brep->Sew2D(1e-6, glued, second));
+        EXPECT_EQ(c.glued, glued);
+        EXPECT_EQ(0u, second);
+        EXPECT_EQ(c.vertices, CountVertices());
+        GkTA<GkPolyEdge*> edges(ctx);
+        brep->GetPolyEdges(edges);
+        EXPECT_EQ(c.edges, edges.GetSize());
+        EXPECT_EQ(c.lamina, Lamina());
+        EXPECT_EQ(1000, brep->ValidatePointers());
+    }
 }
 
 // m by m loose unit squares, those of the top row with a fifth corner just
