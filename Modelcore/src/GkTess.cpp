@@ -1679,6 +1679,9 @@ public:
         }
     }
 
+    // Whether any side is collapsed: Normal answers 0 everywhere otherwise.
+    bool Any() const { return m_any; }
+
     // 1 with the unit normal at uv when uv lies on a collapsed side and the
     // limit settles it; 0 leaves the point to the surface's own normal.
     int Normal(const GkVector2d& uv, GkVector3d& normal) const
@@ -1767,6 +1770,23 @@ long GkTess::MakeFacePointTable(GkFace* face, const GkTessFaceMesh& mesh, int wa
         GkVector3d* const pointSlots = points.GetDataArray();
         GkVector3d* const normalSlots = normals.GetDataArray();
         GkVector2d* const uvSlots = uvs.GetDataArray();
+        // A surface without a collapsed side takes every normal of its own,
+        // as normalAt would, without asking again at every point which way.
+        if (wantNormals && m_lAlgorithm != 2 && !poles.Any()) {
+            for (unsigned long i = 0; i < nc; ++i) {
+                pointSlots[i] = mesh.m_points[i];
+                uvSlots[i] = mesh.m_uv[i];
+                GkVector3d normal;
+                normal.Set(0, 0, 0);
+                const long status = surfaceNormals.Normal(uvSlots[i], normal);
+                if (status != 1000) {
+                    GK_TESS_REPORT(status);
+                    return status;
+                }
+                normalSlots[i] = reversed ? -1.0 * normal : normal;
+            }
+            return 1000;
+        }
         for (unsigned long i = 0; i < nc; ++i) {
             pointSlots[i] = mesh.m_points[i];
             uvSlots[i] = mesh.m_uv[i];
