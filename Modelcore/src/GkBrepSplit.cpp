@@ -30,6 +30,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -407,6 +408,57 @@ long my_cut_trim_curve(GkBrep* brep, GkEdge* edge, GkEdgeuse* x, double t, GkVec
     return 1000;
 }
 
+// The uses of an edge as GetEdgeuses lists them, with room for the uses and
+// vertexuses a split makes for them. An edge of a few uses is read from its
+// list in place into arrays on the stack: GetEdgeuses would size its array
+// first, clearing it. A longer list, or one whose links disagree with its
+// count, is listed by GetEdgeuses, as ever.
+struct my_UseLists {
+    static unsigned long const kFew = 8;
+    GkEdgeuse* fewOlds[kFew];
+    GkEdgeuse* fewNews[kFew];
+    GkVertexuse* fewVuses[kFew];
+    std::vector<GkEdgeuse*> manyOlds, manyNews;
+    std::vector<GkVertexuse*> manyVuses;
+    GkEdgeuse** olds = fewOlds;
+    GkEdgeuse** news = fewNews;
+    GkVertexuse** vuses = fewVuses;
+
+    unsigned long Fill(GkEdge const* edge, GkContext const* context)
+    {
+        unsigned long const size = edge->GetSize();
+        if (size <= kFew) {
+            GkTopology* const head = edge->GetList();
+            unsigned long n = 0;
+            bool whole = !head && size == 0;
+            if (head) {
+                GkTopology* e = head;
+                do {
+                    if (n == size)
+                        break;
+                    fewOlds[n++] = static_cast<GkEdgeuse*>(e);
+                    e = e->GetNext();
+                } while (e && e != head);
+                whole = n == size && (!e || e == head);
+            }
+            if (whole)
+                return n;
+        }
+        GkEdgeuse* listedBuffer[kFew];
+        GkTA<GkEdgeuse*> listed(kFew, listedBuffer, 0);
+        listed.SetContext(context);
+        edge->GetEdgeuses(listed);
+        unsigned long const n = listed.GetSize();
+        manyOlds.assign(listed.GetDataArray(), listed.GetDataArray() + n);
+        manyNews.resize(n);
+        manyVuses.resize(n);
+        olds = manyOlds.data();
+        news = manyNews.data();
+        vuses = manyVuses.data();
+        return n;
+    }
+};
+
 } // namespace
 
 long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*& second, GkVertex*& vertex)
@@ -480,10 +532,6 @@ long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*
     }
 
     edge->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
-    // An edge has few uses: its lists stay on the stack.
-    GkFace* facesBuffer[8];
-    GkTA<GkFace*> faces(8, facesBuffer, 0);
-    faces.SetContext(GetContext());
     // A face told of an edit clears a flag and marks its surface's cache
     // stale; a plain face (its own kind, no attributes) is told nothing else.
     // The pieces of one cut edge share its faces: where the cut before told
@@ -494,6 +542,10 @@ long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*
     if (offered)
         offered->toldFacesOf[0] = offered->toldFacesOf[1] = nullptr;
     if (!facesTold) {
+        // An edge has few faces: their list stays on the stack.
+        GkFace* facesBuffer[8];
+        GkTA<GkFace*> faces(8, facesBuffer, 0);
+        faces.SetContext(GetContext());
         edge->GetFaces(faces);
         facesPlain = true;
         for (unsigned long i = 0; i < faces.GetSize(); ++i) {
@@ -566,18 +618,14 @@ long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*
     }
     newVertex->SetPoint(point);
 
-    GkEdgeuse* oldsBuffer[8];
-    GkTA<GkEdgeuse*> olds(8, oldsBuffer, 0);
-    olds.SetContext(GetContext());
-    edge->GetEdgeuses(olds);
+    // The uses, old and new, and the new vertexuses, one each per old use.
+    my_UseLists lists;
+    unsigned long const useCount = lists.Fill(edge, GetContext());
+    GkEdgeuse* const* const olds = lists.olds;
+    GkEdgeuse** const news = lists.news;
+    GkVertexuse** const vuses = lists.vuses;
     bool solved = false;
-    GkEdgeuse* newsBuffer[8];
-    GkTA<GkEdgeuse*> news(8, newsBuffer, 0);
-    news.SetContext(GetContext());
-    GkVertexuse* vusesBuffer[8];
-    GkTA<GkVertexuse*> vuses(8, vusesBuffer, 0);
-    vuses.SetContext(GetContext());
-    for (unsigned long i = 0; i < olds.GetSize(); ++i) {
+    for (unsigned long i = 0; i < useCount; ++i) {
         GkEdgeuse* eu = my_new_element<GkEdgeuse>(this);
         GkVertexuse* vu = eu ? my_new_element<GkVertexuse>(this) : nullptr;
         if (!eu || !vu) {
@@ -586,11 +634,11 @@ long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*
         }
         newEdge->PostInsert(eu);
         newVertex->PostInsert(vu);
-        news.Add(eu);
-        vuses.Add(vu);
+        news[i] = eu;
+        vuses[i] = vu;
     }
 
-    for (unsigned long i = 0; i + 1 < olds.GetSize(); i += 2) {
+    for (unsigned long i = 0; i + 1 < useCount; i += 2) {
         GkEdgeuse* e = olds[i];
         GkEdgeuse* m = olds[i + 1];
         GkEdgeuse* e2 = news[i];

@@ -1679,6 +1679,9 @@ public:
         }
     }
 
+    // Whether any side is collapsed: Normal answers 0 everywhere otherwise.
+    bool Any() const { return m_any; }
+
     // 1 with the unit normal at uv when uv lies on a collapsed side and the
     // limit settles it; 0 leaves the point to the surface's own normal.
     int Normal(const GkVector2d& uv, GkVector3d& normal) const
@@ -1767,6 +1770,23 @@ long GkTess::MakeFacePointTable(GkFace* face, const GkTessFaceMesh& mesh, int wa
         GkVector3d* const pointSlots = points.GetDataArray();
         GkVector3d* const normalSlots = normals.GetDataArray();
         GkVector2d* const uvSlots = uvs.GetDataArray();
+        // A surface without a collapsed side takes every normal of its own,
+        // as normalAt would, without asking again at every point which way.
+        if (wantNormals && m_lAlgorithm != 2 && !poles.Any()) {
+            for (unsigned long i = 0; i < nc; ++i) {
+                pointSlots[i] = mesh.m_points[i];
+                uvSlots[i] = mesh.m_uv[i];
+                GkVector3d normal;
+                normal.Set(0, 0, 0);
+                const long status = surfaceNormals.Normal(uvSlots[i], normal);
+                if (status != 1000) {
+                    GK_TESS_REPORT(status);
+                    return status;
+                }
+                normalSlots[i] = reversed ? -1.0 * normal : normal;
+            }
+            return 1000;
+        }
         for (unsigned long i = 0; i < nc; ++i) {
             pointSlots[i] = mesh.m_points[i];
             uvSlots[i] = mesh.m_uv[i];
@@ -1985,9 +2005,12 @@ long GkTess::OutputFacePolygons(GkFace* face, GkPolygonOutputCallback& callback)
     // Every corner a polygon names is a slot of all three tables when they
     // hold the mesh's points and the triangles index only those: the slots
     // are then read straight, not each behind its own test of the table.
-    bool inTables = points.GetSize() == nc && normals.GetSize() == nc && uvs.GetSize() == nc;
-    for (unsigned long j = 0; inTables && j < 3 * nt; ++j)
-        inTables = tri[j] < nc;
+    // The corners are all read, without a stop at the first outside, as
+    // nearly always none is.
+    unsigned long outside = 0;
+    for (unsigned long j = 0; j < 3 * nt; ++j)
+        outside |= tri[j] >= nc ? 1UL : 0UL;
+    const bool inTables = points.GetSize() == nc && normals.GetSize() == nc && uvs.GetSize() == nc && !outside;
     const GkVector3d* const pointSlots = points.GetDataArray();
     const GkVector3d* const normalSlots = normals.GetDataArray();
     const GkVector2d* const uvSlots = uvs.GetDataArray();
@@ -2138,11 +2161,36 @@ long GkTess::OutputFacePolygons(GkFace* face, GkPolygonOutputCallback& callback)
                 return status;
         }
     }
+    // The triangles left are written corner by corner straight from the
+    // slots, in the order send gives them (a reversed face's turned).
+    GkVector3d* const P = p.data();
+    GkVector3d* const N = n.data();
+    GkVector2d* const Q = q.data();
     for (unsigned long t = 0; t < nt; ++t) {
         if (sent[t])
             continue;
         sent[t] = 1;
-        long status = send(0, &tri[3 * t], 3, 0);
+        long status = 1000;
+        if (inTables) {
+            const unsigned long* const c = &tri[3 * t];
+            const unsigned long i0 = reversed ? c[2] : c[0];
+            const unsigned long i1 = c[1];
+            const unsigned long i2 = reversed ? c[0] : c[2];
+            P[0] = pointSlots[i0];
+            N[0] = normalSlots[i0];
+            Q[0] = uvSlots[i0];
+            P[1] = pointSlots[i1];
+            N[1] = normalSlots[i1];
+            Q[1] = uvSlots[i1];
+            P[2] = pointSlots[i2];
+            N[2] = normalSlots[i2];
+            Q[2] = uvSlots[i2];
+            status = callback.OutputPolygon(0, 3, P, N, Q, surface);
+            if (status != 1000)
+                GK_TESS_REPORT(status);
+        } else {
+            status = send(0, &tri[3 * t], 3, 0);
+        }
         if (status != 1000)
             return status;
     }

@@ -140,9 +140,12 @@ long GkTess::MakePolygon(GkFace* face, double tolerance, GkPolyBrep*& polygon, G
             GK_TESS_REPORT(1001);
             return 1001;
         }
-        std::vector<ChordSpec> chords(uses.GetSize());
+        // Each chord is written whole before it is kept: the list is not
+        // cleared first.
+        std::vector<ChordSpec> chords;
+        chords.reserve(uses.GetSize());
         for (unsigned long i = 0; i < uses.GetSize(); ++i) {
-            ChordSpec& c = chords[i];
+            ChordSpec c;
             status = gkeu_NormalizedUVEnds(*uses[i], c.m_start, c.m_end);
             if (status != 1000) {
                 GK_TESS_REPORT(status);
@@ -150,6 +153,7 @@ long GkTess::MakePolygon(GkFace* face, double tolerance, GkPolyBrep*& polygon, G
             }
             c.m_pEdgeuse = uses[i];
             c.m_pCoverEdge = nullptr;
+            chords.push_back(c);
         }
         status = AddFacePolygonLoop(pface, brep.get(), tolerance, chords, k == 0 ? 1 : 2, refine);
         if (status != 1000)
