@@ -919,13 +919,12 @@ struct GkHCR::MyCandidateIndex {
         return f < 0.0 ? 0 : (f >= (double)(n - 1) ? n - 1 : (long)f);
     }
 
-    // 1000, or the tree's status; made is 1 when the index is ready, 0 when
-    // an entry's box has a side the cells cannot place.
-    long Build(const GkContext* context, const GkTree& tree, int& made)
+    // Every entry of the tree into entries, in the order a walk of the whole
+    // tree meets them: 1000, or the tree's status; listed is 1 when each box
+    // is finite across the view.
+    long ListAll(const GkContext* context, const GkTree& tree, GkTA<GkObjectList*>& list, int& listed)
     {
-        made = 0;
-        GkObjectList* buffer[256];
-        GkTA<GkObjectList*> list(256, buffer, 0);
+        listed = 0;
         list.SetContext(context);
         GkExtent3d all(GkVector3d(-DBL_MAX, -DBL_MAX, -DBL_MAX));
         all.AddPoint3d(GkVector3d(DBL_MAX, DBL_MAX, DBL_MAX));
@@ -933,10 +932,7 @@ struct GkHCR::MyCandidateIndex {
         if (status != 1000)
             return status;
         unsigned long const n = list.GetSize();
-        if (n >= 0x7fffffffUL)
-            return 1000;
         entries.resize(n);
-        double lx = DBL_MAX, ly = DBL_MAX, hx = -DBL_MAX, hy = -DBL_MAX;
         for (unsigned long i = 0; i < n; ++i) {
             entries[i].box = list[i]->m_sBox;
             entries[i].object = list[i]->m_pObject;
@@ -944,6 +940,28 @@ struct GkHCR::MyCandidateIndex {
             if (!std::isfinite(b.m_vMin.x) || !std::isfinite(b.m_vMin.y) || !std::isfinite(b.m_vMax.x) ||
                 !std::isfinite(b.m_vMax.y))
                 return 1000;
+        }
+        listed = 1;
+        return 1000;
+    }
+
+    // 1000, or the tree's status; made is 1 when the index is ready, 0 when
+    // an entry's box has a side the cells cannot place.
+    long Build(const GkContext* context, const GkTree& tree, int& made)
+    {
+        made = 0;
+        GkObjectList* buffer[256];
+        GkTA<GkObjectList*> list(256, buffer, 0);
+        int listed = 0;
+        long const status = ListAll(context, tree, list, listed);
+        if (status != 1000 || !listed)
+            return status;
+        unsigned long const n = list.GetSize();
+        if (n >= 0x7fffffffUL)
+            return 1000;
+        double lx = DBL_MAX, ly = DBL_MAX, hx = -DBL_MAX, hy = -DBL_MAX;
+        for (unsigned long i = 0; i < n; ++i) {
+            GkExtent3d const& b = entries[i].box;
             lx = std::fmin(lx, b.m_vMin.x);
             ly = std::fmin(ly, b.m_vMin.y);
             hx = std::fmax(hx, b.m_vMax.x);
@@ -997,22 +1015,10 @@ struct GkHCR::MyCandidateIndex {
         made = 0;
         GkObjectList* buffer[64];
         GkTA<GkObjectList*> list(64, buffer, 0);
-        list.SetContext(context);
-        GkExtent3d all(GkVector3d(-DBL_MAX, -DBL_MAX, -DBL_MAX));
-        all.AddPoint3d(GkVector3d(DBL_MAX, DBL_MAX, DBL_MAX));
-        long const status = tree.GetObjectListInBox(all, list);
-        if (status != 1000)
+        int listed = 0;
+        long const status = ListAll(context, tree, list, listed);
+        if (status != 1000 || !listed)
             return status;
-        unsigned long const n = list.GetSize();
-        entries.resize(n);
-        for (unsigned long i = 0; i < n; ++i) {
-            entries[i].box = list[i]->m_sBox;
-            entries[i].object = list[i]->m_pObject;
-            GkExtent3d const& b = entries[i].box;
-            if (!std::isfinite(b.m_vMin.x) || !std::isfinite(b.m_vMin.y) || !std::isfinite(b.m_vMax.x) ||
-                !std::isfinite(b.m_vMax.y))
-                return 1000;
-        }
         flat = 1;
         made = 1;
         return 1000;

@@ -265,40 +265,14 @@ GkVertexuse* GkVertex::FindAndRemoveVertexuseByEdge(GkEdge* edge)
     return nullptr;
 }
 
-long GkVertex::UpdateTolerance()
-{
-    double d = 0.0;
-    long status = 1000;
-    my_each_use(this, [&](GkVertexuse* use) {
-        if (!use->IsEdgeVertexuse())
-            return false;
-        GkEdgeuse* eu = static_cast<GkEdgeuse*>(use->GetUser());
-        if (!eu) {
-            status = 1006;
-            return true;
-        }
-        GkVector3d point;
-        status = eu->NormalizedEvaluate(0.0, 0, point, nullptr);
-        if (status != 1000)
-            return true;
-        double distance = (point - m_sPoint).Length();
-        if (distance > d)
-            d = distance;
-        return false;
-    });
-    if (status != 1000) {
-        GK_REPORT(status);
-        return status;
-    }
-    if (d > 0.5 * m_dTolerance)
-        SetTolerance(2.0 * d, 1);
-    return 1000;
-}
+namespace {
 
-long gkvtx_UpdateToleranceOnce(GkVertex& vertex)
+// The largest distance from the vertex to the ends of its edgeuses, fitted
+// into its tolerance. With once, an end already measured (the same edge in
+// the same sense evaluates the same point) is not evaluated again; past the
+// table's room an end is evaluated again, which changes nothing.
+long my_fit_tolerance(GkVertex& vertex, bool once)
 {
-    // The ends evaluated so far, by edge and sense; past the table's room an
-    // end is evaluated again, which changes nothing.
     const GkEdge* edges[16];
     GkOrTy senses[16];
     unsigned long known = 0;
@@ -313,8 +287,8 @@ long gkvtx_UpdateToleranceOnce(GkVertex& vertex)
             status = 1006;
             return true;
         }
-        const GkEdge* edge = eu->GetEdge();
-        GkOrTy const sense = eu->GetOrientation();
+        const GkEdge* edge = once ? eu->GetEdge() : nullptr;
+        GkOrTy const sense = once ? eu->GetOrientation() : GkOrTy();
         if (edge)
             for (unsigned long k = 0; k < known; ++k)
                 if (edges[k] == edge && senses[k] == sense)
@@ -340,4 +314,16 @@ long gkvtx_UpdateToleranceOnce(GkVertex& vertex)
     if (d > 0.5 * vertex.GetTolerance())
         vertex.SetTolerance(2.0 * d, 1);
     return 1000;
+}
+
+} // namespace
+
+long GkVertex::UpdateTolerance()
+{
+    return my_fit_tolerance(*this, false);
+}
+
+long gkvtx_UpdateToleranceOnce(GkVertex& vertex)
+{
+    return my_fit_tolerance(vertex, true);
 }

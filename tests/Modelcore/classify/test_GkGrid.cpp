@@ -18,6 +18,7 @@
 #include <memory>
 #include <new>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -503,10 +504,31 @@ std::vector<std::vector<StepRecord>> WalkByTheGrid(GkGrid& grid, GkContext& ctx,
     return steps;
 }
 
-// Seeded boxes and rays, some steps with a short limit that turns elements
-// away for their distance alone, and hierarchy elements whose expansion
-// files boxes into voxels the walk has passed: the grid returns, step by
-// step, what its rule returns.
+// The walk of the grid under test (got) against its twin's walk by the rule
+// (expected), step by step. The expansions' payloads differ between the
+// grids: they are compared by place, the caller's own data first.
+static void CompareWalksByPlace(std::vector<std::vector<StepRecord>> const& expected,
+                                std::vector<std::vector<StepRecord>> const& got, std::vector<int> const& own,
+                                std::vector<int> const (&payloads)[2], std::string const& label, size_t& compared)
+{
+    ASSERT_EQ(expected.size(), got.size()) << label;
+    auto place = [&](void* data, int g) -> long {
+        int const* p = static_cast<int const*>(data);
+        if (p >= own.data() && p < own.data() + own.size())
+            return p - own.data();
+        return 1000 + (p - payloads[g].data());
+    };
+    for (size_t s = 0; s < got.size(); ++s) {
+        ASSERT_EQ(expected[s].size(), got[s].size()) << label << " step " << s;
+        for (size_t k = 0; k < got[s].size(); ++k) {
+            EXPECT_EQ(place(expected[s][k].data, 1), place(got[s][k].data, 0));
+            EXPECT_EQ(expected[s][k].entry, got[s][k].entry);
+            EXPECT_EQ(expected[s][k].exit, got[s][k].exit);
+            ++compared;
+        }
+    }
+}
+
 // A long row of voxels, mostly empty, and elements whose later voxels a walk
 // enters from a side they do not begin on: each element is met once, in the
 // voxel where the walk first reaches it, with its exact entry and exit, and
@@ -553,6 +575,10 @@ TEST_F(GkGridTest, WalksCrossEmptyVoxelsToTheElementsBeyond)
     }
 }
 
+// Seeded boxes and rays, some steps with a short limit that turns elements
+// away for their distance alone, and hierarchy elements whose expansion
+// files boxes into voxels the walk has passed: the grid returns, step by
+// step, what its rule returns.
 TEST_F(GkGridTest, WalksReturnWhatTheirRuleReturns)
 {
     std::mt19937 random(77);
@@ -603,23 +629,8 @@ TEST_F(GkGridTest, WalksReturnWhatTheirRuleReturns)
                 limits.push_back(ray % 2 && s % 3 == 1 ? 1.0 + 0.1 * s : 1e20);
             auto const expected = WalkByTheRule(*grids[1], from, direction, limits);
             auto const got = WalkByTheGrid(*grids[0], ctx, from, direction, limits);
-            // The payloads of the expansions differ between the grids: by place.
-            ASSERT_EQ(expected.size(), got.size()) << "model " << model << " ray " << ray;
-            for (size_t s = 0; s < got.size(); ++s) {
-                ASSERT_EQ(expected[s].size(), got[s].size()) << "model " << model << " ray " << ray << " step " << s;
-                for (size_t k = 0; k < got[s].size(); ++k) {
-                    auto place = [&](void* data, int g) -> long {
-                        int* p = static_cast<int*>(data);
-                        if (p >= own.data() && p < own.data() + own.size())
-                            return p - own.data();
-                        return 1000 + (p - payloads[g].data());
-                    };
-                    EXPECT_EQ(place(expected[s][k].data, 1), place(got[s][k].data, 0));
-                    EXPECT_EQ(expected[s][k].entry, got[s][k].entry);
-                    EXPECT_EQ(expected[s][k].exit, got[s][k].exit);
-                    ++compared;
-                }
-            }
+            ASSERT_NO_FATAL_FAILURE(CompareWalksByPlace(
+                expected, got, own, payloads, "model " + std::to_string(model) + " ray " + std::to_string(ray), compared));
         }
     }
     EXPECT_GT(compared, 500u); // the rays meet the boxes
@@ -719,22 +730,10 @@ TEST_F(GkGridTest, WalksAmongManyLargeElementsReturnWhatTheirRuleReturns)
                     limits.push_back(ray % 2 && s % 3 == 1 ? 1.0 + 0.1 * s : 1e20);
                 auto const expected = WalkByTheRule(*grids[1], from, direction, limits);
                 auto const got = WalkByTheGrid(*grids[0], ctx, from, direction, limits);
-                ASSERT_EQ(expected.size(), got.size()) << t.hierarchy << " round " << round << " ray " << ray;
-                for (size_t s = 0; s < got.size(); ++s) {
-                    ASSERT_EQ(expected[s].size(), got[s].size()) << t.hierarchy << " ray " << ray << " step " << s;
-                    for (size_t k = 0; k < got[s].size(); ++k) {
-                        auto place = [&](void* data, int g) -> long {
-                            int* p = static_cast<int*>(data);
-                            if (p >= ownData.data() && p < ownData.data() + ownData.size())
-                                return p - ownData.data();
-                            return 1000 + (p - payloads[g].data());
-                        };
-                        EXPECT_EQ(place(expected[s][k].data, 1), place(got[s][k].data, 0));
-                        EXPECT_EQ(expected[s][k].entry, got[s][k].entry);
-                        EXPECT_EQ(expected[s][k].exit, got[s][k].exit);
-                        ++compared;
-                    }
-                }
+                ASSERT_NO_FATAL_FAILURE(CompareWalksByPlace(expected, got, ownData, payloads,
+                                                            std::to_string(t.hierarchy) + " round " +
+                                                                std::to_string(round) + " ray " + std::to_string(ray),
+                                                            compared));
             }
             ASSERT_EQ(payloads[1].size(), payloads[0].size()) << t.hierarchy; // the same expansions
             // Walks that step nowhere, enough for the next walk to pack.
