@@ -35,6 +35,27 @@ using namespace gktest;
 
 namespace {
 
+// Each cut of a classification as its numbers: where, what kind, of what
+// (as `of` names the object), how far off.
+template <class Of> std::vector<std::string> CutsAsText(GkCurveClass const& classification, Of of)
+{
+    std::vector<std::string> out;
+    for (unsigned long k = 0; k < classification.GetSize(); ++k) {
+        GkCurveInterval const& piece = classification[k];
+        GkPointClass const* ends[2] = {&piece.m_sStartClass, &piece.m_sEndClass};
+        char line[256];
+        std::snprintf(line, sizeof line, "%a %a", piece.m_sExtent.GetMin(), piece.m_sExtent.GetMax());
+        std::string text = line;
+        for (GkPointClass const* e : ends) {
+            std::snprintf(line, sizeof line, " %d %s %a %a", (int)e->GetPointClass(), of(e->GetObject()).c_str(),
+                          e->GetDeviation(), e->GetTParam());
+            text += line;
+        }
+        out.push_back(text);
+    }
+    return out;
+}
+
 // The placement that turns model space so that the unit direction toward
 // the viewer becomes +z.
 GkAxis2Placement ViewToward(GkVector3d toward)
@@ -727,21 +748,11 @@ TEST(HiddenCurves, EdgesAreCutTheSameWhetherTheTreesOrTheirIndexAnswer)
             GkCurveClass classification(edge->GetCurve(), edge->GetInterval(), nullptr, edge->GetTolerance(), 64,
                                         buffer);
             EXPECT_EQ(1000, hcr.IntersectCurveWithSilhouettes(classification)) << c.name;
-            std::vector<std::string> out;
-            for (unsigned long k = 0; k < classification.GetSize(); ++k) {
-                GkCurveInterval const& piece = classification[k];
-                GkPointClass const* ends[2] = {&piece.m_sStartClass, &piece.m_sEndClass};
-                char line[256];
-                std::snprintf(line, sizeof line, "%a %a", piece.m_sExtent.GetMin(), piece.m_sExtent.GetMax());
-                std::string text = line;
-                for (GkPointClass const* e : ends) {
-                    std::snprintf(line, sizeof line, " %d %p %a %a", (int)e->GetPointClass(),
-                                  (void*)e->GetObject(), e->GetDeviation(), e->GetTParam());
-                    text += line;
-                }
-                out.push_back(text);
-            }
-            return out;
+            return CutsAsText(classification, [](const GkObject* object) {
+                char name[32];
+                std::snprintf(name, sizeof name, "%p", (void const*)object);
+                return std::string(name);
+            });
         };
         // Rounds until the index has answered every edge at least once.
         unsigned long const rounds = 2 + 65 / n;
@@ -791,21 +802,7 @@ TEST(HiddenCurves, AnEdgeIsCutTheSameWhateverEdgesWereCutBefore)
         GkCurveInterval buffer[64];
         GkCurveClass classification(edge->GetCurve(), edge->GetInterval(), nullptr, edge->GetTolerance(), 64, buffer);
         EXPECT_EQ(1000, hcr.IntersectCurveWithSilhouettes(classification));
-        std::vector<std::string> out;
-        for (unsigned long k = 0; k < classification.GetSize(); ++k) {
-            GkCurveInterval const& piece = classification[k];
-            GkPointClass const* ends[2] = {&piece.m_sStartClass, &piece.m_sEndClass};
-            char line[256];
-            std::snprintf(line, sizeof line, "%a %a", piece.m_sExtent.GetMin(), piece.m_sExtent.GetMax());
-            std::string text = line;
-            for (GkPointClass const* e : ends) {
-                std::snprintf(line, sizeof line, " %d %ld %a %a", (int)e->GetPointClass(), place(e->GetObject()),
-                              e->GetDeviation(), e->GetTParam());
-                text += line;
-            }
-            out.push_back(text);
-        }
-        return out;
+        return CutsAsText(classification, [&](const GkObject* object) { return std::to_string(place(object)); });
     };
     for (GkVector3d const& toward : views) {
         GkHCR all(ctx, solid.get(), ViewToward(toward), 1e-6, 0.01);
