@@ -1,12 +1,16 @@
 // libFuzzer target: the kernel's own IGES reader on bytes in memory: lines
 // read from a stream, every entity parsed, then every query, the solids
-// built and validated. A crash, sanitizer report or hang is a finding.
+// built and validated. A crash, sanitizer report or hang is a finding. The
+// solids' trims drop curves onto surfaces outside any face's own budget: the
+// input gets the small solver budget of the other import targets
+// (FzSolveBudget.h), past which its solves refuse and the build unwinds.
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkCurve.h"
 #include "GkCurveBoundedSurface.h"
 #include "GkIgesReader.h"
 #include "GkSurface.h"
+#include "FzSolveBudget.h"
 
 #include <cstdint>
 #include <sstream>
@@ -14,6 +18,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    GkSolveBudget budget(kFzInputSolveSteps);
     GkContext ctx{1000, 200, 200, 200};
     GkIgesReader reader(ctx);
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size), std::ios::in | std::ios::binary);
