@@ -232,8 +232,13 @@ int my_is_convex_corner(const GkPolyEdge* edge, const GkVector3d& normal, double
         return 0;
     GkPolyEdge* const next = edge->GetCCWPolyEdge();
     GkPolyVertex* const following = next ? next->GetStartVertex() : nullptr;
-    GkVector3d along = (following ? following->GetPoint() : my_off_loop::EndPoint(edge)) - edge->GetStartPoint();
-    GkVector3d back = previous->GetStartPoint() - previous->GetEndPoint();
+    // The predecessor linked to the edge ends where the edge starts, when
+    // it has a start: GetEndPoint would read that start through the link.
+    GkPolyVertex* const start = edge->GetStartVertex();
+    const GkVector3d from = start ? start->GetPoint() : GkVector3d(0.0, 0.0, 0.0);
+    GkVector3d along = (following ? following->GetPoint() : my_off_loop::EndPoint(edge)) - from;
+    GkVector3d back =
+        previous->GetStartPoint() - (start && previous->GetNext() == edge ? from : previous->GetEndPoint());
     span = (along - back).Length();
     if ((next ? following : my_off_loop::EndVertex(edge)) == previous->GetStartVertex()) {
         angle = 360.0;
