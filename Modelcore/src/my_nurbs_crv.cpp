@@ -446,6 +446,21 @@ template <int P> bool my_curve_sum(int p, double const* N, qd_cpoint const* Pw, 
     return true;
 }
 
+// my_curevn_general at a domain end, whatever the side, from the end's
+// control point q: my_N_kntalb gives the unit basis row of the end (the
+// start tried first), and my_sum, passing the zero values by and adding the
+// 1 without a product, sums q alone onto its zeros. Kept out of line so
+// that the evaluator's other paths stay as compact as they were.
+__attribute__((noinline)) void my_curve_end_point(qd_cpoint const& q, qd_point* point)
+{
+    qd_cpoint S;
+    S.x = 0.0 + q.x;
+    S.y = 0.0 + q.y;
+    S.z = my_is2d(q.z) ? DBL_MAX : 0.0 + q.z;
+    S.w = my_nonrational(q.w) ? -DBL_MAX : 0.0 + q.w;
+    my_project(S, point);
+}
+
 } // namespace
 
 short my_N_curevn(qd_curve const* curve, double u, short side, qd_point* point)
@@ -455,8 +470,12 @@ short my_N_curevn(qd_curve const* curve, double u, short side, qd_point* point)
     int const p = curve->degree;
     double const* U = curve->knotvector->knots;
     int const m = curve->knotvector->last;
+    if (u == U[p] || u == U[m - p]) {
+        my_curve_end_point(curve->polygon->points[u == U[p] ? 0 : curve->polygon->last], point);
+        return 0;
+    }
     int s = 0;
-    if (u != U[p] && u != U[m - p] && my_kernels::FindSpan(U, p, m, u, side, s)) {
+    if (my_kernels::FindSpan(U, p, m, u, side, s)) {
         qd_cpoint const* Pw = curve->polygon->points + (s - p);
         bool done;
         switch (p) {
