@@ -461,6 +461,19 @@ __attribute__((noinline)) void my_curve_end_point(qd_cpoint const& q, qd_point* 
     my_project(S, point);
 }
 
+// A span starting with a plane point, which my_curve_sum refuses:
+// my_curevn_general's steps over span s, the one the general search would
+// find, without the search. Out of line as the end point is.
+__attribute__((noinline)) void my_plane_span_point(qd_curve const* curve, int s, double u, qd_point* point)
+{
+    int const p = curve->degree;
+    double N[DMAX];
+    my_kernels::Basis(curve->knotvector->knots, s, p, u, N);
+    qd_cpoint S;
+    my_sum(curve->polygon->points, s - p, p, N, &S);
+    my_project(S, point);
+}
+
 } // namespace
 
 short my_N_curevn(qd_curve const* curve, double u, short side, qd_point* point)
@@ -477,6 +490,10 @@ short my_N_curevn(qd_curve const* curve, double u, short side, qd_point* point)
     int s = 0;
     if (my_kernels::FindSpan(U, p, m, u, side, s)) {
         qd_cpoint const* Pw = curve->polygon->points + (s - p);
+        if (my_is2d(Pw[0].z)) {
+            my_plane_span_point(curve, s, u, point);
+            return 0;
+        }
         bool done;
         switch (p) {
         case 1:

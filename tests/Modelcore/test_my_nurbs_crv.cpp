@@ -904,6 +904,43 @@ TEST(MyNurbsCrvEval, DomainEndsGiveTheEndPointsBits)
     }
 }
 
+// Spans that start with a plane point: the point is the weighted sum of the
+// span's points over the side's span, planar (z exactly 0) as soon as one
+// plane point takes part, each coordinate divided once by the summed weight.
+TEST(MyNurbsCrvEval, PlaneSpansGiveTheirWeightedSums)
+{
+    struct Case {
+        char const* name;
+        std::vector<qd_cpoint> points;
+        short degree;
+        std::vector<double> knots;
+        double u;
+        short side;
+        double x, y;
+    };
+    std::vector<double> const line = {0, 0, 1, 2, 2};
+    std::vector<qd_cpoint> const polyline = {P2(0, 0), P2(2, 4), P2(6, 0)};
+    Case const cases[] = {
+        {"line, first span", polyline, 1, line, 0.5, 1, 1.0, 2.0},
+        {"line, inner knot from the right", polyline, 1, line, 1.0, 1, 2.0, 4.0},
+        {"line, inner knot from the left", polyline, 1, line, 1.0, 2, 2.0, 4.0},
+        {"line, last span", polyline, 1, line, 1.5, 2, 4.0, 2.0},
+        {"quadratic", {P2(0, 0), P2(2, 4), P2(4, 0)}, 2, Clamped(2, {}), 0.5, 1, 2.0, 2.0},
+        {"weighted quadratic", {W2(0, 0, 1), W2(2, 4, 2), W2(4, 0, 1)}, 2, Clamped(2, {}), 0.5, 2, 2.0, 4.0 / 1.5},
+        {"plane point first, space points after", {P2(0, 0), P3(2, 4, 8), P3(4, 0, 8)}, 2, Clamped(2, {}), 0.5, 1,
+         2.0, 2.0},
+    };
+    for (Case const& k : cases) {
+        SCOPED_TRACE(k.name);
+        Curve c(k.points, k.degree, k.knots);
+        qd_point p{NAN, NAN, NAN};
+        ASSERT_EQ(0, my_N_curevn(c.c, k.u, k.side, &p));
+        EXPECT_EQ(k.x, p.x);
+        EXPECT_EQ(k.y, p.y);
+        EXPECT_EQ(0.0, p.z);
+    }
+}
+
 // The domain ends are answered from the end control points even for knots
 // that are not clamped, where the spline itself would not pass through them.
 TEST(MyNurbsCrvEval, UnclampedDomainEndsGiveTheEndPoints)
