@@ -113,18 +113,48 @@ struct my_off_loop : GkPolyEdge {
     }
 };
 
-// The cosines of the whole degrees 0 to 180.
-const double* my_whole_degree_cosines()
+// The cosines of the whole degrees 0 to 180, and for each of kDegreeHints
+// equal steps of the cosine from -1 to 1 a degree near those it holds.
+const int kDegreeHints = 512;
+struct my_DegreeCosines {
+    double c[181];
+    unsigned char hint[kDegreeHints];
+};
+
+// The degree k of 0 to 179 with cos(k + 1) < c <= cos(k), for c above
+// cos(180) and at most 1, walked from any degree: the cosines fall along
+// the table.
+int my_degree_of_cosine(const double* cosines, double c, int k)
 {
-    static const struct Table {
-        double c[181];
+    while (k > 0 && cosines[k] < c)
+        --k;
+    while (k < 179 && cosines[k + 1] >= c)
+        ++k;
+    return k;
+}
+
+// The step of the cosine c for the hints: which one is taken only decides
+// where the walk starts.
+int my_hint_step(double c)
+{
+    const double t = (c + 1.0) * (0.5 * kDegreeHints);
+    return t > 0.0 ? (t < kDegreeHints - 1 ? (int)t : kDegreeHints - 1) : 0;
+}
+
+const my_DegreeCosines& my_whole_degree_cosines()
+{
+    static const struct Table : my_DegreeCosines {
         Table()
         {
             for (int k = 0; k <= 180; ++k)
                 c[k] = std::cos(k * (M_PI / 180.0));
+            for (int j = 0; j < kDegreeHints; ++j) {
+                const double top = -1.0 + 2.0 * (j + 1) / kDegreeHints;
+                hint[j] = (unsigned char)my_degree_of_cosine(c, top < 1.0 ? top : 1.0, 179);
+            }
         }
     } table;
-    return table.c;
+    return table;
 }
 
 // What the ear cutter reads of the angle of a corner of a parameter-space
@@ -173,16 +203,12 @@ bool my_corner_reading(const GkVector3d& normal, const GkVector3d& along, const 
         convex = 0;
         return true;
     }
-    const double* cosines = my_whole_degree_cosines();
-    // The degree k with cos(k + 1) < c <= cos(k).
-    int lo = 0, hi = 180;
-    while (hi - lo > 1) {
-        const int mid = (lo + hi) / 2;
-        if (c <= cosines[mid])
-            lo = mid;
-        else
-            hi = mid;
-    }
+    const my_DegreeCosines& table = my_whole_degree_cosines();
+    const double* cosines = table.c;
+    // The degree k with cos(k + 1) < c <= cos(k) (c is below 1 and above
+    // cos(180)), walked from the hint of c's step, one or two degrees
+    // from it but where the degrees crowd the steps near 0 and 180.
+    const int lo = my_degree_of_cosine(cosines, c, table.hint[my_hint_step(c)]);
     if (!(cosines[lo] - c > margin && c - cosines[lo + 1] > margin))
         return false;
     angle = lo + 0.5;
@@ -206,8 +232,13 @@ int my_is_convex_corner(const GkPolyEdge* edge, const GkVector3d& normal, double
         return 0;
     GkPolyEdge* const next = edge->GetCCWPolyEdge();
     GkPolyVertex* const following = next ? next->GetStartVertex() : nullptr;
-    GkVector3d along = (following ? following->GetPoint() : my_off_loop::EndPoint(edge)) - edge->GetStartPoint();
-    GkVector3d back = previous->GetStartPoint() - previous->GetEndPoint();
+    // The predecessor linked to the edge ends where the edge starts, when
+    // it has a start: GetEndPoint would read that start through the link.
+    GkPolyVertex* const start = edge->GetStartVertex();
+    const GkVector3d from = start ? start->GetPoint() : GkVector3d(0.0, 0.0, 0.0);
+    GkVector3d along = (following ? following->GetPoint() : my_off_loop::EndPoint(edge)) - from;
+    GkVector3d back =
+        previous->GetStartPoint() - (start && previous->GetNext() == edge ? from : previous->GetEndPoint());
     span = (along - back).Length();
     if ((next ? following : my_off_loop::EndVertex(edge)) == previous->GetStartVertex()) {
         angle = 360.0;

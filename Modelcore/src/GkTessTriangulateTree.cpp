@@ -247,6 +247,9 @@ struct my_SlotList {
         // The corner is wide and its convexity on the surface is still to
         // be measured.
         unsigned char wide;
+        // The pieces the corner's closing diagonal asks of the surface cache
+        // are still to be added to its score (see TriangulateFace).
+        unsigned char check;
         double diagonal;
         // For the queue of corners (see TriangulateFace): the edge, its
         // place in the face's edge list (ascending along the list) and a
@@ -271,7 +274,7 @@ struct my_SlotList {
             data = heap.data();
             capacity *= 2;
         }
-        data[size++] = Slot{0, 0, 0, 0, 0.0, nullptr, 0, 0, 0};
+        data[size++] = Slot{0, 0, 0, 0, 0, 0.0, nullptr, 0, 0, 0};
     }
 };
 
@@ -342,6 +345,29 @@ struct my_CutLater {
         return a.place > b.place;
     }
 };
+
+// The corner atop a heap of my_Corner takes a higher score: it sinks to
+// where the heap's order puts it.
+__attribute__((noinline)) void my_raise_top(std::vector<my_Corner>& heap, uint32_t score)
+{
+    const my_CutLater later;
+    const size_t count = heap.size();
+    my_Corner moving = heap[0];
+    moving.score = score;
+    size_t at = 0;
+    for (;;) {
+        size_t child = 2 * at + 1;
+        if (child >= count)
+            break;
+        if (child + 1 < count && later(heap[child], heap[child + 1]))
+            ++child;
+        if (!later(moving, heap[child]))
+            break;
+        heap[at] = heap[child];
+        at = child;
+    }
+    heap[at] = moving;
+}
 
 uint32_t my_saturating_add(uint32_t a, unsigned long b)
 {
@@ -831,6 +857,39 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             slots[slot].score = kRefused;
         return 1000;
     };
+    // The pieces a corner's closing diagonal asks of the surface cache are
+    // added to its score only when the corner could be chosen: most corners
+    // are scored again before that, when a cut beside them changes them. The
+    // score without them is never above the whole one, so that a choice that
+    // meets a corner still to be counted counts it and chooses again, and
+    // chooses as it would among the whole scores: the lowest score, then the
+    // shortest diagonal, then the earliest place is a total order wherever
+    // no diagonal is not a number. The count reads the corner's ends alone,
+    // which stay as they were at the scoring until a cut beside the corner
+    // scores it afresh, and the cache, which the cutting leaves as it is. A
+    // refused corner stays refused whatever it counts.
+    auto resolveCheck = [&](unsigned long slot) -> long {
+        my_SlotList::Slot& at = slots[slot];
+        if (!at.check)
+            return 1000;
+        at.check = 0;
+        if (at.score >= kRefused)
+            return 1000;
+        GkPolyEdge* const s = at.edge;
+        unsigned long count = 0;
+        long status = CheckAgainstSurfaceCache(cache, s->GetCCWPolyEdge()->GetStartPoint(),
+                                               s->GetCWPolyEdge()->GetStartPoint(), 1.1, 1, count);
+        if (status != 1000) {
+            // A corner the surface refuses was never measured.
+            resolveWide(slot);
+            if (at.score >= kRefused)
+                return 1000;
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        at.score = my_saturating_add(at.score, 1000ul * count);
+        return 1000;
+    };
     // Scores the corner of s (at place i of this step's list) afresh: its
     // angle, the pieces its closing diagonal needs and, unless the search
     // waits, whether its ear holds a vertex. 1000, or the status to return.
@@ -838,6 +897,7 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
         const unsigned long slot = (unsigned long)s->GetLongValue();
         ++slots[slot].version;
         slots[slot].wide = 0;
+        slots[slot].check = 0;
         GkPolyEdge* p = s->GetCWPolyEdge();
         GkPolyEdge* n = s->GetCCWPolyEdge();
         double angle = 0.0, diagonal = 0.0;
@@ -873,7 +933,13 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             slots[slot].pending = 0;
             return 1000;
         }
-        if (cache) {
+        // The pieces are counted only once the corner could be chosen (see
+        // resolveCheck), but for a score of 0, which marks a corner to be
+        // scored again and must be the whole score.
+        int check = 0;
+        if (cache && score != 0) {
+            check = 1;
+        } else if (cache) {
             unsigned long count = 0;
             long status = CheckAgainstSurfaceCache(cache, n->GetStartPoint(), p->GetStartPoint(), 1.1, 1, count);
             if (status != 1000) {
@@ -896,6 +962,7 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
         slots[slot].diagonal = diagonal;
         slots[slot].pending = 1;
         slots[slot].wide = (unsigned char)wide;
+        slots[slot].check = (unsigned char)check;
         if (defer)
             return 1000;
         if (owing && owing->scoring && score != 0 && my_owe(*owing, slots[slot], slot, s, n, p))
@@ -1075,6 +1142,18 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
                 const my_Corner& top = queue.front();
                 const my_SlotList::Slot& at = slots[top.slot];
                 if (!at.gone && at.version == top.version) {
+                    // A corner whose count raises its score waits again
+                    // under the whole score.
+                    if (at.check) {
+                        const unsigned long slot = top.slot;
+                        const uint32_t partial = at.score;
+                        if ((status = resolveCheck(slot)) != 1000)
+                            return status;
+                        if (slots[slot].score != partial) {
+                            my_raise_top(queue, slots[slot].score);
+                            continue;
+                        }
+                    }
                     if ((status = payOwed(top.slot)) != 1000)
                         return status;
                     resolveWide(top.slot);
@@ -1136,6 +1215,8 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             const unsigned long slot = (unsigned long)s->GetLongValue();
             if (slots[slot].score == 0 && (status = scoreCorner(s, i, first, defer)) != 1000)
                 return status;
+            if (!defer && (status = resolveCheck(slot)) != 1000)
+                return status;
             if (!defer)
                 resolveWide(slot);
             if (defer || slots[slot].score >= kRefused)
@@ -1154,9 +1235,11 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             const unsigned long slot = (unsigned long)edgeAt[i]->GetLongValue();
             ordered = slots[slot].score >= kRefused || !std::isnan(slots[slot].diagonal);
         }
+        // Nor does it leave an order for scores still to be counted.
         if (!ordered)
             for (unsigned long i = 0; i < edges.GetSize(); ++i)
-                if ((status = searchEar(edgeAt[i], edges)) != 1000)
+                if ((status = resolveCheck((unsigned long)edgeAt[i]->GetLongValue())) != 1000 ||
+                    (status = searchEar(edgeAt[i], edges)) != 1000)
                     return status;
         while (defer) {
             chosen = -1;
@@ -1170,6 +1253,14 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             if (chosen < 0)
                 break;
             const unsigned long slot = (unsigned long)edgeAt[(unsigned long)chosen]->GetLongValue();
+            // A count that leaves the score as it was leaves the choice too.
+            if (slots[slot].check) {
+                const uint32_t partial = slots[slot].score;
+                if ((status = resolveCheck(slot)) != 1000)
+                    return status;
+                if (slots[slot].score != partial)
+                    continue;
+            }
             if (slots[slot].wide) {
                 resolveWide(slot);
                 continue;

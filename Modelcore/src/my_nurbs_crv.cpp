@@ -501,6 +501,34 @@ template <int P> bool my_curve_sum(int p, double const* N, qd_cpoint const* Pw, 
     return true;
 }
 
+// my_curevn_general at a domain end, whatever the side, from the end's
+// control point q: my_N_kntalb gives the unit basis row of the end (the
+// start tried first), and my_sum, passing the zero values by and adding the
+// 1 without a product, sums q alone onto its zeros. Kept out of line so
+// that the evaluator's other paths stay as compact as they were.
+__attribute__((noinline)) void my_curve_end_point(qd_cpoint const& q, qd_point* point)
+{
+    qd_cpoint S;
+    S.x = 0.0 + q.x;
+    S.y = 0.0 + q.y;
+    S.z = my_is2d(q.z) ? DBL_MAX : 0.0 + q.z;
+    S.w = my_nonrational(q.w) ? -DBL_MAX : 0.0 + q.w;
+    my_project(S, point);
+}
+
+// A span starting with a plane point, which my_curve_sum refuses:
+// my_curevn_general's steps over span s, the one the general search would
+// find, without the search. Out of line as the end point is.
+__attribute__((noinline)) void my_plane_span_point(qd_curve const* curve, int s, double u, qd_point* point)
+{
+    int const p = curve->degree;
+    double N[DMAX];
+    my_kernels::Basis(curve->knotvector->knots, s, p, u, N);
+    qd_cpoint S;
+    my_sum(curve->polygon->points, s - p, p, N, &S);
+    my_project(S, point);
+}
+
 } // namespace
 
 short my_N_curevn(qd_curve const* curve, double u, short side, qd_point* point)
@@ -510,9 +538,17 @@ short my_N_curevn(qd_curve const* curve, double u, short side, qd_point* point)
     int const p = curve->degree;
     double const* U = curve->knotvector->knots;
     int const m = curve->knotvector->last;
+    if (u == U[p] || u == U[m - p]) {
+        my_curve_end_point(curve->polygon->points[u == U[p] ? 0 : curve->polygon->last], point);
+        return 0;
+    }
     int s = 0;
-    if (u != U[p] && u != U[m - p] && my_kernels::FindSpan(U, p, m, u, side, s)) {
+    if (my_kernels::FindSpan(U, p, m, u, side, s)) {
         qd_cpoint const* Pw = curve->polygon->points + (s - p);
+        if (my_is2d(Pw[0].z)) {
+            my_plane_span_point(curve, s, u, point);
+            return 0;
+        }
         bool done;
         switch (p) {
         case 1:

@@ -843,6 +843,104 @@ TEST(MyNurbsCrvBlock, BlockIsZeroFilledAndNullTargetsAreRefused)
 // ---------------------------------------------------------------------------
 // Further evaluation cases
 
+// Every domain end, from either side or an unknown one, gives the bits of
+// the end control point's summed and projected coordinates: a -0 coordinate
+// comes out +0 (the sum starts from +0), a weight divides each coordinate
+// once, and a 2-D point's z is 0. Degrees 1 to 4, clamped and uniform knots,
+// 3-D and 2-D, with and without weights.
+TEST(MyNurbsCrvEval, DomainEndsGiveTheEndPointsBits)
+{
+    struct Kind {
+        char const* name;
+        qd_cpoint first, last; // the end control points, homogeneous
+        double x0, y0, z0, x1, y1, z1;
+    };
+    Kind const kinds[] = {
+        {"plain", {-0.0, 2.5, -3.0, -DBL_MAX}, {7.0, -0.0, 0.125, -DBL_MAX}, 0.0, 2.5, -3.0, 7.0, 0.0, 0.125},
+        {"weighted", {1.0, -0.0, 2.0, 3.0}, {-6.0, 1.5, -0.0, 4.0}, 1.0 / 3.0, 0.0, 2.0 / 3.0, -1.5, 0.375, 0.0},
+        {"plane", {-0.0, 2.5, DBL_MAX, -DBL_MAX}, {7.0, -1.0, DBL_MAX, -DBL_MAX}, 0.0, 2.5, 0.0, 7.0, -1.0, 0.0},
+        {"weighted plane", {1.0, 5.0, DBL_MAX, 3.0}, {-6.0, 1.5, DBL_MAX, 0.5}, 1.0 / 3.0, 5.0 / 3.0, 0.0, -12.0,
+         3.0, 0.0},
+    };
+    for (int p = 1; p <= 4; ++p) {
+        int const n = p + 2; // three spans
+        for (bool clamped : {true, false}) {
+            std::vector<double> knots;
+            if (clamped) {
+                knots = Clamped(p, {0.25, 0.5}, -1.0, 2.0);
+            } else {
+                for (int i = 0; i <= n + p + 1; ++i)
+                    knots.push_back(0.5 * i - 1.0);
+            }
+            double const start = knots[(size_t)p];
+            double const end = knots[knots.size() - 1 - (size_t)p];
+            for (Kind const& k : kinds) {
+                std::vector<qd_cpoint> pts((size_t)n + 1);
+                for (int i = 0; i <= n; ++i) {
+                    // Inner points of the same kind, nowhere near the ends.
+                    double const w = k.first.w == -DBL_MAX ? -DBL_MAX : 1.0 + i;
+                    double const z = k.first.z == DBL_MAX ? DBL_MAX : 10.0 + i;
+                    pts[(size_t)i] = {100.0 + i, 200.0 - i, z, w};
+                }
+                pts.front() = k.first;
+                pts.back() = k.last;
+                Curve c(pts, (short)p, knots);
+                for (short side : {1, 2, 0}) {
+                    SCOPED_TRACE(testing::Message() << k.name << " degree " << p << (clamped ? " clamped" : " uniform")
+                                                    << " side " << side);
+                    qd_point a{NAN, NAN, NAN}, b{NAN, NAN, NAN};
+                    ASSERT_EQ(0, my_N_curevn(c.c, start, side, &a));
+                    ASSERT_EQ(0, my_N_curevn(c.c, end, side, &b));
+                    double const got[6] = {a.x, a.y, a.z, b.x, b.y, b.z};
+                    double const want[6] = {k.x0, k.y0, k.z0, k.x1, k.y1, k.z1};
+                    for (int i = 0; i < 6; ++i) {
+                        SCOPED_TRACE(i);
+                        EXPECT_EQ(want[i], got[i]);
+                        EXPECT_FALSE(std::signbit(got[i]) != std::signbit(want[i]));
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Spans that start with a plane point: the point is the weighted sum of the
+// span's points over the side's span, planar (z exactly 0) as soon as one
+// plane point takes part, each coordinate divided once by the summed weight.
+TEST(MyNurbsCrvEval, PlaneSpansGiveTheirWeightedSums)
+{
+    struct Case {
+        char const* name;
+        std::vector<qd_cpoint> points;
+        short degree;
+        std::vector<double> knots;
+        double u;
+        short side;
+        double x, y;
+    };
+    std::vector<double> const line = {0, 0, 1, 2, 2};
+    std::vector<qd_cpoint> const polyline = {P2(0, 0), P2(2, 4), P2(6, 0)};
+    Case const cases[] = {
+        {"line, first span", polyline, 1, line, 0.5, 1, 1.0, 2.0},
+        {"line, inner knot from the right", polyline, 1, line, 1.0, 1, 2.0, 4.0},
+        {"line, inner knot from the left", polyline, 1, line, 1.0, 2, 2.0, 4.0},
+        {"line, last span", polyline, 1, line, 1.5, 2, 4.0, 2.0},
+        {"quadratic", {P2(0, 0), P2(2, 4), P2(4, 0)}, 2, Clamped(2, {}), 0.5, 1, 2.0, 2.0},
+        {"weighted quadratic", {W2(0, 0, 1), W2(2, 4, 2), W2(4, 0, 1)}, 2, Clamped(2, {}), 0.5, 2, 2.0, 4.0 / 1.5},
+        {"plane point first, space points after", {P2(0, 0), P3(2, 4, 8), P3(4, 0, 8)}, 2, Clamped(2, {}), 0.5, 1,
+         2.0, 2.0},
+    };
+    for (Case const& k : cases) {
+        SCOPED_TRACE(k.name);
+        Curve c(k.points, k.degree, k.knots);
+        qd_point p{NAN, NAN, NAN};
+        ASSERT_EQ(0, my_N_curevn(c.c, k.u, k.side, &p));
+        EXPECT_EQ(k.x, p.x);
+        EXPECT_EQ(k.y, p.y);
+        EXPECT_EQ(0.0, p.z);
+    }
+}
+
 // The domain ends are answered from the end control points even for knots
 // that are not clamped, where the spline itself would not pass through them.
 TEST(MyNurbsCrvEval, UnclampedDomainEndsGiveTheEndPoints)
