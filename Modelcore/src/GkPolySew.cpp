@@ -493,6 +493,20 @@ inline bool my_same_bits(const GkVector3d& a, const GkVector3d& b)
            std::memcmp(&a.z, &b.z, sizeof a.z) == 0;
 }
 
+// Whether the length test of the sew's walk over short edges turns e away
+// at once: its ends a tolerance apart along some axis (the end read off its
+// successor, as the walk reads it).
+inline bool my_long_along_an_axis(const GkPolyEdge* e, double tolerance)
+{
+    const GkPolyVertex* s = e->GetStartVertex();
+    const GkPolyEdge* next = e->GetCCWPolyEdge();
+    const GkPolyVertex* t = next ? next->GetStartVertex() : nullptr;
+    if (!s || !t)
+        return false;
+    const GkVector3d d = t->GetPoint() - s->GetPoint();
+    return std::fabs(d.x) >= tolerance || std::fabs(d.y) >= tolerance || std::fabs(d.z) >= tolerance;
+}
+
 inline __attribute__((always_inline)) GkExtent3d my_grown(const GkVector3d& a, const GkVector3d& b, double by)
 {
     GkExtent3d box(a);
@@ -1098,7 +1112,9 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
         }
     }
 
-    bool split = false;
+    // Whether a split may have left an edge the length test below reads as
+    // short (or could not show otherwise).
+    bool mayBeShortPiece = false;
     // Vertices lying on the inside of an open edge are inserted into it.
     // Without a merge no vertex moved, went or lost an edge, and the grid
     // filed again would be the same.
@@ -1172,6 +1188,11 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
                 on.insert(at, {param, u});
             }
             GkPolyEdge* current = e;
+            // Whether every piece of e ends where it began and leaves a
+            // tolerance apart along some axis: a split puts its vertex on
+            // the point of the one met (the merge keeps that one), and no
+            // other point moves, so the pieces are all the split edges.
+            bool piecesLong = true;
             for (auto& entry : on) {
                 GkPolyFace* face = current->GetPolyFace();
                 if (!face) {
@@ -1180,24 +1201,33 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
                 }
                 GkPolyEdge* next = nullptr;
                 GkPolyVertex* made = nullptr;
-                split = true;
-                if (face->MakeVertexSplitPolyEdge(current, entry.second->GetPoint(), next, made) != 1000 || !next)
+                if (face->MakeVertexSplitPolyEdge(current, entry.second->GetPoint(), next, made) != 1000 || !next) {
+                    piecesLong = false;
                     continue;
-                current = next;
+                }
                 GkTA<GkPolyEdge*> collapsed(0, nullptr, 0);
                 GlueVertices(entry.second, made, collapsed);
+                if (collapsed.GetSize() != 0)
+                    piecesLong = false;
                 for (unsigned long m = 0; m < collapsed.GetSize(); ++m)
                     dead.insert(collapsed[m]);
+                if (piecesLong && !my_long_along_an_axis(current, tolerance))
+                    piecesLong = false;
+                current = next;
             }
+            if (current != e && piecesLong && !my_long_along_an_axis(current, tolerance))
+                piecesLong = false;
+            if (!piecesLong)
+                mayBeShortPiece = true;
         }
     }
 
     // Short edges collapse; faces left with two edges or fewer go. The first
-    // walk over the vertices tested every edge's length; with no edge split
-    // since, and no vertex merged but onto a point of the same bits, every
-    // edge still ends at the points it read (the merges made or removed no
-    // edge and relinked no loop), and the test holds.
-    if (movedEnds || split || mayBeShort) {
+    // walk over the vertices tested every edge's length; with no vertex
+    // merged but onto a point of the same bits, every edge still ends at the
+    // points it read (the merges made or removed no edge and relinked no
+    // loop), and the test holds; the splits tested the pieces they made.
+    if (movedEnds || mayBeShortPiece || mayBeShort) {
         GkPolyEdge* edgesBuffer[1024];
         GkTA<GkPolyEdge*> edges(1024, edgesBuffer, 0);
         my_list_edges(this, edges, fetchAhead);
