@@ -97,6 +97,62 @@ public:
         });
     }
 
+    // Whether no two of the points filed lie nearer than their vertices'
+    // tolerances together (the test of the sew's merges), shown over the
+    // pairs in the same or neighbouring cells: with cells at least twice
+    // the largest such reach wide, points in cells further apart lie
+    // further apart than it along one axis (a cell's bounds rounded by far
+    // less than the margin). False when that cannot be shown so, or when a
+    // point or tolerance is not finite; true proves that the merges find no
+    // pair.
+    bool NoPairWithinTolerances() const
+    {
+        const size_t count = m_start.empty() ? 0 : m_start.back();
+        double largest = 0.0;
+        for (size_t k = 0; k < count; ++k) {
+            const GkPolyVertex* v = m_points[k].edge->GetStartVertex();
+            const double t = v->GetTolerance();
+            if (!std::isfinite(t) || t < 0.0 || !std::isfinite(m_points[k].x) || !std::isfinite(m_points[k].y))
+                return false;
+            largest = t > largest ? t : largest;
+        }
+        const GkVector2d size = m_box.GetSize();
+        const double reach = 2.0 * largest;
+        const double margin = 1e-9 * (std::fabs(size.x) + std::fabs(size.y) + 1.0);
+        if (!(size.x / (double)m_n > 2.0 * reach + margin && size.y / (double)m_n > 2.0 * reach + margin))
+            return false;
+        const Point* const points = m_points.get();
+        // Each pair once: a cell with itself, with the next in its row, and
+        // with the three of the next row about it.
+        auto meet = [](const Point& p, const Point* q, const Point* const end) {
+            const GkPolyVertex* v = p.edge->GetStartVertex();
+            for (; q < end; ++q) {
+                const GkPolyVertex* w = q->edge->GetStartVertex();
+                if (w == v || v->GetPoint().DistanceBetween(w->GetPoint()) < v->GetTolerance() + w->GetTolerance())
+                    return true;
+            }
+            return false;
+        };
+        // Point by point, in the order filed: the cell of each found by
+        // stepping over the empty ones (most of them).
+        size_t c = 0;
+        for (size_t k = 0; k < count; ++k) {
+            while (m_start[c + 1] <= k)
+                ++c;
+            const size_t ci = c / m_n, cj = c - ci * m_n;
+            const Point* const rightEnd = points + m_start[cj + 1 < m_n ? c + 2 : c + 1];
+            if (meet(points[k], points + k + 1, rightEnd))
+                return false;
+            if (ci + 1 < m_n) {
+                const size_t from = (ci + 1) * m_n + (cj > 0 ? cj - 1 : 0);
+                const size_t to = (ci + 1) * m_n + (cj + 1 < m_n ? cj + 2 : m_n);
+                if (meet(points[k], points + m_start[from], points + m_start[to]))
+                    return false;
+            }
+        }
+        return true;
+    }
+
 private:
     using Point = my_GridPoint;
     // The bounds a found point is kept within. The searches take them by
@@ -1060,7 +1116,13 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
     // (Room for an edge of the list each: each is filed once at most.)
     std::unique_ptr<my_FiledPoints> refiled;
     bool refileAgain = false;
-    {
+    // The walk merges the start of each open edge with the points filed
+    // near it: the starts of open edges, each vertex once. With no two of
+    // them within their tolerances, it merges nothing and leaves all as it
+    // was; the grid shows that for the most part in fewer steps than the
+    // walk's searches take. (A large model's walk fetches ahead instead.)
+    const bool mergesNothing = !fetchAhead && grid->NoPairWithinTolerances();
+    if (!mergesNothing) {
         for (unsigned long i = 0; i < lamina.GetSize(); ++i) {
             // A block of edges at a time: the edges, their vertices, the
             // edges the grid holds near each and their vertices, each step
