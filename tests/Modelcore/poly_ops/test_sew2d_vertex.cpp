@@ -201,6 +201,64 @@ TEST_F(Sew2D, ASideMadeShortByAMergeCollapses)
     }
 }
 
+// A square's corner lies on a taller rectangle's side 5e-4 from its top
+// corner, far beyond their vertices' tolerances but within the sewing
+// tolerance (1e-3): the side is split there, and the piece left above the
+// corner, shorter than the sewing tolerance, collapses. Every side was long
+// before the split: only the piece the split made is short.
+TEST_F(Sew2D, APieceASplitLeavesShorterThanTheToleranceCollapses)
+{
+    NewBrep();
+    Polygon({{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {0, 2, 0}});
+    Polygon({{1, 0, 0}, {2, 0, 0}, {2, 1.9995, 0}, {1, 1.9995, 0}});
+    unsigned long glued = 9, second = 9;
+    ASSERT_EQ(1000, brep->Sew2D(1e-3, glued, second));
+    EXPECT_EQ(1u, glued);
+    EXPECT_EQ(0u, second);
+    // The shared corner merged, the rectangle's top right corner went with
+    // the short piece: the outline has six sides, and the glued side is one
+    // more edge.
+    GkTA<GkPolyVertex*> vertices(ctx);
+    brep->GetPolyVertices(vertices);
+    ASSERT_EQ(6u, vertices.GetSize());
+    unsigned long atCorner = 0;
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+        EXPECT_FALSE(vertices[i]->GetPoint() == GkVector3d(1, 2, 0));
+        if (vertices[i]->GetPoint() == GkVector3d(1, 1.9995, 0))
+            ++atCorner;
+    }
+    EXPECT_EQ(1u, atCorner);
+    EXPECT_EQ(6u, Lamina());
+    EXPECT_EQ(7u, CountEdges());
+    EXPECT_EQ(1000, brep->ValidatePointers());
+}
+
+// Two small squares side by side whose shared corners lie 5e-7 apart
+// (their tolerances 1e-6 each), inside a large square that sets the box of
+// the sew's grid (ten cells a side, 1.2 wide): the corners merge and the
+// sides glue wherever the pair lies. The pair is moved across the first
+// cell wall in steps smaller than its gap, so that at some step its corners
+// lie in neighbouring cells.
+TEST_F(Sew2D, CornersWithinTheirTolerancesMergeAcrossTheGridsCells)
+{
+    for (int k = 0; k <= 100; ++k) {
+        SCOPED_TRACE(k);
+        delete brep;
+        NewBrep();
+        const double x = 0.2 - 2.5e-5 + 2.5e-7 * (double)k;
+        Polygon({{-1, -1, 0}, {11, -1, 0}, {11, 11, 0}, {-1, 11, 0}});
+        Polygon({{x - 0.1, 5, 0}, {x, 5, 0}, {x, 5.1, 0}, {x - 0.1, 5.1, 0}});
+        Polygon({{x + 5e-7, 5, 0}, {x + 0.1, 5, 0}, {x + 0.1, 5.1, 0}, {x + 5e-7, 5.1, 0}});
+        unsigned long glued = 9, second = 9;
+        ASSERT_EQ(1000, brep->Sew2D(1e-6, glued, second));
+        EXPECT_EQ(1u, glued);
+        EXPECT_EQ(0u, second);
+        EXPECT_EQ(10u, CountVertices());
+        EXPECT_EQ(10u, Lamina());
+        EXPECT_EQ(1000, brep->ValidatePointers());
+    }
+}
+
 // A corner given a tolerance of 1e-3 lies 5e-4 below a corner of the
 // sewing tolerance (1e-6), made before it: the first's search (100 times
 // its tolerance wide) does not reach the second, the second's reaches the
