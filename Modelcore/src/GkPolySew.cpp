@@ -1188,6 +1188,12 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
                 new my_FlatGrid(box, my_grid_cells(lamina.GetSize()), refiled->points.get(), refiled->count));
         refiled.reset();
         answers.Forget();
+        // The vertices found on an edge, by their parameters along it, and
+        // those met (past the first few) while searching, for each edge in
+        // turn: kept over the walk, so that the edges with none (most of
+        // them) make and free nothing.
+        std::vector<std::pair<double, GkPolyVertex*>> on;
+        std::set<GkPolyVertex*> seenMany;
         for (unsigned long i = 0; i < lamina.GetSize(); ++i) {
             if (fetchAhead && i % my_kRingBlock == 0 && dead.empty())
                 my_fetch_near(*grid, lamina, i, true, answers);
@@ -1195,7 +1201,7 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
             if (dead.count(e) || !e->IsLamina())
                 continue;
             GkPolyVertex* s = e->GetStartVertex();
-            GkPolyVertex* t = e->GetEndVertex();
+            GkPolyVertex* t = my_end_vertex(e);
             if (!s || !t || s == t)
                 continue;
             const GkVector3d S = s->GetPoint(), T = t->GetPoint();
@@ -1207,13 +1213,14 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
                 alongEdges = found.GetDataArray();
                 alongCount = found.GetSize();
             }
-            std::vector<std::pair<double, GkPolyVertex*>> on;
+            on.clear();
             // The vertices met so far. The grid holds each vertex once, so
             // a repeat is rare: a short list is searched in place, and only
             // a long one goes into a set.
             GkPolyVertex* seenBuffer[16];
             unsigned long seenCount = 0;
-            std::set<GkPolyVertex*> seenMany;
+            if (!seenMany.empty())
+                seenMany.clear();
             auto firstMeeting = [&](GkPolyVertex* u) {
                 if (seenCount < 16) {
                     for (unsigned long m = 0; m < seenCount; ++m)
