@@ -1380,7 +1380,10 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
     mesh.m_coverVertices.reserve(mesh.m_coverVertices.size() + corners);
     mesh.m_boundary.reserve(mesh.m_boundary.size() + corners);
     auto corner = [&](GkPolyVertex* v, unsigned long& index) -> long {
-        if (v->IsMarked2()) {
+        // IsMarked2 and Mark2 as they read and write the second mark, in
+        // line: every corner of every triangle is asked.
+        const GkContext* const context = v->GetContext();
+        if (context ? v->GetMark2Word() == context->GetCurrentMark2() : v->IsMarked2()) {
             index = (unsigned long)v->GetLongValue();
             return 1000;
         }
@@ -1409,7 +1412,10 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
             GK_TESS_REPORT(1001);
             return 1001;
         }
-        v->Mark2();
+        if (context)
+            v->SetMark2Word(context->GetCurrentMark2());
+        else
+            v->Mark2();
         v->SetLongValue((long)index);
         mesh.m_uv.push_back(uv);
         mesh.m_points.push_back(point);
