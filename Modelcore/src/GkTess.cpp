@@ -1202,34 +1202,26 @@ long my_share_collapsed_corners(const GkSurface* surface, const std::vector<GkPo
         if (pa.DistanceBetween(pb) <= tolerance)
             collapsed.push_back(e);
     }
-    std::map<GkPolyVertex*, V> added;
-    auto find = [&table, &added](GkPolyVertex* v) -> V {
-        if (V c = table.Find(v))
-            return c;
-        auto at = added.find(v);
-        return at != added.end() ? at->second : V();
-    };
+    // A corner reached is filed in the table at once: its entry is found
+    // there as it was in a map of the corners added, the ends of collapsed
+    // segments being dereferenced above (none is null) and each added once.
     // A run is reached from its covered ends, a segment at least a round.
     for (int changed = 1; changed;) {
         changed = 0;
         for (GkPolyEdge* e : collapsed) {
             GkPolyVertex* s = e->GetStartVertex();
             GkPolyVertex* t = e->GetEndVertex();
-            V cs = find(s);
-            V ct = find(t);
+            V cs = table.Find(s);
+            V ct = table.Find(t);
             if (cs && !ct) {
-                added[t] = cs;
+                table.Set(t, cs);
                 changed = 1;
             } else if (ct && !cs) {
-                added[s] = ct;
+                table.Set(s, ct);
                 changed = 1;
             }
         }
     }
-    if (added.empty())
-        return 1000;
-    for (const auto& entry : added)
-        table.Set(entry.first, entry.second);
     return 1000;
 }
 
