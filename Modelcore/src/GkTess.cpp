@@ -1119,36 +1119,52 @@ long GkTess::FindIsoLineSplits(GkPolyEdge*, GkTessSrfCache* cache, const GkVecto
 
 namespace {
 
-// The vertex a boundary corner stands for, filed in one array and sorted
-// once rather than node by node: a later entry for a corner replaces an
-// earlier one, as assignment into a map would.
+// The vertex a boundary corner stands for. The ends of the open sides of a
+// face polygon carry a second mark of their own, taken for the walk over the
+// sides, and as their long value the place of their entry here (-1 for
+// none): a corner is looked up in the table by reading it, and a later entry
+// for a corner replaces an earlier one, as assignment into a map would. An
+// array sorted once cost more than the rest of the table, and a corner that
+// carries the mark is one that IsLaminaVertex finds on the ring of open
+// sides (the edge leaving it, or the one before that, is open), which is
+// then not asked for again corner by corner.
 template <class V> class my_CornerTable {
 public:
+    explicit my_CornerTable(unsigned long mark) : m_mark((uint32_t)mark) {}
     void Reserve(size_t count) { m_entries.reserve(count); }
-    void Set(GkPolyVertex* corner, V value) { m_entries.emplace_back(corner, value); }
-    void Seal()
+    // Marks an end of an open side, without an entry yet.
+    void Note(GkPolyVertex* corner) const
     {
-        std::stable_sort(m_entries.begin(), m_entries.end(),
-                         [](const Entry& a, const Entry& b) { return std::less<GkPolyVertex*>()(a.first, b.first); });
-        size_t kept = 0;
-        for (size_t i = 0; i < m_entries.size(); ++i) {
-            if (i + 1 < m_entries.size() && m_entries[i + 1].first == m_entries[i].first)
-                continue;
-            m_entries[kept++] = m_entries[i];
+        if (corner && corner->GetMark2Word() != m_mark) {
+            corner->SetMark2Word(m_mark);
+            corner->SetLongValue(-1);
         }
-        m_entries.resize(kept);
+    }
+    int IsNoted(const GkPolyVertex* corner) const { return corner->GetMark2Word() == m_mark; }
+    void Set(GkPolyVertex* corner, V value)
+    {
+        if (!corner)
+            return;
+        Note(corner);
+        const long at = corner->GetLongValue();
+        if (at < 0) {
+            corner->SetLongValue((long)m_entries.size());
+            m_entries.push_back(value);
+        } else {
+            m_entries[(size_t)at] = value;
+        }
     }
     V Find(GkPolyVertex* corner) const
     {
-        auto at = std::lower_bound(m_entries.begin(), m_entries.end(), corner, [](const Entry& e, GkPolyVertex* key) {
-            return std::less<GkPolyVertex*>()(e.first, key);
-        });
-        return at != m_entries.end() && at->first == corner ? at->second : V();
+        if (!corner || !IsNoted(corner))
+            return V();
+        const long at = corner->GetLongValue();
+        return at >= 0 && (size_t)at < m_entries.size() ? m_entries[(size_t)at] : V();
     }
 
 private:
-    using Entry = std::pair<GkPolyVertex*, V>;
-    std::vector<Entry> m_entries;
+    uint32_t m_mark;
+    std::vector<V> m_entries;
 };
 
 // The boundary segments of a face polygon that no covering edge backs
@@ -1186,35 +1202,26 @@ long my_share_collapsed_corners(const GkSurface* surface, const std::vector<GkPo
         if (pa.DistanceBetween(pb) <= tolerance)
             collapsed.push_back(e);
     }
-    std::map<GkPolyVertex*, V> added;
-    auto find = [&table, &added](GkPolyVertex* v) -> V {
-        if (V c = table.Find(v))
-            return c;
-        auto at = added.find(v);
-        return at != added.end() ? at->second : V();
-    };
+    // A corner reached is filed in the table at once: its entry is found
+    // there as it was in a map of the corners added, the ends of collapsed
+    // segments being dereferenced above (none is null) and each added once.
     // A run is reached from its covered ends, a segment at least a round.
     for (int changed = 1; changed;) {
         changed = 0;
         for (GkPolyEdge* e : collapsed) {
             GkPolyVertex* s = e->GetStartVertex();
             GkPolyVertex* t = e->GetEndVertex();
-            V cs = find(s);
-            V ct = find(t);
+            V cs = table.Find(s);
+            V ct = table.Find(t);
             if (cs && !ct) {
-                added[t] = cs;
+                table.Set(t, cs);
                 changed = 1;
             } else if (ct && !cs) {
-                added[s] = ct;
+                table.Set(s, ct);
                 changed = 1;
             }
         }
     }
-    if (added.empty())
-        return 1000;
-    for (const auto& entry : added)
-        table.Set(entry.first, entry.second);
-    table.Seal();
     return 1000;
 }
 
@@ -1281,14 +1288,24 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
     // The B-rep vertex (or covering vertex) at each end of a chord: the
     // boundary's 3D points are the vertices' own, so that every face using
     // an edge takes the very same numbers.
-    my_CornerTable<GkVertex*> brepVertices;
-    my_CornerTable<GkPolyVertex*> coverVertices;
-    // Room for two corners of each side of the pieces, as they are nearly
-    // all triangles.
+    // The ends of the open sides take a second mark of their own, from the
+    // context every element of the polygon marks against; the corner pass
+    // below takes the next one.
+    const GkContext* const marks = polygon->GetContext();
+    if (!marks) {
+        GK_TESS_REPORT(1006);
+        return 1006;
+    }
+    marks->NewMark2();
+    const unsigned long laminaMark = marks->GetCurrentMark2();
+    my_CornerTable<GkVertex*> brepVertices(laminaMark);
+    my_CornerTable<GkPolyVertex*> coverVertices(laminaMark);
+    // Room for a corner of each side of the pieces, as they are nearly all
+    // triangles.
     if (cover)
-        coverVertices.Reserve(6 * pieces.GetSize());
+        coverVertices.Reserve(3 * pieces.GetSize());
     else
-        brepVertices.Reserve(6 * pieces.GetSize());
+        brepVertices.Reserve(3 * pieces.GetSize());
     size_t boundaryCorners = 0;
     // The boundary segments no covering edge (or edgeuse) backs, found on
     // the way.
@@ -1297,20 +1314,25 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
     // them, which was read only this once: only lookups are made on the way.
     gkpoly_ForEachEdge(polygon, [&](GkPolyEdge* side) {
         const int lamina = side->IsLamina();
-        if (lamina)
-            ++boundaryCorners;
+        if (!lamina)
+            return;
+        ++boundaryCorners;
+        GkPolyVertex* const from = side->GetStartVertex();
+        GkPolyVertex* const to = side->GetEndVertex();
+        brepVertices.Note(from);
+        brepVertices.Note(to);
         if (cover) {
-            GkPolyEdge* coverEdge = lamina ? GetPolyEdge3D(side) : nullptr;
+            GkPolyEdge* coverEdge = GetPolyEdge3D(side);
             if (coverEdge) {
-                coverVertices.Set(side->GetStartVertex(), coverEdge->GetStartVertex());
-                coverVertices.Set(side->GetEndVertex(), coverEdge->GetEndVertex());
-            } else if (lamina) {
+                coverVertices.Set(from, coverEdge->GetStartVertex());
+                coverVertices.Set(to, coverEdge->GetEndVertex());
+            } else {
                 bare.push_back(side);
             }
             return;
         }
-        GkEdgeuse* use = lamina ? GetPolyEdgeEU(side) : nullptr;
-        if (!use && lamina)
+        GkEdgeuse* use = GetPolyEdgeEU(side);
+        if (!use)
             bare.push_back(side);
         GkEdge* edge = use ? use->GetEdge() : nullptr;
         GkVertex* start = edge ? edge->GetStartVertex() : nullptr;
@@ -1319,15 +1341,9 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
             return;
         if (use->GetOrientation() == 2)
             std::swap(start, other);
-        brepVertices.Set(side->GetStartVertex(), start);
-        brepVertices.Set(side->GetEndVertex(), other);
+        brepVertices.Set(from, start);
+        brepVertices.Set(to, other);
     });
-    // A vertex already in the table carries the current second mark and its
-    // table index as its long value: every corner of every triangle is
-    // looked up, and a search tree of the vertices cost more than the rest
-    // of the table.
-    brepVertices.Seal();
-    coverVertices.Seal();
     {
         const double tolerance = face->GetBrep() ? face->GetBrep()->GetTolerance() : 0.0;
         long status = 1000;
@@ -1356,15 +1372,19 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
     mesh.m_coverVertices.reserve(mesh.m_coverVertices.size() + corners);
     mesh.m_boundary.reserve(mesh.m_boundary.size() + corners);
     auto corner = [&](GkPolyVertex* v, unsigned long& index) -> long {
-        if (v->IsMarked2()) {
+        // IsMarked2 and Mark2 as they read and write the second mark, in
+        // line: every corner of every triangle is asked.
+        const GkContext* const context = v->GetContext();
+        if (context ? v->GetMark2Word() == context->GetCurrentMark2() : v->IsMarked2()) {
             index = (unsigned long)v->GetLongValue();
             return 1000;
         }
         const GkVector3d& q = v->GetPoint();
         const GkVector2d uv(q.x, q.y);
         // The tables hold the ends of open sides only, each on the ring of
-        // open sides round the polygon: a corner off it is in neither.
-        const int boundary = v->IsLaminaVertex() ? 1 : 0;
+        // open sides round the polygon: a corner off it is in neither. The
+        // walk over the sides marked every end of one.
+        const int boundary = brepVertices.IsNoted(v) ? 1 : 0;
         GkVertex* brepVertex = boundary ? brepVertices.Find(v) : nullptr;
         GkPolyVertex* coverVertex = boundary ? coverVertices.Find(v) : nullptr;
         GkVector3d point;
@@ -1384,7 +1404,10 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
             GK_TESS_REPORT(1001);
             return 1001;
         }
-        v->Mark2();
+        if (context)
+            v->SetMark2Word(context->GetCurrentMark2());
+        else
+            v->Mark2();
         v->SetLongValue((long)index);
         mesh.m_uv.push_back(uv);
         mesh.m_points.push_back(point);

@@ -327,14 +327,17 @@ GkStatus gkgu_PolygonArea(const GkVector3d* points, unsigned long count, const G
     }
     GkVector3d const O(0.0, 0.0, 0.0);
     double sum = 0.0;
-    GkVector3d prev = points[count - 1];
+    // Each point is projected once: a fan step's first point is the one
+    // before it, projected the step before (the first step's, the last point).
+    GkVector3d pp;
+    GkStatus status = gkgu_PointProjectToPlane(points[count - 1], O, N, pp);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
     for (unsigned long i = 0; i < count; ++i) {
-        GkVector3d const cur = points[i];
-        GkVector3d pp;
         GkVector3d cp;
-        GkStatus status = gkgu_PointProjectToPlane(prev, O, N, pp);
-        if (status == 1000)
-            status = gkgu_PointProjectToPlane(cur, O, N, cp);
+        status = gkgu_PointProjectToPlane(points[i], O, N, cp);
         if (status != 1000) {
             GK_REPORT(status);
             return status;
@@ -353,7 +356,7 @@ GkStatus gkgu_PolygonArea(const GkVector3d* points, unsigned long count, const G
             else
                 sum -= a;
         }
-        prev = cur;
+        pp = cp;
     }
     area = sum;
     return 1000;
