@@ -122,9 +122,12 @@ my_coons_side my_side_with_cross(const GkBlendSection* section, double t, int cr
 // with a curve of the B-spline type itself: its cross derivative evaluation
 // is its curve's first order evaluation, of which it gives the point and a
 // zero derivative times its tangent scale.
+// interval is the curve's natural interval, read from its record alone:
+// nothing here edits the curve, so it is read once.
 struct my_plain_section {
     const GkBSplineCurve* curve = nullptr;
     double scale = 0.0;
+    GkExtent1d interval;
 };
 
 // my_side_with_cross for a plain section: the steps of its cross derivative
@@ -136,7 +139,7 @@ my_coons_side my_plain_side(const my_plain_section& section, double t, const my_
     GkVector3d const zero(0.0, 0.0, 0.0);
     my_coons_side s;
     s.point = s.cross = zero;
-    double const at = section.curve->GetNaturalInterval().Evaluate(t);
+    double const at = section.interval.Evaluate(t);
     long const status = earlier && earlier->record
                             ? gkbcurv_EvaluateFirstOrderPointKnown(*section.curve, at, 0, earlier->record,
                                                                    earlier->point, s.point, &s.record)
@@ -488,6 +491,7 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
             typeid(*s->m_p3DCurve) == typeid(GkBSplineCurve)) {
             plain[k].curve = s->m_p3DCurve;
             plain[k].scale = s->m_dTangentScale;
+            plain[k].interval = s->m_p3DCurve->GetNaturalInterval();
         }
     }
     // The sides and their parameters of the pass before: nothing here edits
