@@ -203,6 +203,31 @@ int my_source_check(qd_surface const* s)
     for (int i = 0; i <= s->net->last_u; ++i) {
         if (!rows[i])
             return QD_ERR_SURFACE;
+        // A row whose points all pass is first seen to pass without a
+        // branch a point; a row with any point refused is walked point by
+        // point below, so the first refusal gives its error as before.
+        qd_cpoint const* const row = rows[i];
+        long const last = s->net->last_v;
+        bool pass = true;
+        if (rational) {
+            for (long j = 0; j <= last; ++j)
+                pass &= row[j].w != MY_NO_W && row[j].w > 0.0;
+        } else {
+            long j = 0;
+#if defined(__SSE2__)
+            // The weights of two points at a time, the answers gathered in
+            // a mask.
+            __m128d const none = _mm_set1_pd(MY_NO_W);
+            __m128d same = _mm_castsi128_pd(_mm_set1_epi32(-1));
+            for (; j + 1 <= last; j += 2)
+                same = _mm_and_pd(same, _mm_cmpeq_pd(_mm_loadh_pd(_mm_load_sd(&row[j].w), &row[j + 1].w), none));
+            pass = _mm_movemask_pd(same) == 3;
+#endif
+            for (; j <= last; ++j)
+                pass &= row[j].w == MY_NO_W;
+        }
+        if (pass)
+            continue;
         for (int j = 0; j <= s->net->last_v; ++j) {
             double const w = rows[i][j].w;
             if ((w != MY_NO_W) != rational)
