@@ -69,16 +69,19 @@ short check_grid_block(const double* block, int n, int m, const char* name)
     // sum of such values is NaN exactly when one of them is; two sums are
     // kept, one for either coordinate of a pair. Any coordinate not finite
     // is the one refusal there is.
+    // The two sums run in the lanes of a pair.
+    typedef double pair __attribute__((vector_size(16), aligned(8)));
     size_t const count = 3 * (size_t(n) + 1) * (size_t(m) + 1);
-    double s0 = 0.0, s1 = 0.0;
+    pair sums = {0.0, 0.0};
     size_t k = 0;
     for (; k + 1 < count; k += 2) {
-        s0 += block[k] - block[k];
-        s1 += block[k + 1] - block[k + 1];
+        pair const x = *reinterpret_cast<const pair*>(block + k);
+        sums = sums + (x - x);
     }
+    double s0 = sums[0];
     if (k < count)
         s0 += block[k] - block[k];
-    if (!(s0 + s1 == 0.0))
+    if (!(s0 + sums[1] == 0.0))
         return fail(eCorrupt, name);
     return 0;
 }
