@@ -160,10 +160,15 @@ short write_into(const Srf& s, surface_layout layout, void* owner, surface* resu
             for (int j = 0; j <= m; ++j)
                 row[j] = write_cp(from[j], true, false);
         } else {
-            // write_cp's Euclidean point, each coordinate over the weight.
+            // write_cp's Euclidean point, each coordinate over the weight. A
+            // weight of exactly 1 is not divided by: a quotient by 1 is the
+            // dividend itself for every value but a signalling NaN, and none
+            // comes here (the points are read through the finiteness checks,
+            // the rest is made of them by arithmetic).
             for (int j = 0; j <= m; ++j) {
                 const double w = from[j][3];
-                row[j] = cpoint{from[j][0] / w, from[j][1] / w, from[j][2] / w, -DBL_MAX};
+                row[j] = w == 1.0 ? cpoint{from[j][0], from[j][1], from[j][2], -DBL_MAX}
+                                  : cpoint{from[j][0] / w, from[j][1] / w, from[j][2] / w, -DBL_MAX};
             }
         }
     }
