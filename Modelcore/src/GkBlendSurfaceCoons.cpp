@@ -122,9 +122,12 @@ my_coons_side my_side_with_cross(const GkBlendSection* section, double t, int cr
 // with a curve of the B-spline type itself: its cross derivative evaluation
 // is its curve's first order evaluation, of which it gives the point and a
 // zero derivative times its tangent scale.
+// interval is the curve's natural interval, read from its record alone:
+// nothing here edits the curve, so it is read once.
 struct my_plain_section {
     const GkBSplineCurve* curve = nullptr;
     double scale = 0.0;
+    GkExtent1d interval;
 };
 
 // my_side_with_cross for a plain section: the steps of its cross derivative
@@ -136,7 +139,7 @@ my_coons_side my_plain_side(const my_plain_section& section, double t, const my_
     GkVector3d const zero(0.0, 0.0, 0.0);
     my_coons_side s;
     s.point = s.cross = zero;
-    double const at = section.curve->GetNaturalInterval().Evaluate(t);
+    double const at = section.interval.Evaluate(t);
     long const status = earlier && earlier->record
                             ? gkbcurv_EvaluateFirstOrderPointKnown(*section.curve, at, 0, earlier->record,
                                                                    earlier->point, s.point, &s.record)
@@ -300,6 +303,92 @@ void my_coons_row_without_cross(const my_coons_negated& c, const my_coons_side& 
     }
 }
 
+// What my_coons_row_without_cross reads of the grid's columns, two
+// neighbouring columns a lane each: for each pair of columns, the first two
+// Hermite values and the x, y and z of the points of S3 and S4, one block of
+// pairs.
+enum { my_h0_lanes, my_h1_lanes, my_x3_lanes, my_x4_lanes, my_y3_lanes, my_y4_lanes, my_z3_lanes, my_z4_lanes,
+       my_column_lanes };
+
+std::vector<my_pair> my_columns(const my_coons_side* s3, const my_coons_side* s4, const my_coons_blending* xb,
+                                unsigned long nx)
+{
+    std::vector<my_pair> c((nx / 2) * my_column_lanes);
+    for (unsigned long k = 0; k < nx / 2; ++k) {
+        unsigned long const b = 2 * k;
+        my_pair* const l = c.data() + k * my_column_lanes;
+        l[my_h0_lanes] = my_pair{xb[b].h0, xb[b + 1].h0};
+        l[my_h1_lanes] = my_pair{xb[b].h1, xb[b + 1].h1};
+        l[my_x3_lanes] = my_pair{s3[b].point.x, s3[b + 1].point.x};
+        l[my_x4_lanes] = my_pair{s4[b].point.x, s4[b + 1].point.x};
+        l[my_y3_lanes] = my_pair{s3[b].point.y, s3[b + 1].point.y};
+        l[my_y4_lanes] = my_pair{s4[b].point.y, s4[b + 1].point.y};
+        l[my_z3_lanes] = my_pair{s3[b].point.z, s3[b + 1].point.z};
+        l[my_z4_lanes] = my_pair{s4[b].point.z, s4[b + 1].point.z};
+    }
+    return c;
+}
+
+// The terms of a row the same at every point, for one coordinate, in both
+// lanes: the points of S1 and S2 and the negated corners.
+struct my_row_terms {
+    my_pair p1, c00, c01, p2, c10, c11;
+};
+
+inline my_row_terms my_terms(double p1, double p2, double c00, double c01, double c10, double c11)
+{
+    return {my_splat(p1), my_splat(c00), my_splat(c01), my_splat(p2), my_splat(c10), my_splat(c11)};
+}
+
+// One coordinate of two neighbouring points of a row without cross terms,
+// a point in each lane: the terms of my_coons_row_without_cross's sum for
+// that coordinate, with its products, in its order.
+inline my_pair my_coons_pair_coordinate(my_pair B1p, my_pair B2p, my_pair A1, my_pair A2, my_pair w11, my_pair w12,
+                                        my_pair w21, my_pair w22, my_pair p3, my_pair p4, const my_row_terms& t)
+{
+    my_pair sum = {0.0, 0.0};
+    sum = sum + B1p * p3;
+    sum = sum + B2p * p4;
+    sum = sum + A1 * t.p1;
+    sum = sum + w11 * t.c00;
+    sum = sum + w12 * t.c01;
+    sum = sum + A2 * t.p2;
+    sum = sum + w21 * t.c10;
+    sum = sum + w22 * t.c11;
+    return sum;
+}
+
+// my_coons_row_without_cross two columns at a time: each coordinate of the
+// two points runs in the lanes of a pair, each lane with the terms, products
+// and order of the single point's sums, so every point is the same to the
+// bit. A last odd column is left to the single point's sums.
+void my_coons_row_without_cross_paired(const my_coons_negated& c, const my_coons_side& s1, const my_coons_side& s2,
+                                       const my_coons_side* s3, const my_coons_side* s4,
+                                       const my_coons_blending* xb, const my_pair* columns,
+                                       const my_coons_blending& by, unsigned long nx, GkVector3d* out)
+{
+    my_pair const B1p = my_splat(by.h0), B2p = my_splat(by.h1);
+    my_row_terms const tx = my_terms(s1.point.x, s2.point.x, c.C00.x, c.C01.x, c.C10.x, c.C11.x);
+    my_row_terms const ty = my_terms(s1.point.y, s2.point.y, c.C00.y, c.C01.y, c.C10.y, c.C11.y);
+    my_row_terms const tz = my_terms(s1.point.z, s2.point.z, c.C00.z, c.C01.z, c.C10.z, c.C11.z);
+    unsigned long b = 0;
+    for (; b + 1 < nx; b += 2) {
+        my_pair const* const l = columns + (b / 2) * my_column_lanes;
+        my_pair const A1 = l[my_h0_lanes], A2 = l[my_h1_lanes];
+        my_pair const w11 = A1 * B1p, w12 = A1 * B2p, w21 = A2 * B1p, w22 = A2 * B2p;
+        my_pair const x =
+            my_coons_pair_coordinate(B1p, B2p, A1, A2, w11, w12, w21, w22, l[my_x3_lanes], l[my_x4_lanes], tx);
+        my_pair const y =
+            my_coons_pair_coordinate(B1p, B2p, A1, A2, w11, w12, w21, w22, l[my_y3_lanes], l[my_y4_lanes], ty);
+        my_pair const z =
+            my_coons_pair_coordinate(B1p, B2p, A1, A2, w11, w12, w21, w22, l[my_z3_lanes], l[my_z4_lanes], tz);
+        out[b] = GkVector3d(x[0], y[0], z[0]);
+        out[b + 1] = GkVector3d(x[1], y[1], z[1]);
+    }
+    if (b < nx)
+        my_coons_row_without_cross(c, s1, s2, s3 + b, s4 + b, xb + b, by, nx - b, out + b);
+}
+
 bool my_is_zero(const GkVector3d& v) { return v.x == 0.0 && v.y == 0.0 && v.z == 0.0; }
 
 // The Coons point with S2 and T2 taken from the given "second" section;
@@ -402,6 +491,7 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
             typeid(*s->m_p3DCurve) == typeid(GkBSplineCurve)) {
             plain[k].curve = s->m_p3DCurve;
             plain[k].scale = s->m_dTangentScale;
+            plain[k].interval = s->m_p3DCurve->GetNaturalInterval();
         }
     }
     // The sides and their parameters of the pass before: nothing here edits
@@ -476,9 +566,10 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
             withoutCross = my_is_zero(side3[b].cross) && my_is_zero(side4[b].cross) && xu[b] >= 0.0 && xu[b] <= 1.0;
         GkVector3d* const cells = grid.GetDataArray();
         if (withoutCross) {
+            std::vector<my_pair> const columns = my_columns(side3.data(), side4.data(), xb.data(), nx);
             for (unsigned long a = 0; a < ny; ++a)
-                my_coons_row_without_cross(negated, side1[a], side2[a], side3.data(), side4.data(), xb.data(), yb[a],
-                                           nx, cells + a * nx);
+                my_coons_row_without_cross_paired(negated, side1[a], side2[a], side3.data(), side4.data(), xb.data(),
+                                                  columns.data(), yb[a], nx, cells + a * nx);
         } else {
             for (unsigned long a = 0; a < ny; ++a)
                 for (unsigned long b = 0; b < nx; ++b)

@@ -203,6 +203,31 @@ int my_source_check(qd_surface const* s)
     for (int i = 0; i <= s->net->last_u; ++i) {
         if (!rows[i])
             return QD_ERR_SURFACE;
+        // A row whose points all pass is first seen to pass without a
+        // branch a point; a row with any point refused is walked point by
+        // point below, so the first refusal gives its error as before.
+        qd_cpoint const* const row = rows[i];
+        long const last = s->net->last_v;
+        bool pass = true;
+        if (rational) {
+            for (long j = 0; j <= last; ++j)
+                pass &= row[j].w != MY_NO_W && row[j].w > 0.0;
+        } else {
+            long j = 0;
+#if defined(__SSE2__)
+            // The weights of two points at a time, the answers gathered in
+            // a mask.
+            __m128d const none = _mm_set1_pd(MY_NO_W);
+            __m128d same = _mm_castsi128_pd(_mm_set1_epi32(-1));
+            for (; j + 1 <= last; j += 2)
+                same = _mm_and_pd(same, _mm_cmpeq_pd(_mm_loadh_pd(_mm_load_sd(&row[j].w), &row[j + 1].w), none));
+            pass = _mm_movemask_pd(same) == 3;
+#endif
+            for (; j <= last; ++j)
+                pass &= row[j].w == MY_NO_W;
+        }
+        if (pass)
+            continue;
         for (int j = 0; j <= s->net->last_v; ++j) {
             double const w = rows[i][j].w;
             if ((w != MY_NO_W) != rational)
@@ -1266,19 +1291,19 @@ short my_N_surevn_edge(qd_surface const* surface, my_surface_edge const& edge, d
         return my_N_surevn(surface, u, v, 1, 1, point);
     int const p = surface->degree_u;
     int const q = surface->degree_v;
-    qd_cpoint T[DMAX];
     double own[DMAX];
     if (edge.direction == 1) {
         double const* Nu = nullptr;
         long su = 0;
         if (!my_running_basis(surface->knotvector_u, p, u, running, own, Nu, su))
             return 1;
-        // A row the running basis passes by is left at zero, as
-        // my_used_row_sums leaves it (its points were checked in the
-        // preparation).
+        // my_column_sum over the edge's row sums: a row the running basis
+        // passes by has a zero weight there and adds nothing, so the sums
+        // are read in place (their points were checked in the preparation).
+        qd_cpoint acc = {0.0, 0.0, 0.0, 0.0};
         for (int i = 0; i <= p; ++i)
-            T[i] = Nu[i] == 0.0 ? qd_cpoint{0.0, 0.0, 0.0, 0.0} : edge.rows[su - p + i];
-        my_column_sum(p, Nu, T, *point);
+            my_accumulate(acc, Nu[i], edge.rows[su - p + i]);
+        my_euclid(acc, *point);
         return 0;
     }
     double const* Nv = nullptr;
@@ -1286,23 +1311,27 @@ short my_N_surevn_edge(qd_surface const* surface, my_surface_edge const& edge, d
     if (!my_running_basis(surface->knotvector_v, q, v, running, own, Nv, sv))
         return 1;
     qd_cpoint* const* rows = surface->net->rows;
+    // my_column_sum over the rows' sums as it goes: a row of zero weight
+    // adds nothing to it, so its sum is not made, and the sums of the others
+    // are added in their order.
+    qd_cpoint sum = {0.0, 0.0, 0.0, 0.0};
     for (int i = 0; i <= p; ++i) {
+        if (edge.N[i] == 0.0)
+            continue;
         qd_cpoint acc = {0.0, 0.0, 0.0, 0.0};
-        if (edge.N[i] != 0.0) {
-            qd_cpoint const* row = rows[edge.span - p + i] + (sv - q);
-            for (int j = 0; j <= q; ++j) {
-                if (Nv[j] == 0.0)
-                    continue;
-                // A refused weight is reported as the general path reports
-                // it: the general path answers the point.
-                if (my_bad_weight(row[j].w))
-                    return my_surevn_general(surface, u, v, 1, 1, point);
-                my_accumulate(acc, Nv[j], row[j]);
-            }
+        qd_cpoint const* row = rows[edge.span - p + i] + (sv - q);
+        for (int j = 0; j <= q; ++j) {
+            if (Nv[j] == 0.0)
+                continue;
+            // A refused weight is reported as the general path reports
+            // it: the general path answers the point.
+            if (my_bad_weight(row[j].w))
+                return my_surevn_general(surface, u, v, 1, 1, point);
+            my_accumulate(acc, Nv[j], row[j]);
         }
-        T[i] = acc;
+        my_accumulate(sum, edge.N[i], acc);
     }
-    my_column_sum(p, edge.N, T, *point);
+    my_euclid(sum, *point);
     return 0;
 }
 

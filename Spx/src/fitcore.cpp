@@ -967,66 +967,246 @@ bool band_solve(int n, const std::vector<Trip>& entries, double* data, Eigen::In
 }
 
 namespace {
-// band_solve by rows over factors made already.
+// Row combinations of the replay taken side by side, up to four in one pass
+// over the columns. Every entry sees the operations of band_replay on it in
+// their order: an entry's combinations read only other rows' entries, which
+// the pass leaves as they are.
+constexpr int kRowsAtOnce = 4;
+
+// Two entries of a row handled as one value: the compiler maps them onto one
+// SIMD register, and each lane is computed exactly as the scalar expression
+// would be (a product, a difference, a quotient rounded once each). Rows
+// need not start on a pair's alignment.
+typedef double entry_pair __attribute__((vector_size(16), aligned(8)));
+
+inline entry_pair load_pair(const double* x)
+{
+    return *reinterpret_cast<const entry_pair*>(x);
+}
+
+inline void store_pair(double* x, entry_pair v)
+{
+    *reinterpret_cast<entry_pair*>(x) = v;
+}
+
+inline entry_pair splat_pair(double w)
+{
+    return entry_pair{w, w};
+}
+
+// x_r -= f_c x_i for the C rows to[c], the pivot row x_i unchanged by them.
+template <int C>
+void subtract_from_rows(double* const* to, const double* f, const double* xi, Eigen::Index columns)
+{
+    entry_pair fp[C];
+    for (int c = 0; c < C; ++c)
+        fp[c] = splat_pair(f[c]);
+    Eigen::Index k = 0;
+    for (; k + 1 < columns; k += 2) {
+        const entry_pair v = load_pair(xi + k);
+        for (int c = 0; c < C; ++c)
+            store_pair(to[c] + k, load_pair(to[c] + k) - fp[c] * v);
+    }
+    for (; k < columns; ++k) {
+        const double v = xi[k];
+        for (int c = 0; c < C; ++c)
+            to[c][k] -= f[c] * v;
+    }
+}
+
+void subtract_from_rows(int count, double* const* to, const double* f, const double* xi, Eigen::Index columns)
+{
+    switch (count) {
+    case 1:
+        subtract_from_rows<1>(to, f, xi, columns);
+        break;
+    case 2:
+        subtract_from_rows<2>(to, f, xi, columns);
+        break;
+    case 3:
+        subtract_from_rows<3>(to, f, xi, columns);
+        break;
+    case 4:
+        subtract_from_rows<4>(to, f, xi, columns);
+        break;
+    default:
+        break;
+    }
+}
+
+// x_i -= g_c x_c for the C rows from[c] in their order, each entry of x_i
+// taking its C subtractions in turn.
+template <int C>
+void subtract_rows(double* xi, const double* const* from, const double* g, Eigen::Index columns)
+{
+    entry_pair gp[C];
+    for (int c = 0; c < C; ++c)
+        gp[c] = splat_pair(g[c]);
+    Eigen::Index k = 0;
+    for (; k + 1 < columns; k += 2) {
+        entry_pair v = load_pair(xi + k);
+        for (int c = 0; c < C; ++c)
+            v = v - gp[c] * load_pair(from[c] + k);
+        store_pair(xi + k, v);
+    }
+    for (; k < columns; ++k) {
+        double v = xi[k];
+        for (int c = 0; c < C; ++c)
+            v -= g[c] * from[c][k];
+        xi[k] = v;
+    }
+}
+
+void subtract_rows(int count, double* xi, const double* const* from, const double* g, Eigen::Index columns)
+{
+    switch (count) {
+    case 1:
+        subtract_rows<1>(xi, from, g, columns);
+        break;
+    case 2:
+        subtract_rows<2>(xi, from, g, columns);
+        break;
+    case 3:
+        subtract_rows<3>(xi, from, g, columns);
+        break;
+    case 4:
+        subtract_rows<4>(xi, from, g, columns);
+        break;
+    default:
+        break;
+    }
+}
+
+// subtract_rows, then the division of each entry by d, in one pass: the
+// quotients' finiteness summed as x - x in the lanes of sums (even entries
+// in the first, odd ones in the second); a last odd entry's into tail.
+template <int C>
+void subtract_rows_divide(double* xi, const double* const* from, const double* g, double d, Eigen::Index columns,
+                          entry_pair& sums, double& tail)
+{
+    entry_pair gp[C > 0 ? C : 1];
+    for (int c = 0; c < C; ++c)
+        gp[c] = splat_pair(g[c]);
+    const entry_pair dp = splat_pair(d);
+    entry_pair s = sums;
+    Eigen::Index k = 0;
+    for (; k + 1 < columns; k += 2) {
+        entry_pair v = load_pair(xi + k);
+        for (int c = 0; c < C; ++c)
+            v = v - gp[c] * load_pair(from[c] + k);
+        const entry_pair y = v / dp;
+        store_pair(xi + k, y);
+        s = s + (y - y);
+    }
+    sums = s;
+    if (k < columns) {
+        double v = xi[k];
+        for (int c = 0; c < C; ++c)
+            v -= g[c] * from[c][k];
+        const double y = v / d;
+        xi[k] = y;
+        tail += y - y;
+    }
+}
+
+void subtract_rows_divide(int count, double* xi, const double* const* from, const double* g, double d,
+                          Eigen::Index columns, entry_pair& sums, double& tail)
+{
+    switch (count) {
+    case 0:
+        subtract_rows_divide<0>(xi, from, g, d, columns, sums, tail);
+        break;
+    case 1:
+        subtract_rows_divide<1>(xi, from, g, d, columns, sums, tail);
+        break;
+    case 2:
+        subtract_rows_divide<2>(xi, from, g, d, columns, sums, tail);
+        break;
+    case 3:
+        subtract_rows_divide<3>(xi, from, g, d, columns, sums, tail);
+        break;
+    case 4:
+        subtract_rows_divide<4>(xi, from, g, d, columns, sums, tail);
+        break;
+    default:
+        break;
+    }
+}
+
+// band_solve by rows over factors made already: band_replay's operations,
+// the combinations of a step taken side by side.
 bool band_solve_factored(const BandFactors& F, double* data, Eigen::Index stride, Eigen::Index columns,
                          Eigen::Index count)
 {
-    const int n = F.n;
-    // The division of a row is the last that writes it: the row is read
-    // there for its finiteness, while in the cache, rather than all rows
-    // again afterwards. x - x is +0 for a finite x and NaN otherwise, and a
-    // sum of such values is NaN exactly when one of them is, in whatever
-    // order it is taken; two sums are kept, one for either entry of a pair.
-    struct Rows {
-        double* data;
-        Eigen::Index stride, columns, count;
-        double finite0 = 0.0, finite1 = 0.0;
-        double* row(int r) { return data + Eigen::Index(r) * stride; }
-        void swap(int a, int b)
-        {
-            double* const xa = row(a);
-            double* const xb = row(b);
+    const int n = F.n, kl = F.kl, ku = F.ku;
+    auto row = [data, stride](int r) { return data + Eigen::Index(r) * stride; };
+    double f[kRowsAtOnce];
+    double* to[kRowsAtOnce];
+    const double* from[kRowsAtOnce];
+    // The reduction: the swap of a step, then the multiples of its pivot row
+    // taken from the rows below, which read only the pivot row.
+    for (int i = 0; i < n; ++i) {
+        const int pivot = F.pivots[size_t(i)];
+        if (pivot != i) {
+            double* const xa = row(i);
+            double* const xb = row(pivot);
             for (Eigen::Index k = 0; k < columns; ++k)
                 std::swap(xa[k], xb[k]);
         }
-        void subtract(int r, double f, int i)
-        {
-            double* const xr = row(r);
-            const double* const xi = row(i);
+        const double* const xi = row(i);
+        const int lastRow = std::min(n - 1, i + kl);
+        int held = 0;
+        for (int r = i + 1; r <= lastRow; ++r) {
+            const double fr = F.factor(i, r);
+            if (fr == 0.0)
+                continue;
+            f[held] = fr;
+            to[held] = row(r);
+            if (++held == kRowsAtOnce) {
+                subtract_from_rows(held, to, f, xi, columns);
+                held = 0;
+            }
+        }
+        subtract_from_rows(held, to, f, xi, columns);
+    }
+    // The back substitution: a row takes the multiples of the rows after it
+    // in their order, then its division. The division is the last that
+    // writes a row: the row is read there for its finiteness, while in the
+    // cache, rather than all rows again afterwards. x - x is +0 for a finite
+    // x and NaN otherwise, and a sum of such values is NaN exactly when one
+    // of them is, in whatever order it is taken; two sums are kept, one for
+    // either entry of a pair.
+    entry_pair sums = {0.0, 0.0};
+    double tail = 0.0;
+    for (int i = n - 1; i >= 0; --i) {
+        double* const xi = row(i);
+        const int lastCol = std::min(n - 1, i + kl + ku);
+        const double d = F.at(i, i);
+        int held = 0;
+        for (int c = i + 1; c <= lastCol; ++c) {
+            const double g = F.at(i, c);
+            if (g == 0.0)
+                continue;
+            if (held == kRowsAtOnce) {
+                subtract_rows(held, xi, from, f, columns);
+                held = 0;
+            }
+            f[held] = g;
+            from[held] = row(c);
+            ++held;
+        }
+        if (i >= count) {
+            subtract_rows(held, xi, from, f, columns);
             for (Eigen::Index k = 0; k < columns; ++k)
-                xr[k] -= f * xi[k];
+                xi[k] /= d;
+            continue;
         }
-        void divide(int i, double d)
-        {
-            double* const xi = row(i);
-            if (i >= count) {
-                for (Eigen::Index k = 0; k < columns; ++k)
-                    xi[k] /= d;
-                return;
-            }
-            double s0 = finite0, s1 = finite1;
-            Eigen::Index k = 0;
-            for (; k + 1 < columns; k += 2) {
-                double const y0 = xi[k] / d, y1 = xi[k + 1] / d;
-                xi[k] = y0;
-                xi[k + 1] = y1;
-                s0 += y0 - y0;
-                s1 += y1 - y1;
-            }
-            if (k < columns) {
-                double const y = xi[k] / d;
-                xi[k] = y;
-                s0 += y - y;
-            }
-            finite0 = s0;
-            finite1 = s1;
-        }
-    };
-    Rows rows{data, stride, columns, count};
-    band_replay(F, rows);
+        subtract_rows_divide(held, xi, from, f, d, columns, sums, tail);
+    }
+    const double finite0 = sums[0] + tail, finite1 = sums[1];
     // Finite throughout, as Eigen's allFinite reads it: the rows the
     // divisions read, and any rows past the system's.
-    if (!(rows.finite0 + rows.finite1 == 0.0))
+    if (!(finite0 + finite1 == 0.0))
         return false;
     for (Eigen::Index r = n; r < count; ++r) {
         const double* const x = data + r * stride;

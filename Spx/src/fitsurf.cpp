@@ -64,14 +64,25 @@ short check_grid_block(const double* block, int n, int m, const char* name)
 {
     if (n < 1 || m < 1 || n > 50000 || m > 50000 || double(n + 1) * (m + 1) > 5e7)
         return fail(eIndex, name);
-    for (int i = 0; i <= n; ++i) {
-        const double* row = block + 3 * size_t(i) * (size_t(m) + 1);
-        for (int j = 0; j <= m; ++j) {
-            const point p = {row[3 * j], row[3 * j + 1], row[3 * j + 2]};
-            if (!finite3(p))
-                return fail(eCorrupt, name);
-        }
+    // The rows lie one after another: every coordinate of the block is
+    // read in one run. x - x is +0 for a finite x and NaN otherwise, and a
+    // sum of such values is NaN exactly when one of them is; two sums are
+    // kept, one for either coordinate of a pair. Any coordinate not finite
+    // is the one refusal there is.
+    // The two sums run in the lanes of a pair.
+    typedef double pair __attribute__((vector_size(16), aligned(8)));
+    size_t const count = 3 * (size_t(n) + 1) * (size_t(m) + 1);
+    pair sums = {0.0, 0.0};
+    size_t k = 0;
+    for (; k + 1 < count; k += 2) {
+        pair const x = *reinterpret_cast<const pair*>(block + k);
+        sums = sums + (x - x);
     }
+    double s0 = sums[0];
+    if (k < count)
+        s0 += block[k] - block[k];
+    if (!(s0 + sums[1] == 0.0))
+        return fail(eCorrupt, name);
     return 0;
 }
 
@@ -144,8 +155,22 @@ short write_into(const Srf& s, surface_layout layout, void* owner, surface* resu
     record->degree_v = short(s.q);
     for (int i = 0; i <= n; ++i) {
         cpoint* row = record->net->rows[i];
-        for (int j = 0; j <= m; ++j)
-            row[j] = write_cp(s.at(i, j), s.rational, false);
+        const V4* const from = &s.at(i, 0);
+        if (s.rational) {
+            for (int j = 0; j <= m; ++j)
+                row[j] = write_cp(from[j], true, false);
+        } else {
+            // write_cp's Euclidean point, each coordinate over the weight. A
+            // weight of exactly 1 is not divided by: a quotient by 1 is the
+            // dividend itself for every value but a signalling NaN, and none
+            // comes here (the points are read through the finiteness checks,
+            // the rest is made of them by arithmetic).
+            for (int j = 0; j <= m; ++j) {
+                const double w = from[j][3];
+                row[j] = w == 1.0 ? cpoint{from[j][0], from[j][1], from[j][2], -DBL_MAX}
+                                  : cpoint{from[j][0] / w, from[j][1] / w, from[j][2] / w, -DBL_MAX};
+            }
+        }
     }
     std::memcpy(record->knotvector_u->knots, s.U.data(), sizeof(double) * (ku + 1));
     std::memcpy(record->knotvector_v->knots, s.V.data(), sizeof(double) * (kv + 1));
@@ -448,30 +473,46 @@ bool grid_interpolate(PointAt at, int n, int m, const std::vector<double>& u, co
                       int q, const std::vector<double>& KU, const std::vector<double>& KV, Srf& out)
 {
     int const cu = n + 1, cv = m + 1;
+    // The right-hand sides and solutions are read and written through their
+    // rows' storage: the copies below move coordinates only.
     RowMatrix R1(m + 1, 3 * (n + 1));
-    for (int j = 0; j <= m; ++j)
+    auto row1 = [&R1](int j) { return R1.data() + Eigen::Index(j) * R1.outerStride(); };
+    auto put = [](double* to, const V3& P) {
+        to[0] = P[0];
+        to[1] = P[1];
+        to[2] = P[2];
+    };
+    for (int j = 0; j <= m; ++j) {
+        double* const r = row1(j);
         for (int i = 0; i <= n; ++i)
-            R1.block<1, 3>(j, 3 * i) = at(i, j).transpose();
+            put(r + 3 * i, at(i, j));
+    }
     if (!interpolate_rows(v, q, KV, R1))
         return false;
     // The rows' end points exactly.
     for (int i = 0; i <= n; ++i) {
-        R1.block<1, 3>(0, 3 * i) = at(i, 0).transpose();
-        R1.block<1, 3>(m, 3 * i) = at(i, m).transpose();
+        put(row1(0) + 3 * i, at(i, 0));
+        put(row1(m) + 3 * i, at(i, m));
     }
     RowMatrix R2(n + 1, 3 * cv);
-    for (int i = 0; i <= n; ++i)
-        for (int j = 0; j < cv; ++j)
-            R2.block<1, 3>(i, 3 * j) = R1.block<1, 3>(j, 3 * i);
+    auto row2 = [&R2](int i) { return R2.data() + Eigen::Index(i) * R2.outerStride(); };
+    for (int i = 0; i <= n; ++i) {
+        double* const r = row2(i);
+        for (int j = 0; j < cv; ++j) {
+            const double* const from = row1(j) + 3 * i;
+            r[3 * j] = from[0];
+            r[3 * j + 1] = from[1];
+            r[3 * j + 2] = from[2];
+        }
+    }
     if (!interpolate_rows(u, p, KU, R2))
         return false;
     Srf s = blank_net(p, q, KU, KV, cu, cv);
-    for (int j = 0; j < cv; ++j)
-        for (int i = 0; i < cu; ++i) {
+    for (int i = 0; i < cu; ++i)
+        for (int j = 0; j < cv; ++j) {
             // The columns' end points exactly: the rows' control points.
             int const from = i == 0 ? 0 : (i == n ? n : -1);
-            V3 const P = from < 0 ? V3(R2.block<1, 3>(i, 3 * j).transpose())
-                                  : V3(R1.block<1, 3>(j, 3 * from).transpose());
+            const double* const P = from < 0 ? row2(i) + 3 * j : row1(j) + 3 * from;
             s.at(i, j) = V4(P[0], P[1], P[2], 1.0);
         }
     out = std::move(s);
