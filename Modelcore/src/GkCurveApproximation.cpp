@@ -13,12 +13,15 @@
 #include "GkContext.h"
 #include "GkCurveApproxInternal.h"
 #include "GkCurveInternal.h"
+#include "GkEllipse.h"
 #include "GkGlobalSolver.h"
 #include "GkHermiteCurve.h"
 #include "GkPseudoBox.h"
 #include "gkgu_tsect.h"
 
 #include <cmath>
+#include <cstring>
+#include <typeinfo>
 
 // ---------------------------------------------------------------------------
 // Work stack of span ends
@@ -627,6 +630,71 @@ long my_middle_pair(const GkCurve& curve, const GkExtent1d& interval, const GkCu
                                  (otherInterval.GetMin() + otherInterval.GetMax()) / 2.0, found, middle);
 }
 
+// One number to the bit (0 and -0 told apart).
+bool my_same_bits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool my_same_point(const GkVector3d& a, const GkVector3d& b)
+{
+    return my_same_bits(a.x, b.x) && my_same_bits(a.y, b.y) && my_same_bits(a.z, b.z);
+}
+
+template <class T> bool my_same_list(const GkTA<T>& a, const GkTA<T>& b)
+{
+    if (a.GetSize() != b.GetSize())
+        return false;
+    for (unsigned long i = 0; i < a.GetSize(); ++i) {
+        T const u = a[i];
+        T const v = b[i];
+        if (std::memcmp(&u, &v, sizeof(T)) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Whether two circles or ellipses are one curve to the bit: the same kind
+// and dimension, the same record (degree, knots, points and weights, form,
+// kind of knots, ownership), frame, radii, angular domain and the polar
+// conversion their point solves read. Everything a drop or an evaluation on
+// either reads is then the same, and so is its answer. Two pieces of an
+// offset meeting along an arc carry such copies of it.
+bool my_same_ellipse(const GkCurve& a, const GkCurve& b)
+{
+    if (typeid(a) != typeid(b) || !a.IsKindOf(GK_TYPE_ELLIPSE) || a.GetDim() != b.GetDim())
+        return false;
+    const GkEllipse& x = static_cast<const GkEllipse&>(a);
+    const GkEllipse& y = static_cast<const GkEllipse&>(b);
+    const qd_curve* p = GET_QD_CURVE(x);
+    const qd_curve* q = GET_QD_CURVE(y);
+    if (!p || !q || !p->polygon || !q->polygon || !p->knotvector || !q->knotvector || p->degree != q->degree ||
+        p->polygon->last != q->polygon->last || p->knotvector->last != q->knotvector->last ||
+        x.IsRational() != y.IsRational() || x.GetCurveForm() != y.GetCurveForm() ||
+        x.GetKnotType() != y.GetKnotType() || x.IsNurbBorrowed() != y.IsNurbBorrowed())
+        return false;
+    if (std::memcmp(p->knotvector->knots, q->knotvector->knots, sizeof(double) * (p->knotvector->last + 1)) != 0)
+        return false;
+    for (long i = 0; i <= p->polygon->last; ++i) {
+        const qd_cpoint& u = p->polygon->points[i];
+        const qd_cpoint& v = q->polygon->points[i];
+        if (!my_same_bits(u.x, v.x) || !my_same_bits(u.y, v.y) || !my_same_bits(u.z, v.z) || !my_same_bits(u.w, v.w))
+            return false;
+    }
+    const GkAxis2Placement& f = *x.GetPosition();
+    const GkAxis2Placement& g = *y.GetPosition();
+    if (!my_same_point(f.GetOrigin(), g.GetOrigin()) || !my_same_point(f.GetXAxis(), g.GetXAxis()) ||
+        !my_same_point(f.GetYAxis(), g.GetYAxis()) || !my_same_bits(x.GetXRadius(), y.GetXRadius()) ||
+        !my_same_bits(x.GetYRadius(), y.GetYRadius()) ||
+        !my_same_bits(x.GetAnalDomain()->GetMin(), y.GetAnalDomain()->GetMin()) ||
+        !my_same_bits(x.GetAnalDomain()->GetMax(), y.GetAnalDomain()->GetMax()))
+        return false;
+    const GkPolarConversion& c = x.GetPolarConversion();
+    const GkPolarConversion& d = y.GetPolarConversion();
+    return c.IsPolarConversionPossible() == d.IsPolarConversionPossible() && my_same_list(c.GetKnots(), d.GetKnots()) &&
+           my_same_list(c.GetAngles(), d.GetAngles()) && my_same_list(c.GetExactFlags(), d.GetExactFlags());
+}
+
 } // namespace
 
 long GkCurve::GlobalCoincidenceChecker(const GkExtent1d& interval, const GkCurve& other,
@@ -676,10 +744,23 @@ long GkCurve::GlobalCoincidenceChecker(const GkExtent1d& interval, const GkCurve
         return 1000;
     }
 
+    // Twins: copies of one curve over one interval, as two pieces of an offset
+    // bring along an arc they share. The other's ends are then this curve's,
+    // and dropping the other's start (end) onto this curve asks what dropping
+    // this curve's start (end) onto the other asked: the second of each pair
+    // takes the first's answer, and its evaluation and solves are not made.
+    bool const twins = my_same_bits(interval.GetMin(), otherInterval.GetMin()) &&
+                       my_same_bits(interval.GetMax(), otherInterval.GetMax()) && my_same_ellipse(*this, other);
+
     // The four ends with their inward tangents.
     GkVector3d ends[4][2];
     double const params[4] = {interval.GetMin(), interval.GetMax(), otherInterval.GetMin(), otherInterval.GetMax()};
     for (int i = 0; i < 4; ++i) {
+        if (twins && i >= 2) {
+            ends[i][0] = ends[i - 2][0];
+            ends[i][1] = ends[i - 2][1];
+            continue;
+        }
         const GkCurve& c = i < 2 ? *this : other;
         status = c.Evaluate(params[i], 1, 1, ends[i]);
         if (status != 1000) {
@@ -716,7 +797,7 @@ long GkCurve::GlobalCoincidenceChecker(const GkExtent1d& interval, const GkCurve
         return status;
     if (found)
         c.Append(params[0], t, d);
-    if ((status = drop(*this, interval, 2, found, t, d)) != 1000)
+    if (!twins && (status = drop(*this, interval, 2, found, t, d)) != 1000)
         return status;
     if (found)
         c.Append(t, params[2], d);
@@ -728,7 +809,7 @@ long GkCurve::GlobalCoincidenceChecker(const GkExtent1d& interval, const GkCurve
         flag = 1;
         return 1000;
     }
-    if ((status = drop(other, otherInterval, 1, found, t, d)) != 1000)
+    if (!twins && (status = drop(other, otherInterval, 1, found, t, d)) != 1000)
         return status;
     if (found)
         c.Append(params[1], t, d);

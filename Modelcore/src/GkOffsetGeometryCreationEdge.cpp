@@ -11,6 +11,7 @@
 #include "GkContext.h"
 #include "GkCrvOnSurf.h"
 #include "GkCurve.h"
+#include "GkCurveInternal.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
 #include "GkFace.h"
@@ -579,16 +580,19 @@ GkStatus GkOffsetGeometryCreation::EdgeuseOffset(const GkContext& context, GkOff
             return status;
     }
 
-    // Offset edges that already meet close the gap themselves.
+    // Offset edges that already meet close the gap themselves. Only a
+    // distance below the gap's bound is used, so the sampling stops once
+    // past it: rails a rounding radius apart leave at their first sample.
     double m = 0.0;
+    double const gap = 10.0 * edge->GetTolerance();
     GkExtent1d const r2 = work.rail2->GetNaturalInterval();
-    status = work.rail1->CurveMaxDistanceBetween(work.rail1->GetNaturalInterval(), *work.rail2, r2.GetMin(),
-                                                 r2.GetMax(), 30, nullptr, m);
+    status = gk_curve_max_distance_past(*work.rail1, work.rail1->GetNaturalInterval(), *work.rail2, r2.GetMin(),
+                                        r2.GetMax(), 30, nullptr, gap, m);
     if (status != 1000) {
         GK_REPORT(status);
         return status;
     }
-    if (10.0 * edge->GetTolerance() > m) {
+    if (gap > m) {
         if (O1)
             O1->GetEdge()->SetTolerance(2.0 * m, 1);
         if (O2)
