@@ -805,8 +805,8 @@ long GkBrepCache::BuildTrees()
         }
 
         // A curve shared by several edges enters once, through its owner.
-        GkTA<GkCEdge*> cedges(*context);
-        if ((status = m_pBrep->GetCEdges(cedges)) != 1000) {
+        GkElementList<GkCEdge> cedges;
+        if ((status = cedges.Read(m_pBrep->GetCEdgeList())) != 1000) {
             GK_REPORT(status);
             return status;
         }
@@ -837,8 +837,8 @@ long GkBrepCache::BuildTrees()
             if ((status = surfaceFiler.Add(one, surface, filed)) != 1000)
                 return status;
         }
-        GkTA<GkCFace*> cfaces(*context);
-        if ((status = m_pBrep->GetCFaces(cfaces)) != 1000) {
+        GkElementList<GkCFace> cfaces;
+        if ((status = cfaces.Read(m_pBrep->GetCFaceList())) != 1000) {
             GK_REPORT(status);
             return status;
         }
