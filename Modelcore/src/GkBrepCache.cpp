@@ -290,12 +290,48 @@ long my_unite_entries(const GkTree* tree, GkExtent3d& box, int& first, unsigned 
     return 1000;
 }
 
+// The elements of one of the B-rep's lists in the order GetAllAs lists them
+// (from the head along the ring, with the list's count as a bound, reported
+// as it reports), held in a plain array: a GkTA is zeroed first and takes
+// each element through a checked append, for every element at every build.
+template <class T> class GkElementList {
+public:
+    long Read(const GkOwningTopology* list)
+    {
+        m_items.clear();
+        if (!list)
+            return 1000;
+        unsigned long const count = list->GetSize();
+        if (count < 100000000UL)
+            m_items.reserve(count);
+        GkTopology* const head = list->GetList();
+        if (!head)
+            return 1000;
+        GkTopology* e = head;
+        do {
+            m_items.push_back(static_cast<T*>(e));
+            if (m_items.size() > count) {
+                GK_REPORT(1001);
+                return 1001;
+            }
+            e = e->GetNext();
+        } while (e && e != head);
+        GK_ASSERT(m_items.size() == count);
+        return 1000;
+    }
+    unsigned long GetSize() const { return (unsigned long)m_items.size(); }
+    T* operator[](unsigned long i) const { return m_items[i]; }
+
+private:
+    std::vector<T*> m_items;
+};
+
 // Where each edge of the measured list stands in it, so that a face's box can
 // take its edges' boxes from that measuring instead of bounding every edge
 // curve again from each of its two faces.
 class GkEdgeSlots {
 public:
-    explicit GkEdgeSlots(const GkTA<GkEdge*>& edges)
+    explicit GkEdgeSlots(const GkElementList<GkEdge>& edges)
     {
         unsigned long capacity = 16;
         while (capacity < 2 * edges.GetSize())
@@ -339,36 +375,97 @@ private:
     unsigned long m_mask = 0;
 };
 
-// The ring from first in one walk: each start vertex's point into box, each
-// edge's place in the measured list into places at its first appearance in
-// the ring (the ring's places begin at ringStart). 1 when done, 0 when an
+// A box's bounds as plain numbers, apart from any box in memory that the
+// points read could share memory with, so that a face's points and edge
+// boxes need not be written back to a box at every step. Each bound moves as
+// the box's own would: a point as AddPoint3d takes it, a box as my_unite
+// takes it.
+struct GkBounds {
+    double lx, ly, lz, hx, hy, hz;
+
+    explicit GkBounds(const GkExtent3d& box)
+        : lx(box.m_vMin.x), ly(box.m_vMin.y), lz(box.m_vMin.z), hx(box.m_vMax.x), hy(box.m_vMax.y), hz(box.m_vMax.z)
+    {
+    }
+    void AddPoint(const GkVector3d& p)
+    {
+        lx = p.x < lx ? p.x : lx;
+        ly = p.y < ly ? p.y : ly;
+        lz = p.z < lz ? p.z : lz;
+        hx = p.x > hx ? p.x : hx;
+        hy = p.y > hy ? p.y : hy;
+        hz = p.z > hz ? p.z : hz;
+    }
+    void Unite(const GkExtent3d& piece)
+    {
+        lx = lx < piece.m_vMin.x ? lx : piece.m_vMin.x;
+        ly = ly < piece.m_vMin.y ? ly : piece.m_vMin.y;
+        lz = lz < piece.m_vMin.z ? lz : piece.m_vMin.z;
+        hx = hx > piece.m_vMax.x ? hx : piece.m_vMax.x;
+        hy = hy > piece.m_vMax.y ? hy : piece.m_vMax.y;
+        hz = hz > piece.m_vMax.z ? hz : piece.m_vMax.z;
+    }
+    void Store(GkExtent3d& box) const
+    {
+        box.m_vMin.x = lx;
+        box.m_vMin.y = ly;
+        box.m_vMin.z = lz;
+        box.m_vMax.x = hx;
+        box.m_vMax.y = hy;
+        box.m_vMax.z = hz;
+    }
+};
+
+// The ring from first in one walk: each start vertex's point into bounds,
+// each edge's place in the measured list into places at its first appearance
+// in the ring (the ring's places begin at ringStart). 1 when done, 0 when an
 // edge has no curve or was not measured, -1 when the ring has more edges
-// than a scan of its own places answers cheaply (places and box then hold
+// than a scan of its own places answers cheaply (places and bounds then hold
 // part of the ring).
 const unsigned long kScannedRingEdges = 32;
 
-int my_ring_edges_once(GkEdgeuse* first, const GkEdgeSlots& slots, unsigned long ringStart,
-                       GkTA<unsigned long>& places, GkExtent3d& box)
+// The links of a ring as its walk reads them, in place, as the accessors
+// give them: the accessors cost a call each per edgeuse, and the calls pushed
+// the face's running bounds out of registers. A link the checking accessor
+// would report on (an edgeuse off a loop, one without vertexuse) is read
+// through it, which reports.
+inline GkVertex* my_start_vertex(const GkEdgeuse* e)
+{
+    GkVertexuse* start = e->GetVertexusePointer();
+    if (!start)
+        start = e->GetVertexuse();
+    return start ? static_cast<GkVertex*>(start->GetOwner()) : nullptr;
+}
+
+inline GkEdge* my_edge_of(const GkEdgeuse* e) { return static_cast<GkEdge*>(e->GetOwner()); }
+
+inline GkEdgeuse* my_next_in_ring(const GkEdgeuse* e)
+{
+    return e->IsLoopEdgeuse() ? e->GetCCWEdgeusePointer() : e->GetCCWEdgeuse();
+}
+
+int my_ring_edges_once(GkEdgeuse* first, const GkEdgeSlots& slots, std::size_t ringStart,
+                       std::vector<unsigned long>& places, GkBounds& bounds)
 {
     GkEdgeuse* e = first;
     for (unsigned long step = 0; e && step <= kGkLoopuseRingSteps; ++step) {
-        GkVertexuse* start = e->GetVertexuse();
-        if (GkVertex* v = start ? start->GetVertex() : nullptr)
-            box.AddPoint3d(v->GetPoint());
-        if (GkEdge* edge = e->GetEdge()) {
+        if (GkVertex* v = my_start_vertex(e))
+            bounds.AddPoint(v->GetPoint());
+        if (GkEdge* edge = my_edge_of(e)) {
             long const at = edge->GetCurve() ? slots.Find(edge) : -1;
             if (at < 0)
                 return 0;
-            unsigned long k = ringStart;
-            while (k < places.GetSize() && places[k] != (unsigned long)at)
+            std::size_t const size = places.size();
+            std::size_t k = ringStart;
+            while (k < size && places[k] != (unsigned long)at)
                 ++k;
-            if (k == places.GetSize()) {
-                if (places.GetSize() - ringStart >= kScannedRingEdges)
+            if (k == size) {
+                if (size - ringStart >= kScannedRingEdges)
                     return -1;
-                places.Add((unsigned long)at);
+                places.push_back((unsigned long)at);
             }
         }
-        e = e->GetCCWEdgeuse();
+        e = my_next_in_ring(e);
         if (e == first)
             break;
     }
@@ -398,6 +495,19 @@ int my_list_loopuses(const GkFaceuse& faceuse, GkTA<GkLoopuse*>& loopuses)
     return 1;
 }
 
+// The lists a face's box is gathered in, made once for all the faces of a
+// measuring: set up for every face, they were a good part of a small face's
+// price.
+struct GkFaceBoxLists {
+    GkLoopuse* loopuseBuffer[16];
+    GkTA<GkLoopuse*> loopuses;
+    std::vector<unsigned long> edges;
+
+    GkFaceBoxLists() : loopuses(16, loopuseBuffer, 0) { edges.reserve(256); }
+    GkFaceBoxLists(const GkFaceBoxLists&) = delete;
+    GkFaceBoxLists& operator=(const GkFaceBoxLists&) = delete;
+};
+
 // GkFace::CalculateBoundingBox of a plain face bounded by its boundary, bit
 // for bit: its vertex points in the order of GetVertices, then the boxes of
 // its edges in the order of GetEdges (each ring's elements once, loop after
@@ -406,24 +516,25 @@ int my_list_loopuses(const GkFaceuse& faceuse, GkTA<GkLoopuse*>& loopuses)
 // kind, is bounded otherwise or has an edge the measuring did not bound:
 // the face then measures itself.
 int my_face_box_from_edges(const GkFace& face, const GkEdgeSlots& slots, const std::vector<GkExtent3d>& edgeBoxes,
-                           GkExtent3d& box)
+                           GkFaceBoxLists& lists, GkExtent3d& box)
 {
     if (typeid(face) != typeid(GkFace) || !gkface_BoxedByBoundary(&face))
         return 0;
     GkFaceuse* upward = face.GetUpwardFaceuse();
-    GkLoopuse* loopuseBuffer[16];
-    GkTA<GkLoopuse*> loopuses(16, loopuseBuffer, 0);
-    if (upward && !my_list_loopuses(*upward, loopuses))
+    GkTA<GkLoopuse*>& loopuses = lists.loopuses;
+    if (!upward)
+        loopuses.ReSet();
+    else if (!my_list_loopuses(*upward, loopuses))
         upward->GetLoopuses(loopuses);
-    unsigned long edgeBuffer[256];
-    GkTA<unsigned long> edges(256, edgeBuffer, 0);
-    GkExtent3d result;
+    std::vector<unsigned long>& edges = lists.edges;
+    edges.clear();
+    GkBounds result{GkExtent3d()};
     for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
         const GkLoopuse* use = loopuses[l];
         if (use->IsVertexLoopuse()) {
             GkVertexuse* vu = use->GetVertexuse();
             if (vu && vu->GetVertex())
-                result.AddPoint3d(vu->GetVertex()->GetPoint());
+                result.AddPoint(vu->GetVertex()->GetPoint());
             continue;
         }
         // A ring is walked once: its vertex points go in as met, in ring
@@ -431,21 +542,21 @@ int my_face_box_from_edges(const GkFace& face, const GkEdgeSlots& slots, const s
         // listed at its first appearance, found among the ring's own few
         // entries. A long ring is listed through the marks instead, which
         // find a repeat at once.
-        unsigned long const ringStart = edges.GetSize();
+        std::size_t const ringStart = edges.size();
         int ring = my_ring_edges_once(use->GetFirstEdgeuse(), slots, ringStart, edges, result);
         if (ring < 0) {
-            edges.SetSize(ringStart);
+            edges.resize(ringStart);
             ring = 1;
             gkloopuse_RingOnceBoth(use->GetFirstEdgeuse(), [&](GkVertex* v, GkEdge* edge) {
                 if (v)
-                    result.AddPoint3d(v->GetPoint());
+                    result.AddPoint(v->GetPoint());
                 if (edge) {
                     long at = edge->GetCurve() ? slots.Find(edge) : -1;
                     if (at < 0) {
                         ring = 0;
                         return false;
                     }
-                    edges.Add((unsigned long)at);
+                    edges.push_back((unsigned long)at);
                 }
                 return true;
             });
@@ -453,9 +564,10 @@ int my_face_box_from_edges(const GkFace& face, const GkEdgeSlots& slots, const s
         if (!ring)
             return 0;
     }
-    for (unsigned long i = 0; i < edges.GetSize(); ++i)
-        my_unite(result, edgeBoxes[edges[i]]);
-    box = result;
+    GkExtent3d const* const pieces = edgeBoxes.data();
+    for (unsigned long at : edges)
+        result.Unite(pieces[at]);
+    result.Store(box);
     return 1;
 }
 
@@ -463,13 +575,13 @@ int my_face_box_from_edges(const GkFace& face, const GkEdgeSlots& slots, const s
 // option 0 makes it (vertex points, then the curve of every edge over its
 // interval, then every face), keeping the element lists and the edge and face
 // boxes for the filing. An edge without curve keeps an empty box.
-long my_measure_brep(const GkBrep& brep, GkTA<GkVertex*>& vertices, GkTA<GkEdge*>& edges,
-                     std::vector<GkExtent3d>& edgeBoxes, GkTA<GkFace*>& faces, std::vector<GkExtent3d>& faceBoxes,
-                     GkExtent3d& box)
+long my_measure_brep(const GkBrep& brep, GkElementList<GkVertex>& vertices, GkElementList<GkEdge>& edges,
+                     std::vector<GkExtent3d>& edgeBoxes, GkElementList<GkFace>& faces,
+                     std::vector<GkExtent3d>& faceBoxes, GkExtent3d& box)
 {
     long status;
-    if ((status = brep.GetVertices(vertices)) != 1000 || (status = brep.GetEdges(edges)) != 1000 ||
-        (status = brep.GetFaces(faces)) != 1000)
+    if ((status = vertices.Read(brep.GetVertexList())) != 1000 || (status = edges.Read(brep.GetEdgeList())) != 1000 ||
+        (status = faces.Read(brep.GetFaceList())) != 1000)
         return status;
     GkExtent3d result;
     for (unsigned long i = 0; i < vertices.GetSize(); ++i)
@@ -494,9 +606,10 @@ long my_measure_brep(const GkBrep& brep, GkTA<GkVertex*>& vertices, GkTA<GkEdge*
     faceBoxes.clear();
     faceBoxes.reserve(faces.GetSize());
     GkEdgeSlots slots(edges);
+    GkFaceBoxLists lists;
     for (unsigned long i = 0; i < faces.GetSize(); ++i) {
         GkExtent3d piece;
-        if (!my_face_box_from_edges(*faces[i], slots, edgeBoxes, piece) &&
+        if (!my_face_box_from_edges(*faces[i], slots, edgeBoxes, lists, piece) &&
             (status = faces[i]->CalculateBoundingBox(piece)) != 1000)
             return status;
         my_unite(result, piece);
@@ -583,9 +696,9 @@ long GkBrepCache::BuildTrees()
     // doubled the price of each remake.
     GkExtent3d box;
     long status;
-    GkTA<GkVertex*> vertices(*context);
-    GkTA<GkEdge*> edges(*context);
-    GkTA<GkFace*> faces(*context);
+    GkElementList<GkVertex> vertices;
+    GkElementList<GkEdge> edges;
+    GkElementList<GkFace> faces;
     std::vector<GkExtent3d> edgeBoxes;
     std::vector<GkExtent3d> faceBoxes;
     if (m_pBrep) {
@@ -692,8 +805,8 @@ long GkBrepCache::BuildTrees()
         }
 
         // A curve shared by several edges enters once, through its owner.
-        GkTA<GkCEdge*> cedges(*context);
-        if ((status = m_pBrep->GetCEdges(cedges)) != 1000) {
+        GkElementList<GkCEdge> cedges;
+        if ((status = cedges.Read(m_pBrep->GetCEdgeList())) != 1000) {
             GK_REPORT(status);
             return status;
         }
@@ -724,8 +837,8 @@ long GkBrepCache::BuildTrees()
             if ((status = surfaceFiler.Add(one, surface, filed)) != 1000)
                 return status;
         }
-        GkTA<GkCFace*> cfaces(*context);
-        if ((status = m_pBrep->GetCFaces(cfaces)) != 1000) {
+        GkElementList<GkCFace> cfaces;
+        if ((status = cfaces.Read(m_pBrep->GetCFaceList())) != 1000) {
             GK_REPORT(status);
             return status;
         }
