@@ -13,7 +13,10 @@
 #include "GkSurface.h"
 #include "GkSurfacePointProbeInternal.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -445,14 +448,16 @@ long my_guide(const GkContext& context, const GkSweepRail& rail, double tol, GkB
 // onto the tangent plane there when that is not within reach, the step
 // tried across the seam too when it leaves the skin (the point may lie by
 // the far side of a closed section's seam). Its distance bounds p's from
-// the skin above. False when an evaluation fails.
+// the skin above; near is the skin's point there. False when an evaluation
+// fails.
 bool my_near_skin_point(const GkBSplineSurface& skin, const GkExtent2d& D, const GkVector3d& p, double reach,
-                        GkVector2d& uv, double& gap)
+                        GkVector2d& uv, double& gap, GkVector3d& near)
 {
     GkVector3d s;
     if (skin.EvaluatePoint(uv, s) != 1000)
         return false;
     gap = (p - s).Length();
+    near = s;
     if (gap <= reach)
         return true;
     GkVector2d next;
@@ -468,6 +473,7 @@ bool my_near_skin_point(const GkBSplineSurface& skin, const GkExtent2d& D, const
         if (d < gap) {
             gap = d;
             uv = at;
+            near = s;
         }
         return true;
     };
@@ -477,6 +483,424 @@ bool my_near_skin_point(const GkBSplineSurface& skin, const GkExtent2d& D, const
     if (!(gap <= reach) && (next.y < v0 || next.y > v1) &&
         !nearer(D.ClampPoint2d(GkVector2d(next.x, next.y < v0 ? next.y + (v1 - v0) : next.y - (v1 - v0)))))
         return false;
+    return true;
+}
+
+// A skin cut into its Bezier patches, in weighted coordinates (x w, y w,
+// z w, w), to prove a point farther from the skin than a distance without
+// the search: with positive weights each patch lies in the convex hull of
+// its control points, so a bound on the distance from that hull bounds the
+// patch's. Made at the first point asked about; a skin it cannot cut (an
+// unclamped knot vector, a weight not positive) proves nothing.
+unsigned long const kMyMostPoints = 64;
+unsigned long const kMyStackDepth = 80;
+
+class MySkinPatches {
+public:
+    explicit MySkinPatches(const GkBSplineSurface& skin) : m_rSkin(skin) {}
+
+    // True only when every point of the skin is surely farther from p than
+    // distance; false proves nothing.
+    // near: a point of the skin, at uv, gap from p; toward: a direction
+    // from p toward the skin, across which the patches are bounded too. The
+    // patches about uv are cut there first, small enough to be bounded
+    // across toward at once.
+    bool SurelyFarther(const GkVector3d& p, double distance, const GkVector3d& toward, const GkVector2d& uv,
+                       double gap);
+
+private:
+    bool Build();
+    // The search of SurelyFarther, for nets of A x B points (0: any).
+    template <unsigned long A, unsigned long B>
+    bool my_search(const GkVector3d& p, double distance, const GkVector3d& toward, const GkVector2d& uv,
+                   double gap) const;
+    // Inserts knots into a clamped knot vector until every interior knot is
+    // of full multiplicity; rows of size dim are the control points.
+    static void my_cut(unsigned long degree, std::vector<double>& knots, std::vector<double>& rows,
+                       unsigned long dim);
+
+    // The patch at stack cut at s - half and s + half across u and across v
+    // (cuts within reach of the ends left out), the pieces laid on the stack
+    // from its start; their number.
+    static unsigned long my_cut_about(double* stack, double su, double sv, double half, unsigned long a,
+                                      unsigned long b);
+
+    const GkBSplineSurface& m_rSkin;
+    int m_lState = 0; // 0 not made, 1 made, -1 not usable
+    unsigned long m_lDu = 0, m_lDv = 0;
+    std::vector<double> m_sPatches; // patch after patch, (du + 1) x (dv + 1) weighted points
+    std::vector<double> m_sBoxes;   // each patch's box in space, low then high
+    std::vector<double> m_sDomains; // each patch's parameters, u low, u high, v low, v high
+    double m_dScale = 1.0;          // the largest coordinate, at least 1
+    std::unique_ptr<double[]> m_sStack; // kMyStackDepth patches
+};
+
+void MySkinPatches::my_cut(unsigned long degree, std::vector<double>& knots, std::vector<double>& rows,
+                           unsigned long dim)
+{
+    // Boehm's insertion, one knot at a time. The end run of a clamped
+    // vector of n + 1 points starts at index n + 1.
+    for (unsigned long k = degree;;) {
+        unsigned long const first = k + 1;
+        if (first + degree + 1 >= knots.size())
+            return;
+        double const t = knots[first];
+        unsigned long last = first;
+        while (last + 1 < knots.size() && knots[last + 1] == t)
+            ++last;
+        for (unsigned long s = last - first + 1; s < degree; ++s) {
+            // knots[last] = t < knots[last + 1]: the span is last. The
+            // points past span - s move up one place, the one there is
+            // doubled first, and those from span - s down to
+            // span - degree + 1 become blends of themselves and the one below.
+            unsigned long const span = last;
+            std::vector<double> const doubled(rows.begin() + (span - s) * dim, rows.begin() + (span - s + 1) * dim);
+            rows.insert(rows.begin() + (span - s) * dim, doubled.begin(), doubled.end());
+            for (unsigned long i = span - s; i >= span - degree + 1; --i) {
+                double const a = (t - knots[i]) / (knots[i + degree] - knots[i]);
+                for (unsigned long c = 0; c < dim; ++c)
+                    rows[i * dim + c] = a * rows[i * dim + c] + (1.0 - a) * rows[(i - 1) * dim + c];
+            }
+            knots.insert(knots.begin() + span + 1, t);
+            ++last;
+        }
+        k = last;
+    }
+}
+
+bool MySkinPatches::Build()
+{
+    unsigned long du = 0, dv = 0;
+    GkTA<GkVector3d> points(0, nullptr, 0);
+    GkBSplineSurfaceForm form;
+    GkTA<unsigned long> um(0, nullptr, 0), vm(0, nullptr, 0);
+    GkTA<double> uk(0, nullptr, 0), vk(0, nullptr, 0), weights(0, nullptr, 0);
+    GkKnotType knotType;
+    if (m_rSkin.GetCanonical(du, dv, points, form, um, vm, uk, vk, knotType, weights) != 1000 || du < 1 ||
+        dv < 1)
+        return false;
+    unsigned long const nu = m_rSkin.GetNumberControlPoints(GK_SURF_PARAM_U);
+    unsigned long const nv = m_rSkin.GetNumberControlPoints(GK_SURF_PARAM_V);
+    if (nu * nv != points.GetSize() || (weights.GetSize() && weights.GetSize() != points.GetSize()))
+        return false;
+    // Clamped knot vectors of the net's sizes only.
+    auto expand = [](const GkTA<double>& k, const GkTA<unsigned long>& m, unsigned long degree, unsigned long n,
+                     std::vector<double>& out) {
+        if (k.GetSize() != m.GetSize() || k.GetSize() < 2 || m[0] != degree + 1 ||
+            m[m.GetSize() - 1] != degree + 1)
+            return false;
+        for (unsigned long i = 0; i < k.GetSize(); ++i) {
+            if (i > 0 && !(k[i] > k[i - 1]))
+                return false;
+            for (unsigned long r = 0; r < m[i]; ++r)
+                out.push_back(k[i]);
+        }
+        return out.size() == n + degree + 1;
+    };
+    std::vector<double> U, V;
+    if (!expand(uk, um, du, nu, U) || !expand(vk, vm, dv, nv, V))
+        return false;
+    std::vector<double> net(nu * nv * 4);
+    double scale = 1.0;
+    for (unsigned long k = 0; k < nu * nv; ++k) {
+        double const w = weights.GetSize() ? weights[k] : 1.0;
+        GkVector3d const& q = points[k];
+        if (!(w > 0.0) || !std::isfinite(w) || !std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z))
+            return false;
+        net[4 * k] = q.x * w;
+        net[4 * k + 1] = q.y * w;
+        net[4 * k + 2] = q.z * w;
+        net[4 * k + 3] = w;
+        scale = std::max(scale, std::max(std::fabs(q.x), std::max(std::fabs(q.y), std::fabs(q.z))));
+    }
+    // Along u the rows are points of nv weighted points each.
+    my_cut(du, U, net, nv * 4);
+    unsigned long const rows = net.size() / (nv * 4);
+    std::vector<double> cut;
+    std::vector<double> Vcut;
+    for (unsigned long i = 0; i < rows; ++i) {
+        std::vector<double> row(net.begin() + i * nv * 4, net.begin() + (i + 1) * nv * 4);
+        std::vector<double> knots = V;
+        my_cut(dv, knots, row, 4);
+        if (i == 0)
+            Vcut = knots;
+        cut.insert(cut.end(), row.begin(), row.end());
+    }
+    unsigned long const columns = cut.size() / (rows * 4);
+    if ((rows - 1) % du != 0 || (columns - 1) % dv != 0 || U.size() != rows + du + 1 ||
+        Vcut.size() != columns + dv + 1 || (du + 1) * (dv + 1) > kMyMostPoints)
+        return false;
+    if ((rows - 1) / du + 1 != uk.GetSize() || (columns - 1) / dv + 1 != vk.GetSize())
+        return false;
+    m_lDu = du;
+    m_lDv = dv;
+    for (unsigned long i = 0; i + 1 < rows; i += du)
+        for (unsigned long j = 0; j + 1 < columns; j += dv) {
+            double const domain[4] = {uk[i / du], uk[i / du + 1], vk[j / dv], vk[j / dv + 1]};
+            m_sDomains.insert(m_sDomains.end(), domain, domain + 4);
+            double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+            for (unsigned long r = 0; r <= du; ++r)
+                for (unsigned long c = 0; c <= dv; ++c) {
+                    double const* from = &cut[((i + r) * columns + j + c) * 4];
+                    m_sPatches.insert(m_sPatches.end(), from, from + 4);
+                    for (int d = 0; d < 3; ++d) {
+                        lo[d] = std::min(lo[d], from[d] / from[3]);
+                        hi[d] = std::max(hi[d], from[d] / from[3]);
+                    }
+                }
+            m_sBoxes.insert(m_sBoxes.end(), lo, lo + 3);
+            m_sBoxes.insert(m_sBoxes.end(), hi, hi + 3);
+        }
+    m_dScale = scale;
+    m_sStack.reset(new double[kMyStackDepth * (du + 1) * (dv + 1) * 4]);
+    return true;
+}
+
+namespace {
+
+// The net of a x b weighted points at from split at t across u (inU) or v:
+// de Casteljau's steps on each line, the part before t into left, after into
+// right (either may be from).
+void my_split_net(const double* from, double t, bool inU, unsigned long a, unsigned long b, double* left,
+                  double* right)
+{
+    double work[kMyMostPoints * 4];
+    std::copy(from, from + a * b * 4, work);
+    unsigned long const lines = inU ? b : a, count = inU ? a : b;
+    unsigned long const step = inU ? b * 4 : 4, across = inU ? 4 : b * 4;
+    for (unsigned long line = 0; line < lines; ++line) {
+        double* run = work + line * across;
+        double* l = left + line * across;
+        double* r = right + line * across;
+        for (unsigned long level = 0; level < count; ++level) {
+            unsigned long const end = (count - 1 - level) * step;
+            for (int d = 0; d < 4; ++d) {
+                l[level * step + d] = run[d];
+                r[end + d] = run[end + d];
+            }
+            for (unsigned long k = 0; k + level + 1 < count; ++k)
+                for (int d = 0; d < 4; ++d)
+                    run[k * step + d] = (1.0 - t) * run[k * step + d] + t * run[(k + 1) * step + d];
+        }
+    }
+}
+
+} // namespace
+
+unsigned long MySkinPatches::my_cut_about(double* stack, double su, double sv, double half, unsigned long a,
+                                          unsigned long b)
+{
+    unsigned long const size = a * b * 4;
+    // The cuts across one direction, as fractions of what is left of the
+    // piece after the one before.
+    auto cuts = [half](double s, double* at) {
+        unsigned long n = 0;
+        double const lowCut = s - half, highCut = s + half;
+        if (lowCut > 1e-3)
+            at[n++] = lowCut;
+        if (highCut < 1.0 - 1e-3)
+            at[n++] = highCut;
+        return n;
+    };
+    double uc[2], vc[2];
+    unsigned long const nu = cuts(su, uc), nv = cuts(sv, vc);
+    // Across u: the piece at the top is split, its tail moved up a place.
+    unsigned long count = 1;
+    double done = 0.0;
+    for (unsigned long k = 0; k < nu; ++k) {
+        double* piece = stack + (count - 1) * size;
+        my_split_net(piece, (uc[k] - done) / (1.0 - done), true, a, b, piece, piece + size);
+        done = uc[k];
+        ++count;
+    }
+    // Across v, each of those pieces in turn, the results gathered after
+    // them and moved down at the end.
+    if (nv) {
+        unsigned long total = 0;
+        double* out = stack + count * size;
+        for (unsigned long i = 0; i < count; ++i) {
+            double* piece = out + total * size;
+            std::copy(stack + i * size, stack + (i + 1) * size, piece);
+            double vDone = 0.0;
+            unsigned long made = 1;
+            for (unsigned long k = 0; k < nv; ++k) {
+                double* last = piece + (made - 1) * size;
+                my_split_net(last, (vc[k] - vDone) / (1.0 - vDone), false, a, b, last, last + size);
+                vDone = vc[k];
+                ++made;
+            }
+            total += made;
+        }
+        std::copy(out, out + total * size, stack);
+        count = total;
+    }
+    return count;
+}
+
+bool MySkinPatches::SurelyFarther(const GkVector3d& p, double distance, const GkVector3d& toward,
+                                  const GkVector2d& uv, double gap)
+{
+    if (m_lState == 0)
+        m_lState = Build() ? 1 : -1;
+    if (m_lState != 1 || !(distance > 0.0))
+        return false;
+    // The nets of a sweep's skins: cubic along the rails, quadratic or
+    // cubic across.
+    if (m_lDu == 3 && m_lDv == 2)
+        return my_search<4, 3>(p, distance, toward, uv, gap);
+    if (m_lDu == 3 && m_lDv == 3)
+        return my_search<4, 4>(p, distance, toward, uv, gap);
+    return my_search<0, 0>(p, distance, toward, uv, gap);
+}
+
+template <unsigned long A, unsigned long B>
+bool MySkinPatches::my_search(const GkVector3d& p, double distance, const GkVector3d& toward, const GkVector2d& uv,
+                              double gap) const
+{
+    double const scale = std::max(m_dScale, std::max(std::fabs(p.x), std::max(std::fabs(p.y), std::fabs(p.z))));
+    // The rounding of the cuts and halvings, far below any tolerance a sweep
+    // is given.
+    double const reach = distance + 1e-12 * scale, reach2 = reach * reach;
+    unsigned long const a = A ? A : m_lDu + 1, b = B ? B : m_lDv + 1, points = a * b, size = points * 4;
+    // A skin point within reach leaves nothing to prove.
+    if (!(gap > reach))
+        return false;
+    double tx = toward.x, ty = toward.y, tz = toward.z;
+    double const along = std::sqrt(tx * tx + ty * ty + tz * tz);
+    bool const towardKnown = along > 0.0 && std::isfinite(along);
+    if (towardKnown) {
+        tx /= along;
+        ty /= along;
+        tz /= along;
+    }
+    // The hull's box, from the points in space.
+    auto boxFar = [&](const double* lo, const double* hi) {
+        double const gx = std::max(0.0, std::max(lo[0] - p.x, p.x - hi[0]));
+        double const gy = std::max(0.0, std::max(lo[1] - p.y, p.y - hi[1]));
+        double const gz = std::max(0.0, std::max(lo[2] - p.z, p.z - hi[2]));
+        return !(gx * gx + gy * gy + gz * gz <= reach2);
+    };
+    unsigned long visits = 0;
+    // The points in space relative to p.
+    double x[kMyMostPoints], y[kMyMostPoints], z[kMyMostPoints];
+    double* const stack = m_sStack.get();
+    for (unsigned long q = 0; q < m_sBoxes.size() / 6; ++q) {
+        if (boxFar(&m_sBoxes[6 * q], &m_sBoxes[6 * q + 3]))
+            continue;
+        // Depth first from the patch: each halving leaves one more on the stack.
+        std::copy(m_sPatches.begin() + q * size, m_sPatches.begin() + (q + 1) * size, stack);
+        unsigned long top = 1;
+        if (towardKnown) {
+            // The patch cut about uv (its nearest place to it) into pieces
+            // of up to three by three, the middle one small enough that its
+            // hull bows toward p by less than half what the gap leaves above
+            // the reach: by the patch's own bow across toward, a piece of a
+            // fraction f of it bows by about f squared of that.
+            double bow = 0.0, low = 1e300;
+            for (unsigned long k = 0; k < points; ++k) {
+                double const* c = stack + 4 * k;
+                double const r = 1.0 / c[3];
+                low = std::min(low, (c[0] * r - p.x) * tx + (c[1] * r - p.y) * ty + (c[2] * r - p.z) * tz);
+            }
+            bow = gap - low;
+            double const* domain = &m_sDomains[4 * q];
+            double const su = std::min(1.0, std::max(0.0, (uv.x - domain[0]) / (domain[1] - domain[0])));
+            double const sv = std::min(1.0, std::max(0.0, (uv.y - domain[2]) / (domain[3] - domain[2])));
+            double half = bow > 0.0 ? 0.5 * std::sqrt(0.5 * (gap - reach) / bow) : 0.5;
+            if (!(half < 0.25))
+                half = 0.25;
+            if (half > 1e-6)
+                top = my_cut_about(stack, su, sv, half, a, b);
+        }
+        while (top) {
+            if (++visits > 2000)
+                return false;
+            double* patch = stack + (top - 1) * size;
+            double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+            double low = 1e300;
+            for (unsigned long k = 0; k < points; ++k) {
+                double const r = 1.0 / patch[4 * k + 3];
+                double const px = patch[4 * k] * r - p.x, py = patch[4 * k + 1] * r - p.y,
+                             pz = patch[4 * k + 2] * r - p.z;
+                x[k] = px;
+                y[k] = py;
+                z[k] = pz;
+                lo[0] = std::min(lo[0], px);
+                lo[1] = std::min(lo[1], py);
+                lo[2] = std::min(lo[2], pz);
+                hi[0] = std::max(hi[0], px);
+                hi[1] = std::max(hi[1], py);
+                hi[2] = std::max(hi[2], pz);
+                low = std::min(low, px * tx + py * ty + pz * tz);
+            }
+            // Relative to p, the box is far when it holds no point within reach of 0.
+            double const gx = std::max(0.0, std::max(lo[0], -hi[0]));
+            double const gy = std::max(0.0, std::max(lo[1], -hi[1]));
+            double const gz = std::max(0.0, std::max(lo[2], -hi[2]));
+            // The plane across the direction toward the skin.
+            if (!(gx * gx + gy * gy + gz * gz <= reach2) || (towardKnown && low > reach)) {
+                --top;
+                continue;
+            }
+            // A corner is a point of the skin: one within reach leaves
+            // nothing to prove.
+            unsigned long const corners[4] = {0, b - 1, (a - 1) * b, points - 1};
+            double mx = 0.0, my = 0.0, mz = 0.0;
+            for (unsigned long k : corners) {
+                if (!(x[k] * x[k] + y[k] * y[k] + z[k] * z[k] > reach2))
+                    return false;
+                mx += x[k];
+                my += y[k];
+                mz += z[k];
+            }
+            // The plane across the direction toward the corners' middle.
+            double const length = std::sqrt(mx * mx + my * my + mz * mz);
+            if (length > 0.0) {
+                double const nx = mx / length, ny = my / length, nz = mz / length;
+                double least = 1e300;
+                for (unsigned long k = 0; k < points; ++k)
+                    least = std::min(least, x[k] * nx + y[k] * ny + z[k] * nz);
+                if (least > reach) {
+                    --top;
+                    continue;
+                }
+            }
+            // Halve across the longer direction, into this place and the
+            // next, the lengths those of the net's sides.
+            auto leg = [&](unsigned long i, unsigned long j) {
+                double const dx = x[j] - x[i], dy = y[j] - y[i], dz = z[j] - z[i];
+                return dx * dx + dy * dy + dz * dz;
+            };
+            double const alongU = std::max(leg(0, (a - 1) * b), leg(b - 1, points - 1));
+            double const alongV = std::max(leg(0, b - 1), leg((a - 1) * b, points - 1));
+            double const small = 1e-9 * distance;
+            if (!(std::max(alongU, alongV) > small * small) || top >= kMyStackDepth)
+                return false;
+            double work[kMyMostPoints * 4];
+            std::copy(patch, patch + size, work);
+            double* left = patch;
+            double* right = patch + size;
+            bool const inU = alongU >= alongV;
+            unsigned long const lines = inU ? b : a, count = inU ? a : b;
+            unsigned long const step = inU ? b * 4 : 4, across = inU ? 4 : b * 4;
+            for (unsigned long line = 0; line < lines; ++line) {
+                double* run = work + line * across;
+                double* l = left + line * across;
+                double* rr = right + line * across;
+                for (unsigned long level = 0; level < count; ++level) {
+                    unsigned long const end = (count - 1 - level) * step;
+                    for (int d = 0; d < 4; ++d) {
+                        l[level * step + d] = run[d];
+                        rr[end + d] = run[end + d];
+                    }
+                    for (unsigned long k = 0; k + level + 1 < count; ++k)
+                        for (int d = 0; d < 4; ++d)
+                            run[k * step + d] = 0.5 * (run[k * step + d] + run[(k + 1) * step + d]);
+                }
+            }
+            ++top;
+        }
+    }
     return true;
 }
 
@@ -494,8 +918,8 @@ bool my_near_skin_point(const GkBSplineSurface& skin, const GkExtent2d& D, const
 // nearest point twice the tolerance away for a sample the check must hold;
 // one within the tolerance holds it (the middle needs only to be found).
 // Anything between, or a failed evaluation or search, is left to the check.
-int my_section_verdict(const GkBSplineSurface& skin, GkSurfacePointProbe& probe, const GkBSplineCurve& section,
-                       double fraction, double tolerance)
+int my_section_verdict(const GkBSplineSurface& skin, GkSurfacePointProbe& probe, MySkinPatches& patches,
+                       const GkBSplineCurve& section, double fraction, double tolerance)
 {
     GkExtent2d const D = skin.GetNaturalUVDomain();
     GkExtent1d const I = section.GetNaturalInterval();
@@ -519,7 +943,8 @@ int my_section_verdict(const GkBSplineSurface& skin, GkSurfacePointProbe& probe,
             return -1;
         GkVector2d uv(u, v0 + f * vSpan);
         double gap = 0.0;
-        if (!my_near_skin_point(skin, D, point, 0.5 * tolerance, uv, gap))
+        GkVector3d near;
+        if (!my_near_skin_point(skin, D, point, 0.5 * tolerance, uv, gap, near))
             return -1;
         if (gap <= 0.5 * tolerance)
             continue;
@@ -532,6 +957,23 @@ int my_section_verdict(const GkBSplineSurface& skin, GkSurfacePointProbe& probe,
                 return -1;
             if (local && solution.m_sStart.m_dValue <= tolerance)
                 continue;
+        }
+        // A sample surely off the skin by more than the tolerance is one the
+        // search finds nothing for.
+        // Across the skin's normal there, the patches near the point are
+        // bounded as closely as the skin bends; toward the skin point itself
+        // when the normal is not to be had.
+        GkVector3d toward = near - point, at, su, sv;
+        if (skin.Evaluate1stDerivatives(uv, 0, 0, at, su, sv) == 1000) {
+            GkVector3d normal = su * sv;
+            double const size = normal.Length();
+            if (size > 0.0 && std::isfinite(size)) {
+                normal = normal * (1.0 / size);
+                toward = normal.Dot(at - point) < 0.0 ? normal * -1.0 : normal;
+            }
+        }
+        if (patches.SurelyFarther(point, tolerance, toward, uv, gap)) {
+            return 0;
         }
         GkSolution buffer[10];
         GkSolutionArray solutions(10, buffer);
@@ -612,6 +1054,7 @@ long GkSurfaceSweeper::CreateRailSweep(const GkContext& context, GkBSplineSurfac
                 // surface's search tree is subdivided there alone, and not at
                 // all for a section plainly on the skin.
                 GkSurfacePointProbe probe(*w.previous);
+                MySkinPatches patches(*w.previous);
                 for (unsigned long k = 0; k < stations.GetSize(); ++k) {
                     if (!isNew[k])
                         continue;
@@ -619,7 +1062,7 @@ long GkSurfaceSweeper::CreateRailSweep(const GkContext& context, GkBSplineSurfac
                     int on = 0, fits = 0;
                     int verdict = -1;
                     if (section) {
-                        verdict = my_section_verdict(*w.previous, probe, *section,
+                        verdict = my_section_verdict(*w.previous, probe, patches, *section,
                                                      my_sweep_fraction(L, stations[k]), tolerance);
                         on = verdict == 1;
                     }
