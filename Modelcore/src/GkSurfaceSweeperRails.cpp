@@ -522,6 +522,7 @@ private:
     // The patch at stack cut at s - half and s + half across u and across v
     // (cuts within reach of the ends left out), the pieces laid on the stack
     // from its start; their number.
+    template <unsigned long A, unsigned long B>
     static unsigned long my_cut_about(double* stack, double su, double sv, double half, unsigned long a,
                                       unsigned long b);
 
@@ -613,43 +614,50 @@ bool MySkinPatches::Build()
         net[4 * k + 3] = w;
         scale = std::max(scale, std::max(std::fabs(q.x), std::max(std::fabs(q.y), std::fabs(q.z))));
     }
-    // Along u the rows are points of nv weighted points each.
+    // Along u the rows are points of nv weighted points each; then, the net
+    // turned, along v the columns are points of a row's length each.
     my_cut(du, U, net, nv * 4);
     unsigned long const rows = net.size() / (nv * 4);
-    std::vector<double> cut;
-    std::vector<double> Vcut;
-    for (unsigned long i = 0; i < rows; ++i) {
-        std::vector<double> row(net.begin() + i * nv * 4, net.begin() + (i + 1) * nv * 4);
-        std::vector<double> knots = V;
-        my_cut(dv, knots, row, 4);
-        if (i == 0)
-            Vcut = knots;
-        cut.insert(cut.end(), row.begin(), row.end());
-    }
-    unsigned long const columns = cut.size() / (rows * 4);
+    std::vector<double> turned(net.size());
+    for (unsigned long i = 0; i < rows; ++i)
+        for (unsigned long j = 0; j < nv; ++j)
+            std::copy(&net[(i * nv + j) * 4], &net[(i * nv + j) * 4] + 4, &turned[(j * rows + i) * 4]);
+    my_cut(dv, V, turned, rows * 4);
+    unsigned long const columns = turned.size() / (rows * 4);
     if ((rows - 1) % du != 0 || (columns - 1) % dv != 0 || U.size() != rows + du + 1 ||
-        Vcut.size() != columns + dv + 1 || (du + 1) * (dv + 1) > kMyMostPoints)
+        V.size() != columns + dv + 1 || (du + 1) * (dv + 1) > kMyMostPoints)
         return false;
-    if ((rows - 1) / du + 1 != uk.GetSize() || (columns - 1) / dv + 1 != vk.GetSize())
+    unsigned long const uPatches = (rows - 1) / du, vPatches = (columns - 1) / dv;
+    if (uPatches + 1 != uk.GetSize() || vPatches + 1 != vk.GetSize())
         return false;
     m_lDu = du;
     m_lDv = dv;
-    for (unsigned long i = 0; i + 1 < rows; i += du)
-        for (unsigned long j = 0; j + 1 < columns; j += dv) {
-            double const domain[4] = {uk[i / du], uk[i / du + 1], vk[j / dv], vk[j / dv + 1]};
-            m_sDomains.insert(m_sDomains.end(), domain, domain + 4);
+    unsigned long const size = (du + 1) * (dv + 1) * 4;
+    m_sPatches.resize(uPatches * vPatches * size);
+    m_sBoxes.resize(uPatches * vPatches * 6);
+    m_sDomains.resize(uPatches * vPatches * 4);
+    unsigned long q = 0;
+    for (unsigned long pi = 0; pi < uPatches; ++pi)
+        for (unsigned long pj = 0; pj < vPatches; ++pj, ++q) {
+            double* domain = &m_sDomains[4 * q];
+            domain[0] = uk[pi];
+            domain[1] = uk[pi + 1];
+            domain[2] = vk[pj];
+            domain[3] = vk[pj + 1];
             double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+            double* to = &m_sPatches[q * size];
             for (unsigned long r = 0; r <= du; ++r)
-                for (unsigned long c = 0; c <= dv; ++c) {
-                    double const* from = &cut[((i + r) * columns + j + c) * 4];
-                    m_sPatches.insert(m_sPatches.end(), from, from + 4);
+                for (unsigned long c = 0; c <= dv; ++c, to += 4) {
+                    double const* from = &turned[((pj * dv + c) * rows + pi * du + r) * 4];
+                    std::copy(from, from + 4, to);
+                    double const w = 1.0 / from[3];
                     for (int d = 0; d < 3; ++d) {
-                        lo[d] = std::min(lo[d], from[d] / from[3]);
-                        hi[d] = std::max(hi[d], from[d] / from[3]);
+                        lo[d] = std::min(lo[d], from[d] * w);
+                        hi[d] = std::max(hi[d], from[d] * w);
                     }
                 }
-            m_sBoxes.insert(m_sBoxes.end(), lo, lo + 3);
-            m_sBoxes.insert(m_sBoxes.end(), hi, hi + 3);
+            std::copy(lo, lo + 3, &m_sBoxes[6 * q]);
+            std::copy(hi, hi + 3, &m_sBoxes[6 * q + 3]);
         }
     m_dScale = scale;
     m_sStack.reset(new double[kMyStackDepth * (du + 1) * (dv + 1) * 4]);
@@ -660,14 +668,20 @@ namespace {
 
 // The net of a x b weighted points at from split at t across u (inU) or v:
 // de Casteljau's steps on each line, the part before t into left, after into
-// right (either may be from).
+// right (either may be from). A and B, when not 0, are a and b.
+template <unsigned long A, unsigned long B>
 void my_split_net(const double* from, double t, bool inU, unsigned long a, unsigned long b, double* left,
                   double* right)
 {
+    if (A)
+        a = A;
+    if (B)
+        b = B;
     double work[kMyMostPoints * 4];
     std::copy(from, from + a * b * 4, work);
     unsigned long const lines = inU ? b : a, count = inU ? a : b;
     unsigned long const step = inU ? b * 4 : 4, across = inU ? 4 : b * 4;
+    double const s = 1.0 - t;
     for (unsigned long line = 0; line < lines; ++line) {
         double* run = work + line * across;
         double* l = left + line * across;
@@ -680,19 +694,20 @@ void my_split_net(const double* from, double t, bool inU, unsigned long a, unsig
             }
             for (unsigned long k = 0; k + level + 1 < count; ++k)
                 for (int d = 0; d < 4; ++d)
-                    run[k * step + d] = (1.0 - t) * run[k * step + d] + t * run[(k + 1) * step + d];
+                    run[k * step + d] = s * run[k * step + d] + t * run[(k + 1) * step + d];
         }
     }
 }
 
 } // namespace
 
+template <unsigned long A, unsigned long B>
 unsigned long MySkinPatches::my_cut_about(double* stack, double su, double sv, double half, unsigned long a,
                                           unsigned long b)
 {
     unsigned long const size = a * b * 4;
-    // The cuts across one direction, as fractions of what is left of the
-    // piece after the one before.
+    // The cuts across one direction, the low then the high, as fractions of
+    // what is left of the piece after the one before.
     auto cuts = [half](double s, double* at) {
         unsigned long n = 0;
         double const lowCut = s - half, highCut = s + half;
@@ -709,7 +724,7 @@ unsigned long MySkinPatches::my_cut_about(double* stack, double su, double sv, d
     double done = 0.0;
     for (unsigned long k = 0; k < nu; ++k) {
         double* piece = stack + (count - 1) * size;
-        my_split_net(piece, (uc[k] - done) / (1.0 - done), true, a, b, piece, piece + size);
+        my_split_net<A, B>(piece, (uc[k] - done) / (1.0 - done), true, a, b, piece, piece + size);
         done = uc[k];
         ++count;
     }
@@ -725,7 +740,7 @@ unsigned long MySkinPatches::my_cut_about(double* stack, double su, double sv, d
             unsigned long made = 1;
             for (unsigned long k = 0; k < nv; ++k) {
                 double* last = piece + (made - 1) * size;
-                my_split_net(last, (vc[k] - vDone) / (1.0 - vDone), false, a, b, last, last + size);
+                my_split_net<A, B>(last, (vc[k] - vDone) / (1.0 - vDone), false, a, b, last, last + size);
                 vDone = vc[k];
                 ++made;
             }
@@ -810,7 +825,7 @@ bool MySkinPatches::my_search(const GkVector3d& p, double distance, const GkVect
             if (!(half < 0.25))
                 half = 0.25;
             if (half > 1e-6)
-                top = my_cut_about(stack, su, sv, half, a, b);
+                top = my_cut_about<A, B>(stack, su, sv, half, a, b);
         }
         while (top) {
             if (++visits > 2000)
