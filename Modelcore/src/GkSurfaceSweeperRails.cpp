@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -486,6 +487,176 @@ bool my_near_skin_point(const GkBSplineSurface& skin, const GkExtent2d& D, const
     return true;
 }
 
+// The place across a section of the check's sample i of 2 n + 1: the
+// middle, then widening by turns below and above it to the ends.
+double my_sample_fraction(unsigned long i, unsigned long n)
+{
+    if (i == 0)
+        return 0.5;
+    unsigned long const k = (i - 1) / 2;
+    double const w = (double)(k + 1) / (double)n;
+    if ((i - 1) % 2 == 0)
+        return k + 1 == n ? 0.0 : 0.5 - w / 2.0;
+    return k + 1 == n ? 1.0 : 0.5 + w / 2.0;
+}
+
+// The skin's points along one iso line u = constant, summed from its net
+// without the evaluator's setting up: only to settle a sample plainly
+// within half the tolerance of the skin at its natural place, by a margin
+// far above what either sum's rounding could move it. A skin it cannot read
+// (an unclamped knot vector, a weight not positive) settles nothing.
+class MySkinRows {
+public:
+    explicit MySkinRows(const GkBSplineSurface& skin) : m_rSkin(skin) {}
+
+    // Whether the net is read (it is at the first asking).
+    bool Ready()
+    {
+        if (m_lState == 0)
+            m_lState = Make() ? 1 : -1;
+        return m_lState == 1;
+    }
+
+    // The line at u, its samples those of a section of degree + 5 = n
+    // across v0 + f vSpan; false when the skin cannot be read.
+    bool SetLine(double u, unsigned long n, double v0, double vSpan);
+    // The line's point at sample i.
+    GkVector3d At(unsigned long i) const;
+    // What the rounding of the sums could move a distance by, at most.
+    double Margin() const { return 1e-11 * m_dScale; }
+
+private:
+    bool Make();
+    // The span of x in a clamped knot vector of n + 1 points, and the
+    // degree + 1 basis values there.
+    static unsigned long my_basis(const std::vector<double>& knots, unsigned long degree, unsigned long n, double x,
+                                  double* values);
+
+    const GkBSplineSurface& m_rSkin;
+    int m_lState = 0; // 0 not made, 1 made, -1 not usable
+    unsigned long m_lDu = 0, m_lDv = 0, m_lNu = 0, m_lNv = 0;
+    std::vector<double> m_sU, m_sV;
+    std::vector<double> m_sNet;  // nu x nv weighted points
+    std::vector<double> m_sLine; // nv weighted points
+    double m_dScale = 1.0;
+    // The samples' spans and basis values across v, for n, v0 and vSpan.
+    unsigned long m_lSamples = 0;
+    double m_dV0 = 0.0, m_dVSpan = 0.0;
+    std::vector<unsigned long> m_sSpans;
+    std::vector<double> m_sBasis; // degree + 1 each
+
+    friend class MySkinPatches;
+};
+
+bool MySkinRows::Make()
+{
+    GkTA<GkVector3d> points(0, nullptr, 0);
+    GkBSplineSurfaceForm form;
+    GkTA<unsigned long> um(0, nullptr, 0), vm(0, nullptr, 0);
+    GkTA<double> uk(0, nullptr, 0), vk(0, nullptr, 0), weights(0, nullptr, 0);
+    GkKnotType knotType;
+    if (m_rSkin.GetCanonical(m_lDu, m_lDv, points, form, um, vm, uk, vk, knotType, weights) != 1000 ||
+        m_lDu < 1 || m_lDv < 1 || m_lDu > 15 || m_lDv > 15)
+        return false;
+    m_lNu = m_rSkin.GetNumberControlPoints(GK_SURF_PARAM_U);
+    m_lNv = m_rSkin.GetNumberControlPoints(GK_SURF_PARAM_V);
+    if (m_lNu * m_lNv != points.GetSize() || (weights.GetSize() && weights.GetSize() != points.GetSize()))
+        return false;
+    auto expand = [](const GkTA<double>& k, const GkTA<unsigned long>& m, unsigned long degree, unsigned long n,
+                     std::vector<double>& out) {
+        if (k.GetSize() != m.GetSize() || k.GetSize() < 2 || m[0] != degree + 1 ||
+            m[m.GetSize() - 1] != degree + 1)
+            return false;
+        for (unsigned long i = 0; i < k.GetSize(); ++i) {
+            if (i > 0 && !(k[i] > k[i - 1]))
+                return false;
+            for (unsigned long r = 0; r < m[i]; ++r)
+                out.push_back(k[i]);
+        }
+        return out.size() == n + degree + 1;
+    };
+    if (!expand(uk, um, m_lDu, m_lNu, m_sU) || !expand(vk, vm, m_lDv, m_lNv, m_sV))
+        return false;
+    m_sNet.resize(m_lNu * m_lNv * 4);
+    for (unsigned long k = 0; k < m_lNu * m_lNv; ++k) {
+        double const w = weights.GetSize() ? weights[k] : 1.0;
+        GkVector3d const& q = points[k];
+        if (!(w > 0.0) || !std::isfinite(w) || !std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z))
+            return false;
+        m_sNet[4 * k] = q.x * w;
+        m_sNet[4 * k + 1] = q.y * w;
+        m_sNet[4 * k + 2] = q.z * w;
+        m_sNet[4 * k + 3] = w;
+        m_dScale = std::max(m_dScale, std::max(std::fabs(q.x), std::max(std::fabs(q.y), std::fabs(q.z))));
+    }
+    m_sLine.resize(m_lNv * 4);
+    return true;
+}
+
+unsigned long MySkinRows::my_basis(const std::vector<double>& knots, unsigned long degree, unsigned long n, double x,
+                                   double* values)
+{
+    // The span: knots[span] <= x < knots[span + 1], the last span at the end.
+    unsigned long span = n;
+    if (x < knots[n + 1]) {
+        span = (unsigned long)(std::upper_bound(knots.begin() + degree, knots.begin() + n + 1, x) - knots.begin()) - 1;
+        if (span < degree)
+            span = degree;
+    }
+    double left[16], right[16];
+    values[0] = 1.0;
+    for (unsigned long j = 1; j <= degree; ++j) {
+        left[j] = x - knots[span + 1 - j];
+        right[j] = knots[span + j] - x;
+        double saved = 0.0;
+        for (unsigned long r = 0; r < j; ++r) {
+            double const t = values[r] / (right[r + 1] + left[j - r]);
+            values[r] = saved + right[r + 1] * t;
+            saved = left[j - r] * t;
+        }
+        values[j] = saved;
+    }
+    return span;
+}
+
+bool MySkinRows::SetLine(double u, unsigned long n, double v0, double vSpan)
+{
+    if (!Ready() || !(u >= m_sU.front() && u <= m_sU.back()))
+        return false;
+    if (m_lSamples != n || !(m_dV0 == v0) || !(m_dVSpan == vSpan)) {
+        m_lSamples = n;
+        m_dV0 = v0;
+        m_dVSpan = vSpan;
+        m_sSpans.resize(2 * n + 1);
+        m_sBasis.resize((2 * n + 1) * (m_lDv + 1));
+        for (unsigned long i = 0; i <= 2 * n; ++i) {
+            double const x = std::min(m_sV.back(), std::max(m_sV.front(), v0 + my_sample_fraction(i, n) * vSpan));
+            m_sSpans[i] = my_basis(m_sV, m_lDv, m_lNv - 1, x, &m_sBasis[i * (m_lDv + 1)]);
+        }
+    }
+    double basis[16];
+    unsigned long const span = my_basis(m_sU, m_lDu, m_lNu - 1, u, basis);
+    std::fill(m_sLine.begin(), m_sLine.end(), 0.0);
+    for (unsigned long r = 0; r <= m_lDu; ++r) {
+        double const* row = &m_sNet[(span - m_lDu + r) * m_lNv * 4];
+        double const b = basis[r];
+        for (unsigned long c = 0; c < m_lNv * 4; ++c)
+            m_sLine[c] += b * row[c];
+    }
+    return true;
+}
+
+GkVector3d MySkinRows::At(unsigned long i) const
+{
+    double const* basis = &m_sBasis[i * (m_lDv + 1)];
+    double h[4] = {0.0, 0.0, 0.0, 0.0};
+    double const* point = &m_sLine[(m_sSpans[i] - m_lDv) * 4];
+    for (unsigned long r = 0; r <= m_lDv; ++r, point += 4)
+        for (int d = 0; d < 4; ++d)
+            h[d] += basis[r] * point[d];
+    return GkVector3d(h[0] / h[3], h[1] / h[3], h[2] / h[3]);
+}
+
 // A skin cut into its Bezier patches, in weighted coordinates (x w, y w,
 // z w, w), to prove a point farther from the skin than a distance without
 // the search: with positive weights each patch lies in the convex hull of
@@ -497,7 +668,8 @@ unsigned long const kMyStackDepth = 80;
 
 class MySkinPatches {
 public:
-    explicit MySkinPatches(const GkBSplineSurface& skin) : m_rSkin(skin) {}
+    // The skin as rows reads it.
+    explicit MySkinPatches(MySkinRows& rows) : m_rRows(rows) {}
 
     // True only when every point of the skin is surely farther from p than
     // distance; false proves nothing.
@@ -526,7 +698,7 @@ private:
     static unsigned long my_cut_about(double* stack, double su, double sv, double half, unsigned long a,
                                       unsigned long b);
 
-    const GkBSplineSurface& m_rSkin;
+    MySkinRows& m_rRows;
     int m_lState = 0; // 0 not made, 1 made, -1 not usable
     unsigned long m_lDu = 0, m_lDv = 0;
     std::vector<double> m_sPatches; // patch after patch, (du + 1) x (dv + 1) weighted points
@@ -571,49 +743,15 @@ void MySkinPatches::my_cut(unsigned long degree, std::vector<double>& knots, std
 
 bool MySkinPatches::Build()
 {
-    unsigned long du = 0, dv = 0;
-    GkTA<GkVector3d> points(0, nullptr, 0);
-    GkBSplineSurfaceForm form;
-    GkTA<unsigned long> um(0, nullptr, 0), vm(0, nullptr, 0);
-    GkTA<double> uk(0, nullptr, 0), vk(0, nullptr, 0), weights(0, nullptr, 0);
-    GkKnotType knotType;
-    if (m_rSkin.GetCanonical(du, dv, points, form, um, vm, uk, vk, knotType, weights) != 1000 || du < 1 ||
-        dv < 1)
+    if (!m_rRows.Ready())
         return false;
-    unsigned long const nu = m_rSkin.GetNumberControlPoints(GK_SURF_PARAM_U);
-    unsigned long const nv = m_rSkin.GetNumberControlPoints(GK_SURF_PARAM_V);
-    if (nu * nv != points.GetSize() || (weights.GetSize() && weights.GetSize() != points.GetSize()))
-        return false;
-    // Clamped knot vectors of the net's sizes only.
-    auto expand = [](const GkTA<double>& k, const GkTA<unsigned long>& m, unsigned long degree, unsigned long n,
-                     std::vector<double>& out) {
-        if (k.GetSize() != m.GetSize() || k.GetSize() < 2 || m[0] != degree + 1 ||
-            m[m.GetSize() - 1] != degree + 1)
-            return false;
-        for (unsigned long i = 0; i < k.GetSize(); ++i) {
-            if (i > 0 && !(k[i] > k[i - 1]))
-                return false;
-            for (unsigned long r = 0; r < m[i]; ++r)
-                out.push_back(k[i]);
-        }
-        return out.size() == n + degree + 1;
-    };
-    std::vector<double> U, V;
-    if (!expand(uk, um, du, nu, U) || !expand(vk, vm, dv, nv, V))
-        return false;
-    std::vector<double> net(nu * nv * 4);
-    double scale = 1.0;
-    for (unsigned long k = 0; k < nu * nv; ++k) {
-        double const w = weights.GetSize() ? weights[k] : 1.0;
-        GkVector3d const& q = points[k];
-        if (!(w > 0.0) || !std::isfinite(w) || !std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z))
-            return false;
-        net[4 * k] = q.x * w;
-        net[4 * k + 1] = q.y * w;
-        net[4 * k + 2] = q.z * w;
-        net[4 * k + 3] = w;
-        scale = std::max(scale, std::max(std::fabs(q.x), std::max(std::fabs(q.y), std::fabs(q.z))));
-    }
+    unsigned long const du = m_rRows.m_lDu, dv = m_rRows.m_lDv, nv = m_rRows.m_lNv;
+    std::vector<double> U = m_rRows.m_sU, V = m_rRows.m_sV, net = m_rRows.m_sNet;
+    double const scale = m_rRows.m_dScale;
+    // The distinct knots, the patches' bounds.
+    std::vector<double> uk, vk;
+    std::unique_copy(U.begin(), U.end(), std::back_inserter(uk));
+    std::unique_copy(V.begin(), V.end(), std::back_inserter(vk));
     // Along u the rows are points of nv weighted points each; then, the net
     // turned, along v the columns are points of a row's length each.
     my_cut(du, U, net, nv * 4);
@@ -628,7 +766,7 @@ bool MySkinPatches::Build()
         V.size() != columns + dv + 1 || (du + 1) * (dv + 1) > kMyMostPoints)
         return false;
     unsigned long const uPatches = (rows - 1) / du, vPatches = (columns - 1) / dv;
-    if (uPatches + 1 != uk.GetSize() || vPatches + 1 != vk.GetSize())
+    if (uPatches + 1 != uk.size() || vPatches + 1 != vk.size())
         return false;
     m_lDu = du;
     m_lDv = dv;
@@ -934,7 +1072,7 @@ bool MySkinPatches::my_search(const GkVector3d& p, double distance, const GkVect
 // one within the tolerance holds it (the middle needs only to be found).
 // Anything between, or a failed evaluation or search, is left to the check.
 int my_section_verdict(const GkBSplineSurface& skin, GkSurfacePointProbe& probe, MySkinPatches& patches,
-                       const GkBSplineCurve& section, double fraction, double tolerance)
+                       MySkinRows& rows, const GkBSplineCurve& section, double fraction, double tolerance)
 {
     GkExtent2d const D = skin.GetNaturalUVDomain();
     GkExtent1d const I = section.GetNaturalInterval();
@@ -943,20 +1081,18 @@ int my_section_verdict(const GkBSplineSurface& skin, GkSurfacePointProbe& probe,
     double const u = D.GetMin().x + fraction * (D.GetMax().x - D.GetMin().x);
     double const v0 = D.GetMin().y, vSpan = D.GetMax().y - D.GetMin().y;
     unsigned long const n = section.GetDegree() + 5;
+    // A sample plainly within half the tolerance of the skin at its natural
+    // place is one the skin's own evaluation there settles at once.
+    bool const line = rows.SetLine(u, n, v0, vSpan);
+    double const plainly = 0.5 * tolerance - rows.Margin();
     for (unsigned long i = 0; i <= 2 * n; ++i) {
-        double f = 0.5;
-        if (i > 0) {
-            unsigned long const k = (i - 1) / 2;
-            double const w = (double)(k + 1) / (double)n;
-            if ((i - 1) % 2 == 0)
-                f = k + 1 == n ? 0.0 : 0.5 - w / 2.0;
-            else
-                f = k + 1 == n ? 1.0 : 0.5 + w / 2.0;
-        }
+        double const f = my_sample_fraction(i, n);
         GkVector3d point;
         if (section.EvaluatePoint(I.Evaluate(f), point) != 1000)
             return -1;
         GkVector2d uv(u, v0 + f * vSpan);
+        if (line && plainly > 0.0 && (point - rows.At(i)).Length() <= plainly)
+            continue;
         double gap = 0.0;
         GkVector3d near;
         if (!my_near_skin_point(skin, D, point, 0.5 * tolerance, uv, gap, near))
@@ -1069,7 +1205,8 @@ long GkSurfaceSweeper::CreateRailSweep(const GkContext& context, GkBSplineSurfac
                 // surface's search tree is subdivided there alone, and not at
                 // all for a section plainly on the skin.
                 GkSurfacePointProbe probe(*w.previous);
-                MySkinPatches patches(*w.previous);
+                MySkinRows rows(*w.previous);
+                MySkinPatches patches(rows);
                 for (unsigned long k = 0; k < stations.GetSize(); ++k) {
                     if (!isNew[k])
                         continue;
@@ -1077,7 +1214,7 @@ long GkSurfaceSweeper::CreateRailSweep(const GkContext& context, GkBSplineSurfac
                     int on = 0, fits = 0;
                     int verdict = -1;
                     if (section) {
-                        verdict = my_section_verdict(*w.previous, probe, patches, *section,
+                        verdict = my_section_verdict(*w.previous, probe, patches, rows, *section,
                                                      my_sweep_fraction(L, stations[k]), tolerance);
                         on = verdict == 1;
                     }
