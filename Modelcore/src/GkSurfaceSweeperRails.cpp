@@ -550,44 +550,40 @@ private:
 
 bool MySkinRows::Make()
 {
-    GkTA<GkVector3d> points(0, nullptr, 0);
-    GkBSplineSurfaceForm form;
-    GkTA<unsigned long> um(0, nullptr, 0), vm(0, nullptr, 0);
-    GkTA<double> uk(0, nullptr, 0), vk(0, nullptr, 0), weights(0, nullptr, 0);
-    GkKnotType knotType;
-    if (m_rSkin.GetCanonical(m_lDu, m_lDv, points, form, um, vm, uk, vk, knotType, weights) != 1000 ||
-        m_lDu < 1 || m_lDv < 1 || m_lDu > 15 || m_lDv > 15)
-        return false;
+    // The record's own knots and weighted points.
+    m_lDu = m_rSkin.GetDegree(GK_SURF_PARAM_U);
+    m_lDv = m_rSkin.GetDegree(GK_SURF_PARAM_V);
     m_lNu = m_rSkin.GetNumberControlPoints(GK_SURF_PARAM_U);
     m_lNv = m_rSkin.GetNumberControlPoints(GK_SURF_PARAM_V);
-    if (m_lNu * m_lNv != points.GetSize() || (weights.GetSize() && weights.GetSize() != points.GetSize()))
+    if (m_lDu < 1 || m_lDv < 1 || m_lDu > 15 || m_lDv > 15 || m_lNu <= m_lDu || m_lNv <= m_lDv)
         return false;
-    auto expand = [](const GkTA<double>& k, const GkTA<unsigned long>& m, unsigned long degree, unsigned long n,
-                     std::vector<double>& out) {
-        if (k.GetSize() != m.GetSize() || k.GetSize() < 2 || m[0] != degree + 1 ||
-            m[m.GetSize() - 1] != degree + 1)
+    // Clamped knot vectors of the net's sizes only.
+    auto knots = [this](GkSurfParamType direction, unsigned long degree, unsigned long n, std::vector<double>& out) {
+        if (m_rSkin.GetNumberNaturalKnots(direction) != n + degree + 1)
             return false;
-        for (unsigned long i = 0; i < k.GetSize(); ++i) {
-            if (i > 0 && !(k[i] > k[i - 1]))
+        out.resize(n + degree + 1);
+        if (m_rSkin.GetKnotsExpert(direction, 0, n + degree, out.data()) != 1000)
+            return false;
+        for (unsigned long i = 1; i < out.size(); ++i)
+            if (!(out[i] >= out[i - 1]))
                 return false;
-            for (unsigned long r = 0; r < m[i]; ++r)
-                out.push_back(k[i]);
-        }
-        return out.size() == n + degree + 1;
+        // n points: the end runs are 0 to degree and n to n + degree.
+        return out[degree] == out[0] && out[n - 1] < out[n] && out[n] == out[n + degree] &&
+               out[degree] < out[degree + 1];
     };
-    if (!expand(uk, um, m_lDu, m_lNu, m_sU) || !expand(vk, vm, m_lDv, m_lNv, m_sV))
+    if (!knots(GK_SURF_PARAM_U, m_lDu, m_lNu, m_sU) || !knots(GK_SURF_PARAM_V, m_lDv, m_lNv, m_sV))
         return false;
     m_sNet.resize(m_lNu * m_lNv * 4);
+    if (m_rSkin.GetControlPointsExpert(GK_POINT_FORM_HOMOGENEOUS, 0, m_lNu - 1, 0, m_lNv - 1, m_lNv * 4, 4,
+                                       m_sNet.data()) != 1000)
+        return false;
     for (unsigned long k = 0; k < m_lNu * m_lNv; ++k) {
-        double const w = weights.GetSize() ? weights[k] : 1.0;
-        GkVector3d const& q = points[k];
-        if (!(w > 0.0) || !std::isfinite(w) || !std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z))
+        double const* q = &m_sNet[4 * k];
+        if (!(q[3] > 0.0) || !std::isfinite(q[3]) || !std::isfinite(q[0]) || !std::isfinite(q[1]) ||
+            !std::isfinite(q[2]))
             return false;
-        m_sNet[4 * k] = q.x * w;
-        m_sNet[4 * k + 1] = q.y * w;
-        m_sNet[4 * k + 2] = q.z * w;
-        m_sNet[4 * k + 3] = w;
-        m_dScale = std::max(m_dScale, std::max(std::fabs(q.x), std::max(std::fabs(q.y), std::fabs(q.z))));
+        double const r = 1.0 / q[3];
+        m_dScale = std::max(m_dScale, std::max(std::fabs(q[0] * r), std::max(std::fabs(q[1] * r), std::fabs(q[2] * r))));
     }
     m_sLine.resize(m_lNv * 4);
     return true;
@@ -701,7 +697,7 @@ private:
     MySkinRows& m_rRows;
     int m_lState = 0; // 0 not made, 1 made, -1 not usable
     unsigned long m_lDu = 0, m_lDv = 0;
-    std::vector<double> m_sPatches; // patch after patch, (du + 1) x (dv + 1) weighted points
+    std::unique_ptr<double[]> m_sPatches; // patch after patch, (du + 1) x (dv + 1) weighted points
     std::vector<double> m_sBoxes;   // each patch's box in space, low then high
     std::vector<double> m_sDomains; // each patch's parameters, u low, u high, v low, v high
     double m_dScale = 1.0;          // the largest coordinate, at least 1
@@ -759,7 +755,8 @@ bool MySkinPatches::Build()
     std::vector<double> turned(net.size());
     for (unsigned long i = 0; i < rows; ++i)
         for (unsigned long j = 0; j < nv; ++j)
-            std::copy(&net[(i * nv + j) * 4], &net[(i * nv + j) * 4] + 4, &turned[(j * rows + i) * 4]);
+            for (int d = 0; d < 4; ++d)
+                turned[(j * rows + i) * 4 + d] = net[(i * nv + j) * 4 + d];
     my_cut(dv, V, turned, rows * 4);
     unsigned long const columns = turned.size() / (rows * 4);
     if ((rows - 1) % du != 0 || (columns - 1) % dv != 0 || U.size() != rows + du + 1 ||
@@ -771,7 +768,7 @@ bool MySkinPatches::Build()
     m_lDu = du;
     m_lDv = dv;
     unsigned long const size = (du + 1) * (dv + 1) * 4;
-    m_sPatches.resize(uPatches * vPatches * size);
+    m_sPatches.reset(new double[uPatches * vPatches * size]);
     m_sBoxes.resize(uPatches * vPatches * 6);
     m_sDomains.resize(uPatches * vPatches * 4);
     unsigned long q = 0;
@@ -787,7 +784,8 @@ bool MySkinPatches::Build()
             for (unsigned long r = 0; r <= du; ++r)
                 for (unsigned long c = 0; c <= dv; ++c, to += 4) {
                     double const* from = &turned[((pj * dv + c) * rows + pi * du + r) * 4];
-                    std::copy(from, from + 4, to);
+                    for (int d = 0; d < 4; ++d)
+                        to[d] = from[d];
                     double const w = 1.0 / from[3];
                     for (int d = 0; d < 3; ++d) {
                         lo[d] = std::min(lo[d], from[d] * w);
@@ -941,7 +939,7 @@ bool MySkinPatches::my_search(const GkVector3d& p, double distance, const GkVect
         if (boxFar(&m_sBoxes[6 * q], &m_sBoxes[6 * q + 3]))
             continue;
         // Depth first from the patch: each halving leaves one more on the stack.
-        std::copy(m_sPatches.begin() + q * size, m_sPatches.begin() + (q + 1) * size, stack);
+        std::copy(m_sPatches.get() + q * size, m_sPatches.get() + (q + 1) * size, stack);
         unsigned long top = 1;
         if (towardKnown) {
             // The patch cut about uv (its nearest place to it) into pieces
