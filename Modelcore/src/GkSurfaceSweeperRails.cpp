@@ -964,7 +964,7 @@ bool MySkinPatches::my_search(const GkVector3d& p, double distance, const GkVect
                 top = my_cut_about<A, B>(stack, su, sv, half, a, b);
         }
         while (top) {
-            if (++visits > 2000)
+            if (++visits > 400)
                 return false;
             double* patch = stack + (top - 1) * size;
             double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
@@ -1097,6 +1097,27 @@ int my_section_verdict(const GkBSplineSurface& skin, GkSurfacePointProbe& probe,
             return -1;
         if (gap <= 0.5 * tolerance)
             continue;
+        // A sample surely off the skin by more than the tolerance is one no
+        // local solve brings within it and the search finds nothing for:
+        // tried first when the skin point found is off by more. Across the
+        // skin's normal there, the patches near the point are bounded as
+        // closely as the skin bends; toward the skin point itself when the
+        // normal is not to be had.
+        auto surelyOff = [&]() {
+            GkVector3d toward = near - point, at, su, sv;
+            if (skin.Evaluate1stDerivatives(uv, 0, 0, at, su, sv) == 1000) {
+                GkVector3d normal = su * sv;
+                double const size = normal.Length();
+                if (size > 0.0 && std::isfinite(size)) {
+                    normal = normal * (1.0 / size);
+                    toward = normal.Dot(at - point) < 0.0 ? normal * -1.0 : normal;
+                }
+            }
+            return patches.SurelyFarther(point, tolerance, toward, uv, gap);
+        };
+        bool const offFirst = gap > tolerance;
+        if (offFirst && surelyOff())
+            return 0;
         // A guess this near settles by a local solve; one far off only
         // wastes it, the search deciding anyway.
         if (i > 0 && gap <= 10.0 * tolerance) {
@@ -1107,23 +1128,8 @@ int my_section_verdict(const GkBSplineSurface& skin, GkSurfacePointProbe& probe,
             if (local && solution.m_sStart.m_dValue <= tolerance)
                 continue;
         }
-        // A sample surely off the skin by more than the tolerance is one the
-        // search finds nothing for.
-        // Across the skin's normal there, the patches near the point are
-        // bounded as closely as the skin bends; toward the skin point itself
-        // when the normal is not to be had.
-        GkVector3d toward = near - point, at, su, sv;
-        if (skin.Evaluate1stDerivatives(uv, 0, 0, at, su, sv) == 1000) {
-            GkVector3d normal = su * sv;
-            double const size = normal.Length();
-            if (size > 0.0 && std::isfinite(size)) {
-                normal = normal * (1.0 / size);
-                toward = normal.Dot(at - point) < 0.0 ? normal * -1.0 : normal;
-            }
-        }
-        if (patches.SurelyFarther(point, tolerance, toward, uv, gap)) {
+        if (!offFirst && surelyOff())
             return 0;
-        }
         GkSolution buffer[10];
         GkSolutionArray solutions(10, buffer);
         if (probe.GlobalPointSolve(D, point, tolerance, solutions) != 1000)
