@@ -707,34 +707,69 @@ private:
 void MySkinPatches::my_cut(unsigned long degree, std::vector<double>& knots, std::vector<double>& rows,
                            unsigned long dim)
 {
-    // Boehm's insertion, one knot at a time. The end run of a clamped
-    // vector of n + 1 points starts at index n + 1.
+    // Boehm's insertion, one knot at a time, left to right. The end run of
+    // a clamped vector of n + 1 points starts at index n + 1. What is done
+    // is laid out as it goes: the points and knots before an insertion do
+    // not move again, those after it are read from the old lists shifted by
+    // the insertions so far.
+    std::vector<double> points, cut;
+    points.reserve(rows.size() + 2 * degree * dim * (knots.size() / (degree + 1) + 1));
+    cut.reserve(knots.size() * degree);
+    unsigned long moved = 0;  // old points taken so far
+    unsigned long copied = 0; // old knots taken so far
+    unsigned long shift = 0;  // insertions so far
+    // The knot at index i of the vector as it stands.
+    auto knot = [&](unsigned long i) { return i < cut.size() ? cut[i] : knots[i - shift]; };
+    auto takePoints = [&](unsigned long count) {
+        while (points.size() < count * dim) {
+            points.insert(points.end(), rows.begin() + moved * dim, rows.begin() + (moved + 1) * dim);
+            ++moved;
+        }
+    };
+    auto takeKnots = [&](unsigned long count) {
+        while (cut.size() < count) {
+            cut.push_back(knots[copied]);
+            ++copied;
+        }
+    };
+    unsigned long const size = knots.size();
     for (unsigned long k = degree;;) {
         unsigned long const first = k + 1;
-        if (first + degree + 1 >= knots.size())
-            return;
-        double const t = knots[first];
+        if (first + degree + 1 >= size + shift)
+            break;
+        double const t = knot(first);
         unsigned long last = first;
-        while (last + 1 < knots.size() && knots[last + 1] == t)
+        while (last + 1 < size + shift && knot(last + 1) == t)
             ++last;
         for (unsigned long s = last - first + 1; s < degree; ++s) {
-            // knots[last] = t < knots[last + 1]: the span is last. The
-            // points past span - s move up one place, the one there is
-            // doubled first, and those from span - s down to
-            // span - degree + 1 become blends of themselves and the one below.
+            // knot(last) = t < knot(last + 1): the span is last. The points
+            // past span - s move up one place, the one there is doubled
+            // first, and those from span - s down to span - degree + 1
+            // become blends of themselves and the one below.
             unsigned long const span = last;
-            std::vector<double> const doubled(rows.begin() + (span - s) * dim, rows.begin() + (span - s + 1) * dim);
-            rows.insert(rows.begin() + (span - s) * dim, doubled.begin(), doubled.end());
+            takePoints(span - s + 1);
+            // Those laid out past span - s are the last insertions' few.
+            std::vector<double> const doubled(points.begin() + (span - s) * dim,
+                                              points.begin() + (span - s + 1) * dim);
+            points.insert(points.begin() + (span - s + 1) * dim, doubled.begin(), doubled.end());
             for (unsigned long i = span - s; i >= span - degree + 1; --i) {
-                double const a = (t - knots[i]) / (knots[i + degree] - knots[i]);
+                double const a = (t - knot(i)) / (knot(i + degree) - knot(i));
                 for (unsigned long c = 0; c < dim; ++c)
-                    rows[i * dim + c] = a * rows[i * dim + c] + (1.0 - a) * rows[(i - 1) * dim + c];
+                    points[i * dim + c] = a * points[i * dim + c] + (1.0 - a) * points[(i - 1) * dim + c];
             }
-            knots.insert(knots.begin() + span + 1, t);
+            // t once more after its run: the knots up to the run's end are
+            // laid out, the new one after them.
+            takeKnots(span + 1);
+            cut.push_back(t);
+            ++shift;
             ++last;
         }
         k = last;
     }
+    points.insert(points.end(), rows.begin() + moved * dim, rows.end());
+    cut.insert(cut.end(), knots.begin() + copied, knots.end());
+    rows.swap(points);
+    knots.swap(cut);
 }
 
 bool MySkinPatches::Build()
