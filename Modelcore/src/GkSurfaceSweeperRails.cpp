@@ -928,7 +928,10 @@ bool MySkinPatches::SurelyFarther(const GkVector3d& p, double distance, const Gk
 {
     if (m_lState == 0)
         m_lState = Build() ? 1 : -1;
-    if (m_lState != 1 || !(distance > 0.0))
+    // A point or distance not a finite number proves nothing: every bound
+    // read of it would fail to hold it near.
+    if (m_lState != 1 || !(distance > 0.0) || !std::isfinite(distance) || !std::isfinite(p.x) ||
+        !std::isfinite(p.y) || !std::isfinite(p.z) || !std::isfinite(gap))
         return false;
     // The nets of a sweep's skins: cubic along the rails, quadratic or
     // cubic across.
