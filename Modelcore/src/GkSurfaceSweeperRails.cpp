@@ -13,7 +13,11 @@
 #include "GkSurface.h"
 #include "GkSurfacePointProbeInternal.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -445,14 +449,16 @@ long my_guide(const GkContext& context, const GkSweepRail& rail, double tol, GkB
 // onto the tangent plane there when that is not within reach, the step
 // tried across the seam too when it leaves the skin (the point may lie by
 // the far side of a closed section's seam). Its distance bounds p's from
-// the skin above. False when an evaluation fails.
+// the skin above; near is the skin's point there. False when an evaluation
+// fails.
 bool my_near_skin_point(const GkBSplineSurface& skin, const GkExtent2d& D, const GkVector3d& p, double reach,
-                        GkVector2d& uv, double& gap)
+                        GkVector2d& uv, double& gap, GkVector3d& near)
 {
     GkVector3d s;
     if (skin.EvaluatePoint(uv, s) != 1000)
         return false;
     gap = (p - s).Length();
+    near = s;
     if (gap <= reach)
         return true;
     GkVector2d next;
@@ -468,6 +474,7 @@ bool my_near_skin_point(const GkBSplineSurface& skin, const GkExtent2d& D, const
         if (d < gap) {
             gap = d;
             uv = at;
+            near = s;
         }
         return true;
     };
@@ -477,6 +484,612 @@ bool my_near_skin_point(const GkBSplineSurface& skin, const GkExtent2d& D, const
     if (!(gap <= reach) && (next.y < v0 || next.y > v1) &&
         !nearer(D.ClampPoint2d(GkVector2d(next.x, next.y < v0 ? next.y + (v1 - v0) : next.y - (v1 - v0)))))
         return false;
+    return true;
+}
+
+// The place across a section of the check's sample i of 2 n + 1: the
+// middle, then widening by turns below and above it to the ends.
+double my_sample_fraction(unsigned long i, unsigned long n)
+{
+    if (i == 0)
+        return 0.5;
+    unsigned long const k = (i - 1) / 2;
+    double const w = (double)(k + 1) / (double)n;
+    if ((i - 1) % 2 == 0)
+        return k + 1 == n ? 0.0 : 0.5 - w / 2.0;
+    return k + 1 == n ? 1.0 : 0.5 + w / 2.0;
+}
+
+// The skin's points along one iso line u = constant, summed from its net
+// without the evaluator's setting up: only to settle a sample plainly
+// within half the tolerance of the skin at its natural place, by a margin
+// far above what either sum's rounding could move it. A skin it cannot read
+// (an unclamped knot vector, a weight not positive) settles nothing.
+class MySkinRows {
+public:
+    explicit MySkinRows(const GkBSplineSurface& skin) : m_rSkin(skin) {}
+
+    // Whether the net is read (it is at the first asking).
+    bool Ready()
+    {
+        if (m_lState == 0)
+            m_lState = Make() ? 1 : -1;
+        return m_lState == 1;
+    }
+
+    // The line at u, its samples those of a section of degree + 5 = n
+    // across v0 + f vSpan; false when the skin cannot be read.
+    bool SetLine(double u, unsigned long n, double v0, double vSpan);
+    // The line's point at sample i.
+    GkVector3d At(unsigned long i) const;
+    // What the rounding of the sums could move a distance by, at most.
+    double Margin() const { return 1e-11 * m_dScale; }
+
+private:
+    bool Make();
+    // The span of x in a clamped knot vector of n + 1 points, and the
+    // degree + 1 basis values there.
+    static unsigned long my_basis(const std::vector<double>& knots, unsigned long degree, unsigned long n, double x,
+                                  double* values);
+
+    const GkBSplineSurface& m_rSkin;
+    int m_lState = 0; // 0 not made, 1 made, -1 not usable
+    unsigned long m_lDu = 0, m_lDv = 0, m_lNu = 0, m_lNv = 0;
+    std::vector<double> m_sU, m_sV;
+    std::vector<double> m_sNet;  // nu x nv weighted points
+    std::vector<double> m_sLine; // nv weighted points
+    double m_dScale = 1.0;
+    // The samples' spans and basis values across v, for n, v0 and vSpan.
+    unsigned long m_lSamples = 0;
+    double m_dV0 = 0.0, m_dVSpan = 0.0;
+    std::vector<unsigned long> m_sSpans;
+    std::vector<double> m_sBasis; // degree + 1 each
+
+    friend class MySkinPatches;
+};
+
+bool MySkinRows::Make()
+{
+    // The record's own knots and weighted points.
+    m_lDu = m_rSkin.GetDegree(GK_SURF_PARAM_U);
+    m_lDv = m_rSkin.GetDegree(GK_SURF_PARAM_V);
+    m_lNu = m_rSkin.GetNumberControlPoints(GK_SURF_PARAM_U);
+    m_lNv = m_rSkin.GetNumberControlPoints(GK_SURF_PARAM_V);
+    if (m_lDu < 1 || m_lDv < 1 || m_lDu > 15 || m_lDv > 15 || m_lNu <= m_lDu || m_lNv <= m_lDv)
+        return false;
+    // Clamped knot vectors of the net's sizes only.
+    auto knots = [this](GkSurfParamType direction, unsigned long degree, unsigned long n, std::vector<double>& out) {
+        if (m_rSkin.GetNumberNaturalKnots(direction) != n + degree + 1)
+            return false;
+        out.resize(n + degree + 1);
+        if (m_rSkin.GetKnotsExpert(direction, 0, n + degree, out.data()) != 1000)
+            return false;
+        for (unsigned long i = 1; i < out.size(); ++i)
+            if (!(out[i] >= out[i - 1]))
+                return false;
+        // n points: the end runs are 0 to degree and n to n + degree.
+        return out[degree] == out[0] && out[n - 1] < out[n] && out[n] == out[n + degree] &&
+               out[degree] < out[degree + 1];
+    };
+    if (!knots(GK_SURF_PARAM_U, m_lDu, m_lNu, m_sU) || !knots(GK_SURF_PARAM_V, m_lDv, m_lNv, m_sV))
+        return false;
+    m_sNet.resize(m_lNu * m_lNv * 4);
+    if (m_rSkin.GetControlPointsExpert(GK_POINT_FORM_HOMOGENEOUS, 0, m_lNu - 1, 0, m_lNv - 1, m_lNv * 4, 4,
+                                       m_sNet.data()) != 1000)
+        return false;
+    for (unsigned long k = 0; k < m_lNu * m_lNv; ++k) {
+        double const* q = &m_sNet[4 * k];
+        if (!(q[3] > 0.0) || !std::isfinite(q[3]) || !std::isfinite(q[0]) || !std::isfinite(q[1]) ||
+            !std::isfinite(q[2]))
+            return false;
+        double const r = 1.0 / q[3];
+        m_dScale = std::max(m_dScale, std::max(std::fabs(q[0] * r), std::max(std::fabs(q[1] * r), std::fabs(q[2] * r))));
+    }
+    m_sLine.resize(m_lNv * 4);
+    return true;
+}
+
+unsigned long MySkinRows::my_basis(const std::vector<double>& knots, unsigned long degree, unsigned long n, double x,
+                                   double* values)
+{
+    // The span: knots[span] <= x < knots[span + 1], the last span at the end.
+    unsigned long span = n;
+    if (x < knots[n + 1]) {
+        span = (unsigned long)(std::upper_bound(knots.begin() + degree, knots.begin() + n + 1, x) - knots.begin()) - 1;
+        if (span < degree)
+            span = degree;
+    }
+    double left[16], right[16];
+    values[0] = 1.0;
+    for (unsigned long j = 1; j <= degree; ++j) {
+        left[j] = x - knots[span + 1 - j];
+        right[j] = knots[span + j] - x;
+        double saved = 0.0;
+        for (unsigned long r = 0; r < j; ++r) {
+            double const t = values[r] / (right[r + 1] + left[j - r]);
+            values[r] = saved + right[r + 1] * t;
+            saved = left[j - r] * t;
+        }
+        values[j] = saved;
+    }
+    return span;
+}
+
+bool MySkinRows::SetLine(double u, unsigned long n, double v0, double vSpan)
+{
+    if (!Ready() || !(u >= m_sU.front() && u <= m_sU.back()))
+        return false;
+    if (m_lSamples != n || !(m_dV0 == v0) || !(m_dVSpan == vSpan)) {
+        m_lSamples = n;
+        m_dV0 = v0;
+        m_dVSpan = vSpan;
+        m_sSpans.resize(2 * n + 1);
+        m_sBasis.resize((2 * n + 1) * (m_lDv + 1));
+        for (unsigned long i = 0; i <= 2 * n; ++i) {
+            double const x = std::min(m_sV.back(), std::max(m_sV.front(), v0 + my_sample_fraction(i, n) * vSpan));
+            m_sSpans[i] = my_basis(m_sV, m_lDv, m_lNv - 1, x, &m_sBasis[i * (m_lDv + 1)]);
+        }
+    }
+    double basis[16];
+    unsigned long const span = my_basis(m_sU, m_lDu, m_lNu - 1, u, basis);
+    std::fill(m_sLine.begin(), m_sLine.end(), 0.0);
+    for (unsigned long r = 0; r <= m_lDu; ++r) {
+        double const* row = &m_sNet[(span - m_lDu + r) * m_lNv * 4];
+        double const b = basis[r];
+        for (unsigned long c = 0; c < m_lNv * 4; ++c)
+            m_sLine[c] += b * row[c];
+    }
+    return true;
+}
+
+GkVector3d MySkinRows::At(unsigned long i) const
+{
+    double const* basis = &m_sBasis[i * (m_lDv + 1)];
+    double h[4] = {0.0, 0.0, 0.0, 0.0};
+    double const* point = &m_sLine[(m_sSpans[i] - m_lDv) * 4];
+    for (unsigned long r = 0; r <= m_lDv; ++r, point += 4)
+        for (int d = 0; d < 4; ++d)
+            h[d] += basis[r] * point[d];
+    return GkVector3d(h[0] / h[3], h[1] / h[3], h[2] / h[3]);
+}
+
+// A skin cut into its Bezier patches, in weighted coordinates (x w, y w,
+// z w, w), to prove a point farther from the skin than a distance without
+// the search: with positive weights each patch lies in the convex hull of
+// its control points, so a bound on the distance from that hull bounds the
+// patch's. Made at the first point asked about; a skin it cannot cut (an
+// unclamped knot vector, a weight not positive) proves nothing.
+unsigned long const kMyMostPoints = 64;
+unsigned long const kMyStackDepth = 80;
+
+class MySkinPatches {
+public:
+    // The skin as rows reads it.
+    explicit MySkinPatches(MySkinRows& rows) : m_rRows(rows) {}
+
+    // True only when every point of the skin is surely farther from p than
+    // distance; false proves nothing.
+    // near: a point of the skin, at uv, gap from p; toward: a direction
+    // from p toward the skin, across which the patches are bounded too. The
+    // patches about uv are cut there first, small enough to be bounded
+    // across toward at once.
+    bool SurelyFarther(const GkVector3d& p, double distance, const GkVector3d& toward, const GkVector2d& uv,
+                       double gap);
+
+private:
+    bool Build();
+    // The search of SurelyFarther, for nets of A x B points (0: any).
+    template <unsigned long A, unsigned long B>
+    bool my_search(const GkVector3d& p, double distance, const GkVector3d& toward, const GkVector2d& uv,
+                   double gap) const;
+    // Inserts knots into a clamped knot vector until every interior knot is
+    // of full multiplicity; rows of size dim are the control points.
+    static void my_cut(unsigned long degree, std::vector<double>& knots, std::vector<double>& rows,
+                       unsigned long dim);
+
+    // The patch at stack cut at s - half and s + half across u and across v
+    // (cuts within reach of the ends left out), the pieces laid on the stack
+    // from its start; their number.
+    template <unsigned long A, unsigned long B>
+    static unsigned long my_cut_about(double* stack, double su, double sv, double half, unsigned long a,
+                                      unsigned long b);
+
+    MySkinRows& m_rRows;
+    int m_lState = 0; // 0 not made, 1 made, -1 not usable
+    unsigned long m_lDu = 0, m_lDv = 0;
+    std::unique_ptr<double[]> m_sPatches; // patch after patch, (du + 1) x (dv + 1) weighted points
+    std::vector<double> m_sBoxes;   // each patch's box in space, low then high
+    std::vector<double> m_sDomains; // each patch's parameters, u low, u high, v low, v high
+    double m_dScale = 1.0;          // the largest coordinate, at least 1
+    std::unique_ptr<double[]> m_sStack; // kMyStackDepth patches
+};
+
+void MySkinPatches::my_cut(unsigned long degree, std::vector<double>& knots, std::vector<double>& rows,
+                           unsigned long dim)
+{
+    // Boehm's insertion, one knot at a time, left to right. The end run of
+    // a clamped vector of n + 1 points starts at index n + 1. What is done
+    // is laid out as it goes: the points and knots before an insertion do
+    // not move again, those after it are read from the old lists shifted by
+    // the insertions so far.
+    std::vector<double> points, cut;
+    points.reserve(rows.size() + 2 * degree * dim * (knots.size() / (degree + 1) + 1));
+    cut.reserve(knots.size() * degree);
+    unsigned long moved = 0;  // old points taken so far
+    unsigned long copied = 0; // old knots taken so far
+    unsigned long shift = 0;  // insertions so far
+    // The knot at index i of the vector as it stands.
+    auto knot = [&](unsigned long i) { return i < cut.size() ? cut[i] : knots[i - shift]; };
+    auto takePoints = [&](unsigned long count) {
+        while (points.size() < count * dim) {
+            points.insert(points.end(), rows.begin() + moved * dim, rows.begin() + (moved + 1) * dim);
+            ++moved;
+        }
+    };
+    auto takeKnots = [&](unsigned long count) {
+        while (cut.size() < count) {
+            cut.push_back(knots[copied]);
+            ++copied;
+        }
+    };
+    unsigned long const size = knots.size();
+    for (unsigned long k = degree;;) {
+        unsigned long const first = k + 1;
+        if (first + degree + 1 >= size + shift)
+            break;
+        double const t = knot(first);
+        unsigned long last = first;
+        while (last + 1 < size + shift && knot(last + 1) == t)
+            ++last;
+        for (unsigned long s = last - first + 1; s < degree; ++s) {
+            // knot(last) = t < knot(last + 1): the span is last. The points
+            // past span - s move up one place, the one there is doubled
+            // first, and those from span - s down to span - degree + 1
+            // become blends of themselves and the one below.
+            unsigned long const span = last;
+            takePoints(span - s + 1);
+            // Those laid out past span - s are the last insertions' few.
+            std::vector<double> const doubled(points.begin() + (span - s) * dim,
+                                              points.begin() + (span - s + 1) * dim);
+            points.insert(points.begin() + (span - s + 1) * dim, doubled.begin(), doubled.end());
+            for (unsigned long i = span - s; i >= span - degree + 1; --i) {
+                double const a = (t - knot(i)) / (knot(i + degree) - knot(i));
+                for (unsigned long c = 0; c < dim; ++c)
+                    points[i * dim + c] = a * points[i * dim + c] + (1.0 - a) * points[(i - 1) * dim + c];
+            }
+            // t once more after its run: the knots up to the run's end are
+            // laid out, the new one after them.
+            takeKnots(span + 1);
+            cut.push_back(t);
+            ++shift;
+            ++last;
+        }
+        k = last;
+    }
+    points.insert(points.end(), rows.begin() + moved * dim, rows.end());
+    cut.insert(cut.end(), knots.begin() + copied, knots.end());
+    rows.swap(points);
+    knots.swap(cut);
+}
+
+bool MySkinPatches::Build()
+{
+    if (!m_rRows.Ready())
+        return false;
+    unsigned long const du = m_rRows.m_lDu, dv = m_rRows.m_lDv, nv = m_rRows.m_lNv;
+    std::vector<double> U = m_rRows.m_sU, V = m_rRows.m_sV, net = m_rRows.m_sNet;
+    double const scale = m_rRows.m_dScale;
+    // The distinct knots, the patches' bounds.
+    std::vector<double> uk, vk;
+    std::unique_copy(U.begin(), U.end(), std::back_inserter(uk));
+    std::unique_copy(V.begin(), V.end(), std::back_inserter(vk));
+    // Along u the rows are points of nv weighted points each; then, the net
+    // turned, along v the columns are points of a row's length each.
+    my_cut(du, U, net, nv * 4);
+    unsigned long const rows = net.size() / (nv * 4);
+    std::vector<double> turned(net.size());
+    for (unsigned long i = 0; i < rows; ++i)
+        for (unsigned long j = 0; j < nv; ++j)
+            for (int d = 0; d < 4; ++d)
+                turned[(j * rows + i) * 4 + d] = net[(i * nv + j) * 4 + d];
+    my_cut(dv, V, turned, rows * 4);
+    unsigned long const columns = turned.size() / (rows * 4);
+    if ((rows - 1) % du != 0 || (columns - 1) % dv != 0 || U.size() != rows + du + 1 ||
+        V.size() != columns + dv + 1 || (du + 1) * (dv + 1) > kMyMostPoints)
+        return false;
+    unsigned long const uPatches = (rows - 1) / du, vPatches = (columns - 1) / dv;
+    if (uPatches + 1 != uk.size() || vPatches + 1 != vk.size())
+        return false;
+    m_lDu = du;
+    m_lDv = dv;
+    unsigned long const size = (du + 1) * (dv + 1) * 4;
+    m_sPatches.reset(new double[uPatches * vPatches * size]);
+    m_sBoxes.resize(uPatches * vPatches * 6);
+    m_sDomains.resize(uPatches * vPatches * 4);
+    unsigned long q = 0;
+    for (unsigned long pi = 0; pi < uPatches; ++pi)
+        for (unsigned long pj = 0; pj < vPatches; ++pj, ++q) {
+            double* domain = &m_sDomains[4 * q];
+            domain[0] = uk[pi];
+            domain[1] = uk[pi + 1];
+            domain[2] = vk[pj];
+            domain[3] = vk[pj + 1];
+            double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+            double* to = &m_sPatches[q * size];
+            for (unsigned long r = 0; r <= du; ++r)
+                for (unsigned long c = 0; c <= dv; ++c, to += 4) {
+                    double const* from = &turned[((pj * dv + c) * rows + pi * du + r) * 4];
+                    for (int d = 0; d < 4; ++d)
+                        to[d] = from[d];
+                    double const w = 1.0 / from[3];
+                    for (int d = 0; d < 3; ++d) {
+                        lo[d] = std::min(lo[d], from[d] * w);
+                        hi[d] = std::max(hi[d], from[d] * w);
+                    }
+                }
+            std::copy(lo, lo + 3, &m_sBoxes[6 * q]);
+            std::copy(hi, hi + 3, &m_sBoxes[6 * q + 3]);
+        }
+    m_dScale = scale;
+    m_sStack.reset(new double[kMyStackDepth * (du + 1) * (dv + 1) * 4]);
+    return true;
+}
+
+namespace {
+
+// The net of a x b weighted points at from split at t across u (inU) or v:
+// de Casteljau's steps on each line, the part before t into left, after into
+// right (either may be from). A and B, when not 0, are a and b.
+template <unsigned long A, unsigned long B>
+void my_split_net(const double* from, double t, bool inU, unsigned long a, unsigned long b, double* left,
+                  double* right)
+{
+    if (A)
+        a = A;
+    if (B)
+        b = B;
+    double work[kMyMostPoints * 4];
+    std::copy(from, from + a * b * 4, work);
+    unsigned long const lines = inU ? b : a, count = inU ? a : b;
+    unsigned long const step = inU ? b * 4 : 4, across = inU ? 4 : b * 4;
+    double const s = 1.0 - t;
+    for (unsigned long line = 0; line < lines; ++line) {
+        double* run = work + line * across;
+        double* l = left + line * across;
+        double* r = right + line * across;
+        for (unsigned long level = 0; level < count; ++level) {
+            unsigned long const end = (count - 1 - level) * step;
+            for (int d = 0; d < 4; ++d) {
+                l[level * step + d] = run[d];
+                r[end + d] = run[end + d];
+            }
+            for (unsigned long k = 0; k + level + 1 < count; ++k)
+                for (int d = 0; d < 4; ++d)
+                    run[k * step + d] = s * run[k * step + d] + t * run[(k + 1) * step + d];
+        }
+    }
+}
+
+} // namespace
+
+template <unsigned long A, unsigned long B>
+unsigned long MySkinPatches::my_cut_about(double* stack, double su, double sv, double half, unsigned long a,
+                                          unsigned long b)
+{
+    unsigned long const size = a * b * 4;
+    // The cuts across one direction, the low then the high, as fractions of
+    // what is left of the piece after the one before.
+    auto cuts = [half](double s, double* at) {
+        unsigned long n = 0;
+        double const lowCut = s - half, highCut = s + half;
+        if (lowCut > 1e-3)
+            at[n++] = lowCut;
+        if (highCut < 1.0 - 1e-3)
+            at[n++] = highCut;
+        return n;
+    };
+    double uc[2], vc[2];
+    unsigned long const nu = cuts(su, uc), nv = cuts(sv, vc);
+    // Across u: the piece at the top is split, its tail moved up a place.
+    unsigned long count = 1;
+    double done = 0.0;
+    for (unsigned long k = 0; k < nu; ++k) {
+        double* piece = stack + (count - 1) * size;
+        my_split_net<A, B>(piece, (uc[k] - done) / (1.0 - done), true, a, b, piece, piece + size);
+        done = uc[k];
+        ++count;
+    }
+    // Across v, each of those pieces in turn, the results gathered after
+    // them and moved down at the end.
+    if (nv) {
+        unsigned long total = 0;
+        double* out = stack + count * size;
+        for (unsigned long i = 0; i < count; ++i) {
+            double* piece = out + total * size;
+            std::copy(stack + i * size, stack + (i + 1) * size, piece);
+            double vDone = 0.0;
+            unsigned long made = 1;
+            for (unsigned long k = 0; k < nv; ++k) {
+                double* last = piece + (made - 1) * size;
+                my_split_net<A, B>(last, (vc[k] - vDone) / (1.0 - vDone), false, a, b, last, last + size);
+                vDone = vc[k];
+                ++made;
+            }
+            total += made;
+        }
+        std::copy(out, out + total * size, stack);
+        count = total;
+    }
+    return count;
+}
+
+bool MySkinPatches::SurelyFarther(const GkVector3d& p, double distance, const GkVector3d& toward,
+                                  const GkVector2d& uv, double gap)
+{
+    if (m_lState == 0)
+        m_lState = Build() ? 1 : -1;
+    // A point or distance not a finite number proves nothing: every bound
+    // read of it would fail to hold it near.
+    if (m_lState != 1 || !(distance > 0.0) || !std::isfinite(distance) || !std::isfinite(p.x) ||
+        !std::isfinite(p.y) || !std::isfinite(p.z) || !std::isfinite(gap))
+        return false;
+    // The nets of a sweep's skins: cubic along the rails, quadratic or
+    // cubic across.
+    if (m_lDu == 3 && m_lDv == 2)
+        return my_search<4, 3>(p, distance, toward, uv, gap);
+    if (m_lDu == 3 && m_lDv == 3)
+        return my_search<4, 4>(p, distance, toward, uv, gap);
+    return my_search<0, 0>(p, distance, toward, uv, gap);
+}
+
+template <unsigned long A, unsigned long B>
+bool MySkinPatches::my_search(const GkVector3d& p, double distance, const GkVector3d& toward, const GkVector2d& uv,
+                              double gap) const
+{
+    double const scale = std::max(m_dScale, std::max(std::fabs(p.x), std::max(std::fabs(p.y), std::fabs(p.z))));
+    // The rounding of the cuts and halvings, far below any tolerance a sweep
+    // is given.
+    double const reach = distance + 1e-12 * scale, reach2 = reach * reach;
+    unsigned long const a = A ? A : m_lDu + 1, b = B ? B : m_lDv + 1, points = a * b, size = points * 4;
+    // A skin point within reach leaves nothing to prove.
+    if (!(gap > reach))
+        return false;
+    double tx = toward.x, ty = toward.y, tz = toward.z;
+    double const along = std::sqrt(tx * tx + ty * ty + tz * tz);
+    bool const towardKnown = along > 0.0 && std::isfinite(along);
+    if (towardKnown) {
+        tx /= along;
+        ty /= along;
+        tz /= along;
+    }
+    // The hull's box, from the points in space.
+    auto boxFar = [&](const double* lo, const double* hi) {
+        double const gx = std::max(0.0, std::max(lo[0] - p.x, p.x - hi[0]));
+        double const gy = std::max(0.0, std::max(lo[1] - p.y, p.y - hi[1]));
+        double const gz = std::max(0.0, std::max(lo[2] - p.z, p.z - hi[2]));
+        return !(gx * gx + gy * gy + gz * gz <= reach2);
+    };
+    unsigned long visits = 0;
+    // The points in space relative to p.
+    double x[kMyMostPoints], y[kMyMostPoints], z[kMyMostPoints];
+    double* const stack = m_sStack.get();
+    for (unsigned long q = 0; q < m_sBoxes.size() / 6; ++q) {
+        if (boxFar(&m_sBoxes[6 * q], &m_sBoxes[6 * q + 3]))
+            continue;
+        // Depth first from the patch: each halving leaves one more on the stack.
+        std::copy(m_sPatches.get() + q * size, m_sPatches.get() + (q + 1) * size, stack);
+        unsigned long top = 1;
+        if (towardKnown) {
+            // The patch cut about uv (its nearest place to it) into pieces
+            // of up to three by three, the middle one small enough that its
+            // hull bows toward p by less than half what the gap leaves above
+            // the reach: by the patch's own bow across toward, a piece of a
+            // fraction f of it bows by about f squared of that.
+            double bow = 0.0, low = 1e300;
+            for (unsigned long k = 0; k < points; ++k) {
+                double const* c = stack + 4 * k;
+                double const r = 1.0 / c[3];
+                low = std::min(low, (c[0] * r - p.x) * tx + (c[1] * r - p.y) * ty + (c[2] * r - p.z) * tz);
+            }
+            bow = gap - low;
+            double const* domain = &m_sDomains[4 * q];
+            double const su = std::min(1.0, std::max(0.0, (uv.x - domain[0]) / (domain[1] - domain[0])));
+            double const sv = std::min(1.0, std::max(0.0, (uv.y - domain[2]) / (domain[3] - domain[2])));
+            double half = bow > 0.0 ? 0.5 * std::sqrt(0.5 * (gap - reach) / bow) : 0.5;
+            if (!(half < 0.25))
+                half = 0.25;
+            if (half > 1e-6)
+                top = my_cut_about<A, B>(stack, su, sv, half, a, b);
+        }
+        while (top) {
+            if (++visits > 400)
+                return false;
+            double* patch = stack + (top - 1) * size;
+            double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+            double low = 1e300;
+            for (unsigned long k = 0; k < points; ++k) {
+                double const r = 1.0 / patch[4 * k + 3];
+                double const px = patch[4 * k] * r - p.x, py = patch[4 * k + 1] * r - p.y,
+                             pz = patch[4 * k + 2] * r - p.z;
+                x[k] = px;
+                y[k] = py;
+                z[k] = pz;
+                lo[0] = std::min(lo[0], px);
+                lo[1] = std::min(lo[1], py);
+                lo[2] = std::min(lo[2], pz);
+                hi[0] = std::max(hi[0], px);
+                hi[1] = std::max(hi[1], py);
+                hi[2] = std::max(hi[2], pz);
+                low = std::min(low, px * tx + py * ty + pz * tz);
+            }
+            // Relative to p, the box is far when it holds no point within reach of 0.
+            double const gx = std::max(0.0, std::max(lo[0], -hi[0]));
+            double const gy = std::max(0.0, std::max(lo[1], -hi[1]));
+            double const gz = std::max(0.0, std::max(lo[2], -hi[2]));
+            // The plane across the direction toward the skin.
+            if (!(gx * gx + gy * gy + gz * gz <= reach2) || (towardKnown && low > reach)) {
+                --top;
+                continue;
+            }
+            // A corner is a point of the skin: one within reach leaves
+            // nothing to prove.
+            unsigned long const corners[4] = {0, b - 1, (a - 1) * b, points - 1};
+            double mx = 0.0, my = 0.0, mz = 0.0;
+            for (unsigned long k : corners) {
+                if (!(x[k] * x[k] + y[k] * y[k] + z[k] * z[k] > reach2))
+                    return false;
+                mx += x[k];
+                my += y[k];
+                mz += z[k];
+            }
+            // The plane across the direction toward the corners' middle.
+            double const length = std::sqrt(mx * mx + my * my + mz * mz);
+            if (length > 0.0) {
+                double const nx = mx / length, ny = my / length, nz = mz / length;
+                double least = 1e300;
+                for (unsigned long k = 0; k < points; ++k)
+                    least = std::min(least, x[k] * nx + y[k] * ny + z[k] * nz);
+                if (least > reach) {
+                    --top;
+                    continue;
+                }
+            }
+            // Halve across the longer direction, into this place and the
+            // next, the lengths those of the net's sides.
+            auto leg = [&](unsigned long i, unsigned long j) {
+                double const dx = x[j] - x[i], dy = y[j] - y[i], dz = z[j] - z[i];
+                return dx * dx + dy * dy + dz * dz;
+            };
+            double const alongU = std::max(leg(0, (a - 1) * b), leg(b - 1, points - 1));
+            double const alongV = std::max(leg(0, b - 1), leg((a - 1) * b, points - 1));
+            double const small = 1e-9 * distance;
+            if (!(std::max(alongU, alongV) > small * small) || top >= kMyStackDepth)
+                return false;
+            double work[kMyMostPoints * 4];
+            std::copy(patch, patch + size, work);
+            double* left = patch;
+            double* right = patch + size;
+            bool const inU = alongU >= alongV;
+            unsigned long const lines = inU ? b : a, count = inU ? a : b;
+            unsigned long const step = inU ? b * 4 : 4, across = inU ? 4 : b * 4;
+            for (unsigned long line = 0; line < lines; ++line) {
+                double* run = work + line * across;
+                double* l = left + line * across;
+                double* rr = right + line * across;
+                for (unsigned long level = 0; level < count; ++level) {
+                    unsigned long const end = (count - 1 - level) * step;
+                    for (int d = 0; d < 4; ++d) {
+                        l[level * step + d] = run[d];
+                        rr[end + d] = run[end + d];
+                    }
+                    for (unsigned long k = 0; k + level + 1 < count; ++k)
+                        for (int d = 0; d < 4; ++d)
+                            run[k * step + d] = 0.5 * (run[k * step + d] + run[(k + 1) * step + d]);
+                }
+            }
+            ++top;
+        }
+    }
     return true;
 }
 
@@ -494,8 +1107,8 @@ bool my_near_skin_point(const GkBSplineSurface& skin, const GkExtent2d& D, const
 // nearest point twice the tolerance away for a sample the check must hold;
 // one within the tolerance holds it (the middle needs only to be found).
 // Anything between, or a failed evaluation or search, is left to the check.
-int my_section_verdict(const GkBSplineSurface& skin, GkSurfacePointProbe& probe, const GkBSplineCurve& section,
-                       double fraction, double tolerance)
+int my_section_verdict(const GkBSplineSurface& skin, GkSurfacePointProbe& probe, MySkinPatches& patches,
+                       MySkinRows& rows, const GkBSplineCurve& section, double fraction, double tolerance)
 {
     GkExtent2d const D = skin.GetNaturalUVDomain();
     GkExtent1d const I = section.GetNaturalInterval();
@@ -504,25 +1117,45 @@ int my_section_verdict(const GkBSplineSurface& skin, GkSurfacePointProbe& probe,
     double const u = D.GetMin().x + fraction * (D.GetMax().x - D.GetMin().x);
     double const v0 = D.GetMin().y, vSpan = D.GetMax().y - D.GetMin().y;
     unsigned long const n = section.GetDegree() + 5;
+    // A sample plainly within half the tolerance of the skin at its natural
+    // place is one the skin's own evaluation there settles at once.
+    bool const line = rows.SetLine(u, n, v0, vSpan);
+    double const plainly = 0.5 * tolerance - rows.Margin();
     for (unsigned long i = 0; i <= 2 * n; ++i) {
-        double f = 0.5;
-        if (i > 0) {
-            unsigned long const k = (i - 1) / 2;
-            double const w = (double)(k + 1) / (double)n;
-            if ((i - 1) % 2 == 0)
-                f = k + 1 == n ? 0.0 : 0.5 - w / 2.0;
-            else
-                f = k + 1 == n ? 1.0 : 0.5 + w / 2.0;
-        }
+        double const f = my_sample_fraction(i, n);
         GkVector3d point;
         if (section.EvaluatePoint(I.Evaluate(f), point) != 1000)
             return -1;
         GkVector2d uv(u, v0 + f * vSpan);
+        if (line && plainly > 0.0 && (point - rows.At(i)).Length() <= plainly)
+            continue;
         double gap = 0.0;
-        if (!my_near_skin_point(skin, D, point, 0.5 * tolerance, uv, gap))
+        GkVector3d near;
+        if (!my_near_skin_point(skin, D, point, 0.5 * tolerance, uv, gap, near))
             return -1;
         if (gap <= 0.5 * tolerance)
             continue;
+        // A sample surely off the skin by more than the tolerance is one no
+        // local solve brings within it and the search finds nothing for:
+        // tried first when the skin point found is off by more. Across the
+        // skin's normal there, the patches near the point are bounded as
+        // closely as the skin bends; toward the skin point itself when the
+        // normal is not to be had.
+        auto surelyOff = [&]() {
+            GkVector3d toward = near - point, at, su, sv;
+            if (skin.Evaluate1stDerivatives(uv, 0, 0, at, su, sv) == 1000) {
+                GkVector3d normal = su * sv;
+                double const size = normal.Length();
+                if (size > 0.0 && std::isfinite(size)) {
+                    normal = normal * (1.0 / size);
+                    toward = normal.Dot(at - point) < 0.0 ? normal * -1.0 : normal;
+                }
+            }
+            return patches.SurelyFarther(point, tolerance, toward, uv, gap);
+        };
+        bool const offFirst = gap > tolerance;
+        if (offFirst && surelyOff())
+            return 0;
         // A guess this near settles by a local solve; one far off only
         // wastes it, the search deciding anyway.
         if (i > 0 && gap <= 10.0 * tolerance) {
@@ -533,6 +1166,8 @@ int my_section_verdict(const GkBSplineSurface& skin, GkSurfacePointProbe& probe,
             if (local && solution.m_sStart.m_dValue <= tolerance)
                 continue;
         }
+        if (!offFirst && surelyOff())
+            return 0;
         GkSolution buffer[10];
         GkSolutionArray solutions(10, buffer);
         if (probe.GlobalPointSolve(D, point, tolerance, solutions) != 1000)
@@ -612,6 +1247,8 @@ long GkSurfaceSweeper::CreateRailSweep(const GkContext& context, GkBSplineSurfac
                 // surface's search tree is subdivided there alone, and not at
                 // all for a section plainly on the skin.
                 GkSurfacePointProbe probe(*w.previous);
+                MySkinRows rows(*w.previous);
+                MySkinPatches patches(rows);
                 for (unsigned long k = 0; k < stations.GetSize(); ++k) {
                     if (!isNew[k])
                         continue;
@@ -619,7 +1256,7 @@ long GkSurfaceSweeper::CreateRailSweep(const GkContext& context, GkBSplineSurfac
                     int on = 0, fits = 0;
                     int verdict = -1;
                     if (section) {
-                        verdict = my_section_verdict(*w.previous, probe, *section,
+                        verdict = my_section_verdict(*w.previous, probe, patches, rows, *section,
                                                      my_sweep_fraction(L, stations[k]), tolerance);
                         on = verdict == 1;
                     }
