@@ -188,7 +188,10 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
         countsB.ReSet();
         pointClassified.ReSet();
 
-        // Closing passes.
+        // Closing passes. The common elements the last pass listed still
+        // hold after it when it asked nothing to close, re-intersect or fill:
+        // only marks were set since, and the lists walk all of A.
+        bool commonListed = false;
         for (int pass = 0, changedPass = 1; pass < 10 && changedPass; ++pass) {
             changedPass = 0;
             unmarkAll();
@@ -198,6 +201,7 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
                 m_aOtherCommonEdges[i]->Mark2();
             }
             ti.GetCommonVertices(m_aCommonVertices, m_aOtherCommonVertices);
+            commonListed = true;
             GkTA<GkVertex*> openEnds(ctx);
             for (unsigned long i = 0; i < m_aCommonVertices.GetSize() && !changedPass; ++i) {
                 GkVertex* va = m_aCommonVertices[i];
@@ -216,6 +220,7 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
                     continue;
                 ti.m_bIntersectionsInserted = 0;
                 if (m_bManifold) {
+                    commonListed = false;
                     int changed = 0;
                     status = ti.CloseIntersectionLoop(va, changed);
                     if (status == 1000 && !changed)
@@ -232,6 +237,7 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
                 openEnds.Add(va);
             }
             if (!changedPass && openEnds.GetSize() >= 2 && m_bManifold) {
+                commonListed = false;
                 int changed = 0;
                 status = ti.FixGaps(openEnds, changed);
                 if (status != 1000) {
@@ -256,8 +262,10 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
                 if (!ti.IsInSubset(facesB[i]->GetSurfacePointer()))
                     facesB[i]->Mark2();
         }
-        ti.GetCommonEdges(m_aCommonEdges, m_aOtherCommonEdges);
-        ti.GetCommonVertices(m_aCommonVertices, m_aOtherCommonVertices);
+        if (!commonListed) {
+            ti.GetCommonEdges(m_aCommonEdges, m_aOtherCommonEdges);
+            ti.GetCommonVertices(m_aCommonVertices, m_aOtherCommonVertices);
+        }
 
         int restart = 0;
         for (unsigned long i = 0; i < m_aCommonEdges.GetSize() && !restart; ++i) {
@@ -379,17 +387,16 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
     }
 
     // Faces of A away from the intersection: one point test per face set.
-    {
+    // A merge keeps all of them, and nothing after this asks which were
+    // kept: A's faces are not walked for it (on a piece after piece merge A
+    // is the whole accumulated B-rep, and most of it lies away).
+    if (op != GK_BOOLEAN_MERGE && op != GK_BOOLEAN_MERGE_SUBSET) {
         GkTA<GkFace*> facesA(ctx);
         a->GetFaces(facesA);
         for (unsigned long i = 0; i < facesA.GetSize(); ++i) {
             GkFace* face = facesA[i];
             if (face->IsMarked2())
                 continue;
-            if (op == GK_BOOLEAN_MERGE || op == GK_BOOLEAN_MERGE_SUBSET) {
-                keepA.Add(face);
-                continue;
-            }
             GkTA<GkEdge*> edges(ctx);
             face->GetEdges(edges);
             if (edges.GetSize() == 0 || edges[0]->GetCurve() == nullptr) {
