@@ -629,8 +629,21 @@ long GkMerge::ProcessWires(GkBooleanOperationType op)
         return 1000;
     };
 
+    // The edges wireSide passes over at once, and the vertices the steps
+    // for isolated ones do: a B-rep with only those skips its step.
+    const auto wireLeft = [](const GkBrep* brep) {
+        return gkmg_AnyListed<GkEdge>(brep->GetEdgeList(), [](const GkEdge* edge) {
+            return edge->IsWire() && !edge->IsMarked2() && edge->GetCurve() != nullptr;
+        });
+    };
+    const auto isolatedLeft = [](const GkBrep* brep) {
+        return gkmg_AnyListed<GkVertex>(brep->GetVertexList(), [](const GkVertex* vertex) {
+            return vertex->IsShellVertex() && !vertex->IsMarked2();
+        });
+    };
+
     // 1. A's wires on the wrong side of B go.
-    for (bool deletedSome = true; deletedSome;) {
+    for (bool deletedSome = wireLeft(a); deletedSome;) {
         deletedSome = false;
         GkTA<GkEdge*> edges(ctx);
         a->GetEdges(edges);
@@ -665,7 +678,7 @@ long GkMerge::ProcessWires(GkBooleanOperationType op)
     }
 
     // 2. B's wires on the right side of A are copied.
-    {
+    if (wireLeft(b)) {
         GkTA<GkEdge*> edges(ctx);
         b->GetEdges(edges);
         for (unsigned long i = 0; i < edges.GetSize(); ++i) {
@@ -688,6 +701,8 @@ long GkMerge::ProcessWires(GkBooleanOperationType op)
     // 3. and 4. Isolated vertices.
     for (int side = 0; side < 2; ++side) {
         GkBrep* brep = side == 0 ? a : b;
+        if (!isolatedLeft(brep))
+            continue;
         GkTA<GkVertex*> vertices(ctx);
         brep->GetVertices(vertices);
         for (unsigned long i = 0; i < vertices.GetSize(); ++i) {

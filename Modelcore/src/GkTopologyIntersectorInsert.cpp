@@ -25,7 +25,6 @@
 #include "GkFaceuse.h"
 #include "GkLoopuse.h"
 #include "GkObjDelete.h"
-#include "GkOwningTopology.h"
 #include "GkPointClass.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
@@ -592,26 +591,6 @@ bool my_hulls_apart(const GkExtent3d& a, double ma, const GkExtent3d& b, double 
            b.GetMax().y + gap < a.GetMin().y || a.GetMax().z + gap < b.GetMin().z || b.GetMax().z + gap < a.GetMin().z;
 }
 
-// Whether a child of a B-rep's list, walked in list order as GetAllAs
-// lists them, passes the test; the walk stops at the first that does.
-template <class T, class Test> bool my_any_listed(const GkOwningTopology* list, Test test)
-{
-    GkTopology* const head = list ? list->GetList() : nullptr;
-    if (!head)
-        return false;
-    unsigned long const count = list->GetSize();
-    unsigned long listed = 0;
-    GkTopology* e = head;
-    do {
-        if (test(static_cast<T*>(e)))
-            return true;
-        if (++listed > count)
-            return false;
-        e = e->GetNext();
-    } while (e && e != head);
-    return false;
-}
-
 // The faces, edges and vertices a B-rep lists.
 unsigned long my_listed_elements(const GkBrep& brep)
 {
@@ -672,11 +651,11 @@ long GkTopologyIntersector::IntersectInsertRelate()
             const int side = pass == 0 ? first : 1 - first;
             const GkBrep& brep = *breps[side];
             const GkContext& context = *brep.GetContext();
-            if (my_any_listed<GkVertex>(brep.GetVertexList(),
+            if (gkmg_AnyListed<GkVertex>(brep.GetVertexList(),
                                         [](const GkVertex* vertex) { return vertex->IsShellVertex() != 0; }))
                 return false;
             const bool laminaEdges = m_nLaminaEdgeMode == 1 || m_nLaminaEdgeMode == (side == 0 ? 2 : 3);
-            if (my_any_listed<GkEdge>(brep.GetEdgeList(), [&](GkEdge* edge) {
+            if (gkmg_AnyListed<GkEdge>(brep.GetEdgeList(), [&](GkEdge* edge) {
                     if ((laminaEdges && edge->IsLamina()) || (m_bWireEdges && edge->IsWire()))
                         return true;
                     const GkCurve* curve = edge->GetCurve();
