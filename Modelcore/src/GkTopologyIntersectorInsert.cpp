@@ -679,7 +679,10 @@ long GkTopologyIntersector::IntersectInsertRelate()
                     if ((laminaEdges && members[k]->IsLamina()) || (m_bWireEdges && members[k]->IsWire()))
                         return false;
             }
-            my_filed_faces(brep, filed[side]);
+            // Pairs need faces on both sides: with none on the side asked
+            // first, the second side's faces would pair with nothing.
+            if (pass == 0 || !filed[first].empty())
+                my_filed_faces(brep, filed[side]);
         }
         // As CheckIfHaveExistingSSI finds the pair, and as IIRSurfs then does
         // nothing: found, no curve, no curve type.
