@@ -256,11 +256,12 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
             return 1000;
         }
         if (op == GK_BOOLEAN_MERGE_SUBSET && ti.HasSubset()) {
-            GkTA<GkFace*> facesB(ctx);
-            b->GetFaces(facesB);
-            for (unsigned long i = 0; i < facesB.GetSize(); ++i)
-                if (!ti.IsInSubset(facesB[i]->GetSurfacePointer()))
-                    facesB[i]->Mark2();
+            // Marks change no list: B's faces are walked in place.
+            gkmg_AnyListed<GkFace>(b->GetFaceList(), [&ti](GkFace* face) {
+                if (!ti.IsInSubset(face->GetSurfacePointer()))
+                    face->Mark2();
+                return false;
+            });
         }
         if (!commonListed) {
             ti.GetCommonEdges(m_aCommonEdges, m_aOtherCommonEdges);
@@ -425,56 +426,62 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
         }
     }
 
-    // Faces of B away from the intersection.
-    {
-        GkTA<GkFace*> facesB(ctx);
-        b->GetFaces(facesB);
-        for (unsigned long i = 0; i < facesB.GetSize(); ++i) {
-            GkFace* face = facesB[i];
-            if (face->IsMarked2())
+    // Faces of B away from the intersection. The tests against A and the
+    // walks over B's faces set marks and change neither B's faces nor their
+    // list: the list is walked in place, for on a piece after piece merge B
+    // is the whole B-rep of the pieces, nearly all of it marked.
+    long awayStatus = 1000;
+    gkmg_AnyListed<GkFace>(b->GetFaceList(), [&](GkFace* face) {
+        if (face->IsMarked2())
+            return false;
+        GkTA<GkEdge*> edges(ctx);
+        face->GetEdges(edges);
+        GK_ASSERT(edges.GetSize() > 0);
+        GkRegion* region = nullptr;
+        for (unsigned long e = 0; e < edges.GetSize() && region == nullptr; ++e) {
+            if (edges[e]->GetCurve() == nullptr)
                 continue;
-            GkTA<GkEdge*> edges(ctx);
-            face->GetEdges(edges);
-            GK_ASSERT(edges.GetSize() > 0);
-            GkRegion* region = nullptr;
-            for (unsigned long e = 0; e < edges.GetSize() && region == nullptr; ++e) {
-                if (edges[e]->GetCurve() == nullptr)
+            GkVector3d point;
+            long const evaluated = edges[e]->GetCurve()->EvaluatePoint(
+                edges[e]->GetInterval().Evaluate(kOtherSampleFraction), point);
+            if (evaluated != 1000) {
+                GKMG_REPORT(evaluated);
+                awayStatus = evaluated;
+                return true;
+            }
+            GkPointClass pc;
+            {
+                GkEditFlagScope solvable(a, 0);
+                if (a->Point3DClassify(point, 1e-12, 0, pc) != 1000)
                     continue;
-                GkVector3d point;
-                status = edges[e]->GetCurve()->EvaluatePoint(edges[e]->GetInterval().Evaluate(kOtherSampleFraction),
-                                                             point);
-                if (status != 1000) {
-                    GKMG_REPORT(status);
-                    return status;
-                }
-                GkPointClass pc;
-                {
-                    GkEditFlagScope solvable(a, 0);
-                    if (a->Point3DClassify(point, 1e-12, 0, pc) != 1000)
-                        continue;
-                }
-                if (pc.m_lPointClass != GK_POINT_IN_REGION) {
-                    GKMG_REPORT(1001);
-                    return 1001;
-                }
-                region = static_cast<GkRegion*>(pc.m_pObject);
             }
-            if (region == nullptr)
-                continue;
-            pointClassified.Add(face);
-            status = collect(face);
-            if (status != 1000)
-                return status;
-            if (op == GK_BOOLEAN_SPLIT) {
-                my_add_piece(piecesB, countsB, set);
-                continue;
+            if (pc.m_lPointClass != GK_POINT_IN_REGION) {
+                GKMG_REPORT(1001);
+                awayStatus = 1001;
+                return true;
             }
-            if (op == GK_BOOLEAN_MERGE || op == GK_BOOLEAN_MERGE_SUBSET)
-                keepB.Append(set);
-            else
-                my_file(region->IsVoid(), op == GK_BOOLEAN_UNION ? 1 : 0, set, keepB, removeB);
+            region = static_cast<GkRegion*>(pc.m_pObject);
         }
-    }
+        if (region == nullptr)
+            return false;
+        pointClassified.Add(face);
+        long const collected = collect(face);
+        if (collected != 1000) {
+            awayStatus = collected;
+            return true;
+        }
+        if (op == GK_BOOLEAN_SPLIT) {
+            my_add_piece(piecesB, countsB, set);
+            return false;
+        }
+        if (op == GK_BOOLEAN_MERGE || op == GK_BOOLEAN_MERGE_SUBSET)
+            keepB.Append(set);
+        else
+            my_file(region->IsVoid(), op == GK_BOOLEAN_UNION ? 1 : 0, set, keepB, removeB);
+        return false;
+    });
+    if (awayStatus != 1000)
+        return awayStatus;
 
     if (!m_bCookieCutter && op != GK_BOOLEAN_MERGE_SUBSET) {
         status = ProcessWires(op);
