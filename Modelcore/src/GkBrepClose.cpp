@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -245,6 +246,40 @@ int my_net_box(GkSurface const* surface, GkExtent3d& box, GkTA<double>* uKnots =
     return 1;
 }
 
+// The edges a walk over many faces has met, each with the place it was
+// filed at. A short list is searched; past it the entries are hashed as
+// well, since on a large sheet every edge is met from both its faces and a
+// search per meeting grew with the square of the edges.
+class my_met_edges {
+public:
+    // The place the edge was filed at, or -1.
+    long Find(GkEdge const* edge) const
+    {
+        if (!m_index.empty()) {
+            auto const at = m_index.find(edge);
+            return at == m_index.end() ? -1 : (long)at->second;
+        }
+        for (std::size_t i = 0; i < m_edges.size(); ++i)
+            if (m_edges[i] == edge)
+                return (long)i;
+        return -1;
+    }
+    void Add(GkEdge const* edge)
+    {
+        m_edges.push_back(edge);
+        if (!m_index.empty())
+            m_index.emplace(edge, m_edges.size() - 1);
+        else if (m_edges.size() > kSearched)
+            for (std::size_t i = 0; i < m_edges.size(); ++i)
+                m_index.emplace(m_edges[i], i);
+    }
+
+private:
+    static constexpr std::size_t kSearched = 32;
+    std::vector<GkEdge const*> m_edges;
+    std::unordered_map<GkEdge const*, std::size_t> m_index;
+};
+
 // The edges' share of the bound: only B-spline edge curves (lines among
 // them) have boxes that are sure to hold them.
 // The boxes of edges already added: an edge shared by two flat faces is
@@ -254,17 +289,13 @@ struct my_edge_box {
     GkExtent3d box;
 };
 
-int my_add_edges(GkEdge* const* edges, unsigned long count, GkExtent3d& bound, std::vector<my_edge_box>& added)
+int my_add_edges(GkEdge* const* edges, unsigned long count, GkExtent3d& bound, std::vector<my_edge_box>& added,
+                 my_met_edges& met)
 {
     for (unsigned long i = 0; i < count; ++i) {
-        my_edge_box const* known = nullptr;
-        for (my_edge_box const& entry : added)
-            if (entry.edge == edges[i]) {
-                known = &entry;
-                break;
-            }
-        if (known) {
-            bound.Union(known->box, bound);
+        long const at = met.Find(edges[i]);
+        if (at >= 0) {
+            bound.Union(added[(std::size_t)at].box, bound);
             continue;
         }
         GkCurve* curve = edges[i]->GetCurve();
@@ -275,6 +306,7 @@ int my_add_edges(GkEdge* const* edges, unsigned long count, GkExtent3d& bound, s
             return 0;
         bound.Union(piece, bound);
         added.push_back(my_edge_box{edges[i], piece});
+        met.Add(edges[i]);
     }
     return 1;
 }
@@ -517,14 +549,13 @@ int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& 
     };
     GkTA<GkEdgeuse*> uses(context);
     // An edge met again (from its other face) was found bounding only them.
-    std::vector<GkEdge const*> bounding;
-    bounding.reserve(32);
+    my_met_edges bounding;
     for (unsigned long i = 0; i < faces.GetSize(); ++i) {
         GkEdge* const* list = nullptr;
         unsigned long count = 0;
         edgesOf(i, list, count);
         for (unsigned long k = 0; k < count; ++k) {
-            if (std::find(bounding.begin(), bounding.end(), list[k]) != bounding.end())
+            if (bounding.Find(list[k]) >= 0)
                 continue;
             uses.ReSet();
             list[k]->GetEdgeuses(uses);
@@ -532,7 +563,7 @@ int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& 
             for (unsigned long m = 0; m < uses.GetSize(); ++m)
                 if (!isMember(each[m]->GetFace()))
                     return 0;
-            bounding.push_back(list[k]);
+            bounding.Add(list[k]);
         }
     }
     GkFaceuse* outer = nullptr;
@@ -553,13 +584,14 @@ int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& 
         GkExtent3d bound;
         std::vector<my_edge_box> added;
         added.reserve(32);
+        my_met_edges met;
         for (unsigned long i = 0; i < faces.GetSize(); ++i) {
             GkSurface const* surface = faces[i]->GetSurfacePointer();
             if (surface->IsKindOf(GK_TYPE_PLANE)) {
                 GkEdge* const* list = nullptr;
                 unsigned long count = 0;
                 edgesOf(i, list, count);
-                if (!my_add_edges(list, count, bound, added))
+                if (!my_add_edges(list, count, bound, added, met))
                     return 0;
                 continue;
             }

@@ -4,6 +4,7 @@
 // Shared by the source files of the boolean engine.
 
 #include "GkBrep.h"
+#include "GkOwningTopology.h"
 
 // Holds a B-rep's editing flag at a value and restores the former value on
 // every exit: the topology solver refuses a B-rep under edit, so a solve
@@ -36,6 +37,28 @@ inline void GkSetMakeComposites(GkBrep* primary, GkBrep* other)
 {
     primary->SetMakeComposites(1);
     other->SetMakeComposites(1);
+}
+
+// Whether a child of one of a B-rep's lists, walked in list order as
+// GetAllAs lists them, passes the test; the walk stops at the first that
+// does. The questions the engine asks of every element of a large B-rep
+// are mostly answered no for all of them.
+template <class T, class Test> bool gkmg_AnyListed(const GkOwningTopology* list, Test test)
+{
+    GkTopology* const head = list ? list->GetList() : nullptr;
+    if (!head)
+        return false;
+    unsigned long const count = list->GetSize();
+    unsigned long listed = 0;
+    GkTopology* e = head;
+    do {
+        if (test(static_cast<T*>(e)))
+            return true;
+        if (++listed > count)
+            return false;
+        e = e->GetNext();
+    } while (e && e != head);
+    return false;
 }
 
 #endif

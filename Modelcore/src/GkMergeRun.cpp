@@ -188,7 +188,10 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
         countsB.ReSet();
         pointClassified.ReSet();
 
-        // Closing passes.
+        // Closing passes. The common elements the last pass listed still
+        // hold after it when it asked nothing to close, re-intersect or fill:
+        // only marks were set since, and the lists walk all of A.
+        bool commonListed = false;
         for (int pass = 0, changedPass = 1; pass < 10 && changedPass; ++pass) {
             changedPass = 0;
             unmarkAll();
@@ -198,6 +201,7 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
                 m_aOtherCommonEdges[i]->Mark2();
             }
             ti.GetCommonVertices(m_aCommonVertices, m_aOtherCommonVertices);
+            commonListed = true;
             GkTA<GkVertex*> openEnds(ctx);
             for (unsigned long i = 0; i < m_aCommonVertices.GetSize() && !changedPass; ++i) {
                 GkVertex* va = m_aCommonVertices[i];
@@ -216,6 +220,7 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
                     continue;
                 ti.m_bIntersectionsInserted = 0;
                 if (m_bManifold) {
+                    commonListed = false;
                     int changed = 0;
                     status = ti.CloseIntersectionLoop(va, changed);
                     if (status == 1000 && !changed)
@@ -232,6 +237,7 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
                 openEnds.Add(va);
             }
             if (!changedPass && openEnds.GetSize() >= 2 && m_bManifold) {
+                commonListed = false;
                 int changed = 0;
                 status = ti.FixGaps(openEnds, changed);
                 if (status != 1000) {
@@ -250,14 +256,17 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
             return 1000;
         }
         if (op == GK_BOOLEAN_MERGE_SUBSET && ti.HasSubset()) {
-            GkTA<GkFace*> facesB(ctx);
-            b->GetFaces(facesB);
-            for (unsigned long i = 0; i < facesB.GetSize(); ++i)
-                if (!ti.IsInSubset(facesB[i]->GetSurfacePointer()))
-                    facesB[i]->Mark2();
+            // Marks change no list: B's faces are walked in place.
+            gkmg_AnyListed<GkFace>(b->GetFaceList(), [&ti](GkFace* face) {
+                if (!ti.IsInSubset(face->GetSurfacePointer()))
+                    face->Mark2();
+                return false;
+            });
         }
-        ti.GetCommonEdges(m_aCommonEdges, m_aOtherCommonEdges);
-        ti.GetCommonVertices(m_aCommonVertices, m_aOtherCommonVertices);
+        if (!commonListed) {
+            ti.GetCommonEdges(m_aCommonEdges, m_aOtherCommonEdges);
+            ti.GetCommonVertices(m_aCommonVertices, m_aOtherCommonVertices);
+        }
 
         int restart = 0;
         for (unsigned long i = 0; i < m_aCommonEdges.GetSize() && !restart; ++i) {
@@ -379,17 +388,16 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
     }
 
     // Faces of A away from the intersection: one point test per face set.
-    {
+    // A merge keeps all of them, and nothing after this asks which were
+    // kept: A's faces are not walked for it (on a piece after piece merge A
+    // is the whole accumulated B-rep, and most of it lies away).
+    if (op != GK_BOOLEAN_MERGE && op != GK_BOOLEAN_MERGE_SUBSET) {
         GkTA<GkFace*> facesA(ctx);
         a->GetFaces(facesA);
         for (unsigned long i = 0; i < facesA.GetSize(); ++i) {
             GkFace* face = facesA[i];
             if (face->IsMarked2())
                 continue;
-            if (op == GK_BOOLEAN_MERGE || op == GK_BOOLEAN_MERGE_SUBSET) {
-                keepA.Add(face);
-                continue;
-            }
             GkTA<GkEdge*> edges(ctx);
             face->GetEdges(edges);
             if (edges.GetSize() == 0 || edges[0]->GetCurve() == nullptr) {
@@ -418,56 +426,62 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
         }
     }
 
-    // Faces of B away from the intersection.
-    {
-        GkTA<GkFace*> facesB(ctx);
-        b->GetFaces(facesB);
-        for (unsigned long i = 0; i < facesB.GetSize(); ++i) {
-            GkFace* face = facesB[i];
-            if (face->IsMarked2())
+    // Faces of B away from the intersection. The tests against A and the
+    // walks over B's faces set marks and change neither B's faces nor their
+    // list: the list is walked in place, for on a piece after piece merge B
+    // is the whole B-rep of the pieces, nearly all of it marked.
+    long awayStatus = 1000;
+    gkmg_AnyListed<GkFace>(b->GetFaceList(), [&](GkFace* face) {
+        if (face->IsMarked2())
+            return false;
+        GkTA<GkEdge*> edges(ctx);
+        face->GetEdges(edges);
+        GK_ASSERT(edges.GetSize() > 0);
+        GkRegion* region = nullptr;
+        for (unsigned long e = 0; e < edges.GetSize() && region == nullptr; ++e) {
+            if (edges[e]->GetCurve() == nullptr)
                 continue;
-            GkTA<GkEdge*> edges(ctx);
-            face->GetEdges(edges);
-            GK_ASSERT(edges.GetSize() > 0);
-            GkRegion* region = nullptr;
-            for (unsigned long e = 0; e < edges.GetSize() && region == nullptr; ++e) {
-                if (edges[e]->GetCurve() == nullptr)
+            GkVector3d point;
+            long const evaluated = edges[e]->GetCurve()->EvaluatePoint(
+                edges[e]->GetInterval().Evaluate(kOtherSampleFraction), point);
+            if (evaluated != 1000) {
+                GKMG_REPORT(evaluated);
+                awayStatus = evaluated;
+                return true;
+            }
+            GkPointClass pc;
+            {
+                GkEditFlagScope solvable(a, 0);
+                if (a->Point3DClassify(point, 1e-12, 0, pc) != 1000)
                     continue;
-                GkVector3d point;
-                status = edges[e]->GetCurve()->EvaluatePoint(edges[e]->GetInterval().Evaluate(kOtherSampleFraction),
-                                                             point);
-                if (status != 1000) {
-                    GKMG_REPORT(status);
-                    return status;
-                }
-                GkPointClass pc;
-                {
-                    GkEditFlagScope solvable(a, 0);
-                    if (a->Point3DClassify(point, 1e-12, 0, pc) != 1000)
-                        continue;
-                }
-                if (pc.m_lPointClass != GK_POINT_IN_REGION) {
-                    GKMG_REPORT(1001);
-                    return 1001;
-                }
-                region = static_cast<GkRegion*>(pc.m_pObject);
             }
-            if (region == nullptr)
-                continue;
-            pointClassified.Add(face);
-            status = collect(face);
-            if (status != 1000)
-                return status;
-            if (op == GK_BOOLEAN_SPLIT) {
-                my_add_piece(piecesB, countsB, set);
-                continue;
+            if (pc.m_lPointClass != GK_POINT_IN_REGION) {
+                GKMG_REPORT(1001);
+                awayStatus = 1001;
+                return true;
             }
-            if (op == GK_BOOLEAN_MERGE || op == GK_BOOLEAN_MERGE_SUBSET)
-                keepB.Append(set);
-            else
-                my_file(region->IsVoid(), op == GK_BOOLEAN_UNION ? 1 : 0, set, keepB, removeB);
+            region = static_cast<GkRegion*>(pc.m_pObject);
         }
-    }
+        if (region == nullptr)
+            return false;
+        pointClassified.Add(face);
+        long const collected = collect(face);
+        if (collected != 1000) {
+            awayStatus = collected;
+            return true;
+        }
+        if (op == GK_BOOLEAN_SPLIT) {
+            my_add_piece(piecesB, countsB, set);
+            return false;
+        }
+        if (op == GK_BOOLEAN_MERGE || op == GK_BOOLEAN_MERGE_SUBSET)
+            keepB.Append(set);
+        else
+            my_file(region->IsVoid(), op == GK_BOOLEAN_UNION ? 1 : 0, set, keepB, removeB);
+        return false;
+    });
+    if (awayStatus != 1000)
+        return awayStatus;
 
     if (!m_bCookieCutter && op != GK_BOOLEAN_MERGE_SUBSET) {
         status = ProcessWires(op);
@@ -622,8 +636,21 @@ long GkMerge::ProcessWires(GkBooleanOperationType op)
         return 1000;
     };
 
+    // The edges wireSide passes over at once, and the vertices the steps
+    // for isolated ones do: a B-rep with only those skips its step.
+    const auto wireLeft = [](const GkBrep* brep) {
+        return gkmg_AnyListed<GkEdge>(brep->GetEdgeList(), [](const GkEdge* edge) {
+            return edge->IsWire() && !edge->IsMarked2() && edge->GetCurve() != nullptr;
+        });
+    };
+    const auto isolatedLeft = [](const GkBrep* brep) {
+        return gkmg_AnyListed<GkVertex>(brep->GetVertexList(), [](const GkVertex* vertex) {
+            return vertex->IsShellVertex() && !vertex->IsMarked2();
+        });
+    };
+
     // 1. A's wires on the wrong side of B go.
-    for (bool deletedSome = true; deletedSome;) {
+    for (bool deletedSome = wireLeft(a); deletedSome;) {
         deletedSome = false;
         GkTA<GkEdge*> edges(ctx);
         a->GetEdges(edges);
@@ -658,7 +685,7 @@ long GkMerge::ProcessWires(GkBooleanOperationType op)
     }
 
     // 2. B's wires on the right side of A are copied.
-    {
+    if (wireLeft(b)) {
         GkTA<GkEdge*> edges(ctx);
         b->GetEdges(edges);
         for (unsigned long i = 0; i < edges.GetSize(); ++i) {
@@ -681,6 +708,8 @@ long GkMerge::ProcessWires(GkBooleanOperationType op)
     // 3. and 4. Isolated vertices.
     for (int side = 0; side < 2; ++side) {
         GkBrep* brep = side == 0 ? a : b;
+        if (!isolatedLeft(brep))
+            continue;
         GkTA<GkVertex*> vertices(ctx);
         brep->GetVertices(vertices);
         for (unsigned long i = 0; i < vertices.GetSize(); ++i) {

@@ -591,6 +591,15 @@ bool my_hulls_apart(const GkExtent3d& a, double ma, const GkExtent3d& b, double 
            b.GetMax().y + gap < a.GetMin().y || a.GetMax().z + gap < b.GetMin().z || b.GetMax().z + gap < a.GetMin().z;
 }
 
+// The faces, edges and vertices a B-rep lists.
+unsigned long my_listed_elements(const GkBrep& brep)
+{
+    unsigned long count = 0;
+    for (const GkOwningTopology* list : {brep.GetFaceList(), brep.GetEdgeList(), brep.GetVertexList()})
+        count += list ? list->GetSize() : 0;
+    return count;
+}
+
 // A face or composite face of a B-rep as its cache files it under its surface.
 struct my_filed_face {
     GkSurface* surface;
@@ -634,25 +643,25 @@ long GkTopologyIntersector::IntersectInsertRelate()
             return false;
         GkBrep* const breps[2] = {m_pBrep, m_pOther};
         std::vector<my_filed_face> filed[2];
-        for (int side = 0; side < 2; ++side) {
+        // Each side passes or fails its own tests, which ask nothing of the
+        // other side: the smaller is asked first, so that a small piece
+        // failing them (as by an open edge) spares the walk of a large one.
+        const int first = my_listed_elements(*breps[1]) < my_listed_elements(*breps[0]) ? 1 : 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            const int side = pass == 0 ? first : 1 - first;
             const GkBrep& brep = *breps[side];
             const GkContext& context = *brep.GetContext();
-            GkTA<GkVertex*> vertices(context);
-            brep.GetVertices(vertices);
-            for (unsigned long i = 0; i < vertices.GetSize(); ++i)
-                if (vertices[i]->IsShellVertex())
-                    return false;
+            if (gkmg_AnyListed<GkVertex>(brep.GetVertexList(),
+                                        [](const GkVertex* vertex) { return vertex->IsShellVertex() != 0; }))
+                return false;
             const bool laminaEdges = m_nLaminaEdgeMode == 1 || m_nLaminaEdgeMode == (side == 0 ? 2 : 3);
-            GkTA<GkEdge*> edges(context);
-            brep.GetEdges(edges);
-            for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-                GkEdge* edge = edges[i];
-                if ((laminaEdges && edge->IsLamina()) || (m_bWireEdges && edge->IsWire()))
-                    return false;
-                const GkCurve* curve = edge->GetCurve();
-                if (curve != nullptr && curve->GetOwner() == edge && edge->GetType() != GK_TYPE_EDGE)
-                    return false;
-            }
+            if (gkmg_AnyListed<GkEdge>(brep.GetEdgeList(), [&](GkEdge* edge) {
+                    if ((laminaEdges && edge->IsLamina()) || (m_bWireEdges && edge->IsWire()))
+                        return true;
+                    const GkCurve* curve = edge->GetCurve();
+                    return curve != nullptr && curve->GetOwner() == edge && edge->GetType() != GK_TYPE_EDGE;
+                }))
+                return false;
             // A composite's curve names the composite, whose members are
             // asked in its place.
             GkTA<GkCEdge*> composites(context);
@@ -670,7 +679,10 @@ long GkTopologyIntersector::IntersectInsertRelate()
                     if ((laminaEdges && members[k]->IsLamina()) || (m_bWireEdges && members[k]->IsWire()))
                         return false;
             }
-            my_filed_faces(brep, filed[side]);
+            // Pairs need faces on both sides: with none on the side asked
+            // first, the second side's faces would pair with nothing.
+            if (pass == 0 || !filed[first].empty())
+                my_filed_faces(brep, filed[side]);
         }
         // As CheckIfHaveExistingSSI finds the pair, and as IIRSurfs then does
         // nothing: found, no curve, no curve type.

@@ -20,86 +20,6 @@
 
 namespace {
 
-// The faces waiting on a walk's stack, for the walk to ask whether a face is
-// already there: open addressing over one block, so that a face going on and
-// off the stack costs no allocation. Removal shifts the probe run back, and
-// the set holds exactly what was put in and not taken out.
-class WaitingFaces {
-public:
-    bool Has(const GkFace* face) const
-    {
-        if (m_slots.empty())
-            return false;
-        for (std::size_t i = Home(face);; i = (i + 1) & m_mask) {
-            if (!m_slots[i])
-                return false;
-            if (m_slots[i] == face)
-                return true;
-        }
-    }
-    void Insert(const GkFace* face)
-    {
-        if (2 * (m_count + 1) > m_slots.size())
-            Grow();
-        std::size_t i = Home(face);
-        while (m_slots[i]) {
-            if (m_slots[i] == face)
-                return;
-            i = (i + 1) & m_mask;
-        }
-        m_slots[i] = face;
-        ++m_count;
-    }
-    void Erase(const GkFace* face)
-    {
-        if (m_slots.empty())
-            return;
-        std::size_t i = Home(face);
-        while (m_slots[i] != face) {
-            if (!m_slots[i])
-                return;
-            i = (i + 1) & m_mask;
-        }
-        m_slots[i] = nullptr;
-        --m_count;
-        // Entries after the hole whose probe passed through it move into it.
-        for (std::size_t j = (i + 1) & m_mask; m_slots[j]; j = (j + 1) & m_mask) {
-            std::size_t const home = Home(m_slots[j]);
-            bool const between = i <= j ? (home > i && home <= j) : (home > i || home <= j);
-            if (between)
-                continue;
-            m_slots[i] = m_slots[j];
-            m_slots[j] = nullptr;
-            i = j;
-        }
-    }
-
-private:
-    std::size_t Home(const GkFace* face) const
-    {
-        std::uint64_t h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(face));
-        h ^= h >> 29;
-        h *= 0x9e3779b97f4a7c15ULL;
-        return static_cast<std::size_t>(h >> 17) & m_mask;
-    }
-    void Grow()
-    {
-        std::vector<const GkFace*> old;
-        old.swap(m_slots);
-        std::size_t size = old.empty() ? 128 : 2 * old.size();
-        m_slots.assign(size, nullptr);
-        m_mask = size - 1;
-        m_count = 0;
-        for (const GkFace* face : old)
-            if (face)
-                Insert(face);
-    }
-
-    std::vector<const GkFace*> m_slots;
-    std::size_t m_mask = 0;
-    std::size_t m_count = 0;
-};
-
 // Hands each edge of a plain face's rings to visit, loop after loop in ring
 // order, repeats included, without gathering the list GetEdges makes: a walk
 // that skips the edges it has seen visits the same edges in the same order.
@@ -141,30 +61,24 @@ long GkTopologyTraverser::CollectFaces(GkFace* start, GkTA<GkFace*>& faces)
         return 1000;
     GkFace* sbuf[64];
     GkTA<GkFace*> stack(64, sbuf, 0);
-    stack.Add(start);
-    // A face waits on the stack at most once. On a large shell the stack
-    // holds a good part of the faces, and searching it for every neighbour
-    // made the walk quadratic; past a short stack the waiting faces are also
-    // kept in a set, which answers the same question.
-    const unsigned long kLinearSearchLimit = 32;
-    WaitingFaces waiting;
-    bool useSet = false;
-    GkTA<GkEdge*> edges(*start->GetContext());
     // The walk sets no new mark, so the context's mark stays the one to
     // compare with: read once, and marks read and set in place. A walk on a
     // large shell meets millions of marks.
     uint32_t const current = start->GetContext()->GetCurrentMark2();
     auto marked = [current](const GkTopology* t) { return t->GetMark2Word() == current; };
     auto mark = [current](GkTopology* t) { t->SetMark2Word(current); };
+    // A face is marked as it goes on the stack rather than as it comes off:
+    // a face waits there at most once and every face put there is collected,
+    // so the faces collected, their order and the marks left are the same,
+    // and a face met again while it waits is told by its mark, without a
+    // search of the stack.
+    stack.Add(start);
+    mark(start);
+    GkTA<GkEdge*> edges(*start->GetContext());
     while (stack.GetSize()) {
         GkFace* face = stack[stack.GetSize() - 1];
         stack.RemoveAt(stack.GetSize() - 1, 1);
-        if (useSet)
-            waiting.Erase(face);
-        if (marked(face))
-            continue;
         faces.Add(face);
-        mark(face);
         auto step = [&](GkEdge* edge) {
             if (marked(edge))
                 return;
@@ -190,17 +104,8 @@ long GkTopologyTraverser::CollectFaces(GkFace* start, GkTA<GkFace*>& faces)
                 GkEdgeuse* use = static_cast<GkEdgeuse*>(t);
                 GkFace* next = use->IsLoopEdgeuse() ? use->GetFace() : nullptr;
                 if (next && !marked(next)) {
-                    unsigned long at = 0;
-                    if (!(useSet ? waiting.Has(next) : stack.FindElement(next, at) != 0)) {
-                        stack.Add(next);
-                        if (useSet) {
-                            waiting.Insert(next);
-                        } else if (stack.GetSize() > kLinearSearchLimit) {
-                            useSet = true;
-                            for (unsigned long w = 0; w < stack.GetSize(); ++w)
-                                waiting.Insert(stack[w]);
-                        }
-                    }
+                    stack.Add(next);
+                    mark(next);
                 }
                 t = t->GetNext();
                 if (t == head || ++guard > edge->GetSize())
