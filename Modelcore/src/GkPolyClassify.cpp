@@ -572,6 +572,22 @@ long my_closest_filed(const GkPolyFace* face, const GkTA<GkPolyVertex*>& sources
     return 1000;
 }
 
+// Whether two segments, projected on a direction u as the spans a0-a1 and
+// b0-b1, leave a gap wider than reach times |u| (reach2 = reach * reach):
+// then no point of one lies within reach of a point of the other. A span
+// with a value that is not a number is never taken for a gap, nor a
+// direction so short that the squares below could lose their last digits.
+bool my_spans_apart(double a0, double a1, double b0, double b1, double reach2, double u2)
+{
+    if (!(a0 - a0 == 0.0 && a1 - a1 == 0.0 && b0 - b0 == 0.0 && b1 - b1 == 0.0 && u2 - u2 == 0.0) ||
+        !(u2 > 1e-200))
+        return false;
+    double const aLow = a0 < a1 ? a0 : a1, aHigh = a0 < a1 ? a1 : a0;
+    double const bLow = b0 < b1 ? b0 : b1, bHigh = b0 < b1 ? b1 : b0;
+    double const gap = bLow - aHigh > aLow - bHigh ? bLow - aHigh : aLow - bHigh;
+    return gap > 0.0 && gap * gap > reach2 * u2;
+}
+
 } // namespace
 
 void gkpoly_BridgeVertexAdded(GkPolyDeferredEdgeTree& deferred, GkPolyVertex* vertex)
@@ -1031,14 +1047,54 @@ long GkPolyFace::LineSegOnClassify(int classifyAll, GkLineSegClass& segment) con
         }
     }
 
-    // Edges crossed or overlapped by the segment.
+    // Edges crossed or overlapped by the segment. The intersection finds
+    // only points within limit of both the edge and the segment (each a
+    // point of one measured against a point of the other), so an edge whose
+    // end points leave a gap wider than limit to the segment's, projected on
+    // some direction, meets nothing and is passed by: most edges of a face
+    // that the segment's box meets lie wholly to one side of it, and two
+    // products prove that where the intersection would solve for the
+    // closest points. The directions are across the segment, within the
+    // plane it spans with the face's edge most oblique to it, and across
+    // each edge, within the plane it spans with the segment. The margin
+    // covers the rounding of both measures for coordinates of the size of
+    // the segment's and the face's corners.
+    auto larger = [](double size, const GkVector3d& p) {
+        double const x = std::fabs(p.x), y = std::fabs(p.y), z = std::fabs(p.z);
+        size = x > size ? x : size;
+        size = y > size ? y : size;
+        return z > size ? z : size;
+    };
+    double size = larger(larger(0.0, origin), end);
+    GkVector3d across(0.0, 0.0, 0.0);
+    double oblique = 0.0;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        const GkVector3d p = edges[i]->GetStartPoint();
+        size = larger(size, p);
+        const GkVector3d n = (edges[i]->GetEndPoint() - p) * vector;
+        double const n2 = n.LengthSquared();
+        if (n2 > oblique) {
+            oblique = n2;
+            across = n * vector;
+        }
+    }
+    double const margin = 1e-12 * (1.0 + size);
+    double const across2 = across.LengthSquared();
+    double const acrossOrigin = origin.Dot(across), acrossEnd = end.Dot(across);
+    auto apart = [&](const GkVector3d& p0, const GkVector3d& p1, double limit) {
+        double const reach2 = (limit + margin) * (limit + margin);
+        if (my_spans_apart(p0.Dot(across), p1.Dot(across), acrossOrigin, acrossEnd, reach2, across2))
+            return true;
+        const GkVector3d u = ((p1 - p0) * vector) * (p1 - p0);
+        return my_spans_apart(p0.Dot(u), p1.Dot(u), origin.Dot(u), end.Dot(u), reach2, u.LengthSquared());
+    };
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         GkPolyEdge* edge = edges[i];
         const double limit = edge->GetTolerance() + segmentTolerance;
         GkExtent3d box(edge->GetStartPoint());
         box.AddPoint3d(edge->GetEndPoint());
         box.ExpandAbsolute(limit);
-        if (box.AreDisjoint(query))
+        if (box.AreDisjoint(query) || apart(edge->GetStartPoint(), edge->GetEndPoint(), limit))
             continue;
         unsigned long count = 0;
         double e[2] = {0.0, 0.0}, s[2] = {0.0, 0.0}, d[2] = {0.0, 0.0};
