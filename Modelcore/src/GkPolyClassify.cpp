@@ -720,6 +720,21 @@ long GkPolyFace::EdgeLineSegOnClassify(const GkPolyEdge* edge, const GkVector3d&
         const GkVector3d d = G->GetEndPoint() - G->GetStartPoint();
         if (B.LengthSquared() < 1e-24 || d.LengthSquared() < 1e-24)
             continue;
+        // The sector from the edge round to its reverse is the half plane on
+        // the binormal's side: the sector test measures the direction's
+        // angle from the edge about their common normal, which lies within
+        // (0, pi) exactly when the direction has a part along the binormal.
+        // A direction well off the edge's line, at least a thousandth of a
+        // radian within the face's plane (a thousand times the test's own
+        // margins), is answered by that part's sign, which no rounding of
+        // the angles can change; one nearer the line is measured in full.
+        double const along = direction.Dot(B);
+        double const direction2 = direction.LengthSquared();
+        if (direction2 > 1e-20 && along * along > 1e-6 * direction2 * B.LengthSquared()) {
+            if (along > 0.0)
+                inside = 1;
+            continue;
+        }
         if (direction.IsInsideSector(d, B, -1.0 * d))
             inside = 1;
     }
