@@ -1083,10 +1083,19 @@ long GkPolyFace::LineSegOnClassify(int classifyAll, GkLineSegClass& segment) con
     double size = larger(larger(0.0, origin), end);
     GkVector3d across(0.0, 0.0, 0.0);
     double oblique = 0.0;
+    // The corners are read once for both walks (a face of more edges than
+    // the array holds reads them again).
+    double cornerBuffer[64][6];
+    bool const kept = edges.GetSize() <= 64;
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         const GkVector3d p = edges[i]->GetStartPoint();
+        const GkVector3d q = edges[i]->GetEndPoint();
+        if (kept) {
+            double* const c = cornerBuffer[i];
+            c[0] = p.x, c[1] = p.y, c[2] = p.z, c[3] = q.x, c[4] = q.y, c[5] = q.z;
+        }
         size = larger(size, p);
-        const GkVector3d n = (edges[i]->GetEndPoint() - p) * vector;
+        const GkVector3d n = (q - p) * vector;
         double const n2 = n.LengthSquared();
         if (n2 > oblique) {
             oblique = n2;
@@ -1106,10 +1115,13 @@ long GkPolyFace::LineSegOnClassify(int classifyAll, GkLineSegClass& segment) con
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         GkPolyEdge* edge = edges[i];
         const double limit = edge->GetTolerance() + segmentTolerance;
-        GkExtent3d box(edge->GetStartPoint());
-        box.AddPoint3d(edge->GetEndPoint());
+        const double* const c = cornerBuffer[kept ? i : 0];
+        const GkVector3d p0 = kept ? GkVector3d(c[0], c[1], c[2]) : edge->GetStartPoint();
+        const GkVector3d p1 = kept ? GkVector3d(c[3], c[4], c[5]) : edge->GetEndPoint();
+        GkExtent3d box(p0);
+        box.AddPoint3d(p1);
         box.ExpandAbsolute(limit);
-        if (box.AreDisjoint(query) || apart(edge->GetStartPoint(), edge->GetEndPoint(), limit))
+        if (box.AreDisjoint(query) || apart(p0, p1, limit))
             continue;
         unsigned long count = 0;
         double e[2] = {0.0, 0.0}, s[2] = {0.0, 0.0}, d[2] = {0.0, 0.0};
