@@ -724,10 +724,12 @@ long GkPolyFace::EdgeLineSegOnClassify(const GkPolyEdge* edge, const GkVector3d&
         // the binormal's side: the sector test measures the direction's
         // angle from the edge about their common normal, which lies within
         // (0, pi) exactly when the direction has a part along the binormal.
-        // A direction well off the edge's line, at least a thousandth of a
-        // radian within the face's plane (a thousand times the test's own
-        // margins), is answered by that part's sign, which no rounding of
-        // the angles can change; one nearer the line is measured in full.
+        // A direction whose part along the binormal exceeds a thousandth of
+        // its length makes an angle of more than a thousandth of a radian
+        // with the edge's line within the face's plane (a thousand times the
+        // test's own margins): it is answered by that part's sign, which no
+        // rounding of the angles can change. One nearer the line, or nearly
+        // along the face's normal, is measured in full.
         double const along = direction.Dot(B);
         double const direction2 = direction.LengthSquared();
         if (direction2 > 1e-20 && along * along > 1e-6 * direction2 * B.LengthSquared()) {
