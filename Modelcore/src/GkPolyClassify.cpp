@@ -1075,7 +1075,7 @@ long GkPolyFace::LineSegOnClassify(int classifyAll, GkLineSegClass& segment) con
     // plane it spans with the face's edge most oblique to it, and across
     // each edge, within the plane it spans with the segment. The margin
     // covers the rounding of both measures for coordinates of the size of
-    // the segment's and the face's corners.
+    // the segment's and the edges' ends.
     auto larger = [](double size, const GkVector3d& p) {
         double const x = std::fabs(p.x), y = std::fabs(p.y), z = std::fabs(p.z);
         size = x > size ? x : size;
@@ -1096,7 +1096,7 @@ long GkPolyFace::LineSegOnClassify(int classifyAll, GkLineSegClass& segment) con
             double* const c = cornerBuffer[i];
             c[0] = p.x, c[1] = p.y, c[2] = p.z, c[3] = q.x, c[4] = q.y, c[5] = q.z;
         }
-        size = larger(size, p);
+        size = larger(larger(size, p), q);
         const GkVector3d n = (q - p) * vector;
         double const n2 = n.LengthSquared();
         if (n2 > oblique) {
