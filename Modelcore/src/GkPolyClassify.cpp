@@ -572,6 +572,22 @@ long my_closest_filed(const GkPolyFace* face, const GkTA<GkPolyVertex*>& sources
     return 1000;
 }
 
+// Whether two segments, projected on a direction u as the spans a0-a1 and
+// b0-b1, leave a gap wider than reach times |u| (reach2 = reach * reach):
+// then no point of one lies within reach of a point of the other. A span
+// with a value that is not a number is never taken for a gap, nor a
+// direction so short that the squares below could lose their last digits.
+bool my_spans_apart(double a0, double a1, double b0, double b1, double reach2, double u2)
+{
+    if (!(a0 - a0 == 0.0 && a1 - a1 == 0.0 && b0 - b0 == 0.0 && b1 - b1 == 0.0 && u2 - u2 == 0.0) ||
+        !(u2 > 1e-200))
+        return false;
+    double const aLow = a0 < a1 ? a0 : a1, aHigh = a0 < a1 ? a1 : a0;
+    double const bLow = b0 < b1 ? b0 : b1, bHigh = b0 < b1 ? b1 : b0;
+    double const gap = bLow - aHigh > aLow - bHigh ? bLow - aHigh : aLow - bHigh;
+    return gap > 0.0 && gap * gap > reach2 * u2;
+}
+
 } // namespace
 
 void gkpoly_BridgeVertexAdded(GkPolyDeferredEdgeTree& deferred, GkPolyVertex* vertex)
@@ -704,6 +720,23 @@ long GkPolyFace::EdgeLineSegOnClassify(const GkPolyEdge* edge, const GkVector3d&
         const GkVector3d d = G->GetEndPoint() - G->GetStartPoint();
         if (B.LengthSquared() < 1e-24 || d.LengthSquared() < 1e-24)
             continue;
+        // The sector from the edge round to its reverse is the half plane on
+        // the binormal's side: the sector test measures the direction's
+        // angle from the edge about their common normal, which lies within
+        // (0, pi) exactly when the direction has a part along the binormal.
+        // A direction whose part along the binormal exceeds a thousandth of
+        // its length makes an angle of more than a thousandth of a radian
+        // with the edge's line within the face's plane (a thousand times the
+        // test's own margins): it is answered by that part's sign, which no
+        // rounding of the angles can change. One nearer the line, or nearly
+        // along the face's normal, is measured in full.
+        double const along = direction.Dot(B);
+        double const direction2 = direction.LengthSquared();
+        if (direction2 > 1e-20 && along * along > 1e-6 * direction2 * B.LengthSquared()) {
+            if (along > 0.0)
+                inside = 1;
+            continue;
+        }
         if (direction.IsInsideSector(d, B, -1.0 * d))
             inside = 1;
     }
@@ -1031,14 +1064,66 @@ long GkPolyFace::LineSegOnClassify(int classifyAll, GkLineSegClass& segment) con
         }
     }
 
-    // Edges crossed or overlapped by the segment.
+    // Edges crossed or overlapped by the segment. The intersection finds
+    // only points within limit of both the edge and the segment (each a
+    // point of one measured against a point of the other), so an edge whose
+    // end points leave a gap wider than limit to the segment's, projected on
+    // some direction, meets nothing and is passed by: most edges of a face
+    // that the segment's box meets lie wholly to one side of it, and two
+    // products prove that where the intersection would solve for the
+    // closest points. The directions are across the segment, within the
+    // plane it spans with the face's edge most oblique to it, and across
+    // each edge, within the plane it spans with the segment. The margin
+    // covers the rounding of both measures for coordinates of the size of
+    // the segment's and the edges' ends.
+    auto larger = [](double size, const GkVector3d& p) {
+        double const x = std::fabs(p.x), y = std::fabs(p.y), z = std::fabs(p.z);
+        size = x > size ? x : size;
+        size = y > size ? y : size;
+        return z > size ? z : size;
+    };
+    double size = larger(larger(0.0, origin), end);
+    GkVector3d across(0.0, 0.0, 0.0);
+    double oblique = 0.0;
+    // The corners are read once for both walks (a face of more edges than
+    // the array holds reads them again).
+    double cornerBuffer[64][6];
+    bool const kept = edges.GetSize() <= 64;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        const GkVector3d p = edges[i]->GetStartPoint();
+        const GkVector3d q = edges[i]->GetEndPoint();
+        if (kept) {
+            double* const c = cornerBuffer[i];
+            c[0] = p.x, c[1] = p.y, c[2] = p.z, c[3] = q.x, c[4] = q.y, c[5] = q.z;
+        }
+        size = larger(larger(size, p), q);
+        const GkVector3d n = (q - p) * vector;
+        double const n2 = n.LengthSquared();
+        if (n2 > oblique) {
+            oblique = n2;
+            across = n * vector;
+        }
+    }
+    double const margin = 1e-12 * (1.0 + size);
+    double const across2 = across.LengthSquared();
+    double const acrossOrigin = origin.Dot(across), acrossEnd = end.Dot(across);
+    auto apart = [&](const GkVector3d& p0, const GkVector3d& p1, double limit) {
+        double const reach2 = (limit + margin) * (limit + margin);
+        if (my_spans_apart(p0.Dot(across), p1.Dot(across), acrossOrigin, acrossEnd, reach2, across2))
+            return true;
+        const GkVector3d u = ((p1 - p0) * vector) * (p1 - p0);
+        return my_spans_apart(p0.Dot(u), p1.Dot(u), origin.Dot(u), end.Dot(u), reach2, u.LengthSquared());
+    };
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         GkPolyEdge* edge = edges[i];
         const double limit = edge->GetTolerance() + segmentTolerance;
-        GkExtent3d box(edge->GetStartPoint());
-        box.AddPoint3d(edge->GetEndPoint());
+        const double* const c = cornerBuffer[kept ? i : 0];
+        const GkVector3d p0 = kept ? GkVector3d(c[0], c[1], c[2]) : edge->GetStartPoint();
+        const GkVector3d p1 = kept ? GkVector3d(c[3], c[4], c[5]) : edge->GetEndPoint();
+        GkExtent3d box(p0);
+        box.AddPoint3d(p1);
         box.ExpandAbsolute(limit);
-        if (box.AreDisjoint(query))
+        if (box.AreDisjoint(query) || apart(p0, p1, limit))
             continue;
         unsigned long count = 0;
         double e[2] = {0.0, 0.0}, s[2] = {0.0, 0.0}, d[2] = {0.0, 0.0};
