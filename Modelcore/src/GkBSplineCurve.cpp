@@ -1912,6 +1912,15 @@ long GkBSplineCurve::my_GoverningPoints(const GkExtent1d& interval, long& first,
         last = n;
         return 1000;
     }
+    // One span (p + 1 points over 2p + 2 knots): both searches can only end
+    // in span p, so every point governs; the B-rep's cache bounds such edges
+    // by the hundred thousand at every rebuild.
+    qd_knotvector const* const kv = c->knotvector;
+    if (n == c->degree && c->degree >= 0 && kv && kv->knots && (long)kv->last == 2L * c->degree + 1) {
+        first = 0;
+        last = n;
+        return 1000;
+    }
     double const a = natural.ClampValue(interval.GetMin());
     double const b = natural.ClampValue(interval.GetMax());
     int i = 0, j = 0;

@@ -24,7 +24,11 @@
 #include "gkos_error.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
@@ -121,20 +125,84 @@ long my_add(GkTree* tree, const GkExtent3d& box, GkObject* object, GkNodeGeomTyp
     return status;
 }
 
-// What a tree was filed with, in filing order.
-struct GkFiledSequence {
+// What a tree was filed with, in filing order. Every filing of every build
+// is recorded while a reuse scope is open, a million a shell: the record is
+// a plain buffer whose append is a store and a count, not a call, and whose
+// compare reads the boxes' bounds in place.
+class GkFiledSequence {
+public:
     struct Entry {
         GkObject* object;
         GkNodeGeomType kind;
         GkExtent3d box;
     };
-    std::vector<Entry> entries;
 
-    void Add(GkObject* object, const GkExtent3d& box, GkNodeGeomType kind) { entries.push_back({object, kind, box}); }
-    int Same(std::size_t i, GkObject* object, const GkExtent3d& box, GkNodeGeomType kind) const;
-    std::size_t Size() const { return entries.size(); }
-    void Swap(GkFiledSequence& other) { entries.swap(other.entries); }
-    void Clear() { entries.clear(); }
+    GkFiledSequence() = default;
+    GkFiledSequence(const GkFiledSequence&) = delete;
+    GkFiledSequence& operator=(const GkFiledSequence&) = delete;
+
+    void Add(GkObject* object, const GkExtent3d& box, GkNodeGeomType kind)
+    {
+        if (m_size == m_capacity)
+            Grow(m_capacity ? 2 * m_capacity : 16);
+        new (m_entries.get() + m_size++) Entry{object, kind, box};
+    }
+    int Same(std::size_t i, GkObject* object, const GkExtent3d& box, GkNodeGeomType kind) const
+    {
+        Entry const& e = m_entries.get()[i];
+        return e.object == object && e.kind == kind && my_same_bits(e.box, box);
+    }
+    const Entry& operator[](std::size_t i) const { return m_entries.get()[i]; }
+    std::size_t Size() const { return m_size; }
+    std::size_t Capacity() const { return m_capacity; }
+    void Reserve(std::size_t count)
+    {
+        if (count > m_capacity)
+            Grow(count);
+    }
+    void Swap(GkFiledSequence& other)
+    {
+        m_entries.swap(other.m_entries);
+        std::swap(m_size, other.m_size);
+        std::swap(m_capacity, other.m_capacity);
+    }
+    void Clear() { m_size = 0; }
+
+private:
+    // The entries' bounds bit for bit, as a memcmp of the six would take them.
+    static int my_same_bits(const GkExtent3d& a, const GkExtent3d& b)
+    {
+        return my_bits(a.m_vMin.x) == my_bits(b.m_vMin.x) && my_bits(a.m_vMin.y) == my_bits(b.m_vMin.y) &&
+               my_bits(a.m_vMin.z) == my_bits(b.m_vMin.z) && my_bits(a.m_vMax.x) == my_bits(b.m_vMax.x) &&
+               my_bits(a.m_vMax.y) == my_bits(b.m_vMax.y) && my_bits(a.m_vMax.z) == my_bits(b.m_vMax.z);
+    }
+    static uint64_t my_bits(double x)
+    {
+        uint64_t b;
+        std::memcpy(&b, &x, sizeof b);
+        return b;
+    }
+    // Room only: an entry is made when it is added. The entries are plain
+    // values, copied as bytes.
+    static_assert(std::is_trivially_copyable<Entry>::value && std::is_trivially_destructible<Entry>::value,
+                  "filing entries are copied as bytes");
+    struct Release {
+        void operator()(Entry* room) const { std::free(room); }
+    };
+    void Grow(std::size_t capacity)
+    {
+        std::unique_ptr<Entry, Release> grown(static_cast<Entry*>(std::malloc(capacity * sizeof(Entry))));
+        if (!grown)
+            throw std::bad_alloc();
+        if (m_size)
+            std::memcpy(static_cast<void*>(grown.get()), m_entries.get(), m_size * sizeof(Entry));
+        m_entries.swap(grown);
+        m_capacity = capacity;
+    }
+
+    std::unique_ptr<Entry, Release> m_entries;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
 };
 
 int my_same_bits(const GkExtent3d& a, const GkExtent3d& b)
@@ -142,12 +210,6 @@ int my_same_bits(const GkExtent3d& a, const GkExtent3d& b)
     double const one[6] = {a.m_vMin.x, a.m_vMin.y, a.m_vMin.z, a.m_vMax.x, a.m_vMax.y, a.m_vMax.z};
     double const two[6] = {b.m_vMin.x, b.m_vMin.y, b.m_vMin.z, b.m_vMax.x, b.m_vMax.y, b.m_vMax.z};
     return std::memcmp(one, two, sizeof one) == 0;
-}
-
-int GkFiledSequence::Same(std::size_t i, GkObject* object, const GkExtent3d& box, GkNodeGeomType kind) const
-{
-    Entry const& e = entries[i];
-    return e.object == object && e.kind == kind && my_same_bits(e.box, box);
 }
 
 } // namespace
@@ -177,7 +239,7 @@ struct GkBrepTreeReuse::State {
     void Spare(int k, GkFiledSequence& done)
     {
         done.Clear();
-        if (done.entries.capacity() > spare[k].entries.capacity())
+        if (done.Capacity() > spare[k].Capacity())
             spare[k].Swap(done);
     }
 
@@ -248,7 +310,7 @@ private:
     {
         m_pKept = nullptr;
         for (std::size_t i = 0; i < m_uMatched; ++i) {
-            GkFiledSequence::Entry const& e = m_pRecord->entries[i];
+            GkFiledSequence::Entry const& e = (*m_pRecord)[i];
             long const status = m_pFresh->AddToSpatialTree(e.box, e.object, e.kind);
             if (status != 1000) {
                 GK_REPORT(status);
@@ -795,7 +857,7 @@ long GkBrepCache::BuildTrees()
                 continue;
             record[k].Swap(reuse->spare[k]);
             record[k].Clear();
-            record[k].entries.reserve(counts[k]);
+            record[k].Reserve(counts[k]);
         }
         for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
             GkExtent3d one(vertices[i]->GetPoint());
