@@ -266,9 +266,17 @@ void* GkMapPtrToPtr::GetValueAt(const void* key) const
     // in a map that is often empty: spare the hash and its division.
     if (m_nCount == 0)
         return nullptr;
-    unsigned long bucket;
-    GkAssociation* assoc = GetAssocAt(key, bucket);
-    return assoc ? assoc->value : nullptr;
+    // A filled map has a table, and a bucket whose bit is set a chain.
+    const unsigned long bucket = my_Bucket(key);
+    if (!my_bucket_used(m_pHashTable, m_nHashTableSize, bucket))
+        return nullptr;
+    const GkAssociation* assoc = m_pHashTable[bucket];
+    do {
+        if (assoc->key == key)
+            return assoc->value;
+        assoc = assoc->pNext;
+    } while (assoc);
+    return nullptr;
 }
 
 int GkMapPtrToPtr::Lookup(const void* key, void*& value) const
