@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -16,13 +17,17 @@ __MY_POSITION* my_start_position()
     return reinterpret_cast<__MY_POSITION*>(~static_cast<uintptr_t>(0));
 }
 
-// Emptied tables wait here for the next map that fills. A map whose last
-// association goes frees its table, and the per-face maps of a tessellation
-// are filled again at once: every refill cleared 4,096 buckets afresh (a
-// pass over 32 KB, and that much of the cache) where the table just given
-// back was still clear, since an empty map has no chains. Only tables known
-// to be clear (or cleared cheaply, see my_clear_named_buckets) and of at most
-// the default size are kept, a few per thread.
+// A table is its buckets followed by one bit per bucket, set exactly for the
+// buckets that hold a chain. A bucket whose bit is clear is never read, so a
+// new table clears only its bits (512 bytes for the default 4,096 buckets,
+// where clearing the buckets was a pass over 32 KB), a filled map is emptied
+// by clearing its bits, and a walk skips empty buckets 64 at a time: making,
+// emptying and walking a map cost what was filed rather than its bucket
+// count. The walk still visits the buckets in increasing order.
+//
+// Emptied tables wait here for the next map that fills, a few per thread, so
+// that maps emptied and filled again do not go back to the heap each time.
+// Only tables of at most the default size are kept.
 constexpr unsigned kSpareTables = 8;
 constexpr unsigned long kSpareTableMaxSize = 4096;
 
@@ -82,31 +87,71 @@ bool my_keep_spare_table(GkAssociation** table, unsigned long size)
     return true;
 }
 
-// Sets to null the bucket that the key of every record of the blocks names.
-// A chain starts at a record in use, in the bucket of its key, so this clears
-// the whole table; records not in use name some bucket or other (their key
-// is null from the block's making, or a former key), which costs nothing.
-// Refused, touching nothing, when the records outnumber half the buckets:
-// clearing the table whole is then as cheap.
-bool my_clear_named_buckets(const GkMapPtrToPtr& map, GkAssociation** table, GkPlex* blocks,
-                            unsigned long perBlock)
+constexpr unsigned long kBitsPerWord = 64;
+
+unsigned long my_bit_words(unsigned long size)
 {
-    const unsigned long size = map.GetHashTableSize();
-    unsigned long records = 0;
-    for (GkPlex* block = blocks; block; block = block->pNext) {
-        records += perBlock;
-        if (records > size / 2)
-            return false;
+    return size / kBitsPerWord + (size % kBitsPerWord != 0);
+}
+
+// The bits of a table of size buckets, which follow its buckets.
+uint64_t* my_bits(GkAssociation** table, unsigned long size)
+{
+    return reinterpret_cast<uint64_t*>(table + size);
+}
+
+bool my_bucket_used(GkAssociation** table, unsigned long size, unsigned long bucket)
+{
+    return (my_bits(table, size)[bucket / kBitsPerWord] >> (bucket % kBitsPerWord)) & 1u;
+}
+
+void my_mark_bucket(GkAssociation** table, unsigned long size, unsigned long bucket)
+{
+    my_bits(table, size)[bucket / kBitsPerWord] |= uint64_t(1) << (bucket % kBitsPerWord);
+}
+
+void my_unmark_bucket(GkAssociation** table, unsigned long size, unsigned long bucket)
+{
+    my_bits(table, size)[bucket / kBitsPerWord] &= ~(uint64_t(1) << (bucket % kBitsPerWord));
+}
+
+void my_clear_bits(GkAssociation** table, unsigned long size)
+{
+    std::memset(my_bits(table, size), 0, my_bit_words(size) * sizeof(uint64_t));
+}
+
+// The first used bucket at or after from, or size when there is none.
+unsigned long my_next_used_bucket(GkAssociation** table, unsigned long size, unsigned long from)
+{
+    if (from >= size)
+        return size;
+    const uint64_t* bits = my_bits(table, size);
+    const unsigned long words = my_bit_words(size);
+    unsigned long w = from / kBitsPerWord;
+    uint64_t word = bits[w] & (~uint64_t(0) << (from % kBitsPerWord));
+    while (!word) {
+        if (++w == words)
+            return size;
+        word = bits[w];
     }
-    const unsigned long mask = (size & (size - 1)) == 0 ? size - 1 : 0;
-    for (GkPlex* block = blocks; block; block = block->pNext) {
-        const GkAssociation* assoc = static_cast<const GkAssociation*>(block->data());
-        for (unsigned long i = 0; i < perBlock; ++i) {
-            const unsigned long hash = map.HashKey(assoc[i].key);
-            table[mask ? hash & mask : hash % size] = nullptr;
-        }
-    }
-    return true;
+    return w * kBitsPerWord + static_cast<unsigned long>(__builtin_ctzll(word));
+}
+
+// A table of size buckets with every bit clear (its buckets are not cleared).
+GkAssociation** my_new_table(unsigned long size, const GkMemPool* pool)
+{
+    GkAssociation** table = my_take_spare_table(size);
+    if (table)
+        return table;
+    const unsigned long words = my_bit_words(size);
+    unsigned long bytes = 0;
+    // A table that cannot be expressed is asked of the heap as such, which refuses it.
+    if (size > (ULONG_MAX - words * sizeof(uint64_t)) / sizeof(GkAssociation*))
+        return static_cast<GkAssociation**>(gkos_Calloc(size, sizeof(GkAssociation*), pool));
+    bytes = size * sizeof(GkAssociation*) + words * sizeof(uint64_t);
+    table = static_cast<GkAssociation**>(gkos_Malloc(bytes, pool));
+    my_clear_bits(table, size);
+    return table;
 }
 
 } // namespace
@@ -169,12 +214,9 @@ void GkMapPtrToPtr::InitHashTable(unsigned long size, int allocNow)
     // The new table is taken before the old one goes, so that an exhausted
     // heap leaves the map as it was.
     GkAssociation** fresh = nullptr;
-    if (allocNow) {
-        fresh = my_take_spare_table(size);
-        if (!fresh)
-            fresh = static_cast<GkAssociation**>(gkos_Calloc(size, sizeof(GkAssociation*), GetMemPool()));
-    }
-    // The map is empty, so the old table has no chains left.
+    if (allocNow)
+        fresh = my_new_table(size, GetMemPool());
+    // The map is empty, so the old table has no chains left and no bit set.
     if (m_pHashTable && !my_keep_spare_table(m_pHashTable, m_nHashTableSize))
         gkos_Free(m_pHashTable, GetMemPool());
     m_pHashTable = fresh;
@@ -190,7 +232,7 @@ unsigned long GkMapPtrToPtr::HashKey(const void* key) const
 GkAssociation* GkMapPtrToPtr::GetAssocAt(const void* key, unsigned long& bucket) const
 {
     bucket = my_Bucket(key);
-    if (!m_pHashTable)
+    if (!m_pHashTable || !my_bucket_used(m_pHashTable, m_nHashTableSize, bucket))
         return nullptr;
     for (GkAssociation* assoc = m_pHashTable[bucket]; assoc; assoc = assoc->pNext)
         if (assoc->key == key)
@@ -207,7 +249,12 @@ void*& GkMapPtrToPtr::operator[](void* key)
             InitHashTable(m_nHashTableSize, 1);
         assoc = NewAssoc();
         assoc->key = key;
-        assoc->pNext = m_pHashTable[bucket];
+        if (my_bucket_used(m_pHashTable, m_nHashTableSize, bucket)) {
+            assoc->pNext = m_pHashTable[bucket];
+        } else {
+            assoc->pNext = nullptr;
+            my_mark_bucket(m_pHashTable, m_nHashTableSize, bucket);
+        }
         m_pHashTable[bucket] = assoc;
     }
     return assoc->value;
@@ -219,9 +266,17 @@ void* GkMapPtrToPtr::GetValueAt(const void* key) const
     // in a map that is often empty: spare the hash and its division.
     if (m_nCount == 0)
         return nullptr;
-    unsigned long bucket;
-    GkAssociation* assoc = GetAssocAt(key, bucket);
-    return assoc ? assoc->value : nullptr;
+    // A filled map has a table, and a bucket whose bit is set a chain.
+    const unsigned long bucket = my_Bucket(key);
+    if (!my_bucket_used(m_pHashTable, m_nHashTableSize, bucket))
+        return nullptr;
+    const GkAssociation* assoc = m_pHashTable[bucket];
+    do {
+        if (assoc->key == key)
+            return assoc->value;
+        assoc = assoc->pNext;
+    } while (assoc);
+    return nullptr;
 }
 
 int GkMapPtrToPtr::Lookup(const void* key, void*& value) const
@@ -238,10 +293,16 @@ int GkMapPtrToPtr::RemoveKey(const void* key)
 {
     if (!m_pHashTable)
         return 0;
-    GkAssociation** link = &m_pHashTable[my_Bucket(key)];
+    const unsigned long bucket = my_Bucket(key);
+    if (!my_bucket_used(m_pHashTable, m_nHashTableSize, bucket))
+        return 0;
+    GkAssociation** link = &m_pHashTable[bucket];
     for (GkAssociation* assoc = *link; assoc; assoc = *link) {
         if (assoc->key == key) {
             *link = assoc->pNext;
+            if (!m_pHashTable[bucket])
+                my_unmark_bucket(m_pHashTable, m_nHashTableSize, bucket);
+            // Last: the map may release its table once empty.
             FreeAssoc(assoc);
             return 1;
         }
@@ -253,13 +314,15 @@ int GkMapPtrToPtr::RemoveKey(const void* key)
 void GkMapPtrToPtr::RemoveAll()
 {
     if (m_pHashTable) {
-        // Without associations every bucket is null, and a few are cleared
-        // cheaply: the table can then serve again as it is.
-        const unsigned long perBlock = m_nBlockSize ? m_nBlockSize : 1;
-        if (!(my_spare_table_room(m_nHashTableSize) &&
-              (m_nCount == 0 || my_clear_named_buckets(*this, m_pHashTable, m_pBlocks, perBlock)) &&
-              my_keep_spare_table(m_pHashTable, m_nHashTableSize)))
+        // Without associations no bit is set; otherwise clearing the bits
+        // empties the table, which can then serve again.
+        if (my_spare_table_room(m_nHashTableSize)) {
+            if (m_nCount != 0)
+                my_clear_bits(m_pHashTable, m_nHashTableSize);
+            my_keep_spare_table(m_pHashTable, m_nHashTableSize);
+        } else {
             gkos_Free(m_pHashTable, GetMemPool());
+        }
         m_pHashTable = nullptr;
     }
     m_nCount = 0;
@@ -323,7 +386,8 @@ void GkMapPtrToPtr::GetNextAssoc(__MY_POSITION*& pos, void*& key, void*& value) 
     }
     GkAssociation* assoc = nullptr;
     if (pos == my_start_position()) {
-        for (unsigned long b = 0; b < m_nHashTableSize && !assoc; ++b)
+        const unsigned long b = my_next_used_bucket(m_pHashTable, m_nHashTableSize, 0);
+        if (b < m_nHashTableSize)
             assoc = m_pHashTable[b];
         GK_ASSERT(assoc != nullptr);
         if (!assoc) {
@@ -336,12 +400,9 @@ void GkMapPtrToPtr::GetNextAssoc(__MY_POSITION*& pos, void*& key, void*& value) 
 
     GkAssociation* next = assoc->pNext;
     if (!next) {
-        for (unsigned long b = my_Bucket(assoc->key) + 1; b < m_nHashTableSize; ++b) {
-            if (m_pHashTable[b]) {
-                next = m_pHashTable[b];
-                break;
-            }
-        }
+        const unsigned long b = my_next_used_bucket(m_pHashTable, m_nHashTableSize, my_Bucket(assoc->key) + 1);
+        if (b < m_nHashTableSize)
+            next = m_pHashTable[b];
     }
     pos = reinterpret_cast<__MY_POSITION*>(next);
     key = assoc->key;

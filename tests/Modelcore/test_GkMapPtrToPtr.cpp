@@ -270,6 +270,42 @@ TEST_F(MapTest, TablesGivenBackServeLaterMapsEmpty)
     }
 }
 
+TEST_F(MapTest, WalkVisitsBucketsInOrderAcrossWordsOfBuckets)
+{
+    // Keys in buckets on both sides of multiples of 64, in the last bucket
+    // of the default table, and a bucket emptied by removal, for table sizes
+    // that are and are not multiples of 64. The walk goes by increasing
+    // bucket, newest key first.
+    struct Case {
+        unsigned long buckets;
+        std::vector<uintptr_t> expected;
+    };
+    const uintptr_t keys[] = {0x3f0, 0x400, 0x7f0, 0x800, 0xfff0, 0x10, 0x1010, 0x640};
+    const Case cases[] = {
+        {4096, {0x10, 0x3f0, 0x400, 0x7f0, 0x800, 0x1010, 0xfff0}},
+        {100, {0x10, 0x7f0, 0x800, 0x1010, 0x3f0, 0x400, 0xfff0}},
+        {65, {0xfff0, 0x10, 0x1010, 0x7f0, 0x800, 0x3f0, 0x400}},
+        {1, {0x1010, 0x10, 0xfff0, 0x800, 0x7f0, 0x400, 0x3f0}},
+    };
+    for (const Case& c : cases) {
+        GkMapPtrToPtr map(3, &ctx);
+        map.InitHashTable(c.buckets, 0);
+        for (uintptr_t k : keys)
+            map.SetAt(P(k), P(k + 1));
+        EXPECT_EQ(1, map.RemoveKey(P(0x640)));
+        EXPECT_EQ(c.expected, Keys(map)) << c.buckets;
+        for (uintptr_t k : c.expected)
+            EXPECT_EQ(P(k + 1), map.GetValueAt(P(k))) << c.buckets;
+        EXPECT_EQ(nullptr, map.GetValueAt(P(0x640))) << c.buckets;
+        EXPECT_EQ(0, map.RemoveKey(P(0x640))) << c.buckets;
+        GkTA<void*> values(ctx);
+        map.GetAllValues(values);
+        ASSERT_EQ(c.expected.size(), values.GetSize()) << c.buckets;
+        for (unsigned long i = 0; i < values.GetSize(); ++i)
+            EXPECT_EQ(P(c.expected[i] + 1), values[i]) << c.buckets;
+    }
+}
+
 TEST_F(MapTest, BreachedLimitsAreReportedAndSafe)
 {
     ReportCapture cap;
