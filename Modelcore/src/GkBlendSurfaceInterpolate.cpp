@@ -163,11 +163,16 @@ struct my_interval_memo {
     int turned = -1;
 };
 
-// The sections' points at one parameter of the stations, evaluated when
-// first asked.
+// A section's point at one parameter, evaluated when first asked.
+struct my_section_slot {
+    GkVector3d value;
+    bool known = false;
+};
+
+// The sections' points at one parameter of the stations: one block of a
+// slot per section rather than a list of points and a list of flags.
 struct my_section_points {
-    std::vector<GkVector3d> values;
-    std::vector<char> known;
+    std::unique_ptr<my_section_slot[]> slots;
 };
 
 } // namespace
@@ -321,24 +326,23 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
     // The entry of a parameter is looked up once for all the sections read
     // there (the map's entries stay where they are as it grows).
     std::unordered_map<uint64_t, my_section_points> sectionPoints;
-    auto const section_points_at = [&](double t) -> my_section_points& {
+    auto const section_points_at = [&](double t) -> my_section_slot* {
         uint64_t key;
         std::memcpy(&key, &t, sizeof key);
         my_section_points& at = sectionPoints[key];
-        if (at.known.empty()) {
-            at.values.assign(n, GkVector3d(0.0, 0.0, 0.0));
-            at.known.assign(n, 0);
-        }
-        return at;
+        if (!at.slots)
+            at.slots.reset(new my_section_slot[n]);
+        return at.slots.get();
     };
-    auto const section_point = [&](my_section_points& at, double t, unsigned long j, GkVector3d& P) -> long {
-        if (!at.known[j]) {
-            long const evaluated = sections[j]->Get3DCurve()->EvaluatePoint(domains[j].Evaluate(t), at.values[j]);
+    auto const section_point = [&](my_section_slot* at, double t, unsigned long j, GkVector3d& P) -> long {
+        my_section_slot& slot = at[j];
+        if (!slot.known) {
+            long const evaluated = sections[j]->Get3DCurve()->EvaluatePoint(domains[j].Evaluate(t), slot.value);
             if (evaluated != 1000)
                 return evaluated;
-            at.known[j] = 1;
+            slot.known = true;
         }
-        P = at.values[j];
+        P = slot.value;
         return 1000;
     };
     // The blend points of a station, one per section: the first station
@@ -411,13 +415,13 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
             }
             GkBlendCurveType type = GK_BLEND_CURVE_BLEND_THROUGH;
             double railParameter = firstRailInterval.Evaluate(t);
-            my_section_points* stationPoints = spineCurve ? nullptr : &section_points_at(t);
+            my_section_slot* const stationPoints = spineCurve ? nullptr : section_points_at(t);
             for (unsigned long j = 0; j < n; ++j) {
                 GkBlendSection const& section = *sections[j];
                 GkBSplineCurve const* c = section.Get3DCurve();
                 double const s = spineCurve ? cuts[j] : domains[j].Evaluate(t);
                 GkVector3d P;
-                status = spineCurve ? c->EvaluatePoint(s, P) : section_point(*stationPoints, t, j, P);
+                status = spineCurve ? c->EvaluatePoint(s, P) : section_point(stationPoints, t, j, P);
                 if (status != 1000) {
                     GKBLEND_REPORT(status);
                     return status;
@@ -691,15 +695,17 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
                 }
                 return isos[j].get();
             };
+            // The iso curves share the skin's knots across the stations:
+            // their basis at a sample is made once. One record serves the
+            // pass, remade at each sample, so its knot list is not taken
+            // anew for every sample; the knot classes hold for the pass.
+            my_shared_point_basis shared;
             for (size_t i = 0; i + 1 < stations.size(); ++i) {
                 double const ta = stations[i], tb = stations[i + 1];
                 bool split = !turned.empty() && turned[i];
                 for (int q = 1; q <= 3 && !split; ++q) {
                     double const t = ta + (tb - ta) * q / 4.0;
-                    // The iso curves share the skin's knots across the
-                    // stations: their basis at the sample is made once.
-                    my_shared_point_basis shared;
-                    my_section_points& samplePoints = section_points_at(t);
+                    my_section_slot* const samplePoints = section_points_at(t);
                     for (unsigned long j = 0; j < n && !split; ++j) {
                         GkVector3d P;
                         status = section_point(samplePoints, t, j, P);
