@@ -201,12 +201,37 @@ long GkPrimitiveCreation::CreateBox(double lengthX, double lengthY, double lengt
             lengths[k] = -lengths[k];
         }
 
+    GkContext const& context = *brep->GetContext();
+    // The sewing after the vertex and edge sweeps meets only what they made
+    // when the B-rep held nothing before: one edge, then one face of four
+    // edges, whose vertices lie apart, and whose vertices lie off the edges
+    // they do not bound, by far more than the sewing's reach (the tolerance
+    // and the vertices', which are the B-rep's). It finds nothing to glue,
+    // squeeze or split there, and the face lies in the one region, so nothing
+    // of it is kept; the face sweep's sewing reads the whole B-rep again.
+    int sewEarlySweeps = 1;
+    {
+        GkTA<GkVertex*> held(context);
+        GkTA<GkEdge*> heldEdges(context);
+        GkTA<GkFace*> heldFaces(context);
+        brep->GetVertices(held);
+        brep->GetEdges(heldEdges);
+        brep->GetFaces(heldFaces);
+        double const T = brep->GetTolerance();
+        GkVector3d const a = lengths[0] * axes[0], b = lengths[1] * axes[1];
+        double const la = a.Length(), lb = b.Length();
+        double const far = 1e3 * T;
+        if (!held.GetSize() && !heldEdges.GetSize() && !heldFaces.GetSize() && T > 0.0 && la < 1e300 &&
+            lb < 1e300 && la > far && lb > far && (a + b).Length() > far && (a - b).Length() > far &&
+            (a * b).Length() > far * std::fmax(la, lb))
+            sewEarlySweeps = 0;
+    }
+
     GkShell* shell = nullptr;
     GkVertex* vertex = nullptr;
     GKPRIM_CHECK(brep->MakeShellVertex(m_pRegion, origin, shell, vertex));
     if (!vertex)
         GKPRIM_FAIL(1006);
-    GkContext const& context = *brep->GetContext();
 
     GkTA<GkVertex*> vertices(context);
     vertices.Add(vertex);
@@ -214,6 +239,7 @@ long GkPrimitiveCreation::CreateBox(double lengthX, double lengthY, double lengt
     {
         GkTranslationalSweepGeometry geometry(lengths[0] * axes[0]);
         GkTopologySweep sweep(geometry, 1, 0, 0, 0, 0, 0);
+        sweep.SetDoSewing(sewEarlySweeps);
         GKPRIM_CHECK(sweep.DoSweep(brep, m_pRegion, nullptr, nullptr, &vertices, nullptr, nullptr, nullptr));
         edge = sweep.GetToHigher(vertices[0]);
     }
@@ -225,6 +251,7 @@ long GkPrimitiveCreation::CreateBox(double lengthX, double lengthY, double lengt
     {
         GkTranslationalSweepGeometry geometry(lengths[1] * axes[1]);
         GkTopologySweep sweep(geometry, 1, 0, 0, 0, 0, 0);
+        sweep.SetDoSewing(sewEarlySweeps);
         GKPRIM_CHECK(sweep.DoSweep(brep, m_pRegion, nullptr, &edges, nullptr, nullptr, nullptr, nullptr));
         face = sweep.GetToHigher(edges[0]);
     }
