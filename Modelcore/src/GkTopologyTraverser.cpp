@@ -23,7 +23,8 @@ namespace {
 // Hands each edge of a plain face's rings to visit, loop after loop in ring
 // order, repeats included, without gathering the list GetEdges makes: a walk
 // that skips the edges it has seen visits the same edges in the same order.
-// false for a face of another kind, which lists its edges itself.
+// false for a face of another kind, which lists its edges itself. The ring's
+// loopuse goes with each edge.
 const unsigned long kFaceRingSteps = 100000;
 
 template <class Visit> bool my_visit_face_edges(const GkFace& face, Visit visit)
@@ -31,24 +32,46 @@ template <class Visit> bool my_visit_face_edges(const GkFace& face, Visit visit)
     if (typeid(face) != typeid(GkFace))
         return false;
     GkFaceuse* upward = face.GetUpwardFaceuse();
-    GkLoopuse* loopuseBuffer[16];
-    GkTA<GkLoopuse*> loopuses(16, loopuseBuffer, 0);
-    if (upward)
-        upward->GetLoopuses(loopuses);
-    for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
-        const GkLoopuse* use = loopuses[l];
+    auto ring = [&visit](const GkLoopuse* use) {
         if (use->IsVertexLoopuse())
-            continue;
+            return;
         GkEdgeuse* const first = use->GetFirstEdgeuse();
         GkEdgeuse* e = first;
         for (unsigned long step = 0; e && step <= kFaceRingSteps; ++step) {
             if (GkEdge* edge = e->GetEdge())
-                visit(edge);
+                visit(edge, use);
             e = e->GetCCWEdgeuse();
             if (e == first)
                 break;
         }
+    };
+    GkTopology* const head = upward ? upward->GetList() : nullptr;
+    if (!head)
+        return true;
+    // A sound loop list, no longer than its count, is walked in place: the
+    // loops come in the order GetLoopuses lists them. A broken one goes
+    // through GetLoopuses, which reports it.
+    unsigned long const count = upward->GetSize();
+    unsigned long listed = 0;
+    GkTopology* t = head;
+    do {
+        if (++listed > count)
+            break;
+        t = t->GetNext();
+    } while (t && t != head);
+    if (listed <= count) {
+        t = head;
+        do {
+            ring(static_cast<const GkLoopuse*>(t));
+            t = t->GetNext();
+        } while (t && t != head);
+        return true;
     }
+    GkLoopuse* loopuseBuffer[16];
+    GkTA<GkLoopuse*> loopuses(16, loopuseBuffer, 0);
+    upward->GetLoopuses(loopuses);
+    for (unsigned long l = 0; l < loopuses.GetSize(); ++l)
+        ring(loopuses[l]);
     return true;
 }
 
@@ -75,13 +98,39 @@ long GkTopologyTraverser::CollectFaces(GkFace* start, GkTA<GkFace*>& faces)
     stack.Add(start);
     mark(start);
     GkTA<GkEdge*> edges(*start->GetContext());
+    // The loopuses whose edgeuses lead to a face already marked: the ring
+    // being walked and its mate. An edgeuse of theirs would add nothing, so
+    // it is passed over without asking for its face. Marks are only set
+    // during the walk, so a face found marked stays so.
+    GkLoopuse const* ring = nullptr;
+    void const* own[2] = {nullptr, nullptr};
+    auto ownFace = [](GkLoopuse const* loopuse) -> GkFace* {
+        GkFaceuse* faceuse = loopuse ? loopuse->GetFaceuse() : nullptr;
+        return faceuse ? faceuse->GetFace() : nullptr;
+    };
+    auto enter = [&](GkLoopuse const* loopuse) {
+        if (loopuse == ring)
+            return;
+        ring = loopuse;
+        own[0] = own[1] = nullptr;
+        if (!loopuse)
+            return;
+        GkFace* f = ownFace(loopuse);
+        if (f && marked(f))
+            own[0] = loopuse;
+        GkLoopuse* mate = loopuse->GetOtherLoopuse();
+        GkFace* g = ownFace(mate);
+        if (g && marked(g))
+            own[1] = mate;
+    };
     while (stack.GetSize()) {
         GkFace* face = stack[stack.GetSize() - 1];
         stack.RemoveAt(stack.GetSize() - 1, 1);
         faces.Add(face);
-        auto step = [&](GkEdge* edge) {
+        auto step = [&](GkEdge* edge, GkLoopuse const* from) {
             if (marked(edge))
                 return;
+            enter(from);
             mark(edge);
             // Both ends: the vertex of the primary use, then that of its mate.
             GkEdgeuse* primary = edge->GetPrimaryEdgeuse();
@@ -102,7 +151,9 @@ long GkTopologyTraverser::CollectFaces(GkFace* start, GkTA<GkFace*>& faces)
             GkTopology* t = head;
             for (unsigned long guard = 0; t;) {
                 GkEdgeuse* use = static_cast<GkEdgeuse*>(t);
-                GkFace* next = use->IsLoopEdgeuse() ? use->GetFace() : nullptr;
+                void const* const user = use->GetUser();
+                bool const known = user && (user == own[0] || user == own[1]);
+                GkFace* next = !known && use->IsLoopEdgeuse() ? use->GetFace() : nullptr;
                 if (next && !marked(next)) {
                     stack.Add(next);
                     mark(next);
@@ -116,7 +167,7 @@ long GkTopologyTraverser::CollectFaces(GkFace* start, GkTA<GkFace*>& faces)
             edges.ReSet();
             face->GetEdges(edges);
             for (unsigned long i = 0; i < edges.GetSize(); ++i)
-                step(edges[i]);
+                step(edges[i], nullptr);
         }
     }
     return 1000;
