@@ -687,11 +687,11 @@ private:
     static void my_cut(unsigned long degree, std::vector<double>& knots, std::vector<double>& rows,
                        unsigned long dim);
 
-    // The patch at stack cut at s - half and s + half across u and across v
-    // (cuts within reach of the ends left out), the pieces laid on the stack
-    // from its start; their number.
+    // The piece at from cut at s - half and s + half across u (inU) or v
+    // (cuts within reach of the ends left out), the pieces laid out from
+    // from itself; their number.
     template <unsigned long A, unsigned long B>
-    static unsigned long my_cut_about(double* stack, double su, double sv, double half, unsigned long a,
+    static unsigned long my_cut_about(double* from, double s, double half, bool inU, unsigned long a,
                                       unsigned long b);
 
     MySkinRows& m_rRows;
@@ -699,6 +699,8 @@ private:
     unsigned long m_lDu = 0, m_lDv = 0;
     std::unique_ptr<double[]> m_sPatches; // patch after patch, (du + 1) x (dv + 1) weighted points
     std::vector<double> m_sBoxes;   // each patch's box in space, low then high
+    std::vector<double> m_sRowBoxes; // the box of each row of patches along v, low then high
+    unsigned long m_lRowLength = 0;  // the patches of a row
     std::vector<double> m_sDomains; // each patch's parameters, u low, u high, v low, v high
     double m_dScale = 1.0;          // the largest coordinate, at least 1
     std::unique_ptr<double[]> m_sStack; // kMyStackDepth patches
@@ -830,6 +832,22 @@ bool MySkinPatches::Build()
             std::copy(lo, lo + 3, &m_sBoxes[6 * q]);
             std::copy(hi, hi + 3, &m_sBoxes[6 * q + 3]);
         }
+    m_sRowBoxes.resize(uPatches * 6);
+    for (unsigned long pi = 0; pi < uPatches; ++pi) {
+        double* row = &m_sRowBoxes[6 * pi];
+        for (int d = 0; d < 3; ++d) {
+            row[d] = 1e300;
+            row[3 + d] = -1e300;
+        }
+        for (unsigned long pj = 0; pj < vPatches; ++pj) {
+            double const* box = &m_sBoxes[6 * (pi * vPatches + pj)];
+            for (int d = 0; d < 3; ++d) {
+                row[d] = std::min(row[d], box[d]);
+                row[3 + d] = std::max(row[3 + d], box[3 + d]);
+            }
+        }
+    }
+    m_lRowLength = vPatches;
     m_dScale = scale;
     m_sStack.reset(new double[kMyStackDepth * (du + 1) * (dv + 1) * 4]);
     return true;
@@ -873,52 +891,27 @@ void my_split_net(const double* from, double t, bool inU, unsigned long a, unsig
 } // namespace
 
 template <unsigned long A, unsigned long B>
-unsigned long MySkinPatches::my_cut_about(double* stack, double su, double sv, double half, unsigned long a,
+unsigned long MySkinPatches::my_cut_about(double* from, double s, double half, bool inU, unsigned long a,
                                           unsigned long b)
 {
     unsigned long const size = a * b * 4;
-    // The cuts across one direction, the low then the high, as fractions of
-    // what is left of the piece after the one before.
-    auto cuts = [half](double s, double* at) {
-        unsigned long n = 0;
-        double const lowCut = s - half, highCut = s + half;
-        if (lowCut > 1e-3)
-            at[n++] = lowCut;
-        if (highCut < 1.0 - 1e-3)
-            at[n++] = highCut;
-        return n;
-    };
-    double uc[2], vc[2];
-    unsigned long const nu = cuts(su, uc), nv = cuts(sv, vc);
-    // Across u: the piece at the top is split, its tail moved up a place.
+    // The cuts, the low then the high, as fractions of what is left of the
+    // piece after the one before: the last piece is split, its tail laid in
+    // the next place.
+    double at[2];
+    unsigned long n = 0;
+    double const lowCut = s - half, highCut = s + half;
+    if (lowCut > 1e-3)
+        at[n++] = lowCut;
+    if (highCut < 1.0 - 1e-3)
+        at[n++] = highCut;
     unsigned long count = 1;
     double done = 0.0;
-    for (unsigned long k = 0; k < nu; ++k) {
-        double* piece = stack + (count - 1) * size;
-        my_split_net<A, B>(piece, (uc[k] - done) / (1.0 - done), true, a, b, piece, piece + size);
-        done = uc[k];
+    for (unsigned long k = 0; k < n; ++k) {
+        double* piece = from + (count - 1) * size;
+        my_split_net<A, B>(piece, (at[k] - done) / (1.0 - done), inU, a, b, piece, piece + size);
+        done = at[k];
         ++count;
-    }
-    // Across v, each of those pieces in turn, the results gathered after
-    // them and moved down at the end.
-    if (nv) {
-        unsigned long total = 0;
-        double* out = stack + count * size;
-        for (unsigned long i = 0; i < count; ++i) {
-            double* piece = out + total * size;
-            std::copy(stack + i * size, stack + (i + 1) * size, piece);
-            double vDone = 0.0;
-            unsigned long made = 1;
-            for (unsigned long k = 0; k < nv; ++k) {
-                double* last = piece + (made - 1) * size;
-                my_split_net<A, B>(last, (vc[k] - vDone) / (1.0 - vDone), false, a, b, last, last + size);
-                vDone = vc[k];
-                ++made;
-            }
-            total += made;
-        }
-        std::copy(out, out + total * size, stack);
-        count = total;
     }
     return count;
 }
@@ -974,32 +967,56 @@ bool MySkinPatches::my_search(const GkVector3d& p, double distance, const GkVect
     double x[kMyMostPoints], y[kMyMostPoints], z[kMyMostPoints];
     double* const stack = m_sStack.get();
     for (unsigned long q = 0; q < m_sBoxes.size() / 6; ++q) {
+        // A row's box holds its patches' boxes: far, it leaves them all far.
+        if (q % m_lRowLength == 0) {
+            double const* row = &m_sRowBoxes[6 * (q / m_lRowLength)];
+            if (boxFar(row, row + 3)) {
+                q += m_lRowLength - 1;
+                continue;
+            }
+        }
         if (boxFar(&m_sBoxes[6 * q], &m_sBoxes[6 * q + 3]))
             continue;
         // Depth first from the patch: each halving leaves one more on the stack.
         std::copy(m_sPatches.get() + q * size, m_sPatches.get() + (q + 1) * size, stack);
         unsigned long top = 1;
+        // The pieces up to this place on the stack are the patch's strips,
+        // cut across v but not yet across u: each is first bounded whole,
+        // most are far already.
+        unsigned long strips = 0;
+        double su = 0.0, half = 0.0;
         if (towardKnown) {
             // The patch cut about uv (its nearest place to it) into pieces
             // of up to three by three, the middle one small enough that its
             // hull bows toward p by less than half what the gap leaves above
             // the reach: by the patch's own bow across toward, a piece of a
-            // fraction f of it bows by about f squared of that.
+            // fraction f of it bows by about f squared of that. It is cut
+            // across v first into strips, each cut across u only when not
+            // bounded whole.
             double bow = 0.0, low = 1e300;
             for (unsigned long k = 0; k < points; ++k) {
                 double const* c = stack + 4 * k;
                 double const r = 1.0 / c[3];
                 low = std::min(low, (c[0] * r - p.x) * tx + (c[1] * r - p.y) * ty + (c[2] * r - p.z) * tz);
             }
+            // The whole patch's hull beyond the plane across toward: proved
+            // as its pieces would be, without cutting it.
+            if (low > reach)
+                continue;
             bow = gap - low;
             double const* domain = &m_sDomains[4 * q];
-            double const su = std::min(1.0, std::max(0.0, (uv.x - domain[0]) / (domain[1] - domain[0])));
+            su = std::min(1.0, std::max(0.0, (uv.x - domain[0]) / (domain[1] - domain[0])));
             double const sv = std::min(1.0, std::max(0.0, (uv.y - domain[2]) / (domain[3] - domain[2])));
-            double half = bow > 0.0 ? 0.5 * std::sqrt(0.5 * (gap - reach) / bow) : 0.5;
+            half = bow > 0.0 ? 0.5 * std::sqrt(0.5 * (gap - reach) / bow) : 0.5;
             if (!(half < 0.25))
                 half = 0.25;
-            if (half > 1e-6)
-                top = my_cut_about<A, B>(stack, su, sv, half, a, b);
+            if (half > 1e-6) {
+                top = my_cut_about<A, B>(stack, sv, half, false, a, b);
+                if (top == 1)
+                    top = my_cut_about<A, B>(stack, su, half, true, a, b);
+                else
+                    strips = top;
+            }
         }
         while (top) {
             if (++visits > 400)
@@ -1029,6 +1046,13 @@ bool MySkinPatches::my_search(const GkVector3d& p, double distance, const GkVect
             // The plane across the direction toward the skin.
             if (!(gx * gx + gy * gy + gz * gz <= reach2) || (towardKnown && low > reach)) {
                 --top;
+                strips = std::min(strips, top);
+                continue;
+            }
+            // A strip not bounded whole is cut across u about uv in its place.
+            if (top <= strips) {
+                strips = top - 1;
+                top += my_cut_about<A, B>(patch, su, half, true, a, b) - 1;
                 continue;
             }
             // A corner is a point of the skin: one within reach leaves
