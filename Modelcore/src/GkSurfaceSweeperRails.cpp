@@ -858,10 +858,43 @@ namespace {
 // The net of a x b weighted points at from split at t across u (inU) or v:
 // de Casteljau's steps on each line, the part before t into left, after into
 // right (either may be from). A and B, when not 0, are a and b.
+// The same for a net of sizes known here, the steps laid out in full.
+template <unsigned long A, unsigned long B, bool InU>
+void my_split_fixed(const double* from, double t, double* left, double* right)
+{
+    constexpr unsigned long lines = InU ? B : A, count = InU ? A : B;
+    constexpr unsigned long step = InU ? B * 4 : 4, across = InU ? 4 : B * 4;
+    double work[A * B * 4];
+    std::copy(from, from + A * B * 4, work);
+    double const s = 1.0 - t;
+    for (unsigned long line = 0; line < lines; ++line) {
+        double* run = work + line * across;
+        double* l = left + line * across;
+        double* r = right + line * across;
+        for (unsigned long level = 0; level < count; ++level) {
+            unsigned long const end = (count - 1 - level) * step;
+            for (int d = 0; d < 4; ++d) {
+                l[level * step + d] = run[d];
+                r[end + d] = run[end + d];
+            }
+            for (unsigned long k = 0; k + level + 1 < count; ++k)
+                for (int d = 0; d < 4; ++d)
+                    run[k * step + d] = s * run[k * step + d] + t * run[(k + 1) * step + d];
+        }
+    }
+}
+
 template <unsigned long A, unsigned long B>
 void my_split_net(const double* from, double t, bool inU, unsigned long a, unsigned long b, double* left,
                   double* right)
 {
+    if constexpr (A != 0 && B != 0) {
+        if (inU)
+            my_split_fixed<A, B, true>(from, t, left, right);
+        else
+            my_split_fixed<A, B, false>(from, t, left, right);
+        return;
+    }
     if (A)
         a = A;
     if (B)
@@ -1089,28 +1122,7 @@ bool MySkinPatches::my_search(const GkVector3d& p, double distance, const GkVect
             double const small = 1e-9 * distance;
             if (!(std::max(alongU, alongV) > small * small) || top >= kMyStackDepth)
                 return false;
-            double work[kMyMostPoints * 4];
-            std::copy(patch, patch + size, work);
-            double* left = patch;
-            double* right = patch + size;
-            bool const inU = alongU >= alongV;
-            unsigned long const lines = inU ? b : a, count = inU ? a : b;
-            unsigned long const step = inU ? b * 4 : 4, across = inU ? 4 : b * 4;
-            for (unsigned long line = 0; line < lines; ++line) {
-                double* run = work + line * across;
-                double* l = left + line * across;
-                double* rr = right + line * across;
-                for (unsigned long level = 0; level < count; ++level) {
-                    unsigned long const end = (count - 1 - level) * step;
-                    for (int d = 0; d < 4; ++d) {
-                        l[level * step + d] = run[d];
-                        rr[end + d] = run[end + d];
-                    }
-                    for (unsigned long k = 0; k + level + 1 < count; ++k)
-                        for (int d = 0; d < 4; ++d)
-                            run[k * step + d] = 0.5 * (run[k * step + d] + run[(k + 1) * step + d]);
-                }
-            }
+            my_split_net<A, B>(patch, 0.5, alongU >= alongV, a, b, patch, patch + size);
             ++top;
         }
     }
