@@ -789,11 +789,11 @@ bool MySkinPatches::Build()
     // turned, along v the columns are points of a row's length each.
     my_cut(du, U, net, nv * 4);
     unsigned long const rows = net.size() / (nv * 4);
-    std::vector<double> turned(net.size());
-    for (unsigned long i = 0; i < rows; ++i)
-        for (unsigned long j = 0; j < nv; ++j)
-            for (int d = 0; d < 4; ++d)
-                turned[(j * rows + i) * 4 + d] = net[(i * nv + j) * 4 + d];
+    std::vector<double> turned;
+    turned.reserve(net.size());
+    for (unsigned long j = 0; j < nv; ++j)
+        for (unsigned long i = 0; i < rows; ++i)
+            turned.insert(turned.end(), &net[(i * nv + j) * 4], &net[(i * nv + j) * 4] + 4);
     my_cut(dv, V, turned, rows * 4);
     unsigned long const columns = turned.size() / (rows * 4);
     if ((rows - 1) % du != 0 || (columns - 1) % dv != 0 || U.size() != rows + du + 1 ||
