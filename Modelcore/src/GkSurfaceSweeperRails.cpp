@@ -405,7 +405,10 @@ void my_delete_curves(GkTA<GkBSplineCurve*>& list)
 
 // Every intermediate curve and surface of one driver call.
 struct DriverScratch {
+    // A section marked shared is the arc the memo lent for its station,
+    // read from there: the memo keeps it, the sections do not delete it.
     GkTA<GkBSplineCurve*> sections{0, nullptr, 0};
+    std::vector<char> shared;
     GkTA<GkBSplineCurve*> backward{0, nullptr, 0};
     GkTA<GkBSplineCurve*> forward{0, nullptr, 0};
     GkBSplineSurface* previous = nullptr;
@@ -418,9 +421,17 @@ struct DriverScratch {
         delete rightGuide;
         leftGuide = rightGuide = nullptr;
     }
+    void DropSections()
+    {
+        for (unsigned long i = 0; i < sections.GetSize(); ++i)
+            if (!(i < shared.size() && shared[i]))
+                delete sections[i];
+        sections.SetSize(0);
+        shared.clear();
+    }
     ~DriverScratch()
     {
-        my_delete_curves(sections);
+        DropSections();
         my_delete_curves(backward);
         my_delete_curves(forward);
         delete previous;
@@ -1250,9 +1261,10 @@ long GkSurfaceSweeper::CreateRailSweep(const GkContext& context, GkBSplineSurfac
     unsigned long passes = 0;
 
     for (;;) {
-        my_delete_curves(w.sections);
+        w.DropSections();
         for (unsigned long i = 0; i < stations.GetSize(); ++i)
             w.sections.Add(nullptr);
+        w.shared.assign(stations.GetSize(), 0);
         for (unsigned long g = 0; g <= P; ++g) {
             w.arcs.Return(w.backward);
             w.arcs.Return(w.forward);
@@ -1268,8 +1280,33 @@ long GkSurfaceSweeper::CreateRailSweep(const GkContext& context, GkBSplineSurfac
                 g > 0 ? m_sProfiles[g - 1]->m_forwardInterval : m_sProfiles[g]->m_backwardInterval;
             double const w1 = g > 0 ? m_sProfiles[g - 1]->m_dForwardWeight : 1.0;
             double const w2 = g < P ? m_sProfiles[g]->m_dBackwardWeight : 1.0;
-            SWEEP_CHECK(GkBSplineCurve::CombineWeightedCurves(context, interval, w.forward, w.backward, blendDegree,
-                                                              w1, w2, stations, w.sections));
+            if (w.forward.GetSize() == 0 || w.backward.GetSize() == 0) {
+                // One side's curves only, taken as they are: an arc the memo
+                // lent is read in place (it outlives the sections, kept for
+                // the next pass), any other is copied.
+                GkTA<GkBSplineCurve*> const& only = w.forward.GetSize() == 0 ? w.backward : w.forward;
+                std::vector<char> lent(only.GetSize(), 0);
+                w.arcs.MarkLent(only, lent);
+                for (unsigned long k = 0; k < only.GetSize() && k < w.sections.GetSize(); ++k) {
+                    if (!only[k] || w.sections[k])
+                        continue;
+                    if (lent[k]) {
+                        w.sections[k] = only[k];
+                        w.shared[k] = 1;
+                        continue;
+                    }
+                    GkCurve* copy = nullptr;
+                    long const status = only[k]->Copy(context, copy);
+                    if (status != 1000) {
+                        delete copy;
+                        SWEEP_FAIL(status);
+                    }
+                    w.sections[k] = static_cast<GkBSplineCurve*>(copy);
+                }
+            } else {
+                SWEEP_CHECK(GkBSplineCurve::CombineWeightedCurves(context, interval, w.forward, w.backward,
+                                                                  blendDegree, w1, w2, stations, w.sections));
+            }
         }
         w.arcs.Return(w.backward);
         w.arcs.Return(w.forward);
@@ -1336,8 +1373,11 @@ long GkSurfaceSweeper::CreateRailSweep(const GkContext& context, GkBSplineSurfac
                         keep = 1;
                     if (keep)
                         continue;
-                    delete w.sections[k];
+                    if (!(k < w.shared.size() && w.shared[k]))
+                        delete w.sections[k];
                     w.sections.RemoveAt(k, 1);
+                    if (k < w.shared.size())
+                        w.shared.erase(w.shared.begin() + (long)k);
                     stations.RemoveAt(k, 1);
                     isNew.RemoveAt(k, 1);
                 }
