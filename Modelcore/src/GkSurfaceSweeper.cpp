@@ -87,6 +87,15 @@ void GkSweepArcMemo::End()
     m_pOpen = nullptr;
 }
 
+void GkSweepArcMemo::MarkLent(const GkTA<GkBSplineCurve*>& list, std::vector<char>& lent) const
+{
+    for (Sweep const& sweep : m_sweeps)
+        for (std::vector<Entry> const* entries : {&sweep.last, &sweep.made})
+            for (Entry const& e : *entries)
+                if (e.lent && e.arc && e.at < list.GetSize() && e.at < lent.size() && list[e.at] == e.arc)
+                    lent[e.at] = 1;
+}
+
 void GkSweepArcMemo::Return(GkTA<GkBSplineCurve*>& list)
 {
     // An arc lent is this list's when it is still at the place it was lent

@@ -74,6 +74,9 @@ public:
     void End();
     // Keeps the lent arcs of the list, deletes its other curves, empties it.
     void Return(GkTA<GkBSplineCurve*>& list);
+    // Marks the places of list holding the arc lent for them (lent[at] = 1,
+    // lent as long as list); the other places are left as they are.
+    void MarkLent(const GkTA<GkBSplineCurve*>& list, std::vector<char>& lent) const;
 
 private:
     struct Entry {

@@ -405,7 +405,10 @@ void my_delete_curves(GkTA<GkBSplineCurve*>& list)
 
 // Every intermediate curve and surface of one driver call.
 struct DriverScratch {
+    // A section marked shared is the arc the memo lent for its station,
+    // read from there: the memo keeps it, the sections do not delete it.
     GkTA<GkBSplineCurve*> sections{0, nullptr, 0};
+    std::vector<char> shared;
     GkTA<GkBSplineCurve*> backward{0, nullptr, 0};
     GkTA<GkBSplineCurve*> forward{0, nullptr, 0};
     GkBSplineSurface* previous = nullptr;
@@ -418,9 +421,17 @@ struct DriverScratch {
         delete rightGuide;
         leftGuide = rightGuide = nullptr;
     }
+    void DropSections()
+    {
+        for (unsigned long i = 0; i < sections.GetSize(); ++i)
+            if (!(i < shared.size() && shared[i]))
+                delete sections[i];
+        sections.SetSize(0);
+        shared.clear();
+    }
     ~DriverScratch()
     {
-        my_delete_curves(sections);
+        DropSections();
         my_delete_curves(backward);
         my_delete_curves(forward);
         delete previous;
@@ -687,11 +698,11 @@ private:
     static void my_cut(unsigned long degree, std::vector<double>& knots, std::vector<double>& rows,
                        unsigned long dim);
 
-    // The patch at stack cut at s - half and s + half across u and across v
-    // (cuts within reach of the ends left out), the pieces laid on the stack
-    // from its start; their number.
+    // The piece at from cut at s - half and s + half across u (inU) or v
+    // (cuts within reach of the ends left out), the pieces laid out from
+    // from itself; their number.
     template <unsigned long A, unsigned long B>
-    static unsigned long my_cut_about(double* stack, double su, double sv, double half, unsigned long a,
+    static unsigned long my_cut_about(double* from, double s, double half, bool inU, unsigned long a,
                                       unsigned long b);
 
     MySkinRows& m_rRows;
@@ -699,6 +710,8 @@ private:
     unsigned long m_lDu = 0, m_lDv = 0;
     std::unique_ptr<double[]> m_sPatches; // patch after patch, (du + 1) x (dv + 1) weighted points
     std::vector<double> m_sBoxes;   // each patch's box in space, low then high
+    std::vector<double> m_sRowBoxes; // the box of each row of patches along v, low then high
+    unsigned long m_lRowLength = 0;  // the patches of a row
     std::vector<double> m_sDomains; // each patch's parameters, u low, u high, v low, v high
     double m_dScale = 1.0;          // the largest coordinate, at least 1
     std::unique_ptr<double[]> m_sStack; // kMyStackDepth patches
@@ -787,11 +800,11 @@ bool MySkinPatches::Build()
     // turned, along v the columns are points of a row's length each.
     my_cut(du, U, net, nv * 4);
     unsigned long const rows = net.size() / (nv * 4);
-    std::vector<double> turned(net.size());
-    for (unsigned long i = 0; i < rows; ++i)
-        for (unsigned long j = 0; j < nv; ++j)
-            for (int d = 0; d < 4; ++d)
-                turned[(j * rows + i) * 4 + d] = net[(i * nv + j) * 4 + d];
+    std::vector<double> turned;
+    turned.reserve(net.size());
+    for (unsigned long j = 0; j < nv; ++j)
+        for (unsigned long i = 0; i < rows; ++i)
+            turned.insert(turned.end(), &net[(i * nv + j) * 4], &net[(i * nv + j) * 4] + 4);
     my_cut(dv, V, turned, rows * 4);
     unsigned long const columns = turned.size() / (rows * 4);
     if ((rows - 1) % du != 0 || (columns - 1) % dv != 0 || U.size() != rows + du + 1 ||
@@ -830,6 +843,22 @@ bool MySkinPatches::Build()
             std::copy(lo, lo + 3, &m_sBoxes[6 * q]);
             std::copy(hi, hi + 3, &m_sBoxes[6 * q + 3]);
         }
+    m_sRowBoxes.resize(uPatches * 6);
+    for (unsigned long pi = 0; pi < uPatches; ++pi) {
+        double* row = &m_sRowBoxes[6 * pi];
+        for (int d = 0; d < 3; ++d) {
+            row[d] = 1e300;
+            row[3 + d] = -1e300;
+        }
+        for (unsigned long pj = 0; pj < vPatches; ++pj) {
+            double const* box = &m_sBoxes[6 * (pi * vPatches + pj)];
+            for (int d = 0; d < 3; ++d) {
+                row[d] = std::min(row[d], box[d]);
+                row[3 + d] = std::max(row[3 + d], box[3 + d]);
+            }
+        }
+    }
+    m_lRowLength = vPatches;
     m_dScale = scale;
     m_sStack.reset(new double[kMyStackDepth * (du + 1) * (dv + 1) * 4]);
     return true;
@@ -840,10 +869,43 @@ namespace {
 // The net of a x b weighted points at from split at t across u (inU) or v:
 // de Casteljau's steps on each line, the part before t into left, after into
 // right (either may be from). A and B, when not 0, are a and b.
+// The same for a net of sizes known here, the steps laid out in full.
+template <unsigned long A, unsigned long B, bool InU>
+void my_split_fixed(const double* from, double t, double* left, double* right)
+{
+    constexpr unsigned long lines = InU ? B : A, count = InU ? A : B;
+    constexpr unsigned long step = InU ? B * 4 : 4, across = InU ? 4 : B * 4;
+    double work[A * B * 4];
+    std::copy(from, from + A * B * 4, work);
+    double const s = 1.0 - t;
+    for (unsigned long line = 0; line < lines; ++line) {
+        double* run = work + line * across;
+        double* l = left + line * across;
+        double* r = right + line * across;
+        for (unsigned long level = 0; level < count; ++level) {
+            unsigned long const end = (count - 1 - level) * step;
+            for (int d = 0; d < 4; ++d) {
+                l[level * step + d] = run[d];
+                r[end + d] = run[end + d];
+            }
+            for (unsigned long k = 0; k + level + 1 < count; ++k)
+                for (int d = 0; d < 4; ++d)
+                    run[k * step + d] = s * run[k * step + d] + t * run[(k + 1) * step + d];
+        }
+    }
+}
+
 template <unsigned long A, unsigned long B>
 void my_split_net(const double* from, double t, bool inU, unsigned long a, unsigned long b, double* left,
                   double* right)
 {
+    if constexpr (A != 0 && B != 0) {
+        if (inU)
+            my_split_fixed<A, B, true>(from, t, left, right);
+        else
+            my_split_fixed<A, B, false>(from, t, left, right);
+        return;
+    }
     if (A)
         a = A;
     if (B)
@@ -873,52 +935,27 @@ void my_split_net(const double* from, double t, bool inU, unsigned long a, unsig
 } // namespace
 
 template <unsigned long A, unsigned long B>
-unsigned long MySkinPatches::my_cut_about(double* stack, double su, double sv, double half, unsigned long a,
+unsigned long MySkinPatches::my_cut_about(double* from, double s, double half, bool inU, unsigned long a,
                                           unsigned long b)
 {
     unsigned long const size = a * b * 4;
-    // The cuts across one direction, the low then the high, as fractions of
-    // what is left of the piece after the one before.
-    auto cuts = [half](double s, double* at) {
-        unsigned long n = 0;
-        double const lowCut = s - half, highCut = s + half;
-        if (lowCut > 1e-3)
-            at[n++] = lowCut;
-        if (highCut < 1.0 - 1e-3)
-            at[n++] = highCut;
-        return n;
-    };
-    double uc[2], vc[2];
-    unsigned long const nu = cuts(su, uc), nv = cuts(sv, vc);
-    // Across u: the piece at the top is split, its tail moved up a place.
+    // The cuts, the low then the high, as fractions of what is left of the
+    // piece after the one before: the last piece is split, its tail laid in
+    // the next place.
+    double at[2];
+    unsigned long n = 0;
+    double const lowCut = s - half, highCut = s + half;
+    if (lowCut > 1e-3)
+        at[n++] = lowCut;
+    if (highCut < 1.0 - 1e-3)
+        at[n++] = highCut;
     unsigned long count = 1;
     double done = 0.0;
-    for (unsigned long k = 0; k < nu; ++k) {
-        double* piece = stack + (count - 1) * size;
-        my_split_net<A, B>(piece, (uc[k] - done) / (1.0 - done), true, a, b, piece, piece + size);
-        done = uc[k];
+    for (unsigned long k = 0; k < n; ++k) {
+        double* piece = from + (count - 1) * size;
+        my_split_net<A, B>(piece, (at[k] - done) / (1.0 - done), inU, a, b, piece, piece + size);
+        done = at[k];
         ++count;
-    }
-    // Across v, each of those pieces in turn, the results gathered after
-    // them and moved down at the end.
-    if (nv) {
-        unsigned long total = 0;
-        double* out = stack + count * size;
-        for (unsigned long i = 0; i < count; ++i) {
-            double* piece = out + total * size;
-            std::copy(stack + i * size, stack + (i + 1) * size, piece);
-            double vDone = 0.0;
-            unsigned long made = 1;
-            for (unsigned long k = 0; k < nv; ++k) {
-                double* last = piece + (made - 1) * size;
-                my_split_net<A, B>(last, (vc[k] - vDone) / (1.0 - vDone), false, a, b, last, last + size);
-                vDone = vc[k];
-                ++made;
-            }
-            total += made;
-        }
-        std::copy(out, out + total * size, stack);
-        count = total;
     }
     return count;
 }
@@ -974,32 +1011,56 @@ bool MySkinPatches::my_search(const GkVector3d& p, double distance, const GkVect
     double x[kMyMostPoints], y[kMyMostPoints], z[kMyMostPoints];
     double* const stack = m_sStack.get();
     for (unsigned long q = 0; q < m_sBoxes.size() / 6; ++q) {
+        // A row's box holds its patches' boxes: far, it leaves them all far.
+        if (q % m_lRowLength == 0) {
+            double const* row = &m_sRowBoxes[6 * (q / m_lRowLength)];
+            if (boxFar(row, row + 3)) {
+                q += m_lRowLength - 1;
+                continue;
+            }
+        }
         if (boxFar(&m_sBoxes[6 * q], &m_sBoxes[6 * q + 3]))
             continue;
         // Depth first from the patch: each halving leaves one more on the stack.
         std::copy(m_sPatches.get() + q * size, m_sPatches.get() + (q + 1) * size, stack);
         unsigned long top = 1;
+        // The pieces up to this place on the stack are the patch's strips,
+        // cut across v but not yet across u: each is first bounded whole,
+        // most are far already.
+        unsigned long strips = 0;
+        double su = 0.0, half = 0.0;
         if (towardKnown) {
             // The patch cut about uv (its nearest place to it) into pieces
             // of up to three by three, the middle one small enough that its
             // hull bows toward p by less than half what the gap leaves above
             // the reach: by the patch's own bow across toward, a piece of a
-            // fraction f of it bows by about f squared of that.
+            // fraction f of it bows by about f squared of that. It is cut
+            // across v first into strips, each cut across u only when not
+            // bounded whole.
             double bow = 0.0, low = 1e300;
             for (unsigned long k = 0; k < points; ++k) {
                 double const* c = stack + 4 * k;
                 double const r = 1.0 / c[3];
                 low = std::min(low, (c[0] * r - p.x) * tx + (c[1] * r - p.y) * ty + (c[2] * r - p.z) * tz);
             }
+            // The whole patch's hull beyond the plane across toward: proved
+            // as its pieces would be, without cutting it.
+            if (low > reach)
+                continue;
             bow = gap - low;
             double const* domain = &m_sDomains[4 * q];
-            double const su = std::min(1.0, std::max(0.0, (uv.x - domain[0]) / (domain[1] - domain[0])));
+            su = std::min(1.0, std::max(0.0, (uv.x - domain[0]) / (domain[1] - domain[0])));
             double const sv = std::min(1.0, std::max(0.0, (uv.y - domain[2]) / (domain[3] - domain[2])));
-            double half = bow > 0.0 ? 0.5 * std::sqrt(0.5 * (gap - reach) / bow) : 0.5;
+            half = bow > 0.0 ? 0.5 * std::sqrt(0.5 * (gap - reach) / bow) : 0.5;
             if (!(half < 0.25))
                 half = 0.25;
-            if (half > 1e-6)
-                top = my_cut_about<A, B>(stack, su, sv, half, a, b);
+            if (half > 1e-6) {
+                top = my_cut_about<A, B>(stack, sv, half, false, a, b);
+                if (top == 1)
+                    top = my_cut_about<A, B>(stack, su, half, true, a, b);
+                else
+                    strips = top;
+            }
         }
         while (top) {
             if (++visits > 400)
@@ -1029,6 +1090,13 @@ bool MySkinPatches::my_search(const GkVector3d& p, double distance, const GkVect
             // The plane across the direction toward the skin.
             if (!(gx * gx + gy * gy + gz * gz <= reach2) || (towardKnown && low > reach)) {
                 --top;
+                strips = std::min(strips, top);
+                continue;
+            }
+            // A strip not bounded whole is cut across u about uv in its place.
+            if (top <= strips) {
+                strips = top - 1;
+                top += my_cut_about<A, B>(patch, su, half, true, a, b) - 1;
                 continue;
             }
             // A corner is a point of the skin: one within reach leaves
@@ -1065,28 +1133,7 @@ bool MySkinPatches::my_search(const GkVector3d& p, double distance, const GkVect
             double const small = 1e-9 * distance;
             if (!(std::max(alongU, alongV) > small * small) || top >= kMyStackDepth)
                 return false;
-            double work[kMyMostPoints * 4];
-            std::copy(patch, patch + size, work);
-            double* left = patch;
-            double* right = patch + size;
-            bool const inU = alongU >= alongV;
-            unsigned long const lines = inU ? b : a, count = inU ? a : b;
-            unsigned long const step = inU ? b * 4 : 4, across = inU ? 4 : b * 4;
-            for (unsigned long line = 0; line < lines; ++line) {
-                double* run = work + line * across;
-                double* l = left + line * across;
-                double* rr = right + line * across;
-                for (unsigned long level = 0; level < count; ++level) {
-                    unsigned long const end = (count - 1 - level) * step;
-                    for (int d = 0; d < 4; ++d) {
-                        l[level * step + d] = run[d];
-                        rr[end + d] = run[end + d];
-                    }
-                    for (unsigned long k = 0; k + level + 1 < count; ++k)
-                        for (int d = 0; d < 4; ++d)
-                            run[k * step + d] = 0.5 * (run[k * step + d] + run[(k + 1) * step + d]);
-                }
-            }
+            my_split_net<A, B>(patch, 0.5, alongU >= alongV, a, b, patch, patch + size);
             ++top;
         }
     }
@@ -1214,9 +1261,10 @@ long GkSurfaceSweeper::CreateRailSweep(const GkContext& context, GkBSplineSurfac
     unsigned long passes = 0;
 
     for (;;) {
-        my_delete_curves(w.sections);
+        w.DropSections();
         for (unsigned long i = 0; i < stations.GetSize(); ++i)
             w.sections.Add(nullptr);
+        w.shared.assign(stations.GetSize(), 0);
         for (unsigned long g = 0; g <= P; ++g) {
             w.arcs.Return(w.backward);
             w.arcs.Return(w.forward);
@@ -1232,8 +1280,33 @@ long GkSurfaceSweeper::CreateRailSweep(const GkContext& context, GkBSplineSurfac
                 g > 0 ? m_sProfiles[g - 1]->m_forwardInterval : m_sProfiles[g]->m_backwardInterval;
             double const w1 = g > 0 ? m_sProfiles[g - 1]->m_dForwardWeight : 1.0;
             double const w2 = g < P ? m_sProfiles[g]->m_dBackwardWeight : 1.0;
-            SWEEP_CHECK(GkBSplineCurve::CombineWeightedCurves(context, interval, w.forward, w.backward, blendDegree,
-                                                              w1, w2, stations, w.sections));
+            if (w.forward.GetSize() == 0 || w.backward.GetSize() == 0) {
+                // One side's curves only, taken as they are: an arc the memo
+                // lent is read in place (it outlives the sections, kept for
+                // the next pass), any other is copied.
+                GkTA<GkBSplineCurve*> const& only = w.forward.GetSize() == 0 ? w.backward : w.forward;
+                std::vector<char> lent(only.GetSize(), 0);
+                w.arcs.MarkLent(only, lent);
+                for (unsigned long k = 0; k < only.GetSize() && k < w.sections.GetSize(); ++k) {
+                    if (!only[k] || w.sections[k])
+                        continue;
+                    if (lent[k]) {
+                        w.sections[k] = only[k];
+                        w.shared[k] = 1;
+                        continue;
+                    }
+                    GkCurve* copy = nullptr;
+                    long const status = only[k]->Copy(context, copy);
+                    if (status != 1000) {
+                        delete copy;
+                        SWEEP_FAIL(status);
+                    }
+                    w.sections[k] = static_cast<GkBSplineCurve*>(copy);
+                }
+            } else {
+                SWEEP_CHECK(GkBSplineCurve::CombineWeightedCurves(context, interval, w.forward, w.backward,
+                                                                  blendDegree, w1, w2, stations, w.sections));
+            }
         }
         w.arcs.Return(w.backward);
         w.arcs.Return(w.forward);
@@ -1300,8 +1373,11 @@ long GkSurfaceSweeper::CreateRailSweep(const GkContext& context, GkBSplineSurfac
                         keep = 1;
                     if (keep)
                         continue;
-                    delete w.sections[k];
+                    if (!(k < w.shared.size() && w.shared[k]))
+                        delete w.sections[k];
                     w.sections.RemoveAt(k, 1);
+                    if (k < w.shared.size())
+                        w.shared.erase(w.shared.begin() + (long)k);
                     stations.RemoveAt(k, 1);
                     isNew.RemoveAt(k, 1);
                 }
