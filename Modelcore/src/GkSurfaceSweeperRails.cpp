@@ -869,14 +869,12 @@ namespace {
 // The net of a x b weighted points at from split at t across u (inU) or v:
 // de Casteljau's steps on each line, the part before t into left, after into
 // right (either may be from). A and B, when not 0, are a and b.
-// The same for a net of sizes known here, the steps laid out in full.
-template <unsigned long A, unsigned long B, bool InU>
-void my_split_fixed(const double* from, double t, double* left, double* right)
+// De Casteljau's steps on the lines of a net copied into work; inlined so
+// that the sizes known at a call are laid out in full.
+inline __attribute__((always_inline)) void my_split_lines(double* work, unsigned long lines, unsigned long count,
+                                                          unsigned long step, unsigned long across, double t,
+                                                          double* left, double* right)
 {
-    constexpr unsigned long lines = InU ? B : A, count = InU ? A : B;
-    constexpr unsigned long step = InU ? B * 4 : 4, across = InU ? 4 : B * 4;
-    double work[A * B * 4];
-    std::copy(from, from + A * B * 4, work);
     double const s = 1.0 - t;
     for (unsigned long line = 0; line < lines; ++line) {
         double* run = work + line * across;
@@ -893,6 +891,17 @@ void my_split_fixed(const double* from, double t, double* left, double* right)
                     run[k * step + d] = s * run[k * step + d] + t * run[(k + 1) * step + d];
         }
     }
+}
+
+// The same for a net of sizes known here, the steps laid out in full.
+template <unsigned long A, unsigned long B, bool InU>
+void my_split_fixed(const double* from, double t, double* left, double* right)
+{
+    constexpr unsigned long lines = InU ? B : A, count = InU ? A : B;
+    constexpr unsigned long step = InU ? B * 4 : 4, across = InU ? 4 : B * 4;
+    double work[A * B * 4];
+    std::copy(from, from + A * B * 4, work);
+    my_split_lines(work, lines, count, step, across, t, left, right);
 }
 
 template <unsigned long A, unsigned long B>
@@ -914,22 +923,7 @@ void my_split_net(const double* from, double t, bool inU, unsigned long a, unsig
     std::copy(from, from + a * b * 4, work);
     unsigned long const lines = inU ? b : a, count = inU ? a : b;
     unsigned long const step = inU ? b * 4 : 4, across = inU ? 4 : b * 4;
-    double const s = 1.0 - t;
-    for (unsigned long line = 0; line < lines; ++line) {
-        double* run = work + line * across;
-        double* l = left + line * across;
-        double* r = right + line * across;
-        for (unsigned long level = 0; level < count; ++level) {
-            unsigned long const end = (count - 1 - level) * step;
-            for (int d = 0; d < 4; ++d) {
-                l[level * step + d] = run[d];
-                r[end + d] = run[end + d];
-            }
-            for (unsigned long k = 0; k + level + 1 < count; ++k)
-                for (int d = 0; d < 4; ++d)
-                    run[k * step + d] = s * run[k * step + d] + t * run[(k + 1) * step + d];
-        }
-    }
+    my_split_lines(work, lines, count, step, across, t, left, right);
 }
 
 } // namespace
