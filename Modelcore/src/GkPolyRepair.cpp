@@ -177,6 +177,15 @@ long GkPolyBrep::CleanSolidMesh()
     GkTA<GkPolyFace*> bad(0, nullptr, 0);
     bad.SetContext(context);
     double sliver = 1000.0 * t;
+    // From the second round on every bad triangle is collapsed, whatever its
+    // size, and that can leave faces the model's own checks refuse. Such a
+    // model is not handed back as a success.
+    auto finished = [this]() -> long {
+        if (ValidatePointers() == 1000)
+            return 1000;
+        GK_POLY_REPORT(1001);
+        return 1001;
+    };
     for (int iteration = 1;; ++iteration) {
         if (iteration > 10) {
             GK_POLY_REPORT_TEXT(1024, "Solid cleanup stopped - Too many iterations");
@@ -186,7 +195,7 @@ long GkPolyBrep::CleanSolidMesh()
         if (iteration >= 2)
             sliver = 1e20;
         if (IsManifoldSolid(bad))
-            return 1000;
+            return finished();
         for (unsigned long i = 0; i < bad.GetSize(); ++i) {
             long collapsed = my_test_and_collapse_triangle(this, bad[i], sliver);
             if (collapsed != 1)
@@ -202,7 +211,7 @@ long GkPolyBrep::CleanSolidMesh()
         if ((status = my_sew_rounds(this, open)) != 1000)
             return status;
         if (!open || IsManifoldSolid(bad))
-            return 1000;
+            return finished();
         for (unsigned long i = 0; i < bad.GetSize(); ++i) {
             unsigned long laminaCount = 0, nonManifold = 0, manifold = 0;
             bad[i]->GetFaceDetail(laminaCount, nonManifold, manifold);
@@ -220,7 +229,7 @@ long GkPolyBrep::CleanSolidMesh()
         if ((status = my_sew_rounds(this, open)) != 1000)
             return status;
         if (!open)
-            return 1000;
+            return finished();
     }
 }
 
