@@ -547,7 +547,8 @@ private:
     int m_lState = 0; // 0 not made, 1 made, -1 not usable
     unsigned long m_lDu = 0, m_lDv = 0, m_lNu = 0, m_lNv = 0;
     std::vector<double> m_sU, m_sV;
-    std::vector<double> m_sNet;  // nu x nv weighted points
+    // nu x nv weighted points, written whole by the record (not zeroed first)
+    std::unique_ptr<double[]> m_sNet;
     std::vector<double> m_sLine; // nv weighted points
     double m_dScale = 1.0;
     // The samples' spans and basis values across v, for n, v0 and vSpan.
@@ -584,9 +585,9 @@ bool MySkinRows::Make()
     };
     if (!knots(GK_SURF_PARAM_U, m_lDu, m_lNu, m_sU) || !knots(GK_SURF_PARAM_V, m_lDv, m_lNv, m_sV))
         return false;
-    m_sNet.resize(m_lNu * m_lNv * 4);
+    m_sNet.reset(new double[m_lNu * m_lNv * 4]);
     if (m_rSkin.GetControlPointsExpert(GK_POINT_FORM_HOMOGENEOUS, 0, m_lNu - 1, 0, m_lNv - 1, m_lNv * 4, 4,
-                                       m_sNet.data()) != 1000)
+                                       m_sNet.get()) != 1000)
         return false;
     for (unsigned long k = 0; k < m_lNu * m_lNv; ++k) {
         double const* q = &m_sNet[4 * k];
@@ -794,7 +795,8 @@ bool MySkinPatches::Build()
     if (!m_rRows.Ready())
         return false;
     unsigned long const du = m_rRows.m_lDu, dv = m_rRows.m_lDv, nv = m_rRows.m_lNv;
-    std::vector<double> U = m_rRows.m_sU, V = m_rRows.m_sV, net = m_rRows.m_sNet;
+    std::vector<double> U = m_rRows.m_sU, V = m_rRows.m_sV;
+    std::vector<double> net(m_rRows.m_sNet.get(), m_rRows.m_sNet.get() + m_rRows.m_lNu * nv * 4);
     double const scale = m_rRows.m_dScale;
     // The distinct knots, the patches' bounds.
     std::vector<double> uk, vk;
