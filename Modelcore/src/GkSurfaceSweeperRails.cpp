@@ -767,9 +767,10 @@ void MySkinPatches::my_cut(unsigned long degree, std::vector<double>& knots, std
             unsigned long const span = last;
             takePoints(span - s + 1);
             // Those laid out past span - s are the last insertions' few.
-            std::vector<double> const doubled(points.begin() + (span - s) * dim,
-                                              points.begin() + (span - s + 1) * dim);
-            points.insert(points.begin() + (span - s + 1) * dim, doubled.begin(), doubled.end());
+            // A place opened after the one doubled, then filled from it.
+            unsigned long const from = (span - s) * dim;
+            points.insert(points.begin() + from + dim, dim, 0.0);
+            std::copy(points.begin() + from, points.begin() + from + dim, points.begin() + from + dim);
             for (unsigned long i = span - s; i >= span - degree + 1; --i) {
                 double const a = (t - knot(i)) / (knot(i + degree) - knot(i));
                 for (unsigned long c = 0; c < dim; ++c)
