@@ -324,11 +324,30 @@ long GkBSplineSurface::SwapUV()
     swapped.SetSize(nu * nv);
     if (weights.GetSize())
         swappedWeights.SetSize(nu * nv);
-    for (unsigned long i = 0; i < nu; ++i) {
-        for (unsigned long j = 0; j < nv; ++j) {
-            swapped[j * nu + i] = points[i * nv + j];
-            if (weights.GetSize())
-                swappedWeights[j * nu + i] = weights[i * nv + j];
+    // The transpose over the buffers themselves when every one holds the
+    // whole net (the checked element access costs more than the copy).
+    bool const weighted = weights.GetSize() != 0;
+    GkVector3d* to = swapped.GetDataArray();
+    GkVector3d const* from = points.GetDataArray();
+    double* toWeights = swappedWeights.GetDataArray();
+    double const* fromWeights = weights.GetDataArray();
+    if (to && from && swapped.GetSize() == nu * nv && points.GetSize() >= nu * nv &&
+        (!weighted || (toWeights && fromWeights && swappedWeights.GetSize() == nu * nv &&
+                       weights.GetSize() >= nu * nv))) {
+        for (unsigned long i = 0; i < nu; ++i)
+            for (unsigned long j = 0; j < nv; ++j)
+                to[j * nu + i] = from[i * nv + j];
+        if (weighted)
+            for (unsigned long i = 0; i < nu; ++i)
+                for (unsigned long j = 0; j < nv; ++j)
+                    toWeights[j * nu + i] = fromWeights[i * nv + j];
+    } else {
+        for (unsigned long i = 0; i < nu; ++i) {
+            for (unsigned long j = 0; j < nv; ++j) {
+                swapped[j * nu + i] = points[i * nv + j];
+                if (weighted)
+                    swappedWeights[j * nu + i] = weights[i * nv + j];
+            }
         }
     }
     status = SetCanonical(vDegree, uDegree, swapped, form, vMult, uMult, vKnots, uKnots, knotType, &swappedWeights);

@@ -547,7 +547,8 @@ private:
     int m_lState = 0; // 0 not made, 1 made, -1 not usable
     unsigned long m_lDu = 0, m_lDv = 0, m_lNu = 0, m_lNv = 0;
     std::vector<double> m_sU, m_sV;
-    std::vector<double> m_sNet;  // nu x nv weighted points
+    // nu x nv weighted points, written whole by the record (not zeroed first)
+    std::unique_ptr<double[]> m_sNet;
     std::vector<double> m_sLine; // nv weighted points
     double m_dScale = 1.0;
     // The samples' spans and basis values across v, for n, v0 and vSpan.
@@ -584,9 +585,9 @@ bool MySkinRows::Make()
     };
     if (!knots(GK_SURF_PARAM_U, m_lDu, m_lNu, m_sU) || !knots(GK_SURF_PARAM_V, m_lDv, m_lNv, m_sV))
         return false;
-    m_sNet.resize(m_lNu * m_lNv * 4);
+    m_sNet.reset(new double[m_lNu * m_lNv * 4]);
     if (m_rSkin.GetControlPointsExpert(GK_POINT_FORM_HOMOGENEOUS, 0, m_lNu - 1, 0, m_lNv - 1, m_lNv * 4, 4,
-                                       m_sNet.data()) != 1000)
+                                       m_sNet.get()) != 1000)
         return false;
     for (unsigned long k = 0; k < m_lNu * m_lNv; ++k) {
         double const* q = &m_sNet[4 * k];
@@ -687,6 +688,10 @@ public:
     bool SurelyFarther(const GkVector3d& p, double distance, const GkVector3d& toward, const GkVector2d& uv,
                        double gap);
 
+    // The skin's point at uv and a normal there (not unit, perhaps 0), from
+    // the patch holding uv (else the nearest); false for a skin not cut.
+    bool PointAndNormal(const GkVector2d& uv, GkVector3d& at, GkVector3d& normal);
+
 private:
     bool Build();
     // The search of SurelyFarther, for nets of A x B points (0: any).
@@ -762,9 +767,10 @@ void MySkinPatches::my_cut(unsigned long degree, std::vector<double>& knots, std
             unsigned long const span = last;
             takePoints(span - s + 1);
             // Those laid out past span - s are the last insertions' few.
-            std::vector<double> const doubled(points.begin() + (span - s) * dim,
-                                              points.begin() + (span - s + 1) * dim);
-            points.insert(points.begin() + (span - s + 1) * dim, doubled.begin(), doubled.end());
+            // A place opened after the one doubled, then filled from it.
+            unsigned long const from = (span - s) * dim;
+            points.insert(points.begin() + from + dim, dim, 0.0);
+            std::copy(points.begin() + from, points.begin() + from + dim, points.begin() + from + dim);
             for (unsigned long i = span - s; i >= span - degree + 1; --i) {
                 double const a = (t - knot(i)) / (knot(i + degree) - knot(i));
                 for (unsigned long c = 0; c < dim; ++c)
@@ -790,7 +796,8 @@ bool MySkinPatches::Build()
     if (!m_rRows.Ready())
         return false;
     unsigned long const du = m_rRows.m_lDu, dv = m_rRows.m_lDv, nv = m_rRows.m_lNv;
-    std::vector<double> U = m_rRows.m_sU, V = m_rRows.m_sV, net = m_rRows.m_sNet;
+    std::vector<double> U = m_rRows.m_sU, V = m_rRows.m_sV;
+    std::vector<double> net(m_rRows.m_sNet.get(), m_rRows.m_sNet.get() + m_rRows.m_lNu * nv * 4);
     double const scale = m_rRows.m_dScale;
     // The distinct knots, the patches' bounds.
     std::vector<double> uk, vk;
@@ -952,6 +959,87 @@ unsigned long MySkinPatches::my_cut_about(double* from, double s, double half, b
         ++count;
     }
     return count;
+}
+
+namespace {
+
+// The point of a Bezier patch of A x B weighted points (a x b when 0) at
+// (s, t) and a normal there (not unit, perhaps 0): de Casteljau, the skin's
+// tangents running between the places of the last two points of each
+// direction.
+template <unsigned long A, unsigned long B>
+void my_patch_point_and_normal(const double* net, double s, double t, unsigned long a, unsigned long b,
+                               GkVector3d& at, GkVector3d& normal)
+{
+    if (A)
+        a = A;
+    if (B)
+        b = B;
+    // A line of n weighted points (n at least 2) taken down at f to its
+    // last two.
+    auto reduce = [](double* line, unsigned long n, unsigned long step, double f) {
+        for (unsigned long level = n - 1; level > 1; --level)
+            for (unsigned long k = 0; k < level; ++k)
+                for (int d = 0; d < 4; ++d)
+                    line[step * k + d] = (1.0 - f) * line[step * k + d] + f * line[step * (k + 1) + d];
+    };
+    auto place = [](const double* h) { return GkVector3d(h[0] / h[3], h[1] / h[3], h[2] / h[3]); };
+    // Each column along u down to its last two points at s (lo, hi) and
+    // their blend (mid); each of those lines along v then down at t.
+    double work[kMyMostPoints * 4], lo[kMyMostPoints * 4], hi[kMyMostPoints * 4], mid[kMyMostPoints * 4];
+    std::copy(net, net + a * b * 4, work);
+    for (unsigned long j = 0; j < b; ++j) {
+        double* column = work + 4 * j;
+        reduce(column, a, 4 * b, s);
+        for (int d = 0; d < 4; ++d) {
+            lo[4 * j + d] = column[d];
+            hi[4 * j + d] = column[4 * b + d];
+            mid[4 * j + d] = (1.0 - s) * column[d] + s * column[4 * b + d];
+        }
+    }
+    auto down = [&](double* line, double* last) {
+        reduce(line, b, 4, t);
+        for (int d = 0; d < 4; ++d)
+            last[d] = (1.0 - t) * line[d] + t * line[4 + d];
+    };
+    double ulo[4], uhi[4], point[4];
+    down(lo, ulo);
+    down(hi, uhi);
+    down(mid, point);
+    at = place(point);
+    normal = (place(uhi) - place(ulo)) * (place(mid + 4) - place(mid));
+}
+
+} // namespace
+
+bool MySkinPatches::PointAndNormal(const GkVector2d& uv, GkVector3d& at, GkVector3d& normal)
+{
+    if (m_lState == 0)
+        m_lState = Build() ? 1 : -1;
+    if (m_lState != 1 || m_lDu < 1 || m_lDv < 1)
+        return false;
+    // The patch holding uv, or the nearest one: its row across u, then its
+    // place along v (the patches lie row after row, in knot order).
+    unsigned long const length = m_lRowLength, rows = m_sDomains.size() / 4 / length;
+    unsigned long r = 0, c = 0;
+    while (r + 1 < rows && uv.x > m_sDomains[4 * r * length + 1])
+        ++r;
+    while (c + 1 < length && uv.y > m_sDomains[4 * (r * length + c) + 3])
+        ++c;
+    unsigned long const q = r * length + c;
+    double const* domain = &m_sDomains[4 * q];
+    double const* net = m_sPatches.get() + q * (m_lDu + 1) * (m_lDv + 1) * 4;
+    double const s = std::min(1.0, std::max(0.0, (uv.x - domain[0]) / (domain[1] - domain[0])));
+    double const t = std::min(1.0, std::max(0.0, (uv.y - domain[2]) / (domain[3] - domain[2])));
+    if (!std::isfinite(s) || !std::isfinite(t))
+        return false;
+    if (m_lDu == 3 && m_lDv == 2)
+        my_patch_point_and_normal<4, 3>(net, s, t, 4, 3, at, normal);
+    else if (m_lDu == 3 && m_lDv == 3)
+        my_patch_point_and_normal<4, 4>(net, s, t, 4, 4, at, normal);
+    else
+        my_patch_point_and_normal<0, 0>(net, s, t, m_lDu + 1, m_lDv + 1, at, normal);
+    return std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z);
 }
 
 bool MySkinPatches::SurelyFarther(const GkVector3d& p, double distance, const GkVector3d& toward,
@@ -1180,12 +1268,11 @@ int my_section_verdict(const GkBSplineSurface& skin, GkSurfacePointProbe& probe,
         // local solve brings within it and the search finds nothing for:
         // tried first when the skin point found is off by more. Across the
         // skin's normal there, the patches near the point are bounded as
-        // closely as the skin bends; toward the skin point itself when the
-        // normal is not to be had.
+        // closely as the skin bends (the patch's normal: any direction bounds
+        // soundly); toward the skin point itself when there is none.
         auto surelyOff = [&]() {
-            GkVector3d toward = near - point, at, su, sv;
-            if (skin.Evaluate1stDerivatives(uv, 0, 0, at, su, sv) == 1000) {
-                GkVector3d normal = su * sv;
+            GkVector3d toward = near - point, at, normal;
+            if (patches.PointAndNormal(uv, at, normal)) {
                 double const size = normal.Length();
                 if (size > 0.0 && std::isfinite(size)) {
                     normal = normal * (1.0 / size);
