@@ -9,10 +9,14 @@
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
 #include "GkExtent1d.h"
+#include "GkSolveBudget.h"
+#include "GkSurfaceEnums.h"
+#include "my_nurbs.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
 #include "gkos_memory.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -411,6 +415,186 @@ double my_unit(const GkExtent1d& interval, double p)
     return t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
 }
 
+inline double my_max(double x, double y) { return x < y ? y : x; }
+inline double my_min(double x, double y) { return y < x ? y : x; }
+
+// Whether every point of a surface's net is non-rational and 3-D (the edge
+// preparation reads the weights of rows away from the edge too).
+bool my_plain_net(const GkBSplineSurface& surface)
+{
+    qd_surface const* s = static_cast<qd_surface const*>(surface.GetQdNurbPointer());
+    if (!s || !s->net || !s->net->rows)
+        return false;
+    bool plain = true;
+    for (long i = 0; i <= s->net->last_u; ++i) {
+        qd_cpoint const* row = s->net->rows[i];
+        for (long j = 0; j <= s->net->last_v; ++j)
+            plain &= (row[j].w == GK_NO_WEIGHT_SENTINEL) & (row[j].z != GK_NO_Z_SENTINEL);
+    }
+    return plain;
+}
+
+// Whether the boundary check of GkSurface::MeasureBoundaryAccuracy passes at
+// every midpoint of parameters on one edge of a surface this builder made,
+// proven without its edge points and drops; false when it cannot be proven
+// (the check is then run). running: 0 when u runs along the edge (v fixed),
+// 1 when v runs; high: the edge at the domain's upper end.
+//
+// The proof, for a non-rational cubic edge and a non-rational boundary
+// Bezier curve of degree 3 or less over the same interval [a, b]:
+//  - at a domain end the fixed basis is exactly 1 on the end row and 0 on
+//    the others, so an edge point is the plain cubic sum of the end row's
+//    points R[i] at m, E(m);
+//  - the boundary, degree elevated to 3, is the spline of the same knots
+//    with the points Q[i] = blossom(U[i+1], U[i+2], U[i+3]): the basis is
+//    non-negative and sums to 1, so |E(t) - C(t)| <= max |R[i] - Q[i]|;
+//  - each evaluation of the edge and of the boundary, and the blossoms,
+//    (convex combinations and a basis sum, every parameter in [a, b]) is
+//    off by less than about 100 units of rounding of the largest point
+//    coordinate, or of the sum of the boundary's power coefficients; 1024
+//    are allowed.
+// With the bound d below 0.9e-12 the drop's first evaluation, at the
+// start m, already has a squared distance under its 1e-24 (a speed bounded
+// away from 0 keeps it from refusing), so it stops there with the distance
+// from the curve's point at m, under d, and d < tolerance / 2 accepts it.
+bool my_edge_within(const GkBSplineSurface& surface, int running, int high, const GkCurve& boundary,
+                    const GkTA<double>& parameters, double tolerance)
+{
+    if (typeid(boundary) != typeid(GkBSplineCurve) || typeid(surface) != typeid(GkBSplineSurface) ||
+        surface.GetBSplineSurfaceForm() == GK_BSPLINE_SURFACE_FORM_POWER_BASIS || !(tolerance > 0.0))
+        return false;
+    qd_surface const* s = static_cast<qd_surface const*>(surface.GetQdNurbPointer());
+    qd_curve const* c = static_cast<const GkBSplineCurve&>(boundary).GetQdNurbPointer();
+    if (!s || !s->net || !s->net->rows || !s->knotvector_u || !s->knotvector_v || !s->knotvector_u->knots ||
+        !s->knotvector_v->knots || !c || !c->polygon || !c->polygon->points || !c->knotvector ||
+        !c->knotvector->knots)
+        return false;
+    long const lastU = s->net->last_u, lastV = s->net->last_v;
+    if (s->degree_u < 1 || s->degree_u >= DMAX || s->degree_v < 1 || s->degree_v >= DMAX || lastU < s->degree_u ||
+        lastV < s->degree_v || s->knotvector_u->last != lastU + s->degree_u + 1 ||
+        s->knotvector_v->last != lastV + s->degree_v + 1)
+        return false;
+    int const p = running == 0 ? s->degree_u : s->degree_v;
+    qd_knotvector const* kv = running == 0 ? s->knotvector_u : s->knotvector_v;
+    qd_knotvector const* fixed = running == 0 ? s->knotvector_v : s->knotvector_u;
+    long const n = running == 0 ? lastU + 1 : lastV + 1;
+    if (p != 3)
+        return false;
+    for (long k = 1; k <= kv->last; ++k)
+        if (!(kv->knots[k - 1] <= kv->knots[k]))
+            return false;
+    for (long k = 1; k <= fixed->last; ++k)
+        if (!(fixed->knots[k - 1] <= fixed->knots[k]))
+            return false;
+    int const pc = c->degree;
+    if (pc < 1 || pc > 3 || c->polygon->last != pc || c->knotvector->last != 2 * pc + 1)
+        return false;
+    double const* ck = c->knotvector->knots;
+    double const a = ck[0], b = ck[2 * pc + 1];
+    for (int k = 0; k <= pc; ++k)
+        if (ck[k] != a || ck[pc + 1 + k] != b)
+            return false;
+    double const* U = kv->knots;
+    if (!(b - a >= 1e-12 * (1.0 + std::fabs(a))) || U[p] != a || U[n] != b || U[0] < a || U[kv->last] > b)
+        return false;
+    double bp[4][3];
+    for (int k = 0; k <= pc; ++k) {
+        qd_cpoint const& q = c->polygon->points[k];
+        if (q.w != GK_NO_WEIGHT_SENTINEL || q.z == GK_NO_Z_SENTINEL || !std::isfinite(q.x) || !std::isfinite(q.y) ||
+            !std::isfinite(q.z))
+            return false;
+        bp[k][0] = q.x;
+        bp[k][1] = q.y;
+        bp[k][2] = q.z;
+    }
+    double largest = 0.0;
+    for (int k = 0; k <= pc; ++k)
+        for (int d = 0; d < 3; ++d)
+            largest = my_max(largest, std::fabs(bp[k][d]));
+    // A speed bounded away from 0: every step of the control polygon goes
+    // forward along its chord by at least a thousandth of the longest step.
+    {
+        double chord[3], dot = DBL_MAX, step = 0.0, chordLength = 0.0;
+        for (int d = 0; d < 3; ++d) {
+            chord[d] = bp[pc][d] - bp[0][d];
+            chordLength += chord[d] * chord[d];
+        }
+        chordLength = std::sqrt(chordLength);
+        for (int k = 0; k < pc; ++k) {
+            double along = 0.0, length = 0.0;
+            for (int d = 0; d < 3; ++d) {
+                double const e = bp[k + 1][d] - bp[k][d];
+                along += chord[d] * e;
+                length += e * e;
+            }
+            dot = my_min(dot, along);
+            step = my_max(step, std::sqrt(length));
+        }
+        double const speed = pc * (dot / chordLength) / (b - a);
+        if (!(chordLength > 0.0) || !(dot > 1e-3 * chordLength * step) || !(speed > 1e-6))
+            return false;
+    }
+    // The boundary degree elevated to 3, then in powers of s = (t - a) /
+    // (b - a): its blossom at (s1, s2, s3) is c0 + c1 e1 + c2 e2 + c3 e3, e
+    // the elementary symmetric means of the three, each in [0, 1]. The
+    // rounding of these sums is bounded by that of the sum of the |ck|,
+    // which is taken into the bound's scale.
+    double B[4][3];
+    for (int d = 0; d < 3; ++d) {
+        if (pc == 1) {
+            B[0][d] = bp[0][d];
+            B[1][d] = (2.0 * bp[0][d] + bp[1][d]) / 3.0;
+            B[2][d] = (bp[0][d] + 2.0 * bp[1][d]) / 3.0;
+            B[3][d] = bp[1][d];
+        } else if (pc == 2) {
+            B[0][d] = bp[0][d];
+            B[1][d] = (bp[0][d] + 2.0 * bp[1][d]) / 3.0;
+            B[2][d] = (2.0 * bp[1][d] + bp[2][d]) / 3.0;
+            B[3][d] = bp[2][d];
+        } else {
+            for (int k = 0; k < 4; ++k)
+                B[k][d] = bp[k][d];
+        }
+    }
+    double cf[4][3], scale = largest;
+    for (int d = 0; d < 3; ++d) {
+        cf[0][d] = B[0][d];
+        cf[1][d] = 3.0 * (B[1][d] - B[0][d]);
+        cf[2][d] = 3.0 * ((B[2][d] - B[1][d]) - (B[1][d] - B[0][d]));
+        cf[3][d] = (B[3][d] - B[0][d]) - 3.0 * (B[2][d] - B[1][d]);
+        scale = my_max(scale, std::fabs(cf[0][d]) + std::fabs(cf[1][d]) + std::fabs(cf[2][d]) + std::fabs(cf[3][d]));
+    }
+    double deviation = 0.0;
+    double const width = b - a;
+    double s1 = (U[1] - a) / width, s2 = (U[2] - a) / width;
+    for (long i = 0; i < n; ++i) {
+        double const s3 = (U[i + 3] - a) / width;
+        double const e1 = (s1 + s2 + s3) / 3.0, e2 = (s1 * s2 + s1 * s3 + s2 * s3) / 3.0, e3 = s1 * s2 * s3;
+        s1 = s2;
+        s2 = s3;
+        qd_cpoint const& r = running == 0 ? s->net->rows[i][high ? lastV : 0] : s->net->rows[high ? lastU : 0][i];
+        double const R[3] = {r.x, r.y, r.z};
+        for (int d = 0; d < 3; ++d) {
+            double const q = cf[0][d] + cf[1][d] * e1 + cf[2][d] * e2 + cf[3][d] * e3;
+            if (!std::isfinite(R[d]))
+                return false;
+            largest = my_max(largest, std::fabs(R[d]));
+            deviation = my_max(deviation, std::fabs(R[d] - q));
+        }
+    }
+    scale = my_max(scale, largest);
+    double const bound = 1.7320508075688772 * 1.001 * (deviation + 1024.0 * DBL_EPSILON * scale);
+    if (!(bound <= 0.9e-12) || !(bound < 0.5 * tolerance))
+        return false;
+    double const* const at = parameters.GetDataArray();
+    for (unsigned long i = 1; i < parameters.GetSize(); ++i) {
+        double const m = (at[i - 1] + at[i]) / 2.0;
+        if (!(a <= m && m <= b))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // A cross derivative that cannot be evaluated is no success: the point is
@@ -626,8 +810,21 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
         }
         int inaccurateY = 0, inaccurateX = 0;
         GkTA<double> refinedY(0, nullptr, 0), refinedX(0, nullptr, 0);
-        status = made->MeasureBoundaryAccuracy(1, ys, tolerance, *section1->Get3DCurve(), *section2->Get3DCurve(),
-                                               inaccurateY, refinedY);
+        // Boundaries proven within tolerance at every midpoint need no
+        // measuring: the check would pass them all (the drops it would make
+        // refuse at once on a spent budget, so then it is run).
+        bool const plainNet = my_plain_net(*made);
+        auto proven = [&](int running, const GkBlendSection* low, const GkBlendSection* high,
+                          const GkTA<double>& parameters) {
+            return plainNet && GkSolveBudget::Check() == 1000 &&
+                   my_edge_within(*made, running, 0, *low->Get3DCurve(), parameters, tolerance) &&
+                   my_edge_within(*made, running, 1, *high->Get3DCurve(), parameters, tolerance);
+        };
+        if (proven(0, section1, section2, ys))
+            status = 1000;
+        else
+            status = made->MeasureBoundaryAccuracy(1, ys, tolerance, *section1->Get3DCurve(),
+                                                   *section2->Get3DCurve(), inaccurateY, refinedY);
         if (status == 1000 && inaccurateY) {
             ys.SetSize(0);
             ys.Append(refinedY);
@@ -636,7 +833,7 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
                 return 1000;
             }
         }
-        if (status == 1000)
+        if (status == 1000 && !proven(1, section3, section4, xs))
             status = made->MeasureBoundaryAccuracy(0, xs, tolerance, *section3->Get3DCurve(),
                                                    *section4->Get3DCurve(), inaccurateX, refinedX);
         if (status == 1000 && inaccurateX) {
