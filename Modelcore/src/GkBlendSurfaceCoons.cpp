@@ -418,20 +418,20 @@ double my_unit(const GkExtent1d& interval, double p)
 inline double my_max(double x, double y) { return x < y ? y : x; }
 inline double my_min(double x, double y) { return y < x ? y : x; }
 
-// Whether every point of a surface's net is non-rational and 3-D (the edge
+// Whether every point of a surface's net is non-rational (the edge
 // preparation reads the weights of rows away from the edge too).
 bool my_plain_net(const GkBSplineSurface& surface)
 {
     qd_surface const* s = static_cast<qd_surface const*>(surface.GetQdNurbPointer());
     if (!s || !s->net || !s->net->rows)
         return false;
-    bool plain = true;
     for (long i = 0; i <= s->net->last_u; ++i) {
         qd_cpoint const* row = s->net->rows[i];
         for (long j = 0; j <= s->net->last_v; ++j)
-            plain &= (row[j].w == GK_NO_WEIGHT_SENTINEL) & (row[j].z != GK_NO_Z_SENTINEL);
+            if (row[j].w != GK_NO_WEIGHT_SENTINEL)
+                return false;
     }
-    return plain;
+    return true;
 }
 
 // Whether the boundary check of GkSurface::MeasureBoundaryAccuracy passes at
@@ -574,6 +574,8 @@ bool my_edge_within(const GkBSplineSurface& surface, int running, int high, cons
         s2 = s3;
         qd_cpoint const& r = running == 0 ? s->net->rows[i][high ? lastV : 0] : s->net->rows[high ? lastU : 0][i];
         double const R[3] = {r.x, r.y, r.z};
+        if (r.z == GK_NO_Z_SENTINEL)
+            return false;
         for (int d = 0; d < 3; ++d) {
             double const q = cf[0][d] + cf[1][d] * e1 + cf[2][d] * e2 + cf[3][d] * e3;
             if (!std::isfinite(R[d]))
