@@ -14,6 +14,9 @@ using namespace spxfit;
 namespace spxfit {
 bool grid_interpolate_block(const double* block, int n, int m, const std::vector<double>& u,
                             const std::vector<double>& v, int p, int q, Srf& out);
+int grid_interpolate_block_into(const double* block, int n, int m, const std::vector<double>& u,
+                                const std::vector<double>& v, int p, int q, surface_layout layout, void* owner,
+                                surface* result, const char* name);
 }
 
 namespace {
@@ -210,6 +213,10 @@ short interp_grid(const grid_rows& grid, int n, int m, int p, int q, int code, c
             return fail(eParam, name);
         if (!grid_params(G, code, u, v))
             return fail(eGeometry, name);
+    }
+    if (inPlace && layout) {
+        int const written = grid_interpolate_block_into(grid.block, n, m, u, v, p, q, layout, owner, result, name);
+        return written < 0 ? fail(eEquations, name) : short(written);
     }
     Srf s;
     if (!(inPlace ? grid_interpolate_block(grid.block, n, m, u, v, p, q, s)
@@ -468,11 +475,11 @@ namespace spxfit {
 // right-hand sides laid out by rows from the start: the same solves on the
 // same numbers as through interpolate_many, without a list for every row
 // and column.
-template <class PointAt>
-bool grid_interpolate(PointAt at, int n, int m, const std::vector<double>& u, const std::vector<double>& v, int p,
-                      int q, const std::vector<double>& KU, const std::vector<double>& KV, Srf& out)
+template <class PointAt, class Emit>
+bool grid_interpolate_with(PointAt at, int n, int m, const std::vector<double>& u, const std::vector<double>& v,
+                           int p, int q, const std::vector<double>& KU, const std::vector<double>& KV, Emit emit)
 {
-    int const cu = n + 1, cv = m + 1;
+    int const cv = m + 1;
     // The right-hand sides and solutions are read and written through their
     // rows' storage: the copies below move coordinates only.
     RowMatrix R1(m + 1, 3 * (n + 1));
@@ -507,16 +514,29 @@ bool grid_interpolate(PointAt at, int n, int m, const std::vector<double>& u, co
     }
     if (!interpolate_rows(u, p, KU, R2))
         return false;
-    Srf s = blank_net(p, q, KU, KV, cu, cv);
-    for (int i = 0; i < cu; ++i)
-        for (int j = 0; j < cv; ++j) {
-            // The columns' end points exactly: the rows' control points.
-            int const from = i == 0 ? 0 : (i == n ? n : -1);
-            const double* const P = from < 0 ? row2(i) + 3 * j : row1(j) + 3 * from;
-            s.at(i, j) = V4(P[0], P[1], P[2], 1.0);
-        }
-    out = std::move(s);
+    // The columns' end points exactly: the rows' control points.
+    auto const net = [&](int i, int j) -> const double* {
+        int const from = i == 0 ? 0 : (i == n ? n : -1);
+        return from < 0 ? row2(i) + 3 * j : row1(j) + 3 * from;
+    };
+    emit(net);
     return true;
+}
+
+template <class PointAt>
+bool grid_interpolate(PointAt at, int n, int m, const std::vector<double>& u, const std::vector<double>& v, int p,
+                      int q, const std::vector<double>& KU, const std::vector<double>& KV, Srf& out)
+{
+    int const cu = n + 1, cv = m + 1;
+    return grid_interpolate_with(at, n, m, u, v, p, q, KU, KV, [&](const auto& net) {
+        Srf s = blank_net(p, q, KU, KV, cu, cv);
+        for (int i = 0; i < cu; ++i)
+            for (int j = 0; j < cv; ++j) {
+                const double* const P = net(i, j);
+                s.at(i, j) = V4(P[0], P[1], P[2], 1.0);
+            }
+        out = std::move(s);
+    });
 }
 
 // grid_fit's interpolation of a block of points, row after row, read in
@@ -531,6 +551,50 @@ bool grid_interpolate_block(const double* block, int n, int m, const std::vector
         return V3(row[3 * j], row[3 * j + 1], row[3 * j + 2]);
     };
     return grid_interpolate(at, n, m, u, v, p, q, KU, KV, out);
+}
+
+// grid_interpolate_block with its net written by write_into straight into
+// the record laid out for it, rather than into a fit record first: the
+// fit's points are non-rational of weight 1, which write_into stores as
+// they are. -1 when the equations fail, else write_into's answer.
+int grid_interpolate_block_into(const double* block, int n, int m, const std::vector<double>& u,
+                                const std::vector<double>& v, int p, int q, surface_layout layout, void* owner,
+                                surface* result, const char* name)
+{
+    std::vector<double> KV = knots_average(v, q, m + 1);
+    std::vector<double> KU = knots_average(u, p, n + 1);
+    auto at = [block, m](int i, int j) {
+        const double* row = block + 3 * size_t(i) * (size_t(m) + 1);
+        return V3(row[3 * j], row[3 * j + 1], row[3 * j + 2]);
+    };
+    short written = 0;
+    bool const solved = grid_interpolate_with(at, n, m, u, v, p, q, KU, KV, [&](const auto& net) {
+        if (!result) {
+            written = fail(eSurface, name);
+            return;
+        }
+        int const ku = int(KU.size()) - 1, kv = int(KV.size()) - 1;
+        surface* record = layout(owner, n, m, short(p), short(q), ku, kv);
+        if (!record || !record->net || !record->net->rows || !record->knotvector_u || !record->knotvector_v ||
+            !record->knotvector_u->knots || !record->knotvector_v->knots || record->net->last_u != n ||
+            record->net->last_v != m || record->knotvector_u->last != ku || record->knotvector_v->last != kv) {
+            written = fail(eAlloc, name);
+            return;
+        }
+        record->degree_u = short(p);
+        record->degree_v = short(q);
+        for (int i = 0; i <= n; ++i) {
+            cpoint* row = record->net->rows[i];
+            for (int j = 0; j <= m; ++j) {
+                const double* const P = net(i, j);
+                row[j] = cpoint{P[0], P[1], P[2], -DBL_MAX};
+            }
+        }
+        std::memcpy(record->knotvector_u->knots, KU.data(), sizeof(double) * (ku + 1));
+        std::memcpy(record->knotvector_v->knots, KV.data(), sizeof(double) * (kv + 1));
+        *result = *record;
+    });
+    return solved ? written : -1;
 }
 
 // Two-stage fit (A9.4 for interpolation, its least-squares analogue): the
