@@ -253,6 +253,64 @@ TEST_F(BlendSurfaces, CoonsPatchOfFourBoundaries)
     EXPECT_LT(worst, 1e-9);
 }
 
+// Boundaries of degree 1 to 3 are reproduced by the bicubic patch: its
+// edges run on them at equal parameters to rounding, whatever the
+// tolerance. An edge over a boundary of degree 5 is refined until
+// its checked points are within the tolerance: between them it keeps
+// within twice the tolerance.
+TEST_F(BlendSurfaces, CoonsEdgesFollowTheirBoundaries)
+{
+    struct Case {
+        std::vector<GkVector3d> s1, s2, s3, s4;
+        double gap; // largest edge-to-boundary distance expected, 0: twice the tolerance
+    };
+    std::vector<Case> const cases = {
+        {{{0, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {1, 1, 0}}, {{0, 0, 0}, {0.5, 0, 0.5}, {1, 0, 0}}, {{0, 1, 0}, {1, 1, 0}},
+         1e-12},
+        {{{0, 0, 0}, {-0.2, 0.5, 0.3}, {0, 1, 0}},
+         {{1, 0, 0}, {1.1, 0.3, -0.2}, {0.9, 0.7, 0.1}, {1, 1, 0}},
+         {{0, 0, 0}, {0.3, -0.1, 0.2}, {0.7, 0.1, -0.1}, {1, 0, 0}},
+         {{0, 1, 0}, {0.5, 1.2, 0.5}, {1, 1, 0}},
+         1e-12},
+        {{{0, 0, 0}, {0.1, 0.25, 0.2}, {-0.1, 0.5, -0.2}, {0.1, 0.75, 0.2}, {-0.1, 0.9, -0.1}, {0, 1, 0}},
+         {{1, 0, 0}, {1, 1, 0}},
+         {{0, 0, 0}, {1, 0, 0}},
+         {{0, 1, 0}, {1, 1, 0}},
+         0.0},
+    };
+    for (size_t k = 0; k < cases.size(); ++k)
+        for (double tolerance : {1e-3, 1e-6, 1e-9}) {
+            SCOPED_TRACE(testing::Message() << "case " << k << " tolerance " << tolerance);
+            Case const& c = cases[k];
+            GkBSplineCurve* boundary[4] = {Bezier(c.s1), Bezier(c.s2), Bezier(c.s3), Bezier(c.s4)};
+            GkBlendSurface blend(Section(boundary[0], nullptr), Section(boundary[1], nullptr),
+                                 Section(boundary[2], nullptr), Section(boundary[3], nullptr), tolerance, 1.0, 0.0,
+                                 0.0);
+            GkBSplineSurface* surface = nullptr;
+            ASSERT_EQ(1000, blend.CreateCoonsBlend(ctx, tolerance, surface));
+            std::unique_ptr<GkBSplineSurface> own(surface);
+            GkExtent2d const d = surface->GetNaturalUVDomain();
+            // u follows the first and second boundaries, v the third and fourth.
+            GkTA<double> us(0, nullptr, 0), vs(0, nullptr, 0);
+            ASSERT_EQ(1000, surface->GetKnots(0, us, nullptr));
+            ASSERT_EQ(1000, surface->GetKnots(1, vs, nullptr));
+            for (int e = 0; e < 4; ++e) {
+                GkTA<double> const& along = e < 2 ? us : vs;
+                double const fixed = e % 2 == 0 ? (e < 2 ? d.GetMin().y : d.GetMin().x)
+                                                : (e < 2 ? d.GetMax().y : d.GetMax().x);
+                double worst = 0.0;
+                for (unsigned long i = 1; i < along.GetSize(); ++i) {
+                    double const t = (along[i - 1] + along[i]) / 2.0;
+                    GkVector3d p, q;
+                    ASSERT_EQ(1000, surface->EvaluatePoint(e < 2 ? GkVector2d(t, fixed) : GkVector2d(fixed, t), p));
+                    ASSERT_EQ(1000, boundary[e]->EvaluatePoint(t, q));
+                    worst = std::fmax(worst, p.DistanceBetween(q));
+                }
+                EXPECT_LE(worst, c.gap > 0.0 ? c.gap : 2.0 * tolerance) << "edge " << e;
+            }
+        }
+}
+
 // A Coons blend between four sections whose sides are missing is refused.
 TEST_F(BlendSurfaces, CoonsNeedsFourSections)
 {
