@@ -450,7 +450,7 @@ bool my_plain_net(const GkBSplineSurface& surface)
 //    non-negative and sums to 1, so |E(t) - C(t)| <= max |R[i] - Q[i]|;
 //  - each evaluation of the edge and of the boundary, and the blossoms,
 //    (convex combinations and a basis sum, every parameter in [a, b]) is
-//    off by less than about 100 units of rounding of the largest point
+//    off by less than about 200 units of rounding of the largest point
 //    coordinate, or of the sum of the boundary's power coefficients; 1024
 //    are allowed.
 // With the bound d below 0.9e-12 the drop's first evaluation, at the
