@@ -565,11 +565,14 @@ bool my_edge_within(const GkBSplineSurface& surface, int running, int high, cons
         scale = my_max(scale, std::fabs(cf[0][d]) + std::fabs(cf[1][d]) + std::fabs(cf[2][d]) + std::fabs(cf[3][d]));
     }
     double deviation = 0.0;
-    double const width = b - a;
-    double s1 = (U[1] - a) / width, s2 = (U[2] - a) / width;
+    // Products by reciprocals rather than quotients: a few more units of
+    // rounding in the means, well inside the allowance, and no division
+    // per point.
+    double const inverse = 1.0 / (b - a), third = 1.0 / 3.0;
+    double s1 = (U[1] - a) * inverse, s2 = (U[2] - a) * inverse;
     for (long i = 0; i < n; ++i) {
-        double const s3 = (U[i + 3] - a) / width;
-        double const e1 = (s1 + s2 + s3) / 3.0, e2 = (s1 * s2 + s1 * s3 + s2 * s3) / 3.0, e3 = s1 * s2 * s3;
+        double const s3 = (U[i + 3] - a) * inverse;
+        double const e1 = (s1 + s2 + s3) * third, e2 = (s1 * s2 + s1 * s3 + s2 * s3) * third, e3 = s1 * s2 * s3;
         s1 = s2;
         s2 = s3;
         qd_cpoint const& r = running == 0 ? s->net->rows[i][high ? lastV : 0] : s->net->rows[high ? lastU : 0][i];
