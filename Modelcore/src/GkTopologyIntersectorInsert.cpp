@@ -360,8 +360,11 @@ long GkTopologyIntersector::IIREdgeBrep(GkEdge* edge, GkBrep* brep, int edgeIsOt
     if (status != 1000)
         return status;
     const GkSolverOperationType operation = (!edge->IsWire() && !fullSolve) ? 1 : 0;
-    GkSolution room[64];
-    GkSolutionArray solutions(64, room);
+    // An edge meets a few elements of the other B-rep; the array grows past
+    // its room when it meets more. Both the room's records and the array's
+    // clearing of them are paid on every insertion, whatever the answers.
+    GkSolution room[16];
+    GkSolutionArray solutions(16, room);
     {
         GkEditFlagScope solvable(brep, 0);
         GkEndTouchesKnown::EdgeSolve edgeSolve;
@@ -780,7 +783,8 @@ long GkTopologyIntersector::IntersectInsertRelate()
         }
     }
 
-    // Lamina and wire edges.
+    // Lamina and wire edges. One list takes each curve's edges in turn.
+    GkTA<GkEdge*> edges(context);
     for (int side = 0; side < 2; ++side) {
         GkBrep* brep = side == 0 ? m_pBrep : m_pOther;
         GkTA<GkCurve*> deleted(context);
@@ -796,7 +800,6 @@ long GkTopologyIntersector::IntersectInsertRelate()
             GkCurve* curve = static_cast<GkCurve*>(entries[i]->m_pObject);
             if (curve == nullptr || my_deleted_curve(brep, curve) || (side == 1 && IsInSubset(curve)))
                 continue;
-            GkTA<GkEdge*> edges(context);
             status = my_get_edges_of_curve(curve, edges);
             if (status != 1000)
                 return status;
@@ -826,6 +829,8 @@ long GkTopologyIntersector::IntersectInsertRelate()
         surfaces.Add(static_cast<GkSurface*>(entries[i]->m_pObject));
         boxes.Add(grown);
     }
+    GkTA<GkSurface*> others(context);
+    GkTA<GkExtent3d> otherBoxes(context);
     for (unsigned long i = 0; i < surfaces.GetSize(); ++i) {
         // Earlier pairs edit B: its cache is fetched anew for every surface of A.
         GkBrepCache* surfacesB = my_brep_cache(m_pOther);
@@ -834,8 +839,8 @@ long GkTopologyIntersector::IntersectInsertRelate()
         status = my_objects_in_box(surfacesB->GetSurfaceTree(), boxes[i], pairs);
         if (status != 1000)
             return status;
-        GkTA<GkSurface*> others(context);
-        GkTA<GkExtent3d> otherBoxes(context);
+        others.ReSet();
+        otherBoxes.ReSet();
         for (unsigned long j = 0; j < pairs.GetSize(); ++j) {
             GkExtent3d grown = pairs[j]->m_sBox;
             grown.ExpandAbsolute(10.0 * m_pOther->GetTolerance());

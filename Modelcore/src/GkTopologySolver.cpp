@@ -1935,8 +1935,11 @@ long GkTLSPointCurve::SolveIt(GkObject* first, GkObject* second)
     double const* bound = my_bound(m_rSolver, c, boundValue);
     GkVector3d turned[2];
     GkVector3d const* dirs = my_directions(m_rSolver, m_bElementFirst, turned);
-    GkSolution room[kLocalRoom];
-    GkSolutionArray found(kLocalRoom, room);
+    // A point finds one or two places on a curve; the array grows past its
+    // room when it finds more. The room's records are made and cleared on
+    // every solve, whatever it finds.
+    GkSolution room[2];
+    GkSolutionArray found(2, room);
     GKTS_TRY(curve->GlobalPointSolve(m_sInterval, m_rSolver.GetOperation(), m_sPoint, m_rSolver.GetTolerance(), bound,
                                      dirs, 1, found));
     GkObject* named = m_pOwner ? m_pOwner : operand;
@@ -2422,8 +2425,11 @@ long GkTLSCurveCurve::SolveIt(GkObject*, GkObject*)
     double boundValue = 0.0;
     double const* bound = my_bound(m_rSolver, c, boundValue);
     GkSolverOperationType const op = m_rSolver.GetOperation();
-    GkSolution room[kLocalRoom];
-    GkSolutionArray found(kLocalRoom, room);
+    // Two curves meet in a few places; the array grows past its room when
+    // they meet in more. The room's records are made and cleared on every
+    // solve, whatever it finds.
+    GkSolution room[4];
+    GkSolutionArray found(4, room);
     if (op == 0)
         GKTS_TRY(X.curve->GlobalCurveIntersect(X.interval, *Y.curve, Y.interval, m_rSolver.GetTolerance(), found));
     else
