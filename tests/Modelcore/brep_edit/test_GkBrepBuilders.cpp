@@ -209,7 +209,8 @@ std::vector<GkVector3d> Ngon(unsigned long n, double x, double y, double radius)
 
 // Polygons of many sides are imprinted with their elements found by box:
 // where one polygon meets another at a corner, or passes within the
-// tolerance of it, the corner or edge met is found as among few sides.
+// tolerance of it, the corner or edge met is found as among few sides. A
+// hole is a hole whichever loop comes first.
 TEST_F(BrepBuilders, PlanarFacesFromClosedCurves)
 {
     struct Case {
@@ -222,6 +223,12 @@ TEST_F(BrepBuilders, PlanarFacesFromClosedCurves)
     std::vector<Case> const cases = {
         {"square", {Square(0, 1)}, {1}, 4, 4},
         {"square with a hole", {Square(1, 2), Square(0, 3)}, {2}, 8, 8},
+        {"square with a hole, the outer loop first", {Square(0, 3), Square(1, 2)}, {2}, 8, 8},
+        {"two rings, the outer loops first",
+         {Ngon(40, 0, 0, 4), Ngon(40, 0, 0, 3), Ngon(40, 0, 0, 2), Ngon(40, 0, 0, 1)},
+         {2, 2},
+         160,
+         160},
         {"two squares apart", {Square(0, 1), Square(2, 3)}, {1, 1}, 8, 8},
         {"64-gon", {Ngon(64, 0, 0, 1)}, {1}, 64, 64},
         {"40-gon with a hole of 40 sides", {Ngon(40, 0, 0, 1), Ngon(40, 0, 0, 2)}, {2}, 80, 80},
