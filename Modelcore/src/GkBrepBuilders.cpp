@@ -79,7 +79,8 @@ struct LoopInPlane {
     unsigned long count = 0;
 };
 
-constexpr int kLoopSamples = 32; // points per curve
+constexpr int kLoopSamples = 32;          // points per curve
+constexpr unsigned long kLoopTests = 8;   // points of a loop tested inside another
 
 bool my_loop_in_plane(GkPlane const& plane, GkTA<GkCurve*> const& curves, unsigned long first, unsigned long count,
                       LoopInPlane& loop)
@@ -165,8 +166,10 @@ bool my_holes_first(GkSurface const& surface, GkTA<unsigned long> const& sizes, 
             GkVector2d const lo = loops[j].box.GetMin(), hi = loops[j].box.GetMax();
             if (lo.x <= box.GetMin().x || lo.y <= box.GetMin().y || hi.x >= box.GetMax().x || hi.y >= box.GetMax().y)
                 continue;
-            for (size_t k = 0; k < loops[j].points.size() && !inside; k += kLoopSamples)
-                inside = my_clearly_inside(loops[i], loops[j].points[k], margin);
+            // The starts of up to eight of its curves, spread along it.
+            unsigned long const step = (loops[j].count + kLoopTests - 1) / kLoopTests;
+            for (unsigned long k = 0; k < loops[j].count && !inside; k += step)
+                inside = my_clearly_inside(loops[i], loops[j].points[k * kLoopSamples], margin);
         }
     }
     if (!inside)
