@@ -21,10 +21,14 @@
 #include "GkSurface.h"
 #include "GkSurfaceEnums.h"
 #include "GkTArray.h"
+#include "GkVector2d.h"
 #include "GkVector3d.h"
 #include "GkVertex.h"
 
+#include <algorithm>
 #include <cmath>
+#include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -64,11 +68,128 @@ long GkBrep::MakeFacesWithCurves(GkRegion* region, GkTA<unsigned long> const& lo
 
 namespace {
 
+// A loop's points in the plane's parameters (each curve's start and points
+// along it), their box and its diagonal, and where the loop's curves stand
+// in the list.
+struct LoopInPlane {
+    std::vector<GkVector2d> points;
+    GkExtent2d box;
+    double size = 0.0;
+    unsigned long first = 0; // the loop's first curve in the list
+    unsigned long count = 0;
+};
+
+constexpr int kLoopSamples = 32;          // points per curve
+constexpr unsigned long kLoopTests = 8;   // points of a loop tested inside another
+
+bool my_loop_in_plane(GkPlane const& plane, GkTA<GkCurve*> const& curves, unsigned long first, unsigned long count,
+                      LoopInPlane& loop)
+{
+    loop.first = first;
+    loop.count = count;
+    for (unsigned long i = first; i < first + count; ++i) {
+        GkCurve const* curve = curves[i];
+        if (!curve)
+            return false;
+        GkExtent1d const interval = curve->GetNaturalInterval();
+        for (int k = 0; k < kLoopSamples; ++k) {
+            GkVector3d point;
+            GkVector2d uv;
+            double const t = interval.GetMin() + (interval.GetMax() - interval.GetMin()) * k / kLoopSamples;
+            if (curve->EvaluatePoint(t, point) != 1000 || plane.ProjectPointToUVDomain(point, uv) != 1000 ||
+                !std::isfinite(uv.x) || !std::isfinite(uv.y))
+                return false;
+            if (loop.points.empty())
+                loop.box = GkExtent2d(uv, uv);
+            else
+                loop.box.AddPoint2d(uv);
+            loop.points.push_back(uv);
+        }
+    }
+    GkVector2d const d = loop.box.GetMax() - loop.box.GetMin();
+    loop.size = std::sqrt(d.x * d.x + d.y * d.y);
+    return loop.points.size() >= 3 && loop.size > 0.0;
+}
+
+// Whether the point lies inside the loop's polygon, farther from its sides
+// than the margin: the curves may stray from the chords by less.
+bool my_clearly_inside(LoopInPlane const& loop, GkVector2d const& p, double margin)
+{
+    int winding = 0;
+    size_t const n = loop.points.size();
+    for (size_t i = 0; i < n; ++i) {
+        GkVector2d const a = loop.points[i], b = loop.points[(i + 1) % n];
+        GkVector2d const ab = b - a, ap = p - a;
+        double const length2 = ab.x * ab.x + ab.y * ab.y;
+        double const s = length2 > 0.0 ? std::fmin(1.0, std::fmax(0.0, (ap.x * ab.x + ap.y * ab.y) / length2)) : 0.0;
+        double const dx = ap.x - s * ab.x, dy = ap.y - s * ab.y;
+        if (std::sqrt(dx * dx + dy * dy) <= margin)
+            return false;
+        double const cross = ab.x * ap.y - ab.y * ap.x;
+        if (a.y <= p.y) {
+            if (b.y > p.y && cross > 0.0)
+                ++winding;
+        } else if (b.y <= p.y && cross < 0.0) {
+            --winding;
+        }
+    }
+    return winding != 0;
+}
+
+// The curves loop by loop, smallest loop first, when a loop lies inside one
+// listed before it: the imprint classifies every curve against the face
+// holding the surface's natural loop, and once the outer loop has closed
+// the curves of a hole inside it lie in the face cut off and would be lost.
+// The smaller loops first, every loop lies outside those imprinted before
+// it. Otherwise, and where the loops cannot be told, the order stays.
+bool my_holes_first(GkSurface const& surface, GkTA<unsigned long> const& sizes, GkTA<GkCurve*> const& curves,
+                    GkTA<GkCurve*>& reordered)
+{
+    if (typeid(surface) != typeid(GkPlane) || sizes.GetSize() < 2)
+        return false;
+    GkPlane const& plane = static_cast<GkPlane const&>(surface);
+    std::vector<LoopInPlane> loops(sizes.GetSize());
+    unsigned long first = 0;
+    for (unsigned long l = 0; l < sizes.GetSize(); ++l) {
+        if (sizes[l] == 0 || first + sizes[l] > curves.GetSize() ||
+            !my_loop_in_plane(plane, curves, first, sizes[l], loops[l]))
+            return false;
+        first += sizes[l];
+    }
+    if (first != curves.GetSize())
+        return false;
+    bool inside = false;
+    for (size_t i = 0; i < loops.size() && !inside; ++i) {
+        double const margin = 1e-2 * loops[i].size;
+        GkExtent2d box = loops[i].box;
+        for (size_t j = i + 1; j < loops.size() && !inside; ++j) {
+            GkVector2d const lo = loops[j].box.GetMin(), hi = loops[j].box.GetMax();
+            if (lo.x <= box.GetMin().x || lo.y <= box.GetMin().y || hi.x >= box.GetMax().x || hi.y >= box.GetMax().y)
+                continue;
+            // The starts of up to eight of its curves, spread along it.
+            unsigned long const step = (loops[j].count + kLoopTests - 1) / kLoopTests;
+            for (unsigned long k = 0; k < loops[j].count && !inside; k += step)
+                inside = my_clearly_inside(loops[i], loops[j].points[k * kLoopSamples], margin);
+        }
+    }
+    if (!inside)
+        return false;
+    std::vector<size_t> order(loops.size());
+    for (size_t l = 0; l < order.size(); ++l)
+        order[l] = l;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return loops[a].size < loops[b].size; });
+    reordered.ReSet();
+    for (size_t l : order)
+        for (unsigned long i = 0; i < loops[l].count; ++i)
+            reordered.Add(curves[loops[l].first + i]);
+    return true;
+}
+
 // The faces that closed 3-D curves cut out of a whole surface (planes, in
 // practice): a face over the surface's natural domain, the curves imprinted,
 // and every second ring of faces from the outside removed. surfaceTaken
 // tells whether the surface became the B-rep's.
-long my_make_faces_with_curves(GkRegion* region, GkTA<unsigned long> const&, GkTA<GkCurve*> const* curves,
+long my_make_faces_with_curves(GkRegion* region, GkTA<unsigned long> const& sizes, GkTA<GkCurve*> const* curves,
                                GkTA<GkBSplineCurve*> const* uvCurves, GkTA<GkOrTy> const&,
                                GkTA<GkVector3d> const& points, GkSurface* surface, GkShell*& shell,
                                GkTA<GkFace*>& faces, int& surfaceTaken)
@@ -97,7 +218,10 @@ long my_make_faces_with_curves(GkRegion* region, GkTA<unsigned long> const&, GkT
     brep->SetMakeComposites(1);
     GkTA<GkFace*> made(context);
     GkTA<GkEdge*> edges(context);
-    status = brep->MergeCurvesOnSurface(*whole->GetSurface(), brep->GetTolerance(), *curves, nullptr, made, edges, 0);
+    GkTA<GkCurve*> reordered(context);
+    bool const holesFirst = my_holes_first(*whole->GetSurface(), sizes, *curves, reordered);
+    status = brep->MergeCurvesOnSurface(*whole->GetSurface(), brep->GetTolerance(), holesFirst ? reordered : *curves,
+                                        nullptr, made, edges, 0);
     if (status != 1000)
         GKBREP_EDIT_FAIL(status);
     GkTA<GkFace*> working(context);

@@ -8,6 +8,7 @@
 #include "GkContext.h"
 #include "GkCurve.h"
 #include "GkCurveClass.h"
+#include "GkCurveClassInternal.h"
 #include "GkEdge.h"
 #include "GkExtent1d.h"
 #include "GkFace.h"
@@ -20,9 +21,13 @@
 #include "GkVector3d.h"
 #include "GkVertex.h"
 
+#include <optional>
 #include <typeinfo>
 
 namespace {
+
+// The fewest curves merged at once for which their elements are indexed.
+constexpr unsigned long kIndexedCurves = 32;
 
 // The face owning the surface, or null.
 GkFace* my_owner_face(GkSurface const& surface)
@@ -143,6 +148,11 @@ long GkBrep::MergeCurvesOnSurface(GkSurface const& surface, double tolerance, Gk
     if (status != 1000)
         GKBREP_OP_FAIL(status);
     GkObjDelete copyGuard(copy);
+    // Many curves on one face: the elements each meets are found by box
+    // rather than among all those the curves before it made.
+    std::optional<GkFaceElementIndex> index;
+    if (curves.GetSize() >= kIndexedCurves)
+        index.emplace(*face, curves.GetSize());
 
     for (unsigned long i = 0; i < curves.GetSize(); ++i) {
         GKBREP_OP_ASSERT(face->GetBrep() == this);
@@ -189,9 +199,13 @@ long GkBrep::MergeCurvesOnSurface(GkSurface const& surface, double tolerance, Gk
             continue;
         }
         GkTA<GkFace*> touched(context);
+        if (index)
+            index->BeforeMerge(classification);
         status = classification.MergeIntervals(&touched, nullptr, nullptr);
         if (status != 1000)
             GKBREP_OP_FAIL(status);
+        if (index)
+            index->AfterMerge(classification);
         faces.Append(touched);
         my_add_on_edge_intervals(classification, edges);
     }

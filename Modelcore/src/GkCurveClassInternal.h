@@ -9,6 +9,9 @@
 #include "GkVector3d.h"
 #include "gkos_error.h"
 
+#include <unordered_map>
+#include <vector>
+
 #define GKCC_REPORT(code) gkos_ErrorMessage((long)(code), "GkCurveClass", __LINE__, (unsigned short const*)0)
 
 // Parameters a and b differ when |b - a| >= 1e-12 (|b| + 1).
@@ -91,6 +94,70 @@ private:
     GkExtent3d m_sBox;
     int m_iEdgeBoxes;
     KeptEdgeBox m_aEdgeBoxes[kEdgeBoxes];
+};
+
+// While one lives, the vertices and edges of one plain face are found for
+// gkcc_FaceElementsNear through a grid of boxes rather than by a walk of all
+// the face's loops: a merge of many curves on one face, one after the other,
+// would otherwise walk every element made so far for each curve. The grid
+// holds, for each element, a box holding any box the exact test reads for it;
+// the elements it finds near the curve are tested exactly as before. It is
+// kept up to date only across merges it can follow: pieces on the face or at
+// its vertices, which add the new edge and its vertices and touch nothing
+// but the vertices named. Anything else (an edge met, an element added or
+// taken away elsewhere, a curve whose box the grid cannot bound) ends it,
+// and the face is walked from then on. Where more than one vertex or edge is
+// found near, the walk gives their order, as before.
+class GkFaceElementIndex {
+public:
+    GkFaceElementIndex(const GkFace& face, unsigned long curves);
+    ~GkFaceElementIndex();
+    GkFaceElementIndex(const GkFaceElementIndex&) = delete;
+    GkFaceElementIndex& operator=(const GkFaceElementIndex&) = delete;
+
+    // Around the merge of one classification against the face.
+    void BeforeMerge(const GkCurveClass& cc);
+    void AfterMerge(const GkCurveClass& cc);
+
+    // The live index serving the face, or null.
+    static GkFaceElementIndex* LiveFor(const GkFace& face);
+    // The vertices and edges, each once, whose boxes come within reach of
+    // the box: every one the exact tests at the tolerance could keep. False
+    // where the grid cannot tell, the walk answering then.
+    bool Near(const GkExtent3d& box, double tolerance, std::vector<GkVertex*>& vertices,
+              std::vector<GkEdge*>& edges);
+
+private:
+    struct Entry {
+        void* element;
+        bool edge;
+        GkExtent3d box;
+    };
+    void Add(GkVertex* vertex);
+    void Add(GkEdge* edge);
+    void Place(size_t entry);
+    unsigned long long Key(long x, long y, long z) const;
+    bool Cell(const GkVector3d& p, long c[3]) const;
+    unsigned long VertexCount() const;
+    unsigned long EdgeCount() const;
+
+    GkFaceElementIndex* m_pOuter;
+    const GkFace* m_pFace;
+    bool m_bLive;
+    bool m_bMerging;
+    GkVector3d m_sOrigin;
+    double m_dCell;
+    double m_dVertexTolerance; // the largest of the elements'
+    double m_dEdgeTolerance;
+    unsigned long m_ulVertices; // the B-rep's, after the last merge followed
+    unsigned long m_ulEdges;
+    unsigned long m_ulStamp;
+    std::vector<Entry> m_aEntries;
+    std::vector<unsigned long> m_aSeen;
+    std::unordered_map<const void*, size_t> m_aEntryOf;
+    std::unordered_map<unsigned long long, std::vector<size_t>> m_aCells;
+    std::vector<size_t> m_aWide; // entries over too many cells, tested always
+    std::vector<GkVertex*> m_aNamed;
 };
 
 // The classification's own recognisers, for callers that bound distances

@@ -27,6 +27,8 @@
 #include "GkExtent3d.h"
 #include "GkFace.h"
 #include "GkLoopuse.h"
+#include "GkOwningTopology.h"
+#include "GkTopology.h"
 #include "GkObjDelete.h"
 #include "GkPlane.h"
 #include "GkRegion.h"
@@ -528,6 +530,97 @@ long GkCurveClassMeasures::Box(const GkCurveClass& cc, const GkCurve& curve, con
     return status;
 }
 
+namespace {
+
+thread_local GkFaceElementIndex* t_faceIndex = nullptr; // the innermost live index
+
+// Cells of the grid along each axis, either way from its origin.
+constexpr long kIndexReach = 1L << 20;
+// An element over more cells than this is tested for every curve; a curve
+// over more cells than this is answered by the walk.
+constexpr long kEntryCells = 64;
+constexpr long kQueryCells = 512;
+
+bool my_finite_box(const GkExtent3d& box)
+{
+    const GkVector3d lo = box.GetMin(), hi = box.GetMax();
+    return std::isfinite(lo.x) && std::isfinite(lo.y) && std::isfinite(lo.z) && std::isfinite(hi.x) &&
+           std::isfinite(hi.y) && std::isfinite(hi.z) && lo.x <= hi.x && lo.y <= hi.y && lo.z <= hi.z;
+}
+
+// A box holding every box the exact edge test can read for the edge, false
+// where none can be told: the hull of a B-spline's control points holds its
+// own box, the box of its cache's span tree and the hull of its spans; any
+// other curve is answered by its own box over the edge's interval, which
+// the exact test reads as well.
+bool my_edge_bound(const GkEdge& edge, GkExtent3d& box)
+{
+    const GkCurve* curve = edge.GetCurve();
+    if (curve == nullptr)
+        return false;
+    if (curve->GetType() == 14033) {
+        double size = 0.0;
+        if (!my_control_point_box(*static_cast<const GkBSplineCurve*>(curve), ~0UL, box, size))
+            return false;
+        box.ExpandAbsolute(1e-7 * (1.0 + size));
+        return my_finite_box(box);
+    }
+    if (curve->CalculateBoundingBox(edge.GetInterval(), &box, nullptr) != 1000)
+        return false;
+    return my_finite_box(box);
+}
+
+// The number of the face's upward loopuses whose rings hold the vertex: the
+// times GetVertices lists it.
+unsigned long my_rings_holding(const GkVertex& vertex, const GkFaceuse* upward)
+{
+    GkVertexuse* buffer[16];
+    GkTA<GkVertexuse*> uses(16, buffer, 0);
+    vertex.GetVertexuses(uses);
+    GkLoopuse* seen[16];
+    unsigned long count = 0;
+    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+        GkLoopuse* loopuse = uses[i] ? uses[i]->GetLoopuse() : nullptr;
+        if (!loopuse || loopuse->GetFaceuse() != upward)
+            continue;
+        bool again = false;
+        for (unsigned long k = 0; k < count; ++k)
+            again = again || seen[k] == loopuse;
+        if (again)
+            continue;
+        if (count == 16)
+            return ~0UL;
+        seen[count++] = loopuse;
+    }
+    return count;
+}
+
+// The same for an edge and GetEdges.
+unsigned long my_rings_holding(const GkEdge& edge, const GkFaceuse* upward)
+{
+    GkEdgeuse* buffer[16];
+    GkTA<GkEdgeuse*> uses(16, buffer, 0);
+    edge.GetEdgeuses(uses);
+    GkLoopuse* seen[16];
+    unsigned long count = 0;
+    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+        GkLoopuse* loopuse = uses[i] ? uses[i]->GetLoopuse() : nullptr;
+        if (!loopuse || loopuse->GetFaceuse() != upward)
+            continue;
+        bool again = false;
+        for (unsigned long k = 0; k < count; ++k)
+            again = again || seen[k] == loopuse;
+        if (again)
+            continue;
+        if (count == 16)
+            return ~0UL;
+        seen[count++] = loopuse;
+    }
+    return count;
+}
+
+} // namespace
+
 void gkcc_FaceElementsNear(const GkCurveClass& cc, const GkFace& face, int surfaceCheck,
                            GkTA<GkVertex*>& vertices, GkTA<GkEdge*>& edges)
 {
@@ -557,7 +650,13 @@ void gkcc_FaceElementsNear(const GkCurveClass& cc, const GkFace& face, int surfa
     // boxes of their curves found here.
     GkCurveClassMeasures* const measures = GkCurveClassMeasures::LiveOf(cc);
     CurveCacheLookup curveCaches;
-    auto edgeBeyond = [&](const GkEdge& e) {
+    // The box found for an edge kept, for the classification to read again.
+    struct EdgeKept {
+        bool keep = false;
+        const GkCacheObj* held = nullptr;
+        GkExtent3d box;
+    };
+    auto edgeTest = [&](const GkEdge& e, EdgeKept& kept) {
         GkExtent3d hull;
         const GkCacheObj* held = nullptr;
         if (my_edge_hull(e, curveCaches, hull, held)) {
@@ -576,9 +675,68 @@ void gkcc_FaceElementsNear(const GkCurveClass& cc, const GkFace& face, int surfa
         if (grown.AreDisjoint(curveBox) != 0)
             return true;
         // my_edge_hull looked the cache of a B-spline up.
-        if (measures && e.GetCurve()->GetType() == 14033)
-            measures->KeepEdgeBox(e, held, box);
+        if (measures && e.GetCurve()->GetType() == 14033) {
+            kept.keep = true;
+            kept.held = held;
+            kept.box = box;
+        }
         return false;
+    };
+    auto edgeBeyond = [&](const GkEdge& e) {
+        EdgeKept kept;
+        if (edgeTest(e, kept))
+            return true;
+        if (kept.keep)
+            measures->KeepEdgeBox(e, kept.held, kept.box);
+        return false;
+    };
+    // The lists my_append_face_near gives, from the elements the index finds
+    // near the curve, where at most one vertex and one edge are kept: each
+    // then stands in its list once for each of the face's rings holding it,
+    // and the order of the walk does not matter. False, with nothing listed
+    // or kept, where the walk is needed.
+    auto indexedNear = [&](GkFaceElementIndex& index, bool keepBoxes) {
+        std::vector<GkVertex*> nearVertices;
+        std::vector<GkEdge*> nearEdges;
+        if (!index.Near(curveBox, tolerance, nearVertices, nearEdges))
+            return false;
+        const GkFaceuse* upward = face.GetUpwardFaceuse();
+        if (!upward)
+            return false;
+        GkVertex* vertex = nullptr;
+        unsigned long vertexRings = 0;
+        for (GkVertex* v : nearVertices) {
+            const unsigned long rings = my_rings_holding(*v, upward);
+            if (rings == 0 || vertexBeyond(*v))
+                continue;
+            if (vertex || rings == ~0UL)
+                return false;
+            vertex = v;
+            vertexRings = rings;
+        }
+        GkEdge* edge = nullptr;
+        EdgeKept edgeKept;
+        for (GkEdge* e : nearEdges) {
+            const unsigned long rings = my_rings_holding(*e, upward);
+            if (rings == 0)
+                continue;
+            EdgeKept kept;
+            if (edgeTest(*e, kept))
+                continue;
+            // An edge twice in the face's rings is tested twice by the walk.
+            if (edge || rings != 1)
+                return false;
+            edge = e;
+            edgeKept = kept;
+        }
+        for (unsigned long k = 0; k < vertexRings; ++k)
+            vertices.Add(vertex);
+        if (edge) {
+            edges.Add(edge);
+            if (edgeKept.keep && keepBoxes)
+                measures->KeepEdgeBox(*edge, edgeKept.held, edgeKept.box);
+        }
+        return true;
     };
     // The boxes kept here were found without a report, or are dropped.
     struct KeptQuietly {
@@ -592,6 +750,9 @@ void gkcc_FaceElementsNear(const GkCurveClass& cc, const GkFace& face, int surfa
     } quietly{measures, gkos_ReportCount()};
     if (!gktopo_IsCompositeFace(&face)) {
         if (my_plain_face(face)) {
+            if (GkFaceElementIndex* index = GkFaceElementIndex::LiveFor(face))
+                if (indexedNear(*index, true))
+                    return;
             my_append_face_near(face, vertices, edges, vertexBeyond, edgeBeyond);
             return;
         }
@@ -625,6 +786,330 @@ void gkcc_FaceElementsNear(const GkCurveClass& cc, const GkFace& face, int surfa
     }
     my_keep_first(vertices);
     my_keep_first(edges);
+}
+
+GkFaceElementIndex::GkFaceElementIndex(const GkFace& face, unsigned long curves)
+    : m_pOuter(t_faceIndex), m_pFace(&face), m_bLive(false), m_bMerging(false), m_dCell(0.0),
+      m_dVertexTolerance(0.0), m_dEdgeTolerance(0.0), m_ulVertices(0), m_ulEdges(0), m_ulStamp(0)
+{
+    t_faceIndex = this;
+    const GkBrep* brep = face.GetBrep();
+    if (!brep || !brep->GetVertexList() || !brep->GetEdgeList() || typeid(face) != typeid(GkFace) ||
+        gktopo_IsCompositeFace(&face))
+        return;
+    GkTA<GkVertex*> vertices(*brep->GetContext());
+    GkTA<GkEdge*> edges(*brep->GetContext());
+    face.GetVertices(vertices);
+    face.GetEdges(edges);
+    // The grid's cells cut the span of the face's own elements into as
+    // many along a side as the square root of the curves to come: a few
+    // elements of the loops they make to a cell.
+    GkExtent3d span;
+    bool any = false;
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+        if (!vertices[i])
+            return;
+        if (any)
+            span.AddPoint3d(vertices[i]->GetPoint());
+        else
+            span = GkExtent3d(vertices[i]->GetPoint());
+        any = true;
+    }
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkExtent3d box;
+        if (!edges[i] || !my_edge_bound(*edges[i], box))
+            return;
+        if (any) {
+            span.AddPoint3d(box.GetMin());
+            span.AddPoint3d(box.GetMax());
+        } else {
+            span = box;
+        }
+        any = true;
+    }
+    if (!any || !my_finite_box(span))
+        return;
+    const GkVector3d lo = span.GetMin(), hi = span.GetMax();
+    const double size = std::fmax(hi.x - lo.x, std::fmax(hi.y - lo.y, hi.z - lo.z));
+    const double side = std::sqrt((double)(curves ? curves : 1));
+    m_dCell = size / side;
+    if (!(m_dCell > 0.0) || !std::isfinite(m_dCell))
+        return;
+    m_sOrigin = lo;
+    m_bLive = true;
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+        Add(vertices[i]);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        Add(edges[i]);
+    m_ulVertices = VertexCount();
+    m_ulEdges = EdgeCount();
+}
+
+GkFaceElementIndex::~GkFaceElementIndex() { t_faceIndex = m_pOuter; }
+
+GkFaceElementIndex* GkFaceElementIndex::LiveFor(const GkFace& face)
+{
+    GkFaceElementIndex* const live = t_faceIndex;
+    // Nothing is answered from the index while a merge it has not followed
+    // yet is under way.
+    return live && live->m_bLive && !live->m_bMerging && live->m_pFace == &face ? live : nullptr;
+}
+
+unsigned long GkFaceElementIndex::VertexCount() const { return m_pFace->GetBrep()->GetVertexList()->GetSize(); }
+
+unsigned long GkFaceElementIndex::EdgeCount() const { return m_pFace->GetBrep()->GetEdgeList()->GetSize(); }
+
+bool GkFaceElementIndex::Cell(const GkVector3d& p, long c[3]) const
+{
+    const double at[3] = {(p.x - m_sOrigin.x) / m_dCell, (p.y - m_sOrigin.y) / m_dCell, (p.z - m_sOrigin.z) / m_dCell};
+    for (int k = 0; k < 3; ++k) {
+        if (!std::isfinite(at[k]))
+            return false;
+        const double f = std::floor(at[k]);
+        c[k] = f < -(double)kIndexReach ? -kIndexReach : f > (double)(kIndexReach - 1) ? kIndexReach - 1 : (long)f;
+    }
+    return true;
+}
+
+unsigned long long GkFaceElementIndex::Key(long x, long y, long z) const
+{
+    const unsigned long long mask = (1ULL << 21) - 1;
+    return (((unsigned long long)(x + kIndexReach) & mask) << 42) |
+           (((unsigned long long)(y + kIndexReach) & mask) << 21) | ((unsigned long long)(z + kIndexReach) & mask);
+}
+
+void GkFaceElementIndex::Place(size_t entry)
+{
+    long lo[3], hi[3];
+    const GkExtent3d& box = m_aEntries[entry].box;
+    if (!Cell(box.GetMin(), lo) || !Cell(box.GetMax(), hi)) {
+        m_bLive = false;
+        return;
+    }
+    const double cells = (double)(hi[0] - lo[0] + 1) * (double)(hi[1] - lo[1] + 1) * (double)(hi[2] - lo[2] + 1);
+    if (cells > (double)kEntryCells) {
+        m_aWide.push_back(entry);
+        return;
+    }
+    for (long x = lo[0]; x <= hi[0]; ++x)
+        for (long y = lo[1]; y <= hi[1]; ++y)
+            for (long z = lo[2]; z <= hi[2]; ++z)
+                m_aCells[Key(x, y, z)].push_back(entry);
+}
+
+// An element met again has its box and tolerance read afresh: its cells
+// from before stay, finding it where it no longer reaches at worst.
+void GkFaceElementIndex::Add(GkVertex* vertex)
+{
+    if (!m_bLive)
+        return;
+    const GkVector3d p = vertex->GetPoint();
+    Entry entry{vertex, false, GkExtent3d(p)};
+    if (!my_finite_box(entry.box) || !std::isfinite(vertex->GetTolerance())) {
+        m_bLive = false;
+        return;
+    }
+    m_dVertexTolerance = std::fmax(m_dVertexTolerance, vertex->GetTolerance());
+    auto found = m_aEntryOf.find(vertex);
+    size_t at;
+    if (found != m_aEntryOf.end()) {
+        at = found->second;
+        m_aEntries[at] = entry;
+    } else {
+        at = m_aEntries.size();
+        m_aEntries.push_back(entry);
+        m_aSeen.push_back(0);
+        m_aEntryOf.emplace(vertex, at);
+    }
+    Place(at);
+}
+
+void GkFaceElementIndex::Add(GkEdge* edge)
+{
+    if (!m_bLive)
+        return;
+    Entry entry{edge, true, GkExtent3d()};
+    if (!my_edge_bound(*edge, entry.box) || !std::isfinite(edge->GetTolerance())) {
+        m_bLive = false;
+        return;
+    }
+    m_dEdgeTolerance = std::fmax(m_dEdgeTolerance, edge->GetTolerance());
+    auto found = m_aEntryOf.find(edge);
+    size_t at;
+    if (found != m_aEntryOf.end()) {
+        at = found->second;
+        m_aEntries[at] = entry;
+    } else {
+        at = m_aEntries.size();
+        m_aEntries.push_back(entry);
+        m_aSeen.push_back(0);
+        m_aEntryOf.emplace(edge, at);
+    }
+    Place(at);
+}
+
+void GkFaceElementIndex::BeforeMerge(const GkCurveClass& cc)
+{
+    m_aNamed.clear();
+    m_bMerging = true;
+    if (!m_bLive)
+        return;
+    // Nothing may have come or gone since the last merge followed.
+    if (VertexCount() != m_ulVertices || EdgeCount() != m_ulEdges) {
+        m_bLive = false;
+        return;
+    }
+    for (unsigned long j = 0; j < cc.GetSize(); ++j) {
+        const GkCurveInterval& piece = cc[j];
+        const GkPointClass* classes[3] = {&piece.m_sStartClass, &piece.m_sInteriorClass, &piece.m_sEndClass};
+        for (int k = 0; k < 3; ++k) {
+            GkObject* object = classes[k]->GetObject();
+            const long kind = classes[k]->GetPointClass();
+            if (kind == GK_POINT_ON_FACE && object == m_pFace && k == 1)
+                continue;
+            // A free end: the merge makes its vertex.
+            if ((kind == GK_POINT_ON_FACE && object == m_pFace && k != 1) ||
+                (kind == GK_POINT_UNKNOWN && object == nullptr && k != 1))
+                continue;
+            if (kind == GK_POINT_ON_VERTEX && k != 1 && object && object->IsKindOf(GK_TYPE_VERTEX) &&
+                m_aEntryOf.count(object)) {
+                m_aNamed.push_back(static_cast<GkVertex*>(object));
+                continue;
+            }
+            m_bLive = false;
+            return;
+        }
+        if (piece.m_sInteriorClass.GetPointClass() != GK_POINT_ON_FACE) {
+            m_bLive = false;
+            return;
+        }
+    }
+}
+
+void GkFaceElementIndex::AfterMerge(const GkCurveClass& cc)
+{
+    m_bMerging = false;
+    if (!m_bLive)
+        return;
+    // Each piece made one edge and nothing else did: read before anything
+    // named, which might have gone otherwise, is touched.
+    if (EdgeCount() != m_ulEdges + cc.GetSize()) {
+        m_bLive = false;
+        return;
+    }
+    std::vector<GkEdge*> made;
+    std::vector<GkVertex*> ends;
+    for (unsigned long j = 0; j < cc.GetSize(); ++j) {
+        const GkPointClass& interior = cc[j].m_sInteriorClass;
+        GkObject* object = interior.GetObject();
+        if (interior.GetPointClass() != GK_POINT_ON_EDGE || !object || !object->IsKindOf(GK_TYPE_EDGE) ||
+            m_aEntryOf.count(object)) {
+            m_bLive = false;
+            return;
+        }
+        GkEdge* edge = static_cast<GkEdge*>(object);
+        GkVertex* start = edge->GetStartVertex();
+        GkVertex* end = start ? edge->GetOtherVertex(start) : nullptr;
+        if (!start || !end) {
+            m_bLive = false;
+            return;
+        }
+        made.push_back(edge);
+        ends.push_back(start);
+        ends.push_back(end);
+    }
+    std::vector<GkVertex*> fresh;
+    for (GkVertex* vertex : ends)
+        if (!m_aEntryOf.count(vertex) && std::find(fresh.begin(), fresh.end(), vertex) == fresh.end())
+            fresh.push_back(vertex);
+    if (VertexCount() != m_ulVertices + fresh.size()) {
+        m_bLive = false;
+        return;
+    }
+    const size_t before = m_aEntries.size();
+    for (GkEdge* edge : made)
+        Add(edge);
+    // The vertices named or made, and every edge at them, are read afresh.
+    m_aNamed.insert(m_aNamed.end(), ends.begin(), ends.end());
+    GkTA<GkEdge*> around(*m_pFace->GetBrep()->GetContext());
+    for (size_t i = 0; m_bLive && i < m_aNamed.size(); ++i) {
+        GkVertex* vertex = m_aNamed[i];
+        Add(vertex);
+        vertex->GetEdges(around);
+        for (unsigned long k = 0; k < around.GetSize(); ++k) {
+            auto found = around[k] ? m_aEntryOf.find(around[k]) : m_aEntryOf.end();
+            if (found == m_aEntryOf.end()) {
+                m_bLive = false;
+                break;
+            }
+            if (found->second < before)
+                Add(around[k]);
+        }
+    }
+    m_ulVertices += fresh.size();
+    m_ulEdges += made.size();
+}
+
+bool GkFaceElementIndex::Near(const GkExtent3d& box, double tolerance, std::vector<GkVertex*>& vertices,
+                              std::vector<GkEdge*>& edges)
+{
+    vertices.clear();
+    edges.clear();
+    // A ring longer than the walk follows is left to the walk.
+    if (!m_bLive || m_aEntries.size() > kGkLoopuseRingSteps / 2 || !my_finite_box(box) || !std::isfinite(tolerance) ||
+        tolerance < 0.0)
+        return false;
+    // Elements that came or went since the last merge followed end it.
+    if (VertexCount() != m_ulVertices || EdgeCount() != m_ulEdges) {
+        m_bLive = false;
+        return false;
+    }
+    const GkBrep* brep = m_pFace->GetBrep();
+    const double brepTolerance = brep ? brep->GetTolerance() : 0.0;
+    if (!std::isfinite(brepTolerance))
+        return false;
+    const double vertexReach = std::fmax(tolerance + m_dVertexTolerance, 1000.0 * std::fabs(brepTolerance));
+    const double edgeReach = 2.0 * (tolerance + m_dEdgeTolerance);
+    const GkVector3d lo = box.GetMin(), hi = box.GetMax();
+    const double size = std::fmax(std::fmax(std::fabs(lo.x), std::fabs(hi.x)),
+                                  std::fmax(std::fmax(std::fabs(lo.y), std::fabs(hi.y)),
+                                            std::fmax(std::fabs(lo.z), std::fabs(hi.z))));
+    const double reach = std::fmax(vertexReach, edgeReach);
+    GkExtent3d wide = box;
+    wide.ExpandAbsolute(reach * (1.0 + 1e-6) + 1e-9 * (1.0 + size));
+    if (!my_finite_box(wide))
+        return false;
+    long a[3], b[3];
+    if (!Cell(wide.GetMin(), a) || !Cell(wide.GetMax(), b))
+        return false;
+    const double cells = (double)(b[0] - a[0] + 1) * (double)(b[1] - a[1] + 1) * (double)(b[2] - a[2] + 1);
+    if (cells > (double)kQueryCells)
+        return false;
+    ++m_ulStamp;
+    auto take = [&](size_t at) {
+        if (m_aSeen[at] == m_ulStamp)
+            return;
+        m_aSeen[at] = m_ulStamp;
+        const Entry& entry = m_aEntries[at];
+        if (wide.AreDisjoint(entry.box) != 0)
+            return;
+        if (entry.edge)
+            edges.push_back(static_cast<GkEdge*>(entry.element));
+        else
+            vertices.push_back(static_cast<GkVertex*>(entry.element));
+    };
+    for (size_t i = 0; i < m_aWide.size(); ++i)
+        take(m_aWide[i]);
+    for (long x = a[0]; x <= b[0]; ++x)
+        for (long y = a[1]; y <= b[1]; ++y)
+            for (long z = a[2]; z <= b[2]; ++z) {
+                auto found = m_aCells.find(Key(x, y, z));
+                if (found == m_aCells.end())
+                    continue;
+                for (size_t at : found->second)
+                    take(at);
+            }
+    return true;
 }
 
 long GkCurveClass::IntersectVertices(const GkTA<GkVertex*>& vertices, const GkSurface& surface, int surfaceCheck)

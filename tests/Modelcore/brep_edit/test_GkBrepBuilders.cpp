@@ -195,6 +195,22 @@ TEST_F(BrepBuilders, MakeFacesWithCurvesSplitsAtCreases)
 // Closed coplanar polygons, given in no order: a square gives one face, a
 // square with a square hole one face of two loops, and two squares side by
 // side a face each. The curves go with the call.
+// The corners of a regular polygon of n sides round (x, y) through the
+// point at angle 0.
+std::vector<GkVector3d> Ngon(unsigned long n, double x, double y, double radius)
+{
+    std::vector<GkVector3d> corners;
+    for (unsigned long i = 0; i < n; ++i) {
+        double const t = 2.0 * 3.141592653589793 * (double)i / (double)n;
+        corners.push_back(GkVector3d(x + radius * std::cos(t), y + radius * std::sin(t), 0));
+    }
+    return corners;
+}
+
+// Polygons of many sides are imprinted with their elements found by box:
+// where one polygon meets another at a corner, or passes within the
+// tolerance of it, the corner or edge met is found as among few sides. A
+// hole is a hole whichever loop comes first.
 TEST_F(BrepBuilders, PlanarFacesFromClosedCurves)
 {
     struct Case {
@@ -202,11 +218,23 @@ TEST_F(BrepBuilders, PlanarFacesFromClosedCurves)
         std::vector<std::vector<GkVector3d>> polygons;
         std::vector<unsigned long> loops; // per face, sorted
         unsigned long edges;
+        unsigned long vertices;
     };
     std::vector<Case> const cases = {
-        {"square", {Square(0, 1)}, {1}, 4},
-        {"square with a hole", {Square(1, 2), Square(0, 3)}, {2}, 8},
-        {"two squares apart", {Square(0, 1), Square(2, 3)}, {1, 1}, 8},
+        {"square", {Square(0, 1)}, {1}, 4, 4},
+        {"square with a hole", {Square(1, 2), Square(0, 3)}, {2}, 8, 8},
+        {"square with a hole, the outer loop first", {Square(0, 3), Square(1, 2)}, {2}, 8, 8},
+        {"two rings, the outer loops first",
+         {Ngon(40, 0, 0, 4), Ngon(40, 0, 0, 3), Ngon(40, 0, 0, 2), Ngon(40, 0, 0, 1)},
+         {2, 2},
+         160,
+         160},
+        {"two squares apart", {Square(0, 1), Square(2, 3)}, {1, 1}, 8, 8},
+        {"64-gon", {Ngon(64, 0, 0, 1)}, {1}, 64, 64},
+        {"40-gon with a hole of 40 sides", {Ngon(40, 0, 0, 1), Ngon(40, 0, 0, 2)}, {2}, 80, 80},
+        {"40-gons sharing a corner", {Ngon(40, 0, 0, 1), Ngon(40, 2, 0, 1)}, {1, 1}, 80, 79},
+        {"40-gons a tenth of the tolerance apart", {Ngon(40, 0, 0, 1), Ngon(40, 2 + 1e-7, 0, 1)}, {1, 1}, 80, 79},
+        {"40-gon in a 40-gon, along a side at a corner", {Ngon(40, 1, 0, 1), Ngon(40, 0, 0, 2)}, {1}, 78, 78},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,6 +259,7 @@ TEST_F(BrepBuilders, PlanarFacesFromClosedCurves)
         EXPECT_EQ(c.edges, edges.GetSize());
         GkTA<GkVertex*> vertices(ctx);
         brep->GetVertices(vertices);
+        EXPECT_EQ(c.vertices, vertices.GetSize());
         for (unsigned long i = 0; i < vertices.GetSize(); ++i)
             EXPECT_NEAR(0.0, vertices[i]->GetPoint().z, 1e-9);
         EXPECT_EQ(1000, brep->ValidatePointers());
