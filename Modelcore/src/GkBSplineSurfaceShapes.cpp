@@ -18,6 +18,7 @@
 #include "gkos_error.h"
 #include "gkos_math.h"
 #include "my_nurbs.h"
+#include "my_nurbs_arc.h"
 #include "my_nurbs_crv.h"
 #include "my_nurbs_srf.h"
 
@@ -366,8 +367,15 @@ long GkBSplineSurface::CreateSurfOfRevolution(const GkContext& context, const Gk
         GKBSURF_REPORT(1001);
         return 1001;
     }
-    GkTA<GkVector3d> net(0, nullptr, 0);
-    GkTA<double> netWeights(0, nullptr, 0);
+    // Every row adds shape.count points and weights: the arrays are made
+    // that large at once rather than grown row by row.
+    unsigned long const netSize = points.GetSize() * shape.count;
+    // The rows' arcs share their angles: those are turned into the arc's
+    // cosines and sines once.
+    qd_conci2_turns turns;
+    qd_N_conci2_turns(0.0, angle, &turns);
+    GkTA<GkVector3d> net(netSize, nullptr, 0);
+    GkTA<double> netWeights(netSize, nullptr, 0);
     for (unsigned long j = 0; j < points.GetSize(); ++j) {
         double const wj = rational ? weights[j] : 1.0;
         for (unsigned long k = 0; k < shape.count; ++k) {
@@ -406,7 +414,8 @@ long GkBSplineSurface::CreateSurfOfRevolution(const GkContext& context, const Gk
         // The row of the first point off the axis has its arc already when
         // the unit Y is the one it was made with, bit for bit; the others
         // need only the control points of theirs.
-        GkTA<GkVector3d> polygon(0, nullptr, 0);
+        GkVector3d polygonBuffer[9];
+        GkTA<GkVector3d> polygon(9, polygonBuffer, 0);
         if (firstArc && j == firstRow && !std::memcmp(&Y, &firstY, sizeof Y)) {
             status = firstArc->GetPolygon(firstArc->GetNaturalInterval(), polygon);
         } else {
@@ -416,7 +425,8 @@ long GkBSplineSurface::CreateSurfOfRevolution(const GkContext& context, const Gk
                 GKBSURF_REPORT(status);
                 return status;
             }
-            status = gk_circle_segment_polygon(context, frame, r, 0.0, angle, GK_NURB_CIRCLE_QUADRATIC, polygon);
+            status = gk_circle_segment_polygon(context, frame, r, 0.0, angle, GK_NURB_CIRCLE_QUADRATIC, polygon,
+                                               &turns);
             if (status != 1000) {
                 GKBSURF_REPORT(status);
                 return status;
