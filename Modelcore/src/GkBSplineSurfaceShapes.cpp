@@ -252,12 +252,17 @@ long GkBSplineSurface::CreateLinearSweep(const GkContext& context, const GkBSpli
 
 namespace {
 
+// A quadratic arc has at most 9 points and 5 distinct knots: its arrays
+// live in the shape's own buffers (a larger arc outgrows them into the heap).
 struct GkArcShape {
     unsigned long count = 0;
     unsigned long degree = 0;
-    GkTA<double> knots{0, nullptr, 0};
-    GkTA<unsigned long> multiplicities{0, nullptr, 0};
-    GkTA<double> weights{0, nullptr, 0};
+    double knotBuffer[9];
+    unsigned long multiplicityBuffer[9];
+    double weightBuffer[9];
+    GkTA<double> knots{9, knotBuffer, 0};
+    GkTA<unsigned long> multiplicities{9, multiplicityBuffer, 0};
+    GkTA<double> weights{9, weightBuffer, 0};
     GkKnotType knotType = GK_KNOT_TYPE_GENERAL;
     GkExtent1d interval;
 };
@@ -299,10 +304,14 @@ long GkBSplineSurface::CreateSurfOfRevolution(const GkContext& context, const Gk
         return status;
     }
     unsigned long dimension = 0, degree = 0;
-    GkTA<GkVector3d> points(0, nullptr, 0);
+    // The profile's arrays start in buffers on the stack, as the arcs' do.
+    GkVector3d pointBuffer[16];
+    unsigned long multBuffer[16];
+    double knotBuffer[16], weightBuffer[16];
+    GkTA<GkVector3d> points(16, pointBuffer, 0);
     GkBSplineCurveForm curveForm;
-    GkTA<unsigned long> mult(0, nullptr, 0);
-    GkTA<double> knots(0, nullptr, 0), weights(0, nullptr, 0);
+    GkTA<unsigned long> mult(16, multBuffer, 0);
+    GkTA<double> knots(16, knotBuffer, 0), weights(16, weightBuffer, 0);
     GkKnotType knotType = GK_KNOT_TYPE_GENERAL;
     status = profile->GetCanonical(dimension, degree, points, curveForm, mult, knots, knotType, weights);
     if (status != 1000) {
@@ -346,7 +355,8 @@ long GkBSplineSurface::CreateSurfOfRevolution(const GkContext& context, const Gk
             }
         }
         unsigned long arcDimension = 0;
-        GkTA<GkVector3d> arcPoints(0, nullptr, 0);
+        GkVector3d arcPointBuffer[9];
+        GkTA<GkVector3d> arcPoints(9, arcPointBuffer, 0);
         GkBSplineCurveForm arcForm;
         status = arc->GetCanonical(arcDimension, shape.degree, arcPoints, arcForm, shape.multiplicities, shape.knots,
                                    shape.knotType, shape.weights);
