@@ -328,6 +328,10 @@ long GkBSplineSurface::CreateSurfOfRevolution(const GkContext& context, const Gk
     GkCurveHolder firstArc;
     unsigned long firstRow = 0;
     GkVector3d firstY;
+    // The rows' arcs share their angles: those are turned into the arc's
+    // cosines and sines once.
+    qd_conci2_turns turns;
+    qd_N_conci2_turns(0.0, angle, &turns);
     for (unsigned long j = 0; j < points.GetSize() && !found; ++j) {
         GkVector3d const& P = points[j];
         GkVector3d const F = axisPoint + ((P - axisPoint).Dot(D)) * D;
@@ -337,6 +341,40 @@ long GkBSplineSurface::CreateSurfOfRevolution(const GkContext& context, const Gk
             continue;
         GkVector3d const X = R / r;
         GkVector3d const Y = D * X;
+        // The arc's shape is its angles' alone: where the arc is one the maker
+        // and the curve's checks take without a word (a sweep of a degree or
+        // more, or the whole turn, about a finite circle well inside the
+        // coordinates' range), its knots and weights are read from the
+        // maker's own knots and the turns, and its row is made with the
+        // others. The placement is set up as for the arc, to fail as it does.
+        if (!arcLength && std::isfinite(r) && r >= 1e-12 && r <= 1e90 && F.GetMaxDimension() <= 1e90 &&
+            (angle == 0.0 || (angle >= 1.0 && angle <= 360.0))) {
+            GkAxis2Placement placement;
+            status = placement.SetCanonical(F, X, Y);
+            if (status != 1000) {
+                GKBSURF_REPORT(status);
+                return status;
+            }
+            double arcKnots[12];
+            qd_N_conci2_knots(turns.k, arcKnots);
+            qd_knotvector vector;
+            vector.last = 2 * turns.k + 3;
+            vector.knots = arcKnots;
+            status = my_get_knots(&vector, shape.knots, &shape.multiplicities);
+            if (status != 1000) {
+                GKBSURF_REPORT(status);
+                return status;
+            }
+            shape.degree = 2;
+            shape.knotType = 1;
+            shape.count = (unsigned long)(2 * turns.k + 1);
+            shape.weights.SetSize(shape.count);
+            for (unsigned long k = 0; k < shape.count; ++k)
+                shape.weights[k] = k % 2 ? turns.w : 1.0;
+            shape.interval = GkExtent1d(arcKnots[0], arcKnots[vector.last]);
+            found = 1;
+            continue;
+        }
         GkBSplineCurve* made = nullptr;
         status = my_make_arc(context, F, X, Y, r, angle, made);
         if (status != 1000)
@@ -380,10 +418,6 @@ long GkBSplineSurface::CreateSurfOfRevolution(const GkContext& context, const Gk
     // Every row adds shape.count points and weights: the arrays are made
     // that large at once rather than grown row by row.
     unsigned long const netSize = points.GetSize() * shape.count;
-    // The rows' arcs share their angles: those are turned into the arc's
-    // cosines and sines once.
-    qd_conci2_turns turns;
-    qd_N_conci2_turns(0.0, angle, &turns);
     GkTA<GkVector3d> net(netSize, nullptr, 0);
     GkTA<double> netWeights(netSize, nullptr, 0);
     for (unsigned long j = 0; j < points.GetSize(); ++j) {

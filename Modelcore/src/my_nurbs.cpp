@@ -2740,10 +2740,15 @@ short qd_N_conci2(qd_point c, qd_point x, qd_point y, double r, double a0, doubl
         return 1;
     if (my_conci2_points(c, x, y, r, turns, out->polygon->points))
         return 1;
+    qd_N_conci2_knots(k, out->knotvector->knots);
+    return 0;
+}
+
+void qd_N_conci2_knots(int k, double* knots)
+{
     static double const interior[5][3] = {
         {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, {0.5, 0.0, 0.0}, {0.3333333333333333, 0.6666666666666666, 0.0},
         {0.25, 0.5, 0.75}};
-    double* knots = out->knotvector->knots;
     int index = 0;
     for (int i = 0; i < 3; ++i)
         knots[index++] = 0.0;
@@ -2753,7 +2758,6 @@ short qd_N_conci2(qd_point c, qd_point x, qd_point y, double r, double a0, doubl
     }
     for (int i = 0; i < 3; ++i)
         knots[index++] = 1.0;
-    return 0;
 }
 
 short qd_N_conci2_points(qd_point c, qd_point x, qd_point y, double r, double a0, double a1,

@@ -24,4 +24,7 @@ void qd_N_conci2_turns(double a0, double a1, qd_conci2_turns* turns);
 short qd_N_conci2_points(qd_point c, qd_point x, qd_point y, double r, double a0, double a1,
                          const qd_conci2_turns* turns, qd_cpoint* points, int* last);
 
+// The 2k + 4 knots qd_N_conci2 writes for an arc of k spans (1 to 4).
+void qd_N_conci2_knots(int k, double* knots);
+
 #endif
