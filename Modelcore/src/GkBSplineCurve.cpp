@@ -19,6 +19,7 @@
 #include "gkos_math.h"
 #include "gkos_memory.h"
 #include "my_nurbs_crv.h"
+#include "my_nurbs_arc.h"
 #include "my_nurbs_crv_copy_internal.h"
 #include "my_nurbs_uncleared.h"
 
@@ -2819,9 +2820,10 @@ long GkBSplineCurve::CreateCircleSegment(const GkContext& context, unsigned long
 
 long gk_circle_segment_polygon(const GkContext& context, const GkAxis2Placement& placement, double radius,
                                double startAngle, double endAngle, GkNurbCircleParam parameterization,
-                               GkTA<GkVector3d>& points)
+                               GkTA<GkVector3d>& points, const qd_conci2_turns* turns)
 {
-    points.SetSize(0);
+    // A caller's buffer stays for the points.
+    points.ReSet();
     if (!(radius >= 1e-12) || !my_angle_in_range(startAngle) || !my_angle_in_range(endAngle)) {
         GK_REPORT(1007);
         return 1007;
@@ -2833,6 +2835,24 @@ long gk_circle_segment_polygon(const GkContext& context, const GkAxis2Placement&
     }
     qd_point o, x, y;
     my_extract_frame(placement, &o, &x, &y);
+    if (layout == QD_CIRCLE_QUADRATIC) {
+        // The quadratic arc's points need no record: they are made as the
+        // record's are and read back from the homogeneous form the same way.
+        qd_conci2_turns own;
+        if (!turns) {
+            qd_N_conci2_turns(startAngle, endAngle, &own);
+            turns = &own;
+        }
+        qd_cpoint made[9];
+        int last = -1;
+        if (qd_N_conci2_points(o, x, y, radius, startAngle, endAngle, turns, made, &last) != 0) {
+            GK_REPORT(1001);
+            return 1001;
+        }
+        for (int i = 0; i <= last; ++i)
+            points.Add(my_euclidean_of(made[i]));
+        return 1000;
+    }
     qd_stacks stacks;
     GkStackHandler handler(&stacks, context.GetMemPool());
     qd_curve record;

@@ -18,6 +18,7 @@
 #include "gkos_error.h"
 #include "gkos_math.h"
 #include "my_nurbs.h"
+#include "my_nurbs_arc.h"
 #include "my_nurbs_crv.h"
 #include "my_nurbs_srf.h"
 
@@ -251,12 +252,17 @@ long GkBSplineSurface::CreateLinearSweep(const GkContext& context, const GkBSpli
 
 namespace {
 
+// A quadratic arc has at most 9 points and 5 distinct knots: its arrays
+// live in the shape's own buffers (a larger arc outgrows them into the heap).
 struct GkArcShape {
     unsigned long count = 0;
     unsigned long degree = 0;
-    GkTA<double> knots{0, nullptr, 0};
-    GkTA<unsigned long> multiplicities{0, nullptr, 0};
-    GkTA<double> weights{0, nullptr, 0};
+    double knotBuffer[9];
+    unsigned long multiplicityBuffer[9];
+    double weightBuffer[9];
+    GkTA<double> knots{9, knotBuffer, 0};
+    GkTA<unsigned long> multiplicities{9, multiplicityBuffer, 0};
+    GkTA<double> weights{9, weightBuffer, 0};
     GkKnotType knotType = GK_KNOT_TYPE_GENERAL;
     GkExtent1d interval;
 };
@@ -298,10 +304,14 @@ long GkBSplineSurface::CreateSurfOfRevolution(const GkContext& context, const Gk
         return status;
     }
     unsigned long dimension = 0, degree = 0;
-    GkTA<GkVector3d> points(0, nullptr, 0);
+    // The profile's arrays start in buffers on the stack, as the arcs' do.
+    GkVector3d pointBuffer[16];
+    unsigned long multBuffer[16];
+    double knotBuffer[16], weightBuffer[16];
+    GkTA<GkVector3d> points(16, pointBuffer, 0);
     GkBSplineCurveForm curveForm;
-    GkTA<unsigned long> mult(0, nullptr, 0);
-    GkTA<double> knots(0, nullptr, 0), weights(0, nullptr, 0);
+    GkTA<unsigned long> mult(16, multBuffer, 0);
+    GkTA<double> knots(16, knotBuffer, 0), weights(16, weightBuffer, 0);
     GkKnotType knotType = GK_KNOT_TYPE_GENERAL;
     status = profile->GetCanonical(dimension, degree, points, curveForm, mult, knots, knotType, weights);
     if (status != 1000) {
@@ -318,6 +328,10 @@ long GkBSplineSurface::CreateSurfOfRevolution(const GkContext& context, const Gk
     GkCurveHolder firstArc;
     unsigned long firstRow = 0;
     GkVector3d firstY;
+    // The rows' arcs share their angles: those are turned into the arc's
+    // cosines and sines once.
+    qd_conci2_turns turns;
+    qd_N_conci2_turns(0.0, angle, &turns);
     for (unsigned long j = 0; j < points.GetSize() && !found; ++j) {
         GkVector3d const& P = points[j];
         GkVector3d const F = axisPoint + ((P - axisPoint).Dot(D)) * D;
@@ -327,6 +341,40 @@ long GkBSplineSurface::CreateSurfOfRevolution(const GkContext& context, const Gk
             continue;
         GkVector3d const X = R / r;
         GkVector3d const Y = D * X;
+        // The arc's shape is its angles' alone: where the arc is one the maker
+        // and the curve's checks take without a word (a sweep of a degree or
+        // more, or the whole turn, about a finite circle well inside the
+        // coordinates' range), its knots and weights are read from the
+        // maker's own knots and the turns, and its row is made with the
+        // others. The placement is set up as for the arc, to fail as it does.
+        if (!arcLength && std::isfinite(r) && r >= 1e-12 && r <= 1e90 && F.GetMaxDimension() <= 1e90 &&
+            (angle == 0.0 || (angle >= 1.0 && angle <= 360.0))) {
+            GkAxis2Placement placement;
+            status = placement.SetCanonical(F, X, Y);
+            if (status != 1000) {
+                GKBSURF_REPORT(status);
+                return status;
+            }
+            double arcKnots[12];
+            qd_N_conci2_knots(turns.k, arcKnots);
+            qd_knotvector vector;
+            vector.last = 2 * turns.k + 3;
+            vector.knots = arcKnots;
+            status = my_get_knots(&vector, shape.knots, &shape.multiplicities);
+            if (status != 1000) {
+                GKBSURF_REPORT(status);
+                return status;
+            }
+            shape.degree = 2;
+            shape.knotType = 1;
+            shape.count = (unsigned long)(2 * turns.k + 1);
+            shape.weights.SetSize(shape.count);
+            for (unsigned long k = 0; k < shape.count; ++k)
+                shape.weights[k] = k % 2 ? turns.w : 1.0;
+            shape.interval = GkExtent1d(arcKnots[0], arcKnots[vector.last]);
+            found = 1;
+            continue;
+        }
         GkBSplineCurve* made = nullptr;
         status = my_make_arc(context, F, X, Y, r, angle, made);
         if (status != 1000)
@@ -345,7 +393,8 @@ long GkBSplineSurface::CreateSurfOfRevolution(const GkContext& context, const Gk
             }
         }
         unsigned long arcDimension = 0;
-        GkTA<GkVector3d> arcPoints(0, nullptr, 0);
+        GkVector3d arcPointBuffer[9];
+        GkTA<GkVector3d> arcPoints(9, arcPointBuffer, 0);
         GkBSplineCurveForm arcForm;
         status = arc->GetCanonical(arcDimension, shape.degree, arcPoints, arcForm, shape.multiplicities, shape.knots,
                                    shape.knotType, shape.weights);
@@ -366,8 +415,11 @@ long GkBSplineSurface::CreateSurfOfRevolution(const GkContext& context, const Gk
         GKBSURF_REPORT(1001);
         return 1001;
     }
-    GkTA<GkVector3d> net(0, nullptr, 0);
-    GkTA<double> netWeights(0, nullptr, 0);
+    // Every row adds shape.count points and weights: the arrays are made
+    // that large at once rather than grown row by row.
+    unsigned long const netSize = points.GetSize() * shape.count;
+    GkTA<GkVector3d> net(netSize, nullptr, 0);
+    GkTA<double> netWeights(netSize, nullptr, 0);
     for (unsigned long j = 0; j < points.GetSize(); ++j) {
         double const wj = rational ? weights[j] : 1.0;
         for (unsigned long k = 0; k < shape.count; ++k) {
@@ -406,7 +458,8 @@ long GkBSplineSurface::CreateSurfOfRevolution(const GkContext& context, const Gk
         // The row of the first point off the axis has its arc already when
         // the unit Y is the one it was made with, bit for bit; the others
         // need only the control points of theirs.
-        GkTA<GkVector3d> polygon(0, nullptr, 0);
+        GkVector3d polygonBuffer[9];
+        GkTA<GkVector3d> polygon(9, polygonBuffer, 0);
         if (firstArc && j == firstRow && !std::memcmp(&Y, &firstY, sizeof Y)) {
             status = firstArc->GetPolygon(firstArc->GetNaturalInterval(), polygon);
         } else {
@@ -416,7 +469,8 @@ long GkBSplineSurface::CreateSurfOfRevolution(const GkContext& context, const Gk
                 GKBSURF_REPORT(status);
                 return status;
             }
-            status = gk_circle_segment_polygon(context, frame, r, 0.0, angle, GK_NURB_CIRCLE_QUADRATIC, polygon);
+            status = gk_circle_segment_polygon(context, frame, r, 0.0, angle, GK_NURB_CIRCLE_QUADRATIC, polygon,
+                                               &turns);
             if (status != 1000) {
                 GKBSURF_REPORT(status);
                 return status;

@@ -151,10 +151,13 @@ private:
 // The control points, Euclidean, of the 3-D arc GkBSplineCurve::
 // CreateCircleSegment makes of the arguments, as its GetPolygon over the
 // natural interval gives them, without the curve: its checks and reports
-// come first, then the same record is made and read.
+// come first, then the same record is made and read. For the quadratic
+// layout the caller may hand in qd_N_conci2_turns of the two angles, made
+// once for several arcs of one sweep.
+struct qd_conci2_turns;
 long gk_circle_segment_polygon(const GkContext& context, const GkAxis2Placement& placement, double radius,
                                double startAngle, double endAngle, GkNurbCircleParam parameterization,
-                               GkTA<GkVector3d>& points);
+                               GkTA<GkVector3d>& points, const qd_conci2_turns* turns = nullptr);
 
 // Stored as the dimension by a curve's destructor once its destroyed notice
 // has dropped the curve's cache with no attribute there to hear it: nothing

@@ -17,6 +17,7 @@
 #include "GkTArray.h"
 #include "GkVector3d.h"
 #include "gkos_error.h"
+#include "gkos_errorInternal.h"
 
 #include <cmath>
 
@@ -90,14 +91,32 @@ long GkEdge::RadialSectorClassify(double s, const GkEdgeuse* candidate, const Gk
         }
     }
     const int planar = my_is_plane(candidate) && my_is_plane(r) && my_is_plane(query);
+    // The candidate's radial may be its own mate, the same face seen from its
+    // other side: the pair shares the trim curve, its tangent is the
+    // candidate's negated and its normal too (the other faceuse), so its step
+    // off, taken toward the same base point in the candidate's tangent plane,
+    // lands on the same point with the same binormal, bit for bit. Where the
+    // candidate's step reported nothing, the mate's is not taken again.
+    const int mateSide = r == candidate->GetMate() && r->GetFace() && r->GetFace() == candidate->GetFace() &&
+                         r->GetFaceuse() && candidate->GetFaceuse() &&
+                         r->GetFaceuse()->GetOrientation() != candidate->GetFaceuse()->GetOrientation() &&
+                         r->GetOrientation() != candidate->GetOrientation() && candidate->GetUVTrimCurve() &&
+                         candidate->GetUVTrimCurve() == r->GetUVTrimCurve();
 
     double d = 0.0, p = 0.0, m1 = 0.0, m2 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
     int n = 0, k = 0, inside = 0;
     for (;;) {
         GkVector3d A, Ab, At, B, Bb, Bt, C, Cb, Ct, centre = P;
+        const unsigned long reports = mateSide ? gkos_ReportCount() : 0;
         int failed = candidate->EvaluateBinormalStepOff(t, d, A, Ab, &At, nullptr, &centre, nullptr) != 1000;
         GkVector3d plane = At;
-        failed |= r->EvaluateBinormalStepOff(t, d, B, Bb, &Bt, nullptr, &centre, &plane) != 1000;
+        if (mateSide && !failed && gkos_ReportCount() == reports) {
+            B = A;
+            Bb = Ab;
+            Bt = -1.0 * At;
+        } else {
+            failed |= r->EvaluateBinormalStepOff(t, d, B, Bb, &Bt, nullptr, &centre, &plane) != 1000;
+        }
         failed |= query->EvaluateBinormalStepOff(tq, d, C, Cb, &Ct, nullptr, &centre, &plane) != 1000;
         GkVector3d v = At * Ab;
         if (!failed) {

@@ -4,6 +4,7 @@
 #include "gkos_math.h"
 #include "gkos_memory.h"
 #include "gkos_memory_uncleared.h"
+#include "my_nurbs_arc.h"
 #include "my_nurbs_crv.h"
 #include "my_nurbs_uncleared.h"
 
@@ -2660,33 +2661,24 @@ short qd_N_concir(qd_point c, qd_point x, qd_point y, double r, double a0, doubl
     return 1;
 }
 
-short qd_N_conci2(qd_point c, qd_point x, qd_point y, double r, double a0, double a1, qd_curve* out,
-                  qd_stacks* workspace)
+namespace {
+
+// The control points of the quadratic arc of the turns about c in the unit
+// frame x, y: the circle points weighted 1 and the corners of their
+// tangents weighted w. 1 when two tangents do not meet.
+short my_conci2_points(qd_point c, qd_point x, qd_point y, double r, const qd_conci2_turns& turns,
+                       qd_cpoint* points)
 {
-    if (!my_arc_input_usable(r, a0, a1) || !out) {
-        MY_REPORT(QD_ERR_EMPTY);
-        return 1;
-    }
-    my_normalise_sweep(a0, a1);
-    double const sweep = a1 - a0;
-    int const k = sweep <= 91.0 ? 1 : sweep <= 181.0 ? 2 : sweep <= 271.0 ? 3 : 4;
-    int const n = 2 * k;
-    if (qd_U_curchk(out, n, 2, n + 3, "qd_N_conci2", workspace))
-        return 1;
-    if (qd_G_vecnip(&x) || qd_G_vecnip(&y))
-        return 1;
-    double const d = sweep / k;
-    double const w = std::cos(d * MY_PI / 360.0);
-    qd_cpoint* points = out->polygon->points;
-    double theta = a0 * MY_PI / 180.0;
+    int const k = turns.k;
     qd_point P, T;
-    my_circle_point(c, x, y, r, theta, &P, &T);
+    qd_A_cirpoi(c, r * turns.co[0], x, r * turns.si[0], y, &P);
+    qd_A_compoi(-turns.si[0], x, turns.co[0], y, &T);
     qd_point const first = P;
     qd_A_weight(P, 1.0, &points[0]);
     for (int i = 1; i <= k; ++i) {
-        theta += d * MY_PI / 180.0;
         qd_point Q, S;
-        my_circle_point(c, x, y, r, theta, &Q, &S);
+        qd_A_cirpoi(c, r * turns.co[i], x, r * turns.si[i], y, &Q);
+        qd_A_compoi(-turns.si[i], x, turns.co[i], y, &S);
         qd_lineseg la, lb;
         qd_G_makln2(&la, P, T, 0);
         qd_G_makln2(&lb, Q, S, 0);
@@ -2699,18 +2691,64 @@ short qd_N_conci2(qd_point c, qd_point x, qd_point y, double r, double a0, doubl
             MY_REPORT(QD_ERR_EMPTY);
             return 1;
         }
-        qd_A_weight(corner, w, &points[2 * i - 1]);
+        qd_A_weight(corner, turns.w, &points[2 * i - 1]);
         qd_A_weight(Q, 1.0, &points[2 * i]);
         // A full turn ends exactly where it started.
-        if (i == k && theta > 6.283185297179586 && sweep > 359.9)
+        if (i == k && turns.closes)
             qd_A_weight(first, 1.0, &points[2 * k]);
         P = Q;
         T = S;
     }
+    return 0;
+}
+
+} // namespace
+
+void qd_N_conci2_turns(double a0, double a1, qd_conci2_turns* turns)
+{
+    my_normalise_sweep(a0, a1);
+    double const sweep = a1 - a0;
+    int const k = sweep <= 91.0 ? 1 : sweep <= 181.0 ? 2 : sweep <= 271.0 ? 3 : 4;
+    double const d = sweep / k;
+    turns->k = k;
+    turns->w = std::cos(d * MY_PI / 360.0);
+    double theta = a0 * MY_PI / 180.0;
+    turns->co[0] = std::cos(theta);
+    turns->si[0] = std::sin(theta);
+    for (int i = 1; i <= k; ++i) {
+        theta += d * MY_PI / 180.0;
+        turns->co[i] = std::cos(theta);
+        turns->si[i] = std::sin(theta);
+    }
+    turns->closes = theta > 6.283185297179586 && sweep > 359.9;
+}
+
+short qd_N_conci2(qd_point c, qd_point x, qd_point y, double r, double a0, double a1, qd_curve* out,
+                  qd_stacks* workspace)
+{
+    if (!my_arc_input_usable(r, a0, a1) || !out) {
+        MY_REPORT(QD_ERR_EMPTY);
+        return 1;
+    }
+    qd_conci2_turns turns;
+    qd_N_conci2_turns(a0, a1, &turns);
+    int const k = turns.k;
+    int const n = 2 * k;
+    if (qd_U_curchk(out, n, 2, n + 3, "qd_N_conci2", workspace))
+        return 1;
+    if (qd_G_vecnip(&x) || qd_G_vecnip(&y))
+        return 1;
+    if (my_conci2_points(c, x, y, r, turns, out->polygon->points))
+        return 1;
+    qd_N_conci2_knots(k, out->knotvector->knots);
+    return 0;
+}
+
+void qd_N_conci2_knots(int k, double* knots)
+{
     static double const interior[5][3] = {
         {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, {0.5, 0.0, 0.0}, {0.3333333333333333, 0.6666666666666666, 0.0},
         {0.25, 0.5, 0.75}};
-    double* knots = out->knotvector->knots;
     int index = 0;
     for (int i = 0; i < 3; ++i)
         knots[index++] = 0.0;
@@ -2720,6 +2758,20 @@ short qd_N_conci2(qd_point c, qd_point x, qd_point y, double r, double a0, doubl
     }
     for (int i = 0; i < 3; ++i)
         knots[index++] = 1.0;
+}
+
+short qd_N_conci2_points(qd_point c, qd_point x, qd_point y, double r, double a0, double a1,
+                         const qd_conci2_turns* turns, qd_cpoint* points, int* last)
+{
+    if (!my_arc_input_usable(r, a0, a1) || !turns || !points || !last) {
+        MY_REPORT(QD_ERR_EMPTY);
+        return 1;
+    }
+    if (qd_G_vecnip(&x) || qd_G_vecnip(&y))
+        return 1;
+    if (my_conci2_points(c, x, y, r, *turns, points))
+        return 1;
+    *last = 2 * turns->k;
     return 0;
 }
 
