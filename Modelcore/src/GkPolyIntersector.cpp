@@ -83,6 +83,30 @@ GkVector3d my_midpoint(const GkPolyEdge* e)
     return 0.5 * (e->GetStartPoint() + e->GetEndPoint());
 }
 
+// The faces of now that before does not hold, in the order of now. A
+// model's list of faces names each face once, and the insertion leaves the
+// faces it had in their order (the ones it deletes are parked in place), so
+// the two lists are walked side by side: every face of before met in turn
+// in now leaves the rest of now to the faces made since, each once. When a
+// face of before is not met in turn (faces moved), the answer is 0 and made
+// is left to the caller, which asks a table of before instead; a table of a
+// million faces costs a million allocations where one or two faces are made.
+int my_faces_made(const GkTA<GkPolyFace*>& before, const GkTA<GkPolyFace*>& now, GkTA<GkPolyFace*>& made)
+{
+    made.ReSet();
+    GkPolyFace* const* const old = before.GetDataArray();
+    unsigned long const count = before.GetSize();
+    unsigned long i = 0;
+    for (unsigned long k = 0; k < now.GetSize(); ++k) {
+        GkPolyFace* const f = now[k];
+        if (i < count && old[i] == f)
+            ++i;
+        else
+            made.Add(f);
+    }
+    return i == count;
+}
+
 // Parked faces still sit in their shells: out of the shell, then destroyed.
 void my_destroy_parked(GkTA<GkPolyFace*>& faces, GkPolyBrep* brep)
 {
@@ -617,13 +641,16 @@ long GkPolyIntersector::IntersectInsertRelate()
     // each face of the other that met it is intersected with those, once per
     // composite, so that no stretch of curve is lost with the deleted face.
     if (!failed && retry.GetSize()) {
-        std::unordered_set<GkPolyFace*> original(faces.GetDataArray(), faces.GetDataArray() + faces.GetSize());
         GkTA<GkPolyFace*> now(*m_pContext);
         m_pBrep->GetPolyFaces(now);
         GkTA<GkPolyFace*> made(*m_pContext);
-        for (unsigned long k = 0; k < now.GetSize(); ++k)
-            if (!original.count(now[k]))
-                made.Add(now[k]);
+        if (!my_faces_made(faces, now, made)) {
+            std::unordered_set<GkPolyFace*> original(faces.GetDataArray(), faces.GetDataArray() + faces.GetSize());
+            made.ReSet();
+            for (unsigned long k = 0; k < now.GetSize(); ++k)
+                if (!original.count(now[k]))
+                    made.Add(now[k]);
+        }
         for (unsigned long i = 0; i < retry.GetSize() && !failed; ++i) {
             GkPolyFace* F = retry[i];
             GkExtent3d fBox;
