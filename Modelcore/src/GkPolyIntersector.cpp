@@ -83,28 +83,44 @@ GkVector3d my_midpoint(const GkPolyEdge* e)
     return 0.5 * (e->GetStartPoint() + e->GetEndPoint());
 }
 
-// The faces of now that before does not hold, in the order of now. A
-// model's list of faces names each face once, and the insertion leaves the
-// faces it had in their order (the ones it deletes are parked in place), so
-// the two lists are walked side by side: every face of before met in turn
-// in now leaves the rest of now to the faces made since, each once. When a
-// face of before is not met in turn (faces moved), the answer is 0 and made
-// is left to the caller, which asks a table of before instead; a table of a
-// million faces costs a million allocations where one or two faces are made.
-int my_faces_made(const GkTA<GkPolyFace*>& before, const GkTA<GkPolyFace*>& now, GkTA<GkPolyFace*>& made)
+// The faces of the model now, in the order of GkPolyBrep::GetPolyFaces, that
+// the list before (taken the same way) does not hold. The insertion leaves
+// the faces it had in their order (the ones it deletes are parked in place),
+// so the model is walked beside the list: every face of before met in turn
+// leaves the other faces walked to be those made since. That holds when the
+// walk meets no face twice, which the links prove: each child walked names
+// the list as its owner and is its successor's predecessor (a walk that came
+// back to a child would come back to the list's head first, where it stops).
+// When a link fails or a face of before is not met in turn (faces moved), the
+// answer is 0 and made is left to the caller, which asks a table of before
+// instead; a table of a million faces costs a million allocations where one
+// or two faces are made.
+int my_faces_made(const GkPolyBrep* brep, const GkTA<GkPolyFace*>& before, GkTA<GkPolyFace*>& made)
 {
     made.ReSet();
     GkPolyFace* const* const old = before.GetDataArray();
     unsigned long const count = before.GetSize();
     unsigned long i = 0;
-    for (unsigned long k = 0; k < now.GetSize(); ++k) {
-        GkPolyFace* const f = now[k];
-        if (i < count && old[i] == f)
-            ++i;
-        else
-            made.Add(f);
-    }
-    return i == count;
+    int sound = 1;
+    auto linked = [&sound](GkTopology* child, const GkOwningTopology* list) {
+        if (child->GetOwner() != list || !child->GetNext() || child->GetNext()->GetLast() != child)
+            sound = 0;
+    };
+    gkpoly_WalkList(brep, [&](GkTopology* region) {
+        linked(region, brep);
+        gkpoly_WalkList(static_cast<GkOwningTopology*>(region), [&](GkTopology* shell) {
+            linked(shell, static_cast<GkOwningTopology*>(region));
+            gkpoly_WalkList(static_cast<GkOwningTopology*>(shell), [&](GkTopology* face) {
+                linked(face, static_cast<GkOwningTopology*>(shell));
+                GkPolyFace* const f = static_cast<GkPolyFace*>(face);
+                if (i < count && old[i] == f)
+                    ++i;
+                else
+                    made.Add(f);
+            });
+        });
+    });
+    return sound && i == count;
 }
 
 // Parked faces still sit in their shells: out of the shell, then destroyed.
@@ -641,11 +657,11 @@ long GkPolyIntersector::IntersectInsertRelate()
     // each face of the other that met it is intersected with those, once per
     // composite, so that no stretch of curve is lost with the deleted face.
     if (!failed && retry.GetSize()) {
-        GkTA<GkPolyFace*> now(*m_pContext);
-        m_pBrep->GetPolyFaces(now);
         GkTA<GkPolyFace*> made(*m_pContext);
-        if (!my_faces_made(faces, now, made)) {
+        if (!my_faces_made(m_pBrep, faces, made)) {
             std::unordered_set<GkPolyFace*> original(faces.GetDataArray(), faces.GetDataArray() + faces.GetSize());
+            GkTA<GkPolyFace*> now(*m_pContext);
+            m_pBrep->GetPolyFaces(now);
             made.ReSet();
             for (unsigned long k = 0; k < now.GetSize(); ++k)
                 if (!original.count(now[k]))
