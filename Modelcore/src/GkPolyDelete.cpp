@@ -64,6 +64,43 @@ long my_refill(GkPolyLoop* loop, const GkTA<GkPolyEdge*>& edges)
     return 1000;
 }
 
+// The number of edges met walking a loop's ring from one edge up to (not
+// including) a stop edge, when the ring is sound all the way round: every
+// edge met is the loop's, is its successor's predecessor, and the walk
+// meets the stop within the loop's count, which then holds exactly the
+// edges met and the stop. ~0UL otherwise.
+unsigned long my_sound_ring_count(GkPolyEdge* from, GkPolyEdge* stop, const GkPolyLoop* loop)
+{
+    unsigned long const size = loop->GetSize();
+    if (!stop || stop->GetOwner() != loop || size == 0 || size > 1000000UL)
+        return ~0UL;
+    unsigned long count = 0;
+    GkPolyEdge* e = stop;
+    do {
+        GkTopology* next = e->GetNext();
+        if (!next || next->GetLast() != e || e->GetOwner() != loop)
+            return ~0UL;
+        if (e != stop)
+            ++count;
+        if (count + 1 > size)
+            return ~0UL;
+        e = e->GetCCWPolyEdge();
+    } while (e && e != stop);
+    if (!e || count + 1 != size || (count == 0) != (from == stop) ||
+        (count && stop->GetCCWPolyEdge() != from))
+        return ~0UL;
+    return count;
+}
+
+// Access to the ring links for a splice of two sound rings.
+struct my_ring_links : GkTopology {
+    static void Join(GkTopology* before, GkTopology* after)
+    {
+        before->*(&my_ring_links::m_pNext) = after;
+        after->*(&my_ring_links::m_pLast) = before;
+    }
+};
+
 // Moves a loop from one face to another, first or last.
 long my_move_loop(GkPolyLoop* loop, GkPolyFace* to, int first)
 {
@@ -529,7 +566,17 @@ long GkPolyBrep::RemoveEdgeBetweenCoplanarFaces(GkPolyEdge* edge, GkTA<GkPolyEdg
     GkTA<GkPolyEdge*> ringE(32, ringEBuffer, 0), ringR(32, ringRBuffer, 0);
     ringE.SetContext(context);
     ringR.SetContext(context);
-    if (q == p) {
+    // Two sound rings of one edge or more each are spliced in place below:
+    // the same order, owner and count the refill of p with ringE then ringR
+    // would give, without listing them.
+    int splice = 0;
+    if (q != p) {
+        unsigned long const nE = my_sound_ring_count(sE, edge, q);
+        unsigned long const nR = my_sound_ring_count(sR, r, p);
+        splice = nE != ~0UL && nR != ~0UL && nE != 0 && nR != 0;
+    }
+    if (splice) {
+    } else if (q == p) {
         // The loop falls into the run from sE to r and the run from sR to the edge.
         if (sE != r)
             my_ring_from(sE, r, ringE);
@@ -634,10 +681,21 @@ long GkPolyBrep::RemoveEdgeBetweenCoplanarFaces(GkPolyEdge* edge, GkTA<GkPolyEdg
     // Two loops become one ring, held by p.
     my_face_deviation::Raise(f2, d2);
     my_face_deviation::Raise(f1, d1);
-    for (unsigned long i = 0; i < ringR.GetSize(); ++i)
-        ringE.Add(ringR[i]);
-    if ((status = my_refill(p, ringE)) != 1000)
-        return status;
+    if (splice) {
+        // Each ring closed over its taken edge; now sE .. pE, sR .. pR as one.
+        GkTopology* const pE = sE->GetLast();
+        GkTopology* const pR = sR->GetLast();
+        my_ring_links::Join(pE, sR);
+        my_ring_links::Join(pR, sE);
+        q->UpdateList(nullptr);
+        if ((status = p->UpdateList(sE)) != 1000)
+            return status;
+    } else {
+        for (unsigned long i = 0; i < ringR.GetSize(); ++i)
+            ringE.Add(ringR[i]);
+        if ((status = my_refill(p, ringE)) != 1000)
+            return status;
+    }
     const GkOrTy oq = q->GetOrientation(), op = p->GetOrientation();
     my_delete_element(q, this);
     GkPolyLoop* loopsBuffer[16];
