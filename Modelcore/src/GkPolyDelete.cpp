@@ -92,6 +92,34 @@ unsigned long my_sound_ring_count(GkPolyEdge* from, GkPolyEdge* stop, const GkPo
     return count;
 }
 
+// Calls f on each edge of a face in the order GkPolyFace::GetPolyEdges
+// lists them (loops head first, each loop's edges head first, each list
+// left after its count or where its links come back round), until f
+// answers false; false then, else true.
+template <class F> bool my_each_face_edge(const GkPolyFace* face, F&& f)
+{
+    GkTopology* const loopHead = face->GetList();
+    GkTopology* l = loopHead;
+    unsigned long loopGuard = face->GetSize();
+    while (l && loopGuard--) {
+        const GkOwningTopology* loop = static_cast<GkOwningTopology*>(l);
+        GkTopology* const edgeHead = loop->GetList();
+        GkTopology* e = edgeHead;
+        unsigned long edgeGuard = loop->GetSize();
+        while (e && edgeGuard--) {
+            if (!f(static_cast<GkPolyEdge*>(e)))
+                return false;
+            e = e->GetNext();
+            if (e == edgeHead)
+                break;
+        }
+        l = l->GetNext();
+        if (l == loopHead)
+            break;
+    }
+    return true;
+}
+
 // Access to the ring links for a splice of two sound rings.
 struct my_ring_links : GkTopology {
     static void Join(GkTopology* before, GkTopology* after)
@@ -512,11 +540,6 @@ long GkPolyBrep::RemoveEdgeBetweenCoplanarFaces(GkPolyEdge* edge, GkTA<GkPolyEdg
     double d1 = 0.0, d2 = 0.0;
     GkExtent3d B1, B2;
     const GkContext* context = GetContext();
-    // The working lists of one merge hold a face's few edges or loops: they
-    // live on the stack and grow onto the heap only for a larger face.
-    GkPolyEdge* listBuffer[16];
-    GkTA<GkPolyEdge*> list(16, listBuffer, 0);
-    list.SetContext(context);
     long status;
     if (f1 != f2) {
         const GkVector3d N2 = f2->GetNormal(0, 0), c2 = f2->GetPoint(0);
@@ -533,24 +556,29 @@ long GkPolyBrep::RemoveEdgeBetweenCoplanarFaces(GkPolyEdge* edge, GkTA<GkPolyEdg
         }
         if (angle > 1.7453292519943296e-05)
             return 0;
-        f1->GetPolyEdges(list);
-        for (unsigned long i = 0; i < list.GetSize(); ++i) {
-            const GkVector3d s = list[i]->GetStartPoint();
+        // Each face's corners are read in place, in the order of its edge list.
+        const bool flat1 = my_each_face_edge(f1, [&](GkPolyEdge* e) {
+            const GkVector3d s = e->GetStartPoint();
             B1.AddPoint3d(s);
             const double d = std::fabs((s - c2).Dot(N2));
             if (d > tol1 / 100.0)
-                return 0;
+                return false;
             d1 = std::fmax(d1, d);
-        }
-        f2->GetPolyEdges(list);
-        for (unsigned long i = 0; i < list.GetSize(); ++i) {
-            const GkVector3d s = list[i]->GetStartPoint();
+            return true;
+        });
+        if (!flat1)
+            return 0;
+        const bool flat2 = my_each_face_edge(f2, [&](GkPolyEdge* e) {
+            const GkVector3d s = e->GetStartPoint();
             B2.AddPoint3d(s);
             const double d = std::fabs((s - c1).Dot(N1));
             if (d > tol2 / 100.0)
-                return 0;
+                return false;
             d2 = std::fmax(d2, d);
-        }
+            return true;
+        });
+        if (!flat2)
+            return 0;
     }
     if (q != p && q->GetOrientation() == 2 && p->GetOrientation() == 2) {
         GK_POLY_REPORT(1001);
@@ -561,6 +589,8 @@ long GkPolyBrep::RemoveEdgeBetweenCoplanarFaces(GkPolyEdge* edge, GkTA<GkPolyEdg
     const int strutE = edge->IsStrut(), strutR = r->IsStrut();
     GkPolyEdge* sE = edge->GetCCWPolyEdge();
     GkPolyEdge* sR = r->GetCCWPolyEdge();
+    // The working lists of one merge hold a face's few edges or loops: they
+    // live on the stack and grow onto the heap only for a larger face.
     GkPolyEdge* ringEBuffer[32];
     GkPolyEdge* ringRBuffer[32];
     GkTA<GkPolyEdge*> ringE(32, ringEBuffer, 0), ringR(32, ringRBuffer, 0);
