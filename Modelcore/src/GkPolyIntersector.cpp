@@ -394,18 +394,20 @@ long GkPolyIntersector::Relate(GkObject* a, GkObject* b)
 {
     if (!m_pForward || !m_pInverse || !a || !b)
         return MY_FAIL(1006);
-    if (a->GetType() == kFaceType) {
+    // Each element's type is asked once: the answer is fixed by its class.
+    long const typeA = a->GetType(), typeB = b->GetType();
+    if (typeA == kFaceType) {
         GkObject* p = GetOther(a);
         if (p && p != b)
             return 1001;
     }
-    if (b->GetType() == kFaceType) {
+    if (typeB == kFaceType) {
         GkObject* q = GetBrep(b);
         if (q && q != a)
             return 1001;
     }
-    if (a->GetType() == kVertexType) {
-        if (b->GetType() != kVertexType)
+    if (typeA == kVertexType) {
+        if (typeB != kVertexType)
             return MY_FAIL(1006);
         if (GkObject* p = GetOther(a)) {
             if (p == b)
@@ -423,8 +425,8 @@ long GkPolyIntersector::Relate(GkObject* a, GkObject* b)
             va->SetTolerance(vb->GetTolerance());
         if (vb->GetTolerance() < va->GetTolerance())
             vb->SetTolerance(va->GetTolerance());
-    } else if (a->GetType() == kEdgeType) {
-        if (b->GetType() != kEdgeType)
+    } else if (typeA == kEdgeType) {
+        if (typeB != kEdgeType)
             return MY_FAIL(1006);
         GkPolyEdge* ea = static_cast<GkPolyEdge*>(a);
         GkPolyEdge* eb = static_cast<GkPolyEdge*>(b);
