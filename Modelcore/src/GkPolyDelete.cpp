@@ -64,6 +64,71 @@ long my_refill(GkPolyLoop* loop, const GkTA<GkPolyEdge*>& edges)
     return 1000;
 }
 
+// The number of edges met walking a loop's ring from one edge up to (not
+// including) a stop edge, when the ring is sound all the way round: every
+// edge met is the loop's, is its successor's predecessor, and the walk
+// meets the stop within the loop's count, which then holds exactly the
+// edges met and the stop. ~0UL otherwise.
+unsigned long my_sound_ring_count(GkPolyEdge* from, GkPolyEdge* stop, const GkPolyLoop* loop)
+{
+    unsigned long const size = loop->GetSize();
+    if (!stop || stop->GetOwner() != loop || size == 0 || size > 1000000UL)
+        return ~0UL;
+    unsigned long count = 0;
+    GkPolyEdge* e = stop;
+    do {
+        GkTopology* next = e->GetNext();
+        if (!next || next->GetLast() != e || e->GetOwner() != loop)
+            return ~0UL;
+        if (e != stop)
+            ++count;
+        if (count + 1 > size)
+            return ~0UL;
+        e = e->GetCCWPolyEdge();
+    } while (e && e != stop);
+    if (!e || count + 1 != size || (count == 0) != (from == stop) ||
+        (count && stop->GetCCWPolyEdge() != from))
+        return ~0UL;
+    return count;
+}
+
+// Calls f on each edge of a face in the order GkPolyFace::GetPolyEdges
+// lists them (loops head first, each loop's edges head first, each list
+// left after its count or where its links come back round), until f
+// answers false; false then, else true.
+template <class F> bool my_each_face_edge(const GkPolyFace* face, F&& f)
+{
+    GkTopology* const loopHead = face->GetList();
+    GkTopology* l = loopHead;
+    unsigned long loopGuard = face->GetSize();
+    while (l && loopGuard--) {
+        const GkOwningTopology* loop = static_cast<GkOwningTopology*>(l);
+        GkTopology* const edgeHead = loop->GetList();
+        GkTopology* e = edgeHead;
+        unsigned long edgeGuard = loop->GetSize();
+        while (e && edgeGuard--) {
+            if (!f(static_cast<GkPolyEdge*>(e)))
+                return false;
+            e = e->GetNext();
+            if (e == edgeHead)
+                break;
+        }
+        l = l->GetNext();
+        if (l == loopHead)
+            break;
+    }
+    return true;
+}
+
+// Access to the ring links for a splice of two sound rings.
+struct my_ring_links : GkTopology {
+    static void Join(GkTopology* before, GkTopology* after)
+    {
+        before->*(&my_ring_links::m_pNext) = after;
+        after->*(&my_ring_links::m_pLast) = before;
+    }
+};
+
 // Moves a loop from one face to another, first or last.
 long my_move_loop(GkPolyLoop* loop, GkPolyFace* to, int first)
 {
@@ -475,11 +540,6 @@ long GkPolyBrep::RemoveEdgeBetweenCoplanarFaces(GkPolyEdge* edge, GkTA<GkPolyEdg
     double d1 = 0.0, d2 = 0.0;
     GkExtent3d B1, B2;
     const GkContext* context = GetContext();
-    // The working lists of one merge hold a face's few edges or loops: they
-    // live on the stack and grow onto the heap only for a larger face.
-    GkPolyEdge* listBuffer[16];
-    GkTA<GkPolyEdge*> list(16, listBuffer, 0);
-    list.SetContext(context);
     long status;
     if (f1 != f2) {
         const GkVector3d N2 = f2->GetNormal(0, 0), c2 = f2->GetPoint(0);
@@ -496,24 +556,29 @@ long GkPolyBrep::RemoveEdgeBetweenCoplanarFaces(GkPolyEdge* edge, GkTA<GkPolyEdg
         }
         if (angle > 1.7453292519943296e-05)
             return 0;
-        f1->GetPolyEdges(list);
-        for (unsigned long i = 0; i < list.GetSize(); ++i) {
-            const GkVector3d s = list[i]->GetStartPoint();
+        // Each face's corners are read in place, in the order of its edge list.
+        const bool flat1 = my_each_face_edge(f1, [&](GkPolyEdge* e) {
+            const GkVector3d s = e->GetStartPoint();
             B1.AddPoint3d(s);
             const double d = std::fabs((s - c2).Dot(N2));
             if (d > tol1 / 100.0)
-                return 0;
+                return false;
             d1 = std::fmax(d1, d);
-        }
-        f2->GetPolyEdges(list);
-        for (unsigned long i = 0; i < list.GetSize(); ++i) {
-            const GkVector3d s = list[i]->GetStartPoint();
+            return true;
+        });
+        if (!flat1)
+            return 0;
+        const bool flat2 = my_each_face_edge(f2, [&](GkPolyEdge* e) {
+            const GkVector3d s = e->GetStartPoint();
             B2.AddPoint3d(s);
             const double d = std::fabs((s - c1).Dot(N1));
             if (d > tol2 / 100.0)
-                return 0;
+                return false;
             d2 = std::fmax(d2, d);
-        }
+            return true;
+        });
+        if (!flat2)
+            return 0;
     }
     if (q != p && q->GetOrientation() == 2 && p->GetOrientation() == 2) {
         GK_POLY_REPORT(1001);
@@ -524,12 +589,24 @@ long GkPolyBrep::RemoveEdgeBetweenCoplanarFaces(GkPolyEdge* edge, GkTA<GkPolyEdg
     const int strutE = edge->IsStrut(), strutR = r->IsStrut();
     GkPolyEdge* sE = edge->GetCCWPolyEdge();
     GkPolyEdge* sR = r->GetCCWPolyEdge();
+    // The working lists of one merge hold a face's few edges or loops: they
+    // live on the stack and grow onto the heap only for a larger face.
     GkPolyEdge* ringEBuffer[32];
     GkPolyEdge* ringRBuffer[32];
     GkTA<GkPolyEdge*> ringE(32, ringEBuffer, 0), ringR(32, ringRBuffer, 0);
     ringE.SetContext(context);
     ringR.SetContext(context);
-    if (q == p) {
+    // Two sound rings of one edge or more each are spliced in place below:
+    // the same order, owner and count the refill of p with ringE then ringR
+    // would give, without listing them.
+    int splice = 0;
+    if (q != p) {
+        unsigned long const nE = my_sound_ring_count(sE, edge, q);
+        unsigned long const nR = my_sound_ring_count(sR, r, p);
+        splice = nE != ~0UL && nR != ~0UL && nE != 0 && nR != 0;
+    }
+    if (splice) {
+    } else if (q == p) {
         // The loop falls into the run from sE to r and the run from sR to the edge.
         if (sE != r)
             my_ring_from(sE, r, ringE);
@@ -634,10 +711,21 @@ long GkPolyBrep::RemoveEdgeBetweenCoplanarFaces(GkPolyEdge* edge, GkTA<GkPolyEdg
     // Two loops become one ring, held by p.
     my_face_deviation::Raise(f2, d2);
     my_face_deviation::Raise(f1, d1);
-    for (unsigned long i = 0; i < ringR.GetSize(); ++i)
-        ringE.Add(ringR[i]);
-    if ((status = my_refill(p, ringE)) != 1000)
-        return status;
+    if (splice) {
+        // Each ring closed over its taken edge; now sE .. pE, sR .. pR as one.
+        GkTopology* const pE = sE->GetLast();
+        GkTopology* const pR = sR->GetLast();
+        my_ring_links::Join(pE, sR);
+        my_ring_links::Join(pR, sE);
+        q->UpdateList(nullptr);
+        if ((status = p->UpdateList(sE)) != 1000)
+            return status;
+    } else {
+        for (unsigned long i = 0; i < ringR.GetSize(); ++i)
+            ringE.Add(ringR[i]);
+        if ((status = my_refill(p, ringE)) != 1000)
+            return status;
+    }
     const GkOrTy oq = q->GetOrientation(), op = p->GetOrientation();
     my_delete_element(q, this);
     GkPolyLoop* loopsBuffer[16];

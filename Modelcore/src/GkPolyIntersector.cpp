@@ -83,6 +83,46 @@ GkVector3d my_midpoint(const GkPolyEdge* e)
     return 0.5 * (e->GetStartPoint() + e->GetEndPoint());
 }
 
+// The faces of the model now, in the order of GkPolyBrep::GetPolyFaces, that
+// the list before (taken the same way) does not hold. The insertion leaves
+// the faces it had in their order (the ones it deletes are parked in place),
+// so the model is walked beside the list: every face of before met in turn
+// leaves the other faces walked to be those made since. That holds when the
+// walk meets no face twice, which the links prove: each child walked names
+// the list as its owner and is its successor's predecessor (a walk that came
+// back to a child would come back to the list's head first, where it stops).
+// When a link fails or a face of before is not met in turn (faces moved), the
+// answer is 0 and made is left to the caller, which asks a table of before
+// instead; a table of a million faces costs a million allocations where one
+// or two faces are made.
+int my_faces_made(const GkPolyBrep* brep, const GkTA<GkPolyFace*>& before, GkTA<GkPolyFace*>& made)
+{
+    made.ReSet();
+    GkPolyFace* const* const old = before.GetDataArray();
+    unsigned long const count = before.GetSize();
+    unsigned long i = 0;
+    int sound = 1;
+    auto linked = [&sound](GkTopology* child, const GkOwningTopology* list) {
+        if (child->GetOwner() != list || !child->GetNext() || child->GetNext()->GetLast() != child)
+            sound = 0;
+    };
+    gkpoly_WalkList(brep, [&](GkTopology* region) {
+        linked(region, brep);
+        gkpoly_WalkList(static_cast<GkOwningTopology*>(region), [&](GkTopology* shell) {
+            linked(shell, static_cast<GkOwningTopology*>(region));
+            gkpoly_WalkList(static_cast<GkOwningTopology*>(shell), [&](GkTopology* face) {
+                linked(face, static_cast<GkOwningTopology*>(shell));
+                GkPolyFace* const f = static_cast<GkPolyFace*>(face);
+                if (i < count && old[i] == f)
+                    ++i;
+                else
+                    made.Add(f);
+            });
+        });
+    });
+    return sound && i == count;
+}
+
 // Parked faces still sit in their shells: out of the shell, then destroyed.
 void my_destroy_parked(GkTA<GkPolyFace*>& faces, GkPolyBrep* brep)
 {
@@ -354,18 +394,20 @@ long GkPolyIntersector::Relate(GkObject* a, GkObject* b)
 {
     if (!m_pForward || !m_pInverse || !a || !b)
         return MY_FAIL(1006);
-    if (a->GetType() == kFaceType) {
+    // Each element's type is asked once: the answer is fixed by its class.
+    long const typeA = a->GetType(), typeB = b->GetType();
+    if (typeA == kFaceType) {
         GkObject* p = GetOther(a);
         if (p && p != b)
             return 1001;
     }
-    if (b->GetType() == kFaceType) {
+    if (typeB == kFaceType) {
         GkObject* q = GetBrep(b);
         if (q && q != a)
             return 1001;
     }
-    if (a->GetType() == kVertexType) {
-        if (b->GetType() != kVertexType)
+    if (typeA == kVertexType) {
+        if (typeB != kVertexType)
             return MY_FAIL(1006);
         if (GkObject* p = GetOther(a)) {
             if (p == b)
@@ -383,8 +425,8 @@ long GkPolyIntersector::Relate(GkObject* a, GkObject* b)
             va->SetTolerance(vb->GetTolerance());
         if (vb->GetTolerance() < va->GetTolerance())
             vb->SetTolerance(va->GetTolerance());
-    } else if (a->GetType() == kEdgeType) {
-        if (b->GetType() != kEdgeType)
+    } else if (typeA == kEdgeType) {
+        if (typeB != kEdgeType)
             return MY_FAIL(1006);
         GkPolyEdge* ea = static_cast<GkPolyEdge*>(a);
         GkPolyEdge* eb = static_cast<GkPolyEdge*>(b);
@@ -617,13 +659,16 @@ long GkPolyIntersector::IntersectInsertRelate()
     // each face of the other that met it is intersected with those, once per
     // composite, so that no stretch of curve is lost with the deleted face.
     if (!failed && retry.GetSize()) {
-        std::unordered_set<GkPolyFace*> original(faces.GetDataArray(), faces.GetDataArray() + faces.GetSize());
-        GkTA<GkPolyFace*> now(*m_pContext);
-        m_pBrep->GetPolyFaces(now);
         GkTA<GkPolyFace*> made(*m_pContext);
-        for (unsigned long k = 0; k < now.GetSize(); ++k)
-            if (!original.count(now[k]))
-                made.Add(now[k]);
+        if (!my_faces_made(m_pBrep, faces, made)) {
+            std::unordered_set<GkPolyFace*> original(faces.GetDataArray(), faces.GetDataArray() + faces.GetSize());
+            GkTA<GkPolyFace*> now(*m_pContext);
+            m_pBrep->GetPolyFaces(now);
+            made.ReSet();
+            for (unsigned long k = 0; k < now.GetSize(); ++k)
+                if (!original.count(now[k]))
+                    made.Add(now[k]);
+        }
         for (unsigned long i = 0; i < retry.GetSize() && !failed; ++i) {
             GkPolyFace* F = retry[i];
             GkExtent3d fBox;

@@ -730,8 +730,27 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
         face->GetPolyEdges(all);
     }
 
+    // The face's loops, read in place when their ring runs head to head
+    // through exactly the face's count of them (the list the face would
+    // make then); the face lists them otherwise.
+    {
+        GkTopology* const head = face->GetList();
+        unsigned long const n = face->GetSize();
+        bool sound = head && n && n <= 16;
+        GkTopology* t = head;
+        loops.ReSet();
+        for (unsigned long i = 0; sound && i < n; ++i) {
+            if (!t || (i && t == head)) {
+                sound = false;
+                break;
+            }
+            loops.Add(static_cast<GkPolyLoop*>(t));
+            t = t->GetNext();
+        }
+        if (!sound || t != head)
+            face->GetPolyLoops(loops);
+    }
     // Brep vertices, one per vertex of the other: the related one, else a new one.
-    face->GetPolyLoops(loops);
     GkPolyVertex* cornersBuffer[16];
     GkTA<GkPolyVertex*> corners(16, cornersBuffer, 0);
     GkPolyVertex* movedBuffer[16];
@@ -779,13 +798,38 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
             return MY_FAIL(1006);
         loop->SetOrientation(loops[l]->GetOrientation());
         loop->SetClosed(loops[l]->GetClosed());
-        loops[l]->GetPolyEdges(edges);
-        for (unsigned long e = 0; e < edges.GetSize(); ++e, ++index) {
-            GkPolyEdge* edge = new (brep) GkPolyEdge(at(edges, e)->GetTolerance());
+        // The loop's edges stand in the face's list already, from index on,
+        // when its ring runs head to head through exactly its count of
+        // them: then the list the loop would make is that run, read in place.
+        GkPolyEdge* const* run = nullptr;
+        unsigned long runSize = 0;
+        {
+            GkTopology* const head = loops[l]->GetList();
+            unsigned long const n = loops[l]->GetSize();
+            if (head && n && index <= all.GetSize() && n <= all.GetSize() - index && at(all, index) == head) {
+                bool chain = true;
+                for (unsigned long i = 0; i < n && chain; ++i) {
+                    GkTopology* const e = at(all, index + i);
+                    GkTopology* const next = i + 1 < n ? at(all, index + i + 1) : head;
+                    chain = (i == 0 || e != head) && e->GetNext() == next;
+                }
+                if (chain) {
+                    run = all.GetDataArray() + index;
+                    runSize = n;
+                }
+            }
+        }
+        if (!run) {
+            loops[l]->GetPolyEdges(edges);
+            run = edges.GetDataArray();
+            runSize = edges.GetSize();
+        }
+        for (unsigned long e = 0; e < runSize; ++e, ++index) {
+            GkPolyEdge* edge = new (brep) GkPolyEdge(run[e]->GetTolerance());
             if (!edge)
                 return MY_FAIL(1006);
-            edge->SetLongValue(at(edges, e)->GetLongValue());
-            edge->SetVisible(at(edges, e)->GetVisible());
+            edge->SetLongValue(run[e]->GetLongValue());
+            edge->SetVisible(run[e]->GetVisible());
             corners[index]->AddPolyEdge(edge);
             loop->PostInsert(edge);
             copies.Add(edge);
