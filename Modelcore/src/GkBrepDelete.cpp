@@ -11,6 +11,7 @@
 #include "GkFaceuse.h"
 #include "GkLoop.h"
 #include "GkLoopuse.h"
+#include "GkOwningTopology.h"
 #include "GkRegion.h"
 #include "GkShell.h"
 #include "GkTArray.h"
@@ -26,6 +27,29 @@
 #include <utility>
 
 namespace {
+
+// The shell of a ring's loopuse, found without a report: when its faceuse or
+// that faceuse's shell is missing, the uses on the ring are asked one by one,
+// as they report it.
+GkShell* my_ring_shell(GkLoopuse const* ring)
+{
+    GkOwningTopology const* owner = ring->GetOwner();
+    if (!owner || !owner->IsKindOf(GK_TYPE_FACEUSE) || !owner->GetOwner())
+        return nullptr;
+    return ring->GetShell();
+}
+
+// A use's shell: a use whose edgeuse lies on the ring is in the ring's shell,
+// which is what asking the use would climb to; any other use is asked.
+inline GkShell* my_use_shell(GkVertexuse* use, GkLoopuse const* ring, GkShell* ringShell)
+{
+    if (ringShell && use->IsEdgeVertexuse()) {
+        GkEdgeuse const* edgeuse = static_cast<GkEdgeuse const*>(use->GetUser());
+        if (edgeuse && edgeuse->IsLoopEdgeuse() && edgeuse->GetUser() == static_cast<void const*>(ring))
+            return ringShell;
+    }
+    return use->GetShell();
+}
 
 // Reports of the B-rep family name the family, not this source file.
 long my_report(long status, int line)
@@ -189,8 +213,9 @@ int my_reaches_nearby(GkVertex* start, GkShell* shell, GkTA<GkVertex*> const& ve
             for (unsigned long l = 0; l < loopuses.GetSize() && wanted; ++l) {
                 around.ReSet();
                 loopuses[l]->GetVertexuses(around);
+                GkShell* const ringShell = my_ring_shell(loopuses[l]);
                 for (unsigned long k = 0; k < around.GetSize(); ++k)
-                    if (around[k] && around[k]->GetShell() == shell)
+                    if (around[k] && my_use_shell(around[k], loopuses[l], ringShell) == shell)
                         reach(around[k]->GetVertex());
             }
         }

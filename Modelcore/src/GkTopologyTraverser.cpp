@@ -20,6 +20,29 @@
 
 namespace {
 
+// The shell of a ring's loopuse, found without a report: when its faceuse or
+// that faceuse's shell is missing, the uses on the ring are asked one by one,
+// as they report it.
+GkShell* my_ring_shell(GkLoopuse const* ring)
+{
+    GkOwningTopology const* owner = ring->GetOwner();
+    if (!owner || !owner->IsKindOf(GK_TYPE_FACEUSE) || !owner->GetOwner())
+        return nullptr;
+    return ring->GetShell();
+}
+
+// A use's shell: a use whose edgeuse lies on the ring is in the ring's shell,
+// which is what asking the use would climb to; any other use is asked.
+inline GkShell* my_use_shell(GkVertexuse* use, GkLoopuse const* ring, GkShell* ringShell)
+{
+    if (ringShell && use->IsEdgeVertexuse()) {
+        GkEdgeuse const* edgeuse = static_cast<GkEdgeuse const*>(use->GetUser());
+        if (edgeuse && edgeuse->IsLoopEdgeuse() && edgeuse->GetUser() == static_cast<void const*>(ring))
+            return ringShell;
+    }
+    return use->GetShell();
+}
+
 // Hands each edge of a plain face's rings to visit, loop after loop in ring
 // order, repeats included, without gathering the list GetEdges makes: a walk
 // that skips the edges it has seen visits the same edges in the same order.
@@ -744,9 +767,10 @@ long GkTopologyTraverser::ShellTraversal(GkVertex* vertex, GkShell* shell, GkTA<
                 for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
                     around.ReSet();
                     loopuses[l]->GetVertexuses(around);
+                    GkShell* const ringShell = my_ring_shell(loopuses[l]);
                     for (unsigned long k = 0; k < around.GetSize(); ++k) {
                         GkVertexuse* w = around[k];
-                        if (w && !marked(w) && w->GetShell() == shell) {
+                        if (w && !marked(w) && my_use_shell(w, loopuses[l], ringShell) == shell) {
                             mark(w);
                             stack.Add(w);
                         }
