@@ -11,6 +11,7 @@
 #include "GkFaceuse.h"
 #include "GkLoop.h"
 #include "GkLoopuse.h"
+#include "GkLoopuseInternal.h"
 #include "GkOwningTopology.h"
 #include "GkRegion.h"
 #include "GkShell.h"
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <cstddef>
 #include <functional>
+#include <unordered_set>
 #include <vector>
 #include <utility>
 
@@ -132,6 +134,253 @@ private:
     std::vector<void const*> m_vUses;
 };
 
+// Hands each loopuse of a faceuse to visit in list order, as GetLoopuses
+// lists them, without copying: true when the list was sound (its links agree
+// with its count, so GetLoopuses would neither report nor stop early).
+// false, with nothing visited, for any other list, which the caller takes
+// through GetLoopuses so that it reports as before.
+template <class Visit> bool my_each_loopuse(GkFaceuse const& faceuse, Visit visit)
+{
+    GkTopology* const head = faceuse.GetList();
+    if (!head)
+        return true;
+    unsigned long const count = faceuse.GetSize();
+    unsigned long listed = 0;
+    GkTopology* t = head;
+    do {
+        if (++listed > count)
+            return false;
+        t = t->GetNext();
+    } while (t && t != head);
+    if (listed != count)
+        return false;
+    t = head;
+    do {
+        visit(static_cast<GkLoopuse*>(t));
+        t = t->GetNext();
+    } while (t && t != head);
+    return true;
+}
+
+// Hands the vertexuse of each edgeuse of a loopuse's ring to visit, in ring
+// order, as GetVertexuses lists them: true when the ring is sound (every
+// edgeuse a loop edgeuse with a vertexuse, closing on its first within the
+// ring step limit), so that the accessors would not report. false, with
+// nothing visited, for a vertex loopuse or any ring that is not sound.
+template <class Visit> bool my_each_ring_use(GkLoopuse const& loopuse, Visit visit)
+{
+    if (loopuse.IsVertexLoopuse())
+        return false;
+    GkEdgeuse* const first = loopuse.GetFirstEdgeuse();
+    if (!first)
+        return true;
+    GkEdgeuse* e = first;
+    for (unsigned long step = 0;; ++step) {
+        if (step > kGkLoopuseRingSteps || !e || !e->IsLoopEdgeuse() || !e->GetVertexusePointer())
+            return false;
+        e = e->GetCCWEdgeusePointer();
+        if (e == first)
+            break;
+    }
+    e = first;
+    do {
+        visit(e->GetVertexusePointer());
+        e = e->GetCCWEdgeusePointer();
+    } while (e != first);
+    return true;
+}
+
+// The vertexuses of a faceuse's rings, loop after loop, as GetLoopuses and
+// GetVertexuses list them, each ring with its loopuse; sound lists are read
+// in place, any other through the accessors, which report as before.
+// more() is asked before each loop: the walk stops between loops.
+template <class More, class Visit>
+void my_each_face_use(GkFaceuse const& faceuse, GkTA<GkLoopuse*>& loopuses, GkTA<GkVertexuse*>& around, More more,
+                      Visit visit)
+{
+    auto ring = [&](GkLoopuse* loopuse) {
+        if (!more())
+            return;
+        auto take = [&](GkVertexuse* use) { visit(use, loopuse); };
+        if (my_each_ring_use(*loopuse, take))
+            return;
+        around.ReSet();
+        loopuse->GetVertexuses(around);
+        for (unsigned long k = 0; k < around.GetSize(); ++k)
+            take(around[k]);
+    };
+    if (my_each_loopuse(faceuse, ring))
+        return;
+    loopuses.ReSet();
+    faceuse.GetLoopuses(loopuses);
+    for (unsigned long l = 0; l < loopuses.GetSize(); ++l)
+        ring(loopuses[l]);
+}
+
+// The vertices and faces a far-side search has met. Such a search meets few
+// before it runs into the first search, so a short list is searched in turn;
+// a longer one is hashed as well.
+class MetSet {
+public:
+    // Whether the element was new.
+    bool Insert(void const* element)
+    {
+        if (m_vList.size() < kShort) {
+            if (std::find(m_vList.begin(), m_vList.end(), element) != m_vList.end())
+                return false;
+            m_vList.push_back(element);
+            return true;
+        }
+        if (m_hash.empty())
+            m_hash.insert(m_vList.begin(), m_vList.end());
+        return m_hash.insert(element).second;
+    }
+
+    void Clear()
+    {
+        m_vList.clear();
+        m_hash.clear();
+    }
+
+private:
+    static const std::size_t kShort = 32;
+    std::vector<void const*> m_vList;
+    std::unordered_set<void const*> m_hash;
+};
+
+// The search from the far side of a split: the vertices and faces reached
+// from a vertex of the deleted face the first search has not found yet, kept
+// apart from the marks, which belong to the first search. It is only a
+// reason to stop early: when it runs out before meeting anything the first
+// search reached, the face most likely cut the shell, and the first search
+// would have had to go over the whole rest of the shell to learn as much. A
+// 0 then proves nothing, as any 0 here, and the full walk decides. It reads
+// the same links the first search reads, through the same accessors.
+class FarSide {
+public:
+    FarSide(GkContext const& context, GkShell* shell, GkVertex* start, GkTA<GkVertex*> const& vertices)
+        : m_pShell(shell), m_pStart(start), m_vertices(vertices), m_uses(context), m_loopuses(context),
+          m_around(context)
+    {
+        Restart();
+    }
+
+    // One vertex of the search. 1 when it ran out on its own, 0 otherwise;
+    // once every root has met the first search it stays idle.
+    int Step()
+    {
+        if (m_bIdle)
+            return 0;
+        if (m_ulHead == m_vQueue.size())
+            return 1;
+        GkVertex* vertex = m_vQueue[m_ulHead++];
+        m_uses.ReSet();
+        vertex->GetVertexuses(m_uses);
+        for (unsigned long i = 0; i < m_uses.GetSize(); ++i) {
+            GkVertexuse* vu = m_uses[i];
+            if (!vu || vu->GetShell() != m_pShell)
+                continue;
+            GkFaceuse* noted = nullptr;
+            if (vu->IsEdgeVertexuse()) {
+                GkEdgeuse* eu = vu->GetEdgeuse();
+                GkEdgeuse* mate = eu ? eu->GetMate() : nullptr;
+                if (!mate)
+                    return Stop();
+                if (mate->GetShell() == m_pShell) {
+                    GkVertexuse* far = mate->GetVertexuse();
+                    if (!far)
+                        return Stop();
+                    if (!Reach(far->GetVertex()))
+                        return Restart();
+                }
+                if (eu->IsLoopEdgeuse())
+                    noted = vu->GetFaceuse();
+            } else if (vu->IsLoopVertexuse()) {
+                noted = vu->GetFaceuse();
+            }
+            GkFace* face = noted ? noted->GetFace() : nullptr;
+            if (!face)
+                continue;
+            if (face->IsMarked())
+                return Restart();
+            if (!m_seen.Insert(face))
+                continue;
+            bool met = false;
+            GkLoopuse* ring = nullptr;
+            GkShell* ringShell = nullptr;
+            my_each_face_use(
+                *noted, m_loopuses, m_around, [&met] { return !met; },
+                [&](GkVertexuse* use, GkLoopuse* loopuse) {
+                    if (loopuse != ring) {
+                        ring = loopuse;
+                        ringShell = my_ring_shell(loopuse);
+                    }
+                    if (!met && use && my_use_shell(use, loopuse, ringShell) == m_pShell && !Reach(use->GetVertex()))
+                        met = true;
+                });
+            if (met)
+                return Restart();
+        }
+        return 0;
+    }
+
+    // The first search found the vertex the current search started from.
+    void Found(GkVertex* vertex)
+    {
+        if (!m_bIdle && vertex == m_vQueue[0])
+            Restart();
+    }
+
+private:
+    // 0 when the vertex belongs to the first search: the two have met.
+    int Reach(GkVertex* vertex)
+    {
+        if (!vertex)
+            return 1;
+        if (vertex->IsMarked())
+            return 0;
+        if (m_seen.Insert(vertex))
+            m_vQueue.push_back(vertex);
+        return 1;
+    }
+
+    // Starts again from the next vertex of the face, in face order, that the
+    // first search has not found.
+    int Restart()
+    {
+        m_vQueue.clear();
+        m_seen.Clear();
+        m_ulHead = 0;
+        while (m_ulNextRoot < m_vertices.GetSize()) {
+            GkVertex* root = m_vertices[m_ulNextRoot++];
+            if (root != m_pStart && !root->IsShellVertex() && !root->IsMarked()) {
+                m_vQueue.push_back(root);
+                m_seen.Insert(root);
+                return 0;
+            }
+        }
+        return Stop();
+    }
+
+    int Stop()
+    {
+        m_bIdle = true;
+        return 0;
+    }
+
+    GkShell* m_pShell;
+    GkVertex* m_pStart;
+    GkTA<GkVertex*> const& m_vertices;
+    unsigned long m_ulNextRoot = 0;
+    std::vector<GkVertex*> m_vQueue;
+    std::size_t m_ulHead = 0;
+    MetSet m_seen;
+    bool m_bIdle = false;
+    GkTA<GkVertexuse*> m_uses;
+    GkTA<GkLoopuse*> m_loopuses;
+    GkTA<GkVertexuse*> m_around;
+};
+
 // Whether a walk of the shell from the first vertex reaches every other
 // vertex of the list that is not a shell vertex, searched outward from the
 // first vertex and stopped as soon as all of them are found. The steps are
@@ -148,6 +397,7 @@ int my_reaches_nearby(GkVertex* start, GkShell* shell, GkTA<GkVertex*> const& ve
         return 0;
     // The vertices still to be found, sorted for lookup.
     std::vector<GkVertex const*> targets;
+    targets.reserve(vertices.GetSize());
     for (unsigned long i = 0; i < vertices.GetSize(); ++i)
         if (vertices[i] != start && !vertices[i]->IsShellVertex())
             targets.push_back(vertices[i]);
@@ -171,12 +421,15 @@ int my_reaches_nearby(GkVertex* start, GkShell* shell, GkTA<GkVertex*> const& ve
         return 0;
     start->Mark();
     queue.Add(start);
+    FarSide farSide(context, shell, start, vertices);
     auto reach = [&](GkVertex* w) {
         if (w && !w->IsMarked()) {
             w->Mark();
             queue.Add(w);
-            if (std::binary_search(targets.begin(), targets.end(), static_cast<GkVertex const*>(w)))
+            if (std::binary_search(targets.begin(), targets.end(), static_cast<GkVertex const*>(w))) {
                 --wanted;
+                farSide.Found(w);
+            }
         }
     };
     for (unsigned long q = 0; q < queue.GetSize() && wanted; ++q) {
@@ -208,17 +461,23 @@ int my_reaches_nearby(GkVertex* start, GkShell* shell, GkTA<GkVertex*> const& ve
                 continue;
             noted->Mark();
             face->Mark();
-            loopuses.ReSet();
-            noted->GetLoopuses(loopuses);
-            for (unsigned long l = 0; l < loopuses.GetSize() && wanted; ++l) {
-                around.ReSet();
-                loopuses[l]->GetVertexuses(around);
-                GkShell* const ringShell = my_ring_shell(loopuses[l]);
-                for (unsigned long k = 0; k < around.GetSize(); ++k)
-                    if (around[k] && my_use_shell(around[k], loopuses[l], ringShell) == shell)
-                        reach(around[k]->GetVertex());
-            }
+            GkLoopuse* ring = nullptr;
+            GkShell* ringShell = nullptr;
+            my_each_face_use(
+                *noted, loopuses, around, [&wanted] { return wanted != 0; },
+                [&](GkVertexuse* use, GkLoopuse* loopuse) {
+                    if (loopuse != ring) {
+                        ring = loopuse;
+                        ringShell = my_ring_shell(loopuse);
+                    }
+                    if (use && my_use_shell(use, loopuse, ringShell) == shell)
+                        reach(use->GetVertex());
+                });
         }
+        // The far side takes a step for each of this search's: it runs out
+        // first only when what it holds is cut off from here.
+        if (wanted && farSide.Step())
+            return 0;
     }
     return wanted == 0;
 }
