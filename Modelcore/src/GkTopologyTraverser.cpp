@@ -6,6 +6,7 @@
 #include "GkFace.h"
 #include "GkFaceuse.h"
 #include "GkLoopuse.h"
+#include "GkLoopuseInternal.h"
 #include "GkOwningTopology.h"
 #include "GkShell.h"
 #include "GkTArray.h"
@@ -41,6 +42,63 @@ inline GkShell* my_use_shell(GkVertexuse* use, GkLoopuse const* ring, GkShell* r
             return ringShell;
     }
     return use->GetShell();
+}
+
+// Hands each child of a list to visit in list order, as GetAllAs lists them,
+// without copying: true when the list was sound (its links agree with its
+// count, so GetAllAs would neither report nor stop early). false, with
+// nothing visited, for any other list, which the caller takes through the
+// accessor so that it reports as before.
+template <class T, class Visit> bool my_each_listed(GkOwningTopology const& owner, Visit visit)
+{
+    GkTopology* const head = owner.GetList();
+    if (!head)
+        return true;
+    unsigned long const count = owner.GetSize();
+    unsigned long listed = 0;
+    GkTopology* t = head;
+    do {
+        if (++listed > count)
+            return false;
+        t = t->GetNext();
+    } while (t && t != head);
+    if (listed != count)
+        return false;
+    t = head;
+    do {
+        visit(static_cast<T*>(t));
+        t = t->GetNext();
+    } while (t && t != head);
+    return true;
+}
+
+// Hands the vertexuse of each edgeuse of a loopuse's ring to visit, in ring
+// order, as GetVertexuses lists them: true when the ring is sound (every
+// edgeuse a loop edgeuse with a vertexuse, closing on its first within the
+// ring step limit), so that the accessors would not report. false, with
+// nothing visited, for a vertex loopuse or any ring that is not sound.
+template <class Visit> bool my_each_ring_use(GkLoopuse const& loopuse, Visit visit)
+{
+    if (loopuse.IsVertexLoopuse())
+        return false;
+    GkEdgeuse* const first = loopuse.GetFirstEdgeuse();
+    if (!first)
+        return true;
+    GkEdgeuse* e = first;
+    unsigned long step = 0;
+    for (;; ++step) {
+        if (step > kGkLoopuseRingSteps || !e || !e->IsLoopEdgeuse() || !e->GetVertexusePointer())
+            return false;
+        e = e->GetCCWEdgeusePointer();
+        if (e == first)
+            break;
+    }
+    e = first;
+    do {
+        visit(e->GetVertexusePointer());
+        e = e->GetCCWEdgeusePointer();
+    } while (e != first);
+    return true;
 }
 
 // Hands each edge of a plain face's rings to visit, loop after loop in ring
@@ -762,33 +820,46 @@ long GkTopologyTraverser::ShellTraversal(GkVertex* vertex, GkShell* shell, GkTA<
             GkFace* face = noted->GetFace();
             if (face && !marked(face)) {
                 mark(face);
-                loopuses.ReSet();
-                noted->GetLoopuses(loopuses);
-                for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
-                    around.ReSet();
-                    loopuses[l]->GetVertexuses(around);
-                    GkShell* const ringShell = my_ring_shell(loopuses[l]);
-                    for (unsigned long k = 0; k < around.GetSize(); ++k) {
-                        GkVertexuse* w = around[k];
-                        if (w && !marked(w) && my_use_shell(w, loopuses[l], ringShell) == shell) {
+                // Sound lists and rings are read in place, in the order the
+                // accessors list them; any other goes through the accessor,
+                // which reports it as before.
+                auto ring = [&](GkLoopuse* loopuse) {
+                    GkShell* const ringShell = my_ring_shell(loopuse);
+                    auto take = [&](GkVertexuse* w) {
+                        if (w && !marked(w) && my_use_shell(w, loopuse, ringShell) == shell) {
                             mark(w);
                             stack.Add(w);
                         }
-                    }
+                    };
+                    if (my_each_ring_use(*loopuse, take))
+                        return;
+                    around.ReSet();
+                    loopuse->GetVertexuses(around);
+                    for (unsigned long k = 0; k < around.GetSize(); ++k)
+                        take(around[k]);
+                };
+                if (!my_each_listed<GkLoopuse>(*noted, ring)) {
+                    loopuses.ReSet();
+                    noted->GetLoopuses(loopuses);
+                    for (unsigned long l = 0; l < loopuses.GetSize(); ++l)
+                        ring(loopuses[l]);
                 }
             }
         }
         GkVertex* v = vu->GetVertex();
         if (v && !marked(v)) {
             mark(v);
-            around.ReSet();
-            v->GetVertexuses(around);
-            for (unsigned long k = 0; k < around.GetSize(); ++k) {
-                GkVertexuse* w = around[k];
+            auto take = [&](GkVertexuse* w) {
                 if (w && !marked(w) && w->GetShell() == shell) {
                     mark(w);
                     stack.Add(w);
                 }
+            };
+            if (!my_each_listed<GkVertexuse>(*v, take)) {
+                around.ReSet();
+                v->GetVertexuses(around);
+                for (unsigned long k = 0; k < around.GetSize(); ++k)
+                    take(around[k]);
             }
         }
     }
