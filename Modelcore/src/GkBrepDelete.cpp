@@ -92,20 +92,24 @@ int my_joined_nearby(GkVertex* from, GkVertex* to)
 
 // The edgeuses and faceuses shell walks reached, asked after vertex by
 // vertex: a shell of many faces is asked once per vertex of a deleted face.
-// Kept as one sorted array: a walk files thousands of uses and is asked a
-// handful of times, so one sort and one block beat a node per use.
+// A walk files thousands of uses and is asked a handful of times, so the
+// marks it left answer first: a walk marks a faceuse when it lists it, and a
+// vertexuse when it takes it, listing the vertexuse's edgeuse. Each walk's
+// mark is fresh, so a use carrying the mark of a walk filed here was listed
+// by it. A use without such a mark (marked since by a walk filed elsewhere,
+// or never reached) is looked for in the lists themselves, so the answers are
+// exactly those of the lists.
 class ReachedUses {
 public:
-    void Add(GkTA<GkEdgeuse*> const& edgeuses, GkTA<GkFaceuse*> const& faceuses)
+    // Files a walk that has just ended: mark is the one it made.
+    void Add(GkTA<GkEdgeuse*> const& edgeuses, GkTA<GkFaceuse*> const& faceuses, unsigned long mark)
     {
-        std::size_t const filed = m_vUses.size();
-        m_vUses.reserve(filed + edgeuses.GetSize() + faceuses.GetSize());
-        for (unsigned long k = 0; k < edgeuses.GetSize(); ++k)
-            m_vUses.push_back(edgeuses[k]);
-        for (unsigned long k = 0; k < faceuses.GetSize(); ++k)
-            m_vUses.push_back(faceuses[k]);
-        std::sort(m_vUses.begin() + filed, m_vUses.end(), std::less<void const*>());
-        std::inplace_merge(m_vUses.begin(), m_vUses.begin() + filed, m_vUses.end(), std::less<void const*>());
+        m_vMarks.push_back(mark);
+        m_vUses.reserve(m_vUses.size() + edgeuses.GetSize() + faceuses.GetSize());
+        if (edgeuses.GetSize())
+            m_vUses.insert(m_vUses.end(), edgeuses.GetDataArray(), edgeuses.GetDataArray() + edgeuses.GetSize());
+        if (faceuses.GetSize())
+            m_vUses.insert(m_vUses.end(), faceuses.GetDataArray(), faceuses.GetDataArray() + faceuses.GetSize());
     }
 
     // Whether a walk reached a use of the vertex, its edgeuse's mate or its
@@ -117,20 +121,43 @@ public:
         for (unsigned long i = 0; i < uses.GetSize(); ++i) {
             GkEdgeuse* edgeuse = uses[i]->IsEdgeVertexuse() ? uses[i]->GetEdgeuse() : nullptr;
             GkFaceuse* faceuse = uses[i]->GetFaceuse();
-            if (edgeuse && (Has(edgeuse) || Has(edgeuse->GetMate())))
+            if (edgeuse && (HasEdgeuse(edgeuse) || HasEdgeuse(edgeuse->GetMate())))
                 return 1;
-            if (faceuse && (Has(faceuse) || Has(faceuse->GetOtherFaceuse())))
+            if (faceuse && (HasFaceuse(faceuse) || HasFaceuse(faceuse->GetOtherFaceuse())))
                 return 1;
         }
         return 0;
     }
 
 private:
-    int Has(void const* use) const
+    int Filed(unsigned long mark) const
     {
-        return std::binary_search(m_vUses.begin(), m_vUses.end(), use, std::less<void const*>());
+        return std::find(m_vMarks.begin(), m_vMarks.end(), mark) != m_vMarks.end();
     }
 
+    // An edgeuse is listed when its vertexuse, still naming it, was taken.
+    int HasEdgeuse(GkEdgeuse const* use) const
+    {
+        GkVertexuse const* start = use ? use->GetVertexusePointer() : nullptr;
+        if (start && start->IsEdgeVertexuse() && start->GetUser() == static_cast<void const*>(use) &&
+            Filed(start->GetMarkWord()))
+            return 1;
+        return Listed(use);
+    }
+
+    int HasFaceuse(GkFaceuse const* use) const
+    {
+        if (use && Filed(use->GetMarkWord()))
+            return 1;
+        return Listed(use);
+    }
+
+    int Listed(void const* use) const
+    {
+        return std::find(m_vUses.begin(), m_vUses.end(), use) != m_vUses.end();
+    }
+
+    std::vector<unsigned long> m_vMarks;
     std::vector<void const*> m_vUses;
 };
 
@@ -1091,7 +1118,7 @@ long GkBrep::DeleteFaceAdvanced(GkFace* face, int leaveShells)
                 status = traverser.ShellTraversal(vertices[0], keep, &edgeuses, &faceuses);
                 if (status != 1000)
                     GKBREP_FAIL(status);
-                reached.Add(edgeuses, faceuses);
+                reached.Add(edgeuses, faceuses, vertices[0]->GetContext()->GetCurrentMark());
                 for (unsigned long i = 0; i < vertices.GetSize() && whole; ++i)
                     if (!vertices[i]->IsShellVertex() && !reached.Reaches(vertices[i]))
                         whole = 0;
@@ -1114,10 +1141,12 @@ long GkBrep::DeleteFaceAdvanced(GkFace* face, int leaveShells)
                     GkShell* component = new (this) GkShell;
                     keep->GetRegion()->PostInsert(component);
                     components.Add(component);
+                    unsigned long walkMark = 0;
                     if (!reuse) {
                         status = traverser.ShellTraversal(vertex, keep, &edgeuses, &faceuses);
                         if (status != 1000)
                             GKBREP_FAIL(status);
+                        walkMark = vertex->GetContext()->GetCurrentMark();
                     }
                     if (faceuses.GetSize()) {
                         component->SetShellType(GK_TYPE_FACEUSE);
@@ -1133,7 +1162,7 @@ long GkBrep::DeleteFaceAdvanced(GkFace* face, int leaveShells)
                     }
                     my_fill_shell(component, keep, edgeuses, faceuses);
                     if (!reuse)
-                        placed.Add(edgeuses, faceuses);
+                        placed.Add(edgeuses, faceuses, walkMark);
                 }
                 if (!keep->GetList() || !keep->IsFaceuseShell()) {
                     if (components.GetSize()) {
