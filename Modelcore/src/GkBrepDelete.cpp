@@ -30,15 +30,46 @@
 
 namespace {
 
-// The shell of a ring's loopuse, found without a report: when its faceuse or
-// that faceuse's shell is missing, the uses on the ring are asked one by one,
-// as they report it.
+// The shell of a ring's loopuse, found without a report: its faceuse's
+// owner, read from the links as GetShell reads them. When the faceuse or that
+// faceuse's shell is missing, the uses on the ring are asked one by one, as
+// they report it.
 GkShell* my_ring_shell(GkLoopuse const* ring)
 {
     GkOwningTopology const* owner = ring->GetOwner();
     if (!owner || !owner->IsKindOf(GK_TYPE_FACEUSE) || !owner->GetOwner())
         return nullptr;
-    return ring->GetShell();
+    return static_cast<GkShell*>(owner->GetOwner());
+}
+
+// An edgeuse's shell as GetShell finds it, read from the links: a wire
+// edgeuse's shell is its user, a loop edgeuse's that of its ring. When a link
+// on the way is missing, the edgeuse is asked, as it reports it.
+inline GkShell* my_edgeuse_shell(GkEdgeuse const* edgeuse)
+{
+    if (edgeuse->IsShellEdgeuse())
+        return static_cast<GkShell*>(edgeuse->GetUser());
+    if (edgeuse->IsLoopEdgeuse() && edgeuse->GetUser())
+        if (GkShell* shell = my_ring_shell(static_cast<GkLoopuse const*>(edgeuse->GetUser())))
+            return shell;
+    return edgeuse->GetShell();
+}
+
+// A vertexuse's shell as GetShell finds it, read from the links when they
+// are all there; otherwise the use is asked, as it reports what is missing.
+inline GkShell* my_vertexuse_shell(GkVertexuse* use)
+{
+    if (use->IsEdgeVertexuse()) {
+        GkEdgeuse const* edgeuse = static_cast<GkEdgeuse const*>(use->GetUser());
+        if (edgeuse && edgeuse->IsShellEdgeuse() && edgeuse->GetUser())
+            return static_cast<GkShell*>(edgeuse->GetUser());
+        if (edgeuse && edgeuse->IsLoopEdgeuse() && edgeuse->GetUser())
+            if (GkShell* shell = my_ring_shell(static_cast<GkLoopuse const*>(edgeuse->GetUser())))
+                return shell;
+    } else if (use->IsShellVertexuse() && use->GetUser()) {
+        return static_cast<GkShell*>(use->GetUser());
+    }
+    return use->GetShell();
 }
 
 // A use's shell: a use whose edgeuse lies on the ring is in the ring's shell,
@@ -50,7 +81,7 @@ inline GkShell* my_use_shell(GkVertexuse* use, GkLoopuse const* ring, GkShell* r
         if (edgeuse && edgeuse->IsLoopEdgeuse() && edgeuse->GetUser() == static_cast<void const*>(ring))
             return ringShell;
     }
-    return use->GetShell();
+    return my_vertexuse_shell(use);
 }
 
 // Reports of the B-rep family name the family, not this source file.
@@ -305,7 +336,7 @@ public:
         vertex->GetVertexuses(m_uses);
         for (unsigned long i = 0; i < m_uses.GetSize(); ++i) {
             GkVertexuse* vu = m_uses[i];
-            if (!vu || vu->GetShell() != m_pShell)
+            if (!vu || my_vertexuse_shell(vu) != m_pShell)
                 continue;
             GkFaceuse* noted = nullptr;
             if (vu->IsEdgeVertexuse()) {
@@ -313,7 +344,7 @@ public:
                 GkEdgeuse* mate = eu ? eu->GetMate() : nullptr;
                 if (!mate)
                     return Stop();
-                if (mate->GetShell() == m_pShell) {
+                if (my_edgeuse_shell(mate) == m_pShell) {
                     GkVertexuse* far = mate->GetVertexuse();
                     if (!far)
                         return Stop();
@@ -464,7 +495,7 @@ int my_reaches_nearby(GkVertex* start, GkShell* shell, GkTA<GkVertex*> const& ve
         queue[q]->GetVertexuses(uses);
         for (unsigned long i = 0; i < uses.GetSize() && wanted; ++i) {
             GkVertexuse* vu = uses[i];
-            if (!vu || vu->GetShell() != shell)
+            if (!vu || my_vertexuse_shell(vu) != shell)
                 continue;
             GkFaceuse* noted = nullptr;
             if (vu->IsEdgeVertexuse()) {
@@ -472,7 +503,7 @@ int my_reaches_nearby(GkVertex* start, GkShell* shell, GkTA<GkVertex*> const& ve
                 GkEdgeuse* mate = eu ? eu->GetMate() : nullptr;
                 if (!mate)
                     return 0;
-                if (mate->GetShell() == shell) {
+                if (my_edgeuse_shell(mate) == shell) {
                     GkVertexuse* far = mate->GetVertexuse();
                     if (!far)
                         return 0;
