@@ -192,6 +192,32 @@ private:
     std::vector<void const*> m_vUses;
 };
 
+// Hands each child of a list to visit in list order, as GetAllAs lists them,
+// without copying: true when the list was sound (its links agree with its
+// count). false, with nothing visited, for any other list.
+template <class T, class Visit> bool my_each_listed(GkOwningTopology const& owner, Visit visit)
+{
+    GkTopology* const head = owner.GetList();
+    if (!head)
+        return true;
+    unsigned long const count = owner.GetSize();
+    unsigned long listed = 0;
+    GkTopology* t = head;
+    do {
+        if (++listed > count)
+            return false;
+        t = t->GetNext();
+    } while (t && t != head);
+    if (listed != count)
+        return false;
+    t = head;
+    do {
+        visit(static_cast<T*>(t));
+        t = t->GetNext();
+    } while (t && t != head);
+    return true;
+}
+
 // Hands each loopuse of a faceuse to visit in list order, as GetLoopuses
 // lists them, without copying: true when the list was sound (its links agree
 // with its count, so GetLoopuses would neither report nor stop early).
@@ -306,25 +332,48 @@ private:
     std::unordered_set<void const*> m_hash;
 };
 
-// The search from the far side of a split: the vertices and faces reached
+// A vertexuse's shell read from its links alone, without asking any
+// accessor that reports: null when a link is missing or of another kind.
+GkShell* my_linked_shell(GkVertexuse const* use)
+{
+    if (use->IsShellVertexuse())
+        return static_cast<GkShell*>(use->GetUser());
+    GkLoopuse const* ring = nullptr;
+    if (use->IsEdgeVertexuse()) {
+        GkEdgeuse const* edgeuse = static_cast<GkEdgeuse const*>(use->GetUser());
+        if (!edgeuse)
+            return nullptr;
+        if (edgeuse->IsShellEdgeuse())
+            return static_cast<GkShell*>(edgeuse->GetUser());
+        if (!edgeuse->IsLoopEdgeuse())
+            return nullptr;
+        ring = static_cast<GkLoopuse const*>(edgeuse->GetUser());
+    } else if (use->IsLoopVertexuse()) {
+        ring = static_cast<GkLoopuse const*>(use->GetUser());
+    }
+    return ring ? my_ring_shell(ring) : nullptr;
+}
+
+// The search from the far side of a split: the vertices and faceuses reached
 // from a vertex of the deleted face the first search has not found yet, kept
 // apart from the marks, which belong to the first search. It is only a
 // reason to stop early: when it runs out before meeting anything the first
 // search reached, the face most likely cut the shell, and the first search
 // would have had to go over the whole rest of the shell to learn as much. A
-// 0 then proves nothing, as any 0 here, and the full walk decides. It reads
-// the same links the first search reads, through the same accessors.
+// 0 then proves nothing, as any 0 here, and the full walk decides. It leaves
+// no trace: it sets no mark and reads the links only where no accessor can
+// report; at a link it cannot read so, it stops for good.
 class FarSide {
 public:
-    FarSide(GkContext const& context, GkShell* shell, GkVertex* start, GkTA<GkVertex*> const& vertices)
-        : m_pShell(shell), m_pStart(start), m_vertices(vertices), m_uses(context), m_loopuses(context),
-          m_around(context)
+    FarSide(GkShell* shell, unsigned long mark, std::vector<GkVertex*> const& roots)
+        : m_pShell(shell), m_ulMark(mark), m_vRoots(roots)
     {
         Restart();
     }
 
     // One vertex of the search. 1 when it ran out on its own, 0 otherwise;
-    // once every root has met the first search it stays idle.
+    // once every root has met the first search, or a link could not be
+    // read, it stays idle.
     int Step()
     {
         if (m_bIdle)
@@ -332,53 +381,15 @@ public:
         if (m_ulHead == m_vQueue.size())
             return 1;
         GkVertex* vertex = m_vQueue[m_ulHead++];
-        m_uses.ReSet();
-        vertex->GetVertexuses(m_uses);
-        for (unsigned long i = 0; i < m_uses.GetSize(); ++i) {
-            GkVertexuse* vu = m_uses[i];
-            if (!vu || my_vertexuse_shell(vu) != m_pShell)
-                continue;
-            GkFaceuse* noted = nullptr;
-            if (vu->IsEdgeVertexuse()) {
-                GkEdgeuse* eu = vu->GetEdgeuse();
-                GkEdgeuse* mate = eu ? eu->GetMate() : nullptr;
-                if (!mate)
-                    return Stop();
-                if (my_edgeuse_shell(mate) == m_pShell) {
-                    GkVertexuse* far = mate->GetVertexuse();
-                    if (!far)
-                        return Stop();
-                    if (!Reach(far->GetVertex()))
-                        return Restart();
-                }
-                if (eu->IsLoopEdgeuse())
-                    noted = vu->GetFaceuse();
-            } else if (vu->IsLoopVertexuse()) {
-                noted = vu->GetFaceuse();
-            }
-            GkFace* face = noted ? noted->GetFace() : nullptr;
-            if (!face)
-                continue;
-            if (face->IsMarked())
-                return Restart();
-            if (!m_seen.Insert(face))
-                continue;
-            bool met = false;
-            GkLoopuse* ring = nullptr;
-            GkShell* ringShell = nullptr;
-            my_each_face_use(
-                *noted, m_loopuses, m_around, [&met] { return !met; },
-                [&](GkVertexuse* use, GkLoopuse* loopuse) {
-                    if (loopuse != ring) {
-                        ring = loopuse;
-                        ringShell = my_ring_shell(loopuse);
-                    }
-                    if (!met && use && my_use_shell(use, loopuse, ringShell) == m_pShell && !Reach(use->GetVertex()))
-                        met = true;
-                });
-            if (met)
-                return Restart();
-        }
+        int outcome = kGoOn;
+        bool const sound = my_each_listed<GkVertexuse>(*vertex, [&](GkVertexuse* use) {
+            if (outcome == kGoOn && use)
+                outcome = Take(use);
+        });
+        if (!sound || outcome == kStop)
+            return Stop();
+        if (outcome == kMet)
+            return Restart();
         return 0;
     }
 
@@ -390,16 +401,87 @@ public:
     }
 
 private:
-    // 0 when the vertex belongs to the first search: the two have met.
+    enum { kGoOn, kMet, kStop };
+
+    int Marked(GkTopology const* topology) const { return topology->GetMarkWord() == m_ulMark; }
+
+    // The steps of the first search from one use, read from the links.
+    int Take(GkVertexuse* use)
+    {
+        GkShell* const shell = my_linked_shell(use);
+        if (!shell)
+            return kStop;
+        if (shell != m_pShell)
+            return kGoOn;
+        GkLoopuse const* ring = nullptr;
+        if (use->IsEdgeVertexuse()) {
+            GkEdgeuse const* edgeuse = static_cast<GkEdgeuse const*>(use->GetUser());
+            GkEdgeuse* mate = edgeuse->GetMate();
+            GkVertexuse const* far = mate ? mate->GetVertexusePointer() : nullptr;
+            if (!far)
+                return kStop;
+            GkShell* const mateShell = mate->IsShellEdgeuse() ? static_cast<GkShell*>(mate->GetUser())
+                                       : mate->IsLoopEdgeuse() && mate->GetUser()
+                                           ? my_ring_shell(static_cast<GkLoopuse const*>(mate->GetUser()))
+                                           : nullptr;
+            if (!mateShell)
+                return kStop;
+            if (mateShell == m_pShell && Reach(far->GetVertex()) == kMet)
+                return kMet;
+            if (edgeuse->IsLoopEdgeuse())
+                ring = static_cast<GkLoopuse const*>(edgeuse->GetUser());
+        } else if (use->IsLoopVertexuse()) {
+            ring = static_cast<GkLoopuse const*>(use->GetUser());
+        }
+        // The ring's shell was found, so its owner is a faceuse.
+        GkFaceuse const* noted = ring ? static_cast<GkFaceuse const*>(ring->GetOwner()) : nullptr;
+        if (!noted)
+            return kGoOn;
+        if (Marked(noted))
+            return kMet;
+        if (!m_seen.Insert(noted))
+            return kGoOn;
+        int outcome = kGoOn;
+        auto take = [&](GkVertexuse* w, GkLoopuse const* loopuse, GkShell* ringShell) {
+            if (outcome != kGoOn || !w)
+                return;
+            GkShell* wShell = nullptr;
+            GkEdgeuse const* edgeuse =
+                w->IsEdgeVertexuse() ? static_cast<GkEdgeuse const*>(w->GetUser()) : nullptr;
+            if (ringShell && edgeuse && edgeuse->IsLoopEdgeuse() &&
+                edgeuse->GetUser() == static_cast<void const*>(loopuse))
+                wShell = ringShell;
+            else
+                wShell = my_linked_shell(w);
+            if (!wShell)
+                outcome = kStop;
+            else if (wShell == m_pShell)
+                outcome = Reach(w->GetVertex());
+        };
+        bool const sound = my_each_loopuse(*noted, [&](GkLoopuse* loopuse) {
+            if (outcome != kGoOn)
+                return;
+            GkShell* const ringShell = my_ring_shell(loopuse);
+            if (loopuse->IsVertexLoopuse()) {
+                take(loopuse->GetVertexuse(), loopuse, ringShell);
+                return;
+            }
+            if (!my_each_ring_use(*loopuse, [&](GkVertexuse* w) { take(w, loopuse, ringShell); }))
+                outcome = kStop;
+        });
+        return sound ? outcome : kStop;
+    }
+
+    // kMet when the vertex belongs to the first search.
     int Reach(GkVertex* vertex)
     {
         if (!vertex)
-            return 1;
-        if (vertex->IsMarked())
-            return 0;
+            return kGoOn;
+        if (Marked(vertex))
+            return kMet;
         if (m_seen.Insert(vertex))
             m_vQueue.push_back(vertex);
-        return 1;
+        return kGoOn;
     }
 
     // Starts again from the next vertex of the face, in face order, that the
@@ -409,9 +491,9 @@ private:
         m_vQueue.clear();
         m_seen.Clear();
         m_ulHead = 0;
-        while (m_ulNextRoot < m_vertices.GetSize()) {
-            GkVertex* root = m_vertices[m_ulNextRoot++];
-            if (root != m_pStart && !root->IsShellVertex() && !root->IsMarked()) {
+        while (m_ulNextRoot < m_vRoots.size()) {
+            GkVertex* root = m_vRoots[m_ulNextRoot++];
+            if (!Marked(root)) {
                 m_vQueue.push_back(root);
                 m_seen.Insert(root);
                 return 0;
@@ -427,16 +509,13 @@ private:
     }
 
     GkShell* m_pShell;
-    GkVertex* m_pStart;
-    GkTA<GkVertex*> const& m_vertices;
-    unsigned long m_ulNextRoot = 0;
+    unsigned long m_ulMark;
+    std::vector<GkVertex*> const& m_vRoots;
+    std::size_t m_ulNextRoot = 0;
     std::vector<GkVertex*> m_vQueue;
     std::size_t m_ulHead = 0;
     MetSet m_seen;
     bool m_bIdle = false;
-    GkTA<GkVertexuse*> m_uses;
-    GkTA<GkLoopuse*> m_loopuses;
-    GkTA<GkVertexuse*> m_around;
 };
 
 // Whether a walk of the shell from the first vertex reaches every other
@@ -455,10 +534,14 @@ int my_reaches_nearby(GkVertex* start, GkShell* shell, GkTA<GkVertex*> const& ve
         return 0;
     // The vertices still to be found, sorted for lookup.
     std::vector<GkVertex const*> targets;
+    std::vector<GkVertex*> roots; // the same, in face order, for the far side
     targets.reserve(vertices.GetSize());
+    roots.reserve(vertices.GetSize());
     for (unsigned long i = 0; i < vertices.GetSize(); ++i)
-        if (vertices[i] != start && !vertices[i]->IsShellVertex())
+        if (vertices[i] != start && !vertices[i]->IsShellVertex()) {
             targets.push_back(vertices[i]);
+            roots.push_back(vertices[i]);
+        }
     std::sort(targets.begin(), targets.end());
     targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
     unsigned long wanted = targets.size();
@@ -479,7 +562,7 @@ int my_reaches_nearby(GkVertex* start, GkShell* shell, GkTA<GkVertex*> const& ve
         return 0;
     start->Mark();
     queue.Add(start);
-    FarSide farSide(context, shell, start, vertices);
+    FarSide farSide(shell, start->GetMarkWord(), roots);
     auto reach = [&](GkVertex* w) {
         if (w && !w->IsMarked()) {
             w->Mark();
