@@ -11,6 +11,8 @@
 #include "GkFaceuse.h"
 #include "GkLoop.h"
 #include "GkLoopuse.h"
+#include "GkLoopuseInternal.h"
+#include "GkOwningTopology.h"
 #include "GkRegion.h"
 #include "GkShell.h"
 #include "GkTArray.h"
@@ -22,10 +24,65 @@
 #include <cmath>
 #include <cstddef>
 #include <functional>
+#include <unordered_set>
 #include <vector>
 #include <utility>
 
 namespace {
+
+// The shell of a ring's loopuse, found without a report: its faceuse's
+// owner, read from the links as GetShell reads them. When the faceuse or that
+// faceuse's shell is missing, the uses on the ring are asked one by one, as
+// they report it.
+GkShell* my_ring_shell(GkLoopuse const* ring)
+{
+    GkOwningTopology const* owner = ring->GetOwner();
+    if (!owner || !owner->IsKindOf(GK_TYPE_FACEUSE) || !owner->GetOwner())
+        return nullptr;
+    return static_cast<GkShell*>(owner->GetOwner());
+}
+
+// An edgeuse's shell as GetShell finds it, read from the links: a wire
+// edgeuse's shell is its user, a loop edgeuse's that of its ring. When a link
+// on the way is missing, the edgeuse is asked, as it reports it.
+inline GkShell* my_edgeuse_shell(GkEdgeuse const* edgeuse)
+{
+    if (edgeuse->IsShellEdgeuse())
+        return static_cast<GkShell*>(edgeuse->GetUser());
+    if (edgeuse->IsLoopEdgeuse() && edgeuse->GetUser())
+        if (GkShell* shell = my_ring_shell(static_cast<GkLoopuse const*>(edgeuse->GetUser())))
+            return shell;
+    return edgeuse->GetShell();
+}
+
+// A vertexuse's shell as GetShell finds it, read from the links when they
+// are all there; otherwise the use is asked, as it reports what is missing.
+inline GkShell* my_vertexuse_shell(GkVertexuse* use)
+{
+    if (use->IsEdgeVertexuse()) {
+        GkEdgeuse const* edgeuse = static_cast<GkEdgeuse const*>(use->GetUser());
+        if (edgeuse && edgeuse->IsShellEdgeuse() && edgeuse->GetUser())
+            return static_cast<GkShell*>(edgeuse->GetUser());
+        if (edgeuse && edgeuse->IsLoopEdgeuse() && edgeuse->GetUser())
+            if (GkShell* shell = my_ring_shell(static_cast<GkLoopuse const*>(edgeuse->GetUser())))
+                return shell;
+    } else if (use->IsShellVertexuse() && use->GetUser()) {
+        return static_cast<GkShell*>(use->GetUser());
+    }
+    return use->GetShell();
+}
+
+// A use's shell: a use whose edgeuse lies on the ring is in the ring's shell,
+// which is what asking the use would climb to; any other use is asked.
+inline GkShell* my_use_shell(GkVertexuse* use, GkLoopuse const* ring, GkShell* ringShell)
+{
+    if (ringShell && use->IsEdgeVertexuse()) {
+        GkEdgeuse const* edgeuse = static_cast<GkEdgeuse const*>(use->GetUser());
+        if (edgeuse && edgeuse->IsLoopEdgeuse() && edgeuse->GetUser() == static_cast<void const*>(ring))
+            return ringShell;
+    }
+    return my_vertexuse_shell(use);
+}
 
 // Reports of the B-rep family name the family, not this source file.
 long my_report(long status, int line)
@@ -66,20 +123,24 @@ int my_joined_nearby(GkVertex* from, GkVertex* to)
 
 // The edgeuses and faceuses shell walks reached, asked after vertex by
 // vertex: a shell of many faces is asked once per vertex of a deleted face.
-// Kept as one sorted array: a walk files thousands of uses and is asked a
-// handful of times, so one sort and one block beat a node per use.
+// A walk files thousands of uses and is asked a handful of times, so the
+// marks it left answer first: a walk marks a faceuse when it lists it, and a
+// vertexuse when it takes it, listing the vertexuse's edgeuse. Each walk's
+// mark is fresh, so a use carrying the mark of a walk filed here was listed
+// by it. A use without such a mark (marked since by a walk filed elsewhere,
+// or never reached) is looked for in the lists themselves, so the answers are
+// exactly those of the lists.
 class ReachedUses {
 public:
-    void Add(GkTA<GkEdgeuse*> const& edgeuses, GkTA<GkFaceuse*> const& faceuses)
+    // Files a walk that has just ended: mark is the one it made.
+    void Add(GkTA<GkEdgeuse*> const& edgeuses, GkTA<GkFaceuse*> const& faceuses, unsigned long mark)
     {
-        std::size_t const filed = m_vUses.size();
-        m_vUses.reserve(filed + edgeuses.GetSize() + faceuses.GetSize());
-        for (unsigned long k = 0; k < edgeuses.GetSize(); ++k)
-            m_vUses.push_back(edgeuses[k]);
-        for (unsigned long k = 0; k < faceuses.GetSize(); ++k)
-            m_vUses.push_back(faceuses[k]);
-        std::sort(m_vUses.begin() + filed, m_vUses.end(), std::less<void const*>());
-        std::inplace_merge(m_vUses.begin(), m_vUses.begin() + filed, m_vUses.end(), std::less<void const*>());
+        m_vMarks.push_back(mark);
+        m_vUses.reserve(m_vUses.size() + edgeuses.GetSize() + faceuses.GetSize());
+        if (edgeuses.GetSize())
+            m_vUses.insert(m_vUses.end(), edgeuses.GetDataArray(), edgeuses.GetDataArray() + edgeuses.GetSize());
+        if (faceuses.GetSize())
+            m_vUses.insert(m_vUses.end(), faceuses.GetDataArray(), faceuses.GetDataArray() + faceuses.GetSize());
     }
 
     // Whether a walk reached a use of the vertex, its edgeuse's mate or its
@@ -91,21 +152,370 @@ public:
         for (unsigned long i = 0; i < uses.GetSize(); ++i) {
             GkEdgeuse* edgeuse = uses[i]->IsEdgeVertexuse() ? uses[i]->GetEdgeuse() : nullptr;
             GkFaceuse* faceuse = uses[i]->GetFaceuse();
-            if (edgeuse && (Has(edgeuse) || Has(edgeuse->GetMate())))
+            if (edgeuse && (HasEdgeuse(edgeuse) || HasEdgeuse(edgeuse->GetMate())))
                 return 1;
-            if (faceuse && (Has(faceuse) || Has(faceuse->GetOtherFaceuse())))
+            if (faceuse && (HasFaceuse(faceuse) || HasFaceuse(faceuse->GetOtherFaceuse())))
                 return 1;
         }
         return 0;
     }
 
 private:
-    int Has(void const* use) const
+    int Filed(unsigned long mark) const
     {
-        return std::binary_search(m_vUses.begin(), m_vUses.end(), use, std::less<void const*>());
+        return std::find(m_vMarks.begin(), m_vMarks.end(), mark) != m_vMarks.end();
     }
 
+    // An edgeuse is listed when its vertexuse, still naming it, was taken.
+    int HasEdgeuse(GkEdgeuse const* use) const
+    {
+        GkVertexuse const* start = use ? use->GetVertexusePointer() : nullptr;
+        if (start && start->IsEdgeVertexuse() && start->GetUser() == static_cast<void const*>(use) &&
+            Filed(start->GetMarkWord()))
+            return 1;
+        return Listed(use);
+    }
+
+    int HasFaceuse(GkFaceuse const* use) const
+    {
+        if (use && Filed(use->GetMarkWord()))
+            return 1;
+        return Listed(use);
+    }
+
+    int Listed(void const* use) const
+    {
+        return std::find(m_vUses.begin(), m_vUses.end(), use) != m_vUses.end();
+    }
+
+    std::vector<unsigned long> m_vMarks;
     std::vector<void const*> m_vUses;
+};
+
+// Hands each child of a list to visit in list order, as GetAllAs lists them,
+// without copying: true when the list was sound (its links agree with its
+// count). false, with nothing visited, for any other list.
+template <class T, class Visit> bool my_each_listed(GkOwningTopology const& owner, Visit visit)
+{
+    GkTopology* const head = owner.GetList();
+    if (!head)
+        return true;
+    unsigned long const count = owner.GetSize();
+    unsigned long listed = 0;
+    GkTopology* t = head;
+    do {
+        if (++listed > count)
+            return false;
+        t = t->GetNext();
+    } while (t && t != head);
+    if (listed != count)
+        return false;
+    t = head;
+    do {
+        visit(static_cast<T*>(t));
+        t = t->GetNext();
+    } while (t && t != head);
+    return true;
+}
+
+// Hands each loopuse of a faceuse to visit in list order, as GetLoopuses
+// lists them, without copying: true when the list was sound (its links agree
+// with its count, so GetLoopuses would neither report nor stop early).
+// false, with nothing visited, for any other list, which the caller takes
+// through GetLoopuses so that it reports as before.
+template <class Visit> bool my_each_loopuse(GkFaceuse const& faceuse, Visit visit)
+{
+    GkTopology* const head = faceuse.GetList();
+    if (!head)
+        return true;
+    unsigned long const count = faceuse.GetSize();
+    unsigned long listed = 0;
+    GkTopology* t = head;
+    do {
+        if (++listed > count)
+            return false;
+        t = t->GetNext();
+    } while (t && t != head);
+    if (listed != count)
+        return false;
+    t = head;
+    do {
+        visit(static_cast<GkLoopuse*>(t));
+        t = t->GetNext();
+    } while (t && t != head);
+    return true;
+}
+
+// Hands the vertexuse of each edgeuse of a loopuse's ring to visit, in ring
+// order, as GetVertexuses lists them: true when the ring is sound (every
+// edgeuse a loop edgeuse with a vertexuse, closing on its first within the
+// ring step limit), so that the accessors would not report. false, with
+// nothing visited, for a vertex loopuse or any ring that is not sound.
+template <class Visit> bool my_each_ring_use(GkLoopuse const& loopuse, Visit visit)
+{
+    if (loopuse.IsVertexLoopuse())
+        return false;
+    GkEdgeuse* const first = loopuse.GetFirstEdgeuse();
+    if (!first)
+        return true;
+    GkEdgeuse* e = first;
+    for (unsigned long step = 0;; ++step) {
+        if (step > kGkLoopuseRingSteps || !e || !e->IsLoopEdgeuse() || !e->GetVertexusePointer())
+            return false;
+        e = e->GetCCWEdgeusePointer();
+        if (e == first)
+            break;
+    }
+    e = first;
+    do {
+        visit(e->GetVertexusePointer());
+        e = e->GetCCWEdgeusePointer();
+    } while (e != first);
+    return true;
+}
+
+// The vertexuses of a faceuse's rings, loop after loop, as GetLoopuses and
+// GetVertexuses list them, each ring with its loopuse; sound lists are read
+// in place, any other through the accessors, which report as before.
+// more() is asked before each loop: the walk stops between loops.
+template <class More, class Visit>
+void my_each_face_use(GkFaceuse const& faceuse, GkTA<GkLoopuse*>& loopuses, GkTA<GkVertexuse*>& around, More more,
+                      Visit visit)
+{
+    auto ring = [&](GkLoopuse* loopuse) {
+        if (!more())
+            return;
+        auto take = [&](GkVertexuse* use) { visit(use, loopuse); };
+        if (my_each_ring_use(*loopuse, take))
+            return;
+        around.ReSet();
+        loopuse->GetVertexuses(around);
+        for (unsigned long k = 0; k < around.GetSize(); ++k)
+            take(around[k]);
+    };
+    if (my_each_loopuse(faceuse, ring))
+        return;
+    loopuses.ReSet();
+    faceuse.GetLoopuses(loopuses);
+    for (unsigned long l = 0; l < loopuses.GetSize(); ++l)
+        ring(loopuses[l]);
+}
+
+// The vertices and faces a far-side search has met. Such a search meets few
+// before it runs into the first search, so a short list is searched in turn;
+// a longer one is hashed as well.
+class MetSet {
+public:
+    // Whether the element was new.
+    bool Insert(void const* element)
+    {
+        if (m_vList.size() < kShort) {
+            if (std::find(m_vList.begin(), m_vList.end(), element) != m_vList.end())
+                return false;
+            m_vList.push_back(element);
+            return true;
+        }
+        if (m_hash.empty())
+            m_hash.insert(m_vList.begin(), m_vList.end());
+        return m_hash.insert(element).second;
+    }
+
+    void Clear()
+    {
+        m_vList.clear();
+        m_hash.clear();
+    }
+
+private:
+    static const std::size_t kShort = 32;
+    std::vector<void const*> m_vList;
+    std::unordered_set<void const*> m_hash;
+};
+
+// A vertexuse's shell read from its links alone, without asking any
+// accessor that reports: null when a link is missing or of another kind.
+GkShell* my_linked_shell(GkVertexuse const* use)
+{
+    if (use->IsShellVertexuse())
+        return static_cast<GkShell*>(use->GetUser());
+    GkLoopuse const* ring = nullptr;
+    if (use->IsEdgeVertexuse()) {
+        GkEdgeuse const* edgeuse = static_cast<GkEdgeuse const*>(use->GetUser());
+        if (!edgeuse)
+            return nullptr;
+        if (edgeuse->IsShellEdgeuse())
+            return static_cast<GkShell*>(edgeuse->GetUser());
+        if (!edgeuse->IsLoopEdgeuse())
+            return nullptr;
+        ring = static_cast<GkLoopuse const*>(edgeuse->GetUser());
+    } else if (use->IsLoopVertexuse()) {
+        ring = static_cast<GkLoopuse const*>(use->GetUser());
+    }
+    return ring ? my_ring_shell(ring) : nullptr;
+}
+
+// The search from the far side of a split: the vertices and faceuses reached
+// from a vertex of the deleted face the first search has not found yet, kept
+// apart from the marks, which belong to the first search. It is only a
+// reason to stop early: when it runs out before meeting anything the first
+// search reached, the face most likely cut the shell, and the first search
+// would have had to go over the whole rest of the shell to learn as much. A
+// 0 then proves nothing, as any 0 here, and the full walk decides. It leaves
+// no trace: it sets no mark and reads the links only where no accessor can
+// report; at a link it cannot read so, it stops for good.
+class FarSide {
+public:
+    FarSide(GkShell* shell, unsigned long mark, std::vector<GkVertex*> const& roots)
+        : m_pShell(shell), m_ulMark(mark), m_vRoots(roots)
+    {
+        Restart();
+    }
+
+    // One vertex of the search. 1 when it ran out on its own, 0 otherwise;
+    // once every root has met the first search, or a link could not be
+    // read, it stays idle.
+    int Step()
+    {
+        if (m_bIdle)
+            return 0;
+        if (m_ulHead == m_vQueue.size())
+            return 1;
+        GkVertex* vertex = m_vQueue[m_ulHead++];
+        int outcome = kGoOn;
+        bool const sound = my_each_listed<GkVertexuse>(*vertex, [&](GkVertexuse* use) {
+            if (outcome == kGoOn && use)
+                outcome = Take(use);
+        });
+        if (!sound || outcome == kStop)
+            return Stop();
+        if (outcome == kMet)
+            return Restart();
+        return 0;
+    }
+
+    // The first search found the vertex the current search started from.
+    void Found(GkVertex* vertex)
+    {
+        if (!m_bIdle && vertex == m_vQueue[0])
+            Restart();
+    }
+
+private:
+    enum { kGoOn, kMet, kStop };
+
+    int Marked(GkTopology const* topology) const { return topology->GetMarkWord() == m_ulMark; }
+
+    // The steps of the first search from one use, read from the links.
+    int Take(GkVertexuse* use)
+    {
+        GkShell* const shell = my_linked_shell(use);
+        if (!shell)
+            return kStop;
+        if (shell != m_pShell)
+            return kGoOn;
+        GkLoopuse const* ring = nullptr;
+        if (use->IsEdgeVertexuse()) {
+            GkEdgeuse const* edgeuse = static_cast<GkEdgeuse const*>(use->GetUser());
+            GkEdgeuse* mate = edgeuse->GetMate();
+            GkVertexuse const* far = mate ? mate->GetVertexusePointer() : nullptr;
+            if (!far)
+                return kStop;
+            GkShell* const mateShell = mate->IsShellEdgeuse() ? static_cast<GkShell*>(mate->GetUser())
+                                       : mate->IsLoopEdgeuse() && mate->GetUser()
+                                           ? my_ring_shell(static_cast<GkLoopuse const*>(mate->GetUser()))
+                                           : nullptr;
+            if (!mateShell)
+                return kStop;
+            if (mateShell == m_pShell && Reach(far->GetVertex()) == kMet)
+                return kMet;
+            if (edgeuse->IsLoopEdgeuse())
+                ring = static_cast<GkLoopuse const*>(edgeuse->GetUser());
+        } else if (use->IsLoopVertexuse()) {
+            ring = static_cast<GkLoopuse const*>(use->GetUser());
+        }
+        // The ring's shell was found, so its owner is a faceuse.
+        GkFaceuse const* noted = ring ? static_cast<GkFaceuse const*>(ring->GetOwner()) : nullptr;
+        if (!noted)
+            return kGoOn;
+        if (Marked(noted))
+            return kMet;
+        if (!m_seen.Insert(noted))
+            return kGoOn;
+        int outcome = kGoOn;
+        auto take = [&](GkVertexuse* w, GkLoopuse const* loopuse, GkShell* ringShell) {
+            if (outcome != kGoOn || !w)
+                return;
+            GkShell* wShell = nullptr;
+            GkEdgeuse const* edgeuse =
+                w->IsEdgeVertexuse() ? static_cast<GkEdgeuse const*>(w->GetUser()) : nullptr;
+            if (ringShell && edgeuse && edgeuse->IsLoopEdgeuse() &&
+                edgeuse->GetUser() == static_cast<void const*>(loopuse))
+                wShell = ringShell;
+            else
+                wShell = my_linked_shell(w);
+            if (!wShell)
+                outcome = kStop;
+            else if (wShell == m_pShell)
+                outcome = Reach(w->GetVertex());
+        };
+        bool const sound = my_each_loopuse(*noted, [&](GkLoopuse* loopuse) {
+            if (outcome != kGoOn)
+                return;
+            GkShell* const ringShell = my_ring_shell(loopuse);
+            if (loopuse->IsVertexLoopuse()) {
+                take(loopuse->GetVertexuse(), loopuse, ringShell);
+                return;
+            }
+            if (!my_each_ring_use(*loopuse, [&](GkVertexuse* w) { take(w, loopuse, ringShell); }))
+                outcome = kStop;
+        });
+        return sound ? outcome : kStop;
+    }
+
+    // kMet when the vertex belongs to the first search.
+    int Reach(GkVertex* vertex)
+    {
+        if (!vertex)
+            return kGoOn;
+        if (Marked(vertex))
+            return kMet;
+        if (m_seen.Insert(vertex))
+            m_vQueue.push_back(vertex);
+        return kGoOn;
+    }
+
+    // Starts again from the next vertex of the face, in face order, that the
+    // first search has not found.
+    int Restart()
+    {
+        m_vQueue.clear();
+        m_seen.Clear();
+        m_ulHead = 0;
+        while (m_ulNextRoot < m_vRoots.size()) {
+            GkVertex* root = m_vRoots[m_ulNextRoot++];
+            if (!Marked(root)) {
+                m_vQueue.push_back(root);
+                m_seen.Insert(root);
+                return 0;
+            }
+        }
+        return Stop();
+    }
+
+    int Stop()
+    {
+        m_bIdle = true;
+        return 0;
+    }
+
+    GkShell* m_pShell;
+    unsigned long m_ulMark;
+    std::vector<GkVertex*> const& m_vRoots;
+    std::size_t m_ulNextRoot = 0;
+    std::vector<GkVertex*> m_vQueue;
+    std::size_t m_ulHead = 0;
+    MetSet m_seen;
+    bool m_bIdle = false;
 };
 
 // Whether a walk of the shell from the first vertex reaches every other
@@ -124,9 +534,14 @@ int my_reaches_nearby(GkVertex* start, GkShell* shell, GkTA<GkVertex*> const& ve
         return 0;
     // The vertices still to be found, sorted for lookup.
     std::vector<GkVertex const*> targets;
+    std::vector<GkVertex*> roots; // the same, in face order, for the far side
+    targets.reserve(vertices.GetSize());
+    roots.reserve(vertices.GetSize());
     for (unsigned long i = 0; i < vertices.GetSize(); ++i)
-        if (vertices[i] != start && !vertices[i]->IsShellVertex())
+        if (vertices[i] != start && !vertices[i]->IsShellVertex()) {
             targets.push_back(vertices[i]);
+            roots.push_back(vertices[i]);
+        }
     std::sort(targets.begin(), targets.end());
     targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
     unsigned long wanted = targets.size();
@@ -147,12 +562,15 @@ int my_reaches_nearby(GkVertex* start, GkShell* shell, GkTA<GkVertex*> const& ve
         return 0;
     start->Mark();
     queue.Add(start);
+    FarSide farSide(shell, start->GetMarkWord(), roots);
     auto reach = [&](GkVertex* w) {
         if (w && !w->IsMarked()) {
             w->Mark();
             queue.Add(w);
-            if (std::binary_search(targets.begin(), targets.end(), static_cast<GkVertex const*>(w)))
+            if (std::binary_search(targets.begin(), targets.end(), static_cast<GkVertex const*>(w))) {
                 --wanted;
+                farSide.Found(w);
+            }
         }
     };
     for (unsigned long q = 0; q < queue.GetSize() && wanted; ++q) {
@@ -160,7 +578,7 @@ int my_reaches_nearby(GkVertex* start, GkShell* shell, GkTA<GkVertex*> const& ve
         queue[q]->GetVertexuses(uses);
         for (unsigned long i = 0; i < uses.GetSize() && wanted; ++i) {
             GkVertexuse* vu = uses[i];
-            if (!vu || vu->GetShell() != shell)
+            if (!vu || my_vertexuse_shell(vu) != shell)
                 continue;
             GkFaceuse* noted = nullptr;
             if (vu->IsEdgeVertexuse()) {
@@ -168,7 +586,7 @@ int my_reaches_nearby(GkVertex* start, GkShell* shell, GkTA<GkVertex*> const& ve
                 GkEdgeuse* mate = eu ? eu->GetMate() : nullptr;
                 if (!mate)
                     return 0;
-                if (mate->GetShell() == shell) {
+                if (my_edgeuse_shell(mate) == shell) {
                     GkVertexuse* far = mate->GetVertexuse();
                     if (!far)
                         return 0;
@@ -184,16 +602,23 @@ int my_reaches_nearby(GkVertex* start, GkShell* shell, GkTA<GkVertex*> const& ve
                 continue;
             noted->Mark();
             face->Mark();
-            loopuses.ReSet();
-            noted->GetLoopuses(loopuses);
-            for (unsigned long l = 0; l < loopuses.GetSize() && wanted; ++l) {
-                around.ReSet();
-                loopuses[l]->GetVertexuses(around);
-                for (unsigned long k = 0; k < around.GetSize(); ++k)
-                    if (around[k] && around[k]->GetShell() == shell)
-                        reach(around[k]->GetVertex());
-            }
+            GkLoopuse* ring = nullptr;
+            GkShell* ringShell = nullptr;
+            my_each_face_use(
+                *noted, loopuses, around, [&wanted] { return wanted != 0; },
+                [&](GkVertexuse* use, GkLoopuse* loopuse) {
+                    if (loopuse != ring) {
+                        ring = loopuse;
+                        ringShell = my_ring_shell(loopuse);
+                    }
+                    if (use && my_use_shell(use, loopuse, ringShell) == shell)
+                        reach(use->GetVertex());
+                });
         }
+        // The far side takes a step for each of this search's: it runs out
+        // first only when what it holds is cut off from here.
+        if (wanted && farSide.Step())
+            return 0;
     }
     return wanted == 0;
 }
@@ -807,7 +1232,7 @@ long GkBrep::DeleteFaceAdvanced(GkFace* face, int leaveShells)
                 status = traverser.ShellTraversal(vertices[0], keep, &edgeuses, &faceuses);
                 if (status != 1000)
                     GKBREP_FAIL(status);
-                reached.Add(edgeuses, faceuses);
+                reached.Add(edgeuses, faceuses, vertices[0]->GetContext()->GetCurrentMark());
                 for (unsigned long i = 0; i < vertices.GetSize() && whole; ++i)
                     if (!vertices[i]->IsShellVertex() && !reached.Reaches(vertices[i]))
                         whole = 0;
@@ -830,10 +1255,12 @@ long GkBrep::DeleteFaceAdvanced(GkFace* face, int leaveShells)
                     GkShell* component = new (this) GkShell;
                     keep->GetRegion()->PostInsert(component);
                     components.Add(component);
+                    unsigned long walkMark = 0;
                     if (!reuse) {
                         status = traverser.ShellTraversal(vertex, keep, &edgeuses, &faceuses);
                         if (status != 1000)
                             GKBREP_FAIL(status);
+                        walkMark = vertex->GetContext()->GetCurrentMark();
                     }
                     if (faceuses.GetSize()) {
                         component->SetShellType(GK_TYPE_FACEUSE);
@@ -849,7 +1276,7 @@ long GkBrep::DeleteFaceAdvanced(GkFace* face, int leaveShells)
                     }
                     my_fill_shell(component, keep, edgeuses, faceuses);
                     if (!reuse)
-                        placed.Add(edgeuses, faceuses);
+                        placed.Add(edgeuses, faceuses, walkMark);
                 }
                 if (!keep->GetList() || !keep->IsFaceuseShell()) {
                     if (components.GetSize()) {

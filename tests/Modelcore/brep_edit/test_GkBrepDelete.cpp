@@ -361,4 +361,69 @@ TEST_F(BrepDelete, FaceDeletionSplitsTheShellIntoItsUnjoinedLoops)
     delete plate;
 }
 
+
+// The middle face of a 5 x 5 lamina sheet has a hole that a small plug face
+// fills. Deleted, the face cuts the plug off the sheet: the 24 faces left
+// round it stay in one shell, and the plug, with both its sides, goes to a
+// shell of its own.
+TEST_F(BrepDelete, FaceDeletionCutsASmallPlugOffALargeSheet)
+{
+    int const n = 5;
+    TopoImageSpec spec;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+            spec.points.push_back(GkVector3d(i, j, 0));
+    auto at = [n](int i, int j) { return j * (n + 1) + i; };
+    int const hole = (int)spec.points.size();
+    spec.points.push_back(GkVector3d(2.25, 2.25, 0));
+    spec.points.push_back(GkVector3d(2.75, 2.25, 0));
+    spec.points.push_back(GkVector3d(2.75, 2.75, 0));
+    spec.points.push_back(GkVector3d(2.25, 2.75, 0));
+    std::vector<int> const plugRing = {hole, hole + 1, hole + 2, hole + 3};
+    std::vector<int> const holeRing = {hole, hole + 3, hole + 2, hole + 1};
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i)
+            AddRingEdges(ctx, spec, {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+    AddRingEdges(ctx, spec, plugRing);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            std::vector<int> const corners = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
+            if (i == 2 && j == 2)
+                spec.faces.push_back(PlanarFace(ctx, spec, corners, {holeRing}));
+            else
+                spec.faces.push_back(PlanarFace(ctx, spec, corners));
+        }
+    spec.faces.push_back(PlanarFace(ctx, spec, plugRing));
+    GkBrep* sheet = BuildBrep(ctx, spec);
+    ASSERT_NE(nullptr, sheet);
+    sheet->SetEditInProgress(1);
+    GkTA<GkFace*> faces(ctx);
+    sheet->GetFaces(faces);
+    ASSERT_EQ(26u, faces.GetSize());
+    GkFace* const middle = faces[2 * n + 2];
+    GkFace* const plug = faces[25];
+    ASSERT_EQ(1000, sheet->DeleteFace(middle));
+    EXPECT_EQ(1000, sheet->ValidatePointers());
+    GkTA<GkShell*> shells(ctx);
+    sheet->GetShells(shells);
+    ASSERT_EQ(2u, shells.GetSize());
+    int plugShells = 0;
+    for (unsigned long s = 0; s < shells.GetSize(); ++s) {
+        GkTA<GkFace*> held(ctx);
+        shells[s]->GetFaces(held);
+        GkTA<GkFaceuse*> uses(ctx);
+        shells[s]->GetFaceuses(uses);
+        EXPECT_EQ(2 * held.GetSize(), uses.GetSize());
+        if (held.GetSize() == 1 && held[0] == plug) {
+            ++plugShells;
+            continue;
+        }
+        EXPECT_EQ(24u, held.GetSize());
+        for (unsigned long f = 0; f < held.GetSize(); ++f)
+            EXPECT_NE(plug, held[f]);
+    }
+    EXPECT_EQ(1, plugShells);
+    delete sheet;
+}
+
 } // namespace
