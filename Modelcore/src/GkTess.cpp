@@ -528,6 +528,88 @@ long GkTess::CreateFaceTessCache(GkFace* face)
     return 1000;
 }
 
+namespace {
+
+// A set of pointers in one table (open addressing, linear probing), for the
+// faces and edges phase 1 notes: one block for the lot rather than a heap
+// node per entry.
+class my_PointerSet {
+public:
+    explicit my_PointerSet(size_t expected)
+    {
+        size_t n = 16;
+        while (n < 2 * expected + 2)
+            n <<= 1;
+        m_slots.assign(n, nullptr);
+    }
+
+    // True when p was not in the set; it is in it now.
+    bool Insert(const void* p)
+    {
+        if (!p) {
+            const bool fresh = !m_null;
+            m_null = true;
+            return fresh;
+        }
+        if (2 * (m_count + 1) > m_slots.size())
+            Grow();
+        return Place(p);
+    }
+
+    bool Contains(const void* p) const
+    {
+        if (!p)
+            return m_null;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = Hash(p) & mask;; i = (i + 1) & mask) {
+            if (m_slots[i] == p)
+                return true;
+            if (!m_slots[i])
+                return false;
+        }
+    }
+
+private:
+    static size_t Hash(const void* p)
+    {
+        uint64_t x = (uint64_t)(uintptr_t)p;
+        x ^= x >> 33;
+        x *= 0xff51afd7ed558ccdULL;
+        x ^= x >> 33;
+        return (size_t)x;
+    }
+
+    bool Place(const void* p)
+    {
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = Hash(p) & mask;; i = (i + 1) & mask) {
+            if (m_slots[i] == p)
+                return false;
+            if (!m_slots[i]) {
+                m_slots[i] = p;
+                ++m_count;
+                return true;
+            }
+        }
+    }
+
+    void Grow()
+    {
+        std::vector<const void*> old(2 * m_slots.size(), nullptr);
+        old.swap(m_slots);
+        m_count = 0;
+        for (const void* p : old)
+            if (p)
+                Place(p);
+    }
+
+    std::vector<const void*> m_slots;
+    size_t m_count = 0;
+    bool m_null = false;
+};
+
+} // namespace
+
 long GkTess::Phase1SetupBrep(GkBrep* brep, int& failed, GkTA<GkFace*>* faceList)
 {
     failed = 0;
@@ -567,26 +649,35 @@ long GkTess::Phase1SetupBrep(GkBrep* brep, int& failed, GkTA<GkFace*>* faceList)
         faces.Append(*faceList);
     else
         brep->GetFaces(faces);
-    std::set<GkFace*> faceSet(faces.GetDataArray(), faces.GetDataArray() + faces.GetSize());
-    std::set<GkEdge*> edgeSet;
+    my_PointerSet faceSet(faces.GetSize());
+    for (unsigned long i = 0; i < faces.GetSize(); ++i)
+        faceSet.Insert(faces[i]);
+    my_PointerSet edgeSet(2 * faces.GetSize());
     GkTA<GkEdge*> edges(0, nullptr, 0);
     const unsigned long given = faces.GetSize();
+    // A face has few edges and an edge few faces: their lists stay on the
+    // stack.
     for (unsigned long i = 0; i < given; ++i) {
-        GkTA<GkEdge*> own(0, nullptr, 0);
+        GkEdge* ownBuffer[64];
+        GkTA<GkEdge*> own(64, ownBuffer, 0);
         faces[i]->GetEdges(own);
         for (unsigned long j = 0; j < own.GetSize(); ++j)
-            if (edgeSet.insert(own[j]).second)
+            if (edgeSet.Insert(own[j]))
                 edges.Add(own[j]);
     }
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-        GkTA<GkFace*> neighbours(0, nullptr, 0);
+        GkFace* neighboursBuffer[8];
+        GkTA<GkFace*> neighbours(8, neighboursBuffer, 0);
         edges[i]->GetFaces(neighbours);
         for (unsigned long j = 0; j < neighbours.GetSize(); ++j)
-            if (faceSet.insert(neighbours[j]).second)
+            if (faceSet.Insert(neighbours[j]))
                 faces.Add(neighbours[j]);
     }
 
-    std::map<GkFace*, int> naturals;
+    // Told again below in the order of the faces' addresses, a face listed
+    // twice by the caller with the answer it got last.
+    std::vector<std::pair<GkFace*, int>> naturals;
+    naturals.reserve(faces.GetSize());
     for (unsigned long i = 0; i < faces.GetSize(); ++i) {
         GkFace* face = faces[i];
         double a, b, c, d, e, f;
@@ -598,7 +689,7 @@ long GkTess::Phase1SetupBrep(GkBrep* brep, int& failed, GkTA<GkFace*>* faceList)
         face->SetIsNaturallyTrimmed(natural);
         if (natural)
             face->SetUVDomain(domain);
-        naturals[face] = natural;
+        naturals.emplace_back(face, natural);
         long status = 1000;
         try {
             status = CreateFaceTessCache(face);
@@ -614,14 +705,16 @@ long GkTess::Phase1SetupBrep(GkBrep* brep, int& failed, GkTA<GkFace*>* faceList)
     // the edges they came from.
     GkTA<GkEdge*> before(0, nullptr, 0);
     brep->GetEdges(before);
-    const std::set<GkEdge*> old(before.GetDataArray(), before.GetDataArray() + before.GetSize());
+    my_PointerSet old(before.GetSize());
+    for (unsigned long i = 0; i < before.GetSize(); ++i)
+        old.Insert(before[i]);
     for (unsigned long i = 0; i < edges.GetSize(); ++i)
         if (!IsEdgeSettled(edges[i]))
             IsoEdgeSubdivide(edges[i]);
     GkTA<GkEdge*> after(0, nullptr, 0);
     brep->GetEdges(after);
     for (unsigned long i = 0; i < after.GetSize(); ++i)
-        if (!old.count(after[i]))
+        if (!old.Contains(after[i]))
             edges.Add(after[i]);
     // The pieces of a cut edge share its curve, which no split of this
     // phase changes while the B-rep makes composites: they come one after
@@ -702,14 +795,21 @@ long GkTess::Phase1SetupBrep(GkBrep* brep, int& failed, GkTA<GkFace*>* faceList)
         if (done)
             break;
     }
-    if (m_bAdvancingFront)
-        for (auto& recorded : naturals)
-            recorded.first->SetIsNaturallyTrimmed(recorded.second);
+    if (m_bAdvancingFront) {
+        std::stable_sort(naturals.begin(), naturals.end(),
+                         [](const std::pair<GkFace*, int>& a, const std::pair<GkFace*, int>& b) {
+                             return std::less<GkFace*>()(a.first, b.first);
+                         });
+        for (size_t i = 0; i < naturals.size(); ++i)
+            if (i + 1 == naturals.size() || naturals[i + 1].first != naturals[i].first)
+                naturals[i].first->SetIsNaturallyTrimmed(naturals[i].second);
+    }
     // The given faces may be output before a later phase 1 on the same
     // B-rep: their edges are not cut again, so that no face of a later
     // batch leaves a vertex in the side of one already output.
     for (unsigned long i = 0; i < given; ++i) {
-        GkTA<GkEdge*> own(0, nullptr, 0);
+        GkEdge* ownBuffer[64];
+        GkTA<GkEdge*> own(64, ownBuffer, 0);
         faces[i]->GetEdges(own);
         for (unsigned long j = 0; j < own.GetSize(); ++j)
             m_settledEdges.SetAt(own[j], own[j]);
@@ -1310,6 +1410,7 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
     // The boundary segments no covering edge (or edgeuse) backs, found on
     // the way.
     std::vector<GkPolyEdge*> bare;
+    bare.reserve(8);
     // The edges are walked in place, in the order of the polygon's list of
     // them, which was read only this once: only lookups are made on the way.
     gkpoly_ForEachEdge(polygon, [&](GkPolyEdge* side) {

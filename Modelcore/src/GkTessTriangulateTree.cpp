@@ -753,8 +753,14 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             const GkVector3d q = edgeAt[i]->GetStartPoint();
             flat = q.z == 0.0 && std::isfinite(q.x) && std::isfinite(q.y);
         }
-        if (flat)
+        if (flat) {
             owing.reset(new my_OwedSearches);
+            // Every cut takes one vertex out of the face: the lists are
+            // given room for a cut of each edge at once instead of growing
+            // by doubling.
+            owing->lost.reserve(edges.GetSize());
+            owing->order.reserve(edges.GetSize());
+        }
     }
 
     // The face's edges in the order GetPolyEdges lists them, kept from step
@@ -1026,6 +1032,12 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
     std::vector<my_Corner> queue;
     std::vector<unsigned long> zeros, rescore;
     int queued = edges.GetSize() > kListSearchEdges;
+    // The first pass scores every corner and queues it: the lists are
+    // given room for that pass at once instead of growing by doubling.
+    if (queued) {
+        queue.reserve(2 * edges.GetSize());
+        rescore.reserve(edges.GetSize());
+    }
     uint64_t nextPlace = 0;
     auto enqueue = [&](unsigned long slot) {
         const my_Corner c{slots[slot].score, slots[slot].version, slots[slot].diagonal, slots[slot].place, slot};
