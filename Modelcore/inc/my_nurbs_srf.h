@@ -223,8 +223,9 @@ long my_compute_net_constants_memo(GkSurface const* surface_object, GkExtent2d c
 // either diagonal of its corners, across the cell (along the normal of both
 // diagonals): the sag of the cell's two triangles there, whichever diagonal
 // cuts it. 0 for a net of more than one span, one that cannot be read, or
-// whose diagonals are parallel.
-double my_net_diagonal_sag(qd_surface const* surface);
+// whose diagonals are parallel. With held, the corners are read from it
+// when it holds the net's points.
+double my_net_diagonal_sag(qd_surface const* surface, my_NetPoints const* held = nullptr);
 
 // The whole net's extent and oriented box, as my_compute_partial_net_constants
 // gives them over the whole net, and, when the net is small enough to be

@@ -3617,7 +3617,7 @@ constexpr MyMiddleBernstein my_make_middle_bernstein()
 
 constexpr MyMiddleBernstein my_middle_bernstein = my_make_middle_bernstein();
 
-double my_net_diagonal_sag(qd_surface const* surface)
+double my_net_diagonal_sag(qd_surface const* surface, my_NetPoints const* held)
 {
     if (!my_net_readable(surface) || surface->net->last_u < 1 || surface->net->last_v < 1 ||
         surface->net->last_u != surface->degree_u || surface->net->last_v != surface->degree_v ||
@@ -3650,8 +3650,20 @@ double my_net_diagonal_sag(qd_surface const* surface)
     if (!(w > 0.0))
         return 0.0;
     GkVector3d const middle(x / w, y / w, z / w);
-    GkVector3d const p00 = my_vector(rows[0][0]), p10 = my_vector(rows[n][0]);
-    GkVector3d const p01 = my_vector(rows[0][m]), p11 = my_vector(rows[n][m]);
+    // The corners as my_vector gives them: from the owner's store when it
+    // holds the net's points.
+    GkVector3d p00, p10, p01, p11;
+    if (held && held->count == (n + 1) * (m + 1)) {
+        p00 = held->points[0];
+        p10 = held->points[n * (m + 1)];
+        p01 = held->points[m];
+        p11 = held->points[n * (m + 1) + m];
+    } else {
+        p00 = my_vector(rows[0][0]);
+        p10 = my_vector(rows[n][0]);
+        p01 = my_vector(rows[0][m]);
+        p11 = my_vector(rows[n][m]);
+    }
     // Only across the cell is the middle's offset a sag: a flat trapezoid's
     // middle lies off both diagonals' midpoints in the plane, and the cell's
     // triangles lie in the surface all the same.
