@@ -200,6 +200,17 @@ struct my_NetPoints {
     GkVector3d points[MY_HELD_NET];
 };
 
+// my_N_toossp of a small net whose halves' points are then read in
+// Euclidean space from their stores (left_held, right_held): where the split
+// copies points of the net (held: the net's own store, if it holds them) or
+// the halves share them, they are converted once, and the stores take the
+// halves' points as my_compute_net_boxes_and_flatness would take them.
+// Stores are left as they are where the split is not of a single span, or
+// the net is too large to be held.
+short my_N_toossp_held(qd_surface const* surface, my_NetPoints const* held, double t, short direction,
+                       qd_surface** left, qd_surface** right, GkMemPool const* pool, my_NetPoints* left_held,
+                       my_NetPoints* right_held);
+
 // my_compute_net_constants answered from and into a memo (none: measured
 // afresh); the same outputs, bit for bit, whatever was asked before.
 // With held, the net's points are read from it (or taken into it).
@@ -212,8 +223,9 @@ long my_compute_net_constants_memo(GkSurface const* surface_object, GkExtent2d c
 // either diagonal of its corners, across the cell (along the normal of both
 // diagonals): the sag of the cell's two triangles there, whichever diagonal
 // cuts it. 0 for a net of more than one span, one that cannot be read, or
-// whose diagonals are parallel.
-double my_net_diagonal_sag(qd_surface const* surface);
+// whose diagonals are parallel. With held, the corners are read from it
+// when it holds the net's points.
+double my_net_diagonal_sag(qd_surface const* surface, my_NetPoints const* held = nullptr);
 
 // The whole net's extent and oriented box, as my_compute_partial_net_constants
 // gives them over the whole net, and, when the net is small enough to be

@@ -622,8 +622,8 @@ long GkSurfaceCache::my_SetPatchBoxes(GkTreeNode* node, GkBezierPatch* patch, in
     patch->m_bMeasureHalves = 0;
     patch->m_bNetThicknessValid = 0;
     patch->m_sNetMeasures = my_NetMeasureMemo{};
-    if (patch->m_pNetPoints)
-        patch->m_pNetPoints->count = 0;
+    // The held points, if any, are the patch's current net's (its callers
+    // let go of those of a net before it changes).
     patch->m_dNetWithinChord = 0.0;
     long status;
     if (extentOnly && m_pSurface && m_pSurface->IsKindOf(GK_TYPE_BSPLINE_SURFACE)) {
@@ -820,6 +820,8 @@ long GkSurfaceCache::BuildTreeBase(GkTA<GkTreeNode*>& leaves)
             patch->m_sCurveList.Init();
             // A deferred patch is tested only when a search first reaches
             // it, and measured then.
+            if (patch->m_pNetPoints)
+                patch->m_pNetPoints->count = 0;
             status = my_SetPatchBoxes(node, patch, turning,
                                       (m_pDeferred && exact) ||
                                           (m_pUntestedOutside && patch->m_sUVBox.AreDisjoint(*m_pUntestedOutside)));
@@ -2064,11 +2066,24 @@ long GkSurfaceCache::SubdivideNode(GkTreeNode* node, GkSurfParamType direction, 
         return 1000;
 
     GkBezierPatch* patches[2] = {static_cast<GkBezierPatch*>(records[0]), static_cast<GkBezierPatch*>(records[1])};
+    int untested[2] = {0, 0};
+    for (int k = 0; k < 2; ++k)
+        untested[k] = m_pUntestedOutside && records[k]->m_sUVBox.AreDisjoint(*m_pUntestedOutside);
     if (m_pSurface->IsKindOf(GK_TYPE_BSPLINE_SURFACE)) {
         qd_surface* left = patches[0]->GetBezierPtr();
         qd_surface* right = patches[1]->GetBezierPtr();
-        if (my_N_toossp(static_cast<GkBezierPatch*>(parent)->GetBezierPtr(), mid, alongV ? 2 : 1, &left, &right,
-                        context ? context->GetMemPool() : nullptr) != 0) {
+        GkBezierPatch* const halved = static_cast<GkBezierPatch*>(parent);
+        // Both halves are measured from their points in Euclidean space
+        // (my_SetPatchBoxes): the lines the split copies from the parent's
+        // net, and the one the halves share, are converted once.
+        my_NetPoints* first = nullptr;
+        my_NetPoints* second = nullptr;
+        if (!untested[0] && !untested[1]) {
+            first = HeldNetPoints(patches[0]);
+            second = first ? HeldNetPoints(patches[1]) : nullptr;
+        }
+        if (my_N_toossp_held(halved->GetBezierPtr(), halved->m_pNetPoints, mid, alongV ? 2 : 1, &left, &right,
+                             context ? context->GetMemPool() : nullptr, first, second) != 0) {
             gkos_ErrorMessage(1003L, GK_FILE, __LINE__,
                               reinterpret_cast<const unsigned short*>("ERROR returned from Quadrel Nurbs\n"));
             return 1003;
@@ -2100,8 +2115,7 @@ long GkSurfaceCache::SubdivideNode(GkTreeNode* node, GkSurfParamType direction, 
         withTurning = 3;
     }
     for (int k = 0; k < 2; ++k) {
-        const int untested = m_pUntestedOutside && records[k]->m_sUVBox.AreDisjoint(*m_pUntestedOutside);
-        long status = my_SetPatchBoxes(children[k], patches[k], (withTurning >> k) & 1, untested);
+        long status = my_SetPatchBoxes(children[k], patches[k], (withTurning >> k) & 1, untested[k]);
         if (status != 1000)
             return status;
     }

@@ -365,7 +365,7 @@ long GkSurfaceTessDriver::TestAgainstTolerances(GkTessSrfCache* cache, GkTree*, 
     const double diagonalLimit = m_dChordHeightTol / (1.1 * 1.1);
     if (!split && m_dChordHeightTol > 1e-12 && patch && !approximated &&
         !(patch->m_dNetWithinChord > 0.0 && !(patch->m_dNetWithinChord > m_dChordHeightTol)) &&
-        my_net_diagonal_sag(patch->GetBezierPtr()) > diagonalLimit) {
+        my_net_diagonal_sag(patch->GetBezierPtr(), patch->m_pNetPoints) > diagonalLimit) {
         split = 1;
         direction = cv > cu ? 1 : 0;
     }

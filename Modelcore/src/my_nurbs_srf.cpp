@@ -2661,9 +2661,12 @@ bool my_split_single_span(qd_surface const* surface, double t, bool in_u, qd_sur
 
 } // namespace
 
-short my_N_toossp(qd_surface const* surface, double t, short direction, qd_surface** left, qd_surface** right,
-                  GkMemPool const* pool)
+// my_N_toossp; single: whether the split was the single span's
+// (my_split_single_span), into the pieces given.
+static short my_split_surface(qd_surface const* surface, double t, short direction, qd_surface** left,
+                              qd_surface** right, GkMemPool const* pool, bool& single)
 {
+    single = false;
     if (direction != 1 && direction != 2) {
         MY_REPORT(QD_ERR_OPTION);
         return 1;
@@ -2687,8 +2690,10 @@ short my_N_toossp(qd_surface const* surface, double t, short direction, qd_surfa
     int const last_other = in_u ? m : n;   // last line index across it
     if (qd_E_endpar(kv, t, "my_N_toossp"))
         return 1;
-    if (my_split_single_span(surface, t, in_u, *left, *right))
+    if (my_split_single_span(surface, t, in_u, *left, *right)) {
+        single = true;
         return 0;
+    }
     int span = 0;
     int mult = 0;
     if (qd_N_kntfsm(kv, (short)deg, t, 1, &span, &mult))
@@ -2761,6 +2766,13 @@ short my_N_toossp(qd_surface const* surface, double t, short direction, qd_surfa
     memcpy(ro->knots, other->knots, ((size_t)other->last + 1) * sizeof(double));
     results.Done();
     return 0;
+}
+
+short my_N_toossp(qd_surface const* surface, double t, short direction, qd_surface** left, qd_surface** right,
+                  GkMemPool const* pool)
+{
+    bool single = false;
+    return my_split_surface(surface, t, direction, left, right, pool, single);
 }
 
 // ===========================================================================
@@ -3063,6 +3075,35 @@ static double my_net_straightness_tolerance(qd_cpoint const& c)
     return 1e-6 * (largest + 1.0);
 }
 
+// One control point in Euclidean space, as my_vector gives it: a function
+// of the point's four numbers alone, so that equal points (bit for bit) give
+// equal results.
+static inline void my_small_net_point(qd_cpoint const& P, GkVector3d& E)
+{
+#if defined(__SSE2__)
+    // Neither sentinel, the points of a rational patch: one test of both;
+    // x and y divided by the weight at once.
+    __m128d const sentinels = _mm_set_pd(MY_NO_W, MY_NO_Z);
+    __m128d xy = _mm_loadu_pd(&P.x);
+    __m128d const zw = _mm_loadu_pd(&P.z);
+    if (_mm_movemask_pd(_mm_cmpeq_pd(zw, sentinels)) == 0) {
+        __m128d const w = _mm_unpackhi_pd(zw, zw);
+        _mm_storeu_pd(&E.x, _mm_div_pd(xy, w));
+        _mm_store_sd(&E.z, _mm_div_sd(zw, w));
+        return;
+    }
+    double z = P.z == MY_NO_Z ? 0.0 : P.z;
+    if (P.w != MY_NO_W) {
+        xy = _mm_div_pd(xy, _mm_set1_pd(P.w));
+        z = P.z == MY_NO_Z ? 0.0 : P.z / P.w;
+    }
+    _mm_storeu_pd(&E.x, xy);
+    E.z = z;
+#else
+    E = my_vector(P);
+#endif
+}
+
 // A small net's points in Euclidean space, row after row: those its owner
 // holds, or read into small (into the owner's store when it takes them).
 static GkVector3d const* my_small_net_points(qd_surface const* surface, GkVector3d* small, my_NetPoints* held)
@@ -3074,41 +3115,101 @@ static GkVector3d const* my_small_net_points(qd_surface const* surface, GkVector
         return held->points;
     GkVector3d* const to = held && count <= MY_HELD_NET ? held->points : small;
     qd_cpoint* const* rows = surface->net->rows;
-#if defined(__SSE2__)
-    // Neither sentinel, the points of a rational patch: one test of both.
-    __m128d const sentinels = _mm_set_pd(MY_NO_W, MY_NO_Z);
-#endif
     for (long i = 0; i <= n; ++i) {
         qd_cpoint const* const row = rows[i];
         GkVector3d* const line = to + i * (m + 1);
-        for (long j = 0; j <= m; ++j) {
-#if defined(__SSE2__)
-            // my_vector, x and y divided by the weight at once.
-            qd_cpoint const& P = row[j];
-            GkVector3d& E = line[j];
-            __m128d xy = _mm_loadu_pd(&P.x);
-            __m128d const zw = _mm_loadu_pd(&P.z);
-            if (_mm_movemask_pd(_mm_cmpeq_pd(zw, sentinels)) == 0) {
-                __m128d const w = _mm_unpackhi_pd(zw, zw);
-                _mm_storeu_pd(&E.x, _mm_div_pd(xy, w));
-                _mm_store_sd(&E.z, _mm_div_sd(zw, w));
-                continue;
-            }
-            double z = P.z == MY_NO_Z ? 0.0 : P.z;
-            if (P.w != MY_NO_W) {
-                xy = _mm_div_pd(xy, _mm_set1_pd(P.w));
-                z = P.z == MY_NO_Z ? 0.0 : P.z / P.w;
-            }
-            _mm_storeu_pd(&E.x, xy);
-            E.z = z;
-#else
-            to[i * (m + 1) + j] = my_vector(rows[i][j]);
-#endif
-        }
+        for (long j = 0; j <= m; ++j)
+            my_small_net_point(row[j], line[j]);
     }
     if (to != small)
         held->count = count;
     return to;
+}
+
+namespace {
+
+// The halves' stores as my_N_toossp_held fills them. InU: line k of a net is
+// its row k, else its column k. Rows and Cols, when not 0, are the net's
+// numbers of rows and columns, so that the lines unroll.
+template <bool InU, int Rows, int Cols>
+void my_hold_halves(qd_cpoint* const* lrows, qd_cpoint* const* rrows, GkVector3d const* parent, long rows_,
+                    long cols_, GkVector3d* lp, GkVector3d* rp)
+{
+    long const rows = Rows ? Rows : rows_;
+    long const cols = Cols ? Cols : cols_;
+    long const last = InU ? rows - 1 : cols - 1;
+    long const size = InU ? cols : rows; // points of a line
+    long const step = InU ? cols : 1;    // from one line to the next, in a store
+    long const stride = InU ? 1 : cols;  // from one point of a line to the next
+    auto convert = [=](qd_cpoint* const* net, long k, GkVector3d* to) {
+        for (long c = 0; c < size; ++c)
+            my_small_net_point(InU ? net[k][c] : net[c][k], to[k * step + c * stride]);
+    };
+    auto copy = [=](GkVector3d const* from, long fk, GkVector3d* to, long k) {
+        for (long c = 0; c < size; ++c)
+            to[k * step + c * stride] = from[fk * step + c * stride];
+    };
+    if (parent)
+        copy(parent, 0, lp, 0);
+    else
+        convert(lrows, 0, lp);
+    for (long k = 1; k <= last; ++k)
+        convert(lrows, k, lp);
+    copy(lp, last, rp, 0);
+    for (long k = 1; k < last; ++k)
+        convert(rrows, k, rp);
+    if (parent)
+        copy(parent, last, rp, last);
+    else
+        convert(rrows, last, rp);
+}
+
+template <bool InU>
+void my_hold_halves_in(qd_cpoint* const* lrows, qd_cpoint* const* rrows, GkVector3d const* parent, long rows,
+                       long cols, GkVector3d* lp, GkVector3d* rp)
+{
+    if (rows == 3 && cols == 3)
+        my_hold_halves<InU, 3, 3>(lrows, rrows, parent, rows, cols, lp, rp);
+    else if (rows == 2 && cols == 3)
+        my_hold_halves<InU, 2, 3>(lrows, rrows, parent, rows, cols, lp, rp);
+    else if (rows == 3 && cols == 2)
+        my_hold_halves<InU, 3, 2>(lrows, rrows, parent, rows, cols, lp, rp);
+    else
+        my_hold_halves<InU, 0, 0>(lrows, rrows, parent, rows, cols, lp, rp);
+}
+
+} // namespace
+
+short my_N_toossp_held(qd_surface const* surface, my_NetPoints const* held, double t, short direction,
+                       qd_surface** left, qd_surface** right, GkMemPool const* pool, my_NetPoints* left_held,
+                       my_NetPoints* right_held)
+{
+    bool single = false;
+    short const failed = my_split_surface(surface, t, direction, left, right, pool, single);
+    if (failed || !single || !left_held || !right_held)
+        return failed;
+    // The single span's split (my_split_lines_at) copies the net's first
+    // line into the first half and its last line into the second, and the
+    // first half's last line is the second's first: those points are the
+    // same numbers, and so are their Euclidean points. Line k of a net runs
+    // across the split; the halves have the net's sizes.
+    long const n = surface->net->last_u;
+    long const m = surface->net->last_v;
+    long const count = (n + 1) * (m + 1);
+    bool const in_u = direction == 1;
+    long const last = in_u ? n : m;
+    if (count > MY_HELD_NET || last < 1 || last != (in_u ? surface->degree_u : surface->degree_v))
+        return 0;
+    GkVector3d const* const parent = held && held->count == count ? held->points : nullptr;
+    if (in_u)
+        my_hold_halves_in<true>((*left)->net->rows, (*right)->net->rows, parent, n + 1, m + 1, left_held->points,
+                                right_held->points);
+    else
+        my_hold_halves_in<false>((*left)->net->rows, (*right)->net->rows, parent, n + 1, m + 1, left_held->points,
+                                 right_held->points);
+    left_held->count = count;
+    right_held->count = count;
+    return 0;
 }
 
 // A small net's points and its corners.
@@ -3516,7 +3617,7 @@ constexpr MyMiddleBernstein my_make_middle_bernstein()
 
 constexpr MyMiddleBernstein my_middle_bernstein = my_make_middle_bernstein();
 
-double my_net_diagonal_sag(qd_surface const* surface)
+double my_net_diagonal_sag(qd_surface const* surface, my_NetPoints const* held)
 {
     if (!my_net_readable(surface) || surface->net->last_u < 1 || surface->net->last_v < 1 ||
         surface->net->last_u != surface->degree_u || surface->net->last_v != surface->degree_v ||
@@ -3549,8 +3650,20 @@ double my_net_diagonal_sag(qd_surface const* surface)
     if (!(w > 0.0))
         return 0.0;
     GkVector3d const middle(x / w, y / w, z / w);
-    GkVector3d const p00 = my_vector(rows[0][0]), p10 = my_vector(rows[n][0]);
-    GkVector3d const p01 = my_vector(rows[0][m]), p11 = my_vector(rows[n][m]);
+    // The corners as my_vector gives them: from the owner's store when it
+    // holds the net's points.
+    GkVector3d p00, p10, p01, p11;
+    if (held && held->count == (n + 1) * (m + 1)) {
+        p00 = held->points[0];
+        p10 = held->points[n * (m + 1)];
+        p01 = held->points[m];
+        p11 = held->points[n * (m + 1) + m];
+    } else {
+        p00 = my_vector(rows[0][0]);
+        p10 = my_vector(rows[n][0]);
+        p01 = my_vector(rows[0][m]);
+        p11 = my_vector(rows[n][m]);
+    }
     // Only across the cell is the middle's offset a sag: a flat trapezoid's
     // middle lies off both diagonals' midpoints in the plane, and the cell's
     // triangles lie in the surface all the same.
