@@ -12,6 +12,7 @@
 #include "GkLoop.h"
 #include "GkLoopuse.h"
 #include "GkLoopuseInternal.h"
+#include "GkTopologyTraverserInternal.h"
 #include "GkOwningTopology.h"
 #include "GkRegion.h"
 #include "GkShell.h"
@@ -29,60 +30,6 @@
 #include <utility>
 
 namespace {
-
-// The shell of a ring's loopuse, found without a report: its faceuse's
-// owner, read from the links as GetShell reads them. When the faceuse or that
-// faceuse's shell is missing, the uses on the ring are asked one by one, as
-// they report it.
-GkShell* my_ring_shell(GkLoopuse const* ring)
-{
-    GkOwningTopology const* owner = ring->GetOwner();
-    if (!owner || !owner->IsKindOf(GK_TYPE_FACEUSE) || !owner->GetOwner())
-        return nullptr;
-    return static_cast<GkShell*>(owner->GetOwner());
-}
-
-// An edgeuse's shell as GetShell finds it, read from the links: a wire
-// edgeuse's shell is its user, a loop edgeuse's that of its ring. When a link
-// on the way is missing, the edgeuse is asked, as it reports it.
-inline GkShell* my_edgeuse_shell(GkEdgeuse const* edgeuse)
-{
-    if (edgeuse->IsShellEdgeuse())
-        return static_cast<GkShell*>(edgeuse->GetUser());
-    if (edgeuse->IsLoopEdgeuse() && edgeuse->GetUser())
-        if (GkShell* shell = my_ring_shell(static_cast<GkLoopuse const*>(edgeuse->GetUser())))
-            return shell;
-    return edgeuse->GetShell();
-}
-
-// A vertexuse's shell as GetShell finds it, read from the links when they
-// are all there; otherwise the use is asked, as it reports what is missing.
-inline GkShell* my_vertexuse_shell(GkVertexuse* use)
-{
-    if (use->IsEdgeVertexuse()) {
-        GkEdgeuse const* edgeuse = static_cast<GkEdgeuse const*>(use->GetUser());
-        if (edgeuse && edgeuse->IsShellEdgeuse() && edgeuse->GetUser())
-            return static_cast<GkShell*>(edgeuse->GetUser());
-        if (edgeuse && edgeuse->IsLoopEdgeuse() && edgeuse->GetUser())
-            if (GkShell* shell = my_ring_shell(static_cast<GkLoopuse const*>(edgeuse->GetUser())))
-                return shell;
-    } else if (use->IsShellVertexuse() && use->GetUser()) {
-        return static_cast<GkShell*>(use->GetUser());
-    }
-    return use->GetShell();
-}
-
-// A use's shell: a use whose edgeuse lies on the ring is in the ring's shell,
-// which is what asking the use would climb to; any other use is asked.
-inline GkShell* my_use_shell(GkVertexuse* use, GkLoopuse const* ring, GkShell* ringShell)
-{
-    if (ringShell && use->IsEdgeVertexuse()) {
-        GkEdgeuse const* edgeuse = static_cast<GkEdgeuse const*>(use->GetUser());
-        if (edgeuse && edgeuse->IsLoopEdgeuse() && edgeuse->GetUser() == static_cast<void const*>(ring))
-            return ringShell;
-    }
-    return my_vertexuse_shell(use);
-}
 
 // Reports of the B-rep family name the family, not this source file.
 long my_report(long status, int line)
@@ -192,88 +139,6 @@ private:
     std::vector<void const*> m_vUses;
 };
 
-// Hands each child of a list to visit in list order, as GetAllAs lists them,
-// without copying: true when the list was sound (its links agree with its
-// count). false, with nothing visited, for any other list.
-template <class T, class Visit> bool my_each_listed(GkOwningTopology const& owner, Visit visit)
-{
-    GkTopology* const head = owner.GetList();
-    if (!head)
-        return true;
-    unsigned long const count = owner.GetSize();
-    unsigned long listed = 0;
-    GkTopology* t = head;
-    do {
-        if (++listed > count)
-            return false;
-        t = t->GetNext();
-    } while (t && t != head);
-    if (listed != count)
-        return false;
-    t = head;
-    do {
-        visit(static_cast<T*>(t));
-        t = t->GetNext();
-    } while (t && t != head);
-    return true;
-}
-
-// Hands each loopuse of a faceuse to visit in list order, as GetLoopuses
-// lists them, without copying: true when the list was sound (its links agree
-// with its count, so GetLoopuses would neither report nor stop early).
-// false, with nothing visited, for any other list, which the caller takes
-// through GetLoopuses so that it reports as before.
-template <class Visit> bool my_each_loopuse(GkFaceuse const& faceuse, Visit visit)
-{
-    GkTopology* const head = faceuse.GetList();
-    if (!head)
-        return true;
-    unsigned long const count = faceuse.GetSize();
-    unsigned long listed = 0;
-    GkTopology* t = head;
-    do {
-        if (++listed > count)
-            return false;
-        t = t->GetNext();
-    } while (t && t != head);
-    if (listed != count)
-        return false;
-    t = head;
-    do {
-        visit(static_cast<GkLoopuse*>(t));
-        t = t->GetNext();
-    } while (t && t != head);
-    return true;
-}
-
-// Hands the vertexuse of each edgeuse of a loopuse's ring to visit, in ring
-// order, as GetVertexuses lists them: true when the ring is sound (every
-// edgeuse a loop edgeuse with a vertexuse, closing on its first within the
-// ring step limit), so that the accessors would not report. false, with
-// nothing visited, for a vertex loopuse or any ring that is not sound.
-template <class Visit> bool my_each_ring_use(GkLoopuse const& loopuse, Visit visit)
-{
-    if (loopuse.IsVertexLoopuse())
-        return false;
-    GkEdgeuse* const first = loopuse.GetFirstEdgeuse();
-    if (!first)
-        return true;
-    GkEdgeuse* e = first;
-    for (unsigned long step = 0;; ++step) {
-        if (step > kGkLoopuseRingSteps || !e || !e->IsLoopEdgeuse() || !e->GetVertexusePointer())
-            return false;
-        e = e->GetCCWEdgeusePointer();
-        if (e == first)
-            break;
-    }
-    e = first;
-    do {
-        visit(e->GetVertexusePointer());
-        e = e->GetCCWEdgeusePointer();
-    } while (e != first);
-    return true;
-}
-
 // The vertexuses of a faceuse's rings, loop after loop, as GetLoopuses and
 // GetVertexuses list them, each ring with its loopuse; sound lists are read
 // in place, any other through the accessors, which report as before.
@@ -286,14 +151,14 @@ void my_each_face_use(GkFaceuse const& faceuse, GkTA<GkLoopuse*>& loopuses, GkTA
         if (!more())
             return;
         auto take = [&](GkVertexuse* use) { visit(use, loopuse); };
-        if (my_each_ring_use(*loopuse, take))
+        if (gktrav_EachRingUse(*loopuse, take))
             return;
         around.ReSet();
         loopuse->GetVertexuses(around);
         for (unsigned long k = 0; k < around.GetSize(); ++k)
             take(around[k]);
     };
-    if (my_each_loopuse(faceuse, ring))
+    if (gktrav_EachListed<GkLoopuse>(faceuse, ring))
         return;
     loopuses.ReSet();
     faceuse.GetLoopuses(loopuses);
@@ -351,7 +216,7 @@ GkShell* my_linked_shell(GkVertexuse const* use)
     } else if (use->IsLoopVertexuse()) {
         ring = static_cast<GkLoopuse const*>(use->GetUser());
     }
-    return ring ? my_ring_shell(ring) : nullptr;
+    return ring ? gktrav_RingShell(ring) : nullptr;
 }
 
 // The search from the far side of a split: the vertices and faceuses reached
@@ -382,7 +247,7 @@ public:
             return 1;
         GkVertex* vertex = m_vQueue[m_ulHead++];
         int outcome = kGoOn;
-        bool const sound = my_each_listed<GkVertexuse>(*vertex, [&](GkVertexuse* use) {
+        bool const sound = gktrav_EachListed<GkVertexuse>(*vertex, [&](GkVertexuse* use) {
             if (outcome == kGoOn && use)
                 outcome = Take(use);
         });
@@ -422,7 +287,7 @@ private:
                 return kStop;
             GkShell* const mateShell = mate->IsShellEdgeuse() ? static_cast<GkShell*>(mate->GetUser())
                                        : mate->IsLoopEdgeuse() && mate->GetUser()
-                                           ? my_ring_shell(static_cast<GkLoopuse const*>(mate->GetUser()))
+                                           ? gktrav_RingShell(static_cast<GkLoopuse const*>(mate->GetUser()))
                                            : nullptr;
             if (!mateShell)
                 return kStop;
@@ -458,15 +323,15 @@ private:
             else if (wShell == m_pShell)
                 outcome = Reach(w->GetVertex());
         };
-        bool const sound = my_each_loopuse(*noted, [&](GkLoopuse* loopuse) {
+        bool const sound = gktrav_EachListed<GkLoopuse>(*noted, [&](GkLoopuse* loopuse) {
             if (outcome != kGoOn)
                 return;
-            GkShell* const ringShell = my_ring_shell(loopuse);
+            GkShell* const ringShell = gktrav_RingShell(loopuse);
             if (loopuse->IsVertexLoopuse()) {
                 take(loopuse->GetVertexuse(), loopuse, ringShell);
                 return;
             }
-            if (!my_each_ring_use(*loopuse, [&](GkVertexuse* w) { take(w, loopuse, ringShell); }))
+            if (!gktrav_EachRingUse(*loopuse, [&](GkVertexuse* w) { take(w, loopuse, ringShell); }))
                 outcome = kStop;
         });
         return sound ? outcome : kStop;
@@ -578,7 +443,7 @@ int my_reaches_nearby(GkVertex* start, GkShell* shell, GkTA<GkVertex*> const& ve
         queue[q]->GetVertexuses(uses);
         for (unsigned long i = 0; i < uses.GetSize() && wanted; ++i) {
             GkVertexuse* vu = uses[i];
-            if (!vu || my_vertexuse_shell(vu) != shell)
+            if (!vu || gktrav_VertexuseShell(vu) != shell)
                 continue;
             GkFaceuse* noted = nullptr;
             if (vu->IsEdgeVertexuse()) {
@@ -586,7 +451,7 @@ int my_reaches_nearby(GkVertex* start, GkShell* shell, GkTA<GkVertex*> const& ve
                 GkEdgeuse* mate = eu ? eu->GetMate() : nullptr;
                 if (!mate)
                     return 0;
-                if (my_edgeuse_shell(mate) == shell) {
+                if (gktrav_EdgeuseShell(mate) == shell) {
                     GkVertexuse* far = mate->GetVertexuse();
                     if (!far)
                         return 0;
@@ -609,9 +474,9 @@ int my_reaches_nearby(GkVertex* start, GkShell* shell, GkTA<GkVertex*> const& ve
                 [&](GkVertexuse* use, GkLoopuse* loopuse) {
                     if (loopuse != ring) {
                         ring = loopuse;
-                        ringShell = my_ring_shell(loopuse);
+                        ringShell = gktrav_RingShell(loopuse);
                     }
-                    if (use && my_use_shell(use, loopuse, ringShell) == shell)
+                    if (use && gktrav_UseShell(use, loopuse, ringShell) == shell)
                         reach(use->GetVertex());
                 });
         }

@@ -7,6 +7,7 @@
 #include "GkFaceuse.h"
 #include "GkLoopuse.h"
 #include "GkLoopuseInternal.h"
+#include "GkTopologyTraverserInternal.h"
 #include "GkOwningTopology.h"
 #include "GkShell.h"
 #include "GkTArray.h"
@@ -20,117 +21,6 @@
 #include <vector>
 
 namespace {
-
-// The shell of a ring's loopuse, found without a report: its faceuse's
-// owner, read from the links as GetShell reads them. When the faceuse or that
-// faceuse's shell is missing, the uses on the ring are asked one by one, as
-// they report it.
-GkShell* my_ring_shell(GkLoopuse const* ring)
-{
-    GkOwningTopology const* owner = ring->GetOwner();
-    if (!owner || !owner->IsKindOf(GK_TYPE_FACEUSE) || !owner->GetOwner())
-        return nullptr;
-    return static_cast<GkShell*>(owner->GetOwner());
-}
-
-// An edgeuse's shell as GetShell finds it, read from the links: a wire
-// edgeuse's shell is its user, a loop edgeuse's that of its ring. When a link
-// on the way is missing, the edgeuse is asked, as it reports it.
-inline GkShell* my_edgeuse_shell(GkEdgeuse const* edgeuse)
-{
-    if (edgeuse->IsShellEdgeuse())
-        return static_cast<GkShell*>(edgeuse->GetUser());
-    if (edgeuse->IsLoopEdgeuse() && edgeuse->GetUser())
-        if (GkShell* shell = my_ring_shell(static_cast<GkLoopuse const*>(edgeuse->GetUser())))
-            return shell;
-    return edgeuse->GetShell();
-}
-
-// A vertexuse's shell as GetShell finds it, read from the links when they
-// are all there; otherwise the use is asked, as it reports what is missing.
-inline GkShell* my_vertexuse_shell(GkVertexuse* use)
-{
-    if (use->IsEdgeVertexuse()) {
-        GkEdgeuse const* edgeuse = static_cast<GkEdgeuse const*>(use->GetUser());
-        if (edgeuse && edgeuse->IsShellEdgeuse() && edgeuse->GetUser())
-            return static_cast<GkShell*>(edgeuse->GetUser());
-        if (edgeuse && edgeuse->IsLoopEdgeuse() && edgeuse->GetUser())
-            if (GkShell* shell = my_ring_shell(static_cast<GkLoopuse const*>(edgeuse->GetUser())))
-                return shell;
-    } else if (use->IsShellVertexuse() && use->GetUser()) {
-        return static_cast<GkShell*>(use->GetUser());
-    }
-    return use->GetShell();
-}
-
-// A use's shell: a use whose edgeuse lies on the ring is in the ring's shell,
-// which is what asking the use would climb to; any other use is asked.
-inline GkShell* my_use_shell(GkVertexuse* use, GkLoopuse const* ring, GkShell* ringShell)
-{
-    if (ringShell && use->IsEdgeVertexuse()) {
-        GkEdgeuse const* edgeuse = static_cast<GkEdgeuse const*>(use->GetUser());
-        if (edgeuse && edgeuse->IsLoopEdgeuse() && edgeuse->GetUser() == static_cast<void const*>(ring))
-            return ringShell;
-    }
-    return my_vertexuse_shell(use);
-}
-
-// Hands each child of a list to visit in list order, as GetAllAs lists them,
-// without copying: true when the list was sound (its links agree with its
-// count, so GetAllAs would neither report nor stop early). false, with
-// nothing visited, for any other list, which the caller takes through the
-// accessor so that it reports as before.
-template <class T, class Visit> bool my_each_listed(GkOwningTopology const& owner, Visit visit)
-{
-    GkTopology* const head = owner.GetList();
-    if (!head)
-        return true;
-    unsigned long const count = owner.GetSize();
-    unsigned long listed = 0;
-    GkTopology* t = head;
-    do {
-        if (++listed > count)
-            return false;
-        t = t->GetNext();
-    } while (t && t != head);
-    if (listed != count)
-        return false;
-    t = head;
-    do {
-        visit(static_cast<T*>(t));
-        t = t->GetNext();
-    } while (t && t != head);
-    return true;
-}
-
-// Hands the vertexuse of each edgeuse of a loopuse's ring to visit, in ring
-// order, as GetVertexuses lists them: true when the ring is sound (every
-// edgeuse a loop edgeuse with a vertexuse, closing on its first within the
-// ring step limit), so that the accessors would not report. false, with
-// nothing visited, for a vertex loopuse or any ring that is not sound.
-template <class Visit> bool my_each_ring_use(GkLoopuse const& loopuse, Visit visit)
-{
-    if (loopuse.IsVertexLoopuse())
-        return false;
-    GkEdgeuse* const first = loopuse.GetFirstEdgeuse();
-    if (!first)
-        return true;
-    GkEdgeuse* e = first;
-    unsigned long step = 0;
-    for (;; ++step) {
-        if (step > kGkLoopuseRingSteps || !e || !e->IsLoopEdgeuse() || !e->GetVertexusePointer())
-            return false;
-        e = e->GetCCWEdgeusePointer();
-        if (e == first)
-            break;
-    }
-    e = first;
-    do {
-        visit(e->GetVertexusePointer());
-        e = e->GetCCWEdgeusePointer();
-    } while (e != first);
-    return true;
-}
 
 // Hands each edge of a plain face's rings to visit, loop after loop in ring
 // order, repeats included, without gathering the list GetEdges makes: a walk
@@ -828,7 +718,7 @@ long GkTopologyTraverser::ShellTraversal(GkVertex* vertex, GkShell* shell, GkTA<
                 GK_REPORT(1006);
                 return 1006;
             }
-            if (my_edgeuse_shell(mate) == shell) {
+            if (gktrav_EdgeuseShell(mate) == shell) {
                 GkVertexuse* far = mate->GetVertexuse();
                 if (!far) {
                     GK_REPORT(1006);
@@ -855,21 +745,21 @@ long GkTopologyTraverser::ShellTraversal(GkVertex* vertex, GkShell* shell, GkTA<
                 // accessors list them; any other goes through the accessor,
                 // which reports it as before.
                 auto ring = [&](GkLoopuse* loopuse) {
-                    GkShell* const ringShell = my_ring_shell(loopuse);
+                    GkShell* const ringShell = gktrav_RingShell(loopuse);
                     auto take = [&](GkVertexuse* w) {
-                        if (w && !marked(w) && my_use_shell(w, loopuse, ringShell) == shell) {
+                        if (w && !marked(w) && gktrav_UseShell(w, loopuse, ringShell) == shell) {
                             mark(w);
                             stack.Add(w);
                         }
                     };
-                    if (my_each_ring_use(*loopuse, take))
+                    if (gktrav_EachRingUse(*loopuse, take))
                         return;
                     around.ReSet();
                     loopuse->GetVertexuses(around);
                     for (unsigned long k = 0; k < around.GetSize(); ++k)
                         take(around[k]);
                 };
-                if (!my_each_listed<GkLoopuse>(*noted, ring)) {
+                if (!gktrav_EachListed<GkLoopuse>(*noted, ring)) {
                     loopuses.ReSet();
                     noted->GetLoopuses(loopuses);
                     for (unsigned long l = 0; l < loopuses.GetSize(); ++l)
@@ -881,12 +771,12 @@ long GkTopologyTraverser::ShellTraversal(GkVertex* vertex, GkShell* shell, GkTA<
         if (v && !marked(v)) {
             mark(v);
             auto take = [&](GkVertexuse* w) {
-                if (w && !marked(w) && my_vertexuse_shell(w) == shell) {
+                if (w && !marked(w) && gktrav_VertexuseShell(w) == shell) {
                     mark(w);
                     stack.Add(w);
                 }
             };
-            if (!my_each_listed<GkVertexuse>(*v, take)) {
+            if (!gktrav_EachListed<GkVertexuse>(*v, take)) {
                 around.ReSet();
                 v->GetVertexuses(around);
                 for (unsigned long k = 0; k < around.GetSize(); ++k)

@@ -1,0 +1,128 @@
+#ifndef GKTOPOLOGYTRAVERSERINTERNAL_H
+#define GKTOPOLOGYTRAVERSERINTERNAL_H
+
+// In-place reads of the links the shell walks and the deletes follow: a
+// use's shell and the children of a list or ring, read without the checking
+// accessors when the links are sound, so that the walks make no copies; any
+// link missing or list not sound goes back to the accessors, which report
+// as they always did.
+
+#include "GkEdgeuse.h"
+#include "GkFaceuse.h"
+#include "GkLoopuse.h"
+#include "GkLoopuseInternal.h"
+#include "GkOwningTopology.h"
+#include "GkShell.h"
+#include "GkVertexuse.h"
+
+// The shell of a ring's loopuse, found without a report: its faceuse's
+// owner, read from the links as GetShell reads them. When the faceuse or that
+// faceuse's shell is missing, the uses on the ring are asked one by one, as
+// they report it.
+inline GkShell* gktrav_RingShell(GkLoopuse const* ring)
+{
+    GkOwningTopology const* owner = ring->GetOwner();
+    if (!owner || !owner->IsKindOf(GK_TYPE_FACEUSE) || !owner->GetOwner())
+        return nullptr;
+    return static_cast<GkShell*>(owner->GetOwner());
+}
+
+// An edgeuse's shell as GetShell finds it, read from the links: a wire
+// edgeuse's shell is its user, a loop edgeuse's that of its ring. When a link
+// on the way is missing, the edgeuse is asked, as it reports it.
+inline GkShell* gktrav_EdgeuseShell(GkEdgeuse const* edgeuse)
+{
+    if (edgeuse->IsShellEdgeuse())
+        return static_cast<GkShell*>(edgeuse->GetUser());
+    if (edgeuse->IsLoopEdgeuse() && edgeuse->GetUser())
+        if (GkShell* shell = gktrav_RingShell(static_cast<GkLoopuse const*>(edgeuse->GetUser())))
+            return shell;
+    return edgeuse->GetShell();
+}
+
+// A vertexuse's shell as GetShell finds it, read from the links when they
+// are all there; otherwise the use is asked, as it reports what is missing.
+inline GkShell* gktrav_VertexuseShell(GkVertexuse* use)
+{
+    if (use->IsEdgeVertexuse()) {
+        GkEdgeuse const* edgeuse = static_cast<GkEdgeuse const*>(use->GetUser());
+        if (edgeuse && edgeuse->IsShellEdgeuse() && edgeuse->GetUser())
+            return static_cast<GkShell*>(edgeuse->GetUser());
+        if (edgeuse && edgeuse->IsLoopEdgeuse() && edgeuse->GetUser())
+            if (GkShell* shell = gktrav_RingShell(static_cast<GkLoopuse const*>(edgeuse->GetUser())))
+                return shell;
+    } else if (use->IsShellVertexuse() && use->GetUser()) {
+        return static_cast<GkShell*>(use->GetUser());
+    }
+    return use->GetShell();
+}
+
+// A use's shell: a use whose edgeuse lies on the ring is in the ring's shell,
+// which is what asking the use would climb to; any other use is asked.
+inline GkShell* gktrav_UseShell(GkVertexuse* use, GkLoopuse const* ring, GkShell* ringShell)
+{
+    if (ringShell && use->IsEdgeVertexuse()) {
+        GkEdgeuse const* edgeuse = static_cast<GkEdgeuse const*>(use->GetUser());
+        if (edgeuse && edgeuse->IsLoopEdgeuse() && edgeuse->GetUser() == static_cast<void const*>(ring))
+            return ringShell;
+    }
+    return gktrav_VertexuseShell(use);
+}
+
+// Hands each child of a list to visit in list order, as GetAllAs (or a
+// faceuse's GetLoopuses) lists them, without copying: true when the list was
+// sound (its links agree with its count, so the accessor would neither
+// report nor stop early). false, with nothing visited, for any other list,
+// which the caller takes through the accessor so that it reports as before.
+template <class T, class Visit> bool gktrav_EachListed(GkOwningTopology const& owner, Visit visit)
+{
+    GkTopology* const head = owner.GetList();
+    if (!head)
+        return true;
+    unsigned long const count = owner.GetSize();
+    unsigned long listed = 0;
+    GkTopology* t = head;
+    do {
+        if (++listed > count)
+            return false;
+        t = t->GetNext();
+    } while (t && t != head);
+    if (listed != count)
+        return false;
+    t = head;
+    do {
+        visit(static_cast<T*>(t));
+        t = t->GetNext();
+    } while (t && t != head);
+    return true;
+}
+
+// Hands the vertexuse of each edgeuse of a loopuse's ring to visit, in ring
+// order, as GetVertexuses lists them: true when the ring is sound (every
+// edgeuse a loop edgeuse with a vertexuse, closing on its first within the
+// ring step limit), so that the accessors would not report. false, with
+// nothing visited, for a vertex loopuse or any ring that is not sound.
+template <class Visit> bool gktrav_EachRingUse(GkLoopuse const& loopuse, Visit visit)
+{
+    if (loopuse.IsVertexLoopuse())
+        return false;
+    GkEdgeuse* const first = loopuse.GetFirstEdgeuse();
+    if (!first)
+        return true;
+    GkEdgeuse* e = first;
+    for (unsigned long step = 0;; ++step) {
+        if (step > kGkLoopuseRingSteps || !e || !e->IsLoopEdgeuse() || !e->GetVertexusePointer())
+            return false;
+        e = e->GetCCWEdgeusePointer();
+        if (e == first)
+            break;
+    }
+    e = first;
+    do {
+        visit(e->GetVertexusePointer());
+        e = e->GetCCWEdgeusePointer();
+    } while (e != first);
+    return true;
+}
+
+#endif
