@@ -139,33 +139,6 @@ private:
     std::vector<void const*> m_vUses;
 };
 
-// The vertexuses of a faceuse's rings, loop after loop, as GetLoopuses and
-// GetVertexuses list them, each ring with its loopuse; sound lists are read
-// in place, any other through the accessors, which report as before.
-// more() is asked before each loop: the walk stops between loops.
-template <class More, class Visit>
-void my_each_face_use(GkFaceuse const& faceuse, GkTA<GkLoopuse*>& loopuses, GkTA<GkVertexuse*>& around, More more,
-                      Visit visit)
-{
-    auto ring = [&](GkLoopuse* loopuse) {
-        if (!more())
-            return;
-        auto take = [&](GkVertexuse* use) { visit(use, loopuse); };
-        if (gktrav_EachRingUse(*loopuse, take))
-            return;
-        around.ReSet();
-        loopuse->GetVertexuses(around);
-        for (unsigned long k = 0; k < around.GetSize(); ++k)
-            take(around[k]);
-    };
-    if (gktrav_EachListed<GkLoopuse>(faceuse, ring))
-        return;
-    loopuses.ReSet();
-    faceuse.GetLoopuses(loopuses);
-    for (unsigned long l = 0; l < loopuses.GetSize(); ++l)
-        ring(loopuses[l]);
-}
-
 // The vertices and faces a far-side search has met. Such a search meets few
 // before it runs into the first search, so a short list is searched in turn;
 // a longer one is hashed as well.
@@ -469,7 +442,7 @@ int my_reaches_nearby(GkVertex* start, GkShell* shell, GkTA<GkVertex*> const& ve
             face->Mark();
             GkLoopuse* ring = nullptr;
             GkShell* ringShell = nullptr;
-            my_each_face_use(
+            gktrav_EachFaceUse(
                 *noted, loopuses, around, [&wanted] { return wanted != 0; },
                 [&](GkVertexuse* use, GkLoopuse* loopuse) {
                     if (loopuse != ring) {

@@ -570,13 +570,16 @@ bool my_edge_bound(const GkEdge& edge, GkExtent3d& box)
     return my_finite_box(box);
 }
 
-// The number of the face's upward loopuses whose rings hold the vertex: the
-// times GetVertices lists it.
-unsigned long my_rings_holding(const GkVertex& vertex, const GkFaceuse* upward)
+inline void my_uses_of(const GkVertex& vertex, GkTA<GkVertexuse*>& uses) { vertex.GetVertexuses(uses); }
+inline void my_uses_of(const GkEdge& edge, GkTA<GkEdgeuse*>& uses) { edge.GetEdgeuses(uses); }
+
+// The number of the face's upward loopuses whose rings hold the vertex or
+// the edge: the times GetVertices or GetEdges lists it.
+template <class Use, class Element> unsigned long my_rings_holding(const Element& element, const GkFaceuse* upward)
 {
-    GkVertexuse* buffer[16];
-    GkTA<GkVertexuse*> uses(16, buffer, 0);
-    vertex.GetVertexuses(uses);
+    Use* buffer[16];
+    GkTA<Use*> uses(16, buffer, 0);
+    my_uses_of(element, uses);
     GkLoopuse* seen[16];
     unsigned long count = 0;
     for (unsigned long i = 0; i < uses.GetSize(); ++i) {
@@ -595,28 +598,14 @@ unsigned long my_rings_holding(const GkVertex& vertex, const GkFaceuse* upward)
     return count;
 }
 
-// The same for an edge and GetEdges.
+unsigned long my_rings_holding(const GkVertex& vertex, const GkFaceuse* upward)
+{
+    return my_rings_holding<GkVertexuse>(vertex, upward);
+}
+
 unsigned long my_rings_holding(const GkEdge& edge, const GkFaceuse* upward)
 {
-    GkEdgeuse* buffer[16];
-    GkTA<GkEdgeuse*> uses(16, buffer, 0);
-    edge.GetEdgeuses(uses);
-    GkLoopuse* seen[16];
-    unsigned long count = 0;
-    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
-        GkLoopuse* loopuse = uses[i] ? uses[i]->GetLoopuse() : nullptr;
-        if (!loopuse || loopuse->GetFaceuse() != upward)
-            continue;
-        bool again = false;
-        for (unsigned long k = 0; k < count; ++k)
-            again = again || seen[k] == loopuse;
-        if (again)
-            continue;
-        if (count == 16)
-            return ~0UL;
-        seen[count++] = loopuse;
-    }
-    return count;
+    return my_rings_holding<GkEdgeuse>(edge, upward);
 }
 
 } // namespace

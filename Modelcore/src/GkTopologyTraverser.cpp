@@ -743,28 +743,20 @@ long GkTopologyTraverser::ShellTraversal(GkVertex* vertex, GkShell* shell, GkTA<
                 mark(face);
                 // Sound lists and rings are read in place, in the order the
                 // accessors list them; any other goes through the accessor,
-                // which reports it as before.
-                auto ring = [&](GkLoopuse* loopuse) {
-                    GkShell* const ringShell = gktrav_RingShell(loopuse);
-                    auto take = [&](GkVertexuse* w) {
+                // which reports it as before. A ring's shell is found once.
+                GkLoopuse* ringOf = nullptr;
+                GkShell* ringShell = nullptr;
+                gktrav_EachFaceUse(
+                    *noted, loopuses, around, [] { return true; }, [&](GkVertexuse* w, GkLoopuse* loopuse) {
+                        if (loopuse != ringOf) {
+                            ringOf = loopuse;
+                            ringShell = gktrav_RingShell(loopuse);
+                        }
                         if (w && !marked(w) && gktrav_UseShell(w, loopuse, ringShell) == shell) {
                             mark(w);
                             stack.Add(w);
                         }
-                    };
-                    if (gktrav_EachRingUse(*loopuse, take))
-                        return;
-                    around.ReSet();
-                    loopuse->GetVertexuses(around);
-                    for (unsigned long k = 0; k < around.GetSize(); ++k)
-                        take(around[k]);
-                };
-                if (!gktrav_EachListed<GkLoopuse>(*noted, ring)) {
-                    loopuses.ReSet();
-                    noted->GetLoopuses(loopuses);
-                    for (unsigned long l = 0; l < loopuses.GetSize(); ++l)
-                        ring(loopuses[l]);
-                }
+                    });
             }
         }
         GkVertex* v = vu->GetVertex();

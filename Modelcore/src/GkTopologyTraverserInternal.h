@@ -13,6 +13,7 @@
 #include "GkLoopuseInternal.h"
 #include "GkOwningTopology.h"
 #include "GkShell.h"
+#include "GkTArray.h"
 #include "GkVertexuse.h"
 
 // The shell of a ring's loopuse, found without a report: its faceuse's
@@ -123,6 +124,33 @@ template <class Visit> bool gktrav_EachRingUse(GkLoopuse const& loopuse, Visit v
         e = e->GetCCWEdgeusePointer();
     } while (e != first);
     return true;
+}
+
+// The vertexuses of a faceuse's rings, loop after loop, as GetLoopuses and
+// GetVertexuses list them, each ring with its loopuse; sound lists are read
+// in place, any other through the accessors, which report as before.
+// more() is asked before each loop: the walk stops between loops.
+template <class More, class Visit>
+void gktrav_EachFaceUse(GkFaceuse const& faceuse, GkTA<GkLoopuse*>& loopuses, GkTA<GkVertexuse*>& around, More more,
+                        Visit visit)
+{
+    auto ring = [&](GkLoopuse* loopuse) {
+        if (!more())
+            return;
+        auto take = [&](GkVertexuse* use) { visit(use, loopuse); };
+        if (gktrav_EachRingUse(*loopuse, take))
+            return;
+        around.ReSet();
+        loopuse->GetVertexuses(around);
+        for (unsigned long k = 0; k < around.GetSize(); ++k)
+            take(around[k]);
+    };
+    if (gktrav_EachListed<GkLoopuse>(faceuse, ring))
+        return;
+    loopuses.ReSet();
+    faceuse.GetLoopuses(loopuses);
+    for (unsigned long l = 0; l < loopuses.GetSize(); ++l)
+        ring(loopuses[l]);
 }
 
 #endif
