@@ -2420,6 +2420,27 @@ short my_N_toosdc(qd_surface const* surface, GkTA<void*>& patches, GkMemPool con
 
 namespace {
 
+// The points of an iso curve cut strictly inside a span of a quadratic
+// direction at a knot it does not hold (the general triangle at degree 2 and
+// multiplicity 0): line i of the net gives point i. AlongU: a line is row i.
+template <bool AlongU>
+void my_cut_quadratic_lines(qd_cpoint* const* rows, int span, int count, double const (*alpha)[DMAX],
+                            qd_cpoint* points)
+{
+    double const a10 = alpha[1][0], b10 = 1.0 - alpha[1][0];
+    double const a11 = alpha[1][1], b11 = 1.0 - alpha[1][1];
+    double const a20 = alpha[2][0], b20 = 1.0 - alpha[2][0];
+    for (long i = 0; i <= count; ++i) {
+        qd_cpoint T0, T1;
+        qd_cpoint const& P0 = AlongU ? rows[i][span - 2] : rows[span - 2][i];
+        qd_cpoint const& P1 = AlongU ? rows[i][span - 1] : rows[span - 1][i];
+        qd_cpoint const& P2 = AlongU ? rows[i][span] : rows[span][i];
+        my_comcpt(a10, P1, b10, P0, &T0);
+        my_comcpt(a11, P2, b11, P1, &T1);
+        my_comcpt(a20, T1, b20, T0, &points[i]);
+    }
+}
+
 // my_N_tooscx after the direction's and the surface's checks.
 short my_cut_iso(qd_surface const* surface, double t, short direction, qd_curve* curve)
 {
@@ -2455,6 +2476,16 @@ short my_cut_iso(qd_surface const* surface, double t, short direction, qd_curve*
             return 1;
         double alpha[DMAX][DMAX];
         my_insertion_alphas(V, deg, span, mult, t, alpha);
+        if (deg == 2 && mult == 0) {
+            // The quadratic triangle of every line, unrolled: the same
+            // combinations in the same order as the loop below.
+            if (along_u)
+                my_cut_quadratic_lines<true>(rows, span, count, alpha, points);
+            else
+                my_cut_quadratic_lines<false>(rows, span, count, alpha, points);
+            memcpy(curve->knotvector->knots, running->knots, ((size_t)running->last + 1) * sizeof(double));
+            return 0;
+        }
         qd_cpoint T[DMAX];
         for (long i = 0; i <= count; ++i) {
             for (int k = 0; k <= deg - mult; ++k)
