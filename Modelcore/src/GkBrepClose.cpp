@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
@@ -246,6 +247,82 @@ int my_net_box(GkSurface const* surface, GkExtent3d& box, GkTA<double>* uKnots =
     return 1;
 }
 
+// Pointers, each with the place it was filed at, in one open-addressed
+// table. The first filing of a pointer stands. A table of nodes made every
+// test over a large shell allocate and free a node per edge and per face,
+// and scattered its entries over the heap.
+class my_pointer_places {
+public:
+    // The place the pointer was filed at, or -1.
+    long Find(void const* key) const
+    {
+        if (!key)
+            return m_nullPlace;
+        if (m_slots.empty())
+            return -1;
+        for (std::size_t at = Slot(key);; at = (at + 1) & m_mask) {
+            Entry const& entry = m_slots[at];
+            if (entry.key == key)
+                return (long)entry.place;
+            if (!entry.key)
+                return -1;
+        }
+    }
+    void Add(void const* key, std::size_t place)
+    {
+        if (!key) {
+            if (m_nullPlace < 0)
+                m_nullPlace = (long)place;
+            return;
+        }
+        if ((m_used + 1) * 2 > m_slots.size())
+            Grow();
+        for (std::size_t at = Slot(key);; at = (at + 1) & m_mask) {
+            Entry& entry = m_slots[at];
+            if (entry.key == key)
+                return;
+            if (!entry.key) {
+                entry.key = key;
+                entry.place = place;
+                ++m_used;
+                return;
+            }
+        }
+    }
+    void Reserve(std::size_t count)
+    {
+        while ((count + 1) * 2 > m_slots.size())
+            Grow();
+    }
+    bool Empty() const { return m_used == 0 && m_nullPlace < 0; }
+
+private:
+    struct Entry {
+        void const* key;
+        std::size_t place;
+    };
+    std::size_t Slot(void const* key) const
+    {
+        std::uint64_t const h = (std::uint64_t)(std::uintptr_t)key * 0x9E3779B97F4A7C15ull;
+        return (std::size_t)(h >> 32) & m_mask;
+    }
+    void Grow()
+    {
+        std::vector<Entry> old;
+        old.swap(m_slots);
+        m_slots.assign(old.empty() ? 64 : 2 * old.size(), Entry{nullptr, 0});
+        m_mask = m_slots.size() - 1;
+        m_used = 0;
+        for (Entry const& entry : old)
+            if (entry.key)
+                Add(entry.key, entry.place);
+    }
+    std::vector<Entry> m_slots;
+    std::size_t m_mask = 0;
+    std::size_t m_used = 0;
+    long m_nullPlace = -1; // the null pointer's place: it marks free slots
+};
+
 // The edges a walk over many faces has met, each with the place it was
 // filed at. A short list is searched; past it the entries are hashed as
 // well, since on a large sheet every edge is met from both its faces and a
@@ -255,10 +332,8 @@ public:
     // The place the edge was filed at, or -1.
     long Find(GkEdge const* edge) const
     {
-        if (!m_index.empty()) {
-            auto const at = m_index.find(edge);
-            return at == m_index.end() ? -1 : (long)at->second;
-        }
+        if (!m_index.Empty())
+            return m_index.Find(edge);
         for (std::size_t i = 0; i < m_edges.size(); ++i)
             if (m_edges[i] == edge)
                 return (long)i;
@@ -267,17 +342,17 @@ public:
     void Add(GkEdge const* edge)
     {
         m_edges.push_back(edge);
-        if (!m_index.empty())
-            m_index.emplace(edge, m_edges.size() - 1);
+        if (!m_index.Empty())
+            m_index.Add(edge, m_edges.size() - 1);
         else if (m_edges.size() > kSearched)
             for (std::size_t i = 0; i < m_edges.size(); ++i)
-                m_index.emplace(m_edges[i], i);
+                m_index.Add(m_edges[i], i);
     }
 
 private:
     static constexpr std::size_t kSearched = 32;
     std::vector<GkEdge const*> m_edges;
-    std::unordered_map<GkEdge const*, std::size_t> m_index;
+    my_pointer_places m_index;
 };
 
 // The edges' share of the bound: only B-spline edge curves (lines among
@@ -522,12 +597,15 @@ int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& 
     // A few faces are looked up in their own list: a hashed set of them costs
     // more to build than the walk of the list costs for every use asked.
     unsigned long const few = 16;
-    std::unordered_set<GkFace const*> members;
-    if (faces.GetSize() > few)
-        members.insert(faces.GetDataArray(), faces.GetDataArray() + faces.GetSize());
+    my_pointer_places members;
+    if (faces.GetSize() > few) {
+        members.Reserve(faces.GetSize());
+        for (unsigned long i = 0; i < faces.GetSize(); ++i)
+            members.Add(faces[i], 0);
+    }
     auto const isMember = [&](GkFace const* face) {
         if (faces.GetSize() > few)
-            return members.count(face) != 0;
+            return members.Find(face) >= 0;
         GkFace* const* const list = faces.GetDataArray();
         for (unsigned long i = 0; i < faces.GetSize(); ++i)
             if (list[i] == face)
