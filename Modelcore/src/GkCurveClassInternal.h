@@ -135,6 +135,7 @@ private:
     };
     void Add(GkVertex* vertex);
     void Add(GkEdge* edge);
+    void Store(const Entry& entry);
     void Place(size_t entry);
     unsigned long long Key(long x, long y, long z) const;
     bool Cell(const GkVector3d& p, long c[3]) const;

@@ -899,18 +899,7 @@ void GkFaceElementIndex::Add(GkVertex* vertex)
         return;
     }
     m_dVertexTolerance = std::fmax(m_dVertexTolerance, vertex->GetTolerance());
-    auto found = m_aEntryOf.find(vertex);
-    size_t at;
-    if (found != m_aEntryOf.end()) {
-        at = found->second;
-        m_aEntries[at] = entry;
-    } else {
-        at = m_aEntries.size();
-        m_aEntries.push_back(entry);
-        m_aSeen.push_back(0);
-        m_aEntryOf.emplace(vertex, at);
-    }
-    Place(at);
+    Store(entry);
 }
 
 void GkFaceElementIndex::Add(GkEdge* edge)
@@ -923,7 +912,13 @@ void GkFaceElementIndex::Add(GkEdge* edge)
         return;
     }
     m_dEdgeTolerance = std::fmax(m_dEdgeTolerance, edge->GetTolerance());
-    auto found = m_aEntryOf.find(edge);
+    Store(entry);
+}
+
+// The element's entry, new or refreshed in its place, and its cells.
+void GkFaceElementIndex::Store(const Entry& entry)
+{
+    auto found = m_aEntryOf.find(entry.element);
     size_t at;
     if (found != m_aEntryOf.end()) {
         at = found->second;
@@ -932,7 +927,7 @@ void GkFaceElementIndex::Add(GkEdge* edge)
         at = m_aEntries.size();
         m_aEntries.push_back(entry);
         m_aSeen.push_back(0);
-        m_aEntryOf.emplace(edge, at);
+        m_aEntryOf.emplace(entry.element, at);
     }
     Place(at);
 }
