@@ -177,6 +177,10 @@ long GkFeatureExecutive::BuildSweepThroughBox(double tolerance, GkExtent3d const
     // Which way the model lies: the first sample whose line meets it.
     GkVector3d hitPoint;
     bool found = false;
+    // Without a draft only whether a line meets the model is read. The near
+    // face is asked until it first leaves a line to the B-rep solve, whose
+    // trees then hold for the lines after it.
+    bool askNearFace = std::fabs(draft) <= 1e-6;
     for (int pass = 0; pass < 2 && !found; ++pass) {
         if (pass == 1)
             direction = -direction;
@@ -194,11 +198,13 @@ long GkFeatureExecutive::BuildSweepThroughBox(double tolerance, GkExtent3d const
                 {
                     // The solver refuses a B-rep under construction.
                     GkTemporaryChangeValue<int32_t> querying(m_pBrep->EditInProgressFlag(), 0);
-                    // Without a draft only whether the line meets the model is read.
-                    if (std::fabs(draft) <= 1e-6 && my_ray_meets_near_face(m_pBrep, sample, direction, tolerance)) {
-                        found = true;
-                        hitPoint = sample;
-                        break;
+                    if (askNearFace) {
+                        if (my_ray_meets_near_face(m_pBrep, sample, direction, tolerance)) {
+                            found = true;
+                            hitPoint = sample;
+                            break;
+                        }
+                        askNearFace = false;
                     }
                     status = GkTopologySolver::BrepPointSolve(m_pBrep, sample, 8, 0, tolerance, 1e20, &direction,
                                                               solutions);
