@@ -12,6 +12,7 @@
 #include "GkExtent1d.h"
 #include "GkExtent3d.h"
 #include "GkFace.h"
+#include "GkPlane.h"
 #include "GkPrimitiveCreation.h"
 #include "GkRegion.h"
 #include "GkSolutionArray.h"
@@ -78,6 +79,65 @@ void my_tag_common_edge(GkEdge* edge, long const* chosen, long const* featureFac
                                                     values[4], values[5], values[6], values[7], behaviour));
 }
 
+// Whether the ray from the point along the direction is proven to meet the
+// B-rep by the nearest plane face whose plane it crosses ahead. That face's
+// own ray pass, the one the B-rep solve runs on every face whose filed box
+// the ray passes, is run alone; a hit it keeps within half the face's
+// tolerance of the face's box lies in the box the face is filed with (the
+// box of its edges grown by that tolerance), so the B-rep solve meets the
+// face and answers at least one hit as well. Whether the model lies this
+// way is then known without measuring the whole B-rep and classifying the
+// ray's hit on every face behind the first. 0 when not proven: the B-rep
+// solve decides.
+int my_ray_meets_near_face(GkBrep const* brep, GkVector3d const& point, GkVector3d const& direction,
+                           double tolerance)
+{
+    GkTA<GkFace*> faces(*brep->GetContext());
+    brep->GetFaces(faces);
+    GkFace* nearest = nullptr;
+    double nearestAt = 0.0;
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkFace* face = faces[i];
+        GkSurface const* surface = face ? face->GetSurfacePointer() : nullptr;
+        if (!surface || surface->GetOwner() != static_cast<GkObject const*>(face) ||
+            !surface->IsKindOf(GK_TYPE_PLANE))
+            continue;
+        GkAxis2Placement const* position = static_cast<GkPlane const*>(surface)->GetPosition();
+        GkVector3d const normal = position->GetZAxis();
+        double const along = normal.Dot(direction);
+        if (!(std::fabs(along) > 1e-3 * normal.Length() * direction.Length()))
+            continue;
+        double const at = normal.Dot(position->GetOrigin() - point) / along;
+        if (at >= 0.0 && (!nearest || at < nearestAt)) {
+            nearest = face;
+            nearestAt = at;
+        }
+    }
+    if (!nearest || !(nearest->GetTolerance() > 0.0))
+        return 0;
+    GkSurface const* surface = nearest->GetSurfacePointer();
+    GkSolution buffer[4];
+    GkSolutionArray hits(4, buffer);
+    GkTopologySolver solver(8, 0, tolerance, 1e20, &direction, hits);
+    solver.SetPrepareTrimCaches(1);
+    GkTLSPointFace pass(solver, 0);
+    pass.SetPoint(point);
+    if (pass.SolveIt(nullptr, const_cast<GkSurface*>(surface)) != 1000 || !hits.GetSize())
+        return 0;
+    GkExtent3d box;
+    if (nearest->CalculateBoundingBox(box) != 1000)
+        return 0;
+    double const slack = 0.5 * nearest->GetTolerance();
+    for (unsigned long k = 0; k < hits.GetSize(); ++k) {
+        GkVector3d hit;
+        GkSolutionEnd const& end = hits[k].m_sStart;
+        if (surface->EvaluatePoint(GkVector2d(end.m_dParameters[0], end.m_dParameters[1]), hit) == 1000 &&
+            box.ContainsPoint3d(hit, slack))
+            return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 GkFeatureExecutive::GkFeatureExecutive(GkContext const& context, GkBrep* brep, long tag)
@@ -117,6 +177,10 @@ long GkFeatureExecutive::BuildSweepThroughBox(double tolerance, GkExtent3d const
     // Which way the model lies: the first sample whose line meets it.
     GkVector3d hitPoint;
     bool found = false;
+    // Without a draft only whether a line meets the model is read. The near
+    // face is asked until it first leaves a line to the B-rep solve, whose
+    // trees then hold for the lines after it.
+    bool askNearFace = std::fabs(draft) <= 1e-6;
     for (int pass = 0; pass < 2 && !found; ++pass) {
         if (pass == 1)
             direction = -direction;
@@ -130,10 +194,18 @@ long GkFeatureExecutive::BuildSweepThroughBox(double tolerance, GkExtent3d const
                                                       sample));
                 GkSolution buffer[4];
                 GkSolutionArray solutions(4, buffer);
-                long status;
+                long status = 1000;
                 {
                     // The solver refuses a B-rep under construction.
                     GkTemporaryChangeValue<int32_t> querying(m_pBrep->EditInProgressFlag(), 0);
+                    if (askNearFace) {
+                        if (my_ray_meets_near_face(m_pBrep, sample, direction, tolerance)) {
+                            found = true;
+                            hitPoint = sample;
+                            break;
+                        }
+                        askNearFace = false;
+                    }
                     status = GkTopologySolver::BrepPointSolve(m_pBrep, sample, 8, 0, tolerance, 1e20, &direction,
                                                               solutions);
                 }

@@ -167,6 +167,51 @@ TEST_F(Features, ThroughHole)
     EXPECT_EQ(2u, executive.GetAdjacentFaces().GetSize()); // top and bottom of the block
 }
 
+// Which way the model lies is the first profile sample whose line along the
+// direction meets it: the direction is turned when none does and kept when
+// one does, and a sample over an existing hole meets nothing.
+TEST_F(Features, TheSweepTurnsTowardTheModel)
+{
+    struct Case {
+        char const* name;
+        double x0, y0, a, z, dz; // the square's corner, side, height and direction
+        int afterHole;           // whether the hole [1,3] x [1,3] is made first
+        double volume;
+        double turnedDz;
+    } const cases[] = {
+        {"above, sweeping down", 1, 1, 2, 3, -1, 0, 12.0, -1},
+        {"above, sweeping up", 1, 1, 2, 3, 1, 0, 12.0, -1},
+        {"below, sweeping down", 1, 1, 2, -2, -1, 0, 12.0, 1},
+        {"first sample over the hole", 2, 2, 1.5, 3, -1, 1, 10.75, -1},
+    };
+    for (Case const& c : cases) {
+        GkFeatureExecutive executive(ctx, Block(), 7);
+        if (c.afterHole) {
+            GkTA<GkCurve*> first = Square(1, 1, 2, 3);
+            executive.AddShapeSet(Feature(first, GkVector3d(0, 0, -1), 1, 0, 0, 1));
+        }
+        GkTA<GkCurve*> curves = Square(c.x0, c.y0, c.a, c.z);
+        GkFeatureShapeSet* set = Feature(curves, GkVector3d(0, 0, c.dz), 1, 0, 0, 1);
+        executive.AddShapeSet(set);
+        GkBrep* result = nullptr;
+        ASSERT_EQ(1000, executive.DoApplyFeatures(result)) << c.name;
+        std::unique_ptr<GkBrep> owned(result);
+        ExpectClosedOfGenus(*result, 1, c.volume, 1e-9, c.name);
+        EXPECT_EQ(c.turnedDz, set->m_sDirection.z) << c.name;
+    }
+}
+
+// A profile beside the model meets it neither way.
+TEST_F(Features, AProfileBesideTheModelFails)
+{
+    GkFeatureExecutive executive(ctx, Block(), 7);
+    GkTA<GkCurve*> curves = Square(10, 10, 1, 3);
+    executive.AddShapeSet(Feature(curves, GkVector3d(0, 0, -1), 1, 0, 0, 1));
+    GkBrep* result = nullptr;
+    EXPECT_EQ(1001, executive.DoApplyFeatures(result));
+    EXPECT_EQ(nullptr, result);
+}
+
 TEST_F(Features, UnsupportedSweepTypesAreRefusedBeforeAnyChange)
 {
     for (int type : {2, 3, 5}) {
