@@ -354,6 +354,18 @@ long GkOffsetExecutive::MapEdgeuses(GkFaceuse* faceuse, GkFace* face)
     faceuse->GetEdgeuses(inputs);
     face->GetUpwardFaceuse()->GetEdgeuses(made);
     double const factors[4] = {1.0, 10.0, 100.0, 1000.0};
+    // An input's middle point, found where the search first asks for it and
+    // kept: the search asks again for every made edgeuse and every widening
+    // of the tolerance, and the point of a curve at a parameter is the same
+    // whenever it is evaluated.
+    GkVector3d middleBuffer[16];
+    GkTA<GkVector3d> middles(16, middleBuffer, 0);
+    middles.SetContext(&context);
+    middles.SetSize(inputs.GetSize());
+    char knownBuffer[16];
+    GkTA<char> known(16, knownBuffer, 0);
+    known.SetContext(&context);
+    known.SetSize(inputs.GetSize()); // cleared as it comes into use
     // The local operation's faces are not moved away from the input's.
     double const offset = m_eOperationType == GK_OFFSET_OPERATION_LOCAL ? 0.0 : m_pGeometry->GetOffsetDistance();
     for (unsigned long n = 0; n < made.GetSize(); ++n) {
@@ -370,10 +382,13 @@ long GkOffsetExecutive::MapEdgeuses(GkFaceuse* faceuse, GkFace* face)
                 GkEdgeuse* input = inputs[i];
                 if (!input)
                     continue;
-                GkVector3d q;
-                status = input->NormalizedEvaluate(0.5, 0, q, nullptr);
-                if (status != 1000)
-                    GKOE_FAIL(status);
+                if (!known[i]) {
+                    status = input->NormalizedEvaluate(0.5, 0, middles[i], nullptr);
+                    if (status != 1000)
+                        GKOE_FAIL(status);
+                    known[i] = 1;
+                }
+                GkVector3d const q = middles[i];
                 int match = tolerance > (q - p).Length() ? 1 : 0;
                 // The point is a model-space point: it is dropped onto the
                 // input's edge curve, not onto its parameter-space trim curve.
