@@ -683,9 +683,10 @@ void GkPolyMerge::my_Forget(GkObject* otherElement)
     // other's element has no entry to remove (most moved faces have none).
     if (!brepElement)
         return;
-    if (m_sIntersector.GetOther(brepElement) == otherElement)
-        m_sIntersector.RemoveRelationship(static_cast<GkTopology*>(brepElement), nullptr);
-    m_sIntersector.RemoveRelationship(nullptr, static_cast<GkTopology*>(otherElement));
+    // One removal drops both sides, the brep's first, as two calls would.
+    GkTopology* const forward =
+        m_sIntersector.GetOther(brepElement) == otherElement ? static_cast<GkTopology*>(brepElement) : nullptr;
+    m_sIntersector.RemoveRelationship(forward, static_cast<GkTopology*>(otherElement));
 }
 
 // ---- moving a face ----------------------------------------------------------------
