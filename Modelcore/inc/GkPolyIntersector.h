@@ -97,6 +97,8 @@ private:
     // again.
     friend class GkPolyMerge;
     long my_Relate(GkObject* a, GkObject* b, const GkObject* unrelated1, const GkObject* unrelated2);
+    // Drops every relation of an element of the other that is going away.
+    void my_Forget(GkObject* otherElement);
 
     void my_Drop(GkObject* brepElement, GkObject* otherElement);
     long my_Combine(int side, GkPolyVertex* keep, GkPolyVertex* remove, GkPolyVertex*& removedVertex,

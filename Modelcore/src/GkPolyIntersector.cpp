@@ -379,6 +379,17 @@ long GkPolyIntersector::RemoveRelationship(GkTopology* brepElement, GkTopology* 
     return 1000;
 }
 
+// The other's element's partner loses its relation too when it names the
+// element back; one removal drops both sides, the brep's first.
+void GkPolyIntersector::my_Forget(GkObject* otherElement)
+{
+    GkObject* const brepElement = GetBrep(otherElement);
+    if (!brepElement)
+        return;
+    GkTopology* const forward = GetOther(brepElement) == otherElement ? static_cast<GkTopology*>(brepElement) : nullptr;
+    RemoveRelationship(forward, static_cast<GkTopology*>(otherElement));
+}
+
 // The keys are compared, never followed: an element just deleted by a
 // squeeze is dropped through its old address, so it is not even cast to its
 // class (a checked cast reads the object).

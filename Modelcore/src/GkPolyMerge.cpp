@@ -678,15 +678,10 @@ long GkPolyMerge::FixSelfIntersection()
 // that no map keeps a pointer that a later allocation could reuse.
 void GkPolyMerge::my_Forget(GkObject* otherElement)
 {
-    GkObject* brepElement = m_sIntersector.GetBrep(otherElement);
     // The relations never hold a null element: without a brep element the
     // other's element has no entry to remove (most moved faces have none).
-    if (!brepElement)
-        return;
-    // One removal drops both sides, the brep's first, as two calls would.
-    GkTopology* const forward =
-        m_sIntersector.GetOther(brepElement) == otherElement ? static_cast<GkTopology*>(brepElement) : nullptr;
-    m_sIntersector.RemoveRelationship(forward, static_cast<GkTopology*>(otherElement));
+    // The store does the look-ups and removals in place.
+    m_sIntersector.my_Forget(otherElement);
 }
 
 // ---- moving a face ----------------------------------------------------------------
