@@ -92,6 +92,14 @@ private:
     GkPolyIntersector(const GkPolyIntersector&) = delete;
     GkPolyIntersector& operator=(const GkPolyIntersector&) = delete;
 
+    // The merge moving a face relates elements whose partners it has just
+    // looked up and found missing; it says which, so they are not looked up
+    // again.
+    friend class GkPolyMerge;
+    long my_Relate(GkObject* a, GkObject* b, const GkObject* unrelated1, const GkObject* unrelated2);
+    // Drops every relation of an element of the other that is going away.
+    void my_Forget(GkObject* otherElement);
+
     void my_Drop(GkObject* brepElement, GkObject* otherElement);
     long my_Combine(int side, GkPolyVertex* keep, GkPolyVertex* remove, GkPolyVertex*& removedVertex,
                     GkPolyVertex*& keptVertex, GkTA<GkPolyEdge*>& changed);

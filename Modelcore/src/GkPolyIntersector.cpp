@@ -379,6 +379,17 @@ long GkPolyIntersector::RemoveRelationship(GkTopology* brepElement, GkTopology* 
     return 1000;
 }
 
+// The other's element's partner loses its relation too when it names the
+// element back; one removal drops both sides, the brep's first.
+void GkPolyIntersector::my_Forget(GkObject* otherElement)
+{
+    GkObject* const brepElement = GetBrep(otherElement);
+    if (!brepElement)
+        return;
+    GkTopology* const forward = GetOther(brepElement) == otherElement ? static_cast<GkTopology*>(brepElement) : nullptr;
+    RemoveRelationship(forward, static_cast<GkTopology*>(otherElement));
+}
+
 // The keys are compared, never followed: an element just deleted by a
 // squeeze is dropped through its old address, so it is not even cast to its
 // class (a checked cast reads the object).
@@ -392,8 +403,19 @@ void GkPolyIntersector::my_Drop(GkObject* brepElement, GkObject* otherElement)
 
 long GkPolyIntersector::Relate(GkObject* a, GkObject* b)
 {
+    return my_Relate(a, b, nullptr, nullptr);
+}
+
+// Relate, told that the other's elements unrelated1 and unrelated2 (either
+// may be null) have no brep partner: the look-ups of their partners are
+// skipped, as they would find none.
+long GkPolyIntersector::my_Relate(GkObject* a, GkObject* b, const GkObject* unrelated1, const GkObject* unrelated2)
+{
     if (!m_pForward || !m_pInverse || !a || !b)
         return MY_FAIL(1006);
+    auto brepOf = [this, unrelated1, unrelated2](GkObject* x) -> GkObject* {
+        return x == unrelated1 || x == unrelated2 ? nullptr : GetBrep(x);
+    };
     // Each element's type is asked once: the answer is fixed by its class.
     long const typeA = a->GetType(), typeB = b->GetType();
     if (typeA == kFaceType) {
@@ -402,7 +424,7 @@ long GkPolyIntersector::Relate(GkObject* a, GkObject* b)
             return 1001;
     }
     if (typeB == kFaceType) {
-        GkObject* q = GetBrep(b);
+        GkObject* q = brepOf(b);
         if (q && q != a)
             return 1001;
     }
@@ -416,7 +438,7 @@ long GkPolyIntersector::Relate(GkObject* a, GkObject* b)
         }
         // b's partner counts too: relating it again would leave the two
         // maps disagreeing.
-        if (GkObject* q = GetBrep(b))
+        if (GkObject* q = brepOf(b))
             if (q != a)
                 return MY_FAIL(1001);
         GkPolyVertex* va = static_cast<GkPolyVertex*>(a);
@@ -433,9 +455,9 @@ long GkPolyIntersector::Relate(GkObject* a, GkObject* b)
         GkObject* p = GetOther(ea);
         if (!p && ea->GetRadial())
             p = GetOther(ea->GetRadial());
-        GkObject* q = GetBrep(eb);
+        GkObject* q = brepOf(eb);
         if (!q && eb->GetRadial())
-            q = GetBrep(eb->GetRadial());
+            q = brepOf(eb->GetRadial());
         if (p || q) {
             GkObject* bNext = eb->GetRadial() ? eb->GetRadial() : eb;
             GkObject* aNext = ea->GetRadial() ? ea->GetRadial() : ea;

@@ -678,14 +678,10 @@ long GkPolyMerge::FixSelfIntersection()
 // that no map keeps a pointer that a later allocation could reuse.
 void GkPolyMerge::my_Forget(GkObject* otherElement)
 {
-    GkObject* brepElement = m_sIntersector.GetBrep(otherElement);
     // The relations never hold a null element: without a brep element the
     // other's element has no entry to remove (most moved faces have none).
-    if (!brepElement)
-        return;
-    if (m_sIntersector.GetOther(brepElement) == otherElement)
-        m_sIntersector.RemoveRelationship(static_cast<GkTopology*>(brepElement), nullptr);
-    m_sIntersector.RemoveRelationship(nullptr, static_cast<GkTopology*>(otherElement));
+    // The store does the look-ups and removals in place.
+    m_sIntersector.my_Forget(otherElement);
 }
 
 // ---- moving a face ----------------------------------------------------------------
@@ -765,7 +761,8 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
                 return MY_FAIL(1006);
             w->SetLongValue(v->GetLongValue());
             brep->AddVertex(w);
-            m_sIntersector.Relate(w, v);
+            // v was just found without a partner.
+            m_sIntersector.my_Relate(w, v, v, nullptr);
         } else if ((w->GetPoint() - v->GetPoint()).Length() > near)
             moved.Add(w);
         corners.Add(w);
@@ -852,11 +849,19 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
         GkPolyEdge* copy = at(copies, k);
         GkPolyEdge* r = source->GetRadial();
         GkPolyEdge* p = static_cast<GkPolyEdge*>(m_sIntersector.GetBrep(source));
+        // The other's edges just found without a partner (the maps do not
+        // change again before the copy is related below).
+        GkPolyEdge* unrelatedSource = nullptr;
+        GkPolyEdge* unrelatedRadial = nullptr;
         if (p && r) {
             m_sIntersector.RemoveRelationship(p, source);
             m_sIntersector.Relate(p, r);
-        } else if (!p && r)
+        } else if (!p && r) {
+            unrelatedSource = source;
             p = static_cast<GkPolyEdge*>(m_sIntersector.GetBrep(r));
+            if (!p)
+                unrelatedRadial = r;
+        }
         if (!p && copy->IsLamina()) {
             GkPolyVertex* a = copy->GetStartVertex();
             GkPolyVertex* b = copy->GetEndVertex();
@@ -887,7 +892,7 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
                     return MY_FAIL(status);
             }
         } else if (r)
-            m_sIntersector.Relate(copy, r);
+            m_sIntersector.my_Relate(copy, r, unrelatedSource, unrelatedRadial);
     }
 
     // The face leaves the other; its elements lose their relations first.
