@@ -2345,7 +2345,7 @@ private:
         }
     }
     long Cost(int h, int& ring, bool create);
-    void Resolve(my_ring& ring) const
+    __attribute__((always_inline)) void Resolve(my_ring& ring) const
     {
         if (ring.pending)
             Work(ring);
@@ -2661,13 +2661,16 @@ inline __attribute__((always_inline)) long GkFlatQuadricRun::Cost(int h, int& ri
             GK_DECIMATE_REPORT(1001);
             return 1001;
         }
+        // The record is written once, whole; the fields below take their
+        // values from the ends.
         ring = (int)m_Rings.size();
-        m_Rings.push_back(my_ring());
-        m_Rings[ring].error = 0.0;
-        m_Rings[ring].point = GkVector3d(0, 0, 0);
-        m_Rings[ring].sortIndex = 0;
-        m_Rings[ring].user = -1;
-        Attach(h, ring);
+        my_ring made;
+        made.error = 0.0;
+        made.point = GkVector3d(0, 0, 0);
+        made.sortIndex = 0;
+        made.user = h;
+        m_Rings.push_back(made);
+        m_Half[h].ring = ring;
     }
     unsigned char held = 0;
     // Held borders are the rarer run: the costing's registers are laid out
@@ -3140,6 +3143,18 @@ long GkFlatQuadricRun::Collapse()
     GkExtent1d range;
     // A ring's cost reads its radial neighbour and its ends' records, all
     // anywhere in their arrays: fetched in two stages ahead.
+    // Rings are made here only, each on the first of its edges in order:
+    // an edge with one radial partner has its ring already exactly when
+    // the partner comes first, which the numbers tell without a walk.
+    // Longer radial rings are looked through.
+    auto made = [this](int h) {
+        const Half& x = m_Half[h];
+        if (x.radNext == h)
+            return false;
+        if (x.radNext == x.radPrev && m_Half[x.radNext].radNext == h)
+            return x.radNext < h;
+        return FindRing(h) >= 0;
+    };
     for (int h = 0; h < nh; ++h) {
         if (h + 2 * kAhead < nh) {
             const Half& x = m_Half[h + 2 * kAhead];
@@ -3149,12 +3164,12 @@ long GkFlatQuadricRun::Collapse()
         }
         if (h + kAhead < nh) {
             const int g = h + kAhead;
-            if (m_Half[g].ring < 0 && m_Half[m_Half[g].radNext].ring < 0) {
+            if (!made(g)) {
                 my_prefetch_aligned<sizeof(my_end_record)>(&m_Ends[m_Vert[m_Half[g].v].record]);
                 my_prefetch_aligned<sizeof(my_end_record)>(&m_Ends[m_Vert[End(g)].record]);
             }
         }
-        if (FindRing(h) >= 0)
+        if (made(h))
             continue;
         // No ring yet: Cost makes one without looking again.
         int ring = -1;
@@ -3240,22 +3255,34 @@ long GkFlatQuadricRun::Collapse()
         // as each stage reads what the one before fetched. Only time
         // depends on it: a record moved in the batch meanwhile is fetched
         // for nothing.
+        // Many records of a batch have lost their edges to earlier
+        // collapses: the walks are kept for the records that still have
+        // one, and step only as one of those is made.
         auto userAt = [&batch](unsigned long j) { return j < batch.size() && batch[j] ? batch[j]->user : -1; };
+        unsigned long ahead = 0;
+        auto startNext = [&](FanWalk& walk) {
+            while (ahead < batch.size() && userAt(ahead) < 0)
+                ++ahead;
+            StartFans(userAt(ahead), walk);
+            ++ahead;
+        };
         FanWalk walks[kFanSteps];
         for (unsigned long j = 0; j < kFanSteps; ++j)
-            StartFans(userAt(j), walks[j]);
+            startNext(walks[j]);
+        unsigned long slot = 0;
         for (unsigned long i = 0; i < batch.size(); ++i) {
-            int u;
-            if ((u = userAt(i + kFanSteps + 2)) >= 0)
-                __builtin_prefetch(&m_Half[u]);
-            if ((u = userAt(i + kFanSteps + 1)) >= 0)
-                PrefetchEnds(u);
-            for (unsigned long d = 1; d < kFanSteps; ++d)
-                StepFans(walks[(i + d) % kFanSteps]);
-            StartFans(userAt(i + kFanSteps), walks[i % kFanSteps]);
             my_ring* A = batch[i];
             if (!A || A->user < 0)
                 continue;
+            int u;
+            if ((u = userAt(ahead + 1)) >= 0)
+                __builtin_prefetch(&m_Half[u]);
+            if ((u = userAt(ahead)) >= 0)
+                PrefetchEnds(u);
+            for (unsigned long d = 1; d < kFanSteps; ++d)
+                StepFans(walks[(slot + d) % kFanSteps]);
+            startNext(walks[slot]);
+            slot = (slot + 1) % kFanSteps;
             if ((m_dRatio != 0.0 && m_lCounted && (double)collapses / (double)m_lCounted >= m_dRatio) ||
                 (m_bLengthCost && A->error > m_dMaximumError)) {
                 stopped = m_dRatio != 0.0 && m_lCounted && (double)collapses / (double)m_lCounted >= m_dRatio;
