@@ -2370,7 +2370,9 @@ private:
     // Whether v keeps a face in the collapse comes out of the same walk.
     bool Folds(int v, const GkVector3d& P, double tol, bool& keeps);
     void FarSides(int v, const ShortList<int>& corners, ShortList<std::pair<int, int>>& sides) const;
-    bool BreaksLink(int s, int e);
+    // The fans' walks have found whether each end is open and the
+    // vertices next to both (m_Near).
+    bool BreaksLink(int s, int e, bool sOpen, bool eOpen) const;
     // Asked for every face around both ends of every collapse tried, where
     // a collapse nearly always removes two faces: those two are held in
     // plain members, which the compiler keeps in registers across the
@@ -2472,6 +2474,7 @@ private:
 
     // The collapse's working lists.
     ShortList<int> m_B, m_F;
+    ShortList<int> m_FromE, m_Near; // m_B's edges from e; the vertices next to both ends
     int m_lVanish[2] = {-1, -1}; // the first two of m_F, -1 for none
     std::vector<int> m_ChangedEdges, m_ChangedRings;
     // Per vertex, the count of link changes its OnBorder was worked out at,
@@ -2883,23 +2886,8 @@ void GkFlatQuadricRun::FarSides(int v, const ShortList<int>& corners, ShortList<
     });
 }
 
-bool GkFlatQuadricRun::BreaksLink(int s, int e)
+bool GkFlatQuadricRun::BreaksLink(int s, int e, bool sOpen, bool eOpen) const
 {
-    // The vertices next to e are stamped, so that each one next to s is
-    // looked up once instead of against every one next to e.
-    if (++m_lStamp == 0) {
-        std::fill(m_Mark.begin(), m_Mark.end(), 0u);
-        m_lStamp = 1;
-    }
-    const unsigned stamp = m_lStamp;
-    bool eOpen = false;
-    ForOutgoing(e, [&](int x) {
-        m_Mark[End(x)] = stamp;
-        eOpen = eOpen || Lamina(x);
-        const int p = Prev(x);
-        m_Mark[m_Half[p].v] = stamp;
-        eOpen = eOpen || Lamina(p);
-    });
     ShortList<int> corners;
     bool lamina = false;
     for (size_t i = 0; i < m_B.size(); ++i)
@@ -2912,22 +2900,9 @@ bool GkFlatQuadricRun::BreaksLink(int s, int e)
                 corners.push_back(v);
         }
     }
-    // Each vertex next to s is looked up as the walk meets it, instead of
-    // being listed first: both ways out of the test below give the same
-    // answer, so it does not matter which is found first.
-    bool sOpen = false, shared = false;
-    auto look = [&](int v) {
-        if (!shared && m_Mark[v] == stamp && v != s && v != e &&
-            std::find(corners.begin(), corners.end(), v) == corners.end())
-            shared = true;
-    };
-    ForOutgoing(s, [&](int x) {
-        look(End(x));
-        sOpen = sOpen || Lamina(x);
-        const int p = Prev(x);
-        look(m_Half[p].v);
-        sOpen = sOpen || Lamina(p);
-    });
+    bool shared = false;
+    for (size_t i = 0; i < m_Near.size() && !shared; ++i)
+        shared = std::find(corners.begin(), corners.end(), m_Near[i]) == corners.end();
     if ((sOpen && eOpen && !lamina) || shared)
         return true;
     ShortList<std::pair<int, int>> ss, se;
@@ -2959,12 +2934,45 @@ long GkFlatQuadricRun::Squeeze(int edge, my_ring* ring, int& squeezed)
     }
     m_B.clear();
     m_F.clear();
-    const int ends[2] = {s, e};
-    for (int k = 0; k < 2; ++k)
-        ForOutgoing(ends[k], [&](int x) {
-            if (End(x) == ends[1 - k])
-                m_B.push_back(x);
-        });
+    // The walks that find the edges between s and e also gather what the
+    // link test asks of the two fans: the vertices next to e are stamped,
+    // and those next to s found stamped are kept, so that each is looked
+    // up once instead of against every one next to e. A stamp left by a
+    // test that stopped earlier never equals a later one.
+    if (++m_lStamp == 0) {
+        std::fill(m_Mark.begin(), m_Mark.end(), 0u);
+        m_lStamp = 1;
+    }
+    const unsigned stamp = m_lStamp;
+    m_FromE.clear();
+    m_Near.clear();
+    bool sOpen = false, eOpen = false;
+    ForOutgoing(e, [&](int x) {
+        const int w = End(x);
+        if (w == s)
+            m_FromE.push_back(x);
+        m_Mark[w] = stamp;
+        eOpen = eOpen || Lamina(x);
+        const int p = Prev(x);
+        m_Mark[m_Half[p].v] = stamp;
+        eOpen = eOpen || Lamina(p);
+    });
+    auto near = [&](int v) {
+        if (m_Mark[v] == stamp && v != s && v != e)
+            m_Near.push_back(v);
+    };
+    ForOutgoing(s, [&](int x) {
+        const int w = End(x);
+        if (w == e)
+            m_B.push_back(x);
+        near(w);
+        sOpen = sOpen || Lamina(x);
+        const int p = Prev(x);
+        near(m_Half[p].v);
+        sOpen = sOpen || Lamina(p);
+    });
+    for (size_t i = 0; i < m_FromE.size(); ++i)
+        m_B.push_back(m_FromE[i]);
     m_lVanish[0] = m_lVanish[1] = -1;
     for (size_t i = 0; i < m_B.size(); ++i)
         if (!Vanishes(FaceOf(m_B[i]))) {
@@ -2977,7 +2985,7 @@ long GkFlatQuadricRun::Squeeze(int edge, my_ring* ring, int& squeezed)
     bool sKeeps = false, eKeeps = false;
     if (Folds(s, P, tol, sKeeps) || Folds(e, P, tol, eKeeps))
         return 1000;
-    if (BreaksLink(s, e))
+    if (BreaksLink(s, e, sOpen, eOpen))
         return 1000;
     LinksChange();
 
