@@ -2369,10 +2369,11 @@ private:
     int FoldsUnrefreshed(int f, int o, const GkVector3d& P, double tol) const;
     // Whether v keeps a face in the collapse comes out of the same walk.
     bool Folds(int v, const GkVector3d& P, double tol, bool& keeps);
-    void FarSides(int v, const ShortList<int>& corners, ShortList<std::pair<int, int>>& sides) const;
+    void FarSides(const ShortList<int>& fan, const ShortList<int>& corners,
+                  ShortList<std::pair<int, int>>& sides) const;
     // The fans' walks have found whether each end is open and the
     // vertices next to both (m_Near).
-    bool BreaksLink(int s, int e, bool sOpen, bool eOpen) const;
+    bool BreaksLink(int s, int e, bool sOpen, bool eOpen);
     // Asked for every face around both ends of every collapse tried, where
     // a collapse nearly always removes two faces: those two are held in
     // plain members, which the compiler keeps in registers across the
@@ -2475,6 +2476,8 @@ private:
     // The collapse's working lists.
     ShortList<int> m_B, m_F;
     ShortList<int> m_FromE, m_Near; // m_B's edges from e; the vertices next to both ends
+    ShortList<int> m_SidesAtS;      // the edges at s whose far sides join two vertices next to e
+    ShortList<int> m_Fan;            // e's edges, for the rare test that asks for them
     int m_lVanish[2] = {-1, -1}; // the first two of m_F, -1 for none
     std::vector<int> m_ChangedEdges, m_ChangedRings;
     // Per vertex, the count of link changes its OnBorder was worked out at,
@@ -2865,8 +2868,10 @@ bool GkFlatQuadricRun::Folds(int v, const GkVector3d& P, double tol, bool& keeps
     return false;
 }
 
-// The far sides with both ends among the given corners.
-void GkFlatQuadricRun::FarSides(int v, const ShortList<int>& corners, ShortList<std::pair<int, int>>& sides) const
+// The far sides with both ends among the given corners, of the faces of
+// the given edges that stay.
+void GkFlatQuadricRun::FarSides(const ShortList<int>& fan, const ShortList<int>& corners,
+                                ShortList<std::pair<int, int>>& sides) const
 {
     auto among = [&corners](int c) {
         for (size_t i = 0; i < corners.size(); ++i)
@@ -2875,18 +2880,19 @@ void GkFlatQuadricRun::FarSides(int v, const ShortList<int>& corners, ShortList<
         return false;
     };
     sides.clear();
-    ForOutgoing(v, [&](int x) {
+    for (size_t i = 0; i < fan.size(); ++i) {
+        const int x = fan[i];
         if (Vanishes(FaceOf(x)))
-            return;
+            continue;
         const int o = Next(x);
         const int a = m_Half[o].v, b = End(o);
         if (!among(a) || !among(b))
-            return;
+            continue;
         sides.push_back(a < b ? std::make_pair(a, b) : std::make_pair(b, a));
-    });
+    }
 }
 
-bool GkFlatQuadricRun::BreaksLink(int s, int e, bool sOpen, bool eOpen) const
+bool GkFlatQuadricRun::BreaksLink(int s, int e, bool sOpen, bool eOpen)
 {
     ShortList<int> corners;
     bool lamina = false;
@@ -2909,11 +2915,14 @@ bool GkFlatQuadricRun::BreaksLink(int s, int e, bool sOpen, bool eOpen) const
     // Both ends of a far side are next to its vertex, so a side at both s
     // and e has both ends next to both, and each such vertex that is not a
     // far corner of a vanishing face has failed the test above: only sides
-    // between those corners can be shared.
-    FarSides(s, corners, ss);
+    // between those corners can be shared. At s those are among the faces
+    // the walk kept, in the order of the fan.
+    FarSides(m_SidesAtS, corners, ss);
     if (ss.size() == 0)
         return false;
-    FarSides(e, corners, se);
+    m_Fan.clear();
+    ForOutgoing(e, [&](int x) { m_Fan.push_back(x); });
+    FarSides(m_Fan, corners, se);
     return my_share(ss, se, [](const std::pair<int, int>&) { return true; });
 }
 
@@ -2961,6 +2970,11 @@ long GkFlatQuadricRun::Squeeze(int edge, my_ring* ring, int& squeezed)
         if (m_Mark[v] == stamp && v != s && v != e)
             m_Near.push_back(v);
     };
+    // The far side of each face at s runs from End(x) to the start of
+    // Prev(x): a face whose far side has both ends next to e is kept for
+    // the test of sides at both ends, as only its far side can join two
+    // far corners of the vanishing faces, which are all next to e.
+    m_SidesAtS.clear();
     ForOutgoing(s, [&](int x) {
         const int w = End(x);
         if (w == e)
@@ -2968,8 +2982,11 @@ long GkFlatQuadricRun::Squeeze(int edge, my_ring* ring, int& squeezed)
         near(w);
         sOpen = sOpen || Lamina(x);
         const int p = Prev(x);
-        near(m_Half[p].v);
+        const int u = m_Half[p].v;
+        near(u);
         sOpen = sOpen || Lamina(p);
+        if (m_Mark[w] == stamp && m_Mark[u] == stamp)
+            m_SidesAtS.push_back(x);
     });
     for (size_t i = 0; i < m_FromE.size(); ++i)
         m_B.push_back(m_FromE[i]);
