@@ -2569,23 +2569,29 @@ bool GkFlatQuadricRun::Read()
     // A link's number is in the record it names, anywhere in the model, and
     // is checked against the list of records, anywhere in that: both are
     // fetched ahead, the list's entry once the record has come.
+    // An edge with one radial partner names it both ways: it is looked up
+    // once.
     const size_t kLinkAhead = 16;
     m_Half.resize(nh);
     for (size_t h = 0; h < nh; ++h) {
-        if (h + kLinkAhead < nh)
-            for (GkPolyEdge* link : linksOf[h + kLinkAhead])
-                if (link)
-                    __builtin_prefetch(my_edge_links::ScratchAt(link));
-        if (h + kLinkAhead / 2 < nh)
-            for (GkPolyEdge* link : linksOf[h + kLinkAhead / 2])
-                if (link && (size_t)(unsigned)link->GetScratch() < nh)
-                    __builtin_prefetch(&m_EdgeOf[(unsigned)link->GetScratch()]);
+        if (h + kLinkAhead < nh) {
+            const std::array<GkPolyEdge*, 4>& ahead = linksOf[h + kLinkAhead];
+            for (int k = 0; k < 4; ++k)
+                if (ahead[k] && (k != 1 || ahead[1] != ahead[0]))
+                    __builtin_prefetch(my_edge_links::ScratchAt(ahead[k]));
+        }
+        if (h + kLinkAhead / 2 < nh) {
+            const std::array<GkPolyEdge*, 4>& ahead = linksOf[h + kLinkAhead / 2];
+            for (int k = 0; k < 4; ++k)
+                if (ahead[k] && (k != 1 || ahead[1] != ahead[0]) && (size_t)(unsigned)ahead[k]->GetScratch() < nh)
+                    __builtin_prefetch(&m_EdgeOf[(unsigned)ahead[k]->GetScratch()]);
+        }
         const std::array<GkPolyEdge*, 4>& links = linksOf[h];
         Half& x = m_Half[h];
         x.v = -1;
         x.ring = -1;
         x.radNext = index(links[0]);
-        x.radPrev = index(links[1]);
+        x.radPrev = links[1] == links[0] ? x.radNext : index(links[1]);
         x.nextV = index(links[2]);
         x.prevV = index(links[3]);
         if (x.radNext < 0 || x.radPrev < 0 || x.nextV < 0 || x.prevV < 0)
@@ -3187,9 +3193,11 @@ long GkFlatQuadricRun::Collapse()
             __builtin_prefetch(&m_Vert[x.v]);
             __builtin_prefetch(&m_Vert[m_Half[Next(h + 2 * kAhead)].v]);
         }
+        // Fetched for an edge whose partner comes later (a guess for longer
+        // radial rings, which only costs time).
         if (h + kAhead < nh) {
             const int g = h + kAhead;
-            if (!made(g)) {
+            if (m_Half[g].radNext >= g) {
                 my_prefetch_aligned<sizeof(my_end_record)>(&m_Ends[m_Vert[m_Half[g].v].record]);
                 my_prefetch_aligned<sizeof(my_end_record)>(&m_Ends[m_Vert[End(g)].record]);
             }
