@@ -2822,10 +2822,22 @@ int GkFlatQuadricRun::FoldsUnrefreshed(int f, int o, const GkVector3d& P, double
 {
     GkVector3d p[3];
     Corners(f, p);
-    double size = 0.0;
-    for (int i = 0; i < 3; ++i)
-        // Only compared and squared: -0 and +0 are alike, a NaN is kept either way.
-        size = std::max(size, std::max(std::fabs(p[i].x), std::max(std::fabs(p[i].y), std::fabs(p[i].z))));
+    // The largest size of the nine coordinates, two at a time. Only
+    // compared and squared: -0 and +0 are alike. The order in which they
+    // meet changes the outcome only where one is not a number, and such a
+    // face fails the test of its normal below whatever the size.
+    static_assert(sizeof(p) == 9 * sizeof(double), "nine packed coordinates");
+    typedef long long my_bits __attribute__((vector_size(16)));
+    const unsigned char* raw = reinterpret_cast<const unsigned char*>(p);
+    auto sizes = [raw](size_t k) {
+        my_pair x;
+        std::memcpy(&x, raw + k * sizeof x, sizeof x);
+        const my_bits magnitude = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
+        return (my_pair)((my_bits)x & magnitude);
+    };
+    auto larger = [](my_pair a, my_pair b) { return a < b ? b : a; };
+    const my_pair pairs = larger(larger(sizes(0), sizes(1)), larger(sizes(2), sizes(3)));
+    const double size = std::max(std::max(pairs[0], pairs[1]), std::fabs(p[2].z));
     const GkVector3d u = p[1] - p[0], w = p[2] - p[0], t = p[2] - p[1];
     const double uu = u.LengthSquared(), ww = w.LengthSquared(), tt = t.LengthSquared();
     const double shortest = std::min(uu, std::min(ww, tt));
