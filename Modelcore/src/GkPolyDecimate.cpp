@@ -2495,9 +2495,8 @@ bool GkFlatQuadricRun::Read()
     const unsigned long nf = faces.GetSize(), nv = vertices.GetSize();
     if (nf == 0 || 3 * nf > 2000000000UL || nv > 2000000000UL)
         return false;
-    m_FaceOf.resize(nf);
-    for (unsigned long f = 0; f < nf; ++f)
-        m_FaceOf[f] = faces[f];
+    // The walks below read a plain copy, whose entries are not checked.
+    m_FaceOf.assign(faces.GetDataArray(), faces.GetDataArray() + nf);
     // Each edge record is read while its face is: its number goes into its
     // scratch, its start and links into arrays, so that the walks below
     // follow the links through the arrays and reach other records only for
@@ -2520,17 +2519,17 @@ bool GkFlatQuadricRun::Read()
     const unsigned long kFaceAhead = 24;
     for (unsigned long f = 0; f < nf; ++f) {
         if (f + kFaceAhead < nf)
-            my_prefetch_record<sizeof(GkOwningTopology)>(faces[f + kFaceAhead]);
+            my_prefetch_record<sizeof(GkOwningTopology)>(m_FaceOf[f + kFaceAhead]);
         if (f + kFaceAhead / 2 < nf)
-            if (const GkTopology* loop = faces[f + kFaceAhead / 2]->GetList())
+            if (const GkTopology* loop = m_FaceOf[f + kFaceAhead / 2]->GetList())
                 my_prefetch_record<sizeof(GkPolyLoop)>(loop);
         if (f + kFaceAhead / 4 < nf) {
-            const GkTopology* loop = faces[f + kFaceAhead / 4]->GetList();
+            const GkTopology* loop = m_FaceOf[f + kFaceAhead / 4]->GetList();
             if (loop && my_is_exactly<GkPolyLoop>(loop))
                 if (const GkTopology* first = static_cast<const GkOwningTopology*>(loop)->GetList())
                     my_prefetch_record<3 * sizeof(GkPolyEdge)>(first);
         }
-        GkPolyFace* face = faces[f];
+        GkPolyFace* face = m_FaceOf[f];
         if (!my_is_exactly<GkPolyFace>(face) || face->GetSize() != 1)
             return restore();
         GkOwningTopology* loop = static_cast<GkOwningTopology*>(face->GetList());
@@ -2597,9 +2596,7 @@ bool GkFlatQuadricRun::Read()
         if (x.radNext < 0 || x.radPrev < 0 || x.nextV < 0 || x.prevV < 0)
             return restore();
     }
-    m_VertexOf.resize(nv);
-    for (unsigned long i = 0; i < nv; ++i)
-        m_VertexOf[i] = vertices[i];
+    m_VertexOf.assign(vertices.GetDataArray(), vertices.GetDataArray() + nv);
     m_Vert.resize(nv);
     m_HadEdges.assign(nv, 0);
     size_t placed = 0;
