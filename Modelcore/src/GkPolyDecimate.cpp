@@ -2120,6 +2120,9 @@ private:
     // their own children within the top five levels: a few kilobytes that
     // every take reads, which stay in the cache.
     static constexpr size_t kWarmLevels = 1 + 4 + 16 + 64;
+    // A heap of up to this many entries (a megabyte) stays in the caches
+    // between takes: its levels are not fetched ahead.
+    static constexpr size_t kWarmHeap = size_t(1) << 16;
     // The hole left by the head goes down to a leaf along the smaller
     // children, without asking at each level whether the last entry fits
     // there: it nearly always belongs near the bottom, where it then rises
@@ -2133,6 +2136,7 @@ private:
         const size_t n = m_lRanked;
         if (n == 0)
             return top;
+        const size_t cold = n > kWarmHeap ? kWarmLevels : n;
         size_t i = 0;
         for (;;) {
             const size_t first = 4 * i + 1;
@@ -2142,7 +2146,7 @@ private:
             // The next level's four lines are fetched while this one is
             // compared: which of them is needed is known only after; not
             // those of the top levels.
-            if (first >= kWarmLevels && 4 * first + 1 < n)
+            if (first >= cold && 4 * first + 1 < n)
                 for (size_t k = 0; k < 4; ++k)
                     __builtin_prefetch(heap + 4 * (first + k) + 1);
             if (first + 4 <= n) {
