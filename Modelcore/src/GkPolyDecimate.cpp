@@ -3089,9 +3089,6 @@ long GkFlatQuadricRun::Squeeze(int edge, my_ring* ring, int& squeezed)
         m_Ends.push_back(my_end_record{Q, P});
         m_Vert[survivor].p = P;
         auto visit = [&](int x) {
-            const int f = FaceOf(x);
-            if (m_State[f] != kDeleted)
-                m_State[f] = kWaiting;
             const int xa = m_Half[x].ring;
             if (xa < 0)
                 return;
@@ -3101,7 +3098,11 @@ long GkFlatQuadricRun::Squeeze(int edge, my_ring* ring, int& squeezed)
             m_ChangedEdges.push_back(x);
             m_ChangedRings.push_back(xa);
         };
+        // An edge and the one before it share their face.
         ForOutgoing(survivor, [&](int x) {
+            const int f = FaceOf(x);
+            if (m_State[f] != kDeleted)
+                m_State[f] = kWaiting;
             visit(x);
             visit(Prev(x));
         });
