@@ -2120,6 +2120,9 @@ private:
     // their own children within the top five levels: a few kilobytes that
     // every take reads, which stay in the cache.
     static constexpr size_t kWarmLevels = 1 + 4 + 16 + 64;
+    // A heap of up to this many entries (a megabyte) stays in the caches
+    // between takes: its levels are not fetched ahead.
+    static constexpr size_t kWarmHeap = size_t(1) << 16;
     // The hole left by the head goes down to a leaf along the smaller
     // children, without asking at each level whether the last entry fits
     // there: it nearly always belongs near the bottom, where it then rises
@@ -2133,6 +2136,7 @@ private:
         const size_t n = m_lRanked;
         if (n == 0)
             return top;
+        const size_t cold = n > kWarmHeap ? kWarmLevels : n;
         size_t i = 0;
         for (;;) {
             const size_t first = 4 * i + 1;
@@ -2142,7 +2146,7 @@ private:
             // The next level's four lines are fetched while this one is
             // compared: which of them is needed is known only after; not
             // those of the top levels.
-            if (first >= kWarmLevels && 4 * first + 1 < n)
+            if (first >= cold && 4 * first + 1 < n)
                 for (size_t k = 0; k < 4; ++k)
                     __builtin_prefetch(heap + 4 * (first + k) + 1);
             if (first + 4 <= n) {
@@ -2345,7 +2349,7 @@ private:
         }
     }
     long Cost(int h, int& ring, bool create);
-    void Resolve(my_ring& ring) const
+    __attribute__((always_inline)) void Resolve(my_ring& ring) const
     {
         if (ring.pending)
             Work(ring);
@@ -2369,8 +2373,11 @@ private:
     int FoldsUnrefreshed(int f, int o, const GkVector3d& P, double tol) const;
     // Whether v keeps a face in the collapse comes out of the same walk.
     bool Folds(int v, const GkVector3d& P, double tol, bool& keeps);
-    void FarSides(int v, const ShortList<int>& corners, ShortList<std::pair<int, int>>& sides) const;
-    bool BreaksLink(int s, int e);
+    void FarSides(const ShortList<int>& fan, const ShortList<int>& corners,
+                  ShortList<std::pair<int, int>>& sides) const;
+    // The fans' walks have found whether each end is open and the
+    // vertices next to both (m_Near).
+    bool BreaksLink(int s, int e, bool sOpen, bool eOpen);
     // Asked for every face around both ends of every collapse tried, where
     // a collapse nearly always removes two faces: those two are held in
     // plain members, which the compiler keeps in registers across the
@@ -2472,6 +2479,9 @@ private:
 
     // The collapse's working lists.
     ShortList<int> m_B, m_F;
+    ShortList<int> m_FromE, m_Near; // m_B's edges from e; the vertices next to both ends
+    ShortList<int> m_SidesAtS;      // the edges at s whose far sides join two vertices next to e
+    ShortList<int> m_Fan;            // e's edges, for the rare test that asks for them
     int m_lVanish[2] = {-1, -1}; // the first two of m_F, -1 for none
     std::vector<int> m_ChangedEdges, m_ChangedRings;
     // Per vertex, the count of link changes its OnBorder was worked out at,
@@ -2489,9 +2499,8 @@ bool GkFlatQuadricRun::Read()
     const unsigned long nf = faces.GetSize(), nv = vertices.GetSize();
     if (nf == 0 || 3 * nf > 2000000000UL || nv > 2000000000UL)
         return false;
-    m_FaceOf.resize(nf);
-    for (unsigned long f = 0; f < nf; ++f)
-        m_FaceOf[f] = faces[f];
+    // The walks below read a plain copy, whose entries are not checked.
+    m_FaceOf.assign(faces.GetDataArray(), faces.GetDataArray() + nf);
     // Each edge record is read while its face is: its number goes into its
     // scratch, its start and links into arrays, so that the walks below
     // follow the links through the arrays and reach other records only for
@@ -2514,17 +2523,17 @@ bool GkFlatQuadricRun::Read()
     const unsigned long kFaceAhead = 24;
     for (unsigned long f = 0; f < nf; ++f) {
         if (f + kFaceAhead < nf)
-            my_prefetch_record<sizeof(GkOwningTopology)>(faces[f + kFaceAhead]);
+            my_prefetch_record<sizeof(GkOwningTopology)>(m_FaceOf[f + kFaceAhead]);
         if (f + kFaceAhead / 2 < nf)
-            if (const GkTopology* loop = faces[f + kFaceAhead / 2]->GetList())
+            if (const GkTopology* loop = m_FaceOf[f + kFaceAhead / 2]->GetList())
                 my_prefetch_record<sizeof(GkPolyLoop)>(loop);
         if (f + kFaceAhead / 4 < nf) {
-            const GkTopology* loop = faces[f + kFaceAhead / 4]->GetList();
+            const GkTopology* loop = m_FaceOf[f + kFaceAhead / 4]->GetList();
             if (loop && my_is_exactly<GkPolyLoop>(loop))
                 if (const GkTopology* first = static_cast<const GkOwningTopology*>(loop)->GetList())
                     my_prefetch_record<3 * sizeof(GkPolyEdge)>(first);
         }
-        GkPolyFace* face = faces[f];
+        GkPolyFace* face = m_FaceOf[f];
         if (!my_is_exactly<GkPolyFace>(face) || face->GetSize() != 1)
             return restore();
         GkOwningTopology* loop = static_cast<GkOwningTopology*>(face->GetList());
@@ -2563,31 +2572,35 @@ bool GkFlatQuadricRun::Read()
     // A link's number is in the record it names, anywhere in the model, and
     // is checked against the list of records, anywhere in that: both are
     // fetched ahead, the list's entry once the record has come.
+    // An edge with one radial partner names it both ways: it is looked up
+    // once.
     const size_t kLinkAhead = 16;
     m_Half.resize(nh);
     for (size_t h = 0; h < nh; ++h) {
-        if (h + kLinkAhead < nh)
-            for (GkPolyEdge* link : linksOf[h + kLinkAhead])
-                if (link)
-                    __builtin_prefetch(my_edge_links::ScratchAt(link));
-        if (h + kLinkAhead / 2 < nh)
-            for (GkPolyEdge* link : linksOf[h + kLinkAhead / 2])
-                if (link && (size_t)(unsigned)link->GetScratch() < nh)
-                    __builtin_prefetch(&m_EdgeOf[(unsigned)link->GetScratch()]);
+        if (h + kLinkAhead < nh) {
+            const std::array<GkPolyEdge*, 4>& ahead = linksOf[h + kLinkAhead];
+            for (int k = 0; k < 4; ++k)
+                if (ahead[k] && (k != 1 || ahead[1] != ahead[0]))
+                    __builtin_prefetch(my_edge_links::ScratchAt(ahead[k]));
+        }
+        if (h + kLinkAhead / 2 < nh) {
+            const std::array<GkPolyEdge*, 4>& ahead = linksOf[h + kLinkAhead / 2];
+            for (int k = 0; k < 4; ++k)
+                if (ahead[k] && (k != 1 || ahead[1] != ahead[0]) && (size_t)(unsigned)ahead[k]->GetScratch() < nh)
+                    __builtin_prefetch(&m_EdgeOf[(unsigned)ahead[k]->GetScratch()]);
+        }
         const std::array<GkPolyEdge*, 4>& links = linksOf[h];
         Half& x = m_Half[h];
         x.v = -1;
         x.ring = -1;
         x.radNext = index(links[0]);
-        x.radPrev = index(links[1]);
+        x.radPrev = links[1] == links[0] ? x.radNext : index(links[1]);
         x.nextV = index(links[2]);
         x.prevV = index(links[3]);
         if (x.radNext < 0 || x.radPrev < 0 || x.nextV < 0 || x.prevV < 0)
             return restore();
     }
-    m_VertexOf.resize(nv);
-    for (unsigned long i = 0; i < nv; ++i)
-        m_VertexOf[i] = vertices[i];
+    m_VertexOf.assign(vertices.GetDataArray(), vertices.GetDataArray() + nv);
     m_Vert.resize(nv);
     m_HadEdges.assign(nv, 0);
     size_t placed = 0;
@@ -2661,13 +2674,16 @@ inline __attribute__((always_inline)) long GkFlatQuadricRun::Cost(int h, int& ri
             GK_DECIMATE_REPORT(1001);
             return 1001;
         }
+        // The record is written once, whole; the fields below take their
+        // values from the ends.
         ring = (int)m_Rings.size();
-        m_Rings.push_back(my_ring());
-        m_Rings[ring].error = 0.0;
-        m_Rings[ring].point = GkVector3d(0, 0, 0);
-        m_Rings[ring].sortIndex = 0;
-        m_Rings[ring].user = -1;
-        Attach(h, ring);
+        my_ring made;
+        made.error = 0.0;
+        made.point = GkVector3d(0, 0, 0);
+        made.sortIndex = 0;
+        made.user = h;
+        m_Rings.push_back(made);
+        m_Half[h].ring = ring;
     }
     unsigned char held = 0;
     // Held borders are the rarer run: the costing's registers are laid out
@@ -2807,10 +2823,22 @@ int GkFlatQuadricRun::FoldsUnrefreshed(int f, int o, const GkVector3d& P, double
 {
     GkVector3d p[3];
     Corners(f, p);
-    double size = 0.0;
-    for (int i = 0; i < 3; ++i)
-        // Only compared and squared: -0 and +0 are alike, a NaN is kept either way.
-        size = std::max(size, std::max(std::fabs(p[i].x), std::max(std::fabs(p[i].y), std::fabs(p[i].z))));
+    // The largest size of the nine coordinates, two at a time. Only
+    // compared and squared: -0 and +0 are alike. The order in which they
+    // meet changes the outcome only where one is not a number, and such a
+    // face fails the test of its normal below whatever the size.
+    static_assert(sizeof(p) == 9 * sizeof(double), "nine packed coordinates");
+    typedef long long my_bits __attribute__((vector_size(16)));
+    const unsigned char* raw = reinterpret_cast<const unsigned char*>(p);
+    auto sizes = [raw](size_t k) {
+        my_pair x;
+        std::memcpy(&x, raw + k * sizeof x, sizeof x);
+        const my_bits magnitude = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
+        return (my_pair)((my_bits)x & magnitude);
+    };
+    auto larger = [](my_pair a, my_pair b) { return a < b ? b : a; };
+    const my_pair pairs = larger(larger(sizes(0), sizes(1)), larger(sizes(2), sizes(3)));
+    const double size = std::max(std::max(pairs[0], pairs[1]), std::fabs(p[2].z));
     const GkVector3d u = p[1] - p[0], w = p[2] - p[0], t = p[2] - p[1];
     const double uu = u.LengthSquared(), ww = w.LengthSquared(), tt = t.LengthSquared();
     const double shortest = std::min(uu, std::min(ww, tt));
@@ -2859,8 +2887,10 @@ bool GkFlatQuadricRun::Folds(int v, const GkVector3d& P, double tol, bool& keeps
     return false;
 }
 
-// The far sides with both ends among the given corners.
-void GkFlatQuadricRun::FarSides(int v, const ShortList<int>& corners, ShortList<std::pair<int, int>>& sides) const
+// The far sides with both ends among the given corners, of the faces of
+// the given edges that stay.
+void GkFlatQuadricRun::FarSides(const ShortList<int>& fan, const ShortList<int>& corners,
+                                ShortList<std::pair<int, int>>& sides) const
 {
     auto among = [&corners](int c) {
         for (size_t i = 0; i < corners.size(); ++i)
@@ -2869,34 +2899,20 @@ void GkFlatQuadricRun::FarSides(int v, const ShortList<int>& corners, ShortList<
         return false;
     };
     sides.clear();
-    ForOutgoing(v, [&](int x) {
+    for (size_t i = 0; i < fan.size(); ++i) {
+        const int x = fan[i];
         if (Vanishes(FaceOf(x)))
-            return;
+            continue;
         const int o = Next(x);
         const int a = m_Half[o].v, b = End(o);
         if (!among(a) || !among(b))
-            return;
+            continue;
         sides.push_back(a < b ? std::make_pair(a, b) : std::make_pair(b, a));
-    });
+    }
 }
 
-bool GkFlatQuadricRun::BreaksLink(int s, int e)
+bool GkFlatQuadricRun::BreaksLink(int s, int e, bool sOpen, bool eOpen)
 {
-    // The vertices next to e are stamped, so that each one next to s is
-    // looked up once instead of against every one next to e.
-    if (++m_lStamp == 0) {
-        std::fill(m_Mark.begin(), m_Mark.end(), 0u);
-        m_lStamp = 1;
-    }
-    const unsigned stamp = m_lStamp;
-    bool eOpen = false;
-    ForOutgoing(e, [&](int x) {
-        m_Mark[End(x)] = stamp;
-        eOpen = eOpen || Lamina(x);
-        const int p = Prev(x);
-        m_Mark[m_Half[p].v] = stamp;
-        eOpen = eOpen || Lamina(p);
-    });
     ShortList<int> corners;
     bool lamina = false;
     for (size_t i = 0; i < m_B.size(); ++i)
@@ -2909,33 +2925,23 @@ bool GkFlatQuadricRun::BreaksLink(int s, int e)
                 corners.push_back(v);
         }
     }
-    // Each vertex next to s is looked up as the walk meets it, instead of
-    // being listed first: both ways out of the test below give the same
-    // answer, so it does not matter which is found first.
-    bool sOpen = false, shared = false;
-    auto look = [&](int v) {
-        if (!shared && m_Mark[v] == stamp && v != s && v != e &&
-            std::find(corners.begin(), corners.end(), v) == corners.end())
-            shared = true;
-    };
-    ForOutgoing(s, [&](int x) {
-        look(End(x));
-        sOpen = sOpen || Lamina(x);
-        const int p = Prev(x);
-        look(m_Half[p].v);
-        sOpen = sOpen || Lamina(p);
-    });
+    bool shared = false;
+    for (size_t i = 0; i < m_Near.size() && !shared; ++i)
+        shared = std::find(corners.begin(), corners.end(), m_Near[i]) == corners.end();
     if ((sOpen && eOpen && !lamina) || shared)
         return true;
     ShortList<std::pair<int, int>> ss, se;
     // Both ends of a far side are next to its vertex, so a side at both s
     // and e has both ends next to both, and each such vertex that is not a
     // far corner of a vanishing face has failed the test above: only sides
-    // between those corners can be shared.
-    FarSides(s, corners, ss);
+    // between those corners can be shared. At s those are among the faces
+    // the walk kept, in the order of the fan.
+    FarSides(m_SidesAtS, corners, ss);
     if (ss.size() == 0)
         return false;
-    FarSides(e, corners, se);
+    m_Fan.clear();
+    ForOutgoing(e, [&](int x) { m_Fan.push_back(x); });
+    FarSides(m_Fan, corners, se);
     return my_share(ss, se, [](const std::pair<int, int>&) { return true; });
 }
 
@@ -2956,12 +2962,53 @@ long GkFlatQuadricRun::Squeeze(int edge, my_ring* ring, int& squeezed)
     }
     m_B.clear();
     m_F.clear();
-    const int ends[2] = {s, e};
-    for (int k = 0; k < 2; ++k)
-        ForOutgoing(ends[k], [&](int x) {
-            if (End(x) == ends[1 - k])
-                m_B.push_back(x);
-        });
+    // The walks that find the edges between s and e also gather what the
+    // link test asks of the two fans: the vertices next to e are stamped,
+    // and those next to s found stamped are kept, so that each is looked
+    // up once instead of against every one next to e. A stamp left by a
+    // test that stopped earlier never equals a later one.
+    if (++m_lStamp == 0) {
+        std::fill(m_Mark.begin(), m_Mark.end(), 0u);
+        m_lStamp = 1;
+    }
+    const unsigned stamp = m_lStamp;
+    m_FromE.clear();
+    m_Near.clear();
+    bool sOpen = false, eOpen = false;
+    ForOutgoing(e, [&](int x) {
+        const int w = End(x);
+        if (w == s)
+            m_FromE.push_back(x);
+        m_Mark[w] = stamp;
+        eOpen = eOpen || Lamina(x);
+        const int p = Prev(x);
+        m_Mark[m_Half[p].v] = stamp;
+        eOpen = eOpen || Lamina(p);
+    });
+    auto near = [&](int v) {
+        if (m_Mark[v] == stamp && v != s && v != e)
+            m_Near.push_back(v);
+    };
+    // The far side of each face at s runs from End(x) to the start of
+    // Prev(x): a face whose far side has both ends next to e is kept for
+    // the test of sides at both ends, as only its far side can join two
+    // far corners of the vanishing faces, which are all next to e.
+    m_SidesAtS.clear();
+    ForOutgoing(s, [&](int x) {
+        const int w = End(x);
+        if (w == e)
+            m_B.push_back(x);
+        near(w);
+        sOpen = sOpen || Lamina(x);
+        const int p = Prev(x);
+        const int u = m_Half[p].v;
+        near(u);
+        sOpen = sOpen || Lamina(p);
+        if (m_Mark[w] == stamp && m_Mark[u] == stamp)
+            m_SidesAtS.push_back(x);
+    });
+    for (size_t i = 0; i < m_FromE.size(); ++i)
+        m_B.push_back(m_FromE[i]);
     m_lVanish[0] = m_lVanish[1] = -1;
     for (size_t i = 0; i < m_B.size(); ++i)
         if (!Vanishes(FaceOf(m_B[i]))) {
@@ -2974,7 +3021,7 @@ long GkFlatQuadricRun::Squeeze(int edge, my_ring* ring, int& squeezed)
     bool sKeeps = false, eKeeps = false;
     if (Folds(s, P, tol, sKeeps) || Folds(e, P, tol, eKeeps))
         return 1000;
-    if (BreaksLink(s, e))
+    if (BreaksLink(s, e, sOpen, eOpen))
         return 1000;
     LinksChange();
 
@@ -3042,9 +3089,6 @@ long GkFlatQuadricRun::Squeeze(int edge, my_ring* ring, int& squeezed)
         m_Ends.push_back(my_end_record{Q, P});
         m_Vert[survivor].p = P;
         auto visit = [&](int x) {
-            const int f = FaceOf(x);
-            if (m_State[f] != kDeleted)
-                m_State[f] = kWaiting;
             const int xa = m_Half[x].ring;
             if (xa < 0)
                 return;
@@ -3054,7 +3098,11 @@ long GkFlatQuadricRun::Squeeze(int edge, my_ring* ring, int& squeezed)
             m_ChangedEdges.push_back(x);
             m_ChangedRings.push_back(xa);
         };
+        // An edge and the one before it share their face.
         ForOutgoing(survivor, [&](int x) {
+            const int f = FaceOf(x);
+            if (m_State[f] != kDeleted)
+                m_State[f] = kWaiting;
             visit(x);
             visit(Prev(x));
         });
@@ -3140,6 +3188,18 @@ long GkFlatQuadricRun::Collapse()
     GkExtent1d range;
     // A ring's cost reads its radial neighbour and its ends' records, all
     // anywhere in their arrays: fetched in two stages ahead.
+    // Rings are made here only, each on the first of its edges in order:
+    // an edge with one radial partner has its ring already exactly when
+    // the partner comes first, which the numbers tell without a walk.
+    // Longer radial rings are looked through.
+    auto made = [this](int h) {
+        const Half& x = m_Half[h];
+        if (x.radNext == h)
+            return false;
+        if (x.radNext == x.radPrev && m_Half[x.radNext].radNext == h)
+            return x.radNext < h;
+        return FindRing(h) >= 0;
+    };
     for (int h = 0; h < nh; ++h) {
         if (h + 2 * kAhead < nh) {
             const Half& x = m_Half[h + 2 * kAhead];
@@ -3147,14 +3207,16 @@ long GkFlatQuadricRun::Collapse()
             __builtin_prefetch(&m_Vert[x.v]);
             __builtin_prefetch(&m_Vert[m_Half[Next(h + 2 * kAhead)].v]);
         }
+        // Fetched for an edge whose partner comes later (a guess for longer
+        // radial rings, which only costs time).
         if (h + kAhead < nh) {
             const int g = h + kAhead;
-            if (m_Half[g].ring < 0 && m_Half[m_Half[g].radNext].ring < 0) {
+            if (m_Half[g].radNext >= g) {
                 my_prefetch_aligned<sizeof(my_end_record)>(&m_Ends[m_Vert[m_Half[g].v].record]);
                 my_prefetch_aligned<sizeof(my_end_record)>(&m_Ends[m_Vert[End(g)].record]);
             }
         }
-        if (FindRing(h) >= 0)
+        if (made(h))
             continue;
         // No ring yet: Cost makes one without looking again.
         int ring = -1;
@@ -3240,22 +3302,34 @@ long GkFlatQuadricRun::Collapse()
         // as each stage reads what the one before fetched. Only time
         // depends on it: a record moved in the batch meanwhile is fetched
         // for nothing.
+        // Many records of a batch have lost their edges to earlier
+        // collapses: the walks are kept for the records that still have
+        // one, and step only as one of those is made.
         auto userAt = [&batch](unsigned long j) { return j < batch.size() && batch[j] ? batch[j]->user : -1; };
+        unsigned long ahead = 0;
+        auto startNext = [&](FanWalk& walk) {
+            while (ahead < batch.size() && userAt(ahead) < 0)
+                ++ahead;
+            StartFans(userAt(ahead), walk);
+            ++ahead;
+        };
         FanWalk walks[kFanSteps];
         for (unsigned long j = 0; j < kFanSteps; ++j)
-            StartFans(userAt(j), walks[j]);
+            startNext(walks[j]);
+        unsigned long slot = 0;
         for (unsigned long i = 0; i < batch.size(); ++i) {
-            int u;
-            if ((u = userAt(i + kFanSteps + 2)) >= 0)
-                __builtin_prefetch(&m_Half[u]);
-            if ((u = userAt(i + kFanSteps + 1)) >= 0)
-                PrefetchEnds(u);
-            for (unsigned long d = 1; d < kFanSteps; ++d)
-                StepFans(walks[(i + d) % kFanSteps]);
-            StartFans(userAt(i + kFanSteps), walks[i % kFanSteps]);
             my_ring* A = batch[i];
             if (!A || A->user < 0)
                 continue;
+            int u;
+            if ((u = userAt(ahead + 1)) >= 0)
+                __builtin_prefetch(&m_Half[u]);
+            if ((u = userAt(ahead)) >= 0)
+                PrefetchEnds(u);
+            for (unsigned long d = 1; d < kFanSteps; ++d)
+                StepFans(walks[(slot + d) % kFanSteps]);
+            startNext(walks[slot]);
+            slot = (slot + 1) % kFanSteps;
             if ((m_dRatio != 0.0 && m_lCounted && (double)collapses / (double)m_lCounted >= m_dRatio) ||
                 (m_bLengthCost && A->error > m_dMaximumError)) {
                 stopped = m_dRatio != 0.0 && m_lCounted && (double)collapses / (double)m_lCounted >= m_dRatio;
