@@ -2,6 +2,8 @@
 
 #include "GkBrep.h"
 #include "GkBrepOps.h"
+#include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
 #include "GkLoopuseInternal.h"
 #include "GkCEdge.h"
 #include "GkCFace.h"
@@ -14,6 +16,7 @@
 #include "GkFaceuse.h"
 #include "GkLoopuse.h"
 #include "GkObjDelete.h"
+#include "GkPlane.h"
 #include "GkPoly.h"
 #include "GkSAGObject.h"
 #include "GkSurface.h"
@@ -22,8 +25,10 @@
 #include "GkVertex.h"
 #include "GkVertexuse.h"
 #include "gkos_error.h"
+#include "my_nurbs.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -212,6 +217,235 @@ int my_same_bits(const GkExtent3d& a, const GkExtent3d& b)
     return std::memcmp(one, two, sizeof one) == 0;
 }
 
+// Set to 1 to have every kept curve box measured again and compared bit for
+// bit with the measuring it stands for.
+#ifndef GK_BREPCACHE_CHECK_KEPT_BOXES
+#define GK_BREPCACHE_CHECK_KEPT_BOXES 0
+#endif
+
+// The record of a plain B-spline curve as stored, without the building of a
+// missing one that GetQdNurbPointer would start (and report).
+struct GkRawCurveRecord : GkBSplineCurve {
+    static const qd_curve* Of(const GkBSplineCurve& curve)
+    {
+        qd_curve* (GkBSplineCurve::*raw)() const = &GkRawCurveRecord::my_RawNurb;
+        return (curve.*raw)();
+    }
+};
+
+// The record of a plain B-spline surface as stored, without the building of a
+// due one that GetQdNurbPointer or EnsureNet would start.
+struct GkRawSurfaceRecord : GkBSplineSurface {
+    static const qd_surface* Of(const GkBSplineSurface& surface)
+    {
+        void* GkBSplineSurface::*raw = &GkRawSurfaceRecord::m_pRecord;
+        return static_cast<const qd_surface*>(surface.*raw);
+    }
+};
+
+// Boxes that earlier builds of a B-rep merged piece by piece measured, by the
+// element measured, each with all that its measuring read. Every build
+// measures mostly the same geometry again; a box is taken again only when all
+// it was made from is the same to the bit, so geometry edited in between, in
+// whatever way, is measured anew.
+template <class Element> class GkKeptBoxes {
+public:
+    struct Kept {
+        long shape[3] = {0, 0, 0};   // sizes, degree
+        uint64_t range[2] = {0, 0}; // a curve's interval, as bits
+        std::vector<double> numbers; // knots and control points
+        GkExtent3d box;
+    };
+
+    // The box kept for the element, else none.
+    Kept* Find(const Element* element)
+    {
+        if (m_places.empty())
+            return nullptr;
+        for (std::size_t at = Hash(element);; at = (at + 1) & (m_places.size() - 1)) {
+            if (m_places[at].first == element)
+                return &m_kept[m_places[at].second];
+            if (!m_places[at].first)
+                return nullptr;
+        }
+    }
+    // The element's box to keep, old or new.
+    Kept& Make(const Element* element)
+    {
+        if (Kept* old = Find(element))
+            return *old;
+        if (2 * (m_kept.size() + 1) > m_places.size()) {
+            std::vector<std::pair<const Element*, std::size_t>> old;
+            old.swap(m_places);
+            m_places.assign(old.empty() ? 1024 : 2 * old.size(), std::pair<const Element*, std::size_t>(nullptr, 0));
+            for (auto const& place : old)
+                if (place.first)
+                    Place(place.first, place.second);
+        }
+        m_kept.emplace_back();
+        Place(element, m_kept.size() - 1);
+        return m_kept.back();
+    }
+
+private:
+    std::size_t Hash(const Element* element) const
+    {
+        uint64_t const h = (uint64_t)(uintptr_t)element * 0x9E3779B97F4A7C15ull;
+        return (std::size_t)(h >> 32) & (m_places.size() - 1);
+    }
+    void Place(const Element* element, std::size_t index)
+    {
+        std::size_t at = Hash(element);
+        while (m_places[at].first)
+            at = (at + 1) & (m_places.size() - 1);
+        m_places[at] = std::make_pair(element, index);
+    }
+
+    // The kept boxes, and where each element's stands among them: a table of
+    // twice as many places as elements or more, found from the address.
+    std::vector<Kept> m_kept;
+    std::vector<std::pair<const Element*, std::size_t>> m_places;
+};
+
+static_assert(sizeof(qd_cpoint) == 4 * sizeof(double), "a control point is four numbers");
+
+uint64_t my_bits(double x)
+{
+    uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+// The boxes of plain B-spline edge curves, by edge (the pieces of a split
+// edge share its curve over intervals of their own). Such a curve without a
+// span cache is boxed from its record (degree, knots, control points) over
+// the interval alone.
+//
+// What a measuring does besides its box is not repeated: the point
+// evaluations of a straight span advance the evaluation count and the escape
+// polls. The count is a statistic; a poll only asks the host whether to
+// abandon the operation. Neither enters any result.
+class GkCurveBoxMemo {
+public:
+    // The record of a plain B-spline curve whose box is its record's, else
+    // none: another kind of curve, a curve without a whole record, or one
+    // whose span cache would answer (its box is then that cache's).
+    static const qd_curve* Measurable(const GkCurve& curve)
+    {
+        // The one type record of the class, by address: a curve whose record
+        // is found elsewhere is only measured, never kept.
+        if (&typeid(curve) != &typeid(GkBSplineCurve))
+            return nullptr;
+        const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(curve);
+        const qd_curve* c = GkRawCurveRecord::Of(spline);
+        if (!c || !c->polygon || !c->knotvector || !c->polygon->points || !c->knotvector->knots ||
+            c->polygon->last < 0 || c->knotvector->last < 0)
+            return nullptr;
+        if (!spline.IsNurbBorrowed()) {
+            GkCacheObj* held = GkCacheMgr::GetObjectCache(GK_CACHE_CURVE, &curve);
+            if (held && held->IsKindOf(14100))
+                return nullptr;
+        }
+        return c;
+    }
+
+    // The box kept for the edge when its curve was measured over the
+    // interval from the record as it is now.
+    int Find(const GkEdge* edge, const qd_curve* c, const GkExtent1d& interval, GkExtent3d& box)
+    {
+        Kept const* k = m_boxes.Find(edge);
+        if (!k || k->shape[0] != c->degree || k->shape[1] != c->polygon->last || k->shape[2] != c->knotvector->last ||
+            k->range[0] != my_bits(interval.GetMin()) || k->range[1] != my_bits(interval.GetMax()))
+            return 0;
+        std::size_t const knots = (std::size_t)c->knotvector->last + 1;
+        std::size_t const points = (std::size_t)c->polygon->last + 1;
+        if (std::memcmp(k->numbers.data(), c->knotvector->knots, knots * sizeof(double)) != 0 ||
+            std::memcmp(k->numbers.data() + knots, c->polygon->points, points * sizeof(qd_cpoint)) != 0)
+            return 0;
+        box = k->box;
+        return 1;
+    }
+
+    // Keeps the box of the edge's curve measured over the interval from the
+    // record.
+    void Keep(const GkEdge* edge, const qd_curve* c, const GkExtent1d& interval, const GkExtent3d& box)
+    {
+        Kept& k = m_boxes.Make(edge);
+        k.shape[0] = c->degree;
+        k.shape[1] = c->polygon->last;
+        k.shape[2] = c->knotvector->last;
+        k.range[0] = my_bits(interval.GetMin());
+        k.range[1] = my_bits(interval.GetMax());
+        std::size_t const knots = (std::size_t)c->knotvector->last + 1;
+        std::size_t const points = (std::size_t)c->polygon->last + 1;
+        k.numbers.resize(knots + 4 * points);
+        std::memcpy(k.numbers.data(), c->knotvector->knots, knots * sizeof(double));
+        std::memcpy(static_cast<void*>(k.numbers.data() + knots), c->polygon->points, points * sizeof(qd_cpoint));
+        k.box = box;
+    }
+
+private:
+    using Kept = GkKeptBoxes<GkEdge>::Kept;
+    GkKeptBoxes<GkEdge> m_boxes;
+};
+
+// The boxes of the B-spline surfaces and planes of composite faces, by face.
+// The box alone of such a surface with its net built is that of its control
+// points, whatever the domain (a plane is boxed as the B-spline surface it
+// derives from).
+class GkSurfaceBoxMemo {
+public:
+    // The record of a plain B-spline surface or plane with its net and knots
+    // built, else none (its measuring then builds or reports).
+    static const qd_surface* Measurable(const GkSurface& surface)
+    {
+        if (&typeid(surface) != &typeid(GkBSplineSurface) && &typeid(surface) != &typeid(GkPlane))
+            return nullptr;
+        const qd_surface* s = GkRawSurfaceRecord::Of(static_cast<const GkBSplineSurface&>(surface));
+        if (!s || !s->net || !s->net->rows || s->net->last_u < 0 || s->net->last_v < 0 || !s->knotvector_u ||
+            !s->knotvector_v || !s->knotvector_u->knots || !s->knotvector_v->knots || s->knotvector_u->last < 0 ||
+            s->knotvector_v->last < 0)
+            return nullptr;
+        for (long i = 0; i <= s->net->last_u; ++i)
+            if (!s->net->rows[i])
+                return nullptr;
+        return s;
+    }
+
+    // The box kept for the face when its surface was measured from the net
+    // as it is now.
+    int Find(const GkFace* face, const qd_surface* s, GkExtent3d& box)
+    {
+        Kept const* k = m_boxes.Find(face);
+        if (!k || k->shape[0] != s->net->last_u || k->shape[1] != s->net->last_v)
+            return 0;
+        std::size_t const row = (std::size_t)s->net->last_v + 1;
+        for (long i = 0; i <= s->net->last_u; ++i)
+            if (std::memcmp(k->numbers.data() + 4 * row * (std::size_t)i, s->net->rows[i], row * sizeof(qd_cpoint)) != 0)
+                return 0;
+        box = k->box;
+        return 1;
+    }
+
+    // Keeps the box of the face's surface measured from the net.
+    void Keep(const GkFace* face, const qd_surface* s, const GkExtent3d& box)
+    {
+        Kept& k = m_boxes.Make(face);
+        k.shape[0] = s->net->last_u;
+        k.shape[1] = s->net->last_v;
+        std::size_t const row = (std::size_t)s->net->last_v + 1;
+        k.numbers.resize(4 * row * ((std::size_t)s->net->last_u + 1));
+        for (long i = 0; i <= s->net->last_u; ++i)
+            std::memcpy(static_cast<void*>(k.numbers.data() + 4 * row * (std::size_t)i), s->net->rows[i],
+                        row * sizeof(qd_cpoint));
+        k.box = box;
+    }
+
+private:
+    using Kept = GkKeptBoxes<GkFace>::Kept;
+    GkKeptBoxes<GkFace> m_boxes;
+};
+
 } // namespace
 
 struct GkBrepTreeReuse::State {
@@ -235,6 +469,9 @@ struct GkBrepTreeReuse::State {
     // rebuilt thousands of times otherwise takes and gives back large
     // blocks at every build.
     GkFiledSequence spare[3];
+    // The edge curve and composite face surface boxes of the builds so far.
+    GkCurveBoxMemo curveBoxes;
+    GkSurfaceBoxMemo surfaceBoxes;
 
     void Spare(int k, GkFiledSequence& done)
     {
@@ -633,13 +870,59 @@ int my_face_box_from_edges(const GkFace& face, const GkEdgeSlots& slots, const s
     return 1;
 }
 
+// The box of an edge's curve over the edge's interval, as the curve measures
+// it: kept from an earlier build when all it was made from is unchanged.
+long my_measure_curve(const GkEdge& edge, const GkCurve& curve, GkCurveBoxMemo* memo, GkExtent3d& box)
+{
+    GkExtent1d const interval = edge.GetInterval();
+    const qd_curve* record = memo ? GkCurveBoxMemo::Measurable(curve) : nullptr;
+    if (record && memo->Find(&edge, record, interval, box)) {
+#if GK_BREPCACHE_CHECK_KEPT_BOXES
+        GkExtent3d fresh;
+        if (curve.CalculateBoundingBox(interval, &fresh, nullptr) != 1000 ||
+            std::memcmp(&fresh, &box, sizeof fresh) != 0) {
+            std::fprintf(stderr, "GkBrepCache: a kept curve box differs from its measuring\n");
+            std::abort();
+        }
+#endif
+        return 1000;
+    }
+    long const status = curve.CalculateBoundingBox(interval, &box, nullptr);
+    if (status == 1000 && record)
+        memo->Keep(&edge, record, interval, box);
+    return status;
+}
+
+// The box of a composite face's surface over the face's domain, as the
+// surface measures it: kept from an earlier build when all it was made from is
+// unchanged.
+long my_measure_surface(const GkFace& face, const GkSurface& surface, GkSurfaceBoxMemo* memo, GkExtent3d& box)
+{
+    const qd_surface* record = memo ? GkSurfaceBoxMemo::Measurable(surface) : nullptr;
+    if (record && memo->Find(&face, record, box)) {
+#if GK_BREPCACHE_CHECK_KEPT_BOXES
+        GkExtent3d fresh;
+        if (surface.CalculateBoundingBox(face.GetUVDomain(), &fresh, nullptr, nullptr) != 1000 ||
+            std::memcmp(&fresh, &box, sizeof fresh) != 0) {
+            std::fprintf(stderr, "GkBrepCache: a kept surface box differs from its measuring\n");
+            std::abort();
+        }
+#endif
+        return 1000;
+    }
+    long const status = surface.CalculateBoundingBox(face.GetUVDomain(), &box, nullptr, nullptr);
+    if (status == 1000 && record)
+        memo->Keep(&face, record, box);
+    return status;
+}
+
 // The B-rep's box exactly as GkBrep::CalculateBoundingBox with the quick
 // option 0 makes it (vertex points, then the curve of every edge over its
 // interval, then every face), keeping the element lists and the edge and face
 // boxes for the filing. An edge without curve keeps an empty box.
 long my_measure_brep(const GkBrep& brep, GkElementList<GkVertex>& vertices, GkElementList<GkEdge>& edges,
                      std::vector<GkExtent3d>& edgeBoxes, GkElementList<GkFace>& faces,
-                     std::vector<GkExtent3d>& faceBoxes, GkExtent3d& box)
+                     std::vector<GkExtent3d>& faceBoxes, GkExtent3d& box, GkCurveBoxMemo* memo)
 {
     long status;
     if ((status = vertices.Read(brep.GetVertexList())) != 1000 || (status = edges.Read(brep.GetEdgeList())) != 1000 ||
@@ -659,7 +942,7 @@ long my_measure_brep(const GkBrep& brep, GkElementList<GkVertex>& vertices, GkEl
         GkExtent3d piece;
         GkCurve* curve = edges[i]->GetCurve();
         if (curve) {
-            if ((status = curve->CalculateBoundingBox(edges[i]->GetInterval(), &piece, nullptr)) != 1000)
+            if ((status = my_measure_curve(*edges[i], *curve, memo, piece)) != 1000)
                 return status;
             my_unite(result, piece);
         }
@@ -763,8 +1046,11 @@ long GkBrepCache::BuildTrees()
     GkElementList<GkFace> faces;
     std::vector<GkExtent3d> edgeBoxes;
     std::vector<GkExtent3d> faceBoxes;
+    // Under a reuse scope, the curve boxes of the builds before this one.
+    GkBrepTreeReuse::State* const measured = m_pBrep ? my_reuse_for(m_pBrep) : nullptr;
+    GkCurveBoxMemo* const curveBoxes = measured ? &measured->curveBoxes : nullptr;
     if (m_pBrep) {
-        status = my_measure_brep(*m_pBrep, vertices, edges, edgeBoxes, faces, faceBoxes, box);
+        status = my_measure_brep(*m_pBrep, vertices, edges, edgeBoxes, faces, faceBoxes, box, curveBoxes);
         if (status != 1000) {
             GK_REPORT(status);
             return status;
@@ -881,7 +1167,7 @@ long GkBrepCache::BuildTrees()
             GkExtent3d one;
             if (i < numEdges) {
                 one = edgeBoxes[i];
-            } else if ((status = curve->CalculateBoundingBox(edge->GetInterval(), &one, nullptr)) != 1000) {
+            } else if ((status = my_measure_curve(*edge, *curve, curveBoxes, one)) != 1000) {
                 GK_REPORT(status);
                 return status;
             }
@@ -909,7 +1195,8 @@ long GkBrepCache::BuildTrees()
             if (!surface)
                 continue;
             GkExtent3d one;
-            if ((status = surface->CalculateBoundingBox(cfaces[i]->GetUVDomain(), &one, nullptr, nullptr)) != 1000) {
+            if ((status = my_measure_surface(*cfaces[i], *surface, measured ? &measured->surfaceBoxes : nullptr, one)) !=
+                1000) {
                 GK_REPORT(status);
                 return status;
             }

@@ -1,6 +1,7 @@
 // The B-rep cache of a B-rep: elements enter through their geometry, so a
 // curve shared by several edges is filed once, through its composite.
 
+#include "GkBSplineCurve.h"
 #include "GkBrep.h"
 #include "GkBrepCache.h"
 #include "GkCEdge.h"
@@ -14,6 +15,7 @@
 #include "GkTree.h"
 #include "GkVertex.h"
 #include "support/GkSolidFixtures.h"
+#include "support/MyNurbsCurveFixtures.h"
 #include "support/GkTestSupport.h"
 #include "support/GkTopoBuilder.h"
 
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -443,6 +446,103 @@ TEST_F(GkBrepCacheSolid, AnInnerReuseScopeHidesTheOuterOne)
     ASSERT_EQ(1000, fresh.BuildTrees());
     EXPECT_EQ(Shape(fresh.GetVertexTree()), rebuilt);
     delete other;
+}
+
+// Under a reuse scope a build keeps the boxes of B-spline edge curves for the
+// next, each with the record and interval it was measured from. Whatever
+// happened to a curve in between, even an edit of its record in place that
+// told nobody, the rebuilt cache holds the boxes a build without the scope
+// measures, bit for bit.
+TEST_F(GkBrepCacheSolid, CurveBoxesKeptUnderAReuseScopeFollowTheirCurves)
+{
+    using nurbs_fixtures::Clamped;
+    using nurbs_fixtures::P3;
+    struct Case {
+        const char* name;
+        int change; // 0 none, 1 a control point moved, 2 a knot moved, 3 an interval narrowed, 4 a span cache
+        bool boxMoves;
+    } const cases[] = {
+        {"nothing changed", 0, false},
+        {"control point moved in place", 1, true},
+        {"knot moved in place", 2, true},
+        {"interval narrowed", 3, true},
+        {"span cache made", 4, true},
+    };
+    auto bits = [](const GkExtent3d& box) {
+        std::vector<uint64_t> out(6);
+        double const v[6] = {box.m_vMin.x, box.m_vMin.y, box.m_vMin.z, box.m_vMax.x, box.m_vMax.y, box.m_vMax.z};
+        std::memcpy(out.data(), v, sizeof v);
+        return out;
+    };
+    for (const Case& k : cases) {
+        delete brep;
+        brep = new (ctx) GkBrep;
+        // A cubic of three spans, and a straight span boxed from its points
+        // at the interval's ends.
+        std::vector<qd_cpoint> const wavy = {P3(0, 0, 0), P3(1, 2, 0), P3(2, -1, 1), P3(3, 3, 1), P3(4, 0, 2),
+                                             P3(5, 1, 2)};
+        std::vector<double> const wavyKnots = Clamped(3, {0.3, 0.6});
+        std::vector<qd_cpoint> const straight = {P3(0, 4, 0), P3(6, 4, 3)};
+        std::vector<double> const straightKnots = Clamped(1, {});
+        GkBSplineCurve* curves[2] = {nullptr, nullptr};
+        for (int c = 0; c < 2; ++c) {
+            std::vector<qd_cpoint> const& points = c ? straight : wavy;
+            std::vector<double> const& knots = c ? straightKnots : wavyKnots;
+            short const degree = c ? 1 : 3;
+            qd_curve* record = my_allocate_nurb_curve((int)points.size() - 1, degree, (int)knots.size() - 1, nullptr);
+            ASSERT_NE(nullptr, record);
+            for (size_t i = 0; i < points.size(); ++i)
+                record->polygon->points[i] = points[i];
+            for (size_t i = 0; i < knots.size(); ++i)
+                record->knotvector->knots[i] = knots[i];
+            curves[c] = new (ctx) GkBSplineCurve(3, record);
+            gkos_Free(record, nullptr);
+        }
+        // Over part of its knots, so that the knots choose the control
+        // points that bound it.
+        GkEdge* wavyEdge = Wire(Vertex(0, 0, 0), Vertex(4, 0, 2), curves[0]);
+        wavyEdge->SetInterval(GkExtent1d(0.0, 0.5));
+        GkEdge* straightEdge = Wire(Vertex(0, 4, 0), Vertex(6, 4, 3), curves[1]);
+        straightEdge->SetInterval(GkExtent1d(0.125, 0.875));
+        std::vector<uint64_t> after;
+        std::vector<double> firstTree, keptTree;
+        {
+            GkBrepTreeReuse reuse(brep);
+            auto held = [&]() {
+                return static_cast<GkBrepCache*>(GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_BREP, brep));
+            };
+            GkBrepCache* first = held();
+            ASSERT_NE(nullptr, first) << k.name;
+            firstTree = Shape(first->GetCurveTree());
+            qd_curve* record = GET_QD_CURVE(curves[0]);
+            if (k.change == 1)
+                record->polygon->points[3].y = 7.5;
+            else if (k.change == 2)
+                record->knotvector->knots[5] = 0.45;
+            else if (k.change == 3)
+                wavyEdge->SetInterval(GkExtent1d(0.0, 0.25));
+            else if (k.change == 4) {
+                ASSERT_NE(nullptr, GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_CURVE, curves[0])) << k.name;
+            }
+            brep->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+            GkBrepCache* second = held();
+            ASSERT_NE(nullptr, second) << k.name;
+            GkExtent3d box;
+            ASSERT_EQ(1, second->GetBrepBox(box)) << k.name;
+            after = bits(box);
+            keptTree = Shape(second->GetCurveTree());
+        }
+        GkCacheMgr::DeleteObjectsCache(GK_CACHE_BREP, brep);
+        GkBrepCache fresh(brep);
+        fresh.OnStack(&ctx);
+        ASSERT_EQ(1000, fresh.BuildTrees()) << k.name;
+        GkExtent3d measured;
+        ASSERT_EQ(1, fresh.GetBrepBox(measured)) << k.name;
+        EXPECT_EQ(bits(measured), after) << k.name;
+        EXPECT_EQ(Shape(fresh.GetCurveTree()), keptTree) << k.name;
+        EXPECT_EQ(k.boxMoves, firstTree != keptTree) << k.name;
+        GkCacheMgr::DeleteObjectsCache(GK_CACHE_CURVE, curves[0]);
+    }
 }
 
 TEST_F(GkBrepCacheSolid, ManagerRefusesKeysThatAreNoBreps)
