@@ -159,6 +159,38 @@ my_coons_side my_plain_side(const my_plain_section& section, double t, const my_
     return s;
 }
 
+// my_plain_side at the parameters ts[from..n) of a plain section whose curve
+// an earlier side's fast path made its point of record, nothing having
+// edited the curve since: where that fast path is taken again, the side is
+// what my_plain_side would make of it (the same point to the bit, the zero
+// derivative times the scale, the record), written to sides; the others are
+// left untouched, without a record, for my_plain_side itself, which makes
+// their reports, if any, in their turn. Taken ahead, these points make no
+// escape poll.
+void my_plain_sides_ahead(const my_plain_section& section, qd_curve const* record, const double* ts, unsigned long from,
+                          unsigned long n, my_coons_side* sides)
+{
+    GkVector3d const zero(0.0, 0.0, 0.0);
+    constexpr unsigned long block = 32;
+    for (unsigned long first = from; first < n; first += block) {
+        unsigned long const size = n - first < block ? n - first : block;
+        double at[block];
+        for (unsigned long i = 0; i < size; ++i)
+            at[i] = section.interval.Evaluate(ts[first + i]);
+        GkVector3d points[block];
+        bool done[block];
+        if (gkbcurv_EvaluateFirstOrderPoints(record, at, size, 0, points, done) == 0)
+            continue;
+        for (unsigned long i = 0; i < size; ++i)
+            if (done[i]) {
+                my_coons_side& s = sides[first + i];
+                s.point = points[i];
+                s.cross = zero * section.scale;
+                s.record = record;
+            }
+    }
+}
+
 // The side an earlier pass made at the same t (to the bit), from its
 // parameters in order: at is the place in them to go on from, for a t not
 // below the last one asked.
@@ -711,15 +743,32 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
         std::vector<my_coons_side> side1(ny), side2(ny), side3(nx), side4(nx);
         std::vector<double> yu(ny), xu(nx);
         size_t at[4] = {0, 0, 0, 0};
-        for (unsigned long a = 0; a < ny; ++a) {
+        for (unsigned long a = 0; a < ny; ++a)
             yu[a] = my_unit(yInterval, ys[a]);
-            side1[a] = side_at(0, yu[a], earlierY, at[0], &failed);
-            side2[a] = side_at(1, yu[a], earlierY, at[1], &failed);
+        for (unsigned long b = 0; b < nx; ++b)
+            xu[b] = my_unit(xInterval, xs[b]);
+        // A plain section's sides after the first one its curve's fast path
+        // made are made ahead, together, of that record; those it does not
+        // take are made in their turn as before. A side not yet made has no
+        // record, so one with a record was made ahead.
+        bool ahead[4] = {false, false, false, false};
+        auto next_side = [&](int k, std::vector<my_coons_side>& sides, unsigned long i, const std::vector<double>& ts,
+                             const std::vector<double>& earlier) {
+            if (sides[i].record)
+                return;
+            sides[i] = side_at(k, ts[i], earlier, at[k], &failed);
+            if (plain[k].curve && !ahead[k] && sides[i].record) {
+                ahead[k] = true;
+                my_plain_sides_ahead(plain[k], sides[i].record, ts.data(), i + 1, ts.size(), sides.data());
+            }
+        };
+        for (unsigned long a = 0; a < ny; ++a) {
+            next_side(0, side1, a, yu, earlierY);
+            next_side(1, side2, a, yu, earlierY);
         }
         for (unsigned long b = 0; b < nx; ++b) {
-            xu[b] = my_unit(xInterval, xs[b]);
-            side3[b] = side_at(2, xu[b], earlierX, at[2], &failed);
-            side4[b] = side_at(3, xu[b], earlierX, at[3], &failed);
+            next_side(2, side3, b, xu, earlierX);
+            next_side(3, side4, b, xu, earlierX);
         }
         // A patch on cross derivatives that could not be evaluated is not
         // the blend asked for.
