@@ -57,6 +57,26 @@ GkVector3d my_cross(const GkBlendSection* section, double t, long* failed = null
     return d1;
 }
 
+// my_cross keeping the point its evaluation gave as well (kept), and whether
+// it succeeded (made).
+struct my_cross_point {
+    GkVector3d point;
+    bool made = false;
+};
+
+GkVector3d my_cross_keeping(const GkBlendSection* section, double t, long* failed, my_cross_point& kept)
+{
+    GkVector3d d1, d2, d3;
+    long const status = section->ComputeCrossDerivs(t, kept.point, d1, d2, d3);
+    kept.made = status == 1000;
+    if (status != 1000) {
+        if (*failed == 1000)
+            *failed = status;
+        return GkVector3d(0.0, 0.0, 0.0);
+    }
+    return d1;
+}
+
 // What the Coons patch reads of its sections: the corners, and the
 // boundary points and first cross derivatives at the parameters given.
 struct my_coons_corners {
@@ -91,6 +111,28 @@ my_coons_corners my_corners(const GkBlendSection* first, const GkBlendSection* s
         c.T4at0 = my_cross(fourth, 0.0, failed);
         c.T4at1 = my_cross(fourth, 1.0, failed);
     }
+    return c;
+}
+
+// my_corners with derivatives, each cross derivative evaluation's point and
+// success kept: at[k][e] for the section k (first to fourth) at t = e.
+my_coons_corners my_corners_keeping(const GkBlendSection* first, const GkBlendSection* second,
+                                    const GkBlendSection* third, const GkBlendSection* fourth, long* failed,
+                                    my_cross_point at[4][2])
+{
+    my_coons_corners c;
+    c.C00 = my_point(third, 0.0);
+    c.C10 = my_point(third, 1.0);
+    c.C01 = my_point(fourth, 0.0);
+    c.C11 = my_point(fourth, 1.0);
+    c.T1at0 = my_cross_keeping(first, 0.0, failed, at[0][0]);
+    c.T1at1 = my_cross_keeping(first, 1.0, failed, at[0][1]);
+    c.T2at0 = my_cross_keeping(second, 0.0, failed, at[1][0]);
+    c.T2at1 = my_cross_keeping(second, 1.0, failed, at[1][1]);
+    c.T3at0 = my_cross_keeping(third, 0.0, failed, at[2][0]);
+    c.T3at1 = my_cross_keeping(third, 1.0, failed, at[2][1]);
+    c.T4at0 = my_cross_keeping(fourth, 0.0, failed, at[3][0]);
+    c.T4at1 = my_cross_keeping(fourth, 1.0, failed, at[3][1]);
     return c;
 }
 
@@ -739,7 +781,9 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
         // once per grid line, the corners once per pass.
         unsigned long const ny = ys.GetSize(), nx = xs.GetSize();
         long failed = 1000;
-        my_coons_corners const corners = my_corners(section1, section2, section3, section4, 1, &failed);
+        my_cross_point ends[4][2];
+        my_coons_corners const corners =
+            my_corners_keeping(section1, section2, section3, section4, &failed, ends);
         std::vector<my_coons_side> side1(ny), side2(ny), side3(nx), side4(nx);
         std::vector<double> yu(ny), xu(nx);
         size_t at[4] = {0, 0, 0, 0};
@@ -756,6 +800,17 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
                              const std::vector<double>& earlier) {
             if (sides[i].record)
                 return;
+            // At an end, a plain section's side is the evaluation its corner
+            // cross derivative made: the same call at the same parameter
+            // (its interval's end), giving the same point, and the same zero
+            // derivative times the scale. Where that failed, the side is made
+            // as before.
+            int const end = ts[i] == 0.0 ? 0 : (ts[i] == 1.0 ? 1 : -1);
+            if (plain[k].curve && end >= 0 && ends[k][end].made) {
+                sides[i].point = ends[k][end].point;
+                sides[i].cross = GkVector3d(0.0, 0.0, 0.0) * plain[k].scale;
+                return;
+            }
             sides[i] = side_at(k, ts[i], earlier, at[k], &failed);
             if (plain[k].curve && !ahead[k] && sides[i].record) {
                 ahead[k] = true;
