@@ -467,6 +467,116 @@ void my_coons_row_without_cross_paired(const my_coons_negated& c, const my_coons
         my_coons_row_without_cross(c, s1, s2, s3 + b, s4 + b, xb + b, by, nx - b, out + b);
 }
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+typedef double my_quad __attribute__((vector_size(32)));
+
+inline __attribute__((target("avx"), always_inline)) my_quad my_splat4(double w) { return my_quad{w, w, w, w}; }
+
+// Four doubles from memory of any alignment, in one load.
+inline __attribute__((target("avx"), always_inline)) my_quad my_load4(const double* at)
+{
+    my_quad q;
+    __builtin_memcpy(&q, at, sizeof q);
+    return q;
+}
+
+// my_coons_row_without_cross_paired for every row of the grid, four
+// neighbouring columns at a time in the lanes of a 256-bit value: each lane
+// takes the terms, products and order of the single point's sums, so every
+// point is the same to the bit. Only the AVX instructions are allowed here,
+// not fused multiply-adds: every product and sum is rounded on its own. A
+// grid of columns not a multiple of four takes its last four columns as one
+// more group: the points it makes again are made the same, to the bit.
+// nx >= 4.
+__attribute__((target("avx"), noinline)) void
+my_coons_rows_without_cross_wide(const my_coons_negated& c, const my_coons_side* s1, const my_coons_side* s2,
+                                 const my_coons_side* s3, const my_coons_side* s4, const my_coons_blending* xb,
+                                 const my_coons_blending* yb, unsigned long ny, unsigned long nx, GkVector3d* cells)
+{
+    // The columns' values, a block of quads for each group of four columns
+    // from its first: the first two Hermite values and the x, y and z of
+    // S3's and S4's points.
+    unsigned long const groups = (nx + 3) / 4;
+    auto first_of = [nx](unsigned long k) { return 4 * k + 4 <= nx ? 4 * k : nx - 4; };
+    std::vector<double> columns(groups * my_column_lanes * 4);
+    for (unsigned long k = 0; k < groups; ++k)
+        for (unsigned long l = 0; l < 4; ++l) {
+            unsigned long const b = first_of(k) + l;
+            double* const at = columns.data() + k * my_column_lanes * 4 + l;
+            at[4 * my_h0_lanes] = xb[b].h0;
+            at[4 * my_h1_lanes] = xb[b].h1;
+            at[4 * my_x3_lanes] = s3[b].point.x;
+            at[4 * my_x4_lanes] = s4[b].point.x;
+            at[4 * my_y3_lanes] = s3[b].point.y;
+            at[4 * my_y4_lanes] = s4[b].point.y;
+            at[4 * my_z3_lanes] = s3[b].point.z;
+            at[4 * my_z4_lanes] = s4[b].point.z;
+        }
+    for (unsigned long a = 0; a < ny; ++a) {
+        my_quad const B1p = my_splat4(yb[a].h0), B2p = my_splat4(yb[a].h1);
+        GkVector3d const& p1 = s1[a].point;
+        GkVector3d const& p2 = s2[a].point;
+        // The terms the same at every point of the row, for x, y and z: the
+        // points of S1 and S2 and the negated corners.
+        my_quad const t[3][6] = {
+            {my_splat4(p1.x), my_splat4(c.C00.x), my_splat4(c.C01.x), my_splat4(p2.x), my_splat4(c.C10.x),
+             my_splat4(c.C11.x)},
+            {my_splat4(p1.y), my_splat4(c.C00.y), my_splat4(c.C01.y), my_splat4(p2.y), my_splat4(c.C10.y),
+             my_splat4(c.C11.y)},
+            {my_splat4(p1.z), my_splat4(c.C00.z), my_splat4(c.C01.z), my_splat4(p2.z), my_splat4(c.C10.z),
+             my_splat4(c.C11.z)},
+        };
+        GkVector3d* const out = cells + a * nx;
+        for (unsigned long k = 0; k < groups; ++k) {
+            double const* const l = columns.data() + k * my_column_lanes * 4;
+            my_quad const A1 = my_load4(l + 4 * my_h0_lanes), A2 = my_load4(l + 4 * my_h1_lanes);
+            my_quad const w11 = A1 * B1p, w12 = A1 * B2p, w21 = A2 * B1p, w22 = A2 * B2p;
+            my_quad sums[3];
+            for (int d = 0; d < 3; ++d) {
+                my_quad sum = {0.0, 0.0, 0.0, 0.0};
+                sum = sum + B1p * my_load4(l + 4 * (my_x3_lanes + 2 * d));
+                sum = sum + B2p * my_load4(l + 4 * (my_x4_lanes + 2 * d));
+                sum = sum + A1 * t[d][0];
+                sum = sum + w11 * t[d][1];
+                sum = sum + w12 * t[d][2];
+                sum = sum + A2 * t[d][3];
+                sum = sum + w21 * t[d][4];
+                sum = sum + w22 * t[d][5];
+                sums[d] = sum;
+            }
+            GkVector3d* const to = out + first_of(k);
+            for (int q = 0; q < 4; ++q)
+                to[q] = GkVector3d(sums[0][q], sums[1][q], sums[2][q]);
+        }
+    }
+}
+
+bool my_wide_available()
+{
+    // The processor's AVX with the system saving its registers, as the
+    // compiler's own check reads them.
+    static const bool available = __builtin_cpu_supports("avx");
+    return available;
+}
+#endif
+
+// my_coons_rows_without_cross_wide where the machine takes it (and the grid
+// has four columns), else false: the rows are then made as before.
+bool my_rows_without_cross_wide(const my_coons_negated& c, const my_coons_side* s1, const my_coons_side* s2,
+                                const my_coons_side* s3, const my_coons_side* s4, const my_coons_blending* xb,
+                                const my_coons_blending* yb, unsigned long ny, unsigned long nx, GkVector3d* cells)
+{
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    if (nx >= 4 && my_wide_available()) {
+        my_coons_rows_without_cross_wide(c, s1, s2, s3, s4, xb, yb, ny, nx, cells);
+        return true;
+    }
+#else
+    (void)c, (void)s1, (void)s2, (void)s3, (void)s4, (void)xb, (void)yb, (void)ny, (void)nx, (void)cells;
+#endif
+    return false;
+}
+
 bool my_is_zero(const GkVector3d& v) { return v.x == 0.0 && v.y == 0.0 && v.z == 0.0; }
 
 // The Coons point with S2 and T2 taken from the given "second" section;
@@ -858,7 +968,10 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
         for (unsigned long b = 0; withoutCross && b < nx; ++b)
             withoutCross = my_is_zero(side3[b].cross) && my_is_zero(side4[b].cross) && xu[b] >= 0.0 && xu[b] <= 1.0;
         GkVector3d* const cells = grid.GetDataArray();
-        if (withoutCross) {
+        if (withoutCross && my_rows_without_cross_wide(negated, side1.data(), side2.data(), side3.data(),
+                                                       side4.data(), xb.data(), yb.data(), ny, nx, cells)) {
+            // Every row made, four columns at a time.
+        } else if (withoutCross) {
             std::vector<my_pair> const columns = my_columns(side3.data(), side4.data(), xb.data(), nx);
             for (unsigned long a = 0; a < ny; ++a)
                 my_coons_row_without_cross_paired(negated, side1[a], side2[a], side3.data(), side4.data(), xb.data(),
