@@ -1089,6 +1089,42 @@ long gkbcurv_EvaluateFirstOrderPoint(const GkBSplineCurve& curve, double t, int 
     return gkbcurv_EvaluateFirstOrderPointKnown(curve, t, leftEval, nullptr, point, point, fastRecord);
 }
 
+// The steps of my_evaluate_steps around the fast path, for the record
+// known: the clamping to the knots, the count of the evaluations made.
+unsigned long gkbcurv_EvaluateFirstOrderPoints(qd_curve const* record, double const* t, unsigned long n, int leftEval,
+                                               GkVector3d* points, bool* done)
+{
+    for (unsigned long i = 0; i < n; ++i)
+        done[i] = false;
+    if (!record || !record->knotvector || !record->knotvector->knots || n == 0)
+        return 0;
+    double const* k = record->knotvector->knots;
+    double const lo = k[0];
+    double const hi = k[record->knotvector->last];
+    long count = 0;
+    // A block of parameters at a time, on the stack.
+    constexpr unsigned long block = 32;
+    for (unsigned long first = 0; first < n; first += block) {
+        unsigned long const size = n - first < block ? n - first : block;
+        double at[block];
+        for (unsigned long i = 0; i < size; ++i) {
+            double u = t[first + i];
+            if (u < lo)
+                u = lo;
+            else if (u > hi)
+                u = hi;
+            at[i] = u;
+        }
+        qd_point d[block];
+        count += my_N_curder_points_fast(record, at, (long)size, leftEval ? 1 : 2, d, done + first);
+        for (unsigned long i = 0; i < size; ++i)
+            if (done[first + i])
+                points[first + i].Set(d[i].x, d[i].y, d[i].z);
+    }
+    s_lCurveEvalCount += (uint32_t)count;
+    return (unsigned long)count;
+}
+
 long gkbcurv_EvaluatePointKnown(const GkBSplineCurve& curve, double t, const GkVector3d& known, GkVector3d& point)
 {
     qd_curve const* c = nullptr;

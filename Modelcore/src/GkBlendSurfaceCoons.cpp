@@ -57,6 +57,26 @@ GkVector3d my_cross(const GkBlendSection* section, double t, long* failed = null
     return d1;
 }
 
+// my_cross keeping the point its evaluation gave as well (kept), and whether
+// it succeeded (made).
+struct my_cross_point {
+    GkVector3d point;
+    bool made = false;
+};
+
+GkVector3d my_cross_keeping(const GkBlendSection* section, double t, long* failed, my_cross_point& kept)
+{
+    GkVector3d d1, d2, d3;
+    long const status = section->ComputeCrossDerivs(t, kept.point, d1, d2, d3);
+    kept.made = status == 1000;
+    if (status != 1000) {
+        if (*failed == 1000)
+            *failed = status;
+        return GkVector3d(0.0, 0.0, 0.0);
+    }
+    return d1;
+}
+
 // What the Coons patch reads of its sections: the corners, and the
 // boundary points and first cross derivatives at the parameters given.
 struct my_coons_corners {
@@ -91,6 +111,28 @@ my_coons_corners my_corners(const GkBlendSection* first, const GkBlendSection* s
         c.T4at0 = my_cross(fourth, 0.0, failed);
         c.T4at1 = my_cross(fourth, 1.0, failed);
     }
+    return c;
+}
+
+// my_corners with derivatives, each cross derivative evaluation's point and
+// success kept: at[k][e] for the section k (first to fourth) at t = e.
+my_coons_corners my_corners_keeping(const GkBlendSection* first, const GkBlendSection* second,
+                                    const GkBlendSection* third, const GkBlendSection* fourth, long* failed,
+                                    my_cross_point at[4][2])
+{
+    my_coons_corners c;
+    c.C00 = my_point(third, 0.0);
+    c.C10 = my_point(third, 1.0);
+    c.C01 = my_point(fourth, 0.0);
+    c.C11 = my_point(fourth, 1.0);
+    c.T1at0 = my_cross_keeping(first, 0.0, failed, at[0][0]);
+    c.T1at1 = my_cross_keeping(first, 1.0, failed, at[0][1]);
+    c.T2at0 = my_cross_keeping(second, 0.0, failed, at[1][0]);
+    c.T2at1 = my_cross_keeping(second, 1.0, failed, at[1][1]);
+    c.T3at0 = my_cross_keeping(third, 0.0, failed, at[2][0]);
+    c.T3at1 = my_cross_keeping(third, 1.0, failed, at[2][1]);
+    c.T4at0 = my_cross_keeping(fourth, 0.0, failed, at[3][0]);
+    c.T4at1 = my_cross_keeping(fourth, 1.0, failed, at[3][1]);
     return c;
 }
 
@@ -157,6 +199,38 @@ my_coons_side my_plain_side(const my_plain_section& section, double t, const my_
     }
     s.cross = zero * section.scale;
     return s;
+}
+
+// my_plain_side at the parameters ts[from..n) of a plain section whose curve
+// an earlier side's fast path made its point of record, nothing having
+// edited the curve since: where that fast path is taken again, the side is
+// what my_plain_side would make of it (the same point to the bit, the zero
+// derivative times the scale, the record), written to sides; the others are
+// left untouched, without a record, for my_plain_side itself, which makes
+// their reports, if any, in their turn. Taken ahead, these points make no
+// escape poll.
+void my_plain_sides_ahead(const my_plain_section& section, qd_curve const* record, const double* ts, unsigned long from,
+                          unsigned long n, my_coons_side* sides)
+{
+    GkVector3d const zero(0.0, 0.0, 0.0);
+    constexpr unsigned long block = 32;
+    for (unsigned long first = from; first < n; first += block) {
+        unsigned long const size = n - first < block ? n - first : block;
+        double at[block];
+        for (unsigned long i = 0; i < size; ++i)
+            at[i] = section.interval.Evaluate(ts[first + i]);
+        GkVector3d points[block];
+        bool done[block];
+        if (gkbcurv_EvaluateFirstOrderPoints(record, at, size, 0, points, done) == 0)
+            continue;
+        for (unsigned long i = 0; i < size; ++i)
+            if (done[i]) {
+                my_coons_side& s = sides[first + i];
+                s.point = points[i];
+                s.cross = zero * section.scale;
+                s.record = record;
+            }
+    }
 }
 
 // The side an earlier pass made at the same t (to the bit), from its
@@ -391,6 +465,116 @@ void my_coons_row_without_cross_paired(const my_coons_negated& c, const my_coons
     }
     if (b < nx)
         my_coons_row_without_cross(c, s1, s2, s3 + b, s4 + b, xb + b, by, nx - b, out + b);
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+typedef double my_quad __attribute__((vector_size(32)));
+
+inline __attribute__((target("avx"), always_inline)) my_quad my_splat4(double w) { return my_quad{w, w, w, w}; }
+
+// Four doubles from memory of any alignment, in one load.
+inline __attribute__((target("avx"), always_inline)) my_quad my_load4(const double* at)
+{
+    my_quad q;
+    __builtin_memcpy(&q, at, sizeof q);
+    return q;
+}
+
+// my_coons_row_without_cross_paired for every row of the grid, four
+// neighbouring columns at a time in the lanes of a 256-bit value: each lane
+// takes the terms, products and order of the single point's sums, so every
+// point is the same to the bit. Only the AVX instructions are allowed here,
+// not fused multiply-adds: every product and sum is rounded on its own. A
+// grid of columns not a multiple of four takes its last four columns as one
+// more group: the points it makes again are made the same, to the bit.
+// nx >= 4.
+__attribute__((target("avx"), noinline)) void
+my_coons_rows_without_cross_wide(const my_coons_negated& c, const my_coons_side* s1, const my_coons_side* s2,
+                                 const my_coons_side* s3, const my_coons_side* s4, const my_coons_blending* xb,
+                                 const my_coons_blending* yb, unsigned long ny, unsigned long nx, GkVector3d* cells)
+{
+    // The columns' values, a block of quads for each group of four columns
+    // from its first: the first two Hermite values and the x, y and z of
+    // S3's and S4's points.
+    unsigned long const groups = (nx + 3) / 4;
+    auto first_of = [nx](unsigned long k) { return 4 * k + 4 <= nx ? 4 * k : nx - 4; };
+    std::vector<double> columns(groups * my_column_lanes * 4);
+    for (unsigned long k = 0; k < groups; ++k)
+        for (unsigned long l = 0; l < 4; ++l) {
+            unsigned long const b = first_of(k) + l;
+            double* const at = columns.data() + k * my_column_lanes * 4 + l;
+            at[4 * my_h0_lanes] = xb[b].h0;
+            at[4 * my_h1_lanes] = xb[b].h1;
+            at[4 * my_x3_lanes] = s3[b].point.x;
+            at[4 * my_x4_lanes] = s4[b].point.x;
+            at[4 * my_y3_lanes] = s3[b].point.y;
+            at[4 * my_y4_lanes] = s4[b].point.y;
+            at[4 * my_z3_lanes] = s3[b].point.z;
+            at[4 * my_z4_lanes] = s4[b].point.z;
+        }
+    for (unsigned long a = 0; a < ny; ++a) {
+        my_quad const B1p = my_splat4(yb[a].h0), B2p = my_splat4(yb[a].h1);
+        GkVector3d const& p1 = s1[a].point;
+        GkVector3d const& p2 = s2[a].point;
+        // The terms the same at every point of the row, for x, y and z: the
+        // points of S1 and S2 and the negated corners.
+        my_quad const t[3][6] = {
+            {my_splat4(p1.x), my_splat4(c.C00.x), my_splat4(c.C01.x), my_splat4(p2.x), my_splat4(c.C10.x),
+             my_splat4(c.C11.x)},
+            {my_splat4(p1.y), my_splat4(c.C00.y), my_splat4(c.C01.y), my_splat4(p2.y), my_splat4(c.C10.y),
+             my_splat4(c.C11.y)},
+            {my_splat4(p1.z), my_splat4(c.C00.z), my_splat4(c.C01.z), my_splat4(p2.z), my_splat4(c.C10.z),
+             my_splat4(c.C11.z)},
+        };
+        GkVector3d* const out = cells + a * nx;
+        for (unsigned long k = 0; k < groups; ++k) {
+            double const* const l = columns.data() + k * my_column_lanes * 4;
+            my_quad const A1 = my_load4(l + 4 * my_h0_lanes), A2 = my_load4(l + 4 * my_h1_lanes);
+            my_quad const w11 = A1 * B1p, w12 = A1 * B2p, w21 = A2 * B1p, w22 = A2 * B2p;
+            my_quad sums[3];
+            for (int d = 0; d < 3; ++d) {
+                my_quad sum = {0.0, 0.0, 0.0, 0.0};
+                sum = sum + B1p * my_load4(l + 4 * (my_x3_lanes + 2 * d));
+                sum = sum + B2p * my_load4(l + 4 * (my_x4_lanes + 2 * d));
+                sum = sum + A1 * t[d][0];
+                sum = sum + w11 * t[d][1];
+                sum = sum + w12 * t[d][2];
+                sum = sum + A2 * t[d][3];
+                sum = sum + w21 * t[d][4];
+                sum = sum + w22 * t[d][5];
+                sums[d] = sum;
+            }
+            GkVector3d* const to = out + first_of(k);
+            for (int q = 0; q < 4; ++q)
+                to[q] = GkVector3d(sums[0][q], sums[1][q], sums[2][q]);
+        }
+    }
+}
+
+bool my_wide_available()
+{
+    // The processor's AVX with the system saving its registers, as the
+    // compiler's own check reads them.
+    static const bool available = __builtin_cpu_supports("avx");
+    return available;
+}
+#endif
+
+// my_coons_rows_without_cross_wide where the machine takes it (and the grid
+// has four columns), else false: the rows are then made as before.
+bool my_rows_without_cross_wide(const my_coons_negated& c, const my_coons_side* s1, const my_coons_side* s2,
+                                const my_coons_side* s3, const my_coons_side* s4, const my_coons_blending* xb,
+                                const my_coons_blending* yb, unsigned long ny, unsigned long nx, GkVector3d* cells)
+{
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    if (nx >= 4 && my_wide_available()) {
+        my_coons_rows_without_cross_wide(c, s1, s2, s3, s4, xb, yb, ny, nx, cells);
+        return true;
+    }
+#else
+    (void)c, (void)s1, (void)s2, (void)s3, (void)s4, (void)xb, (void)yb, (void)ny, (void)nx, (void)cells;
+#endif
+    return false;
 }
 
 bool my_is_zero(const GkVector3d& v) { return v.x == 0.0 && v.y == 0.0 && v.z == 0.0; }
@@ -707,19 +891,49 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
         // once per grid line, the corners once per pass.
         unsigned long const ny = ys.GetSize(), nx = xs.GetSize();
         long failed = 1000;
-        my_coons_corners const corners = my_corners(section1, section2, section3, section4, 1, &failed);
+        my_cross_point ends[4][2];
+        my_coons_corners const corners =
+            my_corners_keeping(section1, section2, section3, section4, &failed, ends);
         std::vector<my_coons_side> side1(ny), side2(ny), side3(nx), side4(nx);
         std::vector<double> yu(ny), xu(nx);
         size_t at[4] = {0, 0, 0, 0};
-        for (unsigned long a = 0; a < ny; ++a) {
+        for (unsigned long a = 0; a < ny; ++a)
             yu[a] = my_unit(yInterval, ys[a]);
-            side1[a] = side_at(0, yu[a], earlierY, at[0], &failed);
-            side2[a] = side_at(1, yu[a], earlierY, at[1], &failed);
+        for (unsigned long b = 0; b < nx; ++b)
+            xu[b] = my_unit(xInterval, xs[b]);
+        // A plain section's sides after the first one its curve's fast path
+        // made are made ahead, together, of that record; those it does not
+        // take are made in their turn as before. A side not yet made has no
+        // record, so one with a record was made ahead.
+        bool ahead[4] = {false, false, false, false};
+        auto next_side = [&](int k, std::vector<my_coons_side>& sides, unsigned long i, const std::vector<double>& ts,
+                             const std::vector<double>& earlier) {
+            if (sides[i].record)
+                return;
+            // At an end, a plain section's side is the evaluation its corner
+            // cross derivative made: the same call at the same parameter
+            // (its interval's end), giving the same point, and the same zero
+            // derivative times the scale. Where that failed, the side is made
+            // as before.
+            int const end = ts[i] == 0.0 ? 0 : (ts[i] == 1.0 ? 1 : -1);
+            if (plain[k].curve && end >= 0 && ends[k][end].made) {
+                sides[i].point = ends[k][end].point;
+                sides[i].cross = GkVector3d(0.0, 0.0, 0.0) * plain[k].scale;
+                return;
+            }
+            sides[i] = side_at(k, ts[i], earlier, at[k], &failed);
+            if (plain[k].curve && !ahead[k] && sides[i].record) {
+                ahead[k] = true;
+                my_plain_sides_ahead(plain[k], sides[i].record, ts.data(), i + 1, ts.size(), sides.data());
+            }
+        };
+        for (unsigned long a = 0; a < ny; ++a) {
+            next_side(0, side1, a, yu, earlierY);
+            next_side(1, side2, a, yu, earlierY);
         }
         for (unsigned long b = 0; b < nx; ++b) {
-            xu[b] = my_unit(xInterval, xs[b]);
-            side3[b] = side_at(2, xu[b], earlierX, at[2], &failed);
-            side4[b] = side_at(3, xu[b], earlierX, at[3], &failed);
+            next_side(2, side3, b, xu, earlierX);
+            next_side(3, side4, b, xu, earlierX);
         }
         // A patch on cross derivatives that could not be evaluated is not
         // the blend asked for.
@@ -754,7 +968,10 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
         for (unsigned long b = 0; withoutCross && b < nx; ++b)
             withoutCross = my_is_zero(side3[b].cross) && my_is_zero(side4[b].cross) && xu[b] >= 0.0 && xu[b] <= 1.0;
         GkVector3d* const cells = grid.GetDataArray();
-        if (withoutCross) {
+        if (withoutCross && my_rows_without_cross_wide(negated, side1.data(), side2.data(), side3.data(),
+                                                       side4.data(), xb.data(), yb.data(), ny, nx, cells)) {
+            // Every row made, four columns at a time.
+        } else if (withoutCross) {
             std::vector<my_pair> const columns = my_columns(side3.data(), side4.data(), xb.data(), nx);
             for (unsigned long a = 0; a < ny; ++a)
                 my_coons_row_without_cross_paired(negated, side1[a], side2[a], side3.data(), side4.data(), xb.data(),

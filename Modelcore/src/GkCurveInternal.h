@@ -39,6 +39,12 @@ long gkbcurv_EvaluatePointKnown(const GkBSplineCurve& curve, double t, const GkV
 // report.
 short my_N_curder_point_only(qd_curve const* curve, double u, short side, long d, qd_point* out, bool& fast);
 
+// The fast path of my_N_curder_point_only at the n parameters u of one
+// record, the record's checks made once and nothing reported: done[i] tells
+// where it took the span, and out[i] is then its point to the bit; elsewhere
+// the single point call is to be made. Answers the number done.
+long my_N_curder_points_fast(qd_curve const* curve, double const* u, long n, short side, qd_point* out, bool* done);
+
 // For a curve whose type is GkBSplineCurve itself: its Evaluate(t, 1,
 // leftEval, out) for the point alone, every step (escape poll, evaluation
 // count, record, reports) the same and the point the same to the bit, the
@@ -57,6 +63,15 @@ long gkbcurv_EvaluateFirstOrderPoint(const GkBSplineCurve& curve, double t, int 
 long gkbcurv_EvaluateFirstOrderPointKnown(const GkBSplineCurve& curve, double t, int leftEval,
                                           qd_curve const* record, const GkVector3d& known, GkVector3d& point,
                                           qd_curve const** fastRecord = nullptr);
+
+// gkbcurv_EvaluateFirstOrderPoint at the n parameters t of a curve whose
+// record is the one an earlier call's fast path made its point of (its
+// fastRecord), nothing having edited the curve since: where that fast path
+// is taken again (done[i]) points[i] is the call's point to the bit, with
+// the evaluation counted; no escape poll is taken and nothing reported.
+// Elsewhere the call itself is to be made. Answers the number done.
+unsigned long gkbcurv_EvaluateFirstOrderPoints(qd_curve const* record, double const* t, unsigned long n, int leftEval,
+                                               GkVector3d* points, bool* done);
 
 // For a curve whose type is GkBSplineCurve itself: its DropPoint(interval,
 // point, nullptr, tolerance, &startT, found, t, distance), every step the

@@ -1188,6 +1188,60 @@ short my_N_curder_point_only(qd_curve const* curve, double u, short side, long d
     return my_curder(curve, u, side, d, 0, out, samePoint, &fast);
 }
 
+// The fast path of my_N_curder_point_only at each u[i] of one record, with
+// the record's checks made once: where it takes the span (done[i]), out[i]
+// is its point, made by the very steps of that path (the same span search
+// and the same kernel at order 0), so the same to the bit. Nothing is
+// reported: where the checks or the span search fail, or the kernel does
+// not take the span, done[i] is false and the single point call, which
+// makes the reports, is left to the caller.
+long my_N_curder_points_fast(qd_curve const* curve, double const* u, long n, short side, qd_point* out, bool* done)
+{
+    for (long i = 0; i < n; ++i)
+        done[i] = false;
+    // my_curve_fits(curve, 0, ...) without its reports.
+    if (!curve || !curve->polygon || !curve->knotvector || !curve->polygon->points || !curve->knotvector->knots)
+        return 0;
+    int const p = curve->degree;
+    if (p < 0 || p >= DMAX)
+        return 0;
+    long long const last = curve->polygon->last;
+    if (last < p || (long long)curve->knotvector->last != last + p + 1)
+        return 0;
+    double const* U = curve->knotvector->knots;
+    int const m = curve->knotvector->last;
+    bool const rational = !my_nonrational(curve->polygon->points[0].w); // as qd_U_iscurr
+    long count = 0;
+    for (long i = 0; i < n; ++i) {
+        int s = 0;
+        if (!my_kernels::FindSpan(U, p, m, u[i], side, s))
+            continue;
+        qd_cpoint const* Pw = curve->polygon->points + (s - p);
+        qd_point d[5];
+        bool taken;
+        switch (p) {
+        case 1:
+            taken = my_curve_derivatives<1>(U, s, p, u[i], 0, rational, Pw, d);
+            break;
+        case 2:
+            taken = my_curve_derivatives<2>(U, s, p, u[i], 0, rational, Pw, d);
+            break;
+        case 3:
+            taken = my_curve_derivatives<3>(U, s, p, u[i], 0, rational, Pw, d);
+            break;
+        default:
+            taken = my_curve_derivatives<0>(U, s, p, u[i], 0, rational, Pw, d);
+            break;
+        }
+        if (taken) {
+            out[i] = d[0];
+            done[i] = true;
+            ++count;
+        }
+    }
+    return count;
+}
+
 // ---------------------------------------------------------------------------
 // Single basis functions
 

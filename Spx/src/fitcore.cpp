@@ -973,39 +973,59 @@ namespace {
 // the pass leaves as they are.
 constexpr int kRowsAtOnce = 4;
 
-// Two entries of a row handled as one value: the compiler maps them onto one
-// SIMD register, and each lane is computed exactly as the scalar expression
-// would be (a product, a difference, a quotient rounded once each). Rows
-// need not start on a pair's alignment.
-typedef double entry_pair __attribute__((vector_size(16), aligned(8)));
+// Entries of a row handled as one value, W of them: the compiler maps them
+// onto one SIMD register, and each lane is computed exactly as the scalar
+// expression would be (a product, a difference, a quotient rounded once
+// each, none of them fused). Rows need not start on the value's alignment.
+// Pairs are the baseline; groups of four are taken where the processor and
+// system have the 256-bit registers (see band_solve_factored).
+typedef double entry_pair __attribute__((vector_size(16)));
+typedef double entry_quad __attribute__((vector_size(32)));
 
-inline entry_pair load_pair(const double* x)
+template <class V> struct Lanes;
+template <> struct Lanes<entry_pair> {
+    static constexpr int W = 2;
+};
+template <> struct Lanes<entry_quad> {
+    static constexpr int W = 4;
+};
+
+// The helpers are inlined into the solve of their width, and take and give
+// their values by reference: a group of four is not passed by value where
+// the registers for it are not assumed.
+#define SPX_FIT_INLINE inline __attribute__((always_inline))
+
+template <class V> SPX_FIT_INLINE void load_entries(V& v, const double* x)
 {
-    return *reinterpret_cast<const entry_pair*>(x);
+    __builtin_memcpy(&v, x, sizeof v);
 }
 
-inline void store_pair(double* x, entry_pair v)
+template <class V> SPX_FIT_INLINE void store_entries(double* x, const V& v)
 {
-    *reinterpret_cast<entry_pair*>(x) = v;
+    __builtin_memcpy(x, &v, sizeof v);
 }
 
-inline entry_pair splat_pair(double w)
+template <class V> SPX_FIT_INLINE void splat_entries(V& v, double w)
 {
-    return entry_pair{w, w};
+    // w - 0 is w to the bit, -0 and NaN included: w in every lane.
+    v = w - V{};
 }
 
 // x_r -= f_c x_i for the C rows to[c], the pivot row x_i unchanged by them.
-template <int C>
-void subtract_from_rows(double* const* to, const double* f, const double* xi, Eigen::Index columns)
+template <class V, int C>
+SPX_FIT_INLINE void subtract_from_rows(double* const* to, const double* f, const double* xi, Eigen::Index columns)
 {
-    entry_pair fp[C];
-    for (int c = 0; c < C; ++c)
-        fp[c] = splat_pair(f[c]);
+    constexpr int W = Lanes<V>::W;
     Eigen::Index k = 0;
-    for (; k + 1 < columns; k += 2) {
-        const entry_pair v = load_pair(xi + k);
-        for (int c = 0; c < C; ++c)
-            store_pair(to[c] + k, load_pair(to[c] + k) - fp[c] * v);
+    for (; k + W - 1 < columns; k += W) {
+        V v;
+        load_entries(v, xi + k);
+        for (int c = 0; c < C; ++c) {
+            V x;
+            load_entries(x, to[c] + k);
+            x = x - (f[c] - V{}) * v;
+            store_entries(to[c] + k, x);
+        }
     }
     for (; k < columns; ++k) {
         const double v = xi[k];
@@ -1014,20 +1034,22 @@ void subtract_from_rows(double* const* to, const double* f, const double* xi, Ei
     }
 }
 
-void subtract_from_rows(int count, double* const* to, const double* f, const double* xi, Eigen::Index columns)
+template <class V>
+SPX_FIT_INLINE void subtract_from_rows(int count, double* const* to, const double* f, const double* xi,
+                                       Eigen::Index columns)
 {
     switch (count) {
     case 1:
-        subtract_from_rows<1>(to, f, xi, columns);
+        subtract_from_rows<V, 1>(to, f, xi, columns);
         break;
     case 2:
-        subtract_from_rows<2>(to, f, xi, columns);
+        subtract_from_rows<V, 2>(to, f, xi, columns);
         break;
     case 3:
-        subtract_from_rows<3>(to, f, xi, columns);
+        subtract_from_rows<V, 3>(to, f, xi, columns);
         break;
     case 4:
-        subtract_from_rows<4>(to, f, xi, columns);
+        subtract_from_rows<V, 4>(to, f, xi, columns);
         break;
     default:
         break;
@@ -1036,18 +1058,20 @@ void subtract_from_rows(int count, double* const* to, const double* f, const dou
 
 // x_i -= g_c x_c for the C rows from[c] in their order, each entry of x_i
 // taking its C subtractions in turn.
-template <int C>
-void subtract_rows(double* xi, const double* const* from, const double* g, Eigen::Index columns)
+template <class V, int C>
+SPX_FIT_INLINE void subtract_rows(double* xi, const double* const* from, const double* g, Eigen::Index columns)
 {
-    entry_pair gp[C];
-    for (int c = 0; c < C; ++c)
-        gp[c] = splat_pair(g[c]);
+    constexpr int W = Lanes<V>::W;
     Eigen::Index k = 0;
-    for (; k + 1 < columns; k += 2) {
-        entry_pair v = load_pair(xi + k);
-        for (int c = 0; c < C; ++c)
-            v = v - gp[c] * load_pair(from[c] + k);
-        store_pair(xi + k, v);
+    for (; k + W - 1 < columns; k += W) {
+        V v;
+        load_entries(v, xi + k);
+        for (int c = 0; c < C; ++c) {
+            V x;
+            load_entries(x, from[c] + k);
+            v = v - (g[c] - V{}) * x;
+        }
+        store_entries(xi + k, v);
     }
     for (; k < columns; ++k) {
         double v = xi[k];
@@ -1057,20 +1081,22 @@ void subtract_rows(double* xi, const double* const* from, const double* g, Eigen
     }
 }
 
-void subtract_rows(int count, double* xi, const double* const* from, const double* g, Eigen::Index columns)
+template <class V>
+SPX_FIT_INLINE void subtract_rows(int count, double* xi, const double* const* from, const double* g,
+                                  Eigen::Index columns)
 {
     switch (count) {
     case 1:
-        subtract_rows<1>(xi, from, g, columns);
+        subtract_rows<V, 1>(xi, from, g, columns);
         break;
     case 2:
-        subtract_rows<2>(xi, from, g, columns);
+        subtract_rows<V, 2>(xi, from, g, columns);
         break;
     case 3:
-        subtract_rows<3>(xi, from, g, columns);
+        subtract_rows<V, 3>(xi, from, g, columns);
         break;
     case 4:
-        subtract_rows<4>(xi, from, g, columns);
+        subtract_rows<V, 4>(xi, from, g, columns);
         break;
     default:
         break;
@@ -1078,28 +1104,31 @@ void subtract_rows(int count, double* xi, const double* const* from, const doubl
 }
 
 // subtract_rows, then the division of each entry by d, in one pass: the
-// quotients' finiteness summed as x - x in the lanes of sums (even entries
-// in the first, odd ones in the second); a last odd entry's into tail.
-template <int C>
-void subtract_rows_divide(double* xi, const double* const* from, const double* g, double d, Eigen::Index columns,
-                          entry_pair& sums, double& tail)
+// quotients' finiteness summed as x - x into the lanes of sums, the entries
+// past the last whole group into tail.
+template <class V, int C>
+SPX_FIT_INLINE void subtract_rows_divide(double* xi, const double* const* from, const double* g, double d,
+                                         Eigen::Index columns, V& sums, double& tail)
 {
-    entry_pair gp[C > 0 ? C : 1];
-    for (int c = 0; c < C; ++c)
-        gp[c] = splat_pair(g[c]);
-    const entry_pair dp = splat_pair(d);
-    entry_pair s = sums;
+    constexpr int W = Lanes<V>::W;
+    V dp;
+    splat_entries(dp, d);
+    V s = sums;
     Eigen::Index k = 0;
-    for (; k + 1 < columns; k += 2) {
-        entry_pair v = load_pair(xi + k);
-        for (int c = 0; c < C; ++c)
-            v = v - gp[c] * load_pair(from[c] + k);
-        const entry_pair y = v / dp;
-        store_pair(xi + k, y);
+    for (; k + W - 1 < columns; k += W) {
+        V v;
+        load_entries(v, xi + k);
+        for (int c = 0; c < C; ++c) {
+            V x;
+            load_entries(x, from[c] + k);
+            v = v - (g[c] - V{}) * x;
+        }
+        const V y = v / dp;
+        store_entries(xi + k, y);
         s = s + (y - y);
     }
     sums = s;
-    if (k < columns) {
+    for (; k < columns; ++k) {
         double v = xi[k];
         for (int c = 0; c < C; ++c)
             v -= g[c] * from[c][k];
@@ -1109,24 +1138,25 @@ void subtract_rows_divide(double* xi, const double* const* from, const double* g
     }
 }
 
-void subtract_rows_divide(int count, double* xi, const double* const* from, const double* g, double d,
-                          Eigen::Index columns, entry_pair& sums, double& tail)
+template <class V>
+SPX_FIT_INLINE void subtract_rows_divide(int count, double* xi, const double* const* from, const double* g, double d,
+                                         Eigen::Index columns, V& sums, double& tail)
 {
     switch (count) {
     case 0:
-        subtract_rows_divide<0>(xi, from, g, d, columns, sums, tail);
+        subtract_rows_divide<V, 0>(xi, from, g, d, columns, sums, tail);
         break;
     case 1:
-        subtract_rows_divide<1>(xi, from, g, d, columns, sums, tail);
+        subtract_rows_divide<V, 1>(xi, from, g, d, columns, sums, tail);
         break;
     case 2:
-        subtract_rows_divide<2>(xi, from, g, d, columns, sums, tail);
+        subtract_rows_divide<V, 2>(xi, from, g, d, columns, sums, tail);
         break;
     case 3:
-        subtract_rows_divide<3>(xi, from, g, d, columns, sums, tail);
+        subtract_rows_divide<V, 3>(xi, from, g, d, columns, sums, tail);
         break;
     case 4:
-        subtract_rows_divide<4>(xi, from, g, d, columns, sums, tail);
+        subtract_rows_divide<V, 4>(xi, from, g, d, columns, sums, tail);
         break;
     default:
         break;
@@ -1134,9 +1164,13 @@ void subtract_rows_divide(int count, double* xi, const double* const* from, cons
 }
 
 // band_solve by rows over factors made already: band_replay's operations,
-// the combinations of a step taken side by side.
-bool band_solve_factored(const BandFactors& F, double* data, Eigen::Index stride, Eigen::Index columns,
-                         Eigen::Index count)
+// the combinations of a step taken side by side, W entries of a row at a
+// time. The width changes only how many entries one instruction takes:
+// every entry sees the same operations in the same order, each rounded the
+// same, so the solution is the same to the bit whatever the width.
+template <class V>
+SPX_FIT_INLINE bool band_solve_factored_in(const BandFactors& F, double* data, Eigen::Index stride,
+                                           Eigen::Index columns, Eigen::Index count)
 {
     const int n = F.n, kl = F.kl, ku = F.ku;
     auto row = [data, stride](int r) { return data + Eigen::Index(r) * stride; };
@@ -1163,20 +1197,20 @@ bool band_solve_factored(const BandFactors& F, double* data, Eigen::Index stride
             f[held] = fr;
             to[held] = row(r);
             if (++held == kRowsAtOnce) {
-                subtract_from_rows(held, to, f, xi, columns);
+                subtract_from_rows<V>(held, to, f, xi, columns);
                 held = 0;
             }
         }
-        subtract_from_rows(held, to, f, xi, columns);
+        subtract_from_rows<V>(held, to, f, xi, columns);
     }
     // The back substitution: a row takes the multiples of the rows after it
     // in their order, then its division. The division is the last that
     // writes a row: the row is read there for its finiteness, while in the
     // cache, rather than all rows again afterwards. x - x is +0 for a finite
     // x and NaN otherwise, and a sum of such values is NaN exactly when one
-    // of them is, in whatever order it is taken; two sums are kept, one for
-    // either entry of a pair.
-    entry_pair sums = {0.0, 0.0};
+    // of them is, in whatever order it is taken; a sum is kept for each lane.
+    V sums;
+    splat_entries(sums, 0.0);
     double tail = 0.0;
     for (int i = n - 1; i >= 0; --i) {
         double* const xi = row(i);
@@ -1188,7 +1222,7 @@ bool band_solve_factored(const BandFactors& F, double* data, Eigen::Index stride
             if (g == 0.0)
                 continue;
             if (held == kRowsAtOnce) {
-                subtract_rows(held, xi, from, f, columns);
+                subtract_rows<V>(held, xi, from, f, columns);
                 held = 0;
             }
             f[held] = g;
@@ -1196,17 +1230,19 @@ bool band_solve_factored(const BandFactors& F, double* data, Eigen::Index stride
             ++held;
         }
         if (i >= count) {
-            subtract_rows(held, xi, from, f, columns);
+            subtract_rows<V>(held, xi, from, f, columns);
             for (Eigen::Index k = 0; k < columns; ++k)
                 xi[k] /= d;
             continue;
         }
-        subtract_rows_divide(held, xi, from, f, d, columns, sums, tail);
+        subtract_rows_divide<V>(held, xi, from, f, d, columns, sums, tail);
     }
-    const double finite0 = sums[0] + tail, finite1 = sums[1];
+    double finite = tail;
+    for (int l = 0; l < Lanes<V>::W; ++l)
+        finite += sums[l];
     // Finite throughout, as Eigen's allFinite reads it: the rows the
     // divisions read, and any rows past the system's.
-    if (!(finite0 + finite1 == 0.0))
+    if (!(finite == 0.0))
         return false;
     for (Eigen::Index r = n; r < count; ++r) {
         const double* const x = data + r * stride;
@@ -1215,6 +1251,38 @@ bool band_solve_factored(const BandFactors& F, double* data, Eigen::Index stride
                 return false;
     }
     return true;
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// The same solve compiled for the 256-bit registers; only the AVX
+// instructions are allowed here, not fused multiply-adds, so every product
+// and difference stays rounded on its own.
+__attribute__((target("avx"), noinline)) bool band_solve_factored_wide(const BandFactors& F, double* data,
+                                                                      Eigen::Index stride, Eigen::Index columns,
+                                                                      Eigen::Index count)
+{
+    return band_solve_factored_in<entry_quad>(F, data, stride, columns, count);
+}
+
+bool wide_entries_available()
+{
+    // The processor's AVX with the system saving its registers, as the
+    // compiler's own check reads them.
+    static const bool available = __builtin_cpu_supports("avx");
+    return available;
+}
+#endif
+
+// band_solve_factored_in at the widest entries the machine takes: the same
+// solution either way.
+bool band_solve_factored(const BandFactors& F, double* data, Eigen::Index stride, Eigen::Index columns,
+                         Eigen::Index count)
+{
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    if (columns >= 4 && wide_entries_available())
+        return band_solve_factored_wide(F, data, stride, columns, count);
+#endif
+    return band_solve_factored_in<entry_pair>(F, data, stride, columns, count);
 }
 
 // A factored interpolation matrix with what it was made from.

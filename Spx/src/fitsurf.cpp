@@ -75,8 +75,22 @@ short check_grid_block(const double* block, int n, int m, const char* name)
     // The two sums run in the lanes of a pair.
     typedef double pair __attribute__((vector_size(16), aligned(8)));
     size_t const count = 3 * (size_t(n) + 1) * (size_t(m) + 1);
-    pair sums = {0.0, 0.0};
+    // Four sums of pairs side by side, so that no sum waits on the one
+    // before: the grouping leaves the answer as it is, a sum of +0 and NaN
+    // being NaN exactly when one term is, whatever the grouping.
+    pair sums = {0.0, 0.0}, sums1 = {0.0, 0.0}, sums2 = {0.0, 0.0}, sums3 = {0.0, 0.0};
     size_t k = 0;
+    for (; k + 7 < count; k += 8) {
+        pair const x0 = *reinterpret_cast<const pair*>(block + k);
+        pair const x1 = *reinterpret_cast<const pair*>(block + k + 2);
+        pair const x2 = *reinterpret_cast<const pair*>(block + k + 4);
+        pair const x3 = *reinterpret_cast<const pair*>(block + k + 6);
+        sums = sums + (x0 - x0);
+        sums1 = sums1 + (x1 - x1);
+        sums2 = sums2 + (x2 - x2);
+        sums3 = sums3 + (x3 - x3);
+    }
+    sums = (sums + sums1) + (sums2 + sums3);
     for (; k + 1 < count; k += 2) {
         pair const x = *reinterpret_cast<const pair*>(block + k);
         sums = sums + (x - x);
@@ -583,12 +597,14 @@ int grid_interpolate_block_into(const double* block, int n, int m, const std::ve
         }
         record->degree_u = short(p);
         record->degree_v = short(q);
+        // A row of the net lies at one step in the solutions: its points
+        // are read from its first one on at that step.
         for (int i = 0; i <= n; ++i) {
             cpoint* row = record->net->rows[i];
-            for (int j = 0; j <= m; ++j) {
-                const double* const P = net(i, j);
+            const double* P = net(i, 0);
+            std::ptrdiff_t const step = m > 0 ? net(i, 1) - P : 0;
+            for (int j = 0; j <= m; ++j, P += step)
                 row[j] = cpoint{P[0], P[1], P[2], -DBL_MAX};
-            }
         }
         std::memcpy(record->knotvector_u->knots, KU.data(), sizeof(double) * (ku + 1));
         std::memcpy(record->knotvector_v->knots, KV.data(), sizeof(double) * (kv + 1));
