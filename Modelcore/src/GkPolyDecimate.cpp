@@ -2204,35 +2204,34 @@ template <class T> struct my_list_view {
 // model's edges (the scratch values a run borrows, the hard marks): one
 // value until an edge differs, an array only from then on. At a million
 // triangles an array is megabytes of fresh pages for the system to clear.
-// Set in order of the half-edges, from the first; read at those set.
+// Filled in order of the half-edges, from the first, by a loop that holds
+// the value and the array in its own registers (a member would be read
+// again after each store into the model's records): Begin with the first
+// value, then Split at the first that differs, whose array then takes
+// every value from there on. Read at those filled.
 template <class T> class my_mostly_same {
 public:
-    void Expect(size_t count)
+    void Begin(size_t count, T first)
     {
         m_lCount = count;
-        m_lSet = 0;
+        m_Same = first;
         my_big_vector<T>().swap(m_Values);
     }
-    void Set(size_t i, T value)
+    T* Split(size_t i)
     {
-        if (!m_Values.empty()) {
-            m_Values[i] = value;
-            return;
-        }
-        if (m_lSet++ == 0)
-            m_Same = value;
-        if (value == m_Same)
-            return;
         m_Values.resize(m_lCount);
         std::fill(m_Values.begin(), m_Values.begin() + i, m_Same);
-        m_Values[i] = value;
+        return m_Values.data();
     }
     T operator[](size_t i) const { return m_Values.empty() ? m_Same : m_Values[i]; }
+    // For a loop over all: the array, or null when all are Same().
+    const T* Values() const { return m_Values.empty() ? nullptr : m_Values.data(); }
+    T Same() const { return m_Same; }
 
 private:
     my_big_vector<T> m_Values;
     T m_Same = T();
-    size_t m_lCount = 0, m_lSet = 0;
+    size_t m_lCount = 0;
 };
 
 // The quadric run on a model of plain triangles, over arrays: half-edges
@@ -2551,8 +2550,8 @@ bool GkFlatQuadricRun::Read()
     // follow the links through the arrays and reach other records only for
     // their numbers.
     m_EdgeOf.resize(3 * nf);
-    m_Scratch.Expect(3 * nf);
-    m_Hard.Expect(3 * nf);
+    int32_t sameScratch = 0, *scratches = nullptr;
+    unsigned char sameHard = 0, *hards = nullptr;
     my_big_vector<GkPolyVertex*> startOf(3 * nf);
     my_big_vector<std::array<GkPolyEdge*, 4>> linksOf(3 * nf);
     size_t numbered = 0;
@@ -2598,8 +2597,20 @@ bool GkFlatQuadricRun::Read()
             startOf[h] = my_edge_links::Start(edge);
             linksOf[h] = {my_edge_links::RadialNext(edge), my_edge_links::RadialPrev(edge),
                           my_edge_links::NextAtV(edge), my_edge_links::PrevAtV(edge)};
-            m_Hard.Set(h, edge->GetLongValue() == kHardEdge);
-            m_Scratch.Set(h, edge->GetScratch());
+            const unsigned char hard = edge->GetLongValue() == kHardEdge;
+            const int32_t scratch = edge->GetScratch();
+            if (h == 0) {
+                m_Hard.Begin(3 * nf, sameHard = hard);
+                m_Scratch.Begin(3 * nf, sameScratch = scratch);
+            }
+            if (hards)
+                hards[h] = hard;
+            else if (hard != sameHard)
+                (hards = m_Hard.Split(h))[h] = hard;
+            if (scratches)
+                scratches[h] = scratch;
+            else if (scratch != sameScratch)
+                (scratches = m_Scratch.Split(h))[h] = scratch;
             edge->SetScratch((int)h);
             numbered = h + 1;
             e = e->GetNext();
@@ -2608,11 +2619,14 @@ bool GkFlatQuadricRun::Read()
             return restore();
     }
     const size_t nh = m_EdgeOf.size();
-    auto index = [this](GkPolyEdge* e) -> int {
+    // The list's place and size held apart from the members, which the
+    // compiler would read again after each store.
+    GkPolyEdge* const* const edgeOf = m_EdgeOf.data();
+    auto index = [edgeOf, nh](GkPolyEdge* e) -> int {
         if (!e)
             return -1;
         const int h = e->GetScratch();
-        return h >= 0 && (size_t)h < m_EdgeOf.size() && m_EdgeOf[h] == e ? h : -1;
+        return h >= 0 && (size_t)h < nh && edgeOf[h] == e ? h : -1;
     };
     // A link's number is in the record it names, anywhere in the model, and
     // is checked against the list of records, anywhere in that: both are
@@ -3178,6 +3192,8 @@ long GkFlatQuadricRun::Collapse()
         }
     };
     const int nf = (int)m_FaceOf.size();
+    const unsigned char* const hardOf = m_Hard.Values();
+    const unsigned char allHard = m_Hard.Same();
     // The quadric records a face adds to lie anywhere in their array.
     const int kAhead = 8;
     for (int f = 0; f < nf; ++f) {
@@ -3207,7 +3223,7 @@ long GkFlatQuadricRun::Collapse()
             const int h = 3 * f + k;
             const int s = m_Half[h].v;
             count(s);
-            if (Lamina(h) || m_Hard[h] || (m_bView && m_Decimator.TestSilhouetteEdge(m_EdgeOf[h]) == 1)) {
+            if (Lamina(h) || (hardOf ? hardOf[h] : allHard) || (m_bView && m_Decimator.TestSilhouetteEdge(m_EdgeOf[h]) == 1)) {
                 const int e = End(h);
                 const GkVector3d start = m_Vert[s].p;
                 const GkVector3d end = m_Vert[e].p;
