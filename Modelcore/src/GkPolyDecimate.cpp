@@ -2192,6 +2192,48 @@ private:
 
 namespace {
 
+// Entries of a list held elsewhere, read unchecked.
+template <class T> struct my_list_view {
+    const T* data = nullptr;
+    size_t count = 0;
+    const T& operator[](size_t i) const { return data[i]; }
+    size_t size() const { return count; }
+};
+
+// A value for each half-edge that is nearly always the same for all of a
+// model's edges (the scratch values a run borrows, the hard marks): one
+// value until an edge differs, an array only from then on. At a million
+// triangles an array is megabytes of fresh pages for the system to clear.
+// Filled in order of the half-edges, from the first, by a loop that holds
+// the value and the array in its own registers (a member would be read
+// again after each store into the model's records): Begin with the first
+// value, then Split at the first that differs, whose array then takes
+// every value from there on. Read at those filled.
+template <class T> class my_mostly_same {
+public:
+    void Begin(size_t count, T first)
+    {
+        m_lCount = count;
+        m_Same = first;
+        my_big_vector<T>().swap(m_Values);
+    }
+    T* Split(size_t i)
+    {
+        m_Values.resize(m_lCount);
+        std::fill(m_Values.begin(), m_Values.begin() + i, m_Same);
+        return m_Values.data();
+    }
+    T operator[](size_t i) const { return m_Values.empty() ? m_Same : m_Values[i]; }
+    // For a loop over all: the array, or null when all are Same().
+    const T* Values() const { return m_Values.empty() ? nullptr : m_Values.data(); }
+    T Same() const { return m_Same; }
+
+private:
+    my_big_vector<T> m_Values;
+    T m_Same = T();
+    size_t m_lCount = 0;
+};
+
 // The quadric run on a model of plain triangles, over arrays: half-edges
 // numbered by face (three to a face, in loop order from the loop's first
 // edge), each with its start vertex, its neighbours in the ring of edges
@@ -2460,14 +2502,18 @@ private:
     bool m_bView;
 
     my_big_vector<GkPolyEdge*> m_EdgeOf;
-    my_big_vector<GkPolyVertex*> m_VertexOf;
-    my_big_vector<GkPolyFace*> m_FaceOf;
-    my_big_vector<int32_t> m_Scratch;
+    // The model's lists of its faces and vertices, read in place for the
+    // whole run rather than copied.
+    GkTA<GkPolyFace*> m_Faces{0, nullptr, 0};
+    GkTA<GkPolyVertex*> m_Vertices{0, nullptr, 0};
+    my_list_view<GkPolyVertex*> m_VertexOf;
+    my_list_view<GkPolyFace*> m_FaceOf;
+    my_mostly_same<int32_t> m_Scratch; // the edges' own scratch values, put back at the end
     my_big_vector<Half> m_Half;
     my_big_vector<Vert> m_Vert;
     my_big_vector<my_end_record> m_Ends;
     my_big_vector<unsigned char> m_HadEdges;
-    my_big_vector<unsigned char> m_Hard; // the edge's long value marks it hard
+    my_mostly_same<unsigned char> m_Hard; // the edge's long value marks it hard
     my_big_vector<unsigned char> m_State;
     my_big_vector<GkVector3d> m_Normal;
     my_big_vector<my_ring> m_Rings;
@@ -2492,22 +2538,20 @@ private:
 
 bool GkFlatQuadricRun::Read()
 {
-    GkTA<GkPolyFace*> faces(0, nullptr, 0);
-    m_pBrep->GetPolyFaces(faces);
-    GkTA<GkPolyVertex*> vertices(0, nullptr, 0);
-    m_pBrep->GetPolyVertices(vertices);
-    const unsigned long nf = faces.GetSize(), nv = vertices.GetSize();
+    m_pBrep->GetPolyFaces(m_Faces);
+    m_pBrep->GetPolyVertices(m_Vertices);
+    const unsigned long nf = m_Faces.GetSize(), nv = m_Vertices.GetSize();
     if (nf == 0 || 3 * nf > 2000000000UL || nv > 2000000000UL)
         return false;
-    // The walks below read a plain copy, whose entries are not checked.
-    m_FaceOf.assign(faces.GetDataArray(), faces.GetDataArray() + nf);
+    // The walks below read the lists' entries unchecked.
+    m_FaceOf = {m_Faces.GetDataArray(), nf};
     // Each edge record is read while its face is: its number goes into its
     // scratch, its start and links into arrays, so that the walks below
     // follow the links through the arrays and reach other records only for
     // their numbers.
     m_EdgeOf.resize(3 * nf);
-    m_Scratch.resize(3 * nf);
-    m_Hard.resize(3 * nf);
+    int32_t sameScratch = 0, *scratches = nullptr;
+    unsigned char sameHard = 0, *hards = nullptr;
     my_big_vector<GkPolyVertex*> startOf(3 * nf);
     my_big_vector<std::array<GkPolyEdge*, 4>> linksOf(3 * nf);
     size_t numbered = 0;
@@ -2553,8 +2597,20 @@ bool GkFlatQuadricRun::Read()
             startOf[h] = my_edge_links::Start(edge);
             linksOf[h] = {my_edge_links::RadialNext(edge), my_edge_links::RadialPrev(edge),
                           my_edge_links::NextAtV(edge), my_edge_links::PrevAtV(edge)};
-            m_Hard[h] = edge->GetLongValue() == kHardEdge;
-            m_Scratch[h] = edge->GetScratch();
+            const unsigned char hard = edge->GetLongValue() == kHardEdge;
+            const int32_t scratch = edge->GetScratch();
+            if (h == 0) {
+                m_Hard.Begin(3 * nf, sameHard = hard);
+                m_Scratch.Begin(3 * nf, sameScratch = scratch);
+            }
+            if (hards)
+                hards[h] = hard;
+            else if (hard != sameHard)
+                (hards = m_Hard.Split(h))[h] = hard;
+            if (scratches)
+                scratches[h] = scratch;
+            else if (scratch != sameScratch)
+                (scratches = m_Scratch.Split(h))[h] = scratch;
             edge->SetScratch((int)h);
             numbered = h + 1;
             e = e->GetNext();
@@ -2563,11 +2619,14 @@ bool GkFlatQuadricRun::Read()
             return restore();
     }
     const size_t nh = m_EdgeOf.size();
-    auto index = [this](GkPolyEdge* e) -> int {
+    // The list's place and size held apart from the members, which the
+    // compiler would read again after each store.
+    GkPolyEdge* const* const edgeOf = m_EdgeOf.data();
+    auto index = [edgeOf, nh](GkPolyEdge* e) -> int {
         if (!e)
             return -1;
         const int h = e->GetScratch();
-        return h >= 0 && (size_t)h < m_EdgeOf.size() && m_EdgeOf[h] == e ? h : -1;
+        return h >= 0 && (size_t)h < nh && edgeOf[h] == e ? h : -1;
     };
     // A link's number is in the record it names, anywhere in the model, and
     // is checked against the list of records, anywhere in that: both are
@@ -2600,7 +2659,7 @@ bool GkFlatQuadricRun::Read()
         if (x.radNext < 0 || x.radPrev < 0 || x.nextV < 0 || x.prevV < 0)
             return restore();
     }
-    m_VertexOf.assign(vertices.GetDataArray(), vertices.GetDataArray() + nv);
+    m_VertexOf = {m_Vertices.GetDataArray(), nv};
     m_Vert.resize(nv);
     m_HadEdges.assign(nv, 0);
     size_t placed = 0;
@@ -3133,6 +3192,8 @@ long GkFlatQuadricRun::Collapse()
         }
     };
     const int nf = (int)m_FaceOf.size();
+    const unsigned char* const hardOf = m_Hard.Values();
+    const unsigned char allHard = m_Hard.Same();
     // The quadric records a face adds to lie anywhere in their array.
     const int kAhead = 8;
     for (int f = 0; f < nf; ++f) {
@@ -3162,7 +3223,7 @@ long GkFlatQuadricRun::Collapse()
             const int h = 3 * f + k;
             const int s = m_Half[h].v;
             count(s);
-            if (Lamina(h) || m_Hard[h] || (m_bView && m_Decimator.TestSilhouetteEdge(m_EdgeOf[h]) == 1)) {
+            if (Lamina(h) || (hardOf ? hardOf[h] : allHard) || (m_bView && m_Decimator.TestSilhouetteEdge(m_EdgeOf[h]) == 1)) {
                 const int e = End(h);
                 const GkVector3d start = m_Vert[s].p;
                 const GkVector3d end = m_Vert[e].p;
