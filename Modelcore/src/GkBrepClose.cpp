@@ -339,6 +339,7 @@ public:
                 return (long)i;
         return -1;
     }
+    std::size_t Size() const { return m_edges.size(); }
     void Add(GkEdge const* edge)
     {
         m_edges.push_back(edge);
@@ -354,37 +355,6 @@ private:
     std::vector<GkEdge const*> m_edges;
     my_pointer_places m_index;
 };
-
-// The edges' share of the bound: only B-spline edge curves (lines among
-// them) have boxes that are sure to hold them.
-// The boxes of edges already added: an edge shared by two flat faces is
-// added again from its box, which nothing between the two asks changes.
-struct my_edge_box {
-    GkEdge const* edge;
-    GkExtent3d box;
-};
-
-int my_add_edges(GkEdge* const* edges, unsigned long count, GkExtent3d& bound, std::vector<my_edge_box>& added,
-                 my_met_edges& met)
-{
-    for (unsigned long i = 0; i < count; ++i) {
-        long const at = met.Find(edges[i]);
-        if (at >= 0) {
-            bound.Union(added[(std::size_t)at].box, bound);
-            continue;
-        }
-        GkCurve* curve = edges[i]->GetCurve();
-        if (!curve || !curve->IsKindOf(GK_TYPE_BSPLINE_CURVE))
-            return 0;
-        GkExtent3d piece;
-        if (curve->CalculateBoundingBox(edges[i]->GetInterval(), &piece, nullptr) != 1000)
-            return 0;
-        bound.Union(piece, bound);
-        added.push_back(my_edge_box{edges[i], piece});
-        met.Add(edges[i]);
-    }
-    return 1;
-}
 
 // The faceuse of a face that looks along a direction, as the side test of a
 // ray's face hit picks it.
@@ -628,19 +598,36 @@ int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& 
     GkTA<GkEdgeuse*> uses(context);
     // An edge met again (from its other face) was found bounding only them.
     my_met_edges bounding;
+    // Each face's edges as read here, with the place each edge was filed
+    // at in bounding: the bound below walks them again.
+    std::vector<GkEdge*> read;
+    std::vector<unsigned long> readFirst, readCount, places;
+    readFirst.reserve(faces.GetSize());
+    readCount.reserve(faces.GetSize());
+    places.reserve(4 * faces.GetSize());
+    if (!(shell && known))
+        read.reserve(4 * faces.GetSize());
     for (unsigned long i = 0; i < faces.GetSize(); ++i) {
         GkEdge* const* list = nullptr;
         unsigned long count = 0;
         edgesOf(i, list, count);
+        readFirst.push_back(places.size());
+        readCount.push_back(count);
         for (unsigned long k = 0; k < count; ++k) {
-            if (bounding.Find(list[k]) >= 0)
+            if (!(shell && known))
+                read.push_back(list[k]);
+            long const at = bounding.Find(list[k]);
+            if (at >= 0) {
+                places.push_back((unsigned long)at);
                 continue;
+            }
             uses.ReSet();
             list[k]->GetEdgeuses(uses);
             GkEdgeuse* const* each = uses.GetDataArray();
             for (unsigned long m = 0; m < uses.GetSize(); ++m)
                 if (!isMember(each[m]->GetFace()))
                     return 0;
+            places.push_back(bounding.Size());
             bounding.Add(list[k]);
         }
     }
@@ -660,17 +647,36 @@ int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& 
         if (!flat)
             return 0;
         GkExtent3d bound;
-        std::vector<my_edge_box> added;
-        added.reserve(32);
-        my_met_edges met;
+        // The boxes of edges already added, by their place in bounding: an
+        // edge shared by two flat faces is added again from its box, which
+        // nothing between the two asks changes. Only B-spline edge curves
+        // (lines among them) have boxes that are sure to hold them.
+        std::vector<GkExtent3d> boxes(bounding.Size());
+        std::vector<unsigned char> boxed(bounding.Size(), 0);
         for (unsigned long i = 0; i < faces.GetSize(); ++i) {
             GkSurface const* surface = faces[i]->GetSurfacePointer();
             if (surface->IsKindOf(GK_TYPE_PLANE)) {
                 GkEdge* const* list = nullptr;
-                unsigned long count = 0;
-                edgesOf(i, list, count);
-                if (!my_add_edges(list, count, bound, added, met))
-                    return 0;
+                if (shell && known)
+                    list = known->edges->GetDataArray() + known->first[i];
+                else
+                    list = read.data() + readFirst[i];
+                unsigned long const* const at = places.data() + readFirst[i];
+                for (unsigned long k = 0; k < readCount[i]; ++k) {
+                    if (boxed[at[k]]) {
+                        bound.Union(boxes[at[k]], bound);
+                        continue;
+                    }
+                    GkCurve* curve = list[k]->GetCurve();
+                    if (!curve || !curve->IsKindOf(GK_TYPE_BSPLINE_CURVE))
+                        return 0;
+                    GkExtent3d piece;
+                    if (curve->CalculateBoundingBox(list[k]->GetInterval(), &piece, nullptr) != 1000)
+                        return 0;
+                    bound.Union(piece, bound);
+                    boxes[at[k]] = piece;
+                    boxed[at[k]] = 1;
+                }
                 continue;
             }
             GkExtent3d net;
