@@ -12,6 +12,7 @@
 #include "GkCurveClass.h"
 #include "GkCurveClassInternal.h"
 #include "GkEdgeuseFrameInternal.h"
+#include "GkStraightTrimsInternal.h"
 #include "GkFaceClassifyInternal.h"
 #include "GkFaceuse.h"
 #include "GkPointClass.h"
@@ -685,6 +686,21 @@ static long my_fire_ray(const GkFace& face, const GkVector2d& uv, int uvRay, GkS
     return 1000;
 }
 
+namespace {
+
+// Whether the face's trim test answers from its trimmed-surface tree (a
+// point on the face then carries its uv); else it fires a ray.
+bool my_tree_classifies(const GkFace& face, const GkSurface& surface)
+{
+    if (surface.GetOwner() != (const GkObject*)&face)
+        return false;
+    const GkTrimSrfCache* cache =
+        static_cast<const GkTrimSrfCache*>(GkCacheMgr::GetObjectCache(GK_CACHE_TRIM_SURFACE, &surface));
+    return cache && cache->m_pTree && cache->m_bTrimsImplanted && cache->m_bContainmentMarked && !cache->m_bStale;
+}
+
+} // namespace
+
 long GkFace::PointClassify(const GkVector2d& uv, int findBoundary, int uvRay, GkPointClass& result) const
 {
     ClassifyDepth depth;
@@ -839,6 +855,16 @@ long GkFace::Point3DClassify(const GkVector3d& point, double tolerance, int find
     long status = my_point_uv(*this, *surface, point, tolerance, uv, found);
     if (status != 1000 || !found)
         return status;
+    // A point of a plane face with straight trims that clears them all by a
+    // wide margin is plainly on the face when the trims a ray along +u
+    // crosses are odd: the face's ray, which would meet every trim in its
+    // row, answers the same. A face whose tree answers is left to the tree.
+    if (findBoundary == 0 && surface->IsKindOf(GK_TYPE_PLANE) && !my_tree_classifies(*this, *surface) &&
+        gkface_InsideStraightTrims(this, uv) == 1) {
+        result.m_lPointClass = GK_POINT_ON_FACE;
+        result.m_pObject = const_cast<GkFace*>(this);
+        return 1000;
+    }
     status = PointClassify(uv, findBoundary, 0, result);
     if (status != 1000) {
         GK_FACE_REPORT(status);

@@ -3,6 +3,7 @@
 
 #include "GkFeatureExecutive.h"
 #include "GkFeatureExecutiveInternal.h"
+#include "GkStraightTrimsInternal.h"
 
 #include "GkAxis2Placement.h"
 #include "GkBrep.h"
@@ -86,104 +87,6 @@ void my_tag_common_edge(GkEdge* edge, long const* chosen, long const* featureFac
                                                     values[4], values[5], values[6], values[7], behaviour));
 }
 
-// Whether uv lies inside a plain face all of whose trims are straight, by
-// the parity of the trims a ray from uv along +u crosses: 1 inside, 0
-// outside, -1 not decided (a trim not straight or not made, a vertex loop,
-// the point or the ray's line within the margin of a trim or a vertex). The
-// margin is wide beside the face's tolerances, so a point decided lies
-// plainly inside or outside the face, where the face's trim test (the
-// parity of its trimmed-surface tree, or else its own classification)
-// answers the same. Reading the trims once costs a few operations each;
-// the trim test would first build the face's whole tree for this one point,
-// and the feature's merge edits the face right after.
-int my_inside_straight_trims(GkFace const* face, GkVector2d const& uv)
-{
-    if (typeid(*face) != typeid(GkFace))
-        return -1;
-    GkExtent2d const domain = face->GetUVDomain();
-    GkVector2d const size = domain.GetSize();
-    double reach = face->GetTolerance();
-    GkLoopuse* loopuseRoom[16];
-    GkTA<GkLoopuse*> loopuses(16, loopuseRoom, 0);
-    face->GetUpwardLoopuses(loopuses);
-    if (!loopuses.GetSize())
-        return -1;
-    // The boundary's tolerances first: the margin must be known before any
-    // trim is read.
-    unsigned long const kSteps = 100000; // a broken ring's bound
-    for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
-        GkLoopuse const* use = loopuses[l];
-        if (use->IsVertexLoopuse() || !use->GetFirstEdgeuse())
-            return -1;
-        GkEdgeuse* const first = use->GetFirstEdgeuse();
-        GkEdgeuse* e = first;
-        for (unsigned long step = 0; e && step <= kSteps; ++step) {
-            GkVertexuse const* start = e->GetVertexuse();
-            if (!e->GetEdge() || !start || !start->GetVertex())
-                return -1;
-            reach = std::max(reach, std::max(e->GetEdge()->GetTolerance(), start->GetVertex()->GetTolerance()));
-            e = e->GetCCWEdgeuse();
-            if (e == first)
-                break;
-        }
-        if (e != first)
-            return -1;
-    }
-    // The tolerances are lengths in space; a plane takes a step in (u, v)
-    // to one at least the least stretch of its two derivatives long.
-    GkVector3d at, su, sv;
-    if (face->GetSurface()->Evaluate1stDerivatives(uv, 0, 0, at, su, sv) != 1000)
-        return -1;
-    double const uu = su.Dot(su), uvs = su.Dot(sv), vv = sv.Dot(sv);
-    double const half = 0.5 * (uu - vv);
-    double const least = 0.5 * (uu + vv) - std::sqrt(half * half + uvs * uvs);
-    if (!(least > 0.0))
-        return -1;
-    double const shorter = std::sqrt(least);
-    double const margin = std::max(1e-5 * (size.x + 1.0 + size.y), 100.0 * reach / shorter);
-    unsigned long crossings = 0;
-    for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
-        GkEdgeuse* const first = loopuses[l]->GetFirstEdgeuse();
-        GkEdgeuse* e = first;
-        for (unsigned long step = 0; e && step <= kSteps; ++step) {
-            // Made where not yet made, as the face's tree or its own
-            // classification would make it.
-            GkBSplineCurve const* trim = e->GetUVTrimCurve();
-            if (!trim || trim->GetDegree() != 1 || trim->GetNumberControlPoints() != 2)
-                return -1;
-            GkVector3d a, b;
-            if (trim->GetEnds(a, b, nullptr, nullptr) != 1000)
-                return -1;
-            // The point's distance from the trim.
-            GkVector2d const span(b.x - a.x, b.y - a.y);
-            GkVector2d const d(uv.x - a.x, uv.y - a.y);
-            double const l2 = span.LengthSquared();
-            double f = l2 > 0.0 ? (d.x * span.x + d.y * span.y) / l2 : 0.0;
-            f = f < 0.0 ? 0.0 : (f > 1.0 ? 1.0 : f);
-            if (!((d - f * span).Length() > margin))
-                return -1;
-            double const lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);
-            if (uv.y < lo - margin || uv.y > hi + margin) {
-                // Clear of the ray's line.
-            } else if (uv.y < lo + margin || uv.y > hi - margin) {
-                // An end near the ray's line: only a trim wholly behind the point is clear.
-                if (std::max(a.x, b.x) >= uv.x - margin)
-                    return -1;
-            } else {
-                double const at = a.x + (uv.y - a.y) / (b.y - a.y) * (b.x - a.x);
-                if (!(std::fabs(at - uv.x) > margin))
-                    return -1;
-                if (at > uv.x)
-                    ++crossings;
-            }
-            e = e->GetCCWEdgeuse();
-            if (e == first)
-                break;
-        }
-    }
-    return crossings % 2 == 1 ? 1 : 0;
-}
-
 // Whether the ray from the point along the direction is proven to meet the
 // B-rep by the nearest plane face whose plane it crosses ahead. That face's
 // own ray pass, the one the B-rep solve runs on every face whose filed box
@@ -228,7 +131,7 @@ int my_ray_meets_near_face(GkBrep const* brep, GkVector3d const& point, GkVector
     // line hits over the face's domain, its trimmed-surface tree (if the
     // face has one) held off as the pass holds it off for a ray across its
     // own plane. The pass keeps a hit its trim test keeps (see
-    // my_inside_straight_trims); only a hit proven inside is taken here.
+    // gkface_InsideStraightTrims); only a hit proven inside is taken here.
     double const faceTol = tolerance + nearest->GetTolerance();
     GkSolution buffer[4];
     GkSolutionArray hits(4, buffer);
@@ -257,7 +160,7 @@ int my_ray_meets_near_face(GkBrep const* brep, GkVector3d const& point, GkVector
         if (end.m_dParameters[0] < -1e-12 * point.GetMaxDimension())
             continue;
         GkVector2d const uv(end.m_dParameters[1], end.m_dParameters[2]);
-        if (my_inside_straight_trims(nearest, uv) != 1)
+        if (gkface_InsideStraightTrims(nearest, uv) != 1)
             continue;
         GkVector3d hit;
         if (surface->EvaluatePoint(uv, hit) == 1000 && box.ContainsPoint3d(hit, slack))
