@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -3648,20 +3649,50 @@ constexpr MyMiddleBernstein my_make_middle_bernstein()
 
 constexpr MyMiddleBernstein my_middle_bernstein = my_make_middle_bernstein();
 
-double my_net_diagonal_sag(qd_surface const* surface, my_NetPoints const* held)
+// The middle of a single-span net of last indices n and m (N and M when
+// not 0, known here) in Euclidean space: false where its weight is not
+// positive. Each row's sums, then the rows' sum, from 0.0 in the net's
+// order; with SSE2 the x and y sums share a register, and so do z and w,
+// each lane taking the same operations in the same order (a z that is the
+// sentinel adds 0.0, a point of a non-rational net weighs 1.0).
+template <long N, long M>
+static inline bool my_net_middle(qd_cpoint* const* rows, long n, long m, GkVector3d& middle)
 {
-    if (!my_net_readable(surface) || surface->net->last_u < 1 || surface->net->last_v < 1 ||
-        surface->net->last_u != surface->degree_u || surface->net->last_v != surface->degree_v ||
-        surface->net->last_u >= DMAX || surface->net->last_v >= DMAX)
-        return 0.0;
-    long const n = surface->net->last_u;
-    long const m = surface->net->last_v;
-    qd_cpoint* const* rows = surface->net->rows;
+    if (N)
+        n = N;
+    if (M)
+        m = M;
     bool const rational = rows[0][0].w != MY_NO_W;
-    // The middle of a single-span net, in the net's own (weighted)
-    // coordinates.
     double const* bu = my_middle_bernstein.value[n];
     double const* bv = my_middle_bernstein.value[m];
+#if defined(__SSE2__)
+    __m128d const sentinel = _mm_set_pd(std::numeric_limits<double>::quiet_NaN(), MY_NO_Z);
+    __m128d const plain = _mm_set_pd(1.0, 0.0);
+    __m128d xy = _mm_setzero_pd(), zw = _mm_setzero_pd();
+    for (long i = 0; i <= n; ++i) {
+        __m128d rxy = _mm_setzero_pd(), rzw = _mm_setzero_pd();
+        qd_cpoint const* row = rows[i];
+        for (long j = 0; j <= m; ++j) {
+            qd_cpoint const& P = row[j];
+            __m128d const b = _mm_set1_pd(bv[j]);
+            rxy = _mm_add_pd(rxy, _mm_mul_pd(b, _mm_loadu_pd(&P.x)));
+            // z and the weight (1.0 where the net is not rational).
+            __m128d const pzw = rational ? _mm_loadu_pd(&P.z) : _mm_or_pd(_mm_load_sd(&P.z), plain);
+            __m128d const unused = _mm_cmpeq_pd(pzw, sentinel);
+            rzw = _mm_add_pd(rzw, _mm_andnot_pd(unused, _mm_mul_pd(b, pzw)));
+        }
+        __m128d const a = _mm_set1_pd(bu[i]);
+        xy = _mm_add_pd(xy, _mm_mul_pd(a, rxy));
+        zw = _mm_add_pd(zw, _mm_mul_pd(a, rzw));
+    }
+    double const w = _mm_cvtsd_f64(_mm_unpackhi_pd(zw, zw));
+    if (!(w > 0.0))
+        return false;
+    double e[2];
+    _mm_storeu_pd(e, _mm_div_pd(xy, _mm_set1_pd(w)));
+    middle.Set(e[0], e[1], _mm_cvtsd_f64(zw) / w);
+    return true;
+#else
     double x = 0.0, y = 0.0, z = 0.0, w = 0.0;
     for (long i = 0; i <= n; ++i) {
         double rx = 0.0, ry = 0.0, rz = 0.0, rw = 0.0;
@@ -3679,8 +3710,31 @@ double my_net_diagonal_sag(qd_surface const* surface, my_NetPoints const* held)
         w += bu[i] * rw;
     }
     if (!(w > 0.0))
+        return false;
+    middle.Set(x / w, y / w, z / w);
+    return true;
+#endif
+}
+
+double my_net_diagonal_sag(qd_surface const* surface, my_NetPoints const* held)
+{
+    if (!my_net_readable(surface) || surface->net->last_u < 1 || surface->net->last_v < 1 ||
+        surface->net->last_u != surface->degree_u || surface->net->last_v != surface->degree_v ||
+        surface->net->last_u >= DMAX || surface->net->last_v >= DMAX)
         return 0.0;
-    GkVector3d const middle(x / w, y / w, z / w);
+    long const n = surface->net->last_u;
+    long const m = surface->net->last_v;
+    qd_cpoint* const* rows = surface->net->rows;
+    // The middle of a single-span net, in the net's own (weighted)
+    // coordinates. The nets of a tree's patches are mostly biquadratic, or
+    // quadratic by linear.
+    GkVector3d middle;
+    bool const found = n == 2 && m == 2   ? my_net_middle<2, 2>(rows, n, m, middle)
+                       : n == 1 && m == 2 ? my_net_middle<1, 2>(rows, n, m, middle)
+                       : n == 2 && m == 1 ? my_net_middle<2, 1>(rows, n, m, middle)
+                                          : my_net_middle<0, 0>(rows, n, m, middle);
+    if (!found)
+        return 0.0;
     // The corners as my_vector gives them: from the owner's store when it
     // holds the net's points.
     GkVector3d p00, p10, p01, p11;
