@@ -290,8 +290,9 @@ bool my_layout(int n, int m, int ku, int kv, MyLayout& layout)
     return true;
 }
 
-// 0 when the sizes make a surface block, else the error number.
-int my_check_sizes(int n, int m, short degree_u, short degree_v, int ku, int kv)
+// 0 when the sizes make a surface block, else the error number; kept, if
+// given, takes the block's layout.
+int my_check_sizes(int n, int m, short degree_u, short degree_v, int ku, int kv, MyLayout* kept = nullptr)
 {
     if (n < 0 || m < 0 || ku < 0 || kv < 0)
         return QD_ERR_RANGE;
@@ -301,16 +302,15 @@ int my_check_sizes(int n, int m, short degree_u, short degree_v, int ku, int kv)
         (long long)kv != (long long)m + degree_v + 1)
         return QD_ERR_SURFACE;
     MyLayout layout = {};
-    if (!my_layout(n, m, ku, kv, layout))
+    if (!my_layout(n, m, ku, kv, kept ? *kept : layout))
         return QD_ERR_RANGE;
     return 0;
 }
 
-// Lays out checked sizes.
-void my_lay_out(qd_surface* surface, int n, int m, short degree_u, short degree_v, int ku, int kv)
+// Lays out checked sizes, whose layout is given.
+void my_lay_out(qd_surface* surface, int n, int m, short degree_u, short degree_v, int ku, int kv,
+                MyLayout const& layout)
 {
-    MyLayout layout = {};
-    my_layout(n, m, ku, kv, layout);
     char* const base = reinterpret_cast<char*>(surface);
     qd_cnet* const net = reinterpret_cast<qd_cnet*>(base + layout.net);
     qd_knotvector* const kvu = reinterpret_cast<qd_knotvector*>(base + layout.knot_vector_u);
@@ -331,6 +331,14 @@ void my_lay_out(qd_surface* surface, int n, int m, short degree_u, short degree_
     kvv->knots = reinterpret_cast<double*>(base + layout.knots_v);
     for (long i = 0; i <= n; ++i)
         rows[i] = points + i * ((long)m + 1);
+}
+
+// Lays out checked sizes.
+void my_lay_out(qd_surface* surface, int n, int m, short degree_u, short degree_v, int ku, int kv)
+{
+    MyLayout layout = {};
+    my_layout(n, m, ku, kv, layout);
+    my_lay_out(surface, n, m, degree_u, degree_v, ku, kv, layout);
 }
 
 // Copies the knots and points of a checked source into a laid-out target.
@@ -374,12 +382,15 @@ unsigned long my_compute_nurb_surface_size(int n, int m, int ku, int kv)
 
 short my_init_nurb_surface_memory(qd_surface* surface, int n, int m, short degree_u, short degree_v, int ku, int kv)
 {
-    int const e = surface ? my_check_sizes(n, m, degree_u, degree_v, ku, kv) : QD_ERR_SURFACE;
+    // The layout the checks make is the one laid out (every split of a
+    // surface tree lays out both halves).
+    MyLayout layout = {};
+    int const e = surface ? my_check_sizes(n, m, degree_u, degree_v, ku, kv, &layout) : QD_ERR_SURFACE;
     if (e) {
         MY_REPORT(e);
         return 1;
     }
-    my_lay_out(surface, n, m, degree_u, degree_v, ku, kv);
+    my_lay_out(surface, n, m, degree_u, degree_v, ku, kv, layout);
     return 0;
 }
 
@@ -3313,8 +3324,12 @@ static bool my_net_box_third_direction(const GkVector3d& p00, const GkVector3d& 
 // (the point's coordinate when it is below, or above, the running one, else
 // the running one, so also for a coordinate that is not a number), two
 // coordinates at a time.
-static void my_gather_extent(GkVector3d const* p, long count, GkExtent3d& extent)
+template <long Count>
+static inline __attribute__((always_inline)) void my_gather_extent_of(GkVector3d const* p, long count,
+                                                                       GkExtent3d& extent)
 {
+    if (Count)
+        count = Count;
 #if defined(__SSE2__)
     __m128d lo_xy = _mm_loadu_pd(&extent.m_vMin.x);
     __m128d hi_xy = _mm_loadu_pd(&extent.m_vMax.x);
@@ -3336,6 +3351,18 @@ static void my_gather_extent(GkVector3d const* p, long count, GkExtent3d& extent
     for (long k = 0; k < count; ++k)
         extent.AddPoint3d(p[k]);
 #endif
+}
+
+// The nets of a tree's patches are mostly biquadratic, or quadratic by
+// linear: their counts are laid out whole (the same points in the same order).
+static void my_gather_extent(GkVector3d const* p, long count, GkExtent3d& extent)
+{
+    if (count == 9)
+        my_gather_extent_of<9>(p, count, extent);
+    else if (count == 6)
+        my_gather_extent_of<6>(p, count, extent);
+    else
+        my_gather_extent_of<0>(p, count, extent);
 }
 
 // my_measure_line for the flatness alone, without stopping, over the points
@@ -3762,6 +3789,20 @@ double my_net_diagonal_sag(qd_surface const* surface, my_NetPoints const* held)
     return sag < DBL_MAX ? sag : 0.0;
 }
 
+// The interval of count points' offsets along a direction, gathered into
+// across in the points' order; Count, when not 0, is the count, known here
+// (the nets of a tree's patches are mostly biquadratic, or quadratic by
+// linear), and the loop is laid out whole.
+template <long Count>
+static inline __attribute__((always_inline)) void my_gather_across(GkVector3d const* p, long count,
+                                                                    GkVector3d const& direction, GkExtent1d& across)
+{
+    if (Count)
+        count = Count;
+    for (long k = 0; k < count; ++k)
+        across.AddValue(p[k].Dot(direction));
+}
+
 long my_compute_net_thickness(qd_surface const* surface, double& thickness, my_NetPoints* held)
 {
     thickness = 0.0;
@@ -3790,8 +3831,13 @@ long my_compute_net_thickness(qd_surface const* surface, double& thickness, my_N
         box.GetBasis(e0, e1, e2);
     }
     GkExtent1d across;
-    for (long k = 0; k < (n + 1) * (m + 1); ++k)
-        across.AddValue(small[k].Dot(e2));
+    long const count = (n + 1) * (m + 1);
+    if (count == 9)
+        my_gather_across<9>(small, count, e2, across);
+    else if (count == 6)
+        my_gather_across<6>(small, count, e2, across);
+    else
+        my_gather_across<0>(small, count, e2, across);
     thickness = across.GetLength();
     return 1000;
 }
