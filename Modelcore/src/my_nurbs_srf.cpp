@@ -3422,7 +3422,9 @@ static inline __attribute__((always_inline)) void my_line_pair_flatness(GkVector
                                                                          MyMeasures& ma, MyMeasures& mb)
 {
 #if defined(__SSE2__)
-    auto lanes = [](double x, double y) { return _mm_set_pd(y, x); };
+    // A coordinate of a point of each line, read into its lane straight
+    // from the points.
+    auto lanes = [](double const& x, double const& y) { return _mm_loadh_pd(_mm_load_sd(&x), &y); };
     __m128d const sx = lanes(a[0].x, b[0].x), sy = lanes(a[0].y, b[0].y), sz = lanes(a[0].z, b[0].z);
     __m128d const px = lanes(a[2 * sa].x, b[2 * sb].x), py = lanes(a[2 * sa].y, b[2 * sb].y),
                   pz = lanes(a[2 * sa].z, b[2 * sb].z);
@@ -3898,7 +3900,9 @@ static inline __attribute__((always_inline)) bool my_turning_pair(GkVector3d con
                                                                   long sb, double within2, double bent2, int& bent)
 {
 #if defined(__SSE2__)
-    auto lanes = [](double x, double y) { return _mm_set_pd(y, x); };
+    // A coordinate of a point of each line, read into its lane straight
+    // from the points.
+    auto lanes = [](double const& x, double const& y) { return _mm_loadh_pd(_mm_load_sd(&x), &y); };
     __m128d const x0 = lanes(a[0].x, b[0].x), y0 = lanes(a[0].y, b[0].y), z0 = lanes(a[0].z, b[0].z);
     __m128d const x1 = lanes(a[sa].x, b[sb].x), y1 = lanes(a[sa].y, b[sb].y), z1 = lanes(a[sa].z, b[sb].z);
     __m128d const x2 = lanes(a[2 * sa].x, b[2 * sb].x), y2 = lanes(a[2 * sa].y, b[2 * sb].y),
