@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -289,8 +290,9 @@ bool my_layout(int n, int m, int ku, int kv, MyLayout& layout)
     return true;
 }
 
-// 0 when the sizes make a surface block, else the error number.
-int my_check_sizes(int n, int m, short degree_u, short degree_v, int ku, int kv)
+// 0 when the sizes make a surface block, else the error number; kept, if
+// given, takes the block's layout.
+int my_check_sizes(int n, int m, short degree_u, short degree_v, int ku, int kv, MyLayout* kept = nullptr)
 {
     if (n < 0 || m < 0 || ku < 0 || kv < 0)
         return QD_ERR_RANGE;
@@ -300,16 +302,15 @@ int my_check_sizes(int n, int m, short degree_u, short degree_v, int ku, int kv)
         (long long)kv != (long long)m + degree_v + 1)
         return QD_ERR_SURFACE;
     MyLayout layout = {};
-    if (!my_layout(n, m, ku, kv, layout))
+    if (!my_layout(n, m, ku, kv, kept ? *kept : layout))
         return QD_ERR_RANGE;
     return 0;
 }
 
-// Lays out checked sizes.
-void my_lay_out(qd_surface* surface, int n, int m, short degree_u, short degree_v, int ku, int kv)
+// Lays out checked sizes, whose layout is given.
+void my_lay_out(qd_surface* surface, int n, int m, short degree_u, short degree_v, int ku, int kv,
+                MyLayout const& layout)
 {
-    MyLayout layout = {};
-    my_layout(n, m, ku, kv, layout);
     char* const base = reinterpret_cast<char*>(surface);
     qd_cnet* const net = reinterpret_cast<qd_cnet*>(base + layout.net);
     qd_knotvector* const kvu = reinterpret_cast<qd_knotvector*>(base + layout.knot_vector_u);
@@ -330,6 +331,14 @@ void my_lay_out(qd_surface* surface, int n, int m, short degree_u, short degree_
     kvv->knots = reinterpret_cast<double*>(base + layout.knots_v);
     for (long i = 0; i <= n; ++i)
         rows[i] = points + i * ((long)m + 1);
+}
+
+// Lays out checked sizes.
+void my_lay_out(qd_surface* surface, int n, int m, short degree_u, short degree_v, int ku, int kv)
+{
+    MyLayout layout = {};
+    my_layout(n, m, ku, kv, layout);
+    my_lay_out(surface, n, m, degree_u, degree_v, ku, kv, layout);
 }
 
 // Copies the knots and points of a checked source into a laid-out target.
@@ -373,12 +382,15 @@ unsigned long my_compute_nurb_surface_size(int n, int m, int ku, int kv)
 
 short my_init_nurb_surface_memory(qd_surface* surface, int n, int m, short degree_u, short degree_v, int ku, int kv)
 {
-    int const e = surface ? my_check_sizes(n, m, degree_u, degree_v, ku, kv) : QD_ERR_SURFACE;
+    // The layout the checks make is the one laid out (every split of a
+    // surface tree lays out both halves).
+    MyLayout layout = {};
+    int const e = surface ? my_check_sizes(n, m, degree_u, degree_v, ku, kv, &layout) : QD_ERR_SURFACE;
     if (e) {
         MY_REPORT(e);
         return 1;
     }
-    my_lay_out(surface, n, m, degree_u, degree_v, ku, kv);
+    my_lay_out(surface, n, m, degree_u, degree_v, ku, kv, layout);
     return 0;
 }
 
@@ -3312,8 +3324,12 @@ static bool my_net_box_third_direction(const GkVector3d& p00, const GkVector3d& 
 // (the point's coordinate when it is below, or above, the running one, else
 // the running one, so also for a coordinate that is not a number), two
 // coordinates at a time.
-static void my_gather_extent(GkVector3d const* p, long count, GkExtent3d& extent)
+template <long Count>
+static inline __attribute__((always_inline)) void my_gather_extent_of(GkVector3d const* p, long count,
+                                                                       GkExtent3d& extent)
 {
+    if (Count)
+        count = Count;
 #if defined(__SSE2__)
     __m128d lo_xy = _mm_loadu_pd(&extent.m_vMin.x);
     __m128d hi_xy = _mm_loadu_pd(&extent.m_vMax.x);
@@ -3335,6 +3351,18 @@ static void my_gather_extent(GkVector3d const* p, long count, GkExtent3d& extent
     for (long k = 0; k < count; ++k)
         extent.AddPoint3d(p[k]);
 #endif
+}
+
+// The nets of a tree's patches are mostly biquadratic, or quadratic by
+// linear: their counts are laid out whole (the same points in the same order).
+static void my_gather_extent(GkVector3d const* p, long count, GkExtent3d& extent)
+{
+    if (count == 9)
+        my_gather_extent_of<9>(p, count, extent);
+    else if (count == 6)
+        my_gather_extent_of<6>(p, count, extent);
+    else
+        my_gather_extent_of<0>(p, count, extent);
 }
 
 // my_measure_line for the flatness alone, without stopping, over the points
@@ -3394,7 +3422,9 @@ static inline __attribute__((always_inline)) void my_line_pair_flatness(GkVector
                                                                          MyMeasures& ma, MyMeasures& mb)
 {
 #if defined(__SSE2__)
-    auto lanes = [](double x, double y) { return _mm_set_pd(y, x); };
+    // A coordinate of a point of each line, read into its lane straight
+    // from the points.
+    auto lanes = [](double const& x, double const& y) { return _mm_loadh_pd(_mm_load_sd(&x), &y); };
     __m128d const sx = lanes(a[0].x, b[0].x), sy = lanes(a[0].y, b[0].y), sz = lanes(a[0].z, b[0].z);
     __m128d const px = lanes(a[2 * sa].x, b[2 * sb].x), py = lanes(a[2 * sa].y, b[2 * sb].y),
                   pz = lanes(a[2 * sa].z, b[2 * sb].z);
@@ -3648,20 +3678,50 @@ constexpr MyMiddleBernstein my_make_middle_bernstein()
 
 constexpr MyMiddleBernstein my_middle_bernstein = my_make_middle_bernstein();
 
-double my_net_diagonal_sag(qd_surface const* surface, my_NetPoints const* held)
+// The middle of a single-span net of last indices n and m (N and M when
+// not 0, known here) in Euclidean space: false where its weight is not
+// positive. Each row's sums, then the rows' sum, from 0.0 in the net's
+// order; with SSE2 the x and y sums share a register, and so do z and w,
+// each lane taking the same operations in the same order (a z that is the
+// sentinel adds 0.0, a point of a non-rational net weighs 1.0).
+template <long N, long M>
+static inline bool my_net_middle(qd_cpoint* const* rows, long n, long m, GkVector3d& middle)
 {
-    if (!my_net_readable(surface) || surface->net->last_u < 1 || surface->net->last_v < 1 ||
-        surface->net->last_u != surface->degree_u || surface->net->last_v != surface->degree_v ||
-        surface->net->last_u >= DMAX || surface->net->last_v >= DMAX)
-        return 0.0;
-    long const n = surface->net->last_u;
-    long const m = surface->net->last_v;
-    qd_cpoint* const* rows = surface->net->rows;
+    if (N)
+        n = N;
+    if (M)
+        m = M;
     bool const rational = rows[0][0].w != MY_NO_W;
-    // The middle of a single-span net, in the net's own (weighted)
-    // coordinates.
     double const* bu = my_middle_bernstein.value[n];
     double const* bv = my_middle_bernstein.value[m];
+#if defined(__SSE2__)
+    __m128d const sentinel = _mm_set_pd(std::numeric_limits<double>::quiet_NaN(), MY_NO_Z);
+    __m128d const plain = _mm_set_pd(1.0, 0.0);
+    __m128d xy = _mm_setzero_pd(), zw = _mm_setzero_pd();
+    for (long i = 0; i <= n; ++i) {
+        __m128d rxy = _mm_setzero_pd(), rzw = _mm_setzero_pd();
+        qd_cpoint const* row = rows[i];
+        for (long j = 0; j <= m; ++j) {
+            qd_cpoint const& P = row[j];
+            __m128d const b = _mm_set1_pd(bv[j]);
+            rxy = _mm_add_pd(rxy, _mm_mul_pd(b, _mm_loadu_pd(&P.x)));
+            // z and the weight (1.0 where the net is not rational).
+            __m128d const pzw = rational ? _mm_loadu_pd(&P.z) : _mm_or_pd(_mm_load_sd(&P.z), plain);
+            __m128d const unused = _mm_cmpeq_pd(pzw, sentinel);
+            rzw = _mm_add_pd(rzw, _mm_andnot_pd(unused, _mm_mul_pd(b, pzw)));
+        }
+        __m128d const a = _mm_set1_pd(bu[i]);
+        xy = _mm_add_pd(xy, _mm_mul_pd(a, rxy));
+        zw = _mm_add_pd(zw, _mm_mul_pd(a, rzw));
+    }
+    double const w = _mm_cvtsd_f64(_mm_unpackhi_pd(zw, zw));
+    if (!(w > 0.0))
+        return false;
+    double e[2];
+    _mm_storeu_pd(e, _mm_div_pd(xy, _mm_set1_pd(w)));
+    middle.Set(e[0], e[1], _mm_cvtsd_f64(zw) / w);
+    return true;
+#else
     double x = 0.0, y = 0.0, z = 0.0, w = 0.0;
     for (long i = 0; i <= n; ++i) {
         double rx = 0.0, ry = 0.0, rz = 0.0, rw = 0.0;
@@ -3679,8 +3739,31 @@ double my_net_diagonal_sag(qd_surface const* surface, my_NetPoints const* held)
         w += bu[i] * rw;
     }
     if (!(w > 0.0))
+        return false;
+    middle.Set(x / w, y / w, z / w);
+    return true;
+#endif
+}
+
+double my_net_diagonal_sag(qd_surface const* surface, my_NetPoints const* held)
+{
+    if (!my_net_readable(surface) || surface->net->last_u < 1 || surface->net->last_v < 1 ||
+        surface->net->last_u != surface->degree_u || surface->net->last_v != surface->degree_v ||
+        surface->net->last_u >= DMAX || surface->net->last_v >= DMAX)
         return 0.0;
-    GkVector3d const middle(x / w, y / w, z / w);
+    long const n = surface->net->last_u;
+    long const m = surface->net->last_v;
+    qd_cpoint* const* rows = surface->net->rows;
+    // The middle of a single-span net, in the net's own (weighted)
+    // coordinates. The nets of a tree's patches are mostly biquadratic, or
+    // quadratic by linear.
+    GkVector3d middle;
+    bool const found = n == 2 && m == 2   ? my_net_middle<2, 2>(rows, n, m, middle)
+                       : n == 1 && m == 2 ? my_net_middle<1, 2>(rows, n, m, middle)
+                       : n == 2 && m == 1 ? my_net_middle<2, 1>(rows, n, m, middle)
+                                          : my_net_middle<0, 0>(rows, n, m, middle);
+    if (!found)
+        return 0.0;
     // The corners as my_vector gives them: from the owner's store when it
     // holds the net's points.
     GkVector3d p00, p10, p01, p11;
@@ -3706,6 +3789,20 @@ double my_net_diagonal_sag(qd_surface const* surface, my_NetPoints const* held)
     double const second = gkos_Fabs((middle - 0.5 * (p10 + p01)).Dot(across));
     double const sag = (first > second ? first : second) / gkos_Sqrt(size2);
     return sag < DBL_MAX ? sag : 0.0;
+}
+
+// The interval of count points' offsets along a direction, gathered into
+// across in the points' order; Count, when not 0, is the count, known here
+// (the nets of a tree's patches are mostly biquadratic, or quadratic by
+// linear), and the loop is laid out whole.
+template <long Count>
+static inline __attribute__((always_inline)) void my_gather_across(GkVector3d const* p, long count,
+                                                                    GkVector3d const& direction, GkExtent1d& across)
+{
+    if (Count)
+        count = Count;
+    for (long k = 0; k < count; ++k)
+        across.AddValue(p[k].Dot(direction));
 }
 
 long my_compute_net_thickness(qd_surface const* surface, double& thickness, my_NetPoints* held)
@@ -3736,8 +3833,13 @@ long my_compute_net_thickness(qd_surface const* surface, double& thickness, my_N
         box.GetBasis(e0, e1, e2);
     }
     GkExtent1d across;
-    for (long k = 0; k < (n + 1) * (m + 1); ++k)
-        across.AddValue(small[k].Dot(e2));
+    long const count = (n + 1) * (m + 1);
+    if (count == 9)
+        my_gather_across<9>(small, count, e2, across);
+    else if (count == 6)
+        my_gather_across<6>(small, count, e2, across);
+    else
+        my_gather_across<0>(small, count, e2, across);
     thickness = across.GetLength();
     return 1000;
 }
@@ -3798,7 +3900,9 @@ static inline __attribute__((always_inline)) bool my_turning_pair(GkVector3d con
                                                                   long sb, double within2, double bent2, int& bent)
 {
 #if defined(__SSE2__)
-    auto lanes = [](double x, double y) { return _mm_set_pd(y, x); };
+    // A coordinate of a point of each line, read into its lane straight
+    // from the points.
+    auto lanes = [](double const& x, double const& y) { return _mm_loadh_pd(_mm_load_sd(&x), &y); };
     __m128d const x0 = lanes(a[0].x, b[0].x), y0 = lanes(a[0].y, b[0].y), z0 = lanes(a[0].z, b[0].z);
     __m128d const x1 = lanes(a[sa].x, b[sb].x), y1 = lanes(a[sa].y, b[sb].y), z1 = lanes(a[sa].z, b[sb].z);
     __m128d const x2 = lanes(a[2 * sa].x, b[2 * sb].x), y2 = lanes(a[2 * sa].y, b[2 * sb].y),

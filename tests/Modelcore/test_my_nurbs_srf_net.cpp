@@ -1126,6 +1126,30 @@ TEST(MyNurbsSrfNet, DiagonalSagIsTheMiddlesDistanceAcrossTheCell)
     EXPECT_EQ(0.0, my_net_diagonal_sag(nullptr));
 }
 
+TEST(MyNurbsSrfNet, DiagonalSagOfARaisedNetIsItsMiddlesRise)
+{
+    // The unit square's net with its inner points (every point of the
+    // inner lines of a degree above one) raised by one: the corners stay in
+    // the plane z = 0, and the middle rises by the inner Bernstein values'
+    // product at one half (exact in binary), plainly or with equal weights.
+    struct Case {
+        int n, m;
+        double rise;
+    };
+    Case const cases[] = {{2, 2, 0.25}, {1, 2, 0.5}, {2, 1, 0.5}, {3, 3, 0.5625}, {3, 2, 0.375}, {1, 1, 0.0}};
+    for (Case const& c : cases) {
+        auto inner = [](int k, int last) { return last == 1 || (k > 0 && k < last); };
+        std::vector<GkVector3d> pts;
+        for (int i = 0; i <= c.n; ++i)
+            for (int j = 0; j <= c.m; ++j)
+                pts.push_back(GkVector3d((double)i / c.n, (double)j / c.m,
+                                         inner(i, c.n) && inner(j, c.m) && c.n * c.m > 1 ? 1.0 : 0.0));
+        EXPECT_EQ(c.rise, my_net_diagonal_sag(Net(c.n, c.m, pts).get())) << c.n << " x " << c.m;
+        std::vector<double> const equal(pts.size(), 2.0);
+        EXPECT_EQ(c.rise, my_net_diagonal_sag(Net(c.n, c.m, pts, equal).get())) << c.n << " x " << c.m;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Power basis
 
