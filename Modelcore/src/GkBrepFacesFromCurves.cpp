@@ -393,7 +393,20 @@ long GkBrep::MakeFaceWithCurves(GkRegion* region, GkTA<unsigned long> const& loo
                 liftGuard.SetObj(curve);
             }
             GkExtent1d const interval = curve->GetNaturalInterval();
-            if (curve->IsDegenerate(1e-12) || curve->ApproximateLength(interval, 5) < t) {
+            int const degenerate = curve->IsDegenerate(1e-12);
+            // The polyline ApproximateLength sums runs from one end of the
+            // interval to the other through points it evaluates the same
+            // way, so it is never shorter than the chord between the ends,
+            // to its rounding: a chord clearly longer than the tolerance
+            // keeps the curve, and its ends are those the edge needs below.
+            // A line measures itself, and any other case is measured.
+            GkVector3d ends[2];
+            int endsKnown = 0;
+            if (!degenerate && !curve->IsKindOf(GK_TYPE_LINE) &&
+                curve->EvaluatePoint(interval.GetMin(), ends[0]) == 1000 &&
+                curve->EvaluatePoint(interval.GetMax(), ends[1]) == 1000)
+                endsKnown = ends[0].DistanceBetween(ends[1]) > t * (1.0 + 1e-12);
+            if (degenerate || (!endsKnown && curve->ApproximateLength(interval, 5) < t)) {
                 ++dropped;
                 liftGuard.Clear();
                 delete curve;
@@ -407,7 +420,11 @@ long GkBrep::MakeFaceWithCurves(GkRegion* region, GkTA<unsigned long> const& loo
             double const endParam = orientation == 2 ? interval.GetMin() : interval.GetMax();
 
             GkVector3d startPoint;
-            long status = curve->EvaluatePoint(startParam, startPoint);
+            long status = 1000;
+            if (endsKnown)
+                startPoint = ends[orientation == 2 ? 1 : 0];
+            else
+                status = curve->EvaluatePoint(startParam, startPoint);
             if (status != 1000)
                 GKBREP_OP_FAIL(status);
             GkVertex* startVertex = nullptr;
@@ -431,7 +448,10 @@ long GkBrep::MakeFaceWithCurves(GkRegion* region, GkTA<unsigned long> const& loo
             }
 
             GkVector3d endPoint;
-            status = curve->EvaluatePoint(endParam, endPoint);
+            if (endsKnown)
+                endPoint = ends[orientation == 2 ? 0 : 1];
+            else
+                status = curve->EvaluatePoint(endParam, endPoint);
             if (status != 1000)
                 GKBREP_OP_FAIL(status);
             int found = 0;

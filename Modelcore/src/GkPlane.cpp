@@ -74,6 +74,92 @@ int my_bilinear_corners_within(GkBSplineSurface const* surface, GkPlane const& p
     return 1;
 }
 
+// Where the recogniser compares a net with the plane it fitted, as
+// fractions of the net's domain.
+double const kPlaneSamples[10][2] = {{0.3, 0.4}, {0.2, 0.1}, {0.6, 0.4}, {0.7, 0.7}, {0.8, 0.9},
+                                     {0.4, 0.6}, {0.9, 0.2}, {0.6, 0.1}, {0.1, 0.8}, {1.0, 0.0}};
+
+// Whether a rational net surely fails the plane recogniser below, decided
+// from four of the very points its last stage compares with its plane.
+// That stage passes only with every sample within the distance bound delta
+// of a point the plane gives, an affine image of the parameters, so within
+// delta plus that point's rounding of one plane. Four points within e of
+// one plane have, with u, v, w their differences from the first,
+// |w . (u x v)| <= 2 e (|u||v| + |v||w| + |w||u|): the component along the
+// plane's normal is at most 2 e for each, and three differences in the
+// plane itself span no volume. A volume well above that bound, for the
+// largest delta and rounding the net allows, settles the answer: none.
+// Either bound comes from the control points. With positive weights every
+// point of the net lies in their box, so the corner that sets delta does,
+// and a first partial is at most 2 p / (shortest span) times the weight
+// ratio times the box's diagonal, whichever way the recogniser gets it.
+// The recogniser's other stages only evaluate the net, and a net whose
+// samples evaluate does not fail there either; they could end it early,
+// with the same answer.
+int my_samples_off_every_plane(GkBSplineSurface const* surface, GkExtent2d const& domain)
+{
+    if (surface->GetType() != GK_TYPE_BSPLINE_SURFACE || !surface->IsRational())
+        return 0;
+    unsigned long const degree[2] = {surface->GetDegree(GK_SURF_PARAM_U), surface->GetDegree(GK_SURF_PARAM_V)};
+    unsigned long const count[2] = {surface->GetNumberControlPoints(GK_SURF_PARAM_U),
+                                    surface->GetNumberControlPoints(GK_SURF_PARAM_V)};
+    double steepest = 0.0;
+    for (int d = 0; d < 2; ++d) {
+        if (degree[d] < 1 || degree[d] > 3 || count[d] < degree[d] + 1 || count[d] > 4)
+            return 0;
+        double knots[8];
+        unsigned long const last = count[d] + degree[d];
+        if (surface->GetKnotsExpert(static_cast<GkSurfParamType>(d), 0, last, knots) != 1000)
+            return 0;
+        double shortest = HUGE_VAL;
+        for (unsigned long k = 1; k <= last; ++k) {
+            if (knots[k] < knots[k - 1])
+                return 0;
+            if (knots[k] > knots[k - 1])
+                shortest = std::min(shortest, knots[k] - knots[k - 1]);
+        }
+        if (!(shortest < HUGE_VAL) || !(shortest > 0.0))
+            return 0;
+        steepest = std::max(steepest, 2.0 * (double)degree[d] / shortest);
+    }
+    double net[4 * 4 * 4];
+    if (surface->GetControlPointsExpert(GK_POINT_FORM_EUCLIDEAN_WEIGHT, 0, count[0] - 1, 0, count[1] - 1,
+                                        4 * count[1], 4, net) != 1000)
+        return 0;
+    double lightest = HUGE_VAL, heaviest = 0.0, largest = 0.0;
+    GkExtent3d box;
+    for (unsigned long i = 0; i < count[0] * count[1]; ++i) {
+        double const* p = net + 4 * i;
+        if (!(p[3] > 0.0) || !std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
+            return 0;
+        lightest = std::min(lightest, p[3]);
+        heaviest = std::max(heaviest, p[3]);
+        GkVector3d const point(p[0], p[1], p[2]);
+        largest = std::max(largest, point.GetMaxDimension());
+        box.AddPoint3d(point);
+    }
+    if (!(heaviest <= 1e3 * lightest))
+        return 0;
+    double const diagonal = (box.GetMax() - box.GetMin()).Length();
+    double const partial = steepest * (heaviest / lightest) * diagonal;
+    double const reach = std::max(std::max(gkos_Fabs(domain.m_vMin.x), gkos_Fabs(domain.m_vMax.x)),
+                                  std::max(gkos_Fabs(domain.m_vMin.y), gkos_Fabs(domain.m_vMax.y)));
+    double const delta = 1e-6 * (1.0 + largest);
+    double const rounding = 1e-14 * (largest + reach * partial);
+    double const e = 1.01 * delta + rounding;
+    int const picked[4] = {0, 4, 6, 8};
+    GkVector3d a[4];
+    for (int k = 0; k < 4; ++k) {
+        double const* f = kPlaneSamples[picked[k]];
+        if (surface->EvaluatePoint(domain.Evaluate(f[0], f[1]), a[k]) != 1000)
+            return 0;
+    }
+    GkVector3d const u = a[1] - a[0], v = a[2] - a[0], w = a[3] - a[0];
+    double const lu = u.Length(), lv = v.Length(), lw = w.Length();
+    double const volume = gkos_Fabs(w.Dot(u * v));
+    return volume > 4.0 * e * (lu * lv + lv * lw + lw * lu) + 1e-14 * lu * lv * lw ? 1 : 0;
+}
+
 } // namespace
 
 // ---- construction ---------------------------------------------------------------
@@ -1252,6 +1338,8 @@ long GkPlane::IsNurbSurfacePlane(const GkContext& context, const GkBSplineSurfac
         return 0;
     double const alpha = 1e-4 * factor;
     GkExtent2d const domain = surface->GetNaturalUVDomain();
+    if (my_samples_off_every_plane(surface, domain))
+        return 0;
 
     // The derivatives and the normal at the far corner come from one
     // evaluation there: a plain B-spline surface takes both through the base
@@ -1331,11 +1419,9 @@ long GkPlane::IsNurbSurfacePlane(const GkContext& context, const GkBSplineSurfac
     }
     GkObjDelete dropMade(made);
 
-    static double const kFractions[10][2] = {{0.3, 0.4}, {0.2, 0.1}, {0.6, 0.4}, {0.7, 0.7}, {0.8, 0.9},
-                                             {0.4, 0.6}, {0.9, 0.2}, {0.6, 0.1}, {0.1, 0.8}, {1.0, 0.0}};
     int const settled = my_bilinear_corners_within(surface, *made, domain, 0.5 * delta);
     for (int k = 0; k < 10 && !settled; ++k) {
-        GkVector2d const uv = domain.Evaluate(kFractions[k][0], kFractions[k][1]);
+        GkVector2d const uv = domain.Evaluate(kPlaneSamples[k][0], kPlaneSamples[k][1]);
         GkVector3d a, b;
         status = surface->EvaluatePoint(uv, a);
         if (status == 1000)

@@ -197,6 +197,48 @@ TEST(FacesFromCurves, ShortPieceIsDropped)
     EXPECT_EQ(1000, brep->ValidatePointers());
 }
 
+// A piece is measured along itself, not across its ends: a whole circle,
+// whose ends meet, bounds a disc on one closed edge, and a piece a few
+// tolerances long stays in the loop.
+TEST(FacesFromCurves, PiecesAreMeasuredAlongTheirLength)
+{
+    {
+        std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
+        GkAxis2Placement placement;
+        placement.SetCanonical(GkVector3d(0.5, 0.5, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+        GkBSplineCurve* circle = nullptr;
+        ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, placement, 0.3, 0.0, 360.0,
+                                                            GK_NURB_CIRCLE_QUADRATIC, circle));
+        LoopInput in;
+        in.curves.Add(circle);
+        in.orientations.Add(1);
+        in.sizes.Add(1);
+        GkFace* face = nullptr;
+        ASSERT_EQ(1000, MakeFace(brep.get(), in, XYPlane(1.0), 1.0, face));
+        EXPECT_NE(nullptr, in.curves[0]);
+        brepops::ElementCounts const n = CountElements(brep.get());
+        EXPECT_EQ(1u, n.edges);
+        EXPECT_EQ(1u, n.vertices);
+        EXPECT_EQ(1000, brep->ValidatePointers());
+    }
+    {
+        std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
+        double const t = brep->GetTolerance();
+        GkVector3d const nudge(3.0 * t, 0, 0);
+        LoopInput in;
+        in.AddLoop({GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(1, 0, 0) + nudge, GkVector3d(1, 1, 0),
+                    GkVector3d(0, 1, 0)});
+        GkFace* face = nullptr;
+        ASSERT_EQ(1000, MakeFace(brep.get(), in, XYPlane(1.0), 1.0, face));
+        for (unsigned long i = 0; i < 5; ++i)
+            EXPECT_NE(nullptr, in.curves[i]) << i;
+        brepops::ElementCounts const n = CountElements(brep.get());
+        EXPECT_EQ(5u, n.edges);
+        EXPECT_EQ(5u, n.vertices);
+        EXPECT_EQ(1000, brep->ValidatePointers());
+    }
+}
+
 // A loop given against the curves (orientation 2 throughout) and an inner
 // loop: one face with two loops, eight edges and vertices; the two loops
 // never share vertices.

@@ -44,10 +44,11 @@ protected:
     }
 
     // A degree (du, dv) net with the points given row by row (v fastest) over
-    // uniform clamped knots on [u0, u1] x [v0, v1] (no interior knots).
+    // uniform clamped knots on [u0, u1] x [v0, v1] (no interior knots), with
+    // the weights given in the same order or none.
     GkBSplineSurface* Net(unsigned long du, unsigned long dv, unsigned long nu, unsigned long nv,
                           const std::vector<GkVector3d>& pts, double u0 = 0, double u1 = 1, double v0 = 0,
-                          double v1 = 1)
+                          double v1 = 1, const std::vector<double>& w = {})
     {
         GkTA<GkVector3d> points(ctx);
         for (auto const& p : pts)
@@ -64,10 +65,12 @@ protected:
         };
         knots(nu, du, u0, u1, mu, ku);
         knots(nv, dv, v0, v1, mv, kv);
-        GkTA<double> noWeights(ctx);
+        GkTA<double> weights(ctx);
+        for (double x : w)
+            weights.Add(x);
         GkBSplineSurface* s = nullptr;
         EXPECT_EQ(GkBSplineSurface::CreateCanonical(ctx, du, dv, points, GK_BSPLINE_SURFACE_FORM_GENERAL, mu, mv, ku,
-                                                    kv, (GkKnotType)1, &noWeights, nullptr, s),
+                                                    kv, (GkKnotType)1, &weights, nullptr, s),
                   1000);
         return s;
     }
@@ -440,6 +443,46 @@ TEST_F(PlaneCurvesTest, SlightlyTwistedPatchesAreTakenOnlyWithinTheDistanceBound
             delete plane;
             delete net;
         }
+}
+
+TEST_F(PlaneCurvesTest, RationalNetsAreTakenOnlyWithinTheDistanceBound)
+{
+    // The twisted patches above with the far row weighed a billionth more:
+    // parameters moved by some 1e-8, far inside the distance bound, so the
+    // samples alone give the answers they give there.
+    struct Case {
+        double h;
+        int plane;
+    } const cases[] = {{0.0, 1}, {1e-6, 1}, {5e-6, 1}, {1e-4, 0}, {1.0, 0}};
+    double const w = 1.0 + 1e-9;
+    for (auto const& c : cases) {
+        GkBSplineSurface* net = Net(1, 1, 2, 2,
+                                    {GkVector3d(0, 0, 0), GkVector3d(0, 5, 0), GkVector3d(10, 0, 0),
+                                     GkVector3d(10, 5, c.h)},
+                                    0, 1, 0, 1, {1, 1, w, w});
+        ASSERT_TRUE(net->IsRational());
+        GkPlane* plane = nullptr;
+        EXPECT_EQ(GkPlane::IsNurbSurfacePlane(ctx, net, plane, 1.0), c.plane) << c.h;
+        EXPECT_EQ(plane != nullptr, c.plane == 1) << c.h;
+        delete plane;
+        delete net;
+    }
+    // A quarter of a cylinder of radius 2 and a flat quarter disc of the same
+    // arc: the disc is flat but not an affine image of its parameters.
+    double const s = std::sqrt(0.5);
+    std::vector<GkVector3d> const tube = {GkVector3d(2, 0, 0), GkVector3d(2, 0, 3), GkVector3d(2, 2, 0),
+                                          GkVector3d(2, 2, 3), GkVector3d(0, 2, 0), GkVector3d(0, 2, 3)};
+    std::vector<GkVector3d> const disc = {GkVector3d(2, 0, 0), GkVector3d(0.5, 0, 0), GkVector3d(2, 2, 0),
+                                          GkVector3d(0.5, 0.5, 0), GkVector3d(0, 2, 0), GkVector3d(0, 0.5, 0)};
+    for (auto const* points : {&tube, &disc}) {
+        GkBSplineSurface* net = Net(2, 1, 3, 2, *points, 0, 1, 0, 1, {1, 1, s, s, 1, 1});
+        for (double factor : {1.0, 1000.0}) {
+            GkPlane* plane = nullptr;
+            EXPECT_EQ(GkPlane::IsNurbSurfacePlane(ctx, net, plane, factor), 0) << factor;
+            EXPECT_EQ(plane, nullptr);
+        }
+        delete net;
+    }
 }
 
 TEST_F(PlaneCurvesTest, DenseOrUnevenNetsAreNotRecognised)
