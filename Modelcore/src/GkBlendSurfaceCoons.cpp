@@ -619,10 +619,11 @@ bool my_plain_net(const GkBSplineSurface& surface)
 }
 
 // Whether the boundary check of GkSurface::MeasureBoundaryAccuracy passes at
-// every midpoint of parameters on one edge of a surface this builder made,
-// proven without its edge points and drops; false when it cannot be proven
-// (the check is then run). running: 0 when u runs along the edge (v fixed),
-// 1 when v runs; high: the edge at the domain's upper end.
+// every midpoint of parameters on both edges of a surface this builder made
+// along one direction, proven without their edge points and drops; false
+// when it cannot be proven (the check is then run). running: 0 when u runs
+// along the edges (v fixed), 1 when v runs; low and high: the boundaries of
+// the edges at the domain's lower and upper end.
 //
 // The proof, for a non-rational cubic edge and a non-rational boundary
 // Bezier curve of degree 3 or less over the same interval [a, b]:
@@ -641,17 +642,24 @@ bool my_plain_net(const GkBSplineSurface& surface)
 // start m, already has a squared distance under its 1e-24 (a speed bounded
 // away from 0 keeps it from refusing), so it stops there with the distance
 // from the curve's point at m, under d, and d < tolerance / 2 accepts it.
-bool my_edge_within(const GkBSplineSurface& surface, int running, int high, const GkCurve& boundary,
-                    const GkTA<double>& parameters, double tolerance)
+
+// What the proof reads of the surface along one direction: the net, the
+// running knots and the number of points along an edge.
+struct my_edge_net {
+    qd_surface const* s = nullptr;
+    qd_knotvector const* kv = nullptr;
+    long n = 0, lastU = 0, lastV = 0;
+    int running = 0;
+};
+
+bool my_edge_net_of(const GkBSplineSurface& surface, int running, my_edge_net& e)
 {
-    if (typeid(boundary) != typeid(GkBSplineCurve) || typeid(surface) != typeid(GkBSplineSurface) ||
-        surface.GetBSplineSurfaceForm() == GK_BSPLINE_SURFACE_FORM_POWER_BASIS || !(tolerance > 0.0))
+    if (typeid(surface) != typeid(GkBSplineSurface) ||
+        surface.GetBSplineSurfaceForm() == GK_BSPLINE_SURFACE_FORM_POWER_BASIS)
         return false;
     qd_surface const* s = static_cast<qd_surface const*>(surface.GetQdNurbPointer());
-    qd_curve const* c = static_cast<const GkBSplineCurve&>(boundary).GetQdNurbPointer();
     if (!s || !s->net || !s->net->rows || !s->knotvector_u || !s->knotvector_v || !s->knotvector_u->knots ||
-        !s->knotvector_v->knots || !c || !c->polygon || !c->polygon->points || !c->knotvector ||
-        !c->knotvector->knots)
+        !s->knotvector_v->knots)
         return false;
     long const lastU = s->net->last_u, lastV = s->net->last_v;
     if (s->degree_u < 1 || s->degree_u >= DMAX || s->degree_v < 1 || s->degree_v >= DMAX || lastU < s->degree_u ||
@@ -661,7 +669,6 @@ bool my_edge_within(const GkBSplineSurface& surface, int running, int high, cons
     int const p = running == 0 ? s->degree_u : s->degree_v;
     qd_knotvector const* kv = running == 0 ? s->knotvector_u : s->knotvector_v;
     qd_knotvector const* fixed = running == 0 ? s->knotvector_v : s->knotvector_u;
-    long const n = running == 0 ? lastU + 1 : lastV + 1;
     if (p != 3)
         return false;
     for (long k = 1; k <= kv->last; ++k)
@@ -670,6 +677,29 @@ bool my_edge_within(const GkBSplineSurface& surface, int running, int high, cons
     for (long k = 1; k <= fixed->last; ++k)
         if (!(fixed->knots[k - 1] <= fixed->knots[k]))
             return false;
+    e.s = s;
+    e.kv = kv;
+    e.n = running == 0 ? lastU + 1 : lastV + 1;
+    e.lastU = lastU;
+    e.lastV = lastV;
+    e.running = running;
+    return true;
+}
+
+// What the proof reads of a boundary curve: its interval [a, b], the power
+// coefficients of its blossom, and the scale of their rounding and of its
+// points' (largest).
+struct my_edge_boundary {
+    double a = 0.0, b = 0.0, cf[4][3] = {}, scale = 0.0, largest = 0.0;
+};
+
+bool my_edge_boundary_of(const GkCurve& boundary, const my_edge_net& net, my_edge_boundary& e)
+{
+    if (typeid(boundary) != typeid(GkBSplineCurve))
+        return false;
+    qd_curve const* c = static_cast<const GkBSplineCurve&>(boundary).GetQdNurbPointer();
+    if (!c || !c->polygon || !c->polygon->points || !c->knotvector || !c->knotvector->knots)
+        return false;
     int const pc = c->degree;
     if (pc < 1 || pc > 3 || c->polygon->last != pc || c->knotvector->last != 2 * pc + 1)
         return false;
@@ -678,8 +708,8 @@ bool my_edge_within(const GkBSplineSurface& surface, int running, int high, cons
     for (int k = 0; k <= pc; ++k)
         if (ck[k] != a || ck[pc + 1 + k] != b)
             return false;
-    double const* U = kv->knots;
-    if (!(b - a >= 1e-12 * (1.0 + std::fabs(a))) || U[p] != a || U[n] != b || U[0] < a || U[kv->last] > b)
+    double const* U = net.kv->knots;
+    if (!(b - a >= 1e-12 * (1.0 + std::fabs(a))) || U[3] != a || U[net.n] != b || U[0] < a || U[net.kv->last] > b)
         return false;
     double bp[4][3];
     for (int k = 0; k <= pc; ++k) {
@@ -707,9 +737,9 @@ bool my_edge_within(const GkBSplineSurface& surface, int running, int high, cons
         for (int k = 0; k < pc; ++k) {
             double along = 0.0, length = 0.0;
             for (int d = 0; d < 3; ++d) {
-                double const e = bp[k + 1][d] - bp[k][d];
-                along += chord[d] * e;
-                length += e * e;
+                double const s = bp[k + 1][d] - bp[k][d];
+                along += chord[d] * s;
+                length += s * s;
             }
             dot = my_min(dot, along);
             step = my_max(step, std::sqrt(length));
@@ -740,15 +770,27 @@ bool my_edge_within(const GkBSplineSurface& surface, int running, int high, cons
                 B[k][d] = bp[k][d];
         }
     }
-    double cf[4][3], scale = largest;
+    double scale = largest;
     for (int d = 0; d < 3; ++d) {
-        cf[0][d] = B[0][d];
-        cf[1][d] = 3.0 * (B[1][d] - B[0][d]);
-        cf[2][d] = 3.0 * ((B[2][d] - B[1][d]) - (B[1][d] - B[0][d]));
-        cf[3][d] = (B[3][d] - B[0][d]) - 3.0 * (B[2][d] - B[1][d]);
-        scale = my_max(scale, std::fabs(cf[0][d]) + std::fabs(cf[1][d]) + std::fabs(cf[2][d]) + std::fabs(cf[3][d]));
+        e.cf[0][d] = B[0][d];
+        e.cf[1][d] = 3.0 * (B[1][d] - B[0][d]);
+        e.cf[2][d] = 3.0 * ((B[2][d] - B[1][d]) - (B[1][d] - B[0][d]));
+        e.cf[3][d] = (B[3][d] - B[0][d]) - 3.0 * (B[2][d] - B[1][d]);
+        scale = my_max(scale, std::fabs(e.cf[0][d]) + std::fabs(e.cf[1][d]) + std::fabs(e.cf[2][d]) +
+                                  std::fabs(e.cf[3][d]));
     }
-    double deviation = 0.0;
+    e.a = a;
+    e.b = b;
+    e.scale = scale;
+    e.largest = largest;
+    return true;
+}
+
+// The symmetric means e1, e2, e3 of the running knots U[i+1..i+3] in s for
+// i in [0, n), three to a point in e, each in both lanes of its pair, for
+// the interval [a, b].
+void my_edge_means(const double* U, long n, double a, double b, my_pair* e)
+{
     // Products by reciprocals rather than quotients: a few more units of
     // rounding in the means, well inside the allowance, and no division
     // per point.
@@ -756,34 +798,116 @@ bool my_edge_within(const GkBSplineSurface& surface, int running, int high, cons
     double s1 = (U[1] - a) * inverse, s2 = (U[2] - a) * inverse;
     for (long i = 0; i < n; ++i) {
         double const s3 = (U[i + 3] - a) * inverse;
-        double const e1 = (s1 + s2 + s3) * third, e2 = (s1 * s2 + s1 * s3 + s2 * s3) * third, e3 = s1 * s2 * s3;
+        e[3 * i] = my_splat((s1 + s2 + s3) * third);
+        e[3 * i + 1] = my_splat((s1 * s2 + s1 * s3 + s2 * s3) * third);
+        e[3 * i + 2] = my_splat(s1 * s2 * s3);
         s1 = s2;
         s2 = s3;
-        qd_cpoint const& r = running == 0 ? s->net->rows[i][high ? lastV : 0] : s->net->rows[high ? lastU : 0][i];
-        double const R[3] = {r.x, r.y, r.z};
-        if (r.z == GK_NO_Z_SENTINEL)
-            return false;
-        for (int d = 0; d < 3; ++d) {
-            double const q = cf[0][d] + cf[1][d] * e1 + cf[2][d] * e2 + cf[3][d] * e3;
-            if (!std::isfinite(R[d]))
-                return false;
-            largest = my_max(largest, std::fabs(R[d]));
-            deviation = my_max(deviation, std::fabs(R[d] - q));
-        }
     }
-    scale = my_max(scale, largest);
+}
+
+typedef long long my_pair_bits __attribute__((vector_size(16)));
+
+// The larger of x and a new value y, as my_max(x, y) takes it per lane: y
+// where x < y, else x (so x where y is NaN).
+inline my_pair my_pair_max(my_pair x, my_pair y)
+{
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    // maxpd(y, x) gives y where y > x, else x.
+    return __builtin_ia32_maxpd(y, x);
+#else
+    return x < y ? y : x;
+#endif
+}
+
+inline my_pair my_pair_abs(my_pair v)
+{
+    my_pair_bits const magnitude = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
+    return (my_pair)((my_pair_bits)v & magnitude);
+}
+
+// Whether one edge (high: at the domain's upper end) is proven within
+// tolerance of its boundary, the means e of the running knots made for the
+// boundary's interval. Largest and deviation are maxima, the same values in
+// whatever order their terms come, so the x and y terms run in the lanes of
+// a pair and the z terms beside them; each blossom value q is the sum of the
+// same products in the same order. A z of GK_NO_Z_SENTINEL, the largest
+// double, takes the bound's scale term far over its limit, so such a point
+// is refused with no test of its own.
+bool my_edge_fits(const my_edge_net& net, int high, const my_edge_boundary& e, const my_pair* means,
+                  const GkTA<double>& parameters, double tolerance, bool midpointsKnown)
+{
+    qd_cpoint const* const* const rows = net.s->net->rows;
+    my_pair const c0 = {e.cf[0][0], e.cf[0][1]}, c1 = {e.cf[1][0], e.cf[1][1]}, c2 = {e.cf[2][0], e.cf[2][1]},
+                  c3 = {e.cf[3][0], e.cf[3][1]};
+    double const c0z = e.cf[0][2], c1z = e.cf[1][2], c2z = e.cf[2][2], c3z = e.cf[3][2];
+    my_pair largestXY = {e.largest, e.largest}, deviationXY = {0.0, 0.0}, finiteXY = {0.0, 0.0};
+    double largestZ = e.largest, deviationZ = 0.0, finiteZ = 0.0;
+    long const fixedAt = net.running == 0 ? (high ? net.lastV : 0) : (high ? net.lastU : 0);
+    for (long i = 0; i < net.n; ++i) {
+        qd_cpoint const& r = net.running == 0 ? rows[i][fixedAt] : rows[fixedAt][i];
+        my_pair const e1 = means[3 * i], e2 = means[3 * i + 1], e3 = means[3 * i + 2];
+        my_pair const R = {r.x, r.y};
+        // x - x is +0 for a finite x and NaN otherwise.
+        finiteXY = finiteXY + (R - R);
+        finiteZ = finiteZ + (r.z - r.z);
+        my_pair const q = c0 + c1 * e1 + c2 * e2 + c3 * e3;
+        double const qz = c0z + c1z * e1[0] + c2z * e2[0] + c3z * e3[0];
+        largestXY = my_pair_max(largestXY, my_pair_abs(R));
+        largestZ = my_max(largestZ, std::fabs(r.z));
+        deviationXY = my_pair_max(deviationXY, my_pair_abs(R - q));
+        deviationZ = my_max(deviationZ, std::fabs(r.z - qz));
+    }
+    if (!(finiteXY[0] + finiteXY[1] + finiteZ == 0.0))
+        return false;
+    double const largest = my_max(my_max(largestXY[0], largestXY[1]), largestZ);
+    double const deviation = my_max(my_max(deviationXY[0], deviationXY[1]), deviationZ);
+    double const scale = my_max(e.scale, largest);
     double const bound = 1.7320508075688772 * 1.001 * (deviation + 1024.0 * DBL_EPSILON * scale);
     if (!(bound <= 0.9e-12) || !(bound < 0.5 * tolerance))
         return false;
+    if (midpointsKnown)
+        return true;
     double const* const at = parameters.GetDataArray();
     for (unsigned long i = 1; i < parameters.GetSize(); ++i) {
         double const m = (at[i - 1] + at[i]) / 2.0;
-        if (!(a <= m && m <= b))
+        if (!(e.a <= m && m <= e.b))
             return false;
     }
     return true;
 }
 
+// Both edges along one direction: the low one first, the high one's
+// boundary read only when the low one is proven. The net's checks and, for
+// boundaries of one interval, the knots' means and the midpoints' test are
+// the same for both, and made once.
+bool my_edges_within(const GkBSplineSurface& surface, int running, const GkCurve& low, const GkCurve& high,
+                     const GkTA<double>& parameters, double tolerance)
+{
+    if (!(tolerance > 0.0))
+        return false;
+    my_edge_net net;
+    my_edge_boundary lowBoundary, highBoundary;
+    if (!my_edge_net_of(surface, running, net) || !my_edge_boundary_of(low, net, lowBoundary))
+        return false;
+    constexpr long kOnStack = 128;
+    my_pair onStack[3 * kOnStack];
+    std::vector<my_pair> onHeap;
+    my_pair* means = onStack;
+    if (net.n > kOnStack) {
+        onHeap.resize(size_t(3 * net.n));
+        means = onHeap.data();
+    }
+    my_edge_means(net.kv->knots, net.n, lowBoundary.a, lowBoundary.b, means);
+    if (!my_edge_fits(net, 0, lowBoundary, means, parameters, tolerance, false) ||
+        !my_edge_boundary_of(high, net, highBoundary))
+        return false;
+    bool const sameInterval = std::memcmp(&lowBoundary.a, &highBoundary.a, sizeof(double)) == 0 &&
+                              std::memcmp(&lowBoundary.b, &highBoundary.b, sizeof(double)) == 0;
+    if (!sameInterval)
+        my_edge_means(net.kv->knots, net.n, highBoundary.a, highBoundary.b, means);
+    return my_edge_fits(net, 1, highBoundary, means, parameters, tolerance, sameInterval);
+}
 } // namespace
 
 // A cross derivative that cannot be evaluated is no success: the point is
@@ -1039,8 +1163,7 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
         auto proven = [&](int running, const GkBlendSection* low, const GkBlendSection* high,
                           const GkTA<double>& parameters) {
             return plainNet && GkSolveBudget::Check() == 1000 &&
-                   my_edge_within(*made, running, 0, *low->Get3DCurve(), parameters, tolerance) &&
-                   my_edge_within(*made, running, 1, *high->Get3DCurve(), parameters, tolerance);
+                   my_edges_within(*made, running, *low->Get3DCurve(), *high->Get3DCurve(), parameters, tolerance);
         };
         if (proven(0, section1, section2, ys))
             status = 1000;
