@@ -469,73 +469,100 @@ void my_coons_row_without_cross_paired(const my_coons_negated& c, const my_coons
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 typedef double my_quad __attribute__((vector_size(32)));
+typedef double my_oct __attribute__((vector_size(64)));
 
-inline __attribute__((target("avx"), always_inline)) my_quad my_splat4(double w) { return my_quad{w, w, w, w}; }
+template <class V> struct my_lanes;
+template <> struct my_lanes<my_quad> {
+    static constexpr unsigned long W = 4;
+};
+template <> struct my_lanes<my_oct> {
+    static constexpr unsigned long W = 8;
+};
 
-// Four doubles from memory of any alignment, in one load.
-inline __attribute__((target("avx"), always_inline)) my_quad my_load4(const double* at)
+// The helpers take and give their values by reference: a wide value is not
+// passed by value where the registers for it are not assumed.
+
+// w in every lane, its bits copied.
+template <class V> inline __attribute__((always_inline)) void my_splat_lanes(V& v, double w)
 {
-    my_quad q;
-    __builtin_memcpy(&q, at, sizeof q);
-    return q;
+    double lanes[my_lanes<V>::W];
+    for (unsigned long l = 0; l < my_lanes<V>::W; ++l)
+        lanes[l] = w;
+    __builtin_memcpy(&v, lanes, sizeof v);
 }
 
-// my_coons_row_without_cross_paired for every row of the grid, four
-// neighbouring columns at a time in the lanes of a 256-bit value: each lane
-// takes the terms, products and order of the single point's sums, so every
-// point is the same to the bit. Only the AVX instructions are allowed here,
-// not fused multiply-adds: every product and sum is rounded on its own. A
-// grid of columns not a multiple of four takes its last four columns as one
-// more group: the points it makes again are made the same, to the bit.
-// nx >= 4.
-__attribute__((target("avx"), noinline)) void
-my_coons_rows_without_cross_wide(const my_coons_negated& c, const my_coons_side* s1, const my_coons_side* s2,
-                                 const my_coons_side* s3, const my_coons_side* s4, const my_coons_blending* xb,
-                                 const my_coons_blending* yb, unsigned long ny, unsigned long nx, GkVector3d* cells)
+// A value's lanes from memory of any alignment, in one load.
+template <class V> inline __attribute__((always_inline)) void my_load_lanes(V& v, const double* at)
 {
-    // The columns' values, a block of quads for each group of four columns
-    // from its first: the first two Hermite values and the x, y and z of
-    // S3's and S4's points.
-    unsigned long const groups = (nx + 3) / 4;
-    auto first_of = [nx](unsigned long k) { return 4 * k + 4 <= nx ? 4 * k : nx - 4; };
-    std::vector<double> columns(groups * my_column_lanes * 4);
+    __builtin_memcpy(&v, at, sizeof v);
+}
+
+// my_coons_row_without_cross_paired for every row of the grid, W
+// neighbouring columns at a time in the lanes of a value: each lane takes
+// the terms, products and order of the single point's sums, so every point
+// is the same to the bit whatever the width. Compiled only into the copies
+// below, each for its registers, none with fused multiply-adds: every
+// product and sum is rounded on its own. A grid of columns not a multiple of
+// W takes its last W columns as one more group: the points it makes again
+// are made the same, to the bit. nx >= W.
+template <class V>
+inline __attribute__((always_inline)) void
+my_coons_rows_without_cross_in(const my_coons_negated& c, const my_coons_side* s1, const my_coons_side* s2,
+                               const my_coons_side* s3, const my_coons_side* s4, const my_coons_blending* xb,
+                               const my_coons_blending* yb, unsigned long ny, unsigned long nx, GkVector3d* cells)
+{
+    constexpr unsigned long W = my_lanes<V>::W;
+    // The columns' values, a block of W-lane values for each group of W
+    // columns from its first: the first two Hermite values and the x, y and
+    // z of S3's and S4's points.
+    unsigned long const groups = (nx + W - 1) / W;
+    auto first_of = [nx](unsigned long k) { return W * k + W <= nx ? W * k : nx - W; };
+    std::vector<double> columns(groups * my_column_lanes * W);
     for (unsigned long k = 0; k < groups; ++k)
-        for (unsigned long l = 0; l < 4; ++l) {
+        for (unsigned long l = 0; l < W; ++l) {
             unsigned long const b = first_of(k) + l;
-            double* const at = columns.data() + k * my_column_lanes * 4 + l;
-            at[4 * my_h0_lanes] = xb[b].h0;
-            at[4 * my_h1_lanes] = xb[b].h1;
-            at[4 * my_x3_lanes] = s3[b].point.x;
-            at[4 * my_x4_lanes] = s4[b].point.x;
-            at[4 * my_y3_lanes] = s3[b].point.y;
-            at[4 * my_y4_lanes] = s4[b].point.y;
-            at[4 * my_z3_lanes] = s3[b].point.z;
-            at[4 * my_z4_lanes] = s4[b].point.z;
+            double* const at = columns.data() + k * my_column_lanes * W + l;
+            at[W * my_h0_lanes] = xb[b].h0;
+            at[W * my_h1_lanes] = xb[b].h1;
+            at[W * my_x3_lanes] = s3[b].point.x;
+            at[W * my_x4_lanes] = s4[b].point.x;
+            at[W * my_y3_lanes] = s3[b].point.y;
+            at[W * my_y4_lanes] = s4[b].point.y;
+            at[W * my_z3_lanes] = s3[b].point.z;
+            at[W * my_z4_lanes] = s4[b].point.z;
         }
     for (unsigned long a = 0; a < ny; ++a) {
-        my_quad const B1p = my_splat4(yb[a].h0), B2p = my_splat4(yb[a].h1);
+        V B1p, B2p;
+        my_splat_lanes(B1p, yb[a].h0);
+        my_splat_lanes(B2p, yb[a].h1);
         GkVector3d const& p1 = s1[a].point;
         GkVector3d const& p2 = s2[a].point;
         // The terms the same at every point of the row, for x, y and z: the
         // points of S1 and S2 and the negated corners.
-        my_quad const t[3][6] = {
-            {my_splat4(p1.x), my_splat4(c.C00.x), my_splat4(c.C01.x), my_splat4(p2.x), my_splat4(c.C10.x),
-             my_splat4(c.C11.x)},
-            {my_splat4(p1.y), my_splat4(c.C00.y), my_splat4(c.C01.y), my_splat4(p2.y), my_splat4(c.C10.y),
-             my_splat4(c.C11.y)},
-            {my_splat4(p1.z), my_splat4(c.C00.z), my_splat4(c.C01.z), my_splat4(p2.z), my_splat4(c.C10.z),
-             my_splat4(c.C11.z)},
+        double const terms[3][6] = {
+            {p1.x, c.C00.x, c.C01.x, p2.x, c.C10.x, c.C11.x},
+            {p1.y, c.C00.y, c.C01.y, p2.y, c.C10.y, c.C11.y},
+            {p1.z, c.C00.z, c.C01.z, p2.z, c.C10.z, c.C11.z},
         };
+        V t[3][6];
+        for (int d = 0; d < 3; ++d)
+            for (int e = 0; e < 6; ++e)
+                my_splat_lanes(t[d][e], terms[d][e]);
         GkVector3d* const out = cells + a * nx;
         for (unsigned long k = 0; k < groups; ++k) {
-            double const* const l = columns.data() + k * my_column_lanes * 4;
-            my_quad const A1 = my_load4(l + 4 * my_h0_lanes), A2 = my_load4(l + 4 * my_h1_lanes);
-            my_quad const w11 = A1 * B1p, w12 = A1 * B2p, w21 = A2 * B1p, w22 = A2 * B2p;
-            my_quad sums[3];
+            double const* const l = columns.data() + k * my_column_lanes * W;
+            V A1, A2;
+            my_load_lanes(A1, l + W * my_h0_lanes);
+            my_load_lanes(A2, l + W * my_h1_lanes);
+            V const w11 = A1 * B1p, w12 = A1 * B2p, w21 = A2 * B1p, w22 = A2 * B2p;
+            V sums[3];
             for (int d = 0; d < 3; ++d) {
-                my_quad sum = {0.0, 0.0, 0.0, 0.0};
-                sum = sum + B1p * my_load4(l + 4 * (my_x3_lanes + 2 * d));
-                sum = sum + B2p * my_load4(l + 4 * (my_x4_lanes + 2 * d));
+                V p3, p4;
+                my_load_lanes(p3, l + W * (my_x3_lanes + 2 * d));
+                my_load_lanes(p4, l + W * (my_x4_lanes + 2 * d));
+                V sum = V{};
+                sum = sum + B1p * p3;
+                sum = sum + B2p * p4;
                 sum = sum + A1 * t[d][0];
                 sum = sum + w11 * t[d][1];
                 sum = sum + w12 * t[d][2];
@@ -545,11 +572,33 @@ my_coons_rows_without_cross_wide(const my_coons_negated& c, const my_coons_side*
                 sums[d] = sum;
             }
             GkVector3d* const to = out + first_of(k);
-            for (int q = 0; q < 4; ++q)
+            for (unsigned long q = 0; q < W; ++q)
                 to[q] = GkVector3d(sums[0][q], sums[1][q], sums[2][q]);
         }
     }
 }
+
+// The rows four columns at a time, in the 256-bit registers of AVX.
+__attribute__((target("avx"), noinline)) void
+my_coons_rows_without_cross_wide(const my_coons_negated& c, const my_coons_side* s1, const my_coons_side* s2,
+                                 const my_coons_side* s3, const my_coons_side* s4, const my_coons_blending* xb,
+                                 const my_coons_blending* yb, unsigned long ny, unsigned long nx, GkVector3d* cells)
+{
+    my_coons_rows_without_cross_in<my_quad>(c, s1, s2, s3, s4, xb, yb, ny, nx, cells);
+}
+
+// The rows eight columns at a time, in the 512-bit registers of AVX-512,
+// which has fused multiply-adds of its own: contraction is off here.
+#pragma GCC push_options
+#pragma GCC optimize("fp-contract=off")
+__attribute__((target("avx512f"), noinline)) void
+my_coons_rows_without_cross_wider(const my_coons_negated& c, const my_coons_side* s1, const my_coons_side* s2,
+                                  const my_coons_side* s3, const my_coons_side* s4, const my_coons_blending* xb,
+                                  const my_coons_blending* yb, unsigned long ny, unsigned long nx, GkVector3d* cells)
+{
+    my_coons_rows_without_cross_in<my_oct>(c, s1, s2, s3, s4, xb, yb, ny, nx, cells);
+}
+#pragma GCC pop_options
 
 bool my_wide_available()
 {
@@ -558,15 +607,28 @@ bool my_wide_available()
     static const bool available = __builtin_cpu_supports("avx");
     return available;
 }
+
+bool my_wider_available()
+{
+    // The processor's AVX-512 foundation with the system saving its mask and
+    // 512-bit registers, as the compiler's own check reads them.
+    static const bool available = __builtin_cpu_supports("avx512f");
+    return available;
+}
 #endif
 
-// my_coons_rows_without_cross_wide where the machine takes it (and the grid
-// has four columns), else false: the rows are then made as before.
+// my_coons_rows_without_cross_wide or _wider where the machine takes it (and
+// the grid has the columns for it), else false: the rows are then made as
+// before.
 bool my_rows_without_cross_wide(const my_coons_negated& c, const my_coons_side* s1, const my_coons_side* s2,
                                 const my_coons_side* s3, const my_coons_side* s4, const my_coons_blending* xb,
                                 const my_coons_blending* yb, unsigned long ny, unsigned long nx, GkVector3d* cells)
 {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    if (nx >= 8 && my_wider_available()) {
+        my_coons_rows_without_cross_wider(c, s1, s2, s3, s4, xb, yb, ny, nx, cells);
+        return true;
+    }
     if (nx >= 4 && my_wide_available()) {
         my_coons_rows_without_cross_wide(c, s1, s2, s3, s4, xb, yb, ny, nx, cells);
         return true;
