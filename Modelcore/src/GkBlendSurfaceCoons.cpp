@@ -212,7 +212,8 @@ my_coons_side my_plain_side(const my_plain_section& section, double t, const my_
 void my_plain_sides_ahead(const my_plain_section& section, qd_curve const* record, const double* ts, unsigned long from,
                           unsigned long n, my_coons_side* sides)
 {
-    GkVector3d const zero(0.0, 0.0, 0.0);
+    // The zero derivative times the scale, the same product for every side.
+    GkVector3d const cross = GkVector3d(0.0, 0.0, 0.0) * section.scale;
     constexpr unsigned long block = 32;
     for (unsigned long first = from; first < n; first += block) {
         unsigned long const size = n - first < block ? n - first : block;
@@ -227,7 +228,7 @@ void my_plain_sides_ahead(const my_plain_section& section, qd_curve const* recor
             if (done[i]) {
                 my_coons_side& s = sides[first + i];
                 s.point = points[i];
-                s.cross = zero * section.scale;
+                s.cross = cross;
                 s.record = record;
             }
     }
@@ -1113,13 +1114,19 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
                 my_plain_sides_ahead(plain[k], sides[i].record, ts.data(), i + 1, ts.size(), sides.data());
             }
         };
+        // A side made ahead is passed over here already, as next_side
+        // would.
         for (unsigned long a = 0; a < ny; ++a) {
-            next_side(0, side1, a, yu, earlierY);
-            next_side(1, side2, a, yu, earlierY);
+            if (!side1[a].record)
+                next_side(0, side1, a, yu, earlierY);
+            if (!side2[a].record)
+                next_side(1, side2, a, yu, earlierY);
         }
         for (unsigned long b = 0; b < nx; ++b) {
-            next_side(2, side3, b, xu, earlierX);
-            next_side(3, side4, b, xu, earlierX);
+            if (!side3[b].record)
+                next_side(2, side3, b, xu, earlierX);
+            if (!side4[b].record)
+                next_side(3, side4, b, xu, earlierX);
         }
         // A patch on cross derivatives that could not be evaluated is not
         // the blend asked for.
