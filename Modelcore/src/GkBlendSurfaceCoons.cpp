@@ -212,7 +212,8 @@ my_coons_side my_plain_side(const my_plain_section& section, double t, const my_
 void my_plain_sides_ahead(const my_plain_section& section, qd_curve const* record, const double* ts, unsigned long from,
                           unsigned long n, my_coons_side* sides)
 {
-    GkVector3d const zero(0.0, 0.0, 0.0);
+    // The zero derivative times the scale, the same product for every side.
+    GkVector3d const cross = GkVector3d(0.0, 0.0, 0.0) * section.scale;
     constexpr unsigned long block = 32;
     for (unsigned long first = from; first < n; first += block) {
         unsigned long const size = n - first < block ? n - first : block;
@@ -227,7 +228,7 @@ void my_plain_sides_ahead(const my_plain_section& section, qd_curve const* recor
             if (done[i]) {
                 my_coons_side& s = sides[first + i];
                 s.point = points[i];
-                s.cross = zero * section.scale;
+                s.cross = cross;
                 s.record = record;
             }
     }
@@ -469,73 +470,100 @@ void my_coons_row_without_cross_paired(const my_coons_negated& c, const my_coons
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 typedef double my_quad __attribute__((vector_size(32)));
+typedef double my_oct __attribute__((vector_size(64)));
 
-inline __attribute__((target("avx"), always_inline)) my_quad my_splat4(double w) { return my_quad{w, w, w, w}; }
+template <class V> struct my_lanes;
+template <> struct my_lanes<my_quad> {
+    static constexpr unsigned long W = 4;
+};
+template <> struct my_lanes<my_oct> {
+    static constexpr unsigned long W = 8;
+};
 
-// Four doubles from memory of any alignment, in one load.
-inline __attribute__((target("avx"), always_inline)) my_quad my_load4(const double* at)
+// The helpers take and give their values by reference: a wide value is not
+// passed by value where the registers for it are not assumed.
+
+// w in every lane, its bits copied.
+template <class V> inline __attribute__((always_inline)) void my_splat_lanes(V& v, double w)
 {
-    my_quad q;
-    __builtin_memcpy(&q, at, sizeof q);
-    return q;
+    double lanes[my_lanes<V>::W];
+    for (unsigned long l = 0; l < my_lanes<V>::W; ++l)
+        lanes[l] = w;
+    __builtin_memcpy(&v, lanes, sizeof v);
 }
 
-// my_coons_row_without_cross_paired for every row of the grid, four
-// neighbouring columns at a time in the lanes of a 256-bit value: each lane
-// takes the terms, products and order of the single point's sums, so every
-// point is the same to the bit. Only the AVX instructions are allowed here,
-// not fused multiply-adds: every product and sum is rounded on its own. A
-// grid of columns not a multiple of four takes its last four columns as one
-// more group: the points it makes again are made the same, to the bit.
-// nx >= 4.
-__attribute__((target("avx"), noinline)) void
-my_coons_rows_without_cross_wide(const my_coons_negated& c, const my_coons_side* s1, const my_coons_side* s2,
-                                 const my_coons_side* s3, const my_coons_side* s4, const my_coons_blending* xb,
-                                 const my_coons_blending* yb, unsigned long ny, unsigned long nx, GkVector3d* cells)
+// A value's lanes from memory of any alignment, in one load.
+template <class V> inline __attribute__((always_inline)) void my_load_lanes(V& v, const double* at)
 {
-    // The columns' values, a block of quads for each group of four columns
-    // from its first: the first two Hermite values and the x, y and z of
-    // S3's and S4's points.
-    unsigned long const groups = (nx + 3) / 4;
-    auto first_of = [nx](unsigned long k) { return 4 * k + 4 <= nx ? 4 * k : nx - 4; };
-    std::vector<double> columns(groups * my_column_lanes * 4);
+    __builtin_memcpy(&v, at, sizeof v);
+}
+
+// my_coons_row_without_cross_paired for every row of the grid, W
+// neighbouring columns at a time in the lanes of a value: each lane takes
+// the terms, products and order of the single point's sums, so every point
+// is the same to the bit whatever the width. Compiled only into the copies
+// below, each for its registers, none with fused multiply-adds: every
+// product and sum is rounded on its own. A grid of columns not a multiple of
+// W takes its last W columns as one more group: the points it makes again
+// are made the same, to the bit. nx >= W.
+template <class V>
+inline __attribute__((always_inline)) void
+my_coons_rows_without_cross_in(const my_coons_negated& c, const my_coons_side* s1, const my_coons_side* s2,
+                               const my_coons_side* s3, const my_coons_side* s4, const my_coons_blending* xb,
+                               const my_coons_blending* yb, unsigned long ny, unsigned long nx, GkVector3d* cells)
+{
+    constexpr unsigned long W = my_lanes<V>::W;
+    // The columns' values, a block of W-lane values for each group of W
+    // columns from its first: the first two Hermite values and the x, y and
+    // z of S3's and S4's points.
+    unsigned long const groups = (nx + W - 1) / W;
+    auto first_of = [nx](unsigned long k) { return W * k + W <= nx ? W * k : nx - W; };
+    std::vector<double> columns(groups * my_column_lanes * W);
     for (unsigned long k = 0; k < groups; ++k)
-        for (unsigned long l = 0; l < 4; ++l) {
+        for (unsigned long l = 0; l < W; ++l) {
             unsigned long const b = first_of(k) + l;
-            double* const at = columns.data() + k * my_column_lanes * 4 + l;
-            at[4 * my_h0_lanes] = xb[b].h0;
-            at[4 * my_h1_lanes] = xb[b].h1;
-            at[4 * my_x3_lanes] = s3[b].point.x;
-            at[4 * my_x4_lanes] = s4[b].point.x;
-            at[4 * my_y3_lanes] = s3[b].point.y;
-            at[4 * my_y4_lanes] = s4[b].point.y;
-            at[4 * my_z3_lanes] = s3[b].point.z;
-            at[4 * my_z4_lanes] = s4[b].point.z;
+            double* const at = columns.data() + k * my_column_lanes * W + l;
+            at[W * my_h0_lanes] = xb[b].h0;
+            at[W * my_h1_lanes] = xb[b].h1;
+            at[W * my_x3_lanes] = s3[b].point.x;
+            at[W * my_x4_lanes] = s4[b].point.x;
+            at[W * my_y3_lanes] = s3[b].point.y;
+            at[W * my_y4_lanes] = s4[b].point.y;
+            at[W * my_z3_lanes] = s3[b].point.z;
+            at[W * my_z4_lanes] = s4[b].point.z;
         }
     for (unsigned long a = 0; a < ny; ++a) {
-        my_quad const B1p = my_splat4(yb[a].h0), B2p = my_splat4(yb[a].h1);
+        V B1p, B2p;
+        my_splat_lanes(B1p, yb[a].h0);
+        my_splat_lanes(B2p, yb[a].h1);
         GkVector3d const& p1 = s1[a].point;
         GkVector3d const& p2 = s2[a].point;
         // The terms the same at every point of the row, for x, y and z: the
         // points of S1 and S2 and the negated corners.
-        my_quad const t[3][6] = {
-            {my_splat4(p1.x), my_splat4(c.C00.x), my_splat4(c.C01.x), my_splat4(p2.x), my_splat4(c.C10.x),
-             my_splat4(c.C11.x)},
-            {my_splat4(p1.y), my_splat4(c.C00.y), my_splat4(c.C01.y), my_splat4(p2.y), my_splat4(c.C10.y),
-             my_splat4(c.C11.y)},
-            {my_splat4(p1.z), my_splat4(c.C00.z), my_splat4(c.C01.z), my_splat4(p2.z), my_splat4(c.C10.z),
-             my_splat4(c.C11.z)},
+        double const terms[3][6] = {
+            {p1.x, c.C00.x, c.C01.x, p2.x, c.C10.x, c.C11.x},
+            {p1.y, c.C00.y, c.C01.y, p2.y, c.C10.y, c.C11.y},
+            {p1.z, c.C00.z, c.C01.z, p2.z, c.C10.z, c.C11.z},
         };
+        V t[3][6];
+        for (int d = 0; d < 3; ++d)
+            for (int e = 0; e < 6; ++e)
+                my_splat_lanes(t[d][e], terms[d][e]);
         GkVector3d* const out = cells + a * nx;
         for (unsigned long k = 0; k < groups; ++k) {
-            double const* const l = columns.data() + k * my_column_lanes * 4;
-            my_quad const A1 = my_load4(l + 4 * my_h0_lanes), A2 = my_load4(l + 4 * my_h1_lanes);
-            my_quad const w11 = A1 * B1p, w12 = A1 * B2p, w21 = A2 * B1p, w22 = A2 * B2p;
-            my_quad sums[3];
+            double const* const l = columns.data() + k * my_column_lanes * W;
+            V A1, A2;
+            my_load_lanes(A1, l + W * my_h0_lanes);
+            my_load_lanes(A2, l + W * my_h1_lanes);
+            V const w11 = A1 * B1p, w12 = A1 * B2p, w21 = A2 * B1p, w22 = A2 * B2p;
+            V sums[3];
             for (int d = 0; d < 3; ++d) {
-                my_quad sum = {0.0, 0.0, 0.0, 0.0};
-                sum = sum + B1p * my_load4(l + 4 * (my_x3_lanes + 2 * d));
-                sum = sum + B2p * my_load4(l + 4 * (my_x4_lanes + 2 * d));
+                V p3, p4;
+                my_load_lanes(p3, l + W * (my_x3_lanes + 2 * d));
+                my_load_lanes(p4, l + W * (my_x4_lanes + 2 * d));
+                V sum = V{};
+                sum = sum + B1p * p3;
+                sum = sum + B2p * p4;
                 sum = sum + A1 * t[d][0];
                 sum = sum + w11 * t[d][1];
                 sum = sum + w12 * t[d][2];
@@ -545,11 +573,50 @@ my_coons_rows_without_cross_wide(const my_coons_negated& c, const my_coons_side*
                 sums[d] = sum;
             }
             GkVector3d* const to = out + first_of(k);
-            for (int q = 0; q < 4; ++q)
-                to[q] = GkVector3d(sums[0][q], sums[1][q], sums[2][q]);
+            if constexpr (W == 8) {
+                // The eight points' x, y and z laid out point after point by
+                // two-value permutes, three values of eight coordinates.
+                typedef long long my_oct_index __attribute__((vector_size(64)));
+                static_assert(sizeof(GkVector3d) == 3 * sizeof(double), "a point is its three coordinates");
+                V const xy0 = __builtin_shuffle(sums[0], sums[1], my_oct_index{0, 8, 0, 1, 9, 0, 2, 10});
+                V const xy1 = __builtin_shuffle(sums[0], sums[1], my_oct_index{0, 3, 11, 0, 4, 12, 0, 5});
+                V const xy2 = __builtin_shuffle(sums[0], sums[1], my_oct_index{13, 0, 6, 14, 0, 7, 15, 0});
+                V const out0 = __builtin_shuffle(xy0, sums[2], my_oct_index{0, 1, 8, 3, 4, 9, 6, 7});
+                V const out1 = __builtin_shuffle(xy1, sums[2], my_oct_index{10, 1, 2, 11, 4, 5, 12, 7});
+                V const out2 = __builtin_shuffle(xy2, sums[2], my_oct_index{0, 13, 2, 3, 14, 5, 6, 15});
+                unsigned char* const at = reinterpret_cast<unsigned char*>(to);
+                __builtin_memcpy(at, &out0, sizeof out0);
+                __builtin_memcpy(at + sizeof out0, &out1, sizeof out1);
+                __builtin_memcpy(at + 2 * sizeof out0, &out2, sizeof out2);
+            } else {
+                for (unsigned long q = 0; q < W; ++q)
+                    to[q] = GkVector3d(sums[0][q], sums[1][q], sums[2][q]);
+            }
         }
     }
 }
+
+// The rows four columns at a time, in the 256-bit registers of AVX.
+__attribute__((target("avx"), noinline)) void
+my_coons_rows_without_cross_wide(const my_coons_negated& c, const my_coons_side* s1, const my_coons_side* s2,
+                                 const my_coons_side* s3, const my_coons_side* s4, const my_coons_blending* xb,
+                                 const my_coons_blending* yb, unsigned long ny, unsigned long nx, GkVector3d* cells)
+{
+    my_coons_rows_without_cross_in<my_quad>(c, s1, s2, s3, s4, xb, yb, ny, nx, cells);
+}
+
+// The rows eight columns at a time, in the 512-bit registers of AVX-512,
+// which has fused multiply-adds of its own: contraction is off here.
+#pragma GCC push_options
+#pragma GCC optimize("fp-contract=off")
+__attribute__((target("avx512f"), noinline)) void
+my_coons_rows_without_cross_wider(const my_coons_negated& c, const my_coons_side* s1, const my_coons_side* s2,
+                                  const my_coons_side* s3, const my_coons_side* s4, const my_coons_blending* xb,
+                                  const my_coons_blending* yb, unsigned long ny, unsigned long nx, GkVector3d* cells)
+{
+    my_coons_rows_without_cross_in<my_oct>(c, s1, s2, s3, s4, xb, yb, ny, nx, cells);
+}
+#pragma GCC pop_options
 
 bool my_wide_available()
 {
@@ -558,15 +625,28 @@ bool my_wide_available()
     static const bool available = __builtin_cpu_supports("avx");
     return available;
 }
+
+bool my_wider_available()
+{
+    // The processor's AVX-512 foundation with the system saving its mask and
+    // 512-bit registers, as the compiler's own check reads them.
+    static const bool available = __builtin_cpu_supports("avx512f");
+    return available;
+}
 #endif
 
-// my_coons_rows_without_cross_wide where the machine takes it (and the grid
-// has four columns), else false: the rows are then made as before.
+// my_coons_rows_without_cross_wide or _wider where the machine takes it (and
+// the grid has the columns for it), else false: the rows are then made as
+// before.
 bool my_rows_without_cross_wide(const my_coons_negated& c, const my_coons_side* s1, const my_coons_side* s2,
                                 const my_coons_side* s3, const my_coons_side* s4, const my_coons_blending* xb,
                                 const my_coons_blending* yb, unsigned long ny, unsigned long nx, GkVector3d* cells)
 {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    if (nx >= 8 && my_wider_available()) {
+        my_coons_rows_without_cross_wider(c, s1, s2, s3, s4, xb, yb, ny, nx, cells);
+        return true;
+    }
     if (nx >= 4 && my_wide_available()) {
         my_coons_rows_without_cross_wide(c, s1, s2, s3, s4, xb, yb, ny, nx, cells);
         return true;
@@ -619,10 +699,11 @@ bool my_plain_net(const GkBSplineSurface& surface)
 }
 
 // Whether the boundary check of GkSurface::MeasureBoundaryAccuracy passes at
-// every midpoint of parameters on one edge of a surface this builder made,
-// proven without its edge points and drops; false when it cannot be proven
-// (the check is then run). running: 0 when u runs along the edge (v fixed),
-// 1 when v runs; high: the edge at the domain's upper end.
+// every midpoint of parameters on both edges of a surface this builder made
+// along one direction, proven without their edge points and drops; false
+// when it cannot be proven (the check is then run). running: 0 when u runs
+// along the edges (v fixed), 1 when v runs; low and high: the boundaries of
+// the edges at the domain's lower and upper end.
 //
 // The proof, for a non-rational cubic edge and a non-rational boundary
 // Bezier curve of degree 3 or less over the same interval [a, b]:
@@ -641,17 +722,24 @@ bool my_plain_net(const GkBSplineSurface& surface)
 // start m, already has a squared distance under its 1e-24 (a speed bounded
 // away from 0 keeps it from refusing), so it stops there with the distance
 // from the curve's point at m, under d, and d < tolerance / 2 accepts it.
-bool my_edge_within(const GkBSplineSurface& surface, int running, int high, const GkCurve& boundary,
-                    const GkTA<double>& parameters, double tolerance)
+
+// What the proof reads of the surface along one direction: the net, the
+// running knots and the number of points along an edge.
+struct my_edge_net {
+    qd_surface const* s = nullptr;
+    qd_knotvector const* kv = nullptr;
+    long n = 0, lastU = 0, lastV = 0;
+    int running = 0;
+};
+
+bool my_edge_net_of(const GkBSplineSurface& surface, int running, my_edge_net& e)
 {
-    if (typeid(boundary) != typeid(GkBSplineCurve) || typeid(surface) != typeid(GkBSplineSurface) ||
-        surface.GetBSplineSurfaceForm() == GK_BSPLINE_SURFACE_FORM_POWER_BASIS || !(tolerance > 0.0))
+    if (typeid(surface) != typeid(GkBSplineSurface) ||
+        surface.GetBSplineSurfaceForm() == GK_BSPLINE_SURFACE_FORM_POWER_BASIS)
         return false;
     qd_surface const* s = static_cast<qd_surface const*>(surface.GetQdNurbPointer());
-    qd_curve const* c = static_cast<const GkBSplineCurve&>(boundary).GetQdNurbPointer();
     if (!s || !s->net || !s->net->rows || !s->knotvector_u || !s->knotvector_v || !s->knotvector_u->knots ||
-        !s->knotvector_v->knots || !c || !c->polygon || !c->polygon->points || !c->knotvector ||
-        !c->knotvector->knots)
+        !s->knotvector_v->knots)
         return false;
     long const lastU = s->net->last_u, lastV = s->net->last_v;
     if (s->degree_u < 1 || s->degree_u >= DMAX || s->degree_v < 1 || s->degree_v >= DMAX || lastU < s->degree_u ||
@@ -661,7 +749,6 @@ bool my_edge_within(const GkBSplineSurface& surface, int running, int high, cons
     int const p = running == 0 ? s->degree_u : s->degree_v;
     qd_knotvector const* kv = running == 0 ? s->knotvector_u : s->knotvector_v;
     qd_knotvector const* fixed = running == 0 ? s->knotvector_v : s->knotvector_u;
-    long const n = running == 0 ? lastU + 1 : lastV + 1;
     if (p != 3)
         return false;
     for (long k = 1; k <= kv->last; ++k)
@@ -670,6 +757,29 @@ bool my_edge_within(const GkBSplineSurface& surface, int running, int high, cons
     for (long k = 1; k <= fixed->last; ++k)
         if (!(fixed->knots[k - 1] <= fixed->knots[k]))
             return false;
+    e.s = s;
+    e.kv = kv;
+    e.n = running == 0 ? lastU + 1 : lastV + 1;
+    e.lastU = lastU;
+    e.lastV = lastV;
+    e.running = running;
+    return true;
+}
+
+// What the proof reads of a boundary curve: its interval [a, b], the power
+// coefficients of its blossom, and the scale of their rounding and of its
+// points' (largest).
+struct my_edge_boundary {
+    double a = 0.0, b = 0.0, cf[4][3] = {}, scale = 0.0, largest = 0.0;
+};
+
+bool my_edge_boundary_of(const GkCurve& boundary, const my_edge_net& net, my_edge_boundary& e)
+{
+    if (typeid(boundary) != typeid(GkBSplineCurve))
+        return false;
+    qd_curve const* c = static_cast<const GkBSplineCurve&>(boundary).GetQdNurbPointer();
+    if (!c || !c->polygon || !c->polygon->points || !c->knotvector || !c->knotvector->knots)
+        return false;
     int const pc = c->degree;
     if (pc < 1 || pc > 3 || c->polygon->last != pc || c->knotvector->last != 2 * pc + 1)
         return false;
@@ -678,8 +788,8 @@ bool my_edge_within(const GkBSplineSurface& surface, int running, int high, cons
     for (int k = 0; k <= pc; ++k)
         if (ck[k] != a || ck[pc + 1 + k] != b)
             return false;
-    double const* U = kv->knots;
-    if (!(b - a >= 1e-12 * (1.0 + std::fabs(a))) || U[p] != a || U[n] != b || U[0] < a || U[kv->last] > b)
+    double const* U = net.kv->knots;
+    if (!(b - a >= 1e-12 * (1.0 + std::fabs(a))) || U[3] != a || U[net.n] != b || U[0] < a || U[net.kv->last] > b)
         return false;
     double bp[4][3];
     for (int k = 0; k <= pc; ++k) {
@@ -707,9 +817,9 @@ bool my_edge_within(const GkBSplineSurface& surface, int running, int high, cons
         for (int k = 0; k < pc; ++k) {
             double along = 0.0, length = 0.0;
             for (int d = 0; d < 3; ++d) {
-                double const e = bp[k + 1][d] - bp[k][d];
-                along += chord[d] * e;
-                length += e * e;
+                double const s = bp[k + 1][d] - bp[k][d];
+                along += chord[d] * s;
+                length += s * s;
             }
             dot = my_min(dot, along);
             step = my_max(step, std::sqrt(length));
@@ -740,15 +850,27 @@ bool my_edge_within(const GkBSplineSurface& surface, int running, int high, cons
                 B[k][d] = bp[k][d];
         }
     }
-    double cf[4][3], scale = largest;
+    double scale = largest;
     for (int d = 0; d < 3; ++d) {
-        cf[0][d] = B[0][d];
-        cf[1][d] = 3.0 * (B[1][d] - B[0][d]);
-        cf[2][d] = 3.0 * ((B[2][d] - B[1][d]) - (B[1][d] - B[0][d]));
-        cf[3][d] = (B[3][d] - B[0][d]) - 3.0 * (B[2][d] - B[1][d]);
-        scale = my_max(scale, std::fabs(cf[0][d]) + std::fabs(cf[1][d]) + std::fabs(cf[2][d]) + std::fabs(cf[3][d]));
+        e.cf[0][d] = B[0][d];
+        e.cf[1][d] = 3.0 * (B[1][d] - B[0][d]);
+        e.cf[2][d] = 3.0 * ((B[2][d] - B[1][d]) - (B[1][d] - B[0][d]));
+        e.cf[3][d] = (B[3][d] - B[0][d]) - 3.0 * (B[2][d] - B[1][d]);
+        scale = my_max(scale, std::fabs(e.cf[0][d]) + std::fabs(e.cf[1][d]) + std::fabs(e.cf[2][d]) +
+                                  std::fabs(e.cf[3][d]));
     }
-    double deviation = 0.0;
+    e.a = a;
+    e.b = b;
+    e.scale = scale;
+    e.largest = largest;
+    return true;
+}
+
+// The symmetric means e1, e2, e3 of the running knots U[i+1..i+3] in s for
+// i in [0, n), three to a point in e, each in both lanes of its pair, for
+// the interval [a, b].
+void my_edge_means(const double* U, long n, double a, double b, my_pair* e)
+{
     // Products by reciprocals rather than quotients: a few more units of
     // rounding in the means, well inside the allowance, and no division
     // per point.
@@ -756,34 +878,116 @@ bool my_edge_within(const GkBSplineSurface& surface, int running, int high, cons
     double s1 = (U[1] - a) * inverse, s2 = (U[2] - a) * inverse;
     for (long i = 0; i < n; ++i) {
         double const s3 = (U[i + 3] - a) * inverse;
-        double const e1 = (s1 + s2 + s3) * third, e2 = (s1 * s2 + s1 * s3 + s2 * s3) * third, e3 = s1 * s2 * s3;
+        e[3 * i] = my_splat((s1 + s2 + s3) * third);
+        e[3 * i + 1] = my_splat((s1 * s2 + s1 * s3 + s2 * s3) * third);
+        e[3 * i + 2] = my_splat(s1 * s2 * s3);
         s1 = s2;
         s2 = s3;
-        qd_cpoint const& r = running == 0 ? s->net->rows[i][high ? lastV : 0] : s->net->rows[high ? lastU : 0][i];
-        double const R[3] = {r.x, r.y, r.z};
-        if (r.z == GK_NO_Z_SENTINEL)
-            return false;
-        for (int d = 0; d < 3; ++d) {
-            double const q = cf[0][d] + cf[1][d] * e1 + cf[2][d] * e2 + cf[3][d] * e3;
-            if (!std::isfinite(R[d]))
-                return false;
-            largest = my_max(largest, std::fabs(R[d]));
-            deviation = my_max(deviation, std::fabs(R[d] - q));
-        }
     }
-    scale = my_max(scale, largest);
+}
+
+typedef long long my_pair_bits __attribute__((vector_size(16)));
+
+// The larger of x and a new value y, as my_max(x, y) takes it per lane: y
+// where x < y, else x (so x where y is NaN).
+inline my_pair my_pair_max(my_pair x, my_pair y)
+{
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    // maxpd(y, x) gives y where y > x, else x.
+    return __builtin_ia32_maxpd(y, x);
+#else
+    return x < y ? y : x;
+#endif
+}
+
+inline my_pair my_pair_abs(my_pair v)
+{
+    my_pair_bits const magnitude = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
+    return (my_pair)((my_pair_bits)v & magnitude);
+}
+
+// Whether one edge (high: at the domain's upper end) is proven within
+// tolerance of its boundary, the means e of the running knots made for the
+// boundary's interval. Largest and deviation are maxima, the same values in
+// whatever order their terms come, so the x and y terms run in the lanes of
+// a pair and the z terms beside them; each blossom value q is the sum of the
+// same products in the same order. A z of GK_NO_Z_SENTINEL, the largest
+// double, takes the bound's scale term far over its limit, so such a point
+// is refused with no test of its own.
+bool my_edge_fits(const my_edge_net& net, int high, const my_edge_boundary& e, const my_pair* means,
+                  const GkTA<double>& parameters, double tolerance, bool midpointsKnown)
+{
+    qd_cpoint const* const* const rows = net.s->net->rows;
+    my_pair const c0 = {e.cf[0][0], e.cf[0][1]}, c1 = {e.cf[1][0], e.cf[1][1]}, c2 = {e.cf[2][0], e.cf[2][1]},
+                  c3 = {e.cf[3][0], e.cf[3][1]};
+    double const c0z = e.cf[0][2], c1z = e.cf[1][2], c2z = e.cf[2][2], c3z = e.cf[3][2];
+    my_pair largestXY = {e.largest, e.largest}, deviationXY = {0.0, 0.0}, finiteXY = {0.0, 0.0};
+    double largestZ = e.largest, deviationZ = 0.0, finiteZ = 0.0;
+    long const fixedAt = net.running == 0 ? (high ? net.lastV : 0) : (high ? net.lastU : 0);
+    for (long i = 0; i < net.n; ++i) {
+        qd_cpoint const& r = net.running == 0 ? rows[i][fixedAt] : rows[fixedAt][i];
+        my_pair const e1 = means[3 * i], e2 = means[3 * i + 1], e3 = means[3 * i + 2];
+        my_pair const R = {r.x, r.y};
+        // x - x is +0 for a finite x and NaN otherwise.
+        finiteXY = finiteXY + (R - R);
+        finiteZ = finiteZ + (r.z - r.z);
+        my_pair const q = c0 + c1 * e1 + c2 * e2 + c3 * e3;
+        double const qz = c0z + c1z * e1[0] + c2z * e2[0] + c3z * e3[0];
+        largestXY = my_pair_max(largestXY, my_pair_abs(R));
+        largestZ = my_max(largestZ, std::fabs(r.z));
+        deviationXY = my_pair_max(deviationXY, my_pair_abs(R - q));
+        deviationZ = my_max(deviationZ, std::fabs(r.z - qz));
+    }
+    if (!(finiteXY[0] + finiteXY[1] + finiteZ == 0.0))
+        return false;
+    double const largest = my_max(my_max(largestXY[0], largestXY[1]), largestZ);
+    double const deviation = my_max(my_max(deviationXY[0], deviationXY[1]), deviationZ);
+    double const scale = my_max(e.scale, largest);
     double const bound = 1.7320508075688772 * 1.001 * (deviation + 1024.0 * DBL_EPSILON * scale);
     if (!(bound <= 0.9e-12) || !(bound < 0.5 * tolerance))
         return false;
+    if (midpointsKnown)
+        return true;
     double const* const at = parameters.GetDataArray();
     for (unsigned long i = 1; i < parameters.GetSize(); ++i) {
         double const m = (at[i - 1] + at[i]) / 2.0;
-        if (!(a <= m && m <= b))
+        if (!(e.a <= m && m <= e.b))
             return false;
     }
     return true;
 }
 
+// Both edges along one direction: the low one first, the high one's
+// boundary read only when the low one is proven. The net's checks and, for
+// boundaries of one interval, the knots' means and the midpoints' test are
+// the same for both, and made once.
+bool my_edges_within(const GkBSplineSurface& surface, int running, const GkCurve& low, const GkCurve& high,
+                     const GkTA<double>& parameters, double tolerance)
+{
+    if (!(tolerance > 0.0))
+        return false;
+    my_edge_net net;
+    my_edge_boundary lowBoundary, highBoundary;
+    if (!my_edge_net_of(surface, running, net) || !my_edge_boundary_of(low, net, lowBoundary))
+        return false;
+    constexpr long kOnStack = 128;
+    my_pair onStack[3 * kOnStack];
+    std::vector<my_pair> onHeap;
+    my_pair* means = onStack;
+    if (net.n > kOnStack) {
+        onHeap.resize(size_t(3 * net.n));
+        means = onHeap.data();
+    }
+    my_edge_means(net.kv->knots, net.n, lowBoundary.a, lowBoundary.b, means);
+    if (!my_edge_fits(net, 0, lowBoundary, means, parameters, tolerance, false) ||
+        !my_edge_boundary_of(high, net, highBoundary))
+        return false;
+    bool const sameInterval = std::memcmp(&lowBoundary.a, &highBoundary.a, sizeof(double)) == 0 &&
+                              std::memcmp(&lowBoundary.b, &highBoundary.b, sizeof(double)) == 0;
+    if (!sameInterval)
+        my_edge_means(net.kv->knots, net.n, highBoundary.a, highBoundary.b, means);
+    return my_edge_fits(net, 1, highBoundary, means, parameters, tolerance, sameInterval);
+}
 } // namespace
 
 // A cross derivative that cannot be evaluated is no success: the point is
@@ -927,13 +1131,19 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
                 my_plain_sides_ahead(plain[k], sides[i].record, ts.data(), i + 1, ts.size(), sides.data());
             }
         };
+        // A side made ahead is passed over here already, as next_side
+        // would.
         for (unsigned long a = 0; a < ny; ++a) {
-            next_side(0, side1, a, yu, earlierY);
-            next_side(1, side2, a, yu, earlierY);
+            if (!side1[a].record)
+                next_side(0, side1, a, yu, earlierY);
+            if (!side2[a].record)
+                next_side(1, side2, a, yu, earlierY);
         }
         for (unsigned long b = 0; b < nx; ++b) {
-            next_side(2, side3, b, xu, earlierX);
-            next_side(3, side4, b, xu, earlierX);
+            if (!side3[b].record)
+                next_side(2, side3, b, xu, earlierX);
+            if (!side4[b].record)
+                next_side(3, side4, b, xu, earlierX);
         }
         // A patch on cross derivatives that could not be evaluated is not
         // the blend asked for.
@@ -1039,8 +1249,7 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
         auto proven = [&](int running, const GkBlendSection* low, const GkBlendSection* high,
                           const GkTA<double>& parameters) {
             return plainNet && GkSolveBudget::Check() == 1000 &&
-                   my_edge_within(*made, running, 0, *low->Get3DCurve(), parameters, tolerance) &&
-                   my_edge_within(*made, running, 1, *high->Get3DCurve(), parameters, tolerance);
+                   my_edges_within(*made, running, *low->Get3DCurve(), *high->Get3DCurve(), parameters, tolerance);
         };
         if (proven(0, section1, section2, ys))
             status = 1000;

@@ -1039,9 +1039,11 @@ inline bool my_line_derivatives(my_kernels::Knots<1> const& k, long d, qd_cpoint
 // false (nothing written) otherwise. The homogeneous derivatives come from
 // the span's own points and, for a rational curve, the Euclidean ones from
 // them by the quotient rule C(k) = (A(k) - sum C(k, i) w(i) C(k - i)) / w.
-template <int P>
-bool my_curve_derivatives(double const* U, long s, int p, double u, long d, bool rational, qd_cpoint const* Pw,
-                          qd_point* out)
+// KindsKnown: the caller has found the span's points of the curve's kind
+// (my_span_kinds_fit), which is then not tested again.
+template <int P, bool KindsKnown>
+inline __attribute__((always_inline)) bool my_curve_derivatives_in(double const* U, long s, int p, double u, long d,
+                                                                   bool rational, qd_cpoint const* Pw, qd_point* out)
 {
     using my_kernels::Load;
     using my_kernels::Pair;
@@ -1050,11 +1052,13 @@ bool my_curve_derivatives(double const* U, long s, int p, double u, long d, bool
     constexpr int W = my_kernels::Width<P>();
     if (P > 0)
         p = P;
-    my_kernels::Kinds kinds;
-    for (int j = 0; j <= p; ++j)
-        kinds.Add(Load(&Pw[j].z));
-    if (rational ? !kinds.AllRational() : !kinds.AllPlain())
-        return false;
+    if (!KindsKnown) {
+        my_kernels::Kinds kinds;
+        for (int j = 0; j <= p; ++j)
+            kinds.Add(Load(&Pw[j].z));
+        if (rational ? !kinds.AllRational() : !kinds.AllPlain())
+            return false;
+    }
     my_kernels::Knots<P> k;
     k.Make(U, s, p, u);
     if constexpr (P == 1) {
@@ -1106,6 +1110,53 @@ bool my_curve_derivatives(double const* U, long s, int p, double u, long d, bool
         out[o].z = zw[0];
     }
     return true;
+}
+
+template <int P>
+bool my_curve_derivatives(double const* U, long s, int p, double u, long d, bool rational, qd_cpoint const* Pw,
+                          qd_point* out)
+{
+    return my_curve_derivatives_in<P, false>(U, s, p, u, d, rational, Pw, out);
+}
+
+// my_curve_derivatives' test of a span's points: all 3-D and of the curve's
+// kind, on which every other step of it goes through.
+template <int P> bool my_span_kinds_fit(int p, bool rational, qd_cpoint const* Pw)
+{
+    if (P > 0)
+        p = P;
+    my_kernels::Kinds kinds;
+    for (int j = 0; j <= p; ++j)
+        kinds.Add(my_kernels::Load(&Pw[j].z));
+    return rational ? kinds.AllRational() : kinds.AllPlain();
+}
+
+// my_N_curder_points_fast's loop for the degree P (0: any): the span's
+// points are tested once for each run of parameters in the span, the test
+// giving the same answer for the same points; where it passes,
+// my_curve_derivatives makes each point by its very steps at order 0.
+template <int P>
+long my_points_fast_of(double const* U, int p, int m, bool rational, qd_cpoint const* points, double const* u, long n,
+                       short side, qd_point* out, bool* done)
+{
+    long count = 0;
+    int kindsSpan = -1;
+    bool kindsFit = false;
+    for (long i = 0; i < n; ++i) {
+        int s = 0;
+        if (!my_kernels::FindSpan(U, p, m, u[i], side, s))
+            continue;
+        qd_cpoint const* Pw = points + (s - p);
+        if (s != kindsSpan) {
+            kindsSpan = s;
+            kindsFit = my_span_kinds_fit<P>(p, rational, Pw);
+        }
+        if (kindsFit && my_curve_derivatives_in<P, true>(U, s, p, u[i], 0, rational, Pw, out + i)) {
+            done[i] = true;
+            ++count;
+        }
+    }
+    return count;
 }
 
 } // namespace
@@ -1211,35 +1262,17 @@ long my_N_curder_points_fast(qd_curve const* curve, double const* u, long n, sho
     double const* U = curve->knotvector->knots;
     int const m = curve->knotvector->last;
     bool const rational = !my_nonrational(curve->polygon->points[0].w); // as qd_U_iscurr
-    long count = 0;
-    for (long i = 0; i < n; ++i) {
-        int s = 0;
-        if (!my_kernels::FindSpan(U, p, m, u[i], side, s))
-            continue;
-        qd_cpoint const* Pw = curve->polygon->points + (s - p);
-        qd_point d[5];
-        bool taken;
-        switch (p) {
-        case 1:
-            taken = my_curve_derivatives<1>(U, s, p, u[i], 0, rational, Pw, d);
-            break;
-        case 2:
-            taken = my_curve_derivatives<2>(U, s, p, u[i], 0, rational, Pw, d);
-            break;
-        case 3:
-            taken = my_curve_derivatives<3>(U, s, p, u[i], 0, rational, Pw, d);
-            break;
-        default:
-            taken = my_curve_derivatives<0>(U, s, p, u[i], 0, rational, Pw, d);
-            break;
-        }
-        if (taken) {
-            out[i] = d[0];
-            done[i] = true;
-            ++count;
-        }
+    qd_cpoint const* const points = curve->polygon->points;
+    switch (p) {
+    case 1:
+        return my_points_fast_of<1>(U, p, m, rational, points, u, n, side, out, done);
+    case 2:
+        return my_points_fast_of<2>(U, p, m, rational, points, u, n, side, out, done);
+    case 3:
+        return my_points_fast_of<3>(U, p, m, rational, points, u, n, side, out, done);
+    default:
+        return my_points_fast_of<0>(U, p, m, rational, points, u, n, side, out, done);
     }
-    return count;
 }
 
 // ---------------------------------------------------------------------------

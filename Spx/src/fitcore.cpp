@@ -978,9 +978,11 @@ constexpr int kRowsAtOnce = 4;
 // expression would be (a product, a difference, a quotient rounded once
 // each, none of them fused). Rows need not start on the value's alignment.
 // Pairs are the baseline; groups of four are taken where the processor and
-// system have the 256-bit registers (see band_solve_factored).
+// system have the 256-bit registers, groups of eight where they have the
+// 512-bit ones (see band_solve_factored).
 typedef double entry_pair __attribute__((vector_size(16)));
 typedef double entry_quad __attribute__((vector_size(32)));
+typedef double entry_oct __attribute__((vector_size(64)));
 
 template <class V> struct Lanes;
 template <> struct Lanes<entry_pair> {
@@ -988,6 +990,9 @@ template <> struct Lanes<entry_pair> {
 };
 template <> struct Lanes<entry_quad> {
     static constexpr int W = 4;
+};
+template <> struct Lanes<entry_oct> {
+    static constexpr int W = 8;
 };
 
 // The helpers are inlined into the solve of their width, and take and give
@@ -1271,6 +1276,29 @@ bool wide_entries_available()
     static const bool available = __builtin_cpu_supports("avx");
     return available;
 }
+
+// The same solve compiled for the 512-bit registers. AVX-512 has fused
+// multiply-adds of its own, which the compiler would otherwise contract
+// products and differences into: contraction is off here, so every product
+// and difference stays rounded on its own.
+#pragma GCC push_options
+#pragma GCC optimize("fp-contract=off")
+__attribute__((target("avx512f"), noinline)) bool band_solve_factored_wider(const BandFactors& F, double* data,
+                                                                           Eigen::Index stride, Eigen::Index columns,
+                                                                           Eigen::Index count)
+{
+    return band_solve_factored_in<entry_oct>(F, data, stride, columns, count);
+}
+#pragma GCC pop_options
+
+bool wider_entries_available()
+{
+    // The processor's AVX-512 foundation with the system saving its mask and
+    // 512-bit registers, as the compiler's own check reads them (it tests
+    // the system's register state before the processor's bit).
+    static const bool available = __builtin_cpu_supports("avx512f");
+    return available;
+}
 #endif
 
 // band_solve_factored_in at the widest entries the machine takes: the same
@@ -1279,6 +1307,8 @@ bool band_solve_factored(const BandFactors& F, double* data, Eigen::Index stride
                          Eigen::Index count)
 {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    if (columns >= 8 && wider_entries_available())
+        return band_solve_factored_wider(F, data, stride, columns, count);
     if (columns >= 4 && wide_entries_available())
         return band_solve_factored_wide(F, data, stride, columns, count);
 #endif

@@ -496,8 +496,18 @@ bool grid_interpolate_with(PointAt at, int n, int m, const std::vector<double>& 
     int const cv = m + 1;
     // The right-hand sides and solutions are read and written through their
     // rows' storage: the copies below move coordinates only.
-    RowMatrix R1(m + 1, 3 * (n + 1));
+    // Each row is padded with zero entries to a whole number of the widest
+    // groups the solve takes, which then has no entries left over to take
+    // one at a time. The solve treats every column alike and apart: the
+    // points' entries come out as without the padding, and the padding stays
+    // finite (zero) unless a factor is not finite, which leaves no point's
+    // column finite either, so the solve's finiteness answer is the same.
+    auto padded = [](int entries) { return Eigen::Index((entries + 7) / 8 * 8); };
+    int const entries1 = 3 * (n + 1), entries2 = 3 * cv;
+    RowMatrix R1(m + 1, padded(entries1));
     auto row1 = [&R1](int j) { return R1.data() + Eigen::Index(j) * R1.outerStride(); };
+    for (int j = 0; j <= m; ++j)
+        std::fill(row1(j) + entries1, row1(j) + R1.cols(), 0.0);
     auto put = [](double* to, const V3& P) {
         to[0] = P[0];
         to[1] = P[1];
@@ -515,8 +525,10 @@ bool grid_interpolate_with(PointAt at, int n, int m, const std::vector<double>& 
         put(row1(0) + 3 * i, at(i, 0));
         put(row1(m) + 3 * i, at(i, m));
     }
-    RowMatrix R2(n + 1, 3 * cv);
+    RowMatrix R2(n + 1, padded(entries2));
     auto row2 = [&R2](int i) { return R2.data() + Eigen::Index(i) * R2.outerStride(); };
+    for (int i = 0; i <= n; ++i)
+        std::fill(row2(i) + entries2, row2(i) + R2.cols(), 0.0);
     for (int i = 0; i <= n; ++i) {
         double* const r = row2(i);
         for (int j = 0; j < cv; ++j) {
