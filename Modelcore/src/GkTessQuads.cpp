@@ -365,10 +365,25 @@ long GkTess::BuildLaminaLoop(GkTA<GkPolyEdge*>& edges, GkPolyLoop*& loop) const
     GkVector3d pendingEnd;
     GkPolyVertex* pendingVertex = nullptr;
     GkTA<GkPolyEdge*> made(edges.GetSize(), nullptr, 0);
+    // A traced outline runs back from vertex to vertex (each edge ends where
+    // the one before it starts): the twins are made on the outline's own
+    // vertices, where the glues below would merge the vertices of their
+    // own making, and delete them. Each vertex takes its twin at the head of
+    // its ring, as the merge puts it there, and in the same order wherever
+    // it takes two (the first two twins start apart on an edge that is not
+    // closed). Any other list makes its own vertices, as it always did.
+    const unsigned long count = edges.GetSize();
+    bool onOutline = count >= 2 && edges[0]->GetStartVertex() != edges[0]->GetEndVertex();
+    for (unsigned long j = 0; onOutline && j < count; ++j) {
+        GkPolyVertex* const end = edges[j]->GetEndVertex();
+        onOutline = end && end == edges[(j + count - 1) % count]->GetStartVertex();
+    }
     for (unsigned long j = 0; j < edges.GetSize(); ++j) {
         GkPolyEdge* edge = nullptr;
         long status = loop->AddEdge(edges[j]->GetTolerance(), edges[j]->GetEndPoint(), edges[j]->GetStartPoint(),
-                                    nullptr, nullptr, brep, edge, pendingEnd, pendingVertex);
+                                    onOutline ? edges[j]->GetEndVertex() : nullptr,
+                                    onOutline ? edges[j]->GetStartVertex() : nullptr, brep, edge, pendingEnd,
+                                    pendingVertex);
         if (status == 1000 && !edge)
             status = 1006;
         if (status != 1000) {
