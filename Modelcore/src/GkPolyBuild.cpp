@@ -480,26 +480,29 @@ long GkPolyBrep::CreateRectangle(double tolerance, double width, double height, 
     GkExtent3d box(P[0]);
     box.AddPoint3d(P[3]);
     box.ExpandAbsolute(tolerance);
-    // A rectangle meets a few corners of its neighbours: both lists start
-    // on the stack.
+    // A rectangle meets a few corners of its neighbours: the list starts on
+    // the stack.
     GkPolyEdge* foundBuffer[32];
     GkTA<GkPolyEdge*> found(32, foundBuffer, 0);
     found.SetContext(GetContext());
     grid->GetObjectsInBox(box, found);
     GkPolyEdge* E[4] = {nullptr, nullptr, nullptr, nullptr};
-    GkPolyEdge* startingBuffer[16];
-    GkTA<GkPolyEdge*> starting(16, startingBuffer, 0);
-    starting.SetContext(GetContext());
     for (unsigned long i = 0; i < found.GetSize(); ++i) {
         GkPolyVertex* S = found[i] ? found[i]->GetStartVertex() : nullptr;
         if (!S)
             continue;
         for (int k = 0; k < 4; ++k) {
             if ((S->GetPoint() - P[k]).LengthSquared() < tolerance * tolerance) {
-                S->GetStartingPolyEdges(starting);
-                for (unsigned long e = 0; e < starting.GetSize(); ++e)
-                    if (starting[e]->IsLamina())
-                        E[k] = starting[e];
+                // The last open edge leaving S in ring order, as a walk over
+                // the list of its outgoing edges finds it; read off the ring.
+                GkPolyEdge* const first = S->GetFirstPolyEdge();
+                for (GkPolyEdge* e = first; e;) {
+                    if (e->IsLamina())
+                        E[k] = e;
+                    e = e->GetNextEdgeAtV();
+                    if (e == first)
+                        break;
+                }
                 break;
             }
         }
