@@ -279,8 +279,6 @@ long GkTess::TraceLaminaLoop(GkPolyEdge* start, GkTessSrfCache* cache, GkTA<GkPo
         GK_TESS_REPORT(1001);
         return 1001;
     }
-    GkPolyEdge* aroundBuffer[16];
-    GkTA<GkPolyEdge*> around(16, aroundBuffer, 0);
     GkPolyEdge* candidatesBuffer[8];
     GkTA<GkPolyEdge*> candidates(8, candidatesBuffer, 0);
     for (int pass = 0; pass < 2; ++pass) {
@@ -291,12 +289,21 @@ long GkTess::TraceLaminaLoop(GkPolyEdge* start, GkTessSrfCache* cache, GkTA<GkPo
         for (;;) {
             GkPolyEdge* c = edges[edges.GetSize() - 1];
             GkPolyVertex* v = c->GetStartVertex();
-            around.ReSet();
-            v->GetPolyEdges(around);
+            // The open edges at v other than c, in the order GetPolyEdges
+            // lists the edges there (each edge leaving v, then the one
+            // before it in its loop), read off v's ring.
             candidates.ReSet();
-            for (unsigned long i = 0; i < around.GetSize(); ++i)
-                if (around[i] != c && around[i]->IsLamina())
-                    candidates.Add(around[i]);
+            GkPolyEdge* const first = v->GetFirstPolyEdge();
+            for (GkPolyEdge* e = first; e;) {
+                if (e != c && e->IsLamina())
+                    candidates.Add(e);
+                if (GkPolyEdge* previous = e->GetCWPolyEdge())
+                    if (previous != c && previous->IsLamina())
+                        candidates.Add(previous);
+                e = e->GetNextEdgeAtV();
+                if (e == first)
+                    break;
+            }
             GkPolyEdge* winner = candidates.GetSize() > 0 ? candidates[0] : nullptr;
             if (candidates.GetSize() > 1) {
                 // Several ways on: the smallest clockwise turn from c keeps
