@@ -2,6 +2,7 @@
 // that every mesh producer uses, and the ready-made builders on top of it.
 
 #include "GkPoly.h"
+#include "GkPolyInternal.h"
 
 #include "GkAxis2Placement.h"
 #include "GkContext.h"
@@ -463,20 +464,14 @@ long GkPolyBrep::CreateRectangle(double tolerance, GkVector3d p0, GkVector3d p1,
     return 1000;
 }
 
-long GkPolyBrep::CreateRectangle(double tolerance, double width, double height, const GkAxis2Placement& placement,
-                                 GkGrid2D* grid, GkPolyShell* shell, bool, GkPolyFace*& face)
+long gkpoly_CreateGridRectangle(GkPolyBrep* brep, double tolerance, const GkVector3d* P, const GkVector3d& normal,
+                                GkGrid2D* grid, GkPolyShell* shell, GkPolyFace*& face)
 {
     face = nullptr;
     if (!grid) {
         GK_POLY_REPORT(1007);
         return 1007;
     }
-    const GkVector3d X = placement.GetXAxis(), Y = placement.GetYAxis();
-    GkVector3d P[4];
-    P[0] = placement.GetOrigin();
-    P[1] = P[0] + width * X;
-    P[2] = P[0] + height * Y;
-    P[3] = P[2] + width * X;
     GkExtent3d box(P[0]);
     box.AddPoint3d(P[3]);
     box.ExpandAbsolute(tolerance);
@@ -484,7 +479,7 @@ long GkPolyBrep::CreateRectangle(double tolerance, double width, double height, 
     // the stack.
     GkPolyEdge* foundBuffer[32];
     GkTA<GkPolyEdge*> found(32, foundBuffer, 0);
-    found.SetContext(GetContext());
+    found.SetContext(brep->GetContext());
     grid->GetObjectsInBox(box, found);
     GkPolyEdge* E[4] = {nullptr, nullptr, nullptr, nullptr};
     for (unsigned long i = 0; i < found.GetSize(); ++i) {
@@ -507,9 +502,26 @@ long GkPolyBrep::CreateRectangle(double tolerance, double width, double height, 
             }
         }
     }
-    long status = CreateRectangle(tolerance, P[0], P[1], P[2], P[3], E[0], E[1], E[2], E[3], placement.GetZAxis(),
-                                  grid, shell, face);
+    long status = brep->CreateRectangle(tolerance, P[0], P[1], P[2], P[3], E[0], E[1], E[2], E[3], normal, grid,
+                                        shell, face);
     if (status != 1000)
         GK_POLY_REPORT(status);
     return status;
+}
+
+long GkPolyBrep::CreateRectangle(double tolerance, double width, double height, const GkAxis2Placement& placement,
+                                 GkGrid2D* grid, GkPolyShell* shell, bool, GkPolyFace*& face)
+{
+    face = nullptr;
+    if (!grid) {
+        GK_POLY_REPORT(1007);
+        return 1007;
+    }
+    const GkVector3d X = placement.GetXAxis(), Y = placement.GetYAxis();
+    GkVector3d P[4];
+    P[0] = placement.GetOrigin();
+    P[1] = P[0] + width * X;
+    P[2] = P[0] + height * Y;
+    P[3] = P[2] + width * X;
+    return gkpoly_CreateGridRectangle(this, tolerance, P, placement.GetZAxis(), grid, shell, face);
 }

@@ -11,6 +11,7 @@
 #include "GkFace.h"
 #include "GkGrid2D.h"
 #include "GkPoly.h"
+#include "GkPolyInternal.h"
 #include "GkTree.h"
 #include "gkos_error.h"
 
@@ -125,15 +126,26 @@ long GkTess::AddQuadBoundaries(GkFace* face)
         gridBox.ExpandAbsolute(kGridMargin * domain.GetSize().Length());
         unsigned long counts[2] = {kGridCells, kGridCells};
         std::unique_ptr<GkGrid2D> grid(new (*m_pContext) GkGrid2D(gridBox, counts));
+        // Every rectangle lies on the plane's own axes: their placement,
+        // which reads nothing of its origin, is set up once, and each
+        // rectangle's corners are made from its cell as CreateRectangle
+        // makes them from a placement there.
+        GkAxis2Placement axes;
+        const long axesStatus = axes.SetCanonical(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+        const GkVector3d X = axes.GetXAxis(), Y = axes.GetYAxis(), Z = axes.GetZAxis();
         for (unsigned long i = 0; i < leaves.GetSize(); ++i) {
             const GkExtent2d cell = static_cast<GkPatchNodeData*>(leaves[i]->m_pObject)->m_sUVBox;
-            GkAxis2Placement placement;
             GkPolyFace* rectangle = nullptr;
-            status = placement.SetCanonical(GkVector3d(cell.GetMin().x, cell.GetMin().y, 0), GkVector3d(1, 0, 0),
-                                            GkVector3d(0, 1, 0));
-            if (status == 1000)
-                status = polygon->CreateRectangle(tol, cell.GetSize().x, cell.GetSize().y, placement, grid.get(),
-                                                  nullptr, false, rectangle);
+            status = axesStatus;
+            if (status == 1000) {
+                const double width = cell.GetSize().x, height = cell.GetSize().y;
+                GkVector3d P[4];
+                P[0] = GkVector3d(cell.GetMin().x, cell.GetMin().y, 0);
+                P[1] = P[0] + width * X;
+                P[2] = P[0] + height * Y;
+                P[3] = P[2] + width * X;
+                status = gkpoly_CreateGridRectangle(polygon, tol, P, Z, grid.get(), nullptr, rectangle);
+            }
             if (status == 1000 && !rectangle)
                 status = 1006;
             if (status == 1000) {
