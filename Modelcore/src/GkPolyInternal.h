@@ -45,6 +45,11 @@ int gkpoly_IsConvexCornerOnly(const GkPolyEdge* edge, const GkVector3d& normal, 
 // answer and the span are IsConvexCorner's.
 int gkpoly_ReadCorner(const GkPolyEdge* edge, const GkVector3d& normal, double& angle, double& span);
 
+// gkpoly_ReadCorner about the normal (0, 0, 1), which every corner of a
+// parameter-space polygon is read about: the normal is not tested again at
+// each corner.
+int gkpoly_ReadCornerAboutZ(const GkPolyEdge* edge, double& angle, double& span);
+
 // FindInsideVertices without a tree, over candidate edges the caller
 // gathers: the face's edges as GetPolyEdges lists them (own set: their face
 // is not asked), or edges near the corners, of this face or others, in any
