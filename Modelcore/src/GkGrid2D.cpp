@@ -57,13 +57,20 @@ GkGrid2D::~GkGrid2D()
 namespace {
 
 // The cell along one axis of a point offset from the box's low side, a
-// point outside going to the nearest cell. (In line: the grid's queries ask
-// it for both corners of every box, its fillings for every point.)
+// point outside going to the nearest cell, and one that is not a number (it
+// has no nearest) to the first. (In line: the grid's queries ask it for both
+// corners of every box, its fillings for every point.)
 inline long my_cell_index(double offset, double extent, unsigned long count, int& outside)
 {
     double f = extent > 0.0 ? offset / extent : 0.0;
     if (f < 0.0 || f > 1.0)
         outside = 1;
+    // Cast to an integer, a fraction that is not a number would index far
+    // outside the cells.
+    if (f != f) {
+        outside = 1;
+        f = 0.0;
+    }
     f = f < 0.0 ? 0.0 : (f > 1.0 ? 1.0 : f);
     if (f > 0.999999999999)
         f -= 1e-12;

@@ -2,6 +2,7 @@
 // that every mesh producer uses, and the ready-made builders on top of it.
 
 #include "GkPoly.h"
+#include "GkPolyInternal.h"
 
 #include "GkAxis2Placement.h"
 #include "GkContext.h"
@@ -463,6 +464,51 @@ long GkPolyBrep::CreateRectangle(double tolerance, GkVector3d p0, GkVector3d p1,
     return 1000;
 }
 
+long gkpoly_CreateGridRectangle(GkPolyBrep* brep, double tolerance, const GkVector3d* P, const GkVector3d& normal,
+                                GkGrid2D* grid, GkPolyShell* shell, GkPolyFace*& face)
+{
+    face = nullptr;
+    if (!grid) {
+        GK_POLY_REPORT(1007);
+        return 1007;
+    }
+    GkExtent3d box(P[0]);
+    box.AddPoint3d(P[3]);
+    box.ExpandAbsolute(tolerance);
+    // A rectangle meets a few corners of its neighbours: the list starts on
+    // the stack.
+    GkPolyEdge* foundBuffer[32];
+    GkTA<GkPolyEdge*> found(32, foundBuffer, 0);
+    found.SetContext(brep->GetContext());
+    grid->GetObjectsInBox(box, found);
+    GkPolyEdge* E[4] = {nullptr, nullptr, nullptr, nullptr};
+    for (unsigned long i = 0; i < found.GetSize(); ++i) {
+        GkPolyVertex* S = found[i] ? found[i]->GetStartVertex() : nullptr;
+        if (!S)
+            continue;
+        for (int k = 0; k < 4; ++k) {
+            if ((S->GetPoint() - P[k]).LengthSquared() < tolerance * tolerance) {
+                // The last open edge leaving S in ring order, as a walk over
+                // the list of its outgoing edges finds it; read off the ring.
+                GkPolyEdge* const first = S->GetFirstPolyEdge();
+                for (GkPolyEdge* e = first; e;) {
+                    if (e->IsLamina())
+                        E[k] = e;
+                    e = e->GetNextEdgeAtV();
+                    if (e == first)
+                        break;
+                }
+                break;
+            }
+        }
+    }
+    long status = brep->CreateRectangle(tolerance, P[0], P[1], P[2], P[3], E[0], E[1], E[2], E[3], normal, grid,
+                                        shell, face);
+    if (status != 1000)
+        GK_POLY_REPORT(status);
+    return status;
+}
+
 long GkPolyBrep::CreateRectangle(double tolerance, double width, double height, const GkAxis2Placement& placement,
                                  GkGrid2D* grid, GkPolyShell* shell, bool, GkPolyFace*& face)
 {
@@ -477,36 +523,5 @@ long GkPolyBrep::CreateRectangle(double tolerance, double width, double height, 
     P[1] = P[0] + width * X;
     P[2] = P[0] + height * Y;
     P[3] = P[2] + width * X;
-    GkExtent3d box(P[0]);
-    box.AddPoint3d(P[3]);
-    box.ExpandAbsolute(tolerance);
-    // A rectangle meets a few corners of its neighbours: both lists start
-    // on the stack.
-    GkPolyEdge* foundBuffer[32];
-    GkTA<GkPolyEdge*> found(32, foundBuffer, 0);
-    found.SetContext(GetContext());
-    grid->GetObjectsInBox(box, found);
-    GkPolyEdge* E[4] = {nullptr, nullptr, nullptr, nullptr};
-    GkPolyEdge* startingBuffer[16];
-    GkTA<GkPolyEdge*> starting(16, startingBuffer, 0);
-    starting.SetContext(GetContext());
-    for (unsigned long i = 0; i < found.GetSize(); ++i) {
-        GkPolyVertex* S = found[i] ? found[i]->GetStartVertex() : nullptr;
-        if (!S)
-            continue;
-        for (int k = 0; k < 4; ++k) {
-            if ((S->GetPoint() - P[k]).LengthSquared() < tolerance * tolerance) {
-                S->GetStartingPolyEdges(starting);
-                for (unsigned long e = 0; e < starting.GetSize(); ++e)
-                    if (starting[e]->IsLamina())
-                        E[k] = starting[e];
-                break;
-            }
-        }
-    }
-    long status = CreateRectangle(tolerance, P[0], P[1], P[2], P[3], E[0], E[1], E[2], E[3], placement.GetZAxis(),
-                                  grid, shell, face);
-    if (status != 1000)
-        GK_POLY_REPORT(status);
-    return status;
+    return gkpoly_CreateGridRectangle(this, tolerance, P, placement.GetZAxis(), grid, shell, face);
 }

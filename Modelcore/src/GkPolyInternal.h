@@ -8,10 +8,12 @@
 
 #include <memory>
 
+class GkGrid2D;
 class GkPolyBrep;
 class GkPolyEdge;
 class GkPolyFace;
 class GkPolyLoop;
+class GkPolyShell;
 class GkPolyVertex;
 class GkTree;
 template <class T> class GkTA;
@@ -22,6 +24,13 @@ template <class T> class GkTA;
 // The face's own degeneracy test, without marking its cached normal, so that
 // sewing can ask before it moves a corner.
 int gkpoly_CornersOnOneLine(const GkPolyFace* face);
+
+// CreateRectangle on a vertex grid, from the corners it makes of its
+// placement (p0, p0 + width X, p0 + height Y and that plus width X) and the
+// placement's Z axis: for a caller that lays out many rectangles on one pair
+// of axes. Reports a failure as CreateRectangle does.
+long gkpoly_CreateGridRectangle(GkPolyBrep* brep, double tolerance, const GkVector3d* corners,
+                                const GkVector3d& normal, GkGrid2D* grid, GkPolyShell* shell, GkPolyFace*& face);
 
 // IsConvexCorner for a caller that reads the angle of a convex corner only:
 // a corner it refuses as turning clockwise is given 360 degrees, whatever it
@@ -35,6 +44,11 @@ int gkpoly_IsConvexCornerOnly(const GkPolyEdge* edge, const GkVector3d& normal, 
 // refuses 360 degrees (but a leg too short to measure, still 390). The
 // answer and the span are IsConvexCorner's.
 int gkpoly_ReadCorner(const GkPolyEdge* edge, const GkVector3d& normal, double& angle, double& span);
+
+// gkpoly_ReadCorner about the normal (0, 0, 1), which every corner of a
+// parameter-space polygon is read about: the normal is not tested again at
+// each corner.
+int gkpoly_ReadCornerAboutZ(const GkPolyEdge* edge, double& angle, double& span);
 
 // FindInsideVertices without a tree, over candidate edges the caller
 // gathers: the face's edges as GetPolyEdges lists them (own set: their face

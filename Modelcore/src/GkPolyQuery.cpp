@@ -61,10 +61,12 @@ int my_corner_legs(const GkPolyEdge* edge, GkVector3d& along, GkVector3d& back)
 // measure then answers and reports as before.
 // Given clockwise, a turn clockwise from a to b (whose angle is then negative,
 // or a zero) is only told there, its angle left unmeasured.
+// AboutZ: the caller knows the normal to be (0, 0, 1).
+template <bool AboutZ>
 bool my_ccw_angle_about_z(const GkVector3d& normal, const GkVector3d& a, const GkVector3d& b, double& angle,
                           bool* clockwise = nullptr)
 {
-    if (!(normal.x == 0.0 && normal.y == 0.0 && normal.z == 1.0))
+    if (!(AboutZ || (normal.x == 0.0 && normal.y == 0.0 && normal.z == 1.0)))
         return false;
     // x - x is a zero for a finite x and not a number otherwise: the sum is
     // a zero exactly when all six coordinates are finite.
@@ -170,10 +172,11 @@ const my_DegreeCosines& my_whole_degree_cosines()
 // the measure's angle lies in the same degree, on the same side of 179.9999,
 // short of the arc cosine's clamp and of its zero test, and its sign of turn
 // (whose cross product is then at least 1e-6 of the legs' lengths) agrees.
+template <bool AboutZ>
 bool my_corner_reading(const GkVector3d& normal, const GkVector3d& along, const GkVector3d& back, double& angle,
                        int& convex)
 {
-    if (!(normal.x == 0.0 && normal.y == 0.0 && normal.z == 1.0) || along.z != 0.0 || back.z != 0.0)
+    if (!(AboutZ || (normal.x == 0.0 && normal.y == 0.0 && normal.z == 1.0)) || along.z != 0.0 || back.z != 0.0)
         return false;
     const double a2 = along.x * along.x + along.y * along.y, b2 = back.x * back.x + back.y * back.y;
     if (!(a2 >= 1e-20 && a2 <= 1e100 && b2 >= 1e-20 && b2 <= 1e100))
@@ -219,7 +222,9 @@ bool my_corner_reading(const GkVector3d& normal, const GkVector3d& along, const 
 // IsConvexCorner, the angle of a corner it refuses as turning clockwise
 // (from 180 to 360 degrees) left unmeasured when the caller reads none.
 // Given reading, a corner of a parameter-space polygon may be read (see
-// my_corner_reading) instead of measured.
+// my_corner_reading) instead of measured. AboutZ: the caller knows the
+// normal to be (0, 0, 1).
+template <bool AboutZ = false>
 int my_is_convex_corner(const GkPolyEdge* edge, const GkVector3d& normal, double& angle, double& span,
                         bool reflexAngle, bool reading = false)
 {
@@ -246,7 +251,7 @@ int my_is_convex_corner(const GkPolyEdge* edge, const GkVector3d& normal, double
     }
     if (reading) {
         int convex = 0;
-        if (my_corner_reading(normal, along, back, angle, convex))
+        if (my_corner_reading<AboutZ>(normal, along, back, angle, convex))
             return convex;
     }
     if (along.LengthSquared() < 1e-24 || back.LengthSquared() < 1e-24 || along.Unitize() != 1000 ||
@@ -256,7 +261,7 @@ int my_is_convex_corner(const GkPolyEdge* edge, const GkVector3d& normal, double
     }
     double w = 0.0;
     bool clockwise = false;
-    if (!my_ccw_angle_about_z(normal, along, back, w, reflexAngle ? nullptr : &clockwise) &&
+    if (!my_ccw_angle_about_z<AboutZ>(normal, along, back, w, reflexAngle ? nullptr : &clockwise) &&
         normal.CCWAngleBetween(along, back, w) != 1000) {
         angle = 390.0;
         return 0;
@@ -342,6 +347,12 @@ int gkpoly_IsConvexCornerOnly(const GkPolyEdge* edge, const GkVector3d& normal, 
 int gkpoly_ReadCorner(const GkPolyEdge* edge, const GkVector3d& normal, double& angle, double& span)
 {
     return my_is_convex_corner(edge, normal, angle, span, false, true);
+}
+
+int gkpoly_ReadCornerAboutZ(const GkPolyEdge* edge, double& angle, double& span)
+{
+    static const GkVector3d z(0.0, 0.0, 1.0);
+    return my_is_convex_corner<true>(edge, z, angle, span, false, true);
 }
 
 int GkPolyEdge::IsConcaveCorner(const GkVector3d& normal) const

@@ -1013,10 +1013,20 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
         auto visit = [&](GkPolyVertex* vertex, unsigned long v) {
             GkExtent3d one(vertex->GetPoint());
             one.ExpandAbsolute(vertex->GetTolerance());
-            if (v == 0)
+            if (v == 0) {
                 box = one;
-            else
-                box.Union(one, box);
+            } else {
+                // As GkExtent3d::Union joins them, in line: the running box's
+                // side is kept unless the vertex's lies strictly beyond it.
+                GkVector3d& lo = box.m_vMin;
+                GkVector3d& hi = box.m_vMax;
+                lo.x = lo.x < one.m_vMin.x ? lo.x : one.m_vMin.x;
+                lo.y = lo.y < one.m_vMin.y ? lo.y : one.m_vMin.y;
+                lo.z = lo.z < one.m_vMin.z ? lo.z : one.m_vMin.z;
+                hi.x = hi.x > one.m_vMax.x ? hi.x : one.m_vMax.x;
+                hi.y = hi.y > one.m_vMax.y ? hi.y : one.m_vMax.y;
+                hi.z = hi.z > one.m_vMax.z ? hi.z : one.m_vMax.z;
+            }
             GkPolyEdge* first = vertex->GetFirstPolyEdge();
             for (GkPolyEdge* e = first; e;) {
                 if (e->IsLamina()) {

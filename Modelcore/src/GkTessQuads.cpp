@@ -11,6 +11,7 @@
 #include "GkFace.h"
 #include "GkGrid2D.h"
 #include "GkPoly.h"
+#include "GkPolyInternal.h"
 #include "GkTree.h"
 #include "gkos_error.h"
 
@@ -125,15 +126,26 @@ long GkTess::AddQuadBoundaries(GkFace* face)
         gridBox.ExpandAbsolute(kGridMargin * domain.GetSize().Length());
         unsigned long counts[2] = {kGridCells, kGridCells};
         std::unique_ptr<GkGrid2D> grid(new (*m_pContext) GkGrid2D(gridBox, counts));
+        // Every rectangle lies on the plane's own axes: their placement,
+        // which reads nothing of its origin, is set up once, and each
+        // rectangle's corners are made from its cell as CreateRectangle
+        // makes them from a placement there.
+        GkAxis2Placement axes;
+        const long axesStatus = axes.SetCanonical(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+        const GkVector3d X = axes.GetXAxis(), Y = axes.GetYAxis(), Z = axes.GetZAxis();
         for (unsigned long i = 0; i < leaves.GetSize(); ++i) {
             const GkExtent2d cell = static_cast<GkPatchNodeData*>(leaves[i]->m_pObject)->m_sUVBox;
-            GkAxis2Placement placement;
             GkPolyFace* rectangle = nullptr;
-            status = placement.SetCanonical(GkVector3d(cell.GetMin().x, cell.GetMin().y, 0), GkVector3d(1, 0, 0),
-                                            GkVector3d(0, 1, 0));
-            if (status == 1000)
-                status = polygon->CreateRectangle(tol, cell.GetSize().x, cell.GetSize().y, placement, grid.get(),
-                                                  nullptr, false, rectangle);
+            status = axesStatus;
+            if (status == 1000) {
+                const double width = cell.GetSize().x, height = cell.GetSize().y;
+                GkVector3d P[4];
+                P[0] = GkVector3d(cell.GetMin().x, cell.GetMin().y, 0);
+                P[1] = P[0] + width * X;
+                P[2] = P[0] + height * Y;
+                P[3] = P[2] + width * X;
+                status = gkpoly_CreateGridRectangle(polygon, tol, P, Z, grid.get(), nullptr, rectangle);
+            }
             if (status == 1000 && !rectangle)
                 status = 1006;
             if (status == 1000) {
@@ -279,8 +291,6 @@ long GkTess::TraceLaminaLoop(GkPolyEdge* start, GkTessSrfCache* cache, GkTA<GkPo
         GK_TESS_REPORT(1001);
         return 1001;
     }
-    GkPolyEdge* aroundBuffer[16];
-    GkTA<GkPolyEdge*> around(16, aroundBuffer, 0);
     GkPolyEdge* candidatesBuffer[8];
     GkTA<GkPolyEdge*> candidates(8, candidatesBuffer, 0);
     for (int pass = 0; pass < 2; ++pass) {
@@ -291,12 +301,21 @@ long GkTess::TraceLaminaLoop(GkPolyEdge* start, GkTessSrfCache* cache, GkTA<GkPo
         for (;;) {
             GkPolyEdge* c = edges[edges.GetSize() - 1];
             GkPolyVertex* v = c->GetStartVertex();
-            around.ReSet();
-            v->GetPolyEdges(around);
+            // The open edges at v other than c, in the order GetPolyEdges
+            // lists the edges there (each edge leaving v, then the one
+            // before it in its loop), read off v's ring.
             candidates.ReSet();
-            for (unsigned long i = 0; i < around.GetSize(); ++i)
-                if (around[i] != c && around[i]->IsLamina())
-                    candidates.Add(around[i]);
+            GkPolyEdge* const first = v->GetFirstPolyEdge();
+            for (GkPolyEdge* e = first; e;) {
+                if (e != c && e->IsLamina())
+                    candidates.Add(e);
+                if (GkPolyEdge* previous = e->GetCWPolyEdge())
+                    if (previous != c && previous->IsLamina())
+                        candidates.Add(previous);
+                e = e->GetNextEdgeAtV();
+                if (e == first)
+                    break;
+            }
             GkPolyEdge* winner = candidates.GetSize() > 0 ? candidates[0] : nullptr;
             if (candidates.GetSize() > 1) {
                 // Several ways on: the smallest clockwise turn from c keeps
@@ -365,10 +384,25 @@ long GkTess::BuildLaminaLoop(GkTA<GkPolyEdge*>& edges, GkPolyLoop*& loop) const
     GkVector3d pendingEnd;
     GkPolyVertex* pendingVertex = nullptr;
     GkTA<GkPolyEdge*> made(edges.GetSize(), nullptr, 0);
+    // A traced outline runs back from vertex to vertex (each edge ends where
+    // the one before it starts): the twins are made on the outline's own
+    // vertices, where the glues below would merge the vertices of their
+    // own making, and delete them. Each vertex takes its twin at the head of
+    // its ring, as the merge puts it there, and in the same order wherever
+    // it takes two (the first two twins start apart on an edge that is not
+    // closed). Any other list makes its own vertices, as it always did.
+    const unsigned long count = edges.GetSize();
+    bool onOutline = count >= 2 && edges[0]->GetStartVertex() != edges[0]->GetEndVertex();
+    for (unsigned long j = 0; onOutline && j < count; ++j) {
+        GkPolyVertex* const end = edges[j]->GetEndVertex();
+        onOutline = end && end == edges[(j + count - 1) % count]->GetStartVertex();
+    }
     for (unsigned long j = 0; j < edges.GetSize(); ++j) {
         GkPolyEdge* edge = nullptr;
         long status = loop->AddEdge(edges[j]->GetTolerance(), edges[j]->GetEndPoint(), edges[j]->GetStartPoint(),
-                                    nullptr, nullptr, brep, edge, pendingEnd, pendingVertex);
+                                    onOutline ? edges[j]->GetEndVertex() : nullptr,
+                                    onOutline ? edges[j]->GetStartVertex() : nullptr, brep, edge, pendingEnd,
+                                    pendingVertex);
         if (status == 1000 && !edge)
             status = 1006;
         if (status != 1000) {

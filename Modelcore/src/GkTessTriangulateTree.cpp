@@ -659,7 +659,7 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             m.edge = edges[i];
             m.angle = 0.0;
             m.diagonal = 0.0;
-            convex = m.convex = gkpoly_ReadCorner(edges[i], normal, m.angle, m.diagonal);
+            convex = m.convex = gkpoly_ReadCornerAboutZ(edges[i], m.angle, m.diagonal);
         }
         if (convex) {
             const double d02 = edges[0]->GetStartPoint().DistanceBetween(edges[2]->GetStartPoint());
@@ -917,7 +917,7 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
         // A refused corner's angle goes unread but for a leg too short to
         // measure: a clockwise turn is refused unmeasured.
         if (convex < 0)
-            convex = gkpoly_ReadCorner(s, normal, angle, diagonal);
+            convex = gkpoly_ReadCornerAboutZ(s, angle, diagonal);
         if (!convex) {
             score = kRefused;
             if (angle > kZeroLengthAngle) {

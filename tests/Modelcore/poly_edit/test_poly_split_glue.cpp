@@ -7,6 +7,8 @@
 #include "PolyEditFixture.h"
 #include "support/GkTestSupport.h"
 
+#include <limits>
+
 namespace {
 
 class GkPolySplitGlue : public PolyEditTest {};
@@ -465,6 +467,51 @@ TEST_F(GkPolySplitGlue, AGridListsThePointsInABoxCellByCell)
     EXPECT_EQ(1, index[0]);
     EXPECT_EQ(1, index[1]);
     EXPECT_EQ(0, outside);
+    delete grid;
+}
+
+// A coordinate that is not a number has no nearest cell: the point files
+// into the first cell along that axis, counted outside, and no query lists
+// it; a query box that is not a number lists nothing. (The cell index was
+// the cast of a product that is not a number, far outside the cells.)
+TEST_F(GkPolySplitGlue, AGridFilesAPointThatIsNotANumberInItsFirstCell)
+{
+    GkExtent2d box(GkVector2d(0, 0), GkVector2d(4, 2));
+    unsigned long counts[2] = {4, 2};
+    GkGrid2D* grid = new (ctx) GkGrid2D(box, counts);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        GkVector2d point;
+        long index[2];
+    };
+    const std::vector<Case> cases = {
+        {{nan, 1.5}, {0, 1}},
+        {{3.5, nan}, {3, 0}},
+        {{nan, nan}, {0, 0}},
+    };
+    int marks[4];
+    auto item = [&marks](int i) { return reinterpret_cast<GkPolyEdge*>(&marks[i]); };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        long index[2] = {-1, -1};
+        int outside = 0;
+        ASSERT_EQ(1000, grid->GetVoxelAddress(c.point, index, outside));
+        EXPECT_EQ(c.index[0], index[0]);
+        EXPECT_EQ(c.index[1], index[1]);
+        EXPECT_EQ(1, outside);
+        ASSERT_EQ(1000, grid->AddPointObject(item((int)i), GkVector3d(c.point.x, c.point.y, 0)));
+    }
+    ASSERT_EQ(1000, grid->AddPointObject(item(3), GkVector3d(0.5, 1.5, 0)));
+    GkExtent3d all(GkVector3d(-10, -10, 0));
+    all.AddPoint3d(GkVector3d(10, 10, 0));
+    GkTA<GkPolyEdge*> found(ctx);
+    grid->GetObjectsInBox(all, found);
+    EXPECT_EQ(std::vector<GkPolyEdge*>{item(3)},
+              std::vector<GkPolyEdge*>(found.GetDataArray(), found.GetDataArray() + found.GetSize()));
+    GkExtent3d none(GkVector3d(nan, 0, 0));
+    none.AddPoint3d(GkVector3d(nan, 2, 0));
+    grid->GetObjectsInBox(none, found);
+    EXPECT_EQ(0u, found.GetSize());
     delete grid;
 }
 
