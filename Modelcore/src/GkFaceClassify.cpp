@@ -857,13 +857,19 @@ long GkFace::Point3DClassify(const GkVector3d& point, double tolerance, int find
         return status;
     // A point of a plane face with straight trims that clears them all by a
     // wide margin is plainly on the face when the trims a ray along +u
-    // crosses are odd: the face's ray, which would meet every trim in its
-    // row, answers the same. A face whose tree answers is left to the tree.
-    if (findBoundary == 0 && surface->IsKindOf(GK_TYPE_PLANE) && !my_tree_classifies(*this, *surface) &&
-        gkface_InsideStraightTrims(this, uv) == 1) {
-        result.m_lPointClass = GK_POINT_ON_FACE;
-        result.m_pObject = const_cast<GkFace*>(this);
-        return 1000;
+    // crosses are odd, and plainly off it when they are even: the face's
+    // ray, which would meet every trim in its row, answers the same (on the
+    // face, or the empty class). A face whose tree answers is left to the
+    // tree.
+    if (findBoundary == 0 && surface->IsKindOf(GK_TYPE_PLANE) && !my_tree_classifies(*this, *surface)) {
+        int const side = gkface_InsideStraightTrims(this, uv);
+        if (side == 1) {
+            result.m_lPointClass = GK_POINT_ON_FACE;
+            result.m_pObject = const_cast<GkFace*>(this);
+            return 1000;
+        }
+        if (side == 0)
+            return 1000;
     }
     status = PointClassify(uv, findBoundary, 0, result);
     if (status != 1000) {

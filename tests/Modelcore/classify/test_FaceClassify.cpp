@@ -173,6 +173,43 @@ TEST_F(FaceClassify, PointsInSpace)
     }
 }
 
+// A point of the holed plate in space gets the record the face's ray gives
+// at its uv, whole: on the face (no uv carried), or, in the hole, the empty
+// class. Points within a hair of the hole's edge, which the trims' parity
+// cannot tell, are the ray's: the empty class on either side.
+TEST_F(FaceClassify, PointsInSpaceOnAndOffAHoledPlate)
+{
+    Build(FaceWithHoleSpec);
+    struct Row {
+        GkVector3d p;
+        GkPointClassType code;
+    };
+    const Row rows[] = {
+        {GkVector3d(0.5, 0.5, 0.0), 102},  {GkVector3d(2.5, 1.5, 1e-7), 102}, {GkVector3d(1.5, 2.5, 0.0), 102},
+        {GkVector3d(1.5, 1.5, 0.0), 100},  {GkVector3d(1.2, 1.9, -1e-7), 100}, {GkVector3d(1.999, 1.5, 0.0), 100},
+        {GkVector3d(2.001, 1.5, 0.0), 102}, {GkVector3d(1.5, 1.0 + 1e-9, 0.0), 100},
+        {GkVector3d(1.5, 1.0 - 1e-9, 0.0), 100},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.p.x << ", " << r.p.y << ", " << r.p.z);
+        GkPointClass result;
+        result.SetPointClass(107);
+        result.SetTParam(7.0);
+        ASSERT_EQ(1000, face->Point3DClassify(r.p, 1e-6, 0, result));
+        GkPointClass ray;
+        ASSERT_EQ(1000, face->PointClassify(GkVector2d(r.p.x, r.p.y), 0, 0, ray));
+        EXPECT_EQ(r.code, result.GetPointClass());
+        EXPECT_EQ(ray.GetPointClass(), result.GetPointClass());
+        EXPECT_EQ(ray.GetObject(), result.GetObject());
+        EXPECT_EQ(r.code == 102 ? static_cast<GkObject*>(face) : nullptr, result.GetObject());
+        EXPECT_EQ(ray.GetDeviation(), result.GetDeviation());
+        EXPECT_EQ(ray.GetTParam(), result.GetTParam());
+        EXPECT_EQ(ray.GetUVParam().x, result.GetUVParam().x);
+        EXPECT_EQ(ray.GetUVParam().y, result.GetUVParam().y);
+        EXPECT_EQ(0.0, result.GetTParam());
+    }
+}
+
 TEST_F(FaceClassify, VertexSectorAlongAndAgainstACorner)
 {
     Build(LaminaSquareSpec);
