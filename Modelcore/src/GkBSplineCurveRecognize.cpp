@@ -550,6 +550,8 @@ struct my_kept_arcs {
 
 thread_local my_kept_arcs my_arcs_storage;
 thread_local my_kept_arcs* my_arcs = nullptr;
+thread_local unsigned long my_scope_number = 0; // the live outermost scope's
+thread_local unsigned long my_scopes_opened = 0;
 
 std::uint64_t my_mix(std::uint64_t h, const void* data, std::size_t bytes)
 {
@@ -652,18 +654,28 @@ int gkbsc_IsArcKept(const GkBSplineCurve& curve, unsigned long samples, double t
 
 gkbsc_ArcScope::gkbsc_ArcScope() : m_bOwner(my_arcs == nullptr)
 {
-    if (m_bOwner)
+    if (m_bOwner) {
         my_arcs = &my_arcs_storage;
+        if (++my_scopes_opened == 0)
+            ++my_scopes_opened;
+        my_scope_number = my_scopes_opened;
+    }
 }
 
 gkbsc_ArcScope::~gkbsc_ArcScope()
 {
-    // The kept tests stay for the next scope on the thread: what a test
-    // answers depends on what it is keyed by alone, and the next run of an
-    // operation tests the same rims again.
-    if (m_bOwner)
+    // The tests end with the operation that made them: the next one tests
+    // afresh, as it would alone.
+    if (m_bOwner) {
+        my_arcs_storage.arcs.clear();
+        my_arcs_storage.slots.clear();
+        my_arcs_storage.next = 0;
         my_arcs = nullptr;
+        my_scope_number = 0;
+    }
 }
+
+unsigned long gkbsc_ArcScopeNumber() { return my_scope_number; }
 
 // The test's own steps, less the samples between the ends: a plain
 // polynomial B-spline of one linear span has its samples on the chord, and

@@ -15,9 +15,9 @@ class GkVector3d;
 // rays a merge fires through its faces' parameter boxes are such curves,
 // many of them fired again and again from the same points over the same
 // boxes, and an offset tests the same rims and sections for arcs edge after
-// edge and vertex after vertex; scopes nest. The tests kept outlive the
-// scope and answer in the thread's next one: a rounding or an offset made
-// again tests the same curves again.
+// edge and vertex after vertex; scopes nest. The tests kept end with the
+// outermost scope: an operation answers from what it tested itself, never
+// from what an earlier one left behind.
 class gkbsc_ArcScope {
 public:
     gkbsc_ArcScope();
@@ -28,6 +28,11 @@ public:
 private:
     bool m_bOwner;
 };
+
+// The outermost scope live on the thread, told apart from every earlier one
+// on it by a number that is never 0; 0 when none is live. What is kept for
+// one scope is for it alone.
+unsigned long gkbsc_ArcScopeNumber();
 
 // curve.IsArc(samples, tolerance, ..., nullptr), answered from the live scope
 // when the same test was made there.

@@ -11,13 +11,13 @@
 #include "my_nurbs_crv.h"
 
 #include "gkos_errorInternal.h"
+#include "GkBSplineCurveRecognizeInternal.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <list>
-#include <mutex>
 #include <vector>
 
 namespace {
@@ -62,11 +62,12 @@ inline double my_span_cosine(double s, double delta)
 //
 // An arc found in a B-spline is made into a circle holding the same record,
 // and its conversion set up from the record and the fitted arc: each new
-// curve of the same record (the copies an operation makes of an edge's curve,
-// the same rims met again in the next run) sets up the same conversion. The
-// set-up reads the record, the placement asked for and the fitted arc and
-// nothing else, so the conversions of the last such set-ups are kept by those
-// to the bit, and a set-up that found a conversion quietly is answered again.
+// curve of the same record (the copies an operation makes of an edge's curve)
+// sets up the same conversion. The set-up reads the record, the placement
+// asked for and the fitted arc and nothing else, so within an operation's arc
+// scope the conversions of the last such set-ups are kept by those to the
+// bit, and a set-up that found a conversion quietly is answered again. They
+// end with the scope: an operation never answers from an earlier one's.
 
 struct my_kept_conversion {
     uint64_t hash;
@@ -76,7 +77,7 @@ struct my_kept_conversion {
 };
 
 struct my_kept_conversions {
-    std::mutex lock;
+    unsigned long scope = 0; // the arc scope they were kept in
     std::list<my_kept_conversion> entries;
 };
 
@@ -84,10 +85,16 @@ constexpr size_t kKeptConversions = 64;
 // Records past this many control points are set up afresh.
 constexpr int32_t kKeptConversionPoints = 64;
 
-my_kept_conversions& my_conversions()
+// The thread's conversions kept in its live arc scope (numbered scope),
+// emptied first when they were kept in another.
+my_kept_conversions& my_conversions(unsigned long scope)
 {
-    static my_kept_conversions* kept = new my_kept_conversions; // outlives every static curve
-    return *kept;
+    thread_local my_kept_conversions kept;
+    if (kept.scope != scope) {
+        kept.entries.clear();
+        kept.scope = scope;
+    }
+    return kept;
 }
 
 // The longest key kept: the header, two placements, the fit and the arrays
@@ -317,10 +324,10 @@ long GkPolarConversion::SetUpPolarConversion(const GkBSplineCurve& curve, const 
     const my_known_arc* const fitted = t_knownArc && t_knownArc->curve == &curve ? t_knownArc : nullptr;
     my_conversion_key_bytes key;
     uint64_t hash = 0;
-    bool const keyed = fitted && my_conversion_key(curve, placement, *fitted, key, hash);
+    unsigned long const scope = gkbsc_ArcScopeNumber();
+    bool const keyed = scope && fitted && my_conversion_key(curve, placement, *fitted, key, hash);
     if (keyed) {
-        my_kept_conversions& kept = my_conversions();
-        std::lock_guard<std::mutex> hold(kept.lock);
+        my_kept_conversions& kept = my_conversions(scope);
         for (auto it = kept.entries.begin(); it != kept.entries.end(); ++it) {
             if (it->hash != hash || !(key == it->key))
                 continue;
@@ -348,8 +355,7 @@ long GkPolarConversion::SetUpPolarConversion(const GkBSplineCurve& curve, const 
         entry.knots.assign(m_aKnots.GetDataArray(), m_aKnots.GetDataArray() + m_aKnots.GetSize());
         entry.angles.assign(m_aAngles.GetDataArray(), m_aAngles.GetDataArray() + m_aAngles.GetSize());
         entry.exact.assign(m_aExact.GetDataArray(), m_aExact.GetDataArray() + m_aExact.GetSize());
-        my_kept_conversions& kept = my_conversions();
-        std::lock_guard<std::mutex> hold(kept.lock);
+        my_kept_conversions& kept = my_conversions(scope);
         kept.entries.push_front(std::move(entry));
         if (kept.entries.size() > kKeptConversions)
             kept.entries.pop_back();

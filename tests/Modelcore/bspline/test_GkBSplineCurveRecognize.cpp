@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -649,8 +650,7 @@ TEST_F(RecognizeTest, AnalyticCircleInsideAnArcScopeIsTheOneMadeOutside)
     }
     auto after = make(makes[1]);
     EXPECT_TRUE(SameBits(outside[1], Conversion(*after, ctx)));
-    // A later scope answers from what the first one kept (the latest tests)
-    // and tests the rest afresh, as outside either way.
+    // A later scope tests every curve afresh, as outside.
     {
         gkbsc_ArcScope later;
         for (int pass = 0; pass < 2; ++pass)
@@ -658,6 +658,48 @@ TEST_F(RecognizeTest, AnalyticCircleInsideAnArcScopeIsTheOneMadeOutside)
                 auto c = make(makes[i]);
                 EXPECT_TRUE(SameBits(outside[i], Conversion(*c, ctx))) << "later scope, pass " << pass << " curve " << i;
             }
+    }
+}
+
+// What an arc scope keeps ends with it: inside, the same arc test and the
+// same conversion asked again evaluate nothing more; a later scope, or none,
+// evaluates the curve again as the first asking did.
+TEST_F(RecognizeTest, WhatAnArcScopeKeepsEndsWithIt)
+{
+    std::unique_ptr<GkBSplineCurve, CurveDeleter> arc(Arc(2.0, 0.0, 90.0, GkVector3d(1, 1, 0)));
+    ASSERT_NE(nullptr, arc);
+    struct Form {
+        const char* name;
+        std::function<void()> ask;
+    };
+    GkBSplineCurve const& c = *arc;
+    Form const forms[] = {
+        {"arc test",
+         [&] {
+             GkAxis2Placement placement;
+             double radius = 0.0, start = 0.0, end = 0.0;
+             EXPECT_EQ(1, gkbsc_IsArcKept(c, 10, 1e-9, placement, radius, start, end));
+         }},
+        {"conversion", [&] { EXPECT_EQ(14021, Conversion(c, ctx)[0]); }},
+    };
+    for (const Form& form : forms) {
+        auto evaluations = [&] {
+            uint32_t const before = gkcurv_GetCurveEvalCount();
+            form.ask();
+            return gkcurv_GetCurveEvalCount() - before;
+        };
+        uint32_t first = 0;
+        {
+            gkbsc_ArcScope scope;
+            first = evaluations();
+            EXPECT_LT(0u, first) << form.name;
+            EXPECT_GT(first, evaluations()) << form.name << ": asked again in the scope";
+        }
+        {
+            gkbsc_ArcScope later;
+            EXPECT_EQ(first, evaluations()) << form.name << ": in a later scope";
+        }
+        EXPECT_EQ(first, evaluations()) << form.name << ": outside any scope";
     }
 }
 
