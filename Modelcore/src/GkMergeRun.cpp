@@ -272,6 +272,11 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
                 GkVertex* vb = m_aOtherCommonVertices[i];
                 va->Mark2();
                 vb->Mark2();
+                // Without closing, a vertex's count only clears the flag of
+                // intersections inserted, and a clear flag leaves it nothing
+                // to do: the counts are queries.
+                if (!m_bManifold && ti.m_bIntersectionsInserted == 0)
+                    continue;
                 GkTA<GkEdge*> around(ctx);
                 va->GetEdges(around);
                 int count = 0;
