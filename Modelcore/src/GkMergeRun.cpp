@@ -8,6 +8,7 @@
 #include "GkBSplineCurveRecognizeInternal.h"
 #include "GkBrep.h"
 #include "GkBrepCache.h"
+#include "GkCEdge.h"
 #include "GkCacheMgrBrep.h"
 #include "GkContext.h"
 #include "GkCurve.h"
@@ -125,6 +126,58 @@ void my_add_piece(GkTA<GkFace*>& pieces, GkTA<unsigned long>& counts, const GkTA
     counts.Add(set.GetSize());
 }
 
+// The copy of one piece, the faces of the pieces B-rep on one surface, into
+// the fresh B-rep of a piece after piece run with separate pieces. The run
+// names it only when the intersection stage finds an empty B-rep idle
+// against the pieces B-rep with wires and lamina edges left out, as the
+// copies leave them: no isolated vertex, no edge with its own curve that is
+// not a plain edge, no composite edge whose curve is not its own. The stage
+// would walk the whole pieces B-rep for every piece to find that again; the
+// copies only read the pieces B-rep, mark it, relate its elements and tell
+// them of their copies, which changes nothing the test reads.
+struct my_piece_copy {
+    const GkMerge* merge;
+    const GkBrep* copy;       // A, empty
+    const GkBrep* pieces;     // B
+    const GkSurface* surface; // the subset's one surface
+};
+
+thread_local const my_piece_copy* t_pieceCopy = nullptr;
+
+// Names a piece's copy for the one subset run it makes.
+class my_piece_copy_scope {
+public:
+    explicit my_piece_copy_scope(const my_piece_copy* copy) : m_pSaved(t_pieceCopy) { t_pieceCopy = copy; }
+    ~my_piece_copy_scope() { t_pieceCopy = m_pSaved; }
+    my_piece_copy_scope(const my_piece_copy_scope&) = delete;
+    my_piece_copy_scope& operator=(const my_piece_copy_scope&) = delete;
+
+private:
+    const my_piece_copy* m_pSaved;
+};
+
+// What the intersection stage asks of the B-rep other than the empty one
+// before it finds the pair idle, with wires and lamina edges not taking part.
+bool my_idle_against_empty(const GkBrep& brep)
+{
+    if (gkmg_AnyListed<GkVertex>(brep.GetVertexList(),
+                                 [](const GkVertex* vertex) { return vertex->IsShellVertex() != 0; }))
+        return false;
+    if (gkmg_AnyListed<GkEdge>(brep.GetEdgeList(), [](GkEdge* edge) {
+            const GkCurve* curve = edge->GetCurve();
+            return curve != nullptr && curve->GetOwner() == edge && edge->GetType() != GK_TYPE_EDGE;
+        }))
+        return false;
+    GkTA<GkCEdge*> composites(*brep.GetContext());
+    brep.GetCEdges(composites);
+    for (unsigned long i = 0; i < composites.GetSize(); ++i) {
+        const GkCurve* curve = composites[i]->GetCurve();
+        if (curve != nullptr && (curve->GetOwner() != composites[i] || composites[i]->GetType() != GK_TYPE_CEDGE))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
@@ -147,13 +200,24 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
     GkEditFlagScope editingB(b, 1);
     GkSetMakeComposites(a, b);
 
-    long status = ti.IntersectInsertRelate();
+    // A piece copied into its empty B-rep (see my_piece_copy): the stage
+    // finds nothing to intersect and does nothing, and the subset is the
+    // one surface.
+    const my_piece_copy* const piece = t_pieceCopy;
+    const bool pieceCopy = piece != nullptr && piece->merge == this && piece->copy == a && piece->pieces == b &&
+                           op == GK_BOOLEAN_MERGE_SUBSET && ti.HasSubset() && ti.m_bWireEdges == 0 &&
+                           ti.m_nLaminaEdgeMode == 0;
+    long status = pieceCopy ? 1000 : ti.IntersectInsertRelate();
     if (status != 1000) {
         GKMG_REPORT(status);
         return status;
     }
 
     const GkContext& ctx = *contextA;
+    // A piece's copy: B's faces on the piece's surface, in B's list order.
+    GkFace* onSurfaceRoom[16];
+    GkTA<GkFace*> onSurface(16, onSurfaceRoom, 0);
+    onSurface.SetContext(&ctx);
     GkTA<GkFace*> keepA(ctx), removeA(ctx), keepB(ctx), removeB(ctx), set(ctx);
     GkTA<GkFace*> coincidentA(ctx), coincidentB(ctx), pointClassified(ctx);
     GkTA<GkFace*> piecesA(ctx), piecesB(ctx);
@@ -208,6 +272,11 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
                 GkVertex* vb = m_aOtherCommonVertices[i];
                 va->Mark2();
                 vb->Mark2();
+                // Without closing, a vertex's count only clears the flag of
+                // intersections inserted, and a clear flag leaves it nothing
+                // to do: the counts are queries.
+                if (!m_bManifold && ti.m_bIntersectionsInserted == 0)
+                    continue;
                 GkTA<GkEdge*> around(ctx);
                 va->GetEdges(around);
                 int count = 0;
@@ -255,7 +324,18 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
             result = nullptr;
             return 1000;
         }
-        if (op == GK_BOOLEAN_MERGE_SUBSET && ti.HasSubset()) {
+        if (pieceCopy) {
+            // The subset holds the one surface: a face is in it when it lies
+            // on that surface.
+            onSurface.ReSet();
+            gkmg_AnyListed<GkFace>(b->GetFaceList(), [&onSurface, piece](GkFace* face) {
+                if (face->GetSurfacePointer() != piece->surface)
+                    face->Mark2();
+                else
+                    onSurface.Add(face);
+                return false;
+            });
+        } else if (op == GK_BOOLEAN_MERGE_SUBSET && ti.HasSubset()) {
             // Marks change no list: B's faces are walked in place.
             gkmg_AnyListed<GkFace>(b->GetFaceList(), [&ti](GkFace* face) {
                 if (!ti.IsInSubset(face->GetSurfacePointer()))
@@ -431,7 +511,7 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
     // list: the list is walked in place, for on a piece after piece merge B
     // is the whole B-rep of the pieces, nearly all of it marked.
     long awayStatus = 1000;
-    gkmg_AnyListed<GkFace>(b->GetFaceList(), [&](GkFace* face) {
+    const auto away = [&](GkFace* face) {
         if (face->IsMarked2())
             return false;
         GkTA<GkEdge*> edges(ctx);
@@ -479,7 +559,31 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
         else
             my_file(region->IsVoid(), op == GK_BOOLEAN_UNION ? 1 : 0, set, keepB, removeB);
         return false;
-    });
+    };
+    if (pieceCopy) {
+        // B's list walked in order meets no unmarked face but those on the
+        // surface, and the walk only adds marks: it is the walk over them.
+        // Should a test start new marks, the rest of the list is walked.
+        const uint32_t mark = ctx.GetCurrentMark2();
+        for (unsigned long i = 0; i < onSurface.GetSize(); ++i) {
+            if (away(onSurface[i]))
+                break;
+            if (ctx.GetCurrentMark2() == mark)
+                continue;
+            GkFace* const last = onSurface[i];
+            bool past = false;
+            gkmg_AnyListed<GkFace>(b->GetFaceList(), [&](GkFace* face) {
+                if (!past) {
+                    past = face == last;
+                    return false;
+                }
+                return away(face);
+            });
+            break;
+        }
+    } else {
+        gkmg_AnyListed<GkFace>(b->GetFaceList(), away);
+    }
     if (awayStatus != 1000)
         return awayStatus;
 
@@ -790,6 +894,10 @@ long GkMerge::PiecewiseMerge(GkRelation<GkSurface, GkSurface>* relation, int, in
     const GkTA<GkCurve*> noCurves(ctx);
     const GkTA<GkTsectCurveType> noTypes(ctx);
     const GkTA<double> noDeviations(ctx);
+    // Each piece is copied into a fresh B-rep, under the run's own settings:
+    // no face chooser, imprint or cookie cutter, one context.
+    const bool copiesIdle = separatePieces && !m_pMergeCallBack && !m_bImprinting && !m_bCookieCutter &&
+                            a0->GetContext() == &ctx && b0->GetContext() == &ctx && my_idle_against_empty(*b0);
     for (unsigned long k = 0; k < surfaces.GetSize(); ++k) {
         GkTA<GkObject*> subset(ctx);
         subset.Add(surfaces[k]);
@@ -806,7 +914,12 @@ long GkMerge::PiecewiseMerge(GkRelation<GkSurface, GkSurface>* relation, int, in
         ti.m_bWireEdges = 0;
         ti.m_nLaminaEdgeMode = 0;
         GkBrep* merged = nullptr;
-        long status = ManifoldBoolean(GK_BOOLEAN_MERGE_SUBSET, merged);
+        long status = 1000;
+        {
+            const my_piece_copy copy{this, c, b0, surfaces[k]};
+            my_piece_copy_scope named(copiesIdle && c != nullptr ? &copy : nullptr);
+            status = ManifoldBoolean(GK_BOOLEAN_MERGE_SUBSET, merged);
+        }
         if (status == 1000 && k + 1 == surfaces.GetSize())
             status = ProcessWires(GK_BOOLEAN_MERGE);
         if (status != 1000) {

@@ -248,7 +248,9 @@ void GkTopologyIntersector::GetCommonEdges(GkTA<GkEdge*>& primaryEdges, GkTA<GkE
 {
     primaryEdges.ReSet();
     otherEdges.ReSet();
-    if (m_pBrep == nullptr)
+    // Nothing related, nothing in common: a large B-rep merged piece by
+    // piece is not walked for a piece that meets it nowhere.
+    if (m_pBrep == nullptr || m_pPrimaryToOther == nullptr || m_pPrimaryToOther->GetCount() == 0)
         return;
     my_each_listed<GkEdge>(m_pBrep->GetEdgeList(), [&](GkEdge* edge) {
         GkTopology* other = GetOther(edge);
@@ -263,7 +265,7 @@ void GkTopologyIntersector::GetCommonVertices(GkTA<GkVertex*>& primaryVertices, 
 {
     primaryVertices.ReSet();
     otherVertices.ReSet();
-    if (m_pBrep == nullptr)
+    if (m_pBrep == nullptr || m_pPrimaryToOther == nullptr || m_pPrimaryToOther->GetCount() == 0)
         return;
     my_each_listed<GkVertex>(m_pBrep->GetVertexList(), [&](GkVertex* vertex) {
         GkTopology* other = GetOther(vertex);

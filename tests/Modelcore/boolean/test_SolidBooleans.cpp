@@ -12,6 +12,8 @@
 #include "GkMerge.h"
 #include "GkPointClass.h"
 #include "GkRegion.h"
+#include "GkShell.h"
+#include "GkVertexuse.h"
 
 #include <gtest/gtest.h>
 
@@ -272,6 +274,56 @@ TEST(SolidBooleans, PiecewiseMergeKeepsEveryCell)
         for (int i = 0; i < 4; ++i)
             for (int k = i + 1; k < 4; ++k)
                 EXPECT_NE(cells[i], cells[k]) << name << " " << i << " " << k;
+        delete a;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The same merge with an isolated vertex in B, outside both boxes: the
+// vertex is carried into A's outside, and the faces and cells are those of
+// the merge without it, whether B goes in as one or surface by surface.
+TEST(SolidBooleans, PiecewiseMergeCarriesAnIsolatedVertexOfB)
+{
+    const GkVector3d far(5, 5, 5);
+    for (int separate : {0, 1}) {
+        const std::string name = "separate " + std::to_string(separate);
+        GkContext ctx{1000, 200, 200, 200};
+        GkBrep* a = AxisBox(ctx, GkVector3d(0, 0, 0), 2.0);
+        GkBrep* b = AxisBox(ctx, GkVector3d(1, 1, 1), 2.0);
+        GkShell* shell = nullptr;
+        GkVertex* isolated = nullptr;
+        ASSERT_EQ(1000, b->MakeShellVertex(b->GetInfiniteRegion(), far, shell, isolated)) << name;
+        GkBrep* result = nullptr;
+        {
+            GkMerge engine(ctx, a, b, 1e-6, 0.3490658503988659);
+            ReportCapture capture;
+            ASSERT_EQ(1000, engine.PiecewiseMerge(nullptr, 0, separate, result)) << name << capture.Text();
+        }
+        ASSERT_EQ(a, result) << name;
+        EXPECT_EQ(1000, b->ValidatePointers()) << name;
+        delete b;
+        EXPECT_EQ(18u, CountOf(ctx, a).faces) << name;
+        GkTA<GkRegion*> regions(ctx);
+        a->GetRegions(regions);
+        EXPECT_EQ(4u, regions.GetSize()) << name;
+        EXPECT_EQ(1000, a->ValidatePointers()) << name;
+        GkTA<GkVertex*> vertices(ctx);
+        a->GetVertices(vertices);
+        unsigned long carried = 0;
+        for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+            if (!vertices[i]->IsShellVertex())
+                continue;
+            ++carried;
+            EXPECT_EQ(far.x, vertices[i]->GetPoint().x) << name;
+            EXPECT_EQ(far.y, vertices[i]->GetPoint().y) << name;
+            EXPECT_EQ(far.z, vertices[i]->GetPoint().z) << name;
+            GkShell* own = vertices[i]->GetPrimaryVertexuse() ? vertices[i]->GetPrimaryVertexuse()->GetShell() : nullptr;
+            EXPECT_EQ(a->GetInfiniteRegion(), own ? own->GetRegion() : nullptr) << name;
+        }
+        EXPECT_EQ(1u, carried) << name;
         delete a;
     }
 }
