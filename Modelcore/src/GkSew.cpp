@@ -364,6 +364,14 @@ namespace {
 // key difference never exceeds the distance. On axis-aligned sheets that slab
 // holds whole anti-diagonals, so the partners are taken from a uniform hash of
 // cell size T instead and put in key order.
+//
+// The points are read off the vertices once, in list order, and kept in sweep
+// order: a search then reads one array instead of a vertex scattered through
+// a large B-rep for every candidate. The pass edits only the vertices it has
+// consumed (a vertex and its partners, or the ends of their common edge), and
+// a consumed vertex is never searched or compared again, so every point a
+// search reads is the vertex's own point still. A cell's members lie together
+// in one array, in ascending position, each cell naming its run.
 class VertexSweep {
 public:
     VertexSweep(GkTA<GkVertex*> const& vertices, std::vector<std::size_t> const& taking, double tolerance)
@@ -371,28 +379,62 @@ public:
     {
         double const unit = 1.0 / std::sqrt(3.0);
         std::vector<double> keys(vertices.GetSize());
+        std::vector<GkVector3d> points(vertices.GetSize());
         for (std::size_t i : taking) {
             GkVector3d const p = vertices[(unsigned long)i]->GetPoint();
+            points[i] = p;
             keys[i] = (p.x + p.y + p.z) * unit;
         }
         m_Order = taking;
         std::sort(m_Order.begin(), m_Order.end(), [&keys](std::size_t a, std::size_t b) {
             return keys[a] != keys[b] ? keys[a] < keys[b] : a < b;
         });
-        m_Keys.resize(m_Order.size());
-        for (std::size_t pos = 0; pos < m_Order.size(); ++pos)
+        std::size_t const n = m_Order.size();
+        m_Keys.resize(n);
+        m_Points.resize(n);
+        for (std::size_t pos = 0; pos < n; ++pos) {
             m_Keys[pos] = keys[m_Order[pos]];
-        m_Consumed.assign(m_Order.size(), 0);
+            m_Points[pos] = points[m_Order[pos]];
+        }
+        m_Consumed.assign(n, 0);
         if (!(tolerance > 0.0))
             return;
         m_bSearched = 1;
         // A few vertices are compared with each other directly: the cells
         // only spare comparisons, and would cost more to make than they spare.
-        if (m_Order.size() <= my_direct_search)
+        if (n <= my_direct_search)
             return;
-        m_Cells.reserve(m_Order.size());
-        for (std::size_t pos = 0; pos < m_Order.size(); ++pos)
-            m_Cells[CellOf(Point(pos))].push_back(pos);
+        // Each cell first counts its members, then hands out its run.
+        std::vector<Run*> runOf(n);
+        m_Cells.reserve(n);
+        for (std::size_t pos = 0; pos < n; ++pos) {
+            Run& run = m_Cells[CellOf(m_Points[pos])];
+            ++run.end;
+            runOf[pos] = &run;
+        }
+        std::size_t first = 0;
+        for (auto& cell : m_Cells) {
+            std::size_t const count = cell.second.end;
+            cell.second.begin = cell.second.end = first;
+            first += count;
+        }
+        m_Members.resize(n);
+        for (std::size_t pos = 0; pos < n; ++pos)
+            m_Members[runOf[pos]->end++] = pos;
+        // One bit per slot of a table with room for every cell many times
+        // over: a search asks the map only for the neighbours whose bit is
+        // set. A clear bit means no vertex lies in that cell.
+        m_iOccupiedShift = 64;
+        std::size_t slots = 1;
+        while (slots < 32 * n) {
+            slots <<= 1;
+            --m_iOccupiedShift;
+        }
+        m_Occupied.assign(slots / 64, 0);
+        for (auto const& cell : m_Cells) {
+            std::size_t const slot = Slot(cell.first);
+            m_Occupied[slot >> 6] |= uint64_t(1) << (slot & 63);
+        }
     }
 
     std::size_t Size() const { return m_Order.size(); }
@@ -407,7 +449,7 @@ public:
         out.clear();
         if (!m_bSearched)
             return;
-        GkVector3d const p = Point(pos);
+        GkVector3d const p = m_Points[pos];
         if (m_Cells.empty()) {
             for (std::size_t other = pos + 1; other < m_Order.size(); ++other) {
                 // Past a key difference of T (with room for the rounding of
@@ -416,7 +458,7 @@ public:
                 if (gap > m_dTolerance * (1.0 + 1e-9) +
                               1e-9 * (1.0 + std::fabs(m_Keys[pos]) + std::fabs(m_Keys[other])))
                     break;
-                if (!m_Consumed[other] && (Point(other) - p).Length() < m_dTolerance)
+                if (!m_Consumed[other] && (m_Points[other] - p).Length() < m_dTolerance)
                     out.push_back(other);
             }
             for (std::size_t other : out)
@@ -427,12 +469,18 @@ public:
         for (int64_t dx = -1; dx <= 1; ++dx)
             for (int64_t dy = -1; dy <= 1; ++dy)
                 for (int64_t dz = -1; dz <= 1; ++dz) {
-                    auto found = m_Cells.find(Cell{centre.x + dx, centre.y + dy, centre.z + dz});
+                    Cell const cell{centre.x + dx, centre.y + dy, centre.z + dz};
+                    std::size_t const slot = Slot(cell);
+                    if (!(m_Occupied[slot >> 6] >> (slot & 63) & 1))
+                        continue;
+                    auto found = m_Cells.find(cell);
                     if (found == m_Cells.end())
                         continue;
-                    for (std::size_t other : found->second)
-                        if (other > pos && !m_Consumed[other] && (Point(other) - p).Length() < m_dTolerance)
+                    for (std::size_t i = found->second.begin; i < found->second.end; ++i) {
+                        std::size_t const other = m_Members[i];
+                        if (other > pos && !m_Consumed[other] && (m_Points[other] - p).Length() < m_dTolerance)
                             out.push_back(other);
+                    }
                 }
         std::sort(out.begin(), out.end());
         for (std::size_t other : out)
@@ -453,8 +501,11 @@ private:
             return (std::size_t)h;
         }
     };
+    // A cell's members: m_Members[begin, end).
+    struct Run {
+        std::size_t begin = 0, end = 0;
+    };
 
-    GkVector3d Point(std::size_t pos) const { return At(pos)->GetPoint(); }
     int64_t Index(double x) const
     {
         double const f = std::floor(x / m_dTolerance);
@@ -462,6 +513,10 @@ private:
         return (int64_t)(f < -bound ? -bound : (f > bound ? bound : (f == f ? f : 0.0)));
     }
     Cell CellOf(GkVector3d const& p) const { return Cell{Index(p.x), Index(p.y), Index(p.z)}; }
+    std::size_t Slot(Cell const& cell) const
+    {
+        return (std::size_t)(((uint64_t)CellHash()(cell) * 0x9E3779B97F4A7C15ull) >> m_iOccupiedShift);
+    }
 
     static constexpr std::size_t my_direct_search = 48;
 
@@ -469,9 +524,13 @@ private:
     double m_dTolerance;
     int m_bSearched = 0;
     std::vector<std::size_t> m_Order;
-    std::vector<double> m_Keys; // by position
+    std::vector<double> m_Keys;       // by position
+    std::vector<GkVector3d> m_Points; // by position
     std::vector<char> m_Consumed;
-    std::unordered_map<Cell, std::vector<std::size_t>, CellHash> m_Cells;
+    std::vector<std::size_t> m_Members; // positions, cell by cell
+    std::unordered_map<Cell, Run, CellHash> m_Cells;
+    std::vector<uint64_t> m_Occupied; // a bit per slot, set where a cell is
+    int m_iOccupiedShift = 64;
 };
 
 // ---- the split step of a small B-rep without its edge tree ----------------------------
@@ -814,8 +873,11 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
             if (sweep.IsConsumed(pos))
                 continue;
             sweep.Consume(pos);
-            GkVertex* V = sweep.At(pos);
             sweep.Partners(pos, partners);
+            // Most vertices have no partner left: their list entries are not read.
+            if (partners.empty())
+                continue;
+            GkVertex* V = sweep.At(pos);
             for (std::size_t other : partners)
                 vertexGap = std::fmax(vertexGap, (sweep.At(other)->GetPoint() - V->GetPoint()).Length());
             for (std::size_t other : partners) {
