@@ -854,6 +854,10 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
     }
 
     int closedByRay = 0;
+    // The open edges, once the passes have ended; taken early by the split
+    // step when nothing has changed between its finding and the end.
+    GkTA<GkEdge*> lamina(context);
+    int laminaTaken = 0;
     GkRegion const* closedOutside = nullptr;
     std::vector<std::size_t> partners;
     for (int pass = 0; pass < 10; ++pass) {
@@ -1068,6 +1072,15 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
         // Splitting open edges at open vertices.
         if (!m_bSplitEdgesAtVertices)
             break;
+        // An open vertex is one with an open edge, and every edge at a vertex
+        // is listed: without an open edge in the list no vertex is open, and
+        // the vertices (each with all its edges) need not be read.
+        lamina.ReSet();
+        brep->GetLaminaEdges(lamina);
+        if (!lamina.GetSize()) {
+            laminaTaken = 1;
+            break;
+        }
         all.ReSet();
         brep->GetVertices(all);
         auto const open = [&](GkVertex* G) {
@@ -1079,8 +1092,10 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
         unsigned long firstOpen = 0;
         while (firstOpen < all.GetSize() && !open(all[firstOpen]))
             ++firstOpen;
-        if (firstOpen == all.GetSize())
+        if (firstOpen == all.GetSize()) {
+            laminaTaken = 1;
             break;
+        }
         int splitNone = 0;
         GKSEW_CHECK(
             my_split_step_without_tree(brep, all, firstOpen, open, edges, allowed, T, edited, splitNone));
@@ -1137,8 +1152,10 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
             break;
     }
 
-    GkTA<GkEdge*> lamina(context);
-    brep->GetLaminaEdges(lamina);
+    if (!laminaTaken) {
+        lamina.ReSet();
+        brep->GetLaminaEdges(lamina);
+    }
     openEdges = lamina.GetSize();
     int const foundBefore = settledGiven && !edited;
     if (m_bMaintainRegions) {
