@@ -366,8 +366,8 @@ namespace {
 // cell size T instead and put in key order.
 //
 // The points are read off the vertices once, in list order, and kept in sweep
-// order: a search then reads one array instead of a vertex scattered through
-// a large B-rep for every candidate. The pass edits only the vertices it has
+// order with their keys: a search then reads one array instead of a vertex
+// scattered through a large B-rep for every candidate. The pass edits only the vertices it has
 // consumed (a vertex and its partners, or the ends of their common edge), and
 // a consumed vertex is never searched or compared again, so every point a
 // search reads is the vertex's own point still. A cell's members lie together
@@ -378,24 +378,15 @@ public:
         : m_rVertices(vertices), m_dTolerance(tolerance)
     {
         double const unit = 1.0 / std::sqrt(3.0);
-        std::vector<double> keys(vertices.GetSize());
-        std::vector<GkVector3d> points(vertices.GetSize());
+        m_Entries.reserve(taking.size());
         for (std::size_t i : taking) {
             GkVector3d const p = vertices[(unsigned long)i]->GetPoint();
-            points[i] = p;
-            keys[i] = (p.x + p.y + p.z) * unit;
+            m_Entries.push_back(Entry{(p.x + p.y + p.z) * unit, i, p});
         }
-        m_Order = taking;
-        std::sort(m_Order.begin(), m_Order.end(), [&keys](std::size_t a, std::size_t b) {
-            return keys[a] != keys[b] ? keys[a] < keys[b] : a < b;
+        std::sort(m_Entries.begin(), m_Entries.end(), [](Entry const& a, Entry const& b) {
+            return a.key != b.key ? a.key < b.key : a.index < b.index;
         });
-        std::size_t const n = m_Order.size();
-        m_Keys.resize(n);
-        m_Points.resize(n);
-        for (std::size_t pos = 0; pos < n; ++pos) {
-            m_Keys[pos] = keys[m_Order[pos]];
-            m_Points[pos] = points[m_Order[pos]];
-        }
+        std::size_t const n = m_Entries.size();
         m_Consumed.assign(n, 0);
         if (!(tolerance > 0.0))
             return;
@@ -408,7 +399,7 @@ public:
         std::vector<Run*> runOf(n);
         m_Cells.reserve(n);
         for (std::size_t pos = 0; pos < n; ++pos) {
-            Run& run = m_Cells[CellOf(m_Points[pos])];
+            Run& run = m_Cells[CellOf(m_Entries[pos].point)];
             ++run.end;
             runOf[pos] = &run;
         }
@@ -437,8 +428,8 @@ public:
         }
     }
 
-    std::size_t Size() const { return m_Order.size(); }
-    GkVertex* At(std::size_t pos) const { return m_rVertices[(unsigned long)m_Order[pos]]; }
+    std::size_t Size() const { return m_Entries.size(); }
+    GkVertex* At(std::size_t pos) const { return m_rVertices[(unsigned long)m_Entries[pos].index]; }
     int IsConsumed(std::size_t pos) const { return m_Consumed[pos]; }
     void Consume(std::size_t pos) { m_Consumed[pos] = 1; }
 
@@ -449,16 +440,16 @@ public:
         out.clear();
         if (!m_bSearched)
             return;
-        GkVector3d const p = m_Points[pos];
+        GkVector3d const p = m_Entries[pos].point;
+        double const key = m_Entries[pos].key;
         if (m_Cells.empty()) {
-            for (std::size_t other = pos + 1; other < m_Order.size(); ++other) {
+            for (std::size_t other = pos + 1; other < m_Entries.size(); ++other) {
                 // Past a key difference of T (with room for the rounding of
                 // keys and distances) every later vertex is farther than T.
-                double const gap = m_Keys[other] - m_Keys[pos];
-                if (gap > m_dTolerance * (1.0 + 1e-9) +
-                              1e-9 * (1.0 + std::fabs(m_Keys[pos]) + std::fabs(m_Keys[other])))
+                double const gap = m_Entries[other].key - key;
+                if (gap > m_dTolerance * (1.0 + 1e-9) + 1e-9 * (1.0 + std::fabs(key) + std::fabs(m_Entries[other].key)))
                     break;
-                if (!m_Consumed[other] && (m_Points[other] - p).Length() < m_dTolerance)
+                if (!m_Consumed[other] && (m_Entries[other].point - p).Length() < m_dTolerance)
                     out.push_back(other);
             }
             for (std::size_t other : out)
@@ -478,7 +469,8 @@ public:
                         continue;
                     for (std::size_t i = found->second.begin; i < found->second.end; ++i) {
                         std::size_t const other = m_Members[i];
-                        if (other > pos && !m_Consumed[other] && (m_Points[other] - p).Length() < m_dTolerance)
+                        if (other > pos && !m_Consumed[other] &&
+                            (m_Entries[other].point - p).Length() < m_dTolerance)
                             out.push_back(other);
                     }
                 }
@@ -500,6 +492,12 @@ private:
             h ^= (uint64_t)c.z * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
             return (std::size_t)h;
         }
+    };
+    // A vertex in sweep order: its key, its place in the list, its point.
+    struct Entry {
+        double key;
+        std::size_t index;
+        GkVector3d point;
     };
     // A cell's members: m_Members[begin, end).
     struct Run {
@@ -523,9 +521,7 @@ private:
     GkTA<GkVertex*> const& m_rVertices;
     double m_dTolerance;
     int m_bSearched = 0;
-    std::vector<std::size_t> m_Order;
-    std::vector<double> m_Keys;       // by position
-    std::vector<GkVector3d> m_Points; // by position
+    std::vector<Entry> m_Entries; // by position
     std::vector<char> m_Consumed;
     std::vector<std::size_t> m_Members; // positions, cell by cell
     std::unordered_map<Cell, Run, CellHash> m_Cells;
