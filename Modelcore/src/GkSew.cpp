@@ -364,39 +364,72 @@ namespace {
 // key difference never exceeds the distance. On axis-aligned sheets that slab
 // holds whole anti-diagonals, so the partners are taken from a uniform hash of
 // cell size T instead and put in key order.
+//
+// The points are read off the vertices once, in list order, and kept in sweep
+// order with their keys: a search then reads one array instead of a vertex
+// scattered through a large B-rep for every candidate. The pass edits only the vertices it has
+// consumed (a vertex and its partners, or the ends of their common edge), and
+// a consumed vertex is never searched or compared again, so every point a
+// search reads is the vertex's own point still. A cell's members lie together
+// in one array, in ascending position, each cell naming its run.
 class VertexSweep {
 public:
     VertexSweep(GkTA<GkVertex*> const& vertices, std::vector<std::size_t> const& taking, double tolerance)
         : m_rVertices(vertices), m_dTolerance(tolerance)
     {
         double const unit = 1.0 / std::sqrt(3.0);
-        std::vector<double> keys(vertices.GetSize());
+        m_Entries.reserve(taking.size());
         for (std::size_t i : taking) {
             GkVector3d const p = vertices[(unsigned long)i]->GetPoint();
-            keys[i] = (p.x + p.y + p.z) * unit;
+            m_Entries.push_back(Entry{(p.x + p.y + p.z) * unit, i, p});
         }
-        m_Order = taking;
-        std::sort(m_Order.begin(), m_Order.end(), [&keys](std::size_t a, std::size_t b) {
-            return keys[a] != keys[b] ? keys[a] < keys[b] : a < b;
+        std::sort(m_Entries.begin(), m_Entries.end(), [](Entry const& a, Entry const& b) {
+            return a.key != b.key ? a.key < b.key : a.index < b.index;
         });
-        m_Keys.resize(m_Order.size());
-        for (std::size_t pos = 0; pos < m_Order.size(); ++pos)
-            m_Keys[pos] = keys[m_Order[pos]];
-        m_Consumed.assign(m_Order.size(), 0);
+        std::size_t const n = m_Entries.size();
+        m_Consumed.assign(n, 0);
         if (!(tolerance > 0.0))
             return;
         m_bSearched = 1;
         // A few vertices are compared with each other directly: the cells
         // only spare comparisons, and would cost more to make than they spare.
-        if (m_Order.size() <= my_direct_search)
+        if (n <= my_direct_search)
             return;
-        m_Cells.reserve(m_Order.size());
-        for (std::size_t pos = 0; pos < m_Order.size(); ++pos)
-            m_Cells[CellOf(Point(pos))].push_back(pos);
+        // Each cell first counts its members, then hands out its run.
+        std::vector<Run*> runOf(n);
+        m_Cells.reserve(n);
+        for (std::size_t pos = 0; pos < n; ++pos) {
+            Run& run = m_Cells[CellOf(m_Entries[pos].point)];
+            ++run.end;
+            runOf[pos] = &run;
+        }
+        std::size_t first = 0;
+        for (auto& cell : m_Cells) {
+            std::size_t const count = cell.second.end;
+            cell.second.begin = cell.second.end = first;
+            first += count;
+        }
+        m_Members.resize(n);
+        for (std::size_t pos = 0; pos < n; ++pos)
+            m_Members[runOf[pos]->end++] = pos;
+        // One bit per slot of a table with room for every cell many times
+        // over: a search asks the map only for the neighbours whose bit is
+        // set. A clear bit means no vertex lies in that cell.
+        m_iOccupiedShift = 64;
+        std::size_t slots = 1;
+        while (slots < 32 * n) {
+            slots <<= 1;
+            --m_iOccupiedShift;
+        }
+        m_Occupied.assign(slots / 64, 0);
+        for (auto const& cell : m_Cells) {
+            std::size_t const slot = Slot(cell.first);
+            m_Occupied[slot >> 6] |= uint64_t(1) << (slot & 63);
+        }
     }
 
-    std::size_t Size() const { return m_Order.size(); }
-    GkVertex* At(std::size_t pos) const { return m_rVertices[(unsigned long)m_Order[pos]]; }
+    std::size_t Size() const { return m_Entries.size(); }
+    GkVertex* At(std::size_t pos) const { return m_rVertices[(unsigned long)m_Entries[pos].index]; }
     int IsConsumed(std::size_t pos) const { return m_Consumed[pos]; }
     void Consume(std::size_t pos) { m_Consumed[pos] = 1; }
 
@@ -407,16 +440,16 @@ public:
         out.clear();
         if (!m_bSearched)
             return;
-        GkVector3d const p = Point(pos);
+        GkVector3d const p = m_Entries[pos].point;
+        double const key = m_Entries[pos].key;
         if (m_Cells.empty()) {
-            for (std::size_t other = pos + 1; other < m_Order.size(); ++other) {
+            for (std::size_t other = pos + 1; other < m_Entries.size(); ++other) {
                 // Past a key difference of T (with room for the rounding of
                 // keys and distances) every later vertex is farther than T.
-                double const gap = m_Keys[other] - m_Keys[pos];
-                if (gap > m_dTolerance * (1.0 + 1e-9) +
-                              1e-9 * (1.0 + std::fabs(m_Keys[pos]) + std::fabs(m_Keys[other])))
+                double const gap = m_Entries[other].key - key;
+                if (gap > m_dTolerance * (1.0 + 1e-9) + 1e-9 * (1.0 + std::fabs(key) + std::fabs(m_Entries[other].key)))
                     break;
-                if (!m_Consumed[other] && (Point(other) - p).Length() < m_dTolerance)
+                if (!m_Consumed[other] && (m_Entries[other].point - p).Length() < m_dTolerance)
                     out.push_back(other);
             }
             for (std::size_t other : out)
@@ -427,12 +460,19 @@ public:
         for (int64_t dx = -1; dx <= 1; ++dx)
             for (int64_t dy = -1; dy <= 1; ++dy)
                 for (int64_t dz = -1; dz <= 1; ++dz) {
-                    auto found = m_Cells.find(Cell{centre.x + dx, centre.y + dy, centre.z + dz});
+                    Cell const cell{centre.x + dx, centre.y + dy, centre.z + dz};
+                    std::size_t const slot = Slot(cell);
+                    if (!(m_Occupied[slot >> 6] >> (slot & 63) & 1))
+                        continue;
+                    auto found = m_Cells.find(cell);
                     if (found == m_Cells.end())
                         continue;
-                    for (std::size_t other : found->second)
-                        if (other > pos && !m_Consumed[other] && (Point(other) - p).Length() < m_dTolerance)
+                    for (std::size_t i = found->second.begin; i < found->second.end; ++i) {
+                        std::size_t const other = m_Members[i];
+                        if (other > pos && !m_Consumed[other] &&
+                            (m_Entries[other].point - p).Length() < m_dTolerance)
                             out.push_back(other);
+                    }
                 }
         std::sort(out.begin(), out.end());
         for (std::size_t other : out)
@@ -453,8 +493,17 @@ private:
             return (std::size_t)h;
         }
     };
+    // A vertex in sweep order: its key, its place in the list, its point.
+    struct Entry {
+        double key;
+        std::size_t index;
+        GkVector3d point;
+    };
+    // A cell's members: m_Members[begin, end).
+    struct Run {
+        std::size_t begin = 0, end = 0;
+    };
 
-    GkVector3d Point(std::size_t pos) const { return At(pos)->GetPoint(); }
     int64_t Index(double x) const
     {
         double const f = std::floor(x / m_dTolerance);
@@ -462,16 +511,22 @@ private:
         return (int64_t)(f < -bound ? -bound : (f > bound ? bound : (f == f ? f : 0.0)));
     }
     Cell CellOf(GkVector3d const& p) const { return Cell{Index(p.x), Index(p.y), Index(p.z)}; }
+    std::size_t Slot(Cell const& cell) const
+    {
+        return (std::size_t)(((uint64_t)CellHash()(cell) * 0x9E3779B97F4A7C15ull) >> m_iOccupiedShift);
+    }
 
     static constexpr std::size_t my_direct_search = 48;
 
     GkTA<GkVertex*> const& m_rVertices;
     double m_dTolerance;
     int m_bSearched = 0;
-    std::vector<std::size_t> m_Order;
-    std::vector<double> m_Keys; // by position
+    std::vector<Entry> m_Entries; // by position
     std::vector<char> m_Consumed;
-    std::unordered_map<Cell, std::vector<std::size_t>, CellHash> m_Cells;
+    std::vector<std::size_t> m_Members; // positions, cell by cell
+    std::unordered_map<Cell, Run, CellHash> m_Cells;
+    std::vector<uint64_t> m_Occupied; // a bit per slot, set where a cell is
+    int m_iOccupiedShift = 64;
 };
 
 // ---- the split step of a small B-rep without its edge tree ----------------------------
@@ -795,6 +850,10 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
     }
 
     int closedByRay = 0;
+    // The open edges, once the passes have ended; taken early by the split
+    // step when nothing has changed between its finding and the end.
+    GkTA<GkEdge*> lamina(context);
+    int laminaTaken = 0;
     GkRegion const* closedOutside = nullptr;
     std::vector<std::size_t> partners;
     for (int pass = 0; pass < 10; ++pass) {
@@ -814,8 +873,11 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
             if (sweep.IsConsumed(pos))
                 continue;
             sweep.Consume(pos);
-            GkVertex* V = sweep.At(pos);
             sweep.Partners(pos, partners);
+            // Most vertices have no partner left: their list entries are not read.
+            if (partners.empty())
+                continue;
+            GkVertex* V = sweep.At(pos);
             for (std::size_t other : partners)
                 vertexGap = std::fmax(vertexGap, (sweep.At(other)->GetPoint() - V->GetPoint()).Length());
             for (std::size_t other : partners) {
@@ -1006,6 +1068,15 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
         // Splitting open edges at open vertices.
         if (!m_bSplitEdgesAtVertices)
             break;
+        // An open vertex is one with an open edge, and every edge at a vertex
+        // is listed: without an open edge in the list no vertex is open, and
+        // the vertices (each with all its edges) need not be read.
+        lamina.ReSet();
+        brep->GetLaminaEdges(lamina);
+        if (!lamina.GetSize()) {
+            laminaTaken = 1;
+            break;
+        }
         all.ReSet();
         brep->GetVertices(all);
         auto const open = [&](GkVertex* G) {
@@ -1017,8 +1088,10 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
         unsigned long firstOpen = 0;
         while (firstOpen < all.GetSize() && !open(all[firstOpen]))
             ++firstOpen;
-        if (firstOpen == all.GetSize())
+        if (firstOpen == all.GetSize()) {
+            laminaTaken = 1;
             break;
+        }
         int splitNone = 0;
         GKSEW_CHECK(
             my_split_step_without_tree(brep, all, firstOpen, open, edges, allowed, T, edited, splitNone));
@@ -1075,8 +1148,10 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
             break;
     }
 
-    GkTA<GkEdge*> lamina(context);
-    brep->GetLaminaEdges(lamina);
+    if (!laminaTaken) {
+        lamina.ReSet();
+        brep->GetLaminaEdges(lamina);
+    }
     openEdges = lamina.GetSize();
     int const foundBefore = settledGiven && !edited;
     if (m_bMaintainRegions) {
