@@ -429,26 +429,44 @@ long GkTree::my_Split(GkTreeNode* node, GkNodeGeomType kind)
     node->m_pChild1 = first;
     node->m_pChild2 = second;
 
-    GkObjectList* entryBuffer[64];
-    GkTA<GkObjectList*> entries(64, entryBuffer, 0);
-    long const status = node->GetObjectList(entries);
-    if (status != 1000) {
-        GK_REPORT(status);
-        return status;
-    }
+    // The node's entries are handed out head first, straight off its chain
+    // (only a node holding a chain is split), each put at the head of the
+    // chain it goes to. An entry of a leaf got there by descending from the
+    // top through nodes that have not changed since, so the descent from the
+    // top comes back to this node: it starts here. In a tree built by filing
+    // alone that descent takes one step at most, into a child that has none
+    // yet: the lower child when no maximum passes its own, else the upper
+    // one when no minimum is below its own, as my_file_from decides.
+    GkObjectList* e = static_cast<GkObjectList*>(node->m_pObject);
     node->m_pObject = nullptr;
-    for (unsigned long i = 0; i < entries.GetSize(); ++i) {
-        GkObjectList* e = entries[i];
+    if (m_bFiledTree) {
+        const GkVector3d& firstMax = first->m_sBox.m_vMax;
+        const GkVector3d& secondMin = second->m_sBox.m_vMin;
+        while (e) {
+            GkObjectList* const next = e->m_pNext;
+            const GkVector3d& l = e->m_sBox.m_vMin;
+            const GkVector3d& h = e->m_sBox.m_vMax;
+            GkTreeNode* target = node;
+            if (h.x <= firstMax.x && h.y <= firstMax.y && h.z <= firstMax.z)
+                target = first;
+            else if (l.x >= secondMin.x && l.y >= secondMin.y && l.z >= secondMin.z)
+                target = second;
+            e->m_pNext = static_cast<GkObjectList*>(target->m_pObject);
+            target->m_pObject = e;
+            e = next;
+        }
+        return 1000;
+    }
+    while (e) {
+        GkObjectList* const next = e->m_pNext;
         e->m_pNext = nullptr;
-        // An entry of a leaf got there by descending from the top through
-        // nodes that have not changed since, so the descent from the top
-        // comes back to this node: it starts here.
-        GkTreeNode* target = m_bFiledTree ? my_file_from(node, e->m_sBox) : my_find_from(node, e->m_sBox);
+        GkTreeNode* target = my_find_from(node, e->m_sBox);
         // An entry that fits in neither half stays with the split node.
         if (!target)
             target = node;
         e->m_pNext = static_cast<GkObjectList*>(target->m_pObject);
         target->m_pObject = e;
+        e = next;
     }
     return 1000;
 }
