@@ -281,6 +281,51 @@ GkTreeNode* GkTree::FindNode(const GkExtent3d& box) const
     return my_find_from(m_pTopNode, box);
 }
 
+// In line in the filing: the caller's containment test of the box in the
+// top node is then the one made here.
+inline long GkTree::my_File(const GkExtent3d& box, GkObject* object, GkNodeGeomType kind)
+{
+    // Every box filed lies inside the top node (a larger one rebuilt the tree
+    // first), and in a tree of filed boxes only splits make nodes.
+    GkTreeNode* node = nullptr;
+    if (m_bFiledTree && m_pTopNode && box.IsContainedBy(m_pTopNode->m_sBox))
+        node = my_file_from(m_pTopNode, box);
+    else
+        node = FindNode(box);
+    if (!node)
+        node = m_pTopNode;
+    if (!node || node->m_lKind != kObjectListNode) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    GkObjectList* entry = static_cast<GkObjectList*>(m_sObjectListMgr.GetNewElement());
+    if (!entry)
+        return 1001;
+    entry->m_pNext = static_cast<GkObjectList*>(node->m_pObject);
+    entry->m_sBox = box;
+    entry->m_pObject = object;
+    node->m_pObject = entry;
+
+    // Counted only as far as the split limit: a node too small to split
+    // keeps every entry, and counting its whole chain at each filing made
+    // filing quadratic in what such a node holds.
+    if (node->m_pChild1)
+        return 1000;
+    unsigned long count = 0;
+    for (GkObjectList* e = entry; e && count < m_lMaxElementsPerNode; e = e->m_pNext)
+        ++count;
+    if (count < m_lMaxElementsPerNode)
+        return 1000;
+    double const nodeDiagonal = my_diagonal(node->m_sBox);
+    // A node without a finite, non-zero extent cannot be halved: its children
+    // would be undefined or equal to it.
+    if (!my_is_finite_box(node->m_sBox) || !std::isfinite(nodeDiagonal) || !(nodeDiagonal > 0.0))
+        return 1000;
+    if (my_diagonal(m_pTopNode->m_sBox) > m_dMinSizeRatio * nodeDiagonal)
+        return 1000;
+    return my_Split(node, kind);
+}
+
 long GkTree::AddToSpatialTree(const GkExtent3d& box, GkObject* object, GkNodeGeomType kind)
 {
     delete m_pContentBoxes;
@@ -354,49 +399,6 @@ long GkTree::my_Rebuild(const GkExtent3d& box, GkNodeGeomType kind)
         }
     }
     return 1000;
-}
-
-long GkTree::my_File(const GkExtent3d& box, GkObject* object, GkNodeGeomType kind)
-{
-    // Every box filed lies inside the top node (a larger one rebuilt the tree
-    // first), and in a tree of filed boxes only splits make nodes.
-    GkTreeNode* node = nullptr;
-    if (m_bFiledTree && m_pTopNode && box.IsContainedBy(m_pTopNode->m_sBox))
-        node = my_file_from(m_pTopNode, box);
-    else
-        node = FindNode(box);
-    if (!node)
-        node = m_pTopNode;
-    if (!node || node->m_lKind != kObjectListNode) {
-        GK_REPORT(1001);
-        return 1001;
-    }
-    GkObjectList* entry = static_cast<GkObjectList*>(m_sObjectListMgr.GetNewElement());
-    if (!entry)
-        return 1001;
-    entry->m_pNext = static_cast<GkObjectList*>(node->m_pObject);
-    entry->m_sBox = box;
-    entry->m_pObject = object;
-    node->m_pObject = entry;
-
-    // Counted only as far as the split limit: a node too small to split
-    // keeps every entry, and counting its whole chain at each filing made
-    // filing quadratic in what such a node holds.
-    if (node->m_pChild1)
-        return 1000;
-    unsigned long count = 0;
-    for (GkObjectList* e = entry; e && count < m_lMaxElementsPerNode; e = e->m_pNext)
-        ++count;
-    if (count < m_lMaxElementsPerNode)
-        return 1000;
-    double const nodeDiagonal = my_diagonal(node->m_sBox);
-    // A node without a finite, non-zero extent cannot be halved: its children
-    // would be undefined or equal to it.
-    if (!my_is_finite_box(node->m_sBox) || !std::isfinite(nodeDiagonal) || !(nodeDiagonal > 0.0))
-        return 1000;
-    if (my_diagonal(m_pTopNode->m_sBox) > m_dMinSizeRatio * nodeDiagonal)
-        return 1000;
-    return my_Split(node, kind);
 }
 
 long GkTree::my_Split(GkTreeNode* node, GkNodeGeomType kind)
