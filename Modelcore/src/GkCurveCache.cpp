@@ -1180,7 +1180,9 @@ int GkCurveCache::my_KeptTreeBox(GkExtent3d& box) const
 
 int GkCurveCache::GetTreeBox(GkExtent3d& box) const
 {
-    if (my_KeptTreeBox(box))
+    // A cache already cut answers from its tree; only one still to be cut
+    // looks for a kept cut.
+    if (m_bDeferred && my_KeptTreeBox(box))
         return 1;
     const GkTree* tree = GetTree();
     if (!tree || !tree->GetTopNode())

@@ -281,6 +281,51 @@ GkTreeNode* GkTree::FindNode(const GkExtent3d& box) const
     return my_find_from(m_pTopNode, box);
 }
 
+// In line in the filing: the caller's containment test of the box in the
+// top node is then the one made here.
+inline long GkTree::my_File(const GkExtent3d& box, GkObject* object, GkNodeGeomType kind)
+{
+    // Every box filed lies inside the top node (a larger one rebuilt the tree
+    // first), and in a tree of filed boxes only splits make nodes.
+    GkTreeNode* node = nullptr;
+    if (m_bFiledTree && m_pTopNode && box.IsContainedBy(m_pTopNode->m_sBox))
+        node = my_file_from(m_pTopNode, box);
+    else
+        node = FindNode(box);
+    if (!node)
+        node = m_pTopNode;
+    if (!node || node->m_lKind != kObjectListNode) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    GkObjectList* entry = static_cast<GkObjectList*>(m_sObjectListMgr.GetNewElement());
+    if (!entry)
+        return 1001;
+    entry->m_pNext = static_cast<GkObjectList*>(node->m_pObject);
+    entry->m_sBox = box;
+    entry->m_pObject = object;
+    node->m_pObject = entry;
+
+    // Counted only as far as the split limit: a node too small to split
+    // keeps every entry, and counting its whole chain at each filing made
+    // filing quadratic in what such a node holds.
+    if (node->m_pChild1)
+        return 1000;
+    unsigned long count = 0;
+    for (GkObjectList* e = entry; e && count < m_lMaxElementsPerNode; e = e->m_pNext)
+        ++count;
+    if (count < m_lMaxElementsPerNode)
+        return 1000;
+    double const nodeDiagonal = my_diagonal(node->m_sBox);
+    // A node without a finite, non-zero extent cannot be halved: its children
+    // would be undefined or equal to it.
+    if (!my_is_finite_box(node->m_sBox) || !std::isfinite(nodeDiagonal) || !(nodeDiagonal > 0.0))
+        return 1000;
+    if (my_diagonal(m_pTopNode->m_sBox) > m_dMinSizeRatio * nodeDiagonal)
+        return 1000;
+    return my_Split(node, kind);
+}
+
 long GkTree::AddToSpatialTree(const GkExtent3d& box, GkObject* object, GkNodeGeomType kind)
 {
     delete m_pContentBoxes;
@@ -356,49 +401,6 @@ long GkTree::my_Rebuild(const GkExtent3d& box, GkNodeGeomType kind)
     return 1000;
 }
 
-long GkTree::my_File(const GkExtent3d& box, GkObject* object, GkNodeGeomType kind)
-{
-    // Every box filed lies inside the top node (a larger one rebuilt the tree
-    // first), and in a tree of filed boxes only splits make nodes.
-    GkTreeNode* node = nullptr;
-    if (m_bFiledTree && m_pTopNode && box.IsContainedBy(m_pTopNode->m_sBox))
-        node = my_file_from(m_pTopNode, box);
-    else
-        node = FindNode(box);
-    if (!node)
-        node = m_pTopNode;
-    if (!node || node->m_lKind != kObjectListNode) {
-        GK_REPORT(1001);
-        return 1001;
-    }
-    GkObjectList* entry = static_cast<GkObjectList*>(m_sObjectListMgr.GetNewElement());
-    if (!entry)
-        return 1001;
-    entry->m_pNext = static_cast<GkObjectList*>(node->m_pObject);
-    entry->m_sBox = box;
-    entry->m_pObject = object;
-    node->m_pObject = entry;
-
-    // Counted only as far as the split limit: a node too small to split
-    // keeps every entry, and counting its whole chain at each filing made
-    // filing quadratic in what such a node holds.
-    if (node->m_pChild1)
-        return 1000;
-    unsigned long count = 0;
-    for (GkObjectList* e = entry; e && count < m_lMaxElementsPerNode; e = e->m_pNext)
-        ++count;
-    if (count < m_lMaxElementsPerNode)
-        return 1000;
-    double const nodeDiagonal = my_diagonal(node->m_sBox);
-    // A node without a finite, non-zero extent cannot be halved: its children
-    // would be undefined or equal to it.
-    if (!my_is_finite_box(node->m_sBox) || !std::isfinite(nodeDiagonal) || !(nodeDiagonal > 0.0))
-        return 1000;
-    if (my_diagonal(m_pTopNode->m_sBox) > m_dMinSizeRatio * nodeDiagonal)
-        return 1000;
-    return my_Split(node, kind);
-}
-
 long GkTree::my_Split(GkTreeNode* node, GkNodeGeomType kind)
 {
     GkVector3d const s = node->m_sBox.GetSize();
@@ -429,26 +431,44 @@ long GkTree::my_Split(GkTreeNode* node, GkNodeGeomType kind)
     node->m_pChild1 = first;
     node->m_pChild2 = second;
 
-    GkObjectList* entryBuffer[64];
-    GkTA<GkObjectList*> entries(64, entryBuffer, 0);
-    long const status = node->GetObjectList(entries);
-    if (status != 1000) {
-        GK_REPORT(status);
-        return status;
-    }
+    // The node's entries are handed out head first, straight off its chain
+    // (only a node holding a chain is split), each put at the head of the
+    // chain it goes to. An entry of a leaf got there by descending from the
+    // top through nodes that have not changed since, so the descent from the
+    // top comes back to this node: it starts here. In a tree built by filing
+    // alone that descent takes one step at most, into a child that has none
+    // yet: the lower child when no maximum passes its own, else the upper
+    // one when no minimum is below its own, as my_file_from decides.
+    GkObjectList* e = static_cast<GkObjectList*>(node->m_pObject);
     node->m_pObject = nullptr;
-    for (unsigned long i = 0; i < entries.GetSize(); ++i) {
-        GkObjectList* e = entries[i];
+    if (m_bFiledTree) {
+        const GkVector3d& firstMax = first->m_sBox.m_vMax;
+        const GkVector3d& secondMin = second->m_sBox.m_vMin;
+        while (e) {
+            GkObjectList* const next = e->m_pNext;
+            const GkVector3d& l = e->m_sBox.m_vMin;
+            const GkVector3d& h = e->m_sBox.m_vMax;
+            GkTreeNode* target = node;
+            if (h.x <= firstMax.x && h.y <= firstMax.y && h.z <= firstMax.z)
+                target = first;
+            else if (l.x >= secondMin.x && l.y >= secondMin.y && l.z >= secondMin.z)
+                target = second;
+            e->m_pNext = static_cast<GkObjectList*>(target->m_pObject);
+            target->m_pObject = e;
+            e = next;
+        }
+        return 1000;
+    }
+    while (e) {
+        GkObjectList* const next = e->m_pNext;
         e->m_pNext = nullptr;
-        // An entry of a leaf got there by descending from the top through
-        // nodes that have not changed since, so the descent from the top
-        // comes back to this node: it starts here.
-        GkTreeNode* target = m_bFiledTree ? my_file_from(node, e->m_sBox) : my_find_from(node, e->m_sBox);
+        GkTreeNode* target = my_find_from(node, e->m_sBox);
         // An entry that fits in neither half stays with the split node.
         if (!target)
             target = node;
         e->m_pNext = static_cast<GkObjectList*>(target->m_pObject);
         target->m_pObject = e;
+        e = next;
     }
     return 1000;
 }
