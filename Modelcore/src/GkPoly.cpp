@@ -1016,14 +1016,7 @@ long GkPolyFace::CalculateBoundingBox(GkExtent3d& box) const
                 return;
             GkExtent3d one(v->GetPoint());
             one.ExpandAbsolute(v->GetTolerance());
-            GkVector3d& lo = result.m_vMin;
-            GkVector3d& hi = result.m_vMax;
-            lo.x = lo.x < one.m_vMin.x ? lo.x : one.m_vMin.x;
-            lo.y = lo.y < one.m_vMin.y ? lo.y : one.m_vMin.y;
-            lo.z = lo.z < one.m_vMin.z ? lo.z : one.m_vMin.z;
-            hi.x = hi.x > one.m_vMax.x ? hi.x : one.m_vMax.x;
-            hi.y = hi.y > one.m_vMax.y ? hi.y : one.m_vMax.y;
-            hi.z = hi.z > one.m_vMax.z ? hi.z : one.m_vMax.z;
+            gkpoly_JoinBox(result, one);
         });
     });
     box = result;

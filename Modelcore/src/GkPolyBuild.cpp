@@ -286,6 +286,17 @@ long GkPolyBrep::CreateNonPlanarPoly(GkPolyShell* shell, const GkTA<GkVector3d>&
     return 1000;
 }
 
+// The corners of a width by height rectangle at a placement: its origin,
+// along X, along Y, and across.
+static void my_rectangle_corners(const GkAxis2Placement& placement, double width, double height, GkVector3d* P)
+{
+    const GkVector3d X = placement.GetXAxis(), Y = placement.GetYAxis();
+    P[0] = placement.GetOrigin();
+    P[1] = P[0] + width * X;
+    P[2] = P[0] + height * Y;
+    P[3] = P[2] + width * X;
+}
+
 long GkPolyBrep::CreateRectangle(double tolerance, double width, double height, const GkAxis2Placement& placement,
                                  GkPolyFace*& face, GkTA<GkPolyEdge*>* edges, GkTree* tree)
 {
@@ -300,12 +311,8 @@ long GkPolyBrep::CreateRectangle(double tolerance, double width, double height, 
         GK_POLY_REPORT(status);
         return status;
     }
-    const GkVector3d X = placement.GetXAxis(), Y = placement.GetYAxis();
     GkVector3d P[4];
-    P[0] = placement.GetOrigin();
-    P[1] = P[0] + width * X;
-    P[2] = P[0] + height * Y;
-    P[3] = P[2] + width * X;
+    my_rectangle_corners(placement, width, height, P);
     GkPolyVertex* V[4] = {nullptr, nullptr, nullptr, nullptr};
     if (tree) {
         GkExtent3d box;
@@ -517,11 +524,7 @@ long GkPolyBrep::CreateRectangle(double tolerance, double width, double height, 
         GK_POLY_REPORT(1007);
         return 1007;
     }
-    const GkVector3d X = placement.GetXAxis(), Y = placement.GetYAxis();
     GkVector3d P[4];
-    P[0] = placement.GetOrigin();
-    P[1] = P[0] + width * X;
-    P[2] = P[0] + height * Y;
-    P[3] = P[2] + width * X;
+    my_rectangle_corners(placement, width, height, P);
     return gkpoly_CreateGridRectangle(this, tolerance, P, placement.GetZAxis(), grid, shell, face);
 }

@@ -1016,16 +1016,7 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
             if (v == 0) {
                 box = one;
             } else {
-                // As GkExtent3d::Union joins them, in line: the running box's
-                // side is kept unless the vertex's lies strictly beyond it.
-                GkVector3d& lo = box.m_vMin;
-                GkVector3d& hi = box.m_vMax;
-                lo.x = lo.x < one.m_vMin.x ? lo.x : one.m_vMin.x;
-                lo.y = lo.y < one.m_vMin.y ? lo.y : one.m_vMin.y;
-                lo.z = lo.z < one.m_vMin.z ? lo.z : one.m_vMin.z;
-                hi.x = hi.x > one.m_vMax.x ? hi.x : one.m_vMax.x;
-                hi.y = hi.y > one.m_vMax.y ? hi.y : one.m_vMax.y;
-                hi.z = hi.z > one.m_vMax.z ? hi.z : one.m_vMax.z;
+                gkpoly_JoinBox(box, one);
             }
             GkPolyEdge* first = vertex->GetFirstPolyEdge();
             for (GkPolyEdge* e = first; e;) {
