@@ -576,14 +576,13 @@ my_coons_rows_without_cross_in(const my_coons_negated& c, const my_coons_side* s
             if constexpr (W == 8) {
                 // The eight points' x, y and z laid out point after point by
                 // two-value permutes, three values of eight coordinates.
-                typedef long long my_oct_index __attribute__((vector_size(64)));
                 static_assert(sizeof(GkVector3d) == 3 * sizeof(double), "a point is its three coordinates");
-                V const xy0 = __builtin_shuffle(sums[0], sums[1], my_oct_index{0, 8, 0, 1, 9, 0, 2, 10});
-                V const xy1 = __builtin_shuffle(sums[0], sums[1], my_oct_index{0, 3, 11, 0, 4, 12, 0, 5});
-                V const xy2 = __builtin_shuffle(sums[0], sums[1], my_oct_index{13, 0, 6, 14, 0, 7, 15, 0});
-                V const out0 = __builtin_shuffle(xy0, sums[2], my_oct_index{0, 1, 8, 3, 4, 9, 6, 7});
-                V const out1 = __builtin_shuffle(xy1, sums[2], my_oct_index{10, 1, 2, 11, 4, 5, 12, 7});
-                V const out2 = __builtin_shuffle(xy2, sums[2], my_oct_index{0, 13, 2, 3, 14, 5, 6, 15});
+                V const xy0 = __builtin_shufflevector(sums[0], sums[1], 0, 8, 0, 1, 9, 0, 2, 10);
+                V const xy1 = __builtin_shufflevector(sums[0], sums[1], 0, 3, 11, 0, 4, 12, 0, 5);
+                V const xy2 = __builtin_shufflevector(sums[0], sums[1], 13, 0, 6, 14, 0, 7, 15, 0);
+                V const out0 = __builtin_shufflevector(xy0, sums[2], 0, 1, 8, 3, 4, 9, 6, 7);
+                V const out1 = __builtin_shufflevector(xy1, sums[2], 10, 1, 2, 11, 4, 5, 12, 7);
+                V const out2 = __builtin_shufflevector(xy2, sums[2], 0, 13, 2, 3, 14, 5, 6, 15);
                 unsigned char* const at = reinterpret_cast<unsigned char*>(to);
                 __builtin_memcpy(at, &out0, sizeof out0);
                 __builtin_memcpy(at + sizeof out0, &out1, sizeof out1);
