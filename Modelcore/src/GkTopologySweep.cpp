@@ -18,6 +18,7 @@
 #include "GkLoopuse.h"
 #include "GkMapPtrToPtr.h"
 #include "GkMerge.h"
+#include "GkOwningTopology.h"
 #include "GkRegion.h"
 #include "GkShell.h"
 #include "GkSurface.h"
@@ -944,9 +945,10 @@ void my_size_maps(GkBrep const* brep, GkMapPtrToPtr* const (&maps)[4])
     for (GkMapPtrToPtr* map : maps)
         if (map->GetCount())
             return;
-    GkTA<GkEdge*> edges(*brep->GetContext());
-    brep->GetEdges(edges);
-    unsigned long const wanted = 8 * (edges.GetSize() + 2);
+    // The count the edge list records: a copy of the list only to count it
+    // would fetch every edge of a large body.
+    GkOwningTopology const* edges = brep->GetEdgeList();
+    unsigned long const wanted = 8 * ((edges ? edges->GetSize() : 0) + 2);
     unsigned long size = 16;
     while (size < wanted && size < 4096)
         size *= 2;
