@@ -23,6 +23,7 @@
 #include "GkLine.h"
 #include "GkMapPtrToPtr.h"
 #include "GkObjDelete.h"
+#include "GkOwningTopology.h"
 #include "GkRegion.h"
 #include "GkShell.h"
 #include "GkSplineRecord.h"
@@ -720,6 +721,64 @@ long my_split_step_without_tree(GkBrep* brep, GkTA<GkVertex*> const& all, unsign
     return 1000;
 }
 
+// The B-rep's edges that pass the test, in edge-list order, read off the
+// list in place: GetWireEdges and GetLaminaEdges copy the whole list first
+// and then read every edge again, so on a large B-rep each edge is fetched
+// twice. The walk finds the same edges when the list holds together (its
+// links close on the head after exactly the count it records); it answers 0
+// otherwise, and the caller asks the B-rep's own query, with its reports.
+// The count of the edges found is given; so is the list when one is asked.
+template <class Test>
+int my_edges_in_place(GkBrep const* brep, Test test, GkTA<GkEdge*>* edges, unsigned long& count)
+{
+    count = 0;
+    if (edges)
+        edges->ReSet();
+    GkOwningTopology const* list = brep->GetEdgeList();
+    GkTopology* const head = list ? list->GetList() : nullptr;
+    if (!head)
+        return 0;
+    unsigned long const size = list->GetSize();
+    unsigned long seen = 0;
+    GkTopology* e = head;
+    do {
+        if (++seen > size)
+            return 0;
+        GkEdge* const edge = static_cast<GkEdge*>(e);
+        if (test(edge)) {
+            ++count;
+            if (edges)
+                edges->Add(edge);
+        }
+        e = e->GetNext();
+    } while (e && e != head);
+    return seen == size;
+}
+
+void my_wire_edges(GkBrep const* brep, GkTA<GkEdge*>& wires)
+{
+    unsigned long count = 0;
+    if (!my_edges_in_place(brep, [](GkEdge const* edge) { return edge->IsWire() != 0; }, &wires, count))
+        brep->GetWireEdges(wires);
+}
+
+void my_lamina_edges(GkBrep const* brep, GkTA<GkEdge*>& lamina)
+{
+    unsigned long count = 0;
+    if (!my_edges_in_place(brep, [](GkEdge const* edge) { return edge->IsLamina() != 0; }, &lamina, count))
+        brep->GetLaminaEdges(lamina);
+}
+
+unsigned long my_wire_count(GkBrep const* brep)
+{
+    unsigned long count = 0;
+    if (my_edges_in_place(brep, [](GkEdge const* edge) { return edge->IsWire() != 0; }, nullptr, count))
+        return count;
+    GkTA<GkEdge*> wires(*brep->GetContext());
+    brep->GetWireEdges(wires);
+    return wires.GetSize();
+}
+
 // The number of regions; onlyOutside says whether the one region there is
 // is the outside.
 unsigned long my_region_count(GkBrep const* brep, int* onlyOutside = nullptr)
@@ -764,11 +823,10 @@ unsigned long my_shell_count(GkBrep const* brep)
 int my_is_one_closed_sheet(GkBrep const* brep)
 {
     GkContext const& context = *brep->GetContext();
-    GkTA<GkEdge*> wires(context);
-    brep->GetWireEdges(wires);
+    unsigned long const wires = my_wire_count(brep);
     GkTA<GkVertex*> loose(context);
     brep->GetShellVertices(loose);
-    if (wires.GetSize() || loose.GetSize())
+    if (wires || loose.GetSize())
         return 0;
     GkTA<GkFace*> faces(context);
     brep->GetFaces(faces);
@@ -858,7 +916,7 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
     std::vector<std::size_t> partners;
     for (int pass = 0; pass < 10; ++pass) {
         GkTA<GkEdge*> wires(context);
-        brep->GetWireEdges(wires);
+        my_wire_edges(brep, wires);
 
         // Vertex merging.
         GkTA<GkVertex*> all(context);
@@ -1071,8 +1129,7 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
         // An open vertex is one with an open edge, and every edge at a vertex
         // is listed: without an open edge in the list no vertex is open, and
         // the vertices (each with all its edges) need not be read.
-        lamina.ReSet();
-        brep->GetLaminaEdges(lamina);
+        my_lamina_edges(brep, lamina);
         if (!lamina.GetSize()) {
             laminaTaken = 1;
             break;
@@ -1148,10 +1205,8 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
             break;
     }
 
-    if (!laminaTaken) {
-        lamina.ReSet();
-        brep->GetLaminaEdges(lamina);
-    }
+    if (!laminaTaken)
+        my_lamina_edges(brep, lamina);
     openEdges = lamina.GetSize();
     int const foundBefore = settledGiven && !edited;
     if (m_bMaintainRegions) {

@@ -18,6 +18,7 @@
 #include "GkLoopuse.h"
 #include "GkMapPtrToPtr.h"
 #include "GkMerge.h"
+#include "GkOwningTopology.h"
 #include "GkRegion.h"
 #include "GkShell.h"
 #include "GkSurface.h"
@@ -772,39 +773,106 @@ private:
     std::vector<void*> m_Elements;
 };
 
-template <class T> void my_follow_list(GkTA<T*>* list, my_alive_set const& alive,
-                                       std::unordered_map<void*, void*> const& kept)
+// The replaced elements that the sewing deleted, each with the element that
+// replaced it last, sorted by element: the lists and maps ask it only which
+// element replaced a dead one, and a sorted array answers that without a
+// node allocated, and later freed, per replacement.
+class my_dead_set {
+public:
+    struct Entry {
+        void* dead;
+        void* by;
+    };
+    // Takes the replacements in their order; a later one of the same element
+    // overrides an earlier one, as assigning them in turn would.
+    void Take(std::vector<std::pair<void*, void*>> const& replacements, my_alive_set const& alive)
+    {
+        for (auto const& pair : replacements)
+            if (!alive.count(pair.first))
+                m_Entries.push_back(Entry{pair.first, pair.second});
+        std::stable_sort(m_Entries.begin(), m_Entries.end(),
+                         [](Entry const& a, Entry const& b) { return a.dead < b.dead; });
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < m_Entries.size(); ++i) {
+            if (i + 1 < m_Entries.size() && m_Entries[i + 1].dead == m_Entries[i].dead)
+                continue;
+            m_Entries[kept++] = m_Entries[i];
+        }
+        m_Entries.resize(kept);
+    }
+    bool empty() const { return m_Entries.empty(); }
+    std::vector<Entry> const& Entries() const { return m_Entries; }
+    // The element that replaced dead, or null when dead is not one of them.
+    Entry const* Find(void* dead) const
+    {
+        auto const it = std::lower_bound(m_Entries.begin(), m_Entries.end(), dead,
+                                         [](Entry const& e, void* key) { return e.dead < key; });
+        return it != m_Entries.end() && it->dead == dead ? &*it : nullptr;
+    }
+
+private:
+    std::vector<Entry> m_Entries;
+};
+
+template <class T> void my_follow_list(GkTA<T*>* list, my_alive_set const& alive, my_dead_set const& kept)
 {
     if (!list)
         return;
     for (unsigned long i = 0; i < list->GetSize(); ++i) {
         void* element = (*list)[i];
         for (int guard = 0; element && !alive.count(element) && guard < 64; ++guard) {
-            auto const it = kept.find(element);
-            if (it == kept.end())
+            my_dead_set::Entry const* const found = kept.Find(element);
+            if (!found)
                 break;
-            element = it->second;
+            element = found->by;
         }
         (*list)[i] = static_cast<T*>(element);
     }
 }
 
-void* my_survivor(void* element, my_alive_set const& alive,
-                  std::unordered_map<void*, void*> const& kept)
+void* my_survivor(void* element, my_alive_set const& alive, my_dead_set const& kept)
 {
     for (int guard = 0; element && !alive.count(element) && guard < 64; ++guard) {
-        auto const it = kept.find(element);
-        if (it == kept.end())
+        my_dead_set::Entry const* const found = kept.Find(element);
+        if (!found)
             return nullptr;
-        element = it->second;
+        element = found->by;
     }
     return element && alive.count(element) ? element : nullptr;
 }
 
+// The dead elements in the order a hash map filled with the replacements in
+// turn walks them. The moves below take that order: two dead elements of one
+// survivor leave the entry of the first one walked. It is made only when a
+// map names a dead element.
+class my_dead_order {
+public:
+    my_dead_order(std::vector<std::pair<void*, void*>> const& replacements, my_alive_set const& alive)
+        : m_rReplacements(replacements), m_rAlive(alive), m_bMade(false)
+    {
+    }
+    std::unordered_map<void*, void*> const& Get()
+    {
+        if (!m_bMade) {
+            for (auto const& pair : m_rReplacements)
+                if (!m_rAlive.count(pair.first))
+                    m_Map[pair.first] = pair.second;
+            m_bMade = true;
+        }
+        return m_Map;
+    }
+
+private:
+    std::vector<std::pair<void*, void*>> const& m_rReplacements;
+    my_alive_set const& m_rAlive;
+    std::unordered_map<void*, void*> m_Map;
+    bool m_bMade;
+};
+
 // Rewrites a map and its reverse so that neither names a deleted element:
 // only the entries of the dead are looked up, never the whole map.
 void my_follow_maps(GkMapPtrToPtr& forward, GkMapPtrToPtr& reverse, my_alive_set const& alive,
-                    std::unordered_map<void*, void*> const& kept)
+                    my_dead_set const& kept, my_dead_order& order)
 {
     // A map that empties gives back its table and records, and the entries
     // moved back in below would take new ones: a placeholder keyed by a
@@ -817,21 +885,33 @@ void my_follow_maps(GkMapPtrToPtr& forward, GkMapPtrToPtr& reverse, my_alive_set
         forward.SetAt(hold, hold);
     if (holdReverse)
         reverse.SetAt(hold, hold);
-    std::vector<std::pair<void*, void*>> moved;
-    for (auto const& dead : kept) {
-        void* value = nullptr;
-        if (forward.Lookup(dead.first, value)) {
-            moved.emplace_back(dead.first, value);
-            forward.RemoveKey(dead.first);
-            if (reverse.GetValueAt(value) == dead.first)
-                reverse.RemoveKey(value);
+    // Lookups change nothing, and nothing is removed or moved until one
+    // finds a dead element: when none does, the walk below would only look
+    // them all up, in whatever order.
+    bool named = false;
+    void* ignored = nullptr;
+    for (auto const& dead : kept.Entries())
+        if (forward.Lookup(dead.dead, ignored) || reverse.Lookup(dead.dead, ignored)) {
+            named = true;
+            break;
         }
-        void* from = nullptr;
-        if (reverse.Lookup(dead.first, from)) {
-            moved.emplace_back(from, dead.first);
-            reverse.RemoveKey(dead.first);
-            if (forward.GetValueAt(from) == dead.first)
-                forward.RemoveKey(from);
+    std::vector<std::pair<void*, void*>> moved;
+    if (named) {
+        for (auto const& dead : order.Get()) {
+            void* value = nullptr;
+            if (forward.Lookup(dead.first, value)) {
+                moved.emplace_back(dead.first, value);
+                forward.RemoveKey(dead.first);
+                if (reverse.GetValueAt(value) == dead.first)
+                    reverse.RemoveKey(value);
+            }
+            void* from = nullptr;
+            if (reverse.Lookup(dead.first, from)) {
+                moved.emplace_back(from, dead.first);
+                reverse.RemoveKey(dead.first);
+                if (forward.GetValueAt(from) == dead.first)
+                    forward.RemoveKey(from);
+            }
         }
     }
     for (auto const& pair : moved) {
@@ -865,9 +945,10 @@ void my_size_maps(GkBrep const* brep, GkMapPtrToPtr* const (&maps)[4])
     for (GkMapPtrToPtr* map : maps)
         if (map->GetCount())
             return;
-    GkTA<GkEdge*> edges(*brep->GetContext());
-    brep->GetEdges(edges);
-    unsigned long const wanted = 8 * (edges.GetSize() + 2);
+    // The count the edge list records: a copy of the list only to count it
+    // would fetch every edge of a large body.
+    GkOwningTopology const* edges = brep->GetEdgeList();
+    unsigned long const wanted = 8 * ((edges ? edges->GetSize() : 0) + 2);
     unsigned long size = 16;
     while (size < wanted && size < 4096)
         size *= 2;
@@ -899,14 +980,13 @@ void GkTopologySweep::FollowSewing(GkBrep* brep, GkSweepSewCallBack const& callB
     for (unsigned long i = 0; i < faces.GetSize(); ++i)
         alive.Add(faces[i]);
     alive.Seal();
-    std::unordered_map<void*, void*> kept;
-    for (auto const& pair : callBack.GetReplacements())
-        if (!alive.count(pair.first))
-            kept[pair.first] = pair.second;
+    my_dead_set kept;
+    kept.Take(callBack.GetReplacements(), alive);
     if (kept.empty())
         return;
-    my_follow_maps(*m_pSameMap, *m_pFromSameMap, alive, kept);
-    my_follow_maps(*m_pHigherMap, *m_pFromHigherMap, alive, kept);
+    my_dead_order order(callBack.GetReplacements(), alive);
+    my_follow_maps(*m_pSameMap, *m_pFromSameMap, alive, kept, order);
+    my_follow_maps(*m_pHigherMap, *m_pFromHigherMap, alive, kept, order);
     my_follow_list(list0, alive, kept);
     my_follow_list(list1, alive, kept);
     my_follow_list(list2, alive, kept);
