@@ -530,8 +530,10 @@ struct my_kept_arc {
 };
 
 // The kept tests, found through an open-addressed table of their hashes
-// (each slot the index of a test, or -1), filled afresh whenever the oldest
-// test is replaced.
+// (each slot the index of a test, or -1, probed linearly). The oldest test,
+// replaced once all are in use, leaves the table by closing up the probe run
+// behind its slot: the table then holds exactly the tests kept, as one built
+// afresh from them would, without rebuilding it for every replacement.
 constexpr std::size_t kArcSlots = 1024;
 
 struct my_kept_arcs {
@@ -539,12 +541,34 @@ struct my_kept_arcs {
     std::vector<int> slots;
     unsigned long next = 0; // the oldest, replaced first once all are in use
 
+    static std::size_t Home(const my_kept_arc& arc) { return (std::size_t)arc.hash & (kArcSlots - 1); }
+
     void Index(int i)
     {
-        std::size_t s = (std::size_t)arcs[(std::size_t)i].hash & (kArcSlots - 1);
+        std::size_t s = Home(arcs[(std::size_t)i]);
         while (slots[s] >= 0)
             s = (s + 1) & (kArcSlots - 1);
         slots[s] = i;
+    }
+
+    // Takes test i out of the table. Every later slot of its run whose home
+    // does not lie cyclically after the hole and up to that slot would no
+    // longer be reached from its home past the hole: it moves into the hole,
+    // which moves on to where it was.
+    void Unindex(int i)
+    {
+        std::size_t hole = Home(arcs[(std::size_t)i]);
+        while (slots[hole] != i)
+            hole = (hole + 1) & (kArcSlots - 1);
+        for (std::size_t j = (hole + 1) & (kArcSlots - 1); slots[j] >= 0; j = (j + 1) & (kArcSlots - 1)) {
+            std::size_t const home = Home(arcs[(std::size_t)slots[j]]);
+            bool const reached = hole < j ? (hole < home && home <= j) : (hole < home || home <= j);
+            if (reached)
+                continue;
+            slots[hole] = slots[j];
+            hole = j;
+        }
+        slots[hole] = -1;
     }
 };
 
@@ -643,11 +667,11 @@ int gkbsc_IsArcKept(const GkBSplineCurve& curve, unsigned long samples, double t
         kept->arcs.push_back(ask);
         kept->Index((int)kept->arcs.size() - 1);
     } else {
-        kept->arcs[kept->next] = ask;
+        int const oldest = (int)kept->next;
+        kept->Unindex(oldest);
+        kept->arcs[(std::size_t)oldest] = ask;
+        kept->Index(oldest);
         kept->next = (kept->next + 1) % kKeptArcs;
-        std::fill(kept->slots.begin(), kept->slots.end(), -1);
-        for (std::size_t i = 0; i < kept->arcs.size(); ++i)
-            kept->Index((int)i);
     }
     return ask.isArc;
 }

@@ -758,4 +758,35 @@ TEST_F(RecognizeTest, ArcTestInsideAnArcScopeIsTheOneMadeOutside)
     }
 }
 
+// An arc scope keeps the last 256 tests it made, the oldest giving way to
+// each new one. After several rounds of replacements each of the last 256
+// curves is answered again without an evaluation, the curve just before them
+// is tested afresh, and every answer is the one made outside a scope.
+TEST_F(RecognizeTest, AnArcScopeFindsEveryTestItStillKeeps)
+{
+    int const count = 900;
+    int const kept = 256;
+    std::vector<std::unique_ptr<GkBSplineCurve, CurveDeleter>> curves;
+    for (int i = 0; i < count; ++i) {
+        curves.emplace_back(Arc(1.0 + i / 128.0, 0.0, 30.0 + i / 8.0, GkVector3d(0.5 * i, -0.25 * i, 2.0)));
+        ASSERT_NE(nullptr, curves.back());
+    }
+    std::vector<std::vector<double>> outside;
+    for (const auto& c : curves)
+        outside.push_back(ArcTest(*c, 10, 1e-9));
+    EXPECT_EQ(1.0, outside[0][0]);
+    EXPECT_EQ(1.0, outside[count - 1][0]);
+    auto evaluations = [&](int i) {
+        uint32_t const before = gkcurv_GetCurveEvalCount();
+        EXPECT_TRUE(SameBits(outside[(size_t)i], ArcTest(*curves[(size_t)i], 10, 1e-9))) << "curve " << i;
+        return gkcurv_GetCurveEvalCount() - before;
+    };
+    gkbsc_ArcScope scope;
+    for (int i = 0; i < count; ++i)
+        EXPECT_LT(0u, evaluations(i)) << "first asking of curve " << i;
+    for (int i = count - kept; i < count; ++i)
+        EXPECT_EQ(0u, evaluations(i)) << "kept curve " << i;
+    EXPECT_LT(0u, evaluations(count - kept - 1));
+}
+
 } // namespace
