@@ -113,6 +113,24 @@ void my_faces_of_surface(GkObject const* surface, GkTA<GkFace*>& faces)
 // topology filter lets through, when asked); the first failure ends the loop.
 template <class Solve> long my_over_edges_of(GkObject* curve, GkTopologySolver const* filter, Solve solve)
 {
+    // A curve mostly lies on one edge, its owner: that one is solved without
+    // a list, as my_edges_of_curve would list it alone.
+    GkObject* owner = curve ? static_cast<GkCurve const*>(curve)->GetOwner() : nullptr;
+    if (!owner)
+        return 1000;
+    if (!owner->IsKindOf(GK_TYPE_CEDGE)) {
+        if (!owner->IsKindOf(GK_TYPE_EDGE))
+            return 1000;
+        GkEdge* edge = static_cast<GkEdge*>(owner);
+        if (filter && !filter->SolveForThisTopology(edge))
+            return 1000;
+        long const status = solve(edge);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        return 1000;
+    }
     GkEdge* room[4];
     GkTA<GkEdge*> edges(4, room, 0);
     my_edges_of_curve(curve, edges);
@@ -1694,20 +1712,17 @@ long GkTopologySolver::LocalSolve(GkTreeNode** tuple, int& keepGoing)
     GkTreeNode* element = tuple[1];
     if (!m_pLocalSolver || !query || !element)
         GKTS_FAIL(1006);
-    GkObjectList* aList[20];
-    GkTA<GkObjectList*> queries(20, aList, 0);
-    queries.SetContext(query->m_pOwnerTree ? query->m_pOwnerTree->GetContext() : nullptr);
-    if (query->m_lKind == 8 && query->m_pObject)
-        GKTS_TRY(query->GetObjectList(queries));
-    GkObjectList* bList[20];
-    GkTA<GkObjectList*> elements(20, bList, 0);
-    elements.SetContext(element->m_pOwnerTree ? element->m_pOwnerTree->GetContext() : nullptr);
-    int elementsRead = 0;
+    // The entries of both nodes are read along their chains in place, in the
+    // order GkTreeNode::GetObjectList lists them: no solve edits a tree it
+    // is walking, so the chains hold still under the loops.
+    GkObjectList const* const queries =
+        query->m_lKind == 8 ? static_cast<GkObjectList const*>(query->m_pObject) : nullptr;
+    GkObjectList const* const elements =
+        element->m_lKind == 8 ? static_cast<GkObjectList const*>(element->m_pObject) : nullptr;
     // An intersection's test is the query's box grown by the tolerance
     // against each box (MayContainAnswer): grown once for all of them.
     int const grownOnce = m_eOperation == 0;
-    for (unsigned long i = 0; i < queries.GetSize(); ++i) {
-        GkObjectList const* a = queries[i];
+    for (GkObjectList const* a = queries; a; a = a->m_pNext) {
         GkExtent3d grown = a->m_sBox;
         if (grownOnce) {
             grown.ExpandAbsolute(m_dTolerance);
@@ -1716,13 +1731,7 @@ long GkTopologySolver::LocalSolve(GkTreeNode** tuple, int& keepGoing)
         } else if (!MayContainAnswer(a->m_sBox, element->m_sBox)) {
             continue;
         }
-        if (!elementsRead) {
-            elementsRead = 1;
-            if (element->m_lKind == 8 && element->m_pObject)
-                GKTS_TRY(element->GetObjectList(elements));
-        }
-        for (unsigned long j = 0; j < elements.GetSize(); ++j) {
-            GkObjectList const* b = elements[j];
+        for (GkObjectList const* b = elements; b; b = b->m_pNext) {
             if (grownOnce ? grown.AreDisjoint(b->m_sBox) : !MayContainAnswer(a->m_sBox, b->m_sBox))
                 continue;
             GKTS_TRY(m_pLocalSolver->SolveIt(a->m_pObject, b->m_pObject));
@@ -2609,9 +2618,19 @@ long GkTLSCurveFace::SolveIt(GkObject* first, GkObject* second)
     GkSolverOperationType const op = m_rSolver.GetOperation();
     double const tol = m_rSolver.GetTolerance();
     GkObject* curveSide = m_pEdge ? (GkObject*)m_pEdge : (m_pOwnerFace ? m_pOwnerFace : (GkObject*)m_pCurve);
+    // The faces on the surface: mostly its owner alone, taken without a
+    // list; a composite's members as my_faces_of_surface lists them.
+    GkObject* const owner = surface->GetOwner();
+    GkFace* single = nullptr;
     GkFace* faceRoom[4];
-    GkTA<GkFace*> faces(4, faceRoom, 0);
-    my_faces_of_surface(surface, faces);
+    std::optional<GkTA<GkFace*>> members;
+    if (owner && gktopo_IsCompositeFace(owner)) {
+        members.emplace(4, faceRoom, 0);
+        my_faces_of_surface(surface, *members);
+    } else if (owner && owner->IsKindOf(GK_TYPE_FACE)) {
+        single = static_cast<GkFace*>(owner);
+    }
+    unsigned long const faceCount = members ? members->GetSize() : (single ? 1 : 0);
     // The crossings' room is made at the first solve: most faces an offset
     // piece's edge is tried against touch it only at an end vertex and are
     // passed without one.
@@ -2634,8 +2653,8 @@ long GkTLSCurveFace::SolveIt(GkObject* first, GkObject* second)
     int crossingsHeld = 0;
     GkExtent2d heldDomain;
     double heldTol = 0.0;
-    for (unsigned long f = 0; f < faces.GetSize(); ++f) {
-        GkFace* face = faces[f];
+    for (unsigned long f = 0; f < faceCount; ++f) {
+        GkFace* face = members ? (*members)[f] : single;
         if (my_in_edit(face))
             GKTS_FAIL(1001);
         double const faceTol = tol + face->GetTolerance();
