@@ -113,6 +113,24 @@ void my_faces_of_surface(GkObject const* surface, GkTA<GkFace*>& faces)
 // topology filter lets through, when asked); the first failure ends the loop.
 template <class Solve> long my_over_edges_of(GkObject* curve, GkTopologySolver const* filter, Solve solve)
 {
+    // A curve mostly lies on one edge, its owner: that one is solved without
+    // a list, as my_edges_of_curve would list it alone.
+    GkObject* owner = curve ? static_cast<GkCurve const*>(curve)->GetOwner() : nullptr;
+    if (!owner)
+        return 1000;
+    if (!owner->IsKindOf(GK_TYPE_CEDGE)) {
+        if (!owner->IsKindOf(GK_TYPE_EDGE))
+            return 1000;
+        GkEdge* edge = static_cast<GkEdge*>(owner);
+        if (filter && !filter->SolveForThisTopology(edge))
+            return 1000;
+        long const status = solve(edge);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        return 1000;
+    }
     GkEdge* room[4];
     GkTA<GkEdge*> edges(4, room, 0);
     my_edges_of_curve(curve, edges);
@@ -542,37 +560,36 @@ double BoundaryReach(GkFace const* face, GkTA<GkVertex*>* met = nullptr)
     GkTA<GkLoopuse*> loopuses(16, loopuseRoom, 0);
     face->GetUpwardLoopuses(loopuses);
     unsigned long const kSteps = 100000; // a broken ring's bound, as the lists have it
-    for (int vertices = 0; vertices < 2; ++vertices) {
-        for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
-            GkLoopuse const* use = loopuses[l];
-            if (use->IsVertexLoopuse()) {
-                GkVertexuse* vu = use->GetVertexuse();
-                if (vertices && vu && vu->GetVertex()) {
-                    reach = std::max(reach, vu->GetVertex()->GetTolerance());
-                    if (met)
-                        met->Add(vu->GetVertex());
-                }
-                continue;
-            }
-            GkEdgeuse* const first = use->GetFirstEdgeuse();
-            GkEdgeuse* e = first;
-            for (unsigned long step = 0; e && step <= kSteps; ++step) {
-                if (vertices) {
-                    GkVertexuse* start = e->GetVertexuse();
-                    if (start && start->GetVertex()) {
-                        reach = std::max(reach, start->GetVertex()->GetTolerance());
-                        if (met)
-                            met->Add(start->GetVertex());
-                    }
-                } else if (e->GetEdge()) {
-                    reach = std::max(reach, e->GetEdge()->GetTolerance());
-                }
-                e = e->GetCCWEdgeuse();
-                if (e == first)
-                    break;
-            }
+    // One walk of the rings: the edges are taken into the maximum as they
+    // are met, the vertices listed as they are met and taken in after all
+    // the edges, in that order, as a walk for each would take them.
+    GkVertex* vertexRoom[32];
+    GkTA<GkVertex*> own(32, vertexRoom, 0);
+    GkTA<GkVertex*>& vertices = met ? *met : own;
+    unsigned long const listed = vertices.GetSize();
+    for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
+        GkLoopuse const* use = loopuses[l];
+        if (use->IsVertexLoopuse()) {
+            GkVertexuse* vu = use->GetVertexuse();
+            if (vu && vu->GetVertex())
+                vertices.Add(vu->GetVertex());
+            continue;
+        }
+        GkEdgeuse* const first = use->GetFirstEdgeuse();
+        GkEdgeuse* e = first;
+        for (unsigned long step = 0; e && step <= kSteps; ++step) {
+            if (e->GetEdge())
+                reach = std::max(reach, e->GetEdge()->GetTolerance());
+            GkVertexuse* start = e->GetVertexuse();
+            if (start && start->GetVertex())
+                vertices.Add(start->GetVertex());
+            e = e->GetCCWEdgeuse();
+            if (e == first)
+                break;
         }
     }
+    for (unsigned long i = listed; i < vertices.GetSize(); ++i)
+        reach = std::max(reach, vertices[i]->GetTolerance());
     return reach;
 }
 
@@ -630,6 +647,29 @@ long FaceBox(GkFace const* face, GkExtent3d& box)
     return 1000;
 }
 
+// FaceBox of one face, made at the first asking and handed out again while
+// the same face is asked: the tests a curve makes of one face each want it,
+// and on a face with many holes it is the dearest part of them. Only a box
+// that was had is kept; a failing one is asked again, and reports again.
+struct GkFaceBoxOnce {
+    GkFace const* face = nullptr;
+    GkExtent3d box;
+
+    long Get(GkFace const* of, GkExtent3d& out)
+    {
+        if (face != of) {
+            GkExtent3d made;
+            long const status = FaceBox(of, made);
+            if (status != 1000)
+                return status;
+            face = of;
+            box = made;
+        }
+        out = box;
+        return 1000;
+    }
+};
+
 // The room round a face within which its trim test may still keep a point
 // of its surface: its box grown by every tolerance its boundary carries, a
 // point on an edge or vertex counting within theirs.
@@ -641,11 +681,12 @@ struct GkFaceReach {
     // Whether the surface's point at uv lies beyond the reach; 0 whenever
     // the box or the point cannot be had, the trim test deciding then.
     // boundary, when given, is BoundaryReach of the face, made already.
-    int Beyond(GkFace const* of, double tolerance, GkVector2d const& uv, double const* boundary)
+    int Beyond(GkFace const* of, double tolerance, GkVector2d const& uv, double const* boundary,
+               GkFaceBoxOnce& boxes)
     {
         if (face != of) {
             face = of;
-            boxed = FaceBox(of, box) == 1000;
+            boxed = boxes.Get(of, box) == 1000;
             if (boxed)
                 box.ExpandAbsolute(4.0 * (tolerance + (boundary ? *boundary : BoundaryReach(of))) +
                                    1e-9 * box.GetSize().Length());
@@ -1062,6 +1103,9 @@ int my_runs_along_edge(GkFace const* face, GkCurve const& curve, GkExtent1d cons
     GkEdge* edgeRoom[32];
     GkTA<GkEdge*> edges(32, edgeRoom, 0);
     face->GetEdges(edges);
+    // Any one edge that passes a test answers, and no test leaves anything
+    // behind: the copy of the spline, which a piece's edge mostly is, is
+    // looked for along all the edges before the circles are fitted.
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         GkCurve const* own = edges[i]->GetCurve();
         if (!own)
@@ -1069,6 +1113,12 @@ int my_runs_along_edge(GkFace const* face, GkCurve const& curve, GkExtent1d cons
         GkExtent1d const range = edges[i]->GetInterval();
         if (range.GetMin() == interval.GetMin() && range.GetMax() == interval.GetMax() && my_same_spline(*own, curve))
             return 1;
+    }
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkCurve const* own = edges[i]->GetCurve();
+        if (!own)
+            continue;
+        GkExtent1d const range = edges[i]->GetInterval();
         if (!straight && own->GetType() == GK_TYPE_BSPLINE_CURVE && !my_straight(*own)) {
             if (!circleAsked)
                 circleAsked = circle.Find(curve, interval, near) ? 1 : -1;
@@ -1095,10 +1145,10 @@ int my_runs_along_edge(GkFace const* face, GkCurve const& curve, GkExtent1d cons
 // the surface may lie off the curve): a segment clear of it has no point on
 // the face nor any crossing kept, and the face files nothing for it.
 int my_segment_clear_of_reach(GkFace const* face, GkCurve const& curve, GkExtent1d const& interval, double tolerance,
-                              double boundary)
+                              double boundary, GkFaceBoxOnce& boxes)
 {
     GkExtent3d box;
-    if (FaceBox(face, box) != 1000)
+    if (boxes.Get(face, box) != 1000)
         return 0;
     box.ExpandAbsolute(4.0 * (tolerance + boundary) + 1e-9 * box.GetSize().Length());
     box.ExpandAbsolute(2.0 * tolerance);
@@ -1208,7 +1258,7 @@ int my_planar_face_beside(GkFace const* face, GkCurve const& curve, GkExtent1d c
 // tolerances of one of its ends, where the face has a vertex (see
 // GkEndTouchesKnown); 0 whenever a box cannot be had.
 int my_reaches_only_at_end(GkFace const* face, GkCurve const& curve, GkExtent1d const& interval,
-                           GkEndVertices const& ends)
+                           GkEndVertices const& ends, GkFaceBoxOnce& boxes)
 {
     if (!ends.atVertex[0] && !ends.atVertex[1])
         return 0;
@@ -1219,7 +1269,7 @@ int my_reaches_only_at_end(GkFace const* face, GkCurve const& curve, GkExtent1d 
         curveBox = query->box;
     else if (curve.CalculateBoundingBox(interval, &curveBox, nullptr) != 1000)
         return 0;
-    if (FaceBox(face, faceBox) != 1000)
+    if (boxes.Get(face, faceBox) != 1000)
         return 0;
     faceBox.ExpandAbsolute(2.0 * ends.reach);
     if (faceBox.AreDisjoint(curveBox) || faceBox.Intersect(curveBox, common) != 1000)
@@ -1662,27 +1712,27 @@ long GkTopologySolver::LocalSolve(GkTreeNode** tuple, int& keepGoing)
     GkTreeNode* element = tuple[1];
     if (!m_pLocalSolver || !query || !element)
         GKTS_FAIL(1006);
-    GkObjectList* aList[20];
-    GkTA<GkObjectList*> queries(20, aList, 0);
-    queries.SetContext(query->m_pOwnerTree ? query->m_pOwnerTree->GetContext() : nullptr);
-    if (query->m_lKind == 8 && query->m_pObject)
-        GKTS_TRY(query->GetObjectList(queries));
-    GkObjectList* bList[20];
-    GkTA<GkObjectList*> elements(20, bList, 0);
-    elements.SetContext(element->m_pOwnerTree ? element->m_pOwnerTree->GetContext() : nullptr);
-    int elementsRead = 0;
-    for (unsigned long i = 0; i < queries.GetSize(); ++i) {
-        GkObjectList const* a = queries[i];
-        if (!MayContainAnswer(a->m_sBox, element->m_sBox))
+    // The entries of both nodes are read along their chains in place, in the
+    // order GkTreeNode::GetObjectList lists them: no solve edits a tree it
+    // is walking, so the chains hold still under the loops.
+    GkObjectList const* const queries =
+        query->m_lKind == 8 ? static_cast<GkObjectList const*>(query->m_pObject) : nullptr;
+    GkObjectList const* const elements =
+        element->m_lKind == 8 ? static_cast<GkObjectList const*>(element->m_pObject) : nullptr;
+    // An intersection's test is the query's box grown by the tolerance
+    // against each box (MayContainAnswer): grown once for all of them.
+    int const grownOnce = m_eOperation == 0;
+    for (GkObjectList const* a = queries; a; a = a->m_pNext) {
+        GkExtent3d grown = a->m_sBox;
+        if (grownOnce) {
+            grown.ExpandAbsolute(m_dTolerance);
+            if (grown.AreDisjoint(element->m_sBox))
+                continue;
+        } else if (!MayContainAnswer(a->m_sBox, element->m_sBox)) {
             continue;
-        if (!elementsRead) {
-            elementsRead = 1;
-            if (element->m_lKind == 8 && element->m_pObject)
-                GKTS_TRY(element->GetObjectList(elements));
         }
-        for (unsigned long j = 0; j < elements.GetSize(); ++j) {
-            GkObjectList const* b = elements[j];
-            if (!MayContainAnswer(a->m_sBox, b->m_sBox))
+        for (GkObjectList const* b = elements; b; b = b->m_pNext) {
+            if (grownOnce ? grown.AreDisjoint(b->m_sBox) : !MayContainAnswer(a->m_sBox, b->m_sBox))
                 continue;
             GKTS_TRY(m_pLocalSolver->SolveIt(a->m_pObject, b->m_pObject));
         }
@@ -2568,9 +2618,19 @@ long GkTLSCurveFace::SolveIt(GkObject* first, GkObject* second)
     GkSolverOperationType const op = m_rSolver.GetOperation();
     double const tol = m_rSolver.GetTolerance();
     GkObject* curveSide = m_pEdge ? (GkObject*)m_pEdge : (m_pOwnerFace ? m_pOwnerFace : (GkObject*)m_pCurve);
+    // The faces on the surface: mostly its owner alone, taken without a
+    // list; a composite's members as my_faces_of_surface lists them.
+    GkObject* const owner = surface->GetOwner();
+    GkFace* single = nullptr;
     GkFace* faceRoom[4];
-    GkTA<GkFace*> faces(4, faceRoom, 0);
-    my_faces_of_surface(surface, faces);
+    std::optional<GkTA<GkFace*>> members;
+    if (owner && gktopo_IsCompositeFace(owner)) {
+        members.emplace(4, faceRoom, 0);
+        my_faces_of_surface(surface, *members);
+    } else if (owner && owner->IsKindOf(GK_TYPE_FACE)) {
+        single = static_cast<GkFace*>(owner);
+    }
+    unsigned long const faceCount = members ? members->GetSize() : (single ? 1 : 0);
     // The crossings' room is made at the first solve: most faces an offset
     // piece's edge is tried against touch it only at an end vertex and are
     // passed without one.
@@ -2593,8 +2653,8 @@ long GkTLSCurveFace::SolveIt(GkObject* first, GkObject* second)
     int crossingsHeld = 0;
     GkExtent2d heldDomain;
     double heldTol = 0.0;
-    for (unsigned long f = 0; f < faces.GetSize(); ++f) {
-        GkFace* face = faces[f];
+    for (unsigned long f = 0; f < faceCount; ++f) {
+        GkFace* face = members ? (*members)[f] : single;
         if (my_in_edit(face))
             GKTS_FAIL(1001);
         double const faceTol = tol + face->GetTolerance();
@@ -2629,10 +2689,11 @@ long GkTLSCurveFace::SolveIt(GkObject* first, GkObject* second)
         if (endTouchesKnown && ends.atVertex[0] && ends.atVertex[1] &&
             my_runs_along_edge(face, *m_pCurve, m_sInterval, tol))
             continue;
-        if (endTouchesKnown && my_reaches_only_at_end(face, *m_pCurve, m_sInterval, ends))
+        GkFaceBoxOnce faceBox;
+        if (endTouchesKnown && my_reaches_only_at_end(face, *m_pCurve, m_sInterval, ends, faceBox))
             continue;
         if (endTouchesKnown && my_straight(*m_pCurve) &&
-            (my_segment_clear_of_reach(face, *m_pCurve, m_sInterval, faceTol, ends.boundary) ||
+            (my_segment_clear_of_reach(face, *m_pCurve, m_sInterval, faceTol, ends.boundary, faceBox) ||
              my_planar_face_beside(face, *m_pCurve, m_sInterval, tol)))
             continue;
         GkSolutionArray& found = crossings();
@@ -2714,7 +2775,7 @@ long GkTLSCurveFace::SolveIt(GkObject* first, GkObject* second)
                 GkVector2d const uv(solution.m_sStart.m_dParameters[1], solution.m_sStart.m_dParameters[2]);
                 if (endTouchesKnown && ends.Touches(*m_pCurve, t0))
                     continue;
-                if (reach.Beyond(face, faceTol, uv, endTouchesKnown ? &ends.boundary : nullptr) ||
+                if (reach.Beyond(face, faceTol, uv, endTouchesKnown ? &ends.boundary : nullptr, faceBox) ||
                     !my_face_keeps_uv(face, uv))
                     continue;
                 my_scale_values(solution, c);
