@@ -639,7 +639,7 @@ public:
         m_slots.assign(capacity, Slot());
         for (unsigned long i = 0; i < edges.GetSize(); ++i) {
             const GkEdge* edge = edges[i];
-            unsigned long at = Hash(edge);
+            unsigned long at = Hash(edge, m_mask);
             // A repeated edge keeps its first place: its box is the same.
             while (m_slots[at].edge && m_slots[at].edge != edge)
                 at = (at + 1) & m_mask;
@@ -649,26 +649,34 @@ public:
             }
         }
     }
-    // The edge's place in the list, or -1.
-    long Find(const GkEdge* edge) const
-    {
-        for (unsigned long at = Hash(edge);; at = (at + 1) & m_mask) {
-            if (m_slots[at].edge == edge)
-                return (long)m_slots[at].index;
-            if (!m_slots[at].edge)
-                return -1;
-        }
-    }
-
-private:
     struct Slot {
         const GkEdge* edge = nullptr;
         unsigned long index = 0;
     };
-    unsigned long Hash(const GkEdge* edge) const
+    // The table as two plain values, for a walk that keeps them in registers
+    // (read through the table, they were loaded again at every edgeuse).
+    struct View {
+        const Slot* slots;
+        unsigned long mask;
+        long Find(const GkEdge* edge) const
+        {
+            for (unsigned long at = Hash(edge, mask);; at = (at + 1) & mask) {
+                if (slots[at].edge == edge)
+                    return (long)slots[at].index;
+                if (!slots[at].edge)
+                    return -1;
+            }
+        }
+    };
+    View GetView() const { return View{m_slots.data(), m_mask}; }
+    // The edge's place in the list, or -1.
+    long Find(const GkEdge* edge) const { return GetView().Find(edge); }
+
+private:
+    static unsigned long Hash(const GkEdge* edge, unsigned long mask)
     {
         uint64_t h = (uint64_t)(uintptr_t)edge * 0x9E3779B97F4A7C15ull;
-        return (unsigned long)(h >> 32) & m_mask;
+        return (unsigned long)(h >> 32) & mask;
     }
     std::vector<Slot> m_slots;
     unsigned long m_mask = 0;
@@ -704,6 +712,15 @@ struct GkBounds {
         hy = hy > piece.m_vMax.y ? hy : piece.m_vMax.y;
         hz = hz > piece.m_vMax.z ? hz : piece.m_vMax.z;
     }
+    // Each bound alone in its register: packed in pairs (the compiler pairs
+    // the neighbouring fields where the bounds are read or stored), every
+    // step of a walk paid to unpack and pack them again.
+    void Apart()
+    {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+        __asm__("" : "+x"(lx), "+x"(ly), "+x"(lz), "+x"(hx), "+x"(hy), "+x"(hz));
+#endif
+    }
     void Store(GkExtent3d& box) const
     {
         box.m_vMin.x = lx;
@@ -715,12 +732,40 @@ struct GkBounds {
     }
 };
 
+// The places of a face's edges in the measured list, written in place: the
+// room is kept at least one scanned ring ahead of the places held, so that a
+// ring's walk writes its places where they end up, with no check or copy per
+// place.
+class GkPlaceList {
+public:
+    GkPlaceList() : m_room(256), m_size(0) {}
+    void Clear() { m_size = 0; }
+    std::size_t Size() const { return m_size; }
+    const unsigned long* Data() const { return m_room.data(); }
+    // Room for count more places past the ones held.
+    unsigned long* Ahead(std::size_t count)
+    {
+        if (m_room.size() - m_size < count)
+            m_room.resize(2 * (m_size + count));
+        return m_room.data() + m_size;
+    }
+    void Took(std::size_t count) { m_size += count; }
+    void Push(unsigned long place)
+    {
+        *Ahead(1) = place;
+        ++m_size;
+    }
+
+private:
+    std::vector<unsigned long> m_room;
+    std::size_t m_size;
+};
+
 // The ring from first in one walk: each start vertex's point into bounds,
-// each edge's place in the measured list into places at its first appearance
-// in the ring (the ring's places begin at ringStart). 1 when done, 0 when an
-// edge has no curve or was not measured, -1 when the ring has more edges
-// than a scan of its own places answers cheaply (places and bounds then hold
-// part of the ring).
+// each edge's place in the measured list appended to places at its first
+// appearance in the ring. 1 when done, 0 when an edge has no curve or was
+// not measured, -1 when the ring has more edges than a scan of its own places
+// answers cheaply (bounds then hold part of the ring, places none of it).
 const unsigned long kScannedRingEdges = 32;
 
 // The links of a ring as its walk reads them, in place, as the accessors
@@ -731,7 +776,7 @@ const unsigned long kScannedRingEdges = 32;
 inline GkVertex* my_start_vertex(const GkEdgeuse* e)
 {
     GkVertexuse* start = e->GetVertexusePointer();
-    if (!start)
+    if (__builtin_expect(!start, 0))
         start = e->GetVertexuse();
     return start ? static_cast<GkVertex*>(start->GetOwner()) : nullptr;
 }
@@ -740,35 +785,54 @@ inline GkEdge* my_edge_of(const GkEdgeuse* e) { return static_cast<GkEdge*>(e->G
 
 inline GkEdgeuse* my_next_in_ring(const GkEdgeuse* e)
 {
-    return e->IsLoopEdgeuse() ? e->GetCCWEdgeusePointer() : e->GetCCWEdgeuse();
+    return __builtin_expect(e->IsLoopEdgeuse(), 1) ? e->GetCCWEdgeusePointer() : e->GetCCWEdgeuse();
 }
 
-int my_ring_edges_once(GkEdgeuse* first, const GkEdgeSlots& slots, std::size_t ringStart,
-                       std::vector<unsigned long>& places, GkBounds& bounds)
+// Its own function, with the bounds, the table and the ring's places in
+// locals no call or store can reach: walked inside the measuring, the bounds
+// were loaded and stored back at every edgeuse, and the growing list of
+// places and the table were read again from memory. The bounds take the
+// points in the same order through the same comparisons, so they are the
+// same to the bit, NaNs included.
+__attribute__((noinline)) int my_ring_edges_once(GkEdgeuse* first, const GkEdgeSlots& table, GkPlaceList& places,
+                                                 GkBounds& bounds)
 {
+    GkEdgeSlots::View const slots = table.GetView();
+    GkBounds b = bounds;
+    b.Apart();
+    unsigned long* const ring = places.Ahead(kScannedRingEdges);
+    unsigned long count = 0;
+    int done = 1;
     GkEdgeuse* e = first;
     for (unsigned long step = 0; e && step <= kGkLoopuseRingSteps; ++step) {
         if (GkVertex* v = my_start_vertex(e))
-            bounds.AddPoint(v->GetPoint());
+            b.AddPoint(v->GetPoint());
         if (GkEdge* edge = my_edge_of(e)) {
             long const at = edge->GetCurve() ? slots.Find(edge) : -1;
-            if (at < 0)
-                return 0;
-            std::size_t const size = places.size();
-            std::size_t k = ringStart;
-            while (k < size && places[k] != (unsigned long)at)
+            if (at < 0) {
+                done = 0;
+                break;
+            }
+            unsigned long k = 0;
+            while (k < count && ring[k] != (unsigned long)at)
                 ++k;
-            if (k == size) {
-                if (size - ringStart >= kScannedRingEdges)
-                    return -1;
-                places.push_back((unsigned long)at);
+            if (k == count) {
+                if (count >= kScannedRingEdges) {
+                    done = -1;
+                    break;
+                }
+                ring[count++] = (unsigned long)at;
             }
         }
         e = my_next_in_ring(e);
         if (e == first)
             break;
     }
-    return 1;
+    b.Apart();
+    bounds = b;
+    if (done == 1)
+        places.Took(count);
+    return done;
 }
 
 // The faceuse's loopuses in list order, as GetLoopuses lists them, read off
@@ -800,9 +864,9 @@ int my_list_loopuses(const GkFaceuse& faceuse, GkTA<GkLoopuse*>& loopuses)
 struct GkFaceBoxLists {
     GkLoopuse* loopuseBuffer[16];
     GkTA<GkLoopuse*> loopuses;
-    std::vector<unsigned long> edges;
+    GkPlaceList edges;
 
-    GkFaceBoxLists() : loopuses(16, loopuseBuffer, 0) { edges.reserve(256); }
+    GkFaceBoxLists() : loopuses(16, loopuseBuffer, 0) {}
     GkFaceBoxLists(const GkFaceBoxLists&) = delete;
     GkFaceBoxLists& operator=(const GkFaceBoxLists&) = delete;
 };
@@ -825,8 +889,8 @@ int my_face_box_from_edges(const GkFace& face, const GkEdgeSlots& slots, const s
         loopuses.ReSet();
     else if (!my_list_loopuses(*upward, loopuses))
         upward->GetLoopuses(loopuses);
-    std::vector<unsigned long>& edges = lists.edges;
-    edges.clear();
+    GkPlaceList& edges = lists.edges;
+    edges.Clear();
     GkBounds result{GkExtent3d()};
     for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
         const GkLoopuse* use = loopuses[l];
@@ -841,10 +905,8 @@ int my_face_box_from_edges(const GkFace& face, const GkEdgeSlots& slots, const s
         // listed at its first appearance, found among the ring's own few
         // entries. A long ring is listed through the marks instead, which
         // find a repeat at once.
-        std::size_t const ringStart = edges.size();
-        int ring = my_ring_edges_once(use->GetFirstEdgeuse(), slots, ringStart, edges, result);
+        int ring = my_ring_edges_once(use->GetFirstEdgeuse(), slots, edges, result);
         if (ring < 0) {
-            edges.resize(ringStart);
             ring = 1;
             gkloopuse_RingOnceBoth(use->GetFirstEdgeuse(), [&](GkVertex* v, GkEdge* edge) {
                 if (v)
@@ -855,7 +917,7 @@ int my_face_box_from_edges(const GkFace& face, const GkEdgeSlots& slots, const s
                         ring = 0;
                         return false;
                     }
-                    edges.push_back((unsigned long)at);
+                    edges.Push((unsigned long)at);
                 }
                 return true;
             });
@@ -863,10 +925,16 @@ int my_face_box_from_edges(const GkFace& face, const GkEdgeSlots& slots, const s
         if (!ring)
             return 0;
     }
+    // The edge boxes go in through a copy of the bounds that nothing else
+    // can reach, so that they stay in registers.
+    GkBounds united = result;
+    united.Apart();
     GkExtent3d const* const pieces = edgeBoxes.data();
-    for (unsigned long at : edges)
-        result.Unite(pieces[at]);
-    result.Store(box);
+    const unsigned long* const places = edges.Data();
+    for (std::size_t k = 0, n = edges.Size(); k < n; ++k)
+        united.Unite(pieces[places[k]]);
+    united.Apart();
+    united.Store(box);
     return 1;
 }
 
@@ -928,9 +996,6 @@ long my_measure_brep(const GkBrep& brep, GkElementList<GkVertex>& vertices, GkEl
     if ((status = vertices.Read(brep.GetVertexList())) != 1000 || (status = edges.Read(brep.GetEdgeList())) != 1000 ||
         (status = faces.Read(brep.GetFaceList())) != 1000)
         return status;
-    GkExtent3d result;
-    for (unsigned long i = 0; i < vertices.GetSize(); ++i)
-        result.AddPoint3d(vertices[i]->GetPoint());
     // Room for every box at once: grown box by box, the arrays were zeroed
     // and copied again at every doubling, for every build. Reserved, not
     // sized: every box is written once, and zeroing the room first, for the
@@ -941,28 +1006,42 @@ long my_measure_brep(const GkBrep& brep, GkElementList<GkVertex>& vertices, GkEl
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         GkExtent3d piece;
         GkCurve* curve = edges[i]->GetCurve();
-        if (curve) {
-            if ((status = my_measure_curve(*edges[i], *curve, memo, piece)) != 1000)
-                return status;
-            my_unite(result, piece);
-        }
+        if (curve && (status = my_measure_curve(*edges[i], *curve, memo, piece)) != 1000)
+            return status;
         edgeBoxes.push_back(piece);
     }
     faceBoxes.clear();
     faceBoxes.reserve(faces.GetSize());
-    GkEdgeSlots slots(edges);
-    GkFaceBoxLists lists;
-    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
-        GkExtent3d piece;
-        if (!my_face_box_from_edges(*faces[i], slots, edgeBoxes, lists, piece) &&
-            (status = faces[i]->CalculateBoundingBox(piece)) != 1000)
-            return status;
-        my_unite(result, piece);
-        faceBoxes.push_back(piece);
+    {
+        GkEdgeSlots slots(edges);
+        GkFaceBoxLists lists;
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            GkExtent3d piece;
+            if (!my_face_box_from_edges(*faces[i], slots, edgeBoxes, lists, piece) &&
+                (status = faces[i]->CalculateBoundingBox(piece)) != 1000)
+                return status;
+            faceBoxes.push_back(piece);
+        }
     }
     if (edgeBoxes.size() != edges.GetSize() || faceBoxes.size() != faces.GetSize())
         return 1002;
-    box = result;
+    // The solid's box once every piece is measured, in the order the pieces
+    // were measured in: the vertex points, the edges with a curve, the faces.
+    // United between the measurings, its bounds went to memory and back
+    // around every call.
+    GkBounds all{GkExtent3d()};
+    all.Apart();
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+        all.AddPoint(vertices[i]->GetPoint());
+    GkExtent3d const* const edgePieces = edgeBoxes.data();
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        if (edges[i]->GetCurve())
+            all.Unite(edgePieces[i]);
+    GkExtent3d const* const facePieces = faceBoxes.data();
+    for (unsigned long i = 0; i < faces.GetSize(); ++i)
+        all.Unite(facePieces[i]);
+    all.Apart();
+    all.Store(box);
     return 1000;
 }
 

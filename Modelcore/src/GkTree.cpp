@@ -281,8 +281,49 @@ GkTreeNode* GkTree::FindNode(const GkExtent3d& box) const
     return my_find_from(m_pTopNode, box);
 }
 
-// In line in the filing: the caller's containment test of the box in the
-// top node is then the one made here.
+namespace {
+
+// A new entry for the object at the head of the node's chain; null when the
+// pool has no room.
+inline GkObjectList* my_chain_entry(GkMemBlockMgr& pool, GkTreeNode* node, const GkExtent3d& box, GkObject* object)
+{
+    GkObjectList* entry = static_cast<GkObjectList*>(pool.GetNewElement());
+    if (!entry)
+        return nullptr;
+    entry->m_pNext = static_cast<GkObjectList*>(node->m_pObject);
+    entry->m_sBox = box;
+    entry->m_pObject = object;
+    node->m_pObject = entry;
+    return entry;
+}
+
+// Whether the leaf that just took entry at the head of its chain is to be
+// split.
+inline int my_due_split(const GkTreeNode* node, const GkObjectList* entry, unsigned long limit, const GkTreeNode* top,
+                        double minSizeRatio)
+{
+    // Counted only as far as the split limit: a node too small to split
+    // keeps every entry, and counting its whole chain at each filing made
+    // filing quadratic in what such a node holds.
+    if (node->m_pChild1)
+        return 0;
+    unsigned long count = 0;
+    for (const GkObjectList* e = entry; e && count < limit; e = e->m_pNext)
+        ++count;
+    if (count < limit)
+        return 0;
+    double const nodeDiagonal = my_diagonal(node->m_sBox);
+    // A node without a finite, non-zero extent cannot be halved: its children
+    // would be undefined or equal to it.
+    if (!my_is_finite_box(node->m_sBox) || !std::isfinite(nodeDiagonal) || !(nodeDiagonal > 0.0))
+        return 0;
+    if (my_diagonal(top->m_sBox) > minSizeRatio * nodeDiagonal)
+        return 0;
+    return 1;
+}
+
+} // namespace
+
 inline long GkTree::my_File(const GkExtent3d& box, GkObject* object, GkNodeGeomType kind)
 {
     // Every box filed lies inside the top node (a larger one rebuilt the tree
@@ -298,32 +339,10 @@ inline long GkTree::my_File(const GkExtent3d& box, GkObject* object, GkNodeGeomT
         GK_REPORT(1001);
         return 1001;
     }
-    GkObjectList* entry = static_cast<GkObjectList*>(m_sObjectListMgr.GetNewElement());
+    GkObjectList* entry = my_chain_entry(m_sObjectListMgr, node, box, object);
     if (!entry)
         return 1001;
-    entry->m_pNext = static_cast<GkObjectList*>(node->m_pObject);
-    entry->m_sBox = box;
-    entry->m_pObject = object;
-    node->m_pObject = entry;
-
-    // Counted only as far as the split limit: a node too small to split
-    // keeps every entry, and counting its whole chain at each filing made
-    // filing quadratic in what such a node holds.
-    if (node->m_pChild1)
-        return 1000;
-    unsigned long count = 0;
-    for (GkObjectList* e = entry; e && count < m_lMaxElementsPerNode; e = e->m_pNext)
-        ++count;
-    if (count < m_lMaxElementsPerNode)
-        return 1000;
-    double const nodeDiagonal = my_diagonal(node->m_sBox);
-    // A node without a finite, non-zero extent cannot be halved: its children
-    // would be undefined or equal to it.
-    if (!my_is_finite_box(node->m_sBox) || !std::isfinite(nodeDiagonal) || !(nodeDiagonal > 0.0))
-        return 1000;
-    if (my_diagonal(m_pTopNode->m_sBox) > m_dMinSizeRatio * nodeDiagonal)
-        return 1000;
-    return my_Split(node, kind);
+    return my_due_split(node, entry, m_lMaxElementsPerNode, m_pTopNode, m_dMinSizeRatio) ? my_Split(node, kind) : 1000;
 }
 
 long GkTree::AddToSpatialTree(const GkExtent3d& box, GkObject* object, GkNodeGeomType kind)
@@ -346,8 +365,21 @@ long GkTree::AddToSpatialTree(const GkExtent3d& box, GkObject* object, GkNodeGeo
             GK_REPORT(status);
             return status;
         }
+        return my_File(box, object, kind);
     }
-    return my_File(box, object, kind);
+    if (!m_bFiledTree)
+        return my_File(box, object, kind);
+    // The box is inside the top node, as just tested: the filing's own test
+    // of it, made again for every box filed, is left out.
+    GkTreeNode* node = my_file_from(m_pTopNode, box);
+    if (node->m_lKind != kObjectListNode) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    GkObjectList* entry = my_chain_entry(m_sObjectListMgr, node, box, object);
+    if (!entry)
+        return 1001;
+    return my_due_split(node, entry, m_lMaxElementsPerNode, m_pTopNode, m_dMinSizeRatio) ? my_Split(node, kind) : 1000;
 }
 
 long GkTree::my_Rebuild(const GkExtent3d& box, GkNodeGeomType kind)
