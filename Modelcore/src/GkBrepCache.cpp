@@ -175,17 +175,12 @@ public:
 
 private:
     // The entries' bounds bit for bit, as a memcmp of the six would take them.
+    // Compared as one block of bytes, which the compiler does a few words at
+    // a time without branching, not bound by bound.
+    static_assert(sizeof(GkExtent3d) == 6 * sizeof(double), "a box is its six bounds");
     static int my_same_bits(const GkExtent3d& a, const GkExtent3d& b)
     {
-        return my_bits(a.m_vMin.x) == my_bits(b.m_vMin.x) && my_bits(a.m_vMin.y) == my_bits(b.m_vMin.y) &&
-               my_bits(a.m_vMin.z) == my_bits(b.m_vMin.z) && my_bits(a.m_vMax.x) == my_bits(b.m_vMax.x) &&
-               my_bits(a.m_vMax.y) == my_bits(b.m_vMax.y) && my_bits(a.m_vMax.z) == my_bits(b.m_vMax.z);
-    }
-    static uint64_t my_bits(double x)
-    {
-        uint64_t b;
-        std::memcpy(&b, &x, sizeof b);
-        return b;
+        return std::memcmp(&a, &b, sizeof(GkExtent3d)) == 0;
     }
     // Room only: an entry is made when it is added. The entries are plain
     // values, copied as bytes.

@@ -15,10 +15,13 @@ const long kObjectListNode = 8;
 
 int my_is_finite_box(const GkExtent3d& box)
 {
-    return (std::isfinite(box.m_vMin.x) && std::isfinite(box.m_vMin.y) && std::isfinite(box.m_vMin.z) &&
-            std::isfinite(box.m_vMax.x) && std::isfinite(box.m_vMax.y) && std::isfinite(box.m_vMax.z))
-               ? 1
-               : 0;
+    // x - x is zero for a finite x and undefined for an infinite or undefined
+    // one, and an undefined term leaves the sum undefined: one comparison
+    // answers for the six bounds, which every filing asks.
+    double const sum = ((box.m_vMin.x - box.m_vMin.x) + (box.m_vMin.y - box.m_vMin.y)) +
+                       ((box.m_vMin.z - box.m_vMin.z) + (box.m_vMax.x - box.m_vMax.x)) +
+                       ((box.m_vMax.y - box.m_vMax.y) + (box.m_vMax.z - box.m_vMax.z));
+    return sum == 0.0 ? 1 : 0;
 }
 
 double my_diagonal(const GkExtent3d& box)
