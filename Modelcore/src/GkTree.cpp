@@ -325,6 +325,24 @@ inline int my_due_split(const GkTreeNode* node, const GkObjectList* entry, unsig
     return 1;
 }
 
+// Files the object at the head of the node's chain: 1000, or kSplitDue when
+// the leaf is then to be split, or 1001 when the node is no leaf or the pool
+// has no room.
+constexpr long kSplitDue = 1;
+
+inline long my_file_into(GkMemBlockMgr& pool, GkTreeNode* node, const GkExtent3d& box, GkObject* object,
+                         unsigned long limit, const GkTreeNode* top, double minSizeRatio)
+{
+    if (!node || node->m_lKind != kObjectListNode) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    GkObjectList* entry = my_chain_entry(pool, node, box, object);
+    if (!entry)
+        return 1001;
+    return my_due_split(node, entry, limit, top, minSizeRatio) ? kSplitDue : 1000;
+}
+
 } // namespace
 
 inline long GkTree::my_File(const GkExtent3d& box, GkObject* object, GkNodeGeomType kind)
@@ -338,14 +356,9 @@ inline long GkTree::my_File(const GkExtent3d& box, GkObject* object, GkNodeGeomT
         node = FindNode(box);
     if (!node)
         node = m_pTopNode;
-    if (!node || node->m_lKind != kObjectListNode) {
-        GK_REPORT(1001);
-        return 1001;
-    }
-    GkObjectList* entry = my_chain_entry(m_sObjectListMgr, node, box, object);
-    if (!entry)
-        return 1001;
-    return my_due_split(node, entry, m_lMaxElementsPerNode, m_pTopNode, m_dMinSizeRatio) ? my_Split(node, kind) : 1000;
+    long const status = my_file_into(m_sObjectListMgr, node, box, object, m_lMaxElementsPerNode, m_pTopNode,
+                                     m_dMinSizeRatio);
+    return status == kSplitDue ? my_Split(node, kind) : status;
 }
 
 long GkTree::AddToSpatialTree(const GkExtent3d& box, GkObject* object, GkNodeGeomType kind)
@@ -375,14 +388,9 @@ long GkTree::AddToSpatialTree(const GkExtent3d& box, GkObject* object, GkNodeGeo
     // The box is inside the top node, as just tested: the filing's own test
     // of it, made again for every box filed, is left out.
     GkTreeNode* node = my_file_from(m_pTopNode, box);
-    if (node->m_lKind != kObjectListNode) {
-        GK_REPORT(1001);
-        return 1001;
-    }
-    GkObjectList* entry = my_chain_entry(m_sObjectListMgr, node, box, object);
-    if (!entry)
-        return 1001;
-    return my_due_split(node, entry, m_lMaxElementsPerNode, m_pTopNode, m_dMinSizeRatio) ? my_Split(node, kind) : 1000;
+    long const status = my_file_into(m_sObjectListMgr, node, box, object, m_lMaxElementsPerNode, m_pTopNode,
+                                     m_dMinSizeRatio);
+    return status == kSplitDue ? my_Split(node, kind) : status;
 }
 
 long GkTree::my_Rebuild(const GkExtent3d& box, GkNodeGeomType kind)
