@@ -23,6 +23,7 @@
 #include "GkSurface.h"
 #include "GkTArray.h"
 #include "GkTopologyTraverser.h"
+#include "GkTopologyTraverserInternal.h"
 #include "GkVertex.h"
 #include "GkVertexuse.h"
 #include "GkBrepCloseInternal.h"
@@ -517,6 +518,37 @@ GkFaceuse* my_outer_side_of_closed_face_read(GkFace const* face)
     return nullptr;
 }
 
+// Whether a list's links agree with its count, as GetAllAs finds them when
+// it neither reports nor stops early. A missing list is sound and empty.
+bool my_list_sound(GkOwningTopology const* owner)
+{
+    GkTopology* const head = owner ? owner->GetList() : nullptr;
+    if (!head)
+        return true;
+    unsigned long const count = owner->GetSize();
+    unsigned long listed = 0;
+    GkTopology* t = head;
+    do {
+        if (++listed > count)
+            return false;
+        t = t->GetNext();
+    } while (t && t != head);
+    return listed == count;
+}
+
+// Each child of a list found sound, in list order, as GetAllAs lists them.
+template <class T, class Visit> void my_each_of_sound(GkOwningTopology const* owner, Visit visit)
+{
+    GkTopology* const head = owner ? owner->GetList() : nullptr;
+    if (!head)
+        return;
+    GkTopology* t = head;
+    do {
+        visit(static_cast<T*>(t));
+        t = t->GetNext();
+    } while (t && t != head);
+}
+
 // A shell's faces whose other side lies in another shell, in the order of
 // the shell's faceuses, each with its edges: face i's are edges[first[i]]
 // and on, count[i] of them. Gathered once by the caller, which has just
@@ -534,8 +566,11 @@ struct my_shell_faces {
 // another shell, as the shell's ray sees them; without one, of the whole
 // B-rep. 1 with the region when decided. known, given with the shell, holds
 // those faces and their edges as the shell and its faces would name them.
+// soundEdges, without a shell, tells that the caller found the B-rep's edge
+// list sound and has not listed it since: its wire edges are counted in
+// place rather than listed again.
 int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& region,
-                           my_shell_faces const* known = nullptr)
+                           my_shell_faces const* known = nullptr, bool soundEdges = false)
 {
     region = nullptr;
     GkContext const& context = *brep->GetContext();
@@ -551,11 +586,34 @@ int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& 
             own.Add(faceuses[i]->GetFace()); // its other side is elsewhere: met once
         }
     } else if (!shell) {
-        GkTA<GkEdge*> wires(context);
-        brep->GetWireEdges(wires);
-        GkTA<GkVertex*> loose(context);
-        brep->GetShellVertices(loose);
-        if (wires.GetSize() || loose.GetSize())
+        // Only whether there are any is asked. Each edge and vertex is still
+        // tested, in list order, as the lists' filters test them (the tests
+        // report a use-less one); a list not sound goes through its filter,
+        // which reports it as before.
+        unsigned long wireCount = 0;
+        if (soundEdges) {
+            my_each_of_sound<GkEdge>(brep->GetEdgeList(), [&](GkEdge* edge) {
+                if (edge->IsWire())
+                    ++wireCount;
+            });
+        } else {
+            GkTA<GkEdge*> wires(context);
+            brep->GetWireEdges(wires);
+            wireCount = wires.GetSize();
+        }
+        unsigned long looseCount = 0;
+        GkOwningTopology const* const vertexList = brep->GetVertexList();
+        if (my_list_sound(vertexList)) {
+            my_each_of_sound<GkVertex>(vertexList, [&](GkVertex* vertex) {
+                if (vertex->IsShellVertex())
+                    ++looseCount;
+            });
+        } else {
+            GkTA<GkVertex*> loose(context);
+            brep->GetShellVertices(loose);
+            looseCount = loose.GetSize();
+        }
+        if (wireCount || looseCount)
             return 0;
         brep->GetFaces(own);
     }
@@ -727,6 +785,8 @@ long GkBrep::FindAndSetInfiniteRegion(GkShell* shell)
         return 1000;
     }
     GkTA<GkEdge*> edges(context);
+    // Whether the B-rep's edges are yet to be listed from a sound list.
+    bool soundEdges = false;
     // The faces the geometry test below takes of the shell, with their edges
     // as gathered here: it would only ask the shell and the faces again.
     my_shell_faces known(context);
@@ -755,6 +815,13 @@ long GkBrep::FindAndSetInfiniteRegion(GkShell* shell)
             for (unsigned long k = 0; k < faceEdges.GetSize(); ++k)
                 edges.Add(faceEdges[k]);
         }
+    } else if (my_list_sound(m_pEdges)) {
+        // Listed only for the ray below, which the geometry test mostly
+        // spares: a sound list is listed there, as it is now, without a
+        // report either way.
+        soundEdges = true;
+        if (!m_pEdges || !m_pEdges->GetList())
+            GKBREP_FAIL(1001);
     } else {
         GetEdges(edges);
         if (!edges.GetSize())
@@ -771,10 +838,12 @@ long GkBrep::FindAndSetInfiniteRegion(GkShell* shell)
     // The outermost face, where the geometry names it, answers as the ray
     // would; otherwise the ray decides.
     GkRegion* told = nullptr;
-    if (my_outside_by_geometry(this, shell, told, shell ? &known : nullptr)) {
+    if (my_outside_by_geometry(this, shell, told, shell ? &known : nullptr, soundEdges)) {
         adopt(told);
         return 1000;
     }
+    if (soundEdges)
+        GetEdges(edges);
 
     GkExtent3d box;
     CalculateBoundingBox(box, 1);
@@ -868,7 +937,20 @@ long GkBrep::TestClosureSplitRegionFrom(int findInfinite, GkFaceuse* faceuse, Gk
     if (!oldShell || !oldRegion)
         GKBREP_FAIL(1006);
     GkTA<GkEdge*> wires(context);
-    oldShell->GetWireEdges(wires);
+    // The old shell's wire edges, in the B-rep's edge order, as the shell
+    // lists them: the edge list read in place when it is sound, each edge
+    // tested as the shell tests it; otherwise the shell lists them, as it
+    // reports.
+    GkBrep const* const wiresBrep = oldShell->GetBrep();
+    if (wiresBrep && my_list_sound(wiresBrep->GetEdgeList())) {
+        my_each_of_sound<GkEdge>(wiresBrep->GetEdgeList(), [&](GkEdge* edge) {
+            GkEdgeuse* const primary = edge->GetPrimaryEdgeuse();
+            if (primary && primary->IsShellEdgeuse() && primary->GetUser() == oldShell && edge->IsWire())
+                wires.Add(edge);
+        });
+    } else {
+        oldShell->GetWireEdges(wires);
+    }
     GkTA<GkFaceuse*> recorded(context);
     oldShell->GetFaceuses(recorded);
 
