@@ -705,43 +705,68 @@ int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& 
         if (!flat)
             return 0;
         GkExtent3d bound;
-        // The boxes of edges already added, by their place in bounding: an
-        // edge shared by two flat faces is added again from its box, which
-        // nothing between the two asks changes. Only B-spline edge curves
-        // (lines among them) have boxes that are sure to hold them.
-        std::vector<GkExtent3d> boxes(bounding.Size());
-        std::vector<unsigned char> boxed(bounding.Size(), 0);
-        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
-            GkSurface const* surface = faces[i]->GetSurfacePointer();
-            if (surface->IsKindOf(GK_TYPE_PLANE)) {
-                GkEdge* const* list = nullptr;
-                if (shell && known)
-                    list = known->edges->GetDataArray() + known->first[i];
-                else
-                    list = read.data() + readFirst[i];
-                unsigned long const* const at = places.data() + readFirst[i];
-                for (unsigned long k = 0; k < readCount[i]; ++k) {
-                    if (boxed[at[k]]) {
-                        bound.Union(boxes[at[k]], bound);
-                        continue;
+        // The bound of the flat faces' edges and the others' nets. An edge
+        // shared by two flat faces adds its box again from the second, which
+        // leaves the bound as it was: a min or max already at or past a side
+        // stays there, at most turning a zero's sign, which no comparison
+        // below sees. A side that is not a number gives way to the next box
+        // joined, so a pass meeting one starts over keeping each edge's box
+        // to add again, as the bound was always found. The calls that find
+        // the boxes are the same, in the same order, either way. Only
+        // B-spline edge curves (lines among them) have boxes that are sure to
+        // hold them. 0 where a box is not found, 2 for a pass started over.
+        auto join = [&](bool keep) -> int {
+            bound = GkExtent3d();
+            std::vector<GkExtent3d> boxes(keep ? bounding.Size() : 0);
+            std::vector<unsigned char> boxed(bounding.Size(), 0);
+            auto plain = [](GkExtent3d const& box) {
+                GkVector3d const lo = box.GetMin(), hi = box.GetMax();
+                return lo.x == lo.x && lo.y == lo.y && lo.z == lo.z && hi.x == hi.x && hi.y == hi.y && hi.z == hi.z;
+            };
+            for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+                GkSurface const* surface = faces[i]->GetSurfacePointer();
+                if (surface->IsKindOf(GK_TYPE_PLANE)) {
+                    GkEdge* const* list = nullptr;
+                    if (shell && known)
+                        list = known->edges->GetDataArray() + known->first[i];
+                    else
+                        list = read.data() + readFirst[i];
+                    unsigned long const* const at = places.data() + readFirst[i];
+                    for (unsigned long k = 0; k < readCount[i]; ++k) {
+                        if (boxed[at[k]]) {
+                            if (keep)
+                                bound.Union(boxes[at[k]], bound);
+                            continue;
+                        }
+                        GkCurve* curve = list[k]->GetCurve();
+                        if (!curve || !curve->IsKindOf(GK_TYPE_BSPLINE_CURVE))
+                            return 0;
+                        GkExtent3d piece;
+                        if (curve->CalculateBoundingBox(list[k]->GetInterval(), &piece, nullptr) != 1000)
+                            return 0;
+                        if (!keep && !plain(piece))
+                            return 2;
+                        bound.Union(piece, bound);
+                        if (keep)
+                            boxes[at[k]] = piece;
+                        boxed[at[k]] = 1;
                     }
-                    GkCurve* curve = list[k]->GetCurve();
-                    if (!curve || !curve->IsKindOf(GK_TYPE_BSPLINE_CURVE))
-                        return 0;
-                    GkExtent3d piece;
-                    if (curve->CalculateBoundingBox(list[k]->GetInterval(), &piece, nullptr) != 1000)
-                        return 0;
-                    bound.Union(piece, bound);
-                    boxes[at[k]] = piece;
-                    boxed[at[k]] = 1;
+                    continue;
                 }
-                continue;
+                GkExtent3d net;
+                if (!my_net_box(surface, net))
+                    return 0;
+                if (!keep && !plain(net))
+                    return 2;
+                bound.Union(net, bound);
             }
-            GkExtent3d net;
-            if (!my_net_box(surface, net))
-                return 0;
-            bound.Union(net, bound);
-        }
+            return 1;
+        };
+        int joined = join(false);
+        if (joined == 2)
+            joined = join(true);
+        if (!joined)
+            return 0;
         GkVector3d const lo = bound.GetMin(), hi = bound.GetMax();
         for (unsigned long i = 0; i < faces.GetSize() && !outer; ++i) {
             GkSurface const* surface = faces[i]->GetSurfacePointer();
