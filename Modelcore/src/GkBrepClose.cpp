@@ -35,6 +35,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -561,6 +562,56 @@ struct my_shell_faces {
     explicit my_shell_faces(GkContext const& context) : faces(context) {}
 };
 
+// Appends a plain face's edges ring after ring, as GetEdges lists them;
+// an edge met again within its ring is appended again (GetEdges lists it
+// once per ring), which the walk below passes over as it passes over an
+// edge met from its other face. Sound lists and rings are read in place,
+// without the flag each edge's listing sets and clears; any other goes
+// through the accessors GetEdges goes through, from the upward faceuse it
+// asks for, so that what they report is reported once, as before. false,
+// with nothing asked or appended, for a face of another kind, which the
+// caller asks GetEdges for.
+bool my_append_ring_edges(GkFace const& face, std::vector<GkEdge*>& out)
+{
+    if (typeid(face) != typeid(GkFace))
+        return false;
+    GkFaceuse* const upward = face.GetUpwardFaceuse();
+    if (!upward)
+        return true;
+    std::size_t const from = out.size();
+    bool sound = true;
+    auto ring = [&](GkLoopuse* use) {
+        if (!sound || use->IsVertexLoopuse())
+            return;
+        GkEdgeuse* const first = use->GetFirstEdgeuse();
+        GkEdgeuse* e = first;
+        for (unsigned long step = 0;; ++step) {
+            if (!e || step > kGkLoopuseRingSteps || !e->IsLoopEdgeuse()) {
+                sound = false;
+                return;
+            }
+            if (GkTopology* edge = e->GetOwner())
+                out.push_back(static_cast<GkEdge*>(edge));
+            e = e->GetCCWEdgeusePointer();
+            if (e == first)
+                return;
+        }
+    };
+    if (gktrav_EachListed<GkLoopuse>(*upward, ring) && sound)
+        return true;
+    out.resize(from);
+    GkLoopuse* loopuseBuffer[16];
+    GkTA<GkLoopuse*> loopuses(16, loopuseBuffer, 0);
+    upward->GetLoopuses(loopuses);
+    GkEdge* buffer[64];
+    GkTA<GkEdge*> some(64, buffer, 0);
+    for (unsigned long i = 0; i < loopuses.GetSize(); ++i) {
+        loopuses[i]->GetEdges(some);
+        out.insert(out.end(), some.GetDataArray(), some.GetDataArray() + some.GetSize());
+    }
+    return true;
+}
+
 // The region outside a closed sheet when its own geometry tells it (see
 // above): with a shell, of that shell's faces whose other side lies in
 // another shell, as the shell's ray sees them; without one, of the whole
@@ -641,25 +692,30 @@ int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& 
         return false;
     };
     GkTA<GkEdge*> edges(context);
-    // Face i's edges: the caller's when known, else asked of the face.
+    // Each face's edges as read here, with the place each edge was filed
+    // at in bounding: the bound below walks them again.
+    std::vector<GkEdge*> read;
+    std::vector<unsigned long> readFirst, readCount, places;
+    // Face i's edges: the caller's when known, else the face's, appended to
+    // read (the face's rings read in place where they are sound).
     auto edgesOf = [&](unsigned long i, GkEdge* const*& list, unsigned long& count) {
         if (shell && known) {
             list = known->edges->GetDataArray() + known->first[i];
             count = known->count[i];
             return;
         }
-        edges.ReSet();
-        faces[i]->GetEdges(edges);
-        list = edges.GetDataArray();
-        count = edges.GetSize();
+        std::size_t const from = read.size();
+        if (!my_append_ring_edges(*faces[i], read)) {
+            edges.ReSet();
+            faces[i]->GetEdges(edges);
+            read.insert(read.end(), edges.GetDataArray(), edges.GetDataArray() + edges.GetSize());
+        }
+        list = read.data() + from;
+        count = read.size() - from;
     };
     GkTA<GkEdgeuse*> uses(context);
     // An edge met again (from its other face) was found bounding only them.
     my_met_edges bounding;
-    // Each face's edges as read here, with the place each edge was filed
-    // at in bounding: the bound below walks them again.
-    std::vector<GkEdge*> read;
-    std::vector<unsigned long> readFirst, readCount, places;
     readFirst.reserve(faces.GetSize());
     readCount.reserve(faces.GetSize());
     places.reserve(4 * faces.GetSize());
@@ -671,20 +727,35 @@ int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& 
         edgesOf(i, list, count);
         readFirst.push_back(places.size());
         readCount.push_back(count);
+        // The face whose edges these are is one of them: its own uses are
+        // not looked up. After the first use met outside them, no more faces
+        // are asked of the uses, as the walk of them stopped there.
+        GkFace const* const own = faces[i];
+        bool outside = false;
+        auto check = [&](GkEdgeuse* use) {
+            if (outside)
+                return;
+            GkFace const* const face = use->GetFace();
+            if (face != own && !isMember(face))
+                outside = true;
+        };
         for (unsigned long k = 0; k < count; ++k) {
-            if (!(shell && known))
-                read.push_back(list[k]);
             long const at = bounding.Find(list[k]);
             if (at >= 0) {
                 places.push_back((unsigned long)at);
                 continue;
             }
-            uses.ReSet();
-            list[k]->GetEdgeuses(uses);
-            GkEdgeuse* const* each = uses.GetDataArray();
-            for (unsigned long m = 0; m < uses.GetSize(); ++m)
-                if (!isMember(each[m]->GetFace()))
-                    return 0;
+            // The uses read in place from a sound list, in the order the
+            // list gives them; any other list is listed, as it reports.
+            if (!gktrav_EachListed<GkEdgeuse>(*list[k], check)) {
+                uses.ReSet();
+                list[k]->GetEdgeuses(uses);
+                GkEdgeuse* const* each = uses.GetDataArray();
+                for (unsigned long m = 0; m < uses.GetSize(); ++m)
+                    check(each[m]);
+            }
+            if (outside)
+                return 0;
             places.push_back(bounding.Size());
             bounding.Add(list[k]);
         }
