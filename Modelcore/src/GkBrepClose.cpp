@@ -570,9 +570,11 @@ struct my_shell_faces {
 // through the accessors GetEdges goes through, from the upward faceuse it
 // asks for, so that what they report is reported once, as before. false,
 // with nothing asked or appended, for a face of another kind, which the
-// caller asks GetEdges for.
-bool my_append_ring_edges(GkFace const& face, std::vector<GkEdge*>& out)
+// caller asks GetEdges for. inPlace tells whether the rings were read in
+// place, the list then holding repeats GetEdges would not.
+bool my_append_ring_edges(GkFace const& face, std::vector<GkEdge*>& out, bool& inPlace)
 {
+    inPlace = false;
     if (typeid(face) != typeid(GkFace))
         return false;
     GkFaceuse* const upward = face.GetUpwardFaceuse();
@@ -597,8 +599,10 @@ bool my_append_ring_edges(GkFace const& face, std::vector<GkEdge*>& out)
                 return;
         }
     };
-    if (gktrav_EachListed<GkLoopuse>(*upward, ring) && sound)
+    if (gktrav_EachListed<GkLoopuse>(*upward, ring) && sound) {
+        inPlace = true;
         return true;
+    }
     out.resize(from);
     GkLoopuse* loopuseBuffer[16];
     GkTA<GkLoopuse*> loopuses(16, loopuseBuffer, 0);
@@ -696,6 +700,8 @@ int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& 
     // at in bounding: the bound below walks them again.
     std::vector<GkEdge*> read;
     std::vector<unsigned long> readFirst, readCount, places;
+    // The faces whose rings were read in place.
+    std::vector<unsigned char> ringsRead(faces.GetSize(), 0);
     // Face i's edges: the caller's when known, else the face's, appended to
     // read (the face's rings read in place where they are sound).
     auto edgesOf = [&](unsigned long i, GkEdge* const*& list, unsigned long& count) {
@@ -705,7 +711,10 @@ int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& 
             return;
         }
         std::size_t const from = read.size();
-        if (!my_append_ring_edges(*faces[i], read)) {
+        bool inPlace = false;
+        if (my_append_ring_edges(*faces[i], read, inPlace)) {
+            ringsRead[i] = inPlace ? 1 : 0;
+        } else {
             edges.ReSet();
             faces[i]->GetEdges(edges);
             read.insert(read.end(), edges.GetDataArray(), edges.GetDataArray() + edges.GetSize());
@@ -802,8 +811,29 @@ int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& 
                         list = known->edges->GetDataArray() + known->first[i];
                     else
                         list = read.data() + readFirst[i];
-                    unsigned long const* const at = places.data() + readFirst[i];
-                    for (unsigned long k = 0; k < readCount[i]; ++k) {
+                    unsigned long const* at = places.data() + readFirst[i];
+                    unsigned long count = readCount[i];
+                    // The boxes kept are joined again in the order of the
+                    // face's edges as GetEdges lists them (once per ring),
+                    // which a ring read in place repeats where an edge comes
+                    // back: a side that is not a number makes that order
+                    // matter. The rings were sound, so the listing reports
+                    // nothing, and each of its edges was filed.
+                    std::vector<unsigned long> listedAt;
+                    if (keep && ringsRead[i]) {
+                        edges.ReSet();
+                        faces[i]->GetEdges(edges);
+                        list = edges.GetDataArray();
+                        count = edges.GetSize();
+                        for (unsigned long k = 0; k < count; ++k) {
+                            long const filed = bounding.Find(list[k]);
+                            if (filed < 0)
+                                return 0;
+                            listedAt.push_back((unsigned long)filed);
+                        }
+                        at = listedAt.data();
+                    }
+                    for (unsigned long k = 0; k < count; ++k) {
                         if (boxed[at[k]]) {
                             if (keep)
                                 bound.Union(boxes[at[k]], bound);
