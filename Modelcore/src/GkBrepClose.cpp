@@ -23,6 +23,7 @@
 #include "GkSurface.h"
 #include "GkTArray.h"
 #include "GkTopologyTraverser.h"
+#include "GkTopologyTraverserInternal.h"
 #include "GkVertex.h"
 #include "GkVertexuse.h"
 #include "GkBrepCloseInternal.h"
@@ -34,6 +35,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -517,6 +519,37 @@ GkFaceuse* my_outer_side_of_closed_face_read(GkFace const* face)
     return nullptr;
 }
 
+// Whether a list's links agree with its count, as GetAllAs finds them when
+// it neither reports nor stops early. A missing list is sound and empty.
+bool my_list_sound(GkOwningTopology const* owner)
+{
+    GkTopology* const head = owner ? owner->GetList() : nullptr;
+    if (!head)
+        return true;
+    unsigned long const count = owner->GetSize();
+    unsigned long listed = 0;
+    GkTopology* t = head;
+    do {
+        if (++listed > count)
+            return false;
+        t = t->GetNext();
+    } while (t && t != head);
+    return listed == count;
+}
+
+// Each child of a list found sound, in list order, as GetAllAs lists them.
+template <class T, class Visit> void my_each_of_sound(GkOwningTopology const* owner, Visit visit)
+{
+    GkTopology* const head = owner ? owner->GetList() : nullptr;
+    if (!head)
+        return;
+    GkTopology* t = head;
+    do {
+        visit(static_cast<T*>(t));
+        t = t->GetNext();
+    } while (t && t != head);
+}
+
 // A shell's faces whose other side lies in another shell, in the order of
 // the shell's faceuses, each with its edges: face i's are edges[first[i]]
 // and on, count[i] of them. Gathered once by the caller, which has just
@@ -529,13 +562,70 @@ struct my_shell_faces {
     explicit my_shell_faces(GkContext const& context) : faces(context) {}
 };
 
+// Appends a plain face's edges ring after ring, as GetEdges lists them;
+// an edge met again within its ring is appended again (GetEdges lists it
+// once per ring), which the walk below passes over as it passes over an
+// edge met from its other face. Sound lists and rings are read in place,
+// without the flag each edge's listing sets and clears; any other goes
+// through the accessors GetEdges goes through, from the upward faceuse it
+// asks for, so that what they report is reported once, as before. false,
+// with nothing asked or appended, for a face of another kind, which the
+// caller asks GetEdges for. inPlace tells whether the rings were read in
+// place, the list then holding repeats GetEdges would not.
+bool my_append_ring_edges(GkFace const& face, std::vector<GkEdge*>& out, bool& inPlace)
+{
+    inPlace = false;
+    if (typeid(face) != typeid(GkFace))
+        return false;
+    GkFaceuse* const upward = face.GetUpwardFaceuse();
+    if (!upward)
+        return true;
+    std::size_t const from = out.size();
+    bool sound = true;
+    auto ring = [&](GkLoopuse* use) {
+        if (!sound || use->IsVertexLoopuse())
+            return;
+        GkEdgeuse* const first = use->GetFirstEdgeuse();
+        GkEdgeuse* e = first;
+        for (unsigned long step = 0;; ++step) {
+            if (!e || step > kGkLoopuseRingSteps || !e->IsLoopEdgeuse()) {
+                sound = false;
+                return;
+            }
+            if (GkTopology* edge = e->GetOwner())
+                out.push_back(static_cast<GkEdge*>(edge));
+            e = e->GetCCWEdgeusePointer();
+            if (e == first)
+                return;
+        }
+    };
+    if (gktrav_EachListed<GkLoopuse>(*upward, ring) && sound) {
+        inPlace = true;
+        return true;
+    }
+    out.resize(from);
+    GkLoopuse* loopuseBuffer[16];
+    GkTA<GkLoopuse*> loopuses(16, loopuseBuffer, 0);
+    upward->GetLoopuses(loopuses);
+    GkEdge* buffer[64];
+    GkTA<GkEdge*> some(64, buffer, 0);
+    for (unsigned long i = 0; i < loopuses.GetSize(); ++i) {
+        loopuses[i]->GetEdges(some);
+        out.insert(out.end(), some.GetDataArray(), some.GetDataArray() + some.GetSize());
+    }
+    return true;
+}
+
 // The region outside a closed sheet when its own geometry tells it (see
 // above): with a shell, of that shell's faces whose other side lies in
 // another shell, as the shell's ray sees them; without one, of the whole
 // B-rep. 1 with the region when decided. known, given with the shell, holds
 // those faces and their edges as the shell and its faces would name them.
+// soundEdges, without a shell, tells that the caller found the B-rep's edge
+// list sound and has not listed it since: its wire edges are counted in
+// place rather than listed again.
 int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& region,
-                           my_shell_faces const* known = nullptr)
+                           my_shell_faces const* known = nullptr, bool soundEdges = false)
 {
     region = nullptr;
     GkContext const& context = *brep->GetContext();
@@ -551,11 +641,34 @@ int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& 
             own.Add(faceuses[i]->GetFace()); // its other side is elsewhere: met once
         }
     } else if (!shell) {
-        GkTA<GkEdge*> wires(context);
-        brep->GetWireEdges(wires);
-        GkTA<GkVertex*> loose(context);
-        brep->GetShellVertices(loose);
-        if (wires.GetSize() || loose.GetSize())
+        // Only whether there are any is asked. Each edge and vertex is still
+        // tested, in list order, as the lists' filters test them (the tests
+        // report a use-less one); a list not sound goes through its filter,
+        // which reports it as before.
+        unsigned long wireCount = 0;
+        if (soundEdges) {
+            my_each_of_sound<GkEdge>(brep->GetEdgeList(), [&](GkEdge* edge) {
+                if (edge->IsWire())
+                    ++wireCount;
+            });
+        } else {
+            GkTA<GkEdge*> wires(context);
+            brep->GetWireEdges(wires);
+            wireCount = wires.GetSize();
+        }
+        unsigned long looseCount = 0;
+        GkOwningTopology const* const vertexList = brep->GetVertexList();
+        if (my_list_sound(vertexList)) {
+            my_each_of_sound<GkVertex>(vertexList, [&](GkVertex* vertex) {
+                if (vertex->IsShellVertex())
+                    ++looseCount;
+            });
+        } else {
+            GkTA<GkVertex*> loose(context);
+            brep->GetShellVertices(loose);
+            looseCount = loose.GetSize();
+        }
+        if (wireCount || looseCount)
             return 0;
         brep->GetFaces(own);
     }
@@ -583,25 +696,35 @@ int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& 
         return false;
     };
     GkTA<GkEdge*> edges(context);
-    // Face i's edges: the caller's when known, else asked of the face.
+    // Each face's edges as read here, with the place each edge was filed
+    // at in bounding: the bound below walks them again.
+    std::vector<GkEdge*> read;
+    std::vector<unsigned long> readFirst, readCount, places;
+    // The faces whose rings were read in place.
+    std::vector<unsigned char> ringsRead(faces.GetSize(), 0);
+    // Face i's edges: the caller's when known, else the face's, appended to
+    // read (the face's rings read in place where they are sound).
     auto edgesOf = [&](unsigned long i, GkEdge* const*& list, unsigned long& count) {
         if (shell && known) {
             list = known->edges->GetDataArray() + known->first[i];
             count = known->count[i];
             return;
         }
-        edges.ReSet();
-        faces[i]->GetEdges(edges);
-        list = edges.GetDataArray();
-        count = edges.GetSize();
+        std::size_t const from = read.size();
+        bool inPlace = false;
+        if (my_append_ring_edges(*faces[i], read, inPlace)) {
+            ringsRead[i] = inPlace ? 1 : 0;
+        } else {
+            edges.ReSet();
+            faces[i]->GetEdges(edges);
+            read.insert(read.end(), edges.GetDataArray(), edges.GetDataArray() + edges.GetSize());
+        }
+        list = read.data() + from;
+        count = read.size() - from;
     };
     GkTA<GkEdgeuse*> uses(context);
     // An edge met again (from its other face) was found bounding only them.
     my_met_edges bounding;
-    // Each face's edges as read here, with the place each edge was filed
-    // at in bounding: the bound below walks them again.
-    std::vector<GkEdge*> read;
-    std::vector<unsigned long> readFirst, readCount, places;
     readFirst.reserve(faces.GetSize());
     readCount.reserve(faces.GetSize());
     places.reserve(4 * faces.GetSize());
@@ -613,20 +736,35 @@ int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& 
         edgesOf(i, list, count);
         readFirst.push_back(places.size());
         readCount.push_back(count);
+        // The face whose edges these are is one of them: its own uses are
+        // not looked up. After the first use met outside them, no more faces
+        // are asked of the uses, as the walk of them stopped there.
+        GkFace const* const own = faces[i];
+        bool outside = false;
+        auto check = [&](GkEdgeuse* use) {
+            if (outside)
+                return;
+            GkFace const* const face = use->GetFace();
+            if (face != own && !isMember(face))
+                outside = true;
+        };
         for (unsigned long k = 0; k < count; ++k) {
-            if (!(shell && known))
-                read.push_back(list[k]);
             long const at = bounding.Find(list[k]);
             if (at >= 0) {
                 places.push_back((unsigned long)at);
                 continue;
             }
-            uses.ReSet();
-            list[k]->GetEdgeuses(uses);
-            GkEdgeuse* const* each = uses.GetDataArray();
-            for (unsigned long m = 0; m < uses.GetSize(); ++m)
-                if (!isMember(each[m]->GetFace()))
-                    return 0;
+            // The uses read in place from a sound list, in the order the
+            // list gives them; any other list is listed, as it reports.
+            if (!gktrav_EachListed<GkEdgeuse>(*list[k], check)) {
+                uses.ReSet();
+                list[k]->GetEdgeuses(uses);
+                GkEdgeuse* const* each = uses.GetDataArray();
+                for (unsigned long m = 0; m < uses.GetSize(); ++m)
+                    check(each[m]);
+            }
+            if (outside)
+                return 0;
             places.push_back(bounding.Size());
             bounding.Add(list[k]);
         }
@@ -647,43 +785,89 @@ int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& 
         if (!flat)
             return 0;
         GkExtent3d bound;
-        // The boxes of edges already added, by their place in bounding: an
-        // edge shared by two flat faces is added again from its box, which
-        // nothing between the two asks changes. Only B-spline edge curves
-        // (lines among them) have boxes that are sure to hold them.
-        std::vector<GkExtent3d> boxes(bounding.Size());
-        std::vector<unsigned char> boxed(bounding.Size(), 0);
-        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
-            GkSurface const* surface = faces[i]->GetSurfacePointer();
-            if (surface->IsKindOf(GK_TYPE_PLANE)) {
-                GkEdge* const* list = nullptr;
-                if (shell && known)
-                    list = known->edges->GetDataArray() + known->first[i];
-                else
-                    list = read.data() + readFirst[i];
-                unsigned long const* const at = places.data() + readFirst[i];
-                for (unsigned long k = 0; k < readCount[i]; ++k) {
-                    if (boxed[at[k]]) {
-                        bound.Union(boxes[at[k]], bound);
-                        continue;
+        // The bound of the flat faces' edges and the others' nets. An edge
+        // shared by two flat faces adds its box again from the second, which
+        // leaves the bound as it was: a min or max already at or past a side
+        // stays there, at most turning a zero's sign, which no comparison
+        // below sees. A side that is not a number gives way to the next box
+        // joined, so a pass meeting one starts over keeping each edge's box
+        // to add again, as the bound was always found. The calls that find
+        // the boxes are the same, in the same order, either way. Only
+        // B-spline edge curves (lines among them) have boxes that are sure to
+        // hold them. 0 where a box is not found, 2 for a pass started over.
+        auto join = [&](bool keep) -> int {
+            bound = GkExtent3d();
+            std::vector<GkExtent3d> boxes(keep ? bounding.Size() : 0);
+            std::vector<unsigned char> boxed(bounding.Size(), 0);
+            auto plain = [](GkExtent3d const& box) {
+                GkVector3d const lo = box.GetMin(), hi = box.GetMax();
+                return lo.x == lo.x && lo.y == lo.y && lo.z == lo.z && hi.x == hi.x && hi.y == hi.y && hi.z == hi.z;
+            };
+            for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+                GkSurface const* surface = faces[i]->GetSurfacePointer();
+                if (surface->IsKindOf(GK_TYPE_PLANE)) {
+                    GkEdge* const* list = nullptr;
+                    if (shell && known)
+                        list = known->edges->GetDataArray() + known->first[i];
+                    else
+                        list = read.data() + readFirst[i];
+                    unsigned long const* at = places.data() + readFirst[i];
+                    unsigned long count = readCount[i];
+                    // The boxes kept are joined again in the order of the
+                    // face's edges as GetEdges lists them (once per ring),
+                    // which a ring read in place repeats where an edge comes
+                    // back: a side that is not a number makes that order
+                    // matter. The rings were sound, so the listing reports
+                    // nothing, and each of its edges was filed.
+                    std::vector<unsigned long> listedAt;
+                    if (keep && ringsRead[i]) {
+                        edges.ReSet();
+                        faces[i]->GetEdges(edges);
+                        list = edges.GetDataArray();
+                        count = edges.GetSize();
+                        for (unsigned long k = 0; k < count; ++k) {
+                            long const filed = bounding.Find(list[k]);
+                            if (filed < 0)
+                                return 0;
+                            listedAt.push_back((unsigned long)filed);
+                        }
+                        at = listedAt.data();
                     }
-                    GkCurve* curve = list[k]->GetCurve();
-                    if (!curve || !curve->IsKindOf(GK_TYPE_BSPLINE_CURVE))
-                        return 0;
-                    GkExtent3d piece;
-                    if (curve->CalculateBoundingBox(list[k]->GetInterval(), &piece, nullptr) != 1000)
-                        return 0;
-                    bound.Union(piece, bound);
-                    boxes[at[k]] = piece;
-                    boxed[at[k]] = 1;
+                    for (unsigned long k = 0; k < count; ++k) {
+                        if (boxed[at[k]]) {
+                            if (keep)
+                                bound.Union(boxes[at[k]], bound);
+                            continue;
+                        }
+                        GkCurve* curve = list[k]->GetCurve();
+                        if (!curve || !curve->IsKindOf(GK_TYPE_BSPLINE_CURVE))
+                            return 0;
+                        GkExtent3d piece;
+                        if (curve->CalculateBoundingBox(list[k]->GetInterval(), &piece, nullptr) != 1000)
+                            return 0;
+                        if (!keep && !plain(piece))
+                            return 2;
+                        bound.Union(piece, bound);
+                        if (keep)
+                            boxes[at[k]] = piece;
+                        boxed[at[k]] = 1;
+                    }
+                    continue;
                 }
-                continue;
+                GkExtent3d net;
+                if (!my_net_box(surface, net))
+                    return 0;
+                if (!keep && !plain(net))
+                    return 2;
+                bound.Union(net, bound);
             }
-            GkExtent3d net;
-            if (!my_net_box(surface, net))
-                return 0;
-            bound.Union(net, bound);
-        }
+            return 1;
+        };
+        int joined = join(false);
+        if (joined == 2)
+            joined = join(true);
+        if (!joined)
+            return 0;
         GkVector3d const lo = bound.GetMin(), hi = bound.GetMax();
         for (unsigned long i = 0; i < faces.GetSize() && !outer; ++i) {
             GkSurface const* surface = faces[i]->GetSurfacePointer();
@@ -727,6 +911,8 @@ long GkBrep::FindAndSetInfiniteRegion(GkShell* shell)
         return 1000;
     }
     GkTA<GkEdge*> edges(context);
+    // Whether the B-rep's edges are yet to be listed from a sound list.
+    bool soundEdges = false;
     // The faces the geometry test below takes of the shell, with their edges
     // as gathered here: it would only ask the shell and the faces again.
     my_shell_faces known(context);
@@ -755,6 +941,13 @@ long GkBrep::FindAndSetInfiniteRegion(GkShell* shell)
             for (unsigned long k = 0; k < faceEdges.GetSize(); ++k)
                 edges.Add(faceEdges[k]);
         }
+    } else if (my_list_sound(m_pEdges)) {
+        // Listed only for the ray below, which the geometry test mostly
+        // spares: a sound list is listed there, as it is now, without a
+        // report either way.
+        soundEdges = true;
+        if (!m_pEdges || !m_pEdges->GetList())
+            GKBREP_FAIL(1001);
     } else {
         GetEdges(edges);
         if (!edges.GetSize())
@@ -771,10 +964,12 @@ long GkBrep::FindAndSetInfiniteRegion(GkShell* shell)
     // The outermost face, where the geometry names it, answers as the ray
     // would; otherwise the ray decides.
     GkRegion* told = nullptr;
-    if (my_outside_by_geometry(this, shell, told, shell ? &known : nullptr)) {
+    if (my_outside_by_geometry(this, shell, told, shell ? &known : nullptr, soundEdges)) {
         adopt(told);
         return 1000;
     }
+    if (soundEdges)
+        GetEdges(edges);
 
     GkExtent3d box;
     CalculateBoundingBox(box, 1);
@@ -868,7 +1063,20 @@ long GkBrep::TestClosureSplitRegionFrom(int findInfinite, GkFaceuse* faceuse, Gk
     if (!oldShell || !oldRegion)
         GKBREP_FAIL(1006);
     GkTA<GkEdge*> wires(context);
-    oldShell->GetWireEdges(wires);
+    // The old shell's wire edges, in the B-rep's edge order, as the shell
+    // lists them: the edge list read in place when it is sound, each edge
+    // tested as the shell tests it; otherwise the shell lists them, as it
+    // reports.
+    GkBrep const* const wiresBrep = oldShell->GetBrep();
+    if (wiresBrep && my_list_sound(wiresBrep->GetEdgeList())) {
+        my_each_of_sound<GkEdge>(wiresBrep->GetEdgeList(), [&](GkEdge* edge) {
+            GkEdgeuse* const primary = edge->GetPrimaryEdgeuse();
+            if (primary && primary->IsShellEdgeuse() && primary->GetUser() == oldShell && edge->IsWire())
+                wires.Add(edge);
+        });
+    } else {
+        oldShell->GetWireEdges(wires);
+    }
     GkTA<GkFaceuse*> recorded(context);
     oldShell->GetFaceuses(recorded);
 

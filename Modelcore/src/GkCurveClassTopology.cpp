@@ -570,6 +570,40 @@ bool my_edge_bound(const GkEdge& edge, GkExtent3d& box)
     return my_finite_box(box);
 }
 
+// my_edge_bound's bound of an edge whose curve is a plain B-spline, by the
+// same reads and arithmetic as my_control_point_box and my_finite_box make
+// there, without their calls: the edge test below asks it of every edge of
+// a face. False where my_edge_bound finds none.
+bool my_plain_spline_bound(const GkBSplineCurve& spline, GkExtent3d& box)
+{
+    constexpr double kTwoD = DBL_MAX;         // the record's z of a two-dimensional point
+    constexpr double kNoWeight = -DBL_MAX;    // the record's w of a point without weight
+    const qd_curve* c = spline.GetQdNurbPointer();
+    if (c == nullptr)
+        return false;
+    const unsigned long count = (unsigned long)(c->polygon->last + 1);
+    if (count == 0 || spline.GetDim() != 3 || c->polygon->points[0].w != kNoWeight)
+        return false;
+    double size = 0.0;
+    for (unsigned long j = 0; j < count; ++j) {
+        const qd_cpoint& P = c->polygon->points[j];
+        const GkVector3d point(P.x, P.y, P.z == kTwoD ? 0.0 : P.z);
+        if (j == 0)
+            box = GkExtent3d(point);
+        else
+            box.AddPoint3d(point);
+        const double extent = point.GetMaxDimension();
+        if (extent > size)
+            size = extent;
+    }
+    box.ExpandAbsolute(1e-7 * (1.0 + size));
+    // As my_finite_box: no side infinite or not a number, none turned over.
+    const GkVector3d lo = box.GetMin(), hi = box.GetMax();
+    return std::fabs(lo.x) <= DBL_MAX && std::fabs(lo.y) <= DBL_MAX && std::fabs(lo.z) <= DBL_MAX &&
+           std::fabs(hi.x) <= DBL_MAX && std::fabs(hi.y) <= DBL_MAX && std::fabs(hi.z) <= DBL_MAX &&
+           lo.x <= hi.x && lo.y <= hi.y && lo.z <= hi.z;
+}
+
 inline void my_uses_of(const GkVertex& vertex, GkTA<GkVertexuse*>& uses) { vertex.GetVertexuses(uses); }
 inline void my_uses_of(const GkEdge& edge, GkTA<GkEdgeuse*>& uses) { edge.GetEdgeuses(uses); }
 
@@ -646,6 +680,19 @@ void gkcc_FaceElementsNear(const GkCurveClass& cc, const GkFace& face, int surfa
         GkExtent3d box;
     };
     auto edgeTest = [&](const GkEdge& e, EdgeKept& kept) {
+        // The bound of a plain B-spline's control points holds every box the
+        // tests below read for its edge: an edge it rules out is ruled out
+        // by them, and neither the curve's cache nor its span tree is read.
+        // Only the record those tests read is asked for.
+        if (const GkCurve* curve = e.GetCurve()) {
+            GkExtent3d bound;
+            if (typeid(*curve) == typeid(GkBSplineCurve) &&
+                my_plain_spline_bound(*static_cast<const GkBSplineCurve*>(curve), bound)) {
+                bound.ExpandAbsolute(2.0 * (tolerance + e.GetTolerance()));
+                if (bound.AreDisjoint(curveBox) != 0)
+                    return true;
+            }
+        }
         GkExtent3d hull;
         const GkCacheObj* held = nullptr;
         if (my_edge_hull(e, curveCaches, hull, held)) {
