@@ -17,6 +17,9 @@
 #include "gkos_memory.h"
 
 #include <cfloat>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -670,12 +673,47 @@ GkVector3d my_coons(const GkBlendSection* first, const GkBlendSection* second, c
                        y, withDerivatives);
 }
 
-double my_unit(const GkExtent1d& interval, double p)
+// GkExtent1d::Inversion's steps, in line: a value outside the interval (after
+// the snap to an end within 1e-12) is 0, else its fraction of the interval,
+// taken into [0, 1].
+inline double my_unit(const GkExtent1d& interval, double p)
 {
-    double t = 0.0;
-    if (interval.Inversion(p, t) != 1000)
+    double w = p;
+    if (interval.IsValueOnBoundary(w, 1e-12))
+        w = interval.ClampValue(w);
+    if (!interval.ContainsValue(w))
+        return 0.0;
+    double const lo = interval.GetMin();
+    double const len = interval.GetMax() - lo;
+    double t = (len != 0.0) ? (p - lo) / len : 0.0;
+    if (t < 0.0)
         t = 0.0;
-    return t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+    if (t > 1.0)
+        t = 1.0;
+    return t;
+}
+
+// Whether gkgu_DampenKnots at a ratio of 2.5 would leave the values as they
+// are and answer 1000: at least two values, increasing, and no span more than
+// 2.5 times a neighbour. A span below twice its neighbour (2 x is exact, or
+// infinite) has a true quotient below 2, which rounds to at most 2: the
+// quotient the dampening divides out stays below its ratio. Any value that
+// is not finite leaves some test false, and the dampening decides.
+bool my_spans_even(const GkTA<double>& values)
+{
+    unsigned long const n = values.GetSize();
+    if (n < 2)
+        return false;
+    double const* const x = values.GetDataArray();
+    bool even = true;
+    for (unsigned long i = 0; i + 1 < n; ++i)
+        even &= x[i + 1] > x[i];
+    for (unsigned long i = 0; i + 2 < n; ++i) {
+        double const before = x[i + 1] - x[i];
+        double const after = x[i + 2] - x[i + 1];
+        even &= (before < 2.0 * after) & (after < 2.0 * before);
+    }
+    return even;
 }
 
 inline double my_max(double x, double y) { return x < y ? y : x; }
@@ -688,11 +726,29 @@ bool my_plain_net(const GkBSplineSurface& surface)
     qd_surface const* s = static_cast<qd_surface const*>(surface.GetQdNurbPointer());
     if (!s || !s->net || !s->net->rows)
         return false;
+    // A row's weights are all read, four at a time, their answers gathered
+    // in a mask: nothing is written, so reading past a refused weight of the
+    // row answers the same as stopping there. A refused row still ends the
+    // walk before the next row is read.
+    long const last = s->net->last_v;
     for (long i = 0; i <= s->net->last_u; ++i) {
         qd_cpoint const* row = s->net->rows[i];
-        for (long j = 0; j <= s->net->last_v; ++j)
-            if (row[j].w != GK_NO_WEIGHT_SENTINEL)
-                return false;
+        long j = 0;
+        bool plain = true;
+#if defined(__SSE2__)
+        __m128d const none = _mm_set1_pd(GK_NO_WEIGHT_SENTINEL);
+        __m128d same = _mm_castsi128_pd(_mm_set1_epi32(-1));
+        for (; j + 3 <= last; j += 4) {
+            __m128d const low = _mm_loadh_pd(_mm_load_sd(&row[j].w), &row[j + 1].w);
+            __m128d const high = _mm_loadh_pd(_mm_load_sd(&row[j + 2].w), &row[j + 3].w);
+            same = _mm_and_pd(same, _mm_and_pd(_mm_cmpeq_pd(low, none), _mm_cmpeq_pd(high, none)));
+        }
+        plain = _mm_movemask_pd(same) == 3;
+#endif
+        for (; j <= last; ++j)
+            plain &= row[j].w == GK_NO_WEIGHT_SENTINEL;
+        if (!plain)
+            return false;
     }
     return true;
 }
@@ -1083,8 +1139,10 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
 
     for (int pass = 0; pass < 5; ++pass) {
         GkTA<double> scratch(0, nullptr, 0);
-        long status = gkgu_DampenKnots(2.5, 1, ys, scratch);
-        if (status == 1000)
+        // Values the dampening would leave alone are not handed to it: it
+        // would divide every span by both neighbours to find nothing to do.
+        long status = my_spans_even(ys) ? 1000 : gkgu_DampenKnots(2.5, 1, ys, scratch);
+        if (status == 1000 && !my_spans_even(xs))
             status = gkgu_DampenKnots(2.5, 1, xs, scratch);
         if (status != 1000) {
             GKBLEND_REPORT(status);
