@@ -5,6 +5,7 @@
 
 #include "GkBSplineSurfaceSpxIf.h"
 
+#include "GkBSplineSurfaceInternal.h"
 #include "GkBlendSurface.h"
 #include "GkContext.h"
 #include "GkTangentField.h"
@@ -908,6 +909,58 @@ long GkBSplineSurface::InterpolatePoints(const GkContext& context, const GkTA<Gk
         // The record the fit was written into becomes the surface's, after
         // the checks a copy of it would have had (a record they refuse goes
         // the copy's way below, to be refused as before).
+        result = new (context) GkBSplineSurface(static_cast<void*>(fitBlock.block), 0);
+        fitBlock.block = nullptr;
+        return 1000;
+    }
+    return my_adopt_spx_surface(context, &made, result);
+}
+
+// InterpolatePoints(context, grid, nu, nv, degreeU, degreeV, nullptr, &u, &v,
+// type, result) over a grid read in place, on the grid laid out by its
+// columns as N_fitsit_rows_into takes it: the same checks, answers and
+// surface to the bit. The rows are solved in place.
+long gkbsurf_InterpolateGridRows(const GkContext& context, double* rows, unsigned long nu, unsigned long nv,
+                                 unsigned long degreeU, unsigned long degreeV, const GkTA<double>& uParameters,
+                                 const GkTA<double>& vParameters, GkBSplineSurface*& result)
+{
+    GKSPXIF_ASSERT(degreeU < nu && degreeV < nv);
+    // A grid InterpolatePoints would copy rather than read in place is not
+    // taken here.
+    if (nu == 0 || nv == 0 || nu > 0x7fffffffUL || nv > 0x7fffffffUL ||
+        (double)nu * (double)nv * sizeof(point) > 2147483648.0) {
+        GKSPXIF_REPORT(1007);
+        return 1007;
+    }
+    stacks workspace;
+    GkSpxStackHandler bracket(&workspace);
+    double* const u = S_getr1d((int)nu - 1, &workspace);
+    double* const v = S_getr1d((int)nv - 1, &workspace);
+    if (!u || !v) {
+        GKSPXIF_REPORT(1001);
+        return 1001;
+    }
+    GKSPXIF_ASSERT(uParameters.GetSize() == nu);
+    GKSPXIF_ASSERT(vParameters.GetSize() == nv);
+    if (uParameters.GetSize() < nu || vParameters.GetSize() < nv) {
+        GKSPXIF_REPORT(1007);
+        return 1007;
+    }
+    for (unsigned long i = 0; i < nu; ++i)
+        u[i] = uParameters[i];
+    for (unsigned long j = 0; j < nv; ++j)
+        v[j] = vParameters[j];
+    surface made;
+    U_inisur(&made);
+    my_skin_block fitBlock(context.GetMemPool(), &workspace);
+    short const s = N_fitsit_rows_into(rows, (int)nu - 1, (int)nv - 1, u, v, (short)degreeU, (short)degreeV,
+                                       my_skin_layout, &fitBlock, &made, &workspace);
+    if (s == 1) {
+        GKSPXIF_REPORT(1001);
+        return 1001;
+    }
+    if (fitBlock.block && made.net == reinterpret_cast<surface*>(fitBlock.block)->net &&
+        my_nurb_surface_copyable(fitBlock.block)) {
         result = new (context) GkBSplineSurface(static_cast<void*>(fitBlock.block), 0);
         fitBlock.block = nullptr;
         return 1000;
