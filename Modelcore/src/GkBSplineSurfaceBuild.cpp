@@ -28,6 +28,7 @@
 // Whether a record would be taken by a copy of it (my_nurbs_srf.cpp),
 // unreported.
 bool my_nurb_surface_copyable(qd_surface const* source);
+bool my_nurb_surface_copyable_unweighted(qd_surface const* source);
 
 #define GKSPXIF_REPORT(code) \
     gkos_ErrorMessage((long)(code), "GkBSplineSurfaceSpxIf", (unsigned long)__LINE__, (char const*)0)
@@ -959,8 +960,11 @@ long gkbsurf_InterpolateGridRows(const GkContext& context, double* rows, unsigne
         GKSPXIF_REPORT(1001);
         return 1001;
     }
+    // The fit wrote every point of the record's net, of the sizes it laid
+    // out, with the weight of a non-rational point: the copy's checks of
+    // the weights would pass them.
     if (fitBlock.block && made.net == reinterpret_cast<surface*>(fitBlock.block)->net &&
-        my_nurb_surface_copyable(fitBlock.block)) {
+        my_nurb_surface_copyable_unweighted(fitBlock.block)) {
         result = new (context) GkBSplineSurface(static_cast<void*>(fitBlock.block), 0);
         fitBlock.block = nullptr;
         return 1000;

@@ -625,11 +625,12 @@ my_coons_columns_without_cross_in(const my_coons_negated& c, const my_coons_side
     constexpr unsigned long W = my_lanes<V>::W;
     unsigned long const groups = (ny + W - 1) / W;
     auto first_of = [ny](unsigned long k) { return W * k + W <= ny ? W * k : ny - W; };
-    std::vector<double> rows(groups * my_row_lanes * W);
+    // Every entry is written below before it is read.
+    std::unique_ptr<double[]> const rows(new double[groups * my_row_lanes * W]);
     for (unsigned long k = 0; k < groups; ++k)
         for (unsigned long l = 0; l < W; ++l) {
             unsigned long const a = first_of(k) + l;
-            double* const at = rows.data() + k * my_row_lanes * W + l;
+            double* const at = rows.get() + k * my_row_lanes * W + l;
             at[W * my_h0_row_lanes] = yb[a].h0;
             at[W * my_h1_row_lanes] = yb[a].h1;
             at[W * my_x1_row_lanes] = s1[a].point.x;
@@ -661,8 +662,13 @@ my_coons_columns_without_cross_in(const my_coons_negated& c, const my_coons_side
             for (int e = 0; e < 2; ++e)
                 my_splat_lanes(p34[d][e], sides[d][e]);
         double* const row = out + b * stride;
+        // The zeros after the points: the row's last eight entries cleared,
+        // the points then written over the front of them (stride >= 3 ny >=
+        // 12 makes at least eight).
+        for (unsigned long e = 0; e < 8; ++e)
+            row[stride - 8 + e] = 0.0;
         for (unsigned long k = 0; k < groups; ++k) {
-            double const* const l = rows.data() + k * my_row_lanes * W;
+            double const* const l = rows.get() + k * my_row_lanes * W;
             V B1p, B2p;
             my_load_lanes(B1p, l + W * my_h0_row_lanes);
             my_load_lanes(B2p, l + W * my_h1_row_lanes);
@@ -704,8 +710,6 @@ my_coons_columns_without_cross_in(const my_coons_negated& c, const my_coons_side
                 }
             }
         }
-        for (unsigned long e = 3 * ny; e < stride; ++e)
-            row[e] = 0.0;
     }
 }
 
@@ -1254,25 +1258,32 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
             GKBLEND_REPORT(1001);
             return 1001;
         }
+    // Nothing here edits the sections' curves: a curve's natural interval,
+    // read first where it was read first before, is the same at every later
+    // reading.
+    GkExtent1d intervals[4];
     double length = 0.0;
-    for (GkBlendSection* s : sections)
-        length += s->Get3DCurve()->ApproximateLength(s->Get3DCurve()->GetNaturalInterval(), 5);
+    for (int k = 0; k < 4; ++k) {
+        GkBSplineCurve const* c = sections[k]->Get3DCurve();
+        intervals[k] = c->GetNaturalInterval();
+        length += c->ApproximateLength(intervals[k], 5);
+    }
     double const chord = length / 1000.0;
     GkTA<double> lists[4] = {GkTA<double>(0, nullptr, 0), GkTA<double>(0, nullptr, 0), GkTA<double>(0, nullptr, 0),
                              GkTA<double>(0, nullptr, 0)};
     for (int k = 0; k < 4; ++k) {
         GkBSplineCurve* c = sections[k]->Get3DCurve();
-        c->Tessellate(c->GetNaturalInterval(), chord, 15.0, 10, &lists[k], nullptr);
+        c->Tessellate(intervals[k], chord, 15.0, 10, &lists[k], nullptr);
         if (lists[k].GetSize() < 2) {
             lists[k].SetSize(0);
-            lists[k].Add(c->GetNaturalInterval().GetMin());
-            lists[k].Add(c->GetNaturalInterval().GetMax());
+            lists[k].Add(intervals[k].GetMin());
+            lists[k].Add(intervals[k].GetMax());
         }
     }
     int const yi = lists[1].GetSize() > lists[0].GetSize() ? 1 : 0;
     int const xi = lists[3].GetSize() > lists[2].GetSize() ? 3 : 2;
-    GkExtent1d const yInterval = sections[yi]->Get3DCurve()->GetNaturalInterval();
-    GkExtent1d const xInterval = sections[xi]->Get3DCurve()->GetNaturalInterval();
+    GkExtent1d const yInterval = intervals[yi];
+    GkExtent1d const xInterval = intervals[xi];
     GkTA<double> ys(0, nullptr, 0), xs(0, nullptr, 0);
     ys.Append(lists[yi]);
     xs.Append(lists[xi]);
@@ -1292,7 +1303,7 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
             typeid(*s->m_p3DCurve) == typeid(GkBSplineCurve)) {
             plain[k].curve = s->m_p3DCurve;
             plain[k].scale = s->m_dTangentScale;
-            plain[k].interval = s->m_p3DCurve->GetNaturalInterval();
+            plain[k].interval = intervals[k];
         }
     }
     // The sides and their parameters of the pass before: nothing here edits

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstring>
+#include <memory>
 
 using namespace spxfit;
 
@@ -552,10 +553,12 @@ bool grid_interpolate_solving(double* r1, Eigen::Index stride1, Ends ends, int n
     }
     RowMatrix R2(n + 1, grid_padded(entries2));
     auto row2 = [&R2](int i) { return R2.data() + Eigen::Index(i) * R2.outerStride(); };
-    for (int i = 0; i <= n; ++i)
-        std::fill(row2(i) + entries2, row2(i) + R2.cols(), 0.0);
     for (int i = 0; i <= n; ++i) {
         double* const r = row2(i);
+        // The padding: the row's last group cleared whole, its points then
+        // written over the front of it (a row holds at least one group).
+        for (int e = 0; e < 8; ++e)
+            r[R2.cols() - 8 + e] = 0.0;
         for (int j = 0; j < cv; ++j) {
             const double* const from = row1(j) + 3 * i;
             r[3 * j] = from[0];
@@ -705,11 +708,11 @@ int grid_interpolate_rows_into(double* rows, int n, int m, const std::vector<dou
     Eigen::Index const stride = grid_padded(3 * (n + 1));
     // The points of the first and the last row, which the solve overwrites.
     size_t const entries = 3 * (size_t(n) + 1);
-    std::vector<double> kept(2 * entries);
-    std::memcpy(kept.data(), rows, sizeof(double) * entries);
-    std::memcpy(kept.data() + entries, rows + Eigen::Index(m) * stride, sizeof(double) * entries);
+    std::unique_ptr<double[]> const kept(new double[2 * entries]);
+    std::memcpy(kept.get(), rows, sizeof(double) * entries);
+    std::memcpy(kept.get() + entries, rows + Eigen::Index(m) * stride, sizeof(double) * entries);
     auto ends = [&kept, entries](int j, int i) -> const double* {
-        return kept.data() + (j == 0 ? 0 : entries) + 3 * size_t(i);
+        return kept.get() + (j == 0 ? 0 : entries) + 3 * size_t(i);
     };
     short written = 0;
     bool const solved = grid_interpolate_solving(rows, stride, ends, n, m, u, v, p, q, KU, KV, [&](const auto& net) {
