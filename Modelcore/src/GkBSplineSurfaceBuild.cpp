@@ -933,28 +933,20 @@ long gkbsurf_InterpolateGridRows(const GkContext& context, double* rows, unsigne
         GKSPXIF_REPORT(1007);
         return 1007;
     }
-    stacks workspace;
-    GkSpxStackHandler bracket(&workspace);
-    double* const u = S_getr1d((int)nu - 1, &workspace);
-    double* const v = S_getr1d((int)nv - 1, &workspace);
-    if (!u || !v) {
-        GKSPXIF_REPORT(1001);
-        return 1001;
-    }
     GKSPXIF_ASSERT(uParameters.GetSize() == nu);
     GKSPXIF_ASSERT(vParameters.GetSize() == nv);
     if (uParameters.GetSize() < nu || vParameters.GetSize() < nv) {
         GKSPXIF_REPORT(1007);
         return 1007;
     }
-    for (unsigned long i = 0; i < nu; ++i)
-        u[i] = uParameters[i];
-    for (unsigned long j = 0; j < nv; ++j)
-        v[j] = vParameters[j];
+    stacks workspace;
+    GkSpxStackHandler bracket(&workspace);
+    // The parameters are read where they lie: the fit takes its own copy.
     surface made;
     U_inisur(&made);
     my_skin_block fitBlock(context.GetMemPool(), &workspace);
-    short const s = N_fitsit_rows_into(rows, (int)nu - 1, (int)nv - 1, u, v, (short)degreeU, (short)degreeV,
+    short const s = N_fitsit_rows_into(rows, (int)nu - 1, (int)nv - 1, uParameters.GetDataArray(),
+                                       vParameters.GetDataArray(), (short)degreeU, (short)degreeV,
                                        my_skin_layout, &fitBlock, &made, &workspace);
     if (s == 1) {
         GKSPXIF_REPORT(1001);

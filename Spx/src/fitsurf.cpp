@@ -1222,7 +1222,8 @@ short N_fitsit_block_into(const double* grid, int n, int m, double* u, double* v
                        "N_fitsit", layout, owner);
 }
 
-short N_fitsit_rows_into(double* rows, int n, int m, double* u, double* v, short degree_u, short degree_v,
+short N_fitsit_rows_into(double* rows, int n, int m, const double* u, const double* v, short degree_u,
+                         short degree_v,
                          surface_layout layout, void* owner, surface* result, stacks*)
 {
     // interp_grid's checks and fit of a block read in place, in their order.

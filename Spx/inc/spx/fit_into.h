@@ -28,7 +28,7 @@ short N_fitsit_block_into(const double* grid, int n, int m, double* u,
  * points (0, j) ... (n, j), x, y and z each, then zeros. The same checks
  * and the same surface to the bit; the fit is solved in place, which leaves
  * the rows overwritten whatever the answer. layout must be given. */
-short N_fitsit_rows_into(double* rows, int n, int m, double* u, double* v,
+short N_fitsit_rows_into(double* rows, int n, int m, const double* u, const double* v,
                          short degree_u, short degree_v,
                          surface_layout layout, void* owner,
                          surface* result, stacks* workspace);
