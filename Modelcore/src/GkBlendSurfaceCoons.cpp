@@ -878,13 +878,14 @@ bool my_spans_even(const GkTA<double>& values)
     if (n < 2)
         return false;
     double const* const x = values.GetDataArray();
-    bool even = true;
-    for (unsigned long i = 0; i + 1 < n; ++i)
-        even &= x[i + 1] > x[i];
-    for (unsigned long i = 0; i + 2 < n; ++i) {
-        double const before = x[i + 1] - x[i];
-        double const after = x[i + 2] - x[i + 1];
-        even &= (before < 2.0 * after) & (after < 2.0 * before);
+    // Each span is taken once, as the dampening takes it: the same
+    // difference of the same two values.
+    double before = x[1] - x[0];
+    bool even = x[1] > x[0];
+    for (unsigned long i = 1; i + 1 < n; ++i) {
+        double const after = x[i + 1] - x[i];
+        even &= (x[i + 1] > x[i]) & (before < 2.0 * after) & (after < 2.0 * before);
+        before = after;
     }
     return even;
 }

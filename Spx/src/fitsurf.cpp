@@ -108,6 +108,44 @@ short check_grid_block(const double* block, int n, int m, const char* name)
     return 0;
 }
 
+// The finiteness sum of check_grid_rows over rows whose stride is a
+// multiple of 8, V a value of two or four lanes: x - x is +0 for a finite x
+// and NaN otherwise, and a sum of such values is NaN exactly when one term
+// is, whatever their grouping, so the lanes and the partial sums may take
+// the terms in any grouping.
+template <class V>
+inline __attribute__((always_inline)) double grid_rows_sum(const double* rows, int m, Eigen::Index stride)
+{
+    constexpr int W = int(sizeof(V) / sizeof(double));
+    V sums = {}, sums1 = {};
+    for (int j = 0; j <= m; ++j) {
+        const double* const row = rows + Eigen::Index(j) * stride;
+        for (Eigen::Index k = 0; k + 2 * W - 1 < stride; k += 2 * W) {
+            V x0, x1;
+            std::memcpy(&x0, row + k, sizeof x0);
+            std::memcpy(&x1, row + k + W, sizeof x1);
+            sums = sums + (x0 - x0);
+            sums1 = sums1 + (x1 - x1);
+        }
+    }
+    sums = sums + sums1;
+    double s = 0.0;
+    for (int l = 0; l < W; ++l)
+        s += sums[l];
+    return s;
+}
+
+typedef double grid_pair __attribute__((vector_size(16)));
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+typedef double grid_quad __attribute__((vector_size(32)));
+
+// The sum in the 256-bit registers of AVX.
+__attribute__((target("avx"), noinline)) double grid_rows_sum_wide(const double* rows, int m, Eigen::Index stride)
+{
+    return grid_rows_sum<grid_quad>(rows, m, stride);
+}
+#endif
+
 // check_grid_block's checks of the points given as N_fitsit_rows_into takes
 // them, m + 1 rows of stride entries, the points' coordinates and then the
 // zero padding: the padding adds +0 to the sums.
@@ -118,23 +156,13 @@ short check_grid_rows(const double* rows, int n, int m, const char* name)
     if (n < 1 || m < 1 || n > 50000 || m > 50000 || double(n + 1) * (m + 1) > 5e7)
         return fail(eIndex, name);
     Eigen::Index const stride = grid_padded(3 * (n + 1));
-    typedef double pair __attribute__((vector_size(16), aligned(8)));
-    pair sums = {0.0, 0.0}, sums1 = {0.0, 0.0}, sums2 = {0.0, 0.0}, sums3 = {0.0, 0.0};
-    for (int j = 0; j <= m; ++j) {
-        const double* const row = rows + Eigen::Index(j) * stride;
-        for (Eigen::Index k = 0; k + 7 < stride; k += 8) {
-            pair const x0 = *reinterpret_cast<const pair*>(row + k);
-            pair const x1 = *reinterpret_cast<const pair*>(row + k + 2);
-            pair const x2 = *reinterpret_cast<const pair*>(row + k + 4);
-            pair const x3 = *reinterpret_cast<const pair*>(row + k + 6);
-            sums = sums + (x0 - x0);
-            sums1 = sums1 + (x1 - x1);
-            sums2 = sums2 + (x2 - x2);
-            sums3 = sums3 + (x3 - x3);
-        }
-    }
-    sums = (sums + sums1) + (sums2 + sums3);
-    if (!(sums[0] + sums[1] == 0.0))
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    static const bool wide = __builtin_cpu_supports("avx");
+    double const sum = wide ? grid_rows_sum_wide(rows, m, stride) : grid_rows_sum<grid_pair>(rows, m, stride);
+#else
+    double const sum = grid_rows_sum<grid_pair>(rows, m, stride);
+#endif
+    if (!(sum == 0.0))
         return fail(eCorrupt, name);
     return 0;
 }
