@@ -923,8 +923,10 @@ long GkBSplineSurface::InterpolatePoints(const GkContext& context, const GkTA<Gk
 // surface to the bit. The rows are solved in place.
 long gkbsurf_InterpolateGridRows(const GkContext& context, double* rows, unsigned long nu, unsigned long nv,
                                  unsigned long degreeU, unsigned long degreeV, const GkTA<double>& uParameters,
-                                 const GkTA<double>& vParameters, GkBSplineSurface*& result)
+                                 const GkTA<double>& vParameters, GkBSplineSurface*& result, bool* fitNet)
 {
+    if (fitNet)
+        *fitNet = false;
     GKSPXIF_ASSERT(degreeU < nu && degreeV < nv);
     // A grid InterpolatePoints would copy rather than read in place is not
     // taken here.
@@ -959,6 +961,8 @@ long gkbsurf_InterpolateGridRows(const GkContext& context, double* rows, unsigne
         my_nurb_surface_copyable_unweighted(fitBlock.block)) {
         result = new (context) GkBSplineSurface(static_cast<void*>(fitBlock.block), 0);
         fitBlock.block = nullptr;
+        if (fitNet)
+            *fitNet = true;
         return 1000;
     }
     return my_adopt_spx_surface(context, &made, result);

@@ -1436,6 +1436,7 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
         // spares the fit copying it there. A grid the fit would copy rather
         // than read in place goes as before.
         GkBSplineSurface* made = nullptr;
+        bool fitNet = false;
         bool const byColumns = withoutCross && (double)ny * (double)nx * (3 * sizeof(double)) <= 2147483648.0 &&
                                my_columns_wide_available(ny);
         if (byColumns) {
@@ -1444,7 +1445,7 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
                 static_cast<double*>(gkos_Malloc(nx * stride * sizeof(double), nullptr)));
             my_columns_without_cross_wide(negated, side1.data(), side2.data(), side3.data(), side4.data(), xb.data(),
                                           yb.data(), ny, nx, columnRows.get(), stride);
-            status = gkbsurf_InterpolateGridRows(context, columnRows.get(), ny, nx, 3, 3, ys, xs, made);
+            status = gkbsurf_InterpolateGridRows(context, columnRows.get(), ny, nx, 3, 3, ys, xs, made, &fitNet);
         } else {
             make_grid();
             GkTA<GkVector3d> const grid(ny * nx, gridCells.get(), ny * nx);
@@ -1454,6 +1455,7 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
         if (status != 1000 || !made) {
             delete made;
             made = nullptr;
+            fitNet = false;
             // The rows the fit took were solved over: the grid is made
             // again, the same.
             if (byColumns)
@@ -1505,8 +1507,14 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
         GkTA<double> refinedY(0, nullptr, 0), refinedX(0, nullptr, 0);
         // Boundaries proven within tolerance at every midpoint need no
         // measuring: the check would pass them all (the drops it would make
-        // refuse at once on a spent budget, so then it is run).
-        bool const plainNet = my_plain_net(*made);
+        // refuse at once on a spent budget, so then it is run). The net the
+        // fit wrote has every weight that of a non-rational point, and
+        // sections of curves alone leave it alone when forcing tangency (they
+        // have no surface to be tangent to): it is plain without reading it.
+        bool sectionsLeaveNet = true;
+        for (GkBlendSection const* s : sections)
+            sectionsLeaveNet = sectionsLeaveNet && !(s->m_pUVCurve && s->m_pSurface);
+        bool const plainNet = (fitNet && sectionsLeaveNet) || my_plain_net(*made);
         auto proven = [&](int running, const GkBlendSection* low, const GkBlendSection* high,
                           const GkTA<double>& parameters) {
             return plainNet && GkSolveBudget::Check() == 1000 &&
