@@ -5,6 +5,7 @@
 
 #include "GkBSplineSurfaceSpxIf.h"
 
+#include "GkBSplineSurfaceInternal.h"
 #include "GkBlendSurface.h"
 #include "GkContext.h"
 #include "GkTangentField.h"
@@ -27,6 +28,7 @@
 // Whether a record would be taken by a copy of it (my_nurbs_srf.cpp),
 // unreported.
 bool my_nurb_surface_copyable(qd_surface const* source);
+bool my_nurb_surface_copyable_unweighted(qd_surface const* source);
 
 #define GKSPXIF_REPORT(code) \
     gkos_ErrorMessage((long)(code), "GkBSplineSurfaceSpxIf", (unsigned long)__LINE__, (char const*)0)
@@ -910,6 +912,57 @@ long GkBSplineSurface::InterpolatePoints(const GkContext& context, const GkTA<Gk
         // the copy's way below, to be refused as before).
         result = new (context) GkBSplineSurface(static_cast<void*>(fitBlock.block), 0);
         fitBlock.block = nullptr;
+        return 1000;
+    }
+    return my_adopt_spx_surface(context, &made, result);
+}
+
+// InterpolatePoints(context, grid, nu, nv, degreeU, degreeV, nullptr, &u, &v,
+// type, result) over a grid read in place, on the grid laid out by its
+// columns as N_fitsit_rows_into takes it: the same checks, answers and
+// surface to the bit. The rows are solved in place.
+long gkbsurf_InterpolateGridRows(const GkContext& context, double* rows, unsigned long nu, unsigned long nv,
+                                 unsigned long degreeU, unsigned long degreeV, const GkTA<double>& uParameters,
+                                 const GkTA<double>& vParameters, GkBSplineSurface*& result, bool* fitNet)
+{
+    if (fitNet)
+        *fitNet = false;
+    GKSPXIF_ASSERT(degreeU < nu && degreeV < nv);
+    // A grid InterpolatePoints would copy rather than read in place is not
+    // taken here.
+    if (nu == 0 || nv == 0 || nu > 0x7fffffffUL || nv > 0x7fffffffUL ||
+        (double)nu * (double)nv * sizeof(point) > 2147483648.0) {
+        GKSPXIF_REPORT(1007);
+        return 1007;
+    }
+    GKSPXIF_ASSERT(uParameters.GetSize() == nu);
+    GKSPXIF_ASSERT(vParameters.GetSize() == nv);
+    if (uParameters.GetSize() < nu || vParameters.GetSize() < nv) {
+        GKSPXIF_REPORT(1007);
+        return 1007;
+    }
+    stacks workspace;
+    GkSpxStackHandler bracket(&workspace);
+    // The parameters are read where they lie: the fit takes its own copy.
+    surface made;
+    U_inisur(&made);
+    my_skin_block fitBlock(context.GetMemPool(), &workspace);
+    short const s = N_fitsit_rows_into(rows, (int)nu - 1, (int)nv - 1, uParameters.GetDataArray(),
+                                       vParameters.GetDataArray(), (short)degreeU, (short)degreeV,
+                                       my_skin_layout, &fitBlock, &made, &workspace);
+    if (s == 1) {
+        GKSPXIF_REPORT(1001);
+        return 1001;
+    }
+    // The fit wrote every point of the record's net, of the sizes it laid
+    // out, with the weight of a non-rational point: the copy's checks of
+    // the weights would pass them.
+    if (fitBlock.block && made.net == reinterpret_cast<surface*>(fitBlock.block)->net &&
+        my_nurb_surface_copyable_unweighted(fitBlock.block)) {
+        result = new (context) GkBSplineSurface(static_cast<void*>(fitBlock.block), 0);
+        fitBlock.block = nullptr;
+        if (fitNet)
+            *fitNet = true;
         return 1000;
     }
     return my_adopt_spx_surface(context, &made, result);

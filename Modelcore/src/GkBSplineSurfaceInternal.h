@@ -200,6 +200,20 @@ struct GkBSplineSurfaceEdge {
     GkExtent2d domain;
 };
 
+// GkBSplineSurface::InterpolatePoints(context, grid, nu, nv, degreeU,
+// degreeV, nullptr, &uParameters, &vParameters, type, result) with grid[i *
+// nv + j] given instead at rows[j * N_FITSIT_ROWS_STRIDE(nu - 1) + 3 * i]
+// (x, y, z; zeros after each row's last point): the same answers, reports
+// aside, and surface to the bit, for grids of at most 2^31 bytes of points
+// (larger ones are refused with 1007). The rows are left overwritten.
+// fitNet, when given, receives whether the surface made keeps as its own
+// record the one the fit wrote, every point of its net with the weight of
+// a non-rational point (GK_NO_WEIGHT_SENTINEL).
+long gkbsurf_InterpolateGridRows(const GkContext& context, double* rows, unsigned long nu, unsigned long nv,
+                                 unsigned long degreeU, unsigned long degreeV, const GkTA<double>& uParameters,
+                                 const GkTA<double>& vParameters, GkBSplineSurface*& result,
+                                 bool* fitNet = nullptr);
+
 // GkBSplineSurface::EvaluatePoint(uv, point) (the polls, counts, answers and
 // reports the same) for a point of the edge, over the edge.
 long gkbsurf_EvaluateEdgePoint(const GkBSplineSurface& surface, GkBSplineSurfaceEdge& edge, const GkVector2d& uv,

@@ -8,15 +8,20 @@
 
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
+#include "GkBSplineSurfaceInternal.h"
 #include "GkExtent1d.h"
 #include "GkSolveBudget.h"
 #include "GkSurfaceEnums.h"
 #include "my_nurbs.h"
+#include "spx/fit_into.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
 #include "gkos_memory.h"
 
 #include <cfloat>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -595,6 +600,119 @@ my_coons_rows_without_cross_in(const my_coons_negated& c, const my_coons_side* s
     }
 }
 
+// The lanes of a group of neighbouring rows of the grid, W values each: the
+// first two Hermite values and the x, y and z of S1's and S2's points.
+enum { my_h0_row_lanes, my_h1_row_lanes, my_x1_row_lanes, my_x2_row_lanes, my_y1_row_lanes, my_y2_row_lanes,
+       my_z1_row_lanes, my_z2_row_lanes, my_row_lanes };
+
+// my_coons_rows_without_cross_in with the grid's rows and columns exchanged
+// in the lanes: W neighbouring rows of a column at a time, the column's
+// values in every lane. Each lane takes the same terms, the same operands of
+// each product and sum in their places, in the same order as there, so every
+// point is the same to the bit. The points are written by the grid's
+// columns: column b's row of out, stride doubles from the one before, holds
+// the points (0, b) ... (ny - 1, b), x, y and z each, then zeros to the
+// stride. A grid of rows not a multiple of W takes its last W rows as one
+// more group: the points it makes again are made the same, to the bit.
+// ny >= W.
+template <class V>
+inline __attribute__((always_inline)) void
+my_coons_columns_without_cross_in(const my_coons_negated& c, const my_coons_side* s1, const my_coons_side* s2,
+                                  const my_coons_side* s3, const my_coons_side* s4, const my_coons_blending* xb,
+                                  const my_coons_blending* yb, unsigned long ny, unsigned long nx, double* out,
+                                  unsigned long stride)
+{
+    constexpr unsigned long W = my_lanes<V>::W;
+    unsigned long const groups = (ny + W - 1) / W;
+    auto first_of = [ny](unsigned long k) { return W * k + W <= ny ? W * k : ny - W; };
+    // Every entry is written below before it is read.
+    std::unique_ptr<double[]> const rows(new double[groups * my_row_lanes * W]);
+    for (unsigned long k = 0; k < groups; ++k)
+        for (unsigned long l = 0; l < W; ++l) {
+            unsigned long const a = first_of(k) + l;
+            double* const at = rows.get() + k * my_row_lanes * W + l;
+            at[W * my_h0_row_lanes] = yb[a].h0;
+            at[W * my_h1_row_lanes] = yb[a].h1;
+            at[W * my_x1_row_lanes] = s1[a].point.x;
+            at[W * my_x2_row_lanes] = s2[a].point.x;
+            at[W * my_y1_row_lanes] = s1[a].point.y;
+            at[W * my_y2_row_lanes] = s2[a].point.y;
+            at[W * my_z1_row_lanes] = s1[a].point.z;
+            at[W * my_z2_row_lanes] = s2[a].point.z;
+        }
+    // The negated corners, the same at every point.
+    double const corners[3][4] = {
+        {c.C00.x, c.C01.x, c.C10.x, c.C11.x},
+        {c.C00.y, c.C01.y, c.C10.y, c.C11.y},
+        {c.C00.z, c.C01.z, c.C10.z, c.C11.z},
+    };
+    V k4[3][4];
+    for (int d = 0; d < 3; ++d)
+        for (int e = 0; e < 4; ++e)
+            my_splat_lanes(k4[d][e], corners[d][e]);
+    for (unsigned long b = 0; b < nx; ++b) {
+        V A1, A2;
+        my_splat_lanes(A1, xb[b].h0);
+        my_splat_lanes(A2, xb[b].h1);
+        GkVector3d const& q3 = s3[b].point;
+        GkVector3d const& q4 = s4[b].point;
+        double const sides[3][2] = {{q3.x, q4.x}, {q3.y, q4.y}, {q3.z, q4.z}};
+        V p34[3][2];
+        for (int d = 0; d < 3; ++d)
+            for (int e = 0; e < 2; ++e)
+                my_splat_lanes(p34[d][e], sides[d][e]);
+        double* const row = out + b * stride;
+        // The zeros after the points: the row's last eight entries cleared,
+        // the points then written over the front of them (stride >= 3 ny >=
+        // 12 makes at least eight).
+        for (unsigned long e = 0; e < 8; ++e)
+            row[stride - 8 + e] = 0.0;
+        for (unsigned long k = 0; k < groups; ++k) {
+            double const* const l = rows.get() + k * my_row_lanes * W;
+            V B1p, B2p;
+            my_load_lanes(B1p, l + W * my_h0_row_lanes);
+            my_load_lanes(B2p, l + W * my_h1_row_lanes);
+            V const w11 = A1 * B1p, w12 = A1 * B2p, w21 = A2 * B1p, w22 = A2 * B2p;
+            V sums[3];
+            for (int d = 0; d < 3; ++d) {
+                V p1, p2;
+                my_load_lanes(p1, l + W * (my_x1_row_lanes + 2 * d));
+                my_load_lanes(p2, l + W * (my_x2_row_lanes + 2 * d));
+                V sum = V{};
+                sum = sum + B1p * p34[d][0];
+                sum = sum + B2p * p34[d][1];
+                sum = sum + A1 * p1;
+                sum = sum + w11 * k4[d][0];
+                sum = sum + w12 * k4[d][1];
+                sum = sum + A2 * p2;
+                sum = sum + w21 * k4[d][2];
+                sum = sum + w22 * k4[d][3];
+                sums[d] = sum;
+            }
+            double* const to = row + 3 * first_of(k);
+            if constexpr (W == 8) {
+                // The eight points' x, y and z laid out point after point, as
+                // in my_coons_rows_without_cross_in.
+                V const xy0 = __builtin_shufflevector(sums[0], sums[1], 0, 8, 0, 1, 9, 0, 2, 10);
+                V const xy1 = __builtin_shufflevector(sums[0], sums[1], 0, 3, 11, 0, 4, 12, 0, 5);
+                V const xy2 = __builtin_shufflevector(sums[0], sums[1], 13, 0, 6, 14, 0, 7, 15, 0);
+                V const out0 = __builtin_shufflevector(xy0, sums[2], 0, 1, 8, 3, 4, 9, 6, 7);
+                V const out1 = __builtin_shufflevector(xy1, sums[2], 10, 1, 2, 11, 4, 5, 12, 7);
+                V const out2 = __builtin_shufflevector(xy2, sums[2], 0, 13, 2, 3, 14, 5, 6, 15);
+                __builtin_memcpy(to, &out0, sizeof out0);
+                __builtin_memcpy(to + W, &out1, sizeof out1);
+                __builtin_memcpy(to + 2 * W, &out2, sizeof out2);
+            } else {
+                for (unsigned long q = 0; q < W; ++q) {
+                    to[3 * q] = sums[0][q];
+                    to[3 * q + 1] = sums[1][q];
+                    to[3 * q + 2] = sums[2][q];
+                }
+            }
+        }
+    }
+}
+
 // The rows four columns at a time, in the 256-bit registers of AVX.
 __attribute__((target("avx"), noinline)) void
 my_coons_rows_without_cross_wide(const my_coons_negated& c, const my_coons_side* s1, const my_coons_side* s2,
@@ -614,6 +732,30 @@ my_coons_rows_without_cross_wider(const my_coons_negated& c, const my_coons_side
                                   const my_coons_blending* yb, unsigned long ny, unsigned long nx, GkVector3d* cells)
 {
     my_coons_rows_without_cross_in<my_oct>(c, s1, s2, s3, s4, xb, yb, ny, nx, cells);
+}
+#pragma GCC pop_options
+
+// The columns four rows at a time, in the 256-bit registers of AVX.
+__attribute__((target("avx"), noinline)) void
+my_coons_columns_without_cross_wide(const my_coons_negated& c, const my_coons_side* s1, const my_coons_side* s2,
+                                    const my_coons_side* s3, const my_coons_side* s4, const my_coons_blending* xb,
+                                    const my_coons_blending* yb, unsigned long ny, unsigned long nx, double* out,
+                                    unsigned long stride)
+{
+    my_coons_columns_without_cross_in<my_quad>(c, s1, s2, s3, s4, xb, yb, ny, nx, out, stride);
+}
+
+// The columns eight rows at a time, in the 512-bit registers of AVX-512,
+// contraction off as for the rows.
+#pragma GCC push_options
+#pragma GCC optimize("fp-contract=off")
+__attribute__((target("avx512f"), noinline)) void
+my_coons_columns_without_cross_wider(const my_coons_negated& c, const my_coons_side* s1, const my_coons_side* s2,
+                                     const my_coons_side* s3, const my_coons_side* s4,
+                                     const my_coons_blending* xb, const my_coons_blending* yb, unsigned long ny,
+                                     unsigned long nx, double* out, unsigned long stride)
+{
+    my_coons_columns_without_cross_in<my_oct>(c, s1, s2, s3, s4, xb, yb, ny, nx, out, stride);
 }
 #pragma GCC pop_options
 
@@ -656,6 +798,40 @@ bool my_rows_without_cross_wide(const my_coons_negated& c, const my_coons_side* 
     return false;
 }
 
+// my_coons_columns_without_cross_wide or _wider where the machine takes it
+// (and the grid has the rows for it), else false: nothing is written then.
+bool my_columns_without_cross_wide(const my_coons_negated& c, const my_coons_side* s1, const my_coons_side* s2,
+                                   const my_coons_side* s3, const my_coons_side* s4, const my_coons_blending* xb,
+                                   const my_coons_blending* yb, unsigned long ny, unsigned long nx, double* out,
+                                   unsigned long stride)
+{
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    if (ny >= 8 && my_wider_available()) {
+        my_coons_columns_without_cross_wider(c, s1, s2, s3, s4, xb, yb, ny, nx, out, stride);
+        return true;
+    }
+    if (ny >= 4 && my_wide_available()) {
+        my_coons_columns_without_cross_wide(c, s1, s2, s3, s4, xb, yb, ny, nx, out, stride);
+        return true;
+    }
+#else
+    (void)c, (void)s1, (void)s2, (void)s3, (void)s4, (void)xb, (void)yb, (void)ny, (void)nx, (void)out,
+        (void)stride;
+#endif
+    return false;
+}
+
+// Whether my_columns_without_cross_wide takes a grid of ny rows here.
+bool my_columns_wide_available(unsigned long ny)
+{
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    return (ny >= 8 && my_wider_available()) || (ny >= 4 && my_wide_available());
+#else
+    (void)ny;
+    return false;
+#endif
+}
+
 bool my_is_zero(const GkVector3d& v) { return v.x == 0.0 && v.y == 0.0 && v.z == 0.0; }
 
 // The Coons point with S2 and T2 taken from the given "second" section;
@@ -670,12 +846,48 @@ GkVector3d my_coons(const GkBlendSection* first, const GkBlendSection* second, c
                        y, withDerivatives);
 }
 
-double my_unit(const GkExtent1d& interval, double p)
+// GkExtent1d::Inversion's steps, in line: a value outside the interval (after
+// the snap to an end within 1e-12) is 0, else its fraction of the interval,
+// taken into [0, 1].
+inline double my_unit(const GkExtent1d& interval, double p)
 {
-    double t = 0.0;
-    if (interval.Inversion(p, t) != 1000)
+    double w = p;
+    if (interval.IsValueOnBoundary(w, 1e-12))
+        w = interval.ClampValue(w);
+    if (!interval.ContainsValue(w))
+        return 0.0;
+    double const lo = interval.GetMin();
+    double const len = interval.GetMax() - lo;
+    double t = (len != 0.0) ? (p - lo) / len : 0.0;
+    if (t < 0.0)
         t = 0.0;
-    return t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+    if (t > 1.0)
+        t = 1.0;
+    return t;
+}
+
+// Whether gkgu_DampenKnots at a ratio of 2.5 would leave the values as they
+// are and answer 1000: at least two values, increasing, and no span more than
+// 2.5 times a neighbour. A span below twice its neighbour (2 x is exact, or
+// infinite) has a true quotient below 2, which rounds to at most 2: the
+// quotient the dampening divides out stays below its ratio. Any value that
+// is not finite leaves some test false, and the dampening decides.
+bool my_spans_even(const GkTA<double>& values)
+{
+    unsigned long const n = values.GetSize();
+    if (n < 2)
+        return false;
+    double const* const x = values.GetDataArray();
+    // Each span is taken once, as the dampening takes it: the same
+    // difference of the same two values.
+    double before = x[1] - x[0];
+    bool even = x[1] > x[0];
+    for (unsigned long i = 1; i + 1 < n; ++i) {
+        double const after = x[i + 1] - x[i];
+        even &= (x[i + 1] > x[i]) & (before < 2.0 * after) & (after < 2.0 * before);
+        before = after;
+    }
+    return even;
 }
 
 inline double my_max(double x, double y) { return x < y ? y : x; }
@@ -688,11 +900,29 @@ bool my_plain_net(const GkBSplineSurface& surface)
     qd_surface const* s = static_cast<qd_surface const*>(surface.GetQdNurbPointer());
     if (!s || !s->net || !s->net->rows)
         return false;
+    // A row's weights are all read, four at a time, their answers gathered
+    // in a mask: nothing is written, so reading past a refused weight of the
+    // row answers the same as stopping there. A refused row still ends the
+    // walk before the next row is read.
+    long const last = s->net->last_v;
     for (long i = 0; i <= s->net->last_u; ++i) {
         qd_cpoint const* row = s->net->rows[i];
-        for (long j = 0; j <= s->net->last_v; ++j)
-            if (row[j].w != GK_NO_WEIGHT_SENTINEL)
-                return false;
+        long j = 0;
+        bool plain = true;
+#if defined(__SSE2__)
+        __m128d const none = _mm_set1_pd(GK_NO_WEIGHT_SENTINEL);
+        __m128d same = _mm_castsi128_pd(_mm_set1_epi32(-1));
+        for (; j + 3 <= last; j += 4) {
+            __m128d const low = _mm_loadh_pd(_mm_load_sd(&row[j].w), &row[j + 1].w);
+            __m128d const high = _mm_loadh_pd(_mm_load_sd(&row[j + 2].w), &row[j + 3].w);
+            same = _mm_and_pd(same, _mm_and_pd(_mm_cmpeq_pd(low, none), _mm_cmpeq_pd(high, none)));
+        }
+        plain = _mm_movemask_pd(same) == 3;
+#endif
+        for (; j <= last; ++j)
+            plain &= row[j].w == GK_NO_WEIGHT_SENTINEL;
+        if (!plain)
+            return false;
     }
     return true;
 }
@@ -1029,25 +1259,32 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
             GKBLEND_REPORT(1001);
             return 1001;
         }
+    // Nothing here edits the sections' curves: a curve's natural interval,
+    // read first where it was read first before, is the same at every later
+    // reading.
+    GkExtent1d intervals[4];
     double length = 0.0;
-    for (GkBlendSection* s : sections)
-        length += s->Get3DCurve()->ApproximateLength(s->Get3DCurve()->GetNaturalInterval(), 5);
+    for (int k = 0; k < 4; ++k) {
+        GkBSplineCurve const* c = sections[k]->Get3DCurve();
+        intervals[k] = c->GetNaturalInterval();
+        length += c->ApproximateLength(intervals[k], 5);
+    }
     double const chord = length / 1000.0;
     GkTA<double> lists[4] = {GkTA<double>(0, nullptr, 0), GkTA<double>(0, nullptr, 0), GkTA<double>(0, nullptr, 0),
                              GkTA<double>(0, nullptr, 0)};
     for (int k = 0; k < 4; ++k) {
         GkBSplineCurve* c = sections[k]->Get3DCurve();
-        c->Tessellate(c->GetNaturalInterval(), chord, 15.0, 10, &lists[k], nullptr);
+        c->Tessellate(intervals[k], chord, 15.0, 10, &lists[k], nullptr);
         if (lists[k].GetSize() < 2) {
             lists[k].SetSize(0);
-            lists[k].Add(c->GetNaturalInterval().GetMin());
-            lists[k].Add(c->GetNaturalInterval().GetMax());
+            lists[k].Add(intervals[k].GetMin());
+            lists[k].Add(intervals[k].GetMax());
         }
     }
     int const yi = lists[1].GetSize() > lists[0].GetSize() ? 1 : 0;
     int const xi = lists[3].GetSize() > lists[2].GetSize() ? 3 : 2;
-    GkExtent1d const yInterval = sections[yi]->Get3DCurve()->GetNaturalInterval();
-    GkExtent1d const xInterval = sections[xi]->Get3DCurve()->GetNaturalInterval();
+    GkExtent1d const yInterval = intervals[yi];
+    GkExtent1d const xInterval = intervals[xi];
     GkTA<double> ys(0, nullptr, 0), xs(0, nullptr, 0);
     ys.Append(lists[yi]);
     xs.Append(lists[xi]);
@@ -1067,7 +1304,7 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
             typeid(*s->m_p3DCurve) == typeid(GkBSplineCurve)) {
             plain[k].curve = s->m_p3DCurve;
             plain[k].scale = s->m_dTangentScale;
-            plain[k].interval = s->m_p3DCurve->GetNaturalInterval();
+            plain[k].interval = intervals[k];
         }
     }
     // The sides and their parameters of the pass before: nothing here edits
@@ -1083,8 +1320,10 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
 
     for (int pass = 0; pass < 5; ++pass) {
         GkTA<double> scratch(0, nullptr, 0);
-        long status = gkgu_DampenKnots(2.5, 1, ys, scratch);
-        if (status == 1000)
+        // Values the dampening would leave alone are not handed to it: it
+        // would divide every span by both neighbours to find nothing to do.
+        long status = my_spans_even(ys) ? 1000 : gkgu_DampenKnots(2.5, 1, ys, scratch);
+        if (status == 1000 && !my_spans_even(xs))
             status = gkgu_DampenKnots(2.5, 1, xs, scratch);
         if (status != 1000) {
             GKBLEND_REPORT(status);
@@ -1150,15 +1389,6 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
             GKBLEND_REPORT(failed);
             return failed;
         }
-        // Every cell of the grid is written below before anything reads it:
-        // a buffer of its own from the kernel's heap, left uncleared, spares
-        // clearing the block first.
-        struct my_free_cells {
-            void operator()(GkVector3d* cells) const { gkos_Free(cells, nullptr); }
-        };
-        std::unique_ptr<GkVector3d, my_free_cells> const gridCells(
-            static_cast<GkVector3d*>(gkos_Malloc(ny * nx * sizeof(GkVector3d), nullptr)));
-        GkTA<GkVector3d> grid(ny * nx, gridCells.get(), ny * nx);
         my_coons_negated const negated = my_negated(corners);
         std::vector<my_coons_blending> yb(ny), xb(nx);
         for (unsigned long a = 0; a < ny; ++a)
@@ -1176,27 +1406,61 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
             withoutCross = my_is_zero(side1[a].cross) && my_is_zero(side2[a].cross) && yu[a] >= 0.0 && yu[a] <= 1.0;
         for (unsigned long b = 0; withoutCross && b < nx; ++b)
             withoutCross = my_is_zero(side3[b].cross) && my_is_zero(side4[b].cross) && xu[b] >= 0.0 && xu[b] <= 1.0;
-        GkVector3d* const cells = grid.GetDataArray();
-        if (withoutCross && my_rows_without_cross_wide(negated, side1.data(), side2.data(), side3.data(),
-                                                       side4.data(), xb.data(), yb.data(), ny, nx, cells)) {
-            // Every row made, four columns at a time.
-        } else if (withoutCross) {
-            std::vector<my_pair> const columns = my_columns(side3.data(), side4.data(), xb.data(), nx);
-            for (unsigned long a = 0; a < ny; ++a)
-                my_coons_row_without_cross_paired(negated, side1[a], side2[a], side3.data(), side4.data(), xb.data(),
-                                                  columns.data(), yb[a], nx, cells + a * nx);
-        } else {
-            for (unsigned long a = 0; a < ny; ++a)
-                for (unsigned long b = 0; b < nx; ++b)
-                    cells[a * nx + b] =
-                        my_coons_grid_at(negated, side1[a], side2[a], side3[b], side4[b], xb[b], yb[a]);
-        }
+        // Every cell of the grid is written below before anything reads it:
+        // a buffer of its own from the kernel's heap, left uncleared, spares
+        // clearing the block first.
+        struct my_free_cells {
+            void operator()(void* cells) const { gkos_Free(cells, nullptr); }
+        };
+        std::unique_ptr<GkVector3d, my_free_cells> gridCells;
+        auto make_grid = [&]() {
+            gridCells.reset(static_cast<GkVector3d*>(gkos_Malloc(ny * nx * sizeof(GkVector3d), nullptr)));
+            GkVector3d* const cells = gridCells.get();
+            if (withoutCross && my_rows_without_cross_wide(negated, side1.data(), side2.data(), side3.data(),
+                                                           side4.data(), xb.data(), yb.data(), ny, nx, cells)) {
+                // Every row made, four columns at a time.
+            } else if (withoutCross) {
+                std::vector<my_pair> const columns = my_columns(side3.data(), side4.data(), xb.data(), nx);
+                for (unsigned long a = 0; a < ny; ++a)
+                    my_coons_row_without_cross_paired(negated, side1[a], side2[a], side3.data(), side4.data(),
+                                                      xb.data(), columns.data(), yb[a], nx, cells + a * nx);
+            } else {
+                for (unsigned long a = 0; a < ny; ++a)
+                    for (unsigned long b = 0; b < nx; ++b)
+                        cells[a * nx + b] =
+                            my_coons_grid_at(negated, side1[a], side2[a], side3[b], side4[b], xb[b], yb[a]);
+            }
+        };
+        // A grid of points alone, where the lanes take it, is made by its
+        // columns straight into the rows the fit's first solve takes, which
+        // spares the fit copying it there. A grid the fit would copy rather
+        // than read in place goes as before.
         GkBSplineSurface* made = nullptr;
-        status = GkBSplineSurface::InterpolatePoints(context, grid, ny, nx, 3, 3, nullptr, &ys, &xs,
-                                                     GK_INTERP_UNIFORM, made);
+        bool fitNet = false;
+        bool const byColumns = withoutCross && (double)ny * (double)nx * (3 * sizeof(double)) <= 2147483648.0 &&
+                               my_columns_wide_available(ny);
+        if (byColumns) {
+            unsigned long const stride = (unsigned long)N_FITSIT_ROWS_STRIDE(ny - 1);
+            std::unique_ptr<double, my_free_cells> const columnRows(
+                static_cast<double*>(gkos_Malloc(nx * stride * sizeof(double), nullptr)));
+            my_columns_without_cross_wide(negated, side1.data(), side2.data(), side3.data(), side4.data(), xb.data(),
+                                          yb.data(), ny, nx, columnRows.get(), stride);
+            status = gkbsurf_InterpolateGridRows(context, columnRows.get(), ny, nx, 3, 3, ys, xs, made, &fitNet);
+        } else {
+            make_grid();
+            GkTA<GkVector3d> const grid(ny * nx, gridCells.get(), ny * nx);
+            status = GkBSplineSurface::InterpolatePoints(context, grid, ny, nx, 3, 3, nullptr, &ys, &xs,
+                                                         GK_INTERP_UNIFORM, made);
+        }
         if (status != 1000 || !made) {
             delete made;
             made = nullptr;
+            fitNet = false;
+            // The rows the fit took were solved over: the grid is made
+            // again, the same.
+            if (byColumns)
+                make_grid();
+            GkTA<GkVector3d> const grid(ny * nx, gridCells.get(), ny * nx);
             GkTA<GkBSplineCurve*> rows(0, nullptr, 0);
             GkObjsDelete<GkBSplineCurve*> rowsGuard(&rows);
             for (unsigned long a = 0; a < ny; ++a) {
@@ -1243,8 +1507,14 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
         GkTA<double> refinedY(0, nullptr, 0), refinedX(0, nullptr, 0);
         // Boundaries proven within tolerance at every midpoint need no
         // measuring: the check would pass them all (the drops it would make
-        // refuse at once on a spent budget, so then it is run).
-        bool const plainNet = my_plain_net(*made);
+        // refuse at once on a spent budget, so then it is run). The net the
+        // fit wrote has every weight that of a non-rational point, and
+        // sections of curves alone leave it alone when forcing tangency (they
+        // have no surface to be tangent to): it is plain without reading it.
+        bool sectionsLeaveNet = true;
+        for (GkBlendSection const* s : sections)
+            sectionsLeaveNet = sectionsLeaveNet && !(s->m_pUVCurve && s->m_pSurface);
+        bool const plainNet = (fitNet && sectionsLeaveNet) || my_plain_net(*made);
         auto proven = [&](int running, const GkBlendSection* low, const GkBlendSection* high,
                           const GkTA<double>& parameters) {
             return plainNet && GkSolveBudget::Check() == 1000 &&

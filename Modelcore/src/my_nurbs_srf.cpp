@@ -188,7 +188,8 @@ bool my_clamped(qd_knotvector const* kv, int p)
 
 // Whole-record check of a copy source: its shape, non-decreasing knots,
 // one rationality across the net and no rational weight of 0 or below.
-int my_source_check(qd_surface const* s)
+// my_source_check's shape and knots.
+int my_source_check_unweighted(qd_surface const* s)
 {
     int const e = my_shape(s);
     if (e)
@@ -199,6 +200,14 @@ int my_source_check(qd_surface const* s)
             if (!(kv->knots[i] <= kv->knots[i + 1]))
                 return QD_ERR_KNOTS;
     }
+    return 0;
+}
+
+int my_source_check(qd_surface const* s)
+{
+    int const e = my_source_check_unweighted(s);
+    if (e)
+        return e;
     qd_cpoint* const* rows = s->net->rows;
     bool const rational = rows[0] && rows[0][0].w != MY_NO_W;
     for (int i = 0; i <= s->net->last_u; ++i) {
@@ -521,6 +530,14 @@ long my_copy_nurb_surface(qd_surface const* source, qd_surface* target)
 bool my_nurb_surface_copyable(qd_surface const* source)
 {
     return my_source_check(source) == 0;
+}
+
+// my_nurb_surface_copyable for a record whose caller wrote every point of
+// its net non-rational (weight MY_NO_W) into rows it holds: such a net
+// passes the weights' checks, which are not made again.
+bool my_nurb_surface_copyable_unweighted(qd_surface const* source)
+{
+    return my_source_check_unweighted(source) == 0;
 }
 
 qd_surface* my_allocate_and_copy_nurb_surface(qd_surface const* source, GkMemPool const* pool)

@@ -1466,12 +1466,18 @@ bool interpolate(const std::vector<V3>& Q, const std::vector<double>& t, int p,
 
 bool interpolate_rows(const std::vector<double>& t, int p, const std::vector<double>& knots, RowMatrix& R)
 {
+    return interpolate_rows(t, p, knots, R.data(), R.outerStride(), R.cols(), R.rows());
+}
+
+bool interpolate_rows(const std::vector<double>& t, int p, const std::vector<double>& knots, double* data,
+                      Eigen::Index stride, Eigen::Index columns, Eigen::Index count)
+{
     const int m = int(t.size()) - 1;
-    if (m < 0 || p > m || int(knots.size()) != m + p + 2 || R.rows() != m + 1)
+    if (m < 0 || p > m || int(knots.size()) != m + p + 2 || count != m + 1)
         return false;
     InterpolationSystem own;
     const BandFactors* const F = interpolation_factors(p, m, 0, 0, t, knots, own);
-    return F && band_solve_factored(*F, R.data(), R.outerStride(), R.cols(), R.rows());
+    return F && band_solve_factored(*F, data, stride, columns, count);
 }
 
 bool interpolate_many(const std::vector<std::vector<V3>>& lists, const std::vector<double>& t, int p,

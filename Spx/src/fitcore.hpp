@@ -180,6 +180,10 @@ bool interpolate_many(const std::vector<std::vector<V3>>& lists, const std::vect
 // holds the i-th point of every list, three columns a list; R receives the
 // control points in the same layout (the end points as the solve leaves them).
 bool interpolate_rows(const std::vector<double>& t, int p, const std::vector<double>& knots, RowMatrix& R);
+// The same on count rows of columns entries, stride apart, that the caller
+// holds.
+bool interpolate_rows(const std::vector<double>& t, int p, const std::vector<double>& knots, double* data,
+                      Eigen::Index stride, Eigen::Index columns, Eigen::Index count);
 // Least squares with ncp control points, ends interpolated, end derivative
 // constraints as interpolate(). Answers false when singular.
 bool least_squares(const std::vector<V3>& Q, const std::vector<double>& t,

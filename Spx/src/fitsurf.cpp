@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstring>
+#include <memory>
 
 using namespace spxfit;
 
@@ -17,6 +18,10 @@ bool grid_interpolate_block(const double* block, int n, int m, const std::vector
 int grid_interpolate_block_into(const double* block, int n, int m, const std::vector<double>& u,
                                 const std::vector<double>& v, int p, int q, surface_layout layout, void* owner,
                                 surface* result, const char* name);
+int grid_interpolate_rows_into(double* rows, int n, int m, const std::vector<double>& u,
+                               const std::vector<double>& v, int p, int q, surface_layout layout, void* owner,
+                               surface* result, const char* name);
+Eigen::Index grid_padded(int entries);
 }
 
 namespace {
@@ -99,6 +104,65 @@ short check_grid_block(const double* block, int n, int m, const char* name)
     if (k < count)
         s0 += block[k] - block[k];
     if (!(s0 + sums[1] == 0.0))
+        return fail(eCorrupt, name);
+    return 0;
+}
+
+// The finiteness sum of check_grid_rows over rows whose stride is a
+// multiple of 8, V a value of two or four lanes: x - x is +0 for a finite x
+// and NaN otherwise, and a sum of such values is NaN exactly when one term
+// is, whatever their grouping, so the lanes and the partial sums may take
+// the terms in any grouping.
+template <class V>
+inline __attribute__((always_inline)) double grid_rows_sum(const double* rows, int m, Eigen::Index stride)
+{
+    constexpr int W = int(sizeof(V) / sizeof(double));
+    V sums = {}, sums1 = {};
+    for (int j = 0; j <= m; ++j) {
+        const double* const row = rows + Eigen::Index(j) * stride;
+        for (Eigen::Index k = 0; k + 2 * W - 1 < stride; k += 2 * W) {
+            V x0, x1;
+            std::memcpy(&x0, row + k, sizeof x0);
+            std::memcpy(&x1, row + k + W, sizeof x1);
+            sums = sums + (x0 - x0);
+            sums1 = sums1 + (x1 - x1);
+        }
+    }
+    sums = sums + sums1;
+    double s = 0.0;
+    for (int l = 0; l < W; ++l)
+        s += sums[l];
+    return s;
+}
+
+typedef double grid_pair __attribute__((vector_size(16)));
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+typedef double grid_quad __attribute__((vector_size(32)));
+
+// The sum in the 256-bit registers of AVX.
+__attribute__((target("avx"), noinline)) double grid_rows_sum_wide(const double* rows, int m, Eigen::Index stride)
+{
+    return grid_rows_sum<grid_quad>(rows, m, stride);
+}
+#endif
+
+// check_grid_block's checks of the points given as N_fitsit_rows_into takes
+// them, m + 1 rows of stride entries, the points' coordinates and then the
+// zero padding: the padding adds +0 to the sums.
+short check_grid_rows(const double* rows, int n, int m, const char* name)
+{
+    if (!rows)
+        return fail(eSurface, name);
+    if (n < 1 || m < 1 || n > 50000 || m > 50000 || double(n + 1) * (m + 1) > 5e7)
+        return fail(eIndex, name);
+    Eigen::Index const stride = grid_padded(3 * (n + 1));
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    static const bool wide = __builtin_cpu_supports("avx");
+    double const sum = wide ? grid_rows_sum_wide(rows, m, stride) : grid_rows_sum<grid_pair>(rows, m, stride);
+#else
+    double const sum = grid_rows_sum<grid_pair>(rows, m, stride);
+#endif
+    if (!(sum == 0.0))
         return fail(eCorrupt, name);
     return 0;
 }
@@ -485,52 +549,44 @@ Srf blank_net(int p, int q, const std::vector<double>& KU, const std::vector<dou
 } // namespace
 
 namespace spxfit {
-// Interpolation both ways of the (n + 1) x (m + 1) points at(i, j), the
-// right-hand sides laid out by rows from the start: the same solves on the
-// same numbers as through interpolate_many, without a list for every row
-// and column.
-template <class PointAt, class Emit>
-bool grid_interpolate_with(PointAt at, int n, int m, const std::vector<double>& u, const std::vector<double>& v,
-                           int p, int q, const std::vector<double>& KU, const std::vector<double>& KV, Emit emit)
+// The rows of right-hand sides of grid_interpolate_with's first solve, each
+// padded with zero entries to a whole number of the widest groups the solve
+// takes, which then has no entries left over to take one at a time.
+Eigen::Index grid_padded(int entries) { return Eigen::Index((entries + 7) / 8 * 8); }
+
+// grid_interpolate_with from its first solve on, the m + 1 rows of its
+// right-hand sides (row j: the points (i, j), x, y and z each, then zero
+// padding to grid_padded) given at r1, stride apart, and solved there in
+// place. ends(j, i) points to the coordinates of point (i, j) for j = 0 and
+// m, read after the first solve, until its next call.
+template <class Ends, class Emit>
+bool grid_interpolate_solving(double* r1, Eigen::Index stride1, Ends ends, int n, int m,
+                              const std::vector<double>& u, const std::vector<double>& v, int p, int q,
+                              const std::vector<double>& KU, const std::vector<double>& KV, Emit emit)
 {
     int const cv = m + 1;
-    // The right-hand sides and solutions are read and written through their
-    // rows' storage: the copies below move coordinates only.
-    // Each row is padded with zero entries to a whole number of the widest
-    // groups the solve takes, which then has no entries left over to take
-    // one at a time. The solve treats every column alike and apart: the
-    // points' entries come out as without the padding, and the padding stays
-    // finite (zero) unless a factor is not finite, which leaves no point's
-    // column finite either, so the solve's finiteness answer is the same.
-    auto padded = [](int entries) { return Eigen::Index((entries + 7) / 8 * 8); };
-    int const entries1 = 3 * (n + 1), entries2 = 3 * cv;
-    RowMatrix R1(m + 1, padded(entries1));
-    auto row1 = [&R1](int j) { return R1.data() + Eigen::Index(j) * R1.outerStride(); };
-    for (int j = 0; j <= m; ++j)
-        std::fill(row1(j) + entries1, row1(j) + R1.cols(), 0.0);
-    auto put = [](double* to, const V3& P) {
+    int const entries2 = 3 * cv;
+    auto row1 = [r1, stride1](int j) { return r1 + Eigen::Index(j) * stride1; };
+    if (!interpolate_rows(v, q, KV, r1, stride1, grid_padded(3 * (n + 1)), m + 1))
+        return false;
+    // The rows' end points exactly.
+    auto put = [](double* to, const double* P) {
         to[0] = P[0];
         to[1] = P[1];
         to[2] = P[2];
     };
-    for (int j = 0; j <= m; ++j) {
-        double* const r = row1(j);
-        for (int i = 0; i <= n; ++i)
-            put(r + 3 * i, at(i, j));
-    }
-    if (!interpolate_rows(v, q, KV, R1))
-        return false;
-    // The rows' end points exactly.
     for (int i = 0; i <= n; ++i) {
-        put(row1(0) + 3 * i, at(i, 0));
-        put(row1(m) + 3 * i, at(i, m));
+        put(row1(0) + 3 * i, ends(0, i));
+        put(row1(m) + 3 * i, ends(m, i));
     }
-    RowMatrix R2(n + 1, padded(entries2));
+    RowMatrix R2(n + 1, grid_padded(entries2));
     auto row2 = [&R2](int i) { return R2.data() + Eigen::Index(i) * R2.outerStride(); };
-    for (int i = 0; i <= n; ++i)
-        std::fill(row2(i) + entries2, row2(i) + R2.cols(), 0.0);
     for (int i = 0; i <= n; ++i) {
         double* const r = row2(i);
+        // The padding: the row's last group cleared whole, its points then
+        // written over the front of it (a row holds at least one group).
+        for (int e = 0; e < 8; ++e)
+            r[R2.cols() - 8 + e] = 0.0;
         for (int j = 0; j < cv; ++j) {
             const double* const from = row1(j) + 3 * i;
             r[3 * j] = from[0];
@@ -547,6 +603,43 @@ bool grid_interpolate_with(PointAt at, int n, int m, const std::vector<double>& 
     };
     emit(net);
     return true;
+}
+
+// Interpolation both ways of the (n + 1) x (m + 1) points at(i, j), the
+// right-hand sides laid out by rows from the start: the same solves on the
+// same numbers as through interpolate_many, without a list for every row
+// and column.
+template <class PointAt, class Emit>
+bool grid_interpolate_with(PointAt at, int n, int m, const std::vector<double>& u, const std::vector<double>& v,
+                           int p, int q, const std::vector<double>& KU, const std::vector<double>& KV, Emit emit)
+{
+    // The right-hand sides and solutions are read and written through their
+    // rows' storage: the copies below move coordinates only.
+    // The solve treats every column alike and apart: the points' entries
+    // come out as without the padding, and the padding stays finite (zero)
+    // unless a factor is not finite, which leaves no point's column finite
+    // either, so the solve's finiteness answer is the same.
+    int const entries1 = 3 * (n + 1);
+    RowMatrix R1(m + 1, grid_padded(entries1));
+    auto row1 = [&R1](int j) { return R1.data() + Eigen::Index(j) * R1.outerStride(); };
+    for (int j = 0; j <= m; ++j)
+        std::fill(row1(j) + entries1, row1(j) + R1.cols(), 0.0);
+    auto put = [](double* to, const V3& P) {
+        to[0] = P[0];
+        to[1] = P[1];
+        to[2] = P[2];
+    };
+    for (int j = 0; j <= m; ++j) {
+        double* const r = row1(j);
+        for (int i = 0; i <= n; ++i)
+            put(r + 3 * i, at(i, j));
+    }
+    V3 end;
+    auto ends = [&at, &end](int j, int i) -> const double* {
+        end = at(i, j);
+        return end.data();
+    };
+    return grid_interpolate_solving(R1.data(), R1.outerStride(), ends, n, m, u, v, p, q, KU, KV, emit);
 }
 
 template <class PointAt>
@@ -579,10 +672,42 @@ bool grid_interpolate_block(const double* block, int n, int m, const std::vector
     return grid_interpolate(at, n, m, u, v, p, q, KU, KV, out);
 }
 
+// The net of a solved grid written into the record layout gives: its points
+// non-rational, of weight 1, which write_into stores as they are. The
+// record's fields go to result. 0, or a failure's answer.
+template <class Net>
+short write_net_into(const Net& net, int n, int m, int p, int q, const std::vector<double>& KU,
+                     const std::vector<double>& KV, surface_layout layout, void* owner, surface* result,
+                     const char* name)
+{
+    if (!result)
+        return fail(eSurface, name);
+    int const ku = int(KU.size()) - 1, kv = int(KV.size()) - 1;
+    surface* record = layout(owner, n, m, short(p), short(q), ku, kv);
+    if (!record || !record->net || !record->net->rows || !record->knotvector_u || !record->knotvector_v ||
+        !record->knotvector_u->knots || !record->knotvector_v->knots || record->net->last_u != n ||
+        record->net->last_v != m || record->knotvector_u->last != ku || record->knotvector_v->last != kv)
+        return fail(eAlloc, name);
+    record->degree_u = short(p);
+    record->degree_v = short(q);
+    // A row of the net lies at one step in the solutions: its points are
+    // read from its first one on at that step.
+    for (int i = 0; i <= n; ++i) {
+        cpoint* row = record->net->rows[i];
+        const double* P = net(i, 0);
+        std::ptrdiff_t const step = m > 0 ? net(i, 1) - P : 0;
+        for (int j = 0; j <= m; ++j, P += step)
+            row[j] = cpoint{P[0], P[1], P[2], -DBL_MAX};
+    }
+    std::memcpy(record->knotvector_u->knots, KU.data(), sizeof(double) * (ku + 1));
+    std::memcpy(record->knotvector_v->knots, KV.data(), sizeof(double) * (kv + 1));
+    *result = *record;
+    return 0;
+}
+
 // grid_interpolate_block with its net written by write_into straight into
-// the record laid out for it, rather than into a fit record first: the
-// fit's points are non-rational of weight 1, which write_into stores as
-// they are. -1 when the equations fail, else write_into's answer.
+// the record laid out for it, rather than into a fit record first. -1 when
+// the equations fail, else write_into's answer.
 int grid_interpolate_block_into(const double* block, int n, int m, const std::vector<double>& u,
                                 const std::vector<double>& v, int p, int q, surface_layout layout, void* owner,
                                 surface* result, const char* name)
@@ -595,32 +720,31 @@ int grid_interpolate_block_into(const double* block, int n, int m, const std::ve
     };
     short written = 0;
     bool const solved = grid_interpolate_with(at, n, m, u, v, p, q, KU, KV, [&](const auto& net) {
-        if (!result) {
-            written = fail(eSurface, name);
-            return;
-        }
-        int const ku = int(KU.size()) - 1, kv = int(KV.size()) - 1;
-        surface* record = layout(owner, n, m, short(p), short(q), ku, kv);
-        if (!record || !record->net || !record->net->rows || !record->knotvector_u || !record->knotvector_v ||
-            !record->knotvector_u->knots || !record->knotvector_v->knots || record->net->last_u != n ||
-            record->net->last_v != m || record->knotvector_u->last != ku || record->knotvector_v->last != kv) {
-            written = fail(eAlloc, name);
-            return;
-        }
-        record->degree_u = short(p);
-        record->degree_v = short(q);
-        // A row of the net lies at one step in the solutions: its points
-        // are read from its first one on at that step.
-        for (int i = 0; i <= n; ++i) {
-            cpoint* row = record->net->rows[i];
-            const double* P = net(i, 0);
-            std::ptrdiff_t const step = m > 0 ? net(i, 1) - P : 0;
-            for (int j = 0; j <= m; ++j, P += step)
-                row[j] = cpoint{P[0], P[1], P[2], -DBL_MAX};
-        }
-        std::memcpy(record->knotvector_u->knots, KU.data(), sizeof(double) * (ku + 1));
-        std::memcpy(record->knotvector_v->knots, KV.data(), sizeof(double) * (kv + 1));
-        *result = *record;
+        written = write_net_into(net, n, m, p, q, KU, KV, layout, owner, result, name);
+    });
+    return solved ? written : -1;
+}
+
+// grid_interpolate_block_into on the first solve's rows given (see
+// N_fitsit_rows_into), solved where they are.
+int grid_interpolate_rows_into(double* rows, int n, int m, const std::vector<double>& u,
+                               const std::vector<double>& v, int p, int q, surface_layout layout, void* owner,
+                               surface* result, const char* name)
+{
+    std::vector<double> KV = knots_average(v, q, m + 1);
+    std::vector<double> KU = knots_average(u, p, n + 1);
+    Eigen::Index const stride = grid_padded(3 * (n + 1));
+    // The points of the first and the last row, which the solve overwrites.
+    size_t const entries = 3 * (size_t(n) + 1);
+    std::unique_ptr<double[]> const kept(new double[2 * entries]);
+    std::memcpy(kept.get(), rows, sizeof(double) * entries);
+    std::memcpy(kept.get() + entries, rows + Eigen::Index(m) * stride, sizeof(double) * entries);
+    auto ends = [&kept, entries](int j, int i) -> const double* {
+        return kept.get() + (j == 0 ? 0 : entries) + 3 * size_t(i);
+    };
+    short written = 0;
+    bool const solved = grid_interpolate_solving(rows, stride, ends, n, m, u, v, p, q, KU, KV, [&](const auto& net) {
+        written = write_net_into(net, n, m, p, q, KU, KV, layout, owner, result, name);
     });
     return solved ? written : -1;
 }
@@ -1124,6 +1248,34 @@ short N_fitsit_block_into(const double* grid, int n, int m, double* u, double* v
         return fail(eParam, "N_fitsit");
     return interp_grid(grid_rows{nullptr, grid}, n, m, degree_u, degree_v, 1, u, v, result, workspace,
                        "N_fitsit", layout, owner);
+}
+
+short N_fitsit_rows_into(double* rows, int n, int m, const double* u, const double* v, short degree_u,
+                         short degree_v,
+                         surface_layout layout, void* owner, surface* result, stacks*)
+{
+    // interp_grid's checks and fit of a block read in place, in their order.
+    static const char* name = "N_fitsit";
+    clear_error();
+    if (!u || !v || !layout)
+        return fail(eParam, name);
+    int const p = degree_u, q = degree_v;
+    if (check_grid_rows(rows, n, m, name) || check_degree(p, name) ||
+        check_degree(q, name))
+        return 1;
+    if (!result)
+        return fail(eSurface, name);
+    if (p > n || q > m)
+        return fail(eDegree, name);
+    std::vector<double> uu(u, u + n + 1), vv(v, v + m + 1);
+    for (int i = 0; i <= n; ++i)
+        if (!std::isfinite(uu[i]) || (i && !(uu[i] > uu[i - 1])))
+            return fail(eParam, name);
+    for (int j = 0; j <= m; ++j)
+        if (!std::isfinite(vv[j]) || (j && !(vv[j] > vv[j - 1])))
+            return fail(eParam, name);
+    int const written = grid_interpolate_rows_into(rows, n, m, uu, vv, p, q, layout, owner, result, name);
+    return written < 0 ? fail(eEquations, name) : short(written);
 }
 
 short N_fitslb(point** grid, int n, int m, short param, surface* result, stacks* workspace)

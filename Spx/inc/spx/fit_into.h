@@ -19,6 +19,19 @@ short N_fitsit_block_into(const double* grid, int n, int m, double* u,
                           double* v, short degree_u, short degree_v,
                           surface_layout layout, void* owner,
                           surface* result, stacks* workspace);
+/* The doubles from one row of N_fitsit_rows_into's points to the next: the
+ * row's 3 (n + 1) coordinates and zeros after them to a multiple of 8. */
+#define N_FITSIT_ROWS_STRIDE(n) ((3 * ((long)(n) + 1) + 7) / 8 * 8)
+
+/* N_fitsit_block_into on the points laid out by the columns of the grid:
+ * rows holds m + 1 rows N_FITSIT_ROWS_STRIDE(n) doubles apart, row j the
+ * points (0, j) ... (n, j), x, y and z each, then zeros. The same checks
+ * and the same surface to the bit; the fit is solved in place, which leaves
+ * the rows overwritten whatever the answer. layout must be given. */
+short N_fitsit_rows_into(double* rows, int n, int m, const double* u, const double* v,
+                         short degree_u, short degree_v,
+                         surface_layout layout, void* owner,
+                         surface* result, stacks* workspace);
 #ifdef __cplusplus
 }
 #endif

@@ -522,6 +522,26 @@ TEST(SurfaceInterpolation, GridInOneBlockFitsAsTheTableOfRows)
                                          spxb::OwnRecord::layout, &none, &refused, ws3.get()));
         EXPECT_EQ(rb == 0 ? 1 : 0, none.calls);
         EXPECT_EQ(nullptr, refused.net);
+        // Laid out by the grid's columns, zeros after each, solved in
+        // place: the same surface in the record, or the same refusal.
+        const long stride = N_FITSIT_ROWS_STRIDE(c.n);
+        std::vector<double> columns(size_t(c.m + 1) * size_t(stride), 0.0);
+        for (int i = 0; i <= c.n; ++i)
+            for (int j = 0; j <= c.m; ++j)
+                std::memcpy(&columns[size_t(j) * size_t(stride) + 3 * size_t(i)], &G[i][j], sizeof(point));
+        Workspace ws4;
+        spxb::OwnRecord byColumns;
+        surface e = empty_surface();
+        const short re = N_fitsit_rows_into(columns.data(), c.n, c.m, u.data(), v.data(), c.p, c.q,
+                                            spxb::OwnRecord::layout, &byColumns, &e, ws4.get());
+        EXPECT_EQ(rb, re);
+        EXPECT_EQ(ea, E_errtyp());
+        EXPECT_EQ(na, E_errnam() ? E_errnam() : "");
+        EXPECT_EQ(re == 0 ? 1 : 0, byColumns.calls);
+        if (rb == 0 && re == 0) {
+            EXPECT_EQ(&byColumns.net, e.net);
+            EXPECT_TRUE(spxb::same_surface_bits(b, e));
+        }
     }
     // No grid, or no parameters: refused as the table of rows is.
     std::vector<double> u(6, 0.0), v(7, 0.0);
