@@ -129,6 +129,32 @@ long GkShell::GetWireEdges(GkTA<GkEdge*>& edges) const
     GkBrep* brep = GetBrep();
     if (!brep)
         return 1000;
+    // A sound edge list (its links agree with its count) is read in place:
+    // listing it would copy every edge of the B-rep for the few that are
+    // wires, and on such a list the listing reports nothing. Each edge is
+    // asked the same tests in the same order either way.
+    GkOwningTopology const* const list = brep->GetEdgeList();
+    GkTopology* const head = list ? list->GetList() : nullptr;
+    if (!head)
+        return 1000;
+    unsigned long const count = list->GetSize();
+    unsigned long listed = 0;
+    GkTopology* t = head;
+    do {
+        if (++listed > count)
+            break;
+        t = t->GetNext();
+    } while (t && t != head);
+    if (listed == count) {
+        t = head;
+        do {
+            GkEdge* edge = static_cast<GkEdge*>(t);
+            if (my_is_wire_edge_of(edge, this) && edge->IsWire())
+                edges.Add(edge);
+            t = t->GetNext();
+        } while (t && t != head);
+        return 1000;
+    }
     GkEdge* buffer[64];
     GkTA<GkEdge*> all(64, buffer, 0);
     brep->GetEdges(all);
