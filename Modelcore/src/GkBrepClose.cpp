@@ -15,6 +15,7 @@
 #include "GkFace.h"
 #include "GkFaceuse.h"
 #include "GkLoopuse.h"
+#include "GkOwningTopologyInternal.h"
 #include "GkPointClass.h"
 #include "GkRegion.h"
 #include "GkShell.h"
@@ -519,37 +520,6 @@ GkFaceuse* my_outer_side_of_closed_face_read(GkFace const* face)
     return nullptr;
 }
 
-// Whether a list's links agree with its count, as GetAllAs finds them when
-// it neither reports nor stops early. A missing list is sound and empty.
-bool my_list_sound(GkOwningTopology const* owner)
-{
-    GkTopology* const head = owner ? owner->GetList() : nullptr;
-    if (!head)
-        return true;
-    unsigned long const count = owner->GetSize();
-    unsigned long listed = 0;
-    GkTopology* t = head;
-    do {
-        if (++listed > count)
-            return false;
-        t = t->GetNext();
-    } while (t && t != head);
-    return listed == count;
-}
-
-// Each child of a list found sound, in list order, as GetAllAs lists them.
-template <class T, class Visit> void my_each_of_sound(GkOwningTopology const* owner, Visit visit)
-{
-    GkTopology* const head = owner ? owner->GetList() : nullptr;
-    if (!head)
-        return;
-    GkTopology* t = head;
-    do {
-        visit(static_cast<T*>(t));
-        t = t->GetNext();
-    } while (t && t != head);
-}
-
 // A shell's faces whose other side lies in another shell, in the order of
 // the shell's faceuses, each with its edges: face i's are edges[first[i]]
 // and on, count[i] of them. Gathered once by the caller, which has just
@@ -647,7 +617,7 @@ int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& 
         // which reports it as before.
         unsigned long wireCount = 0;
         if (soundEdges) {
-            my_each_of_sound<GkEdge>(brep->GetEdgeList(), [&](GkEdge* edge) {
+            gktopo_EachOfSound<GkEdge>(brep->GetEdgeList(), [&](GkEdge* edge) {
                 if (edge->IsWire())
                     ++wireCount;
             });
@@ -658,8 +628,8 @@ int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& 
         }
         unsigned long looseCount = 0;
         GkOwningTopology const* const vertexList = brep->GetVertexList();
-        if (my_list_sound(vertexList)) {
-            my_each_of_sound<GkVertex>(vertexList, [&](GkVertex* vertex) {
+        if (gktopo_ListSound(vertexList)) {
+            gktopo_EachOfSound<GkVertex>(vertexList, [&](GkVertex* vertex) {
                 if (vertex->IsShellVertex())
                     ++looseCount;
             });
@@ -941,7 +911,7 @@ long GkBrep::FindAndSetInfiniteRegion(GkShell* shell)
             for (unsigned long k = 0; k < faceEdges.GetSize(); ++k)
                 edges.Add(faceEdges[k]);
         }
-    } else if (my_list_sound(m_pEdges)) {
+    } else if (gktopo_ListSound(m_pEdges)) {
         // Listed only for the ray below, which the geometry test mostly
         // spares: a sound list is listed there, as it is now, without a
         // report either way.
@@ -1068,8 +1038,8 @@ long GkBrep::TestClosureSplitRegionFrom(int findInfinite, GkFaceuse* faceuse, Gk
     // tested as the shell tests it; otherwise the shell lists them, as it
     // reports.
     GkBrep const* const wiresBrep = oldShell->GetBrep();
-    if (wiresBrep && my_list_sound(wiresBrep->GetEdgeList())) {
-        my_each_of_sound<GkEdge>(wiresBrep->GetEdgeList(), [&](GkEdge* edge) {
+    if (wiresBrep && gktopo_ListSound(wiresBrep->GetEdgeList())) {
+        gktopo_EachOfSound<GkEdge>(wiresBrep->GetEdgeList(), [&](GkEdge* edge) {
             GkEdgeuse* const primary = edge->GetPrimaryEdgeuse();
             if (primary && primary->IsShellEdgeuse() && primary->GetUser() == oldShell && edge->IsWire())
                 wires.Add(edge);

@@ -23,7 +23,7 @@
 #include "GkLine.h"
 #include "GkMapPtrToPtr.h"
 #include "GkObjDelete.h"
-#include "GkOwningTopology.h"
+#include "GkOwningTopologyInternal.h"
 #include "GkRegion.h"
 #include "GkShell.h"
 #include "GkSplineRecord.h"
@@ -735,24 +735,16 @@ int my_edges_in_place(GkBrep const* brep, Test test, GkTA<GkEdge*>* edges, unsig
     if (edges)
         edges->ReSet();
     GkOwningTopology const* list = brep->GetEdgeList();
-    GkTopology* const head = list ? list->GetList() : nullptr;
-    if (!head)
+    if (!list || !list->GetList() || !gktopo_ListSound(list))
         return 0;
-    unsigned long const size = list->GetSize();
-    unsigned long seen = 0;
-    GkTopology* e = head;
-    do {
-        if (++seen > size)
-            return 0;
-        GkEdge* const edge = static_cast<GkEdge*>(e);
+    gktopo_EachOfSound<GkEdge>(list, [&](GkEdge* edge) {
         if (test(edge)) {
             ++count;
             if (edges)
                 edges->Add(edge);
         }
-        e = e->GetNext();
-    } while (e && e != head);
-    return seen == size;
+    });
+    return 1;
 }
 
 void my_wire_edges(GkBrep const* brep, GkTA<GkEdge*>& wires)

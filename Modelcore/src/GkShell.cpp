@@ -8,6 +8,7 @@
 #include "GkFace.h"
 #include "GkFaceuse.h"
 #include "GkObjDelete.h"
+#include "GkOwningTopologyInternal.h"
 #include "GkPointClass.h"
 #include "GkRegion.h"
 #include "GkShape.h"
@@ -134,25 +135,11 @@ long GkShell::GetWireEdges(GkTA<GkEdge*>& edges) const
     // wires, and on such a list the listing reports nothing. Each edge is
     // asked the same tests in the same order either way.
     GkOwningTopology const* const list = brep->GetEdgeList();
-    GkTopology* const head = list ? list->GetList() : nullptr;
-    if (!head)
-        return 1000;
-    unsigned long const count = list->GetSize();
-    unsigned long listed = 0;
-    GkTopology* t = head;
-    do {
-        if (++listed > count)
-            break;
-        t = t->GetNext();
-    } while (t && t != head);
-    if (listed == count) {
-        t = head;
-        do {
-            GkEdge* edge = static_cast<GkEdge*>(t);
+    if (gktopo_ListSound(list)) {
+        gktopo_EachOfSound<GkEdge>(list, [&](GkEdge* edge) {
             if (my_is_wire_edge_of(edge, this) && edge->IsWire())
                 edges.Add(edge);
-            t = t->GetNext();
-        } while (t && t != head);
+        });
         return 1000;
     }
     GkEdge* buffer[64];
