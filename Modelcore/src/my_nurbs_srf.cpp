@@ -896,6 +896,41 @@ void my_rational_coefficients(qd_cpoint* const* rows, long su, long sv, int p, i
             W[k][l] = my_weight_derivative(rows, su, sv, p, q, Du[k], Dv[l]);
     qd_M_pastri(C, (int)my_max(d_u, d_v));
     double const w00 = W[0][0];
+    if (d_u == 1 && d_v == 1 && !triangle) {
+        // The four entries of a point, its first partials and the mixed
+        // one (the normal at a pole asks for these), each through the
+        // products and differences of the loops below in their order.
+        double const c11 = C[1][1];
+        double const w01 = W[0][1];
+        double const w10 = W[1][0];
+        double const w11 = W[1][1];
+        for (int i = 0; i <= p; ++i) {
+            for (int j = 0; j <= q; ++j) {
+                double const wij = rows[su - p + i][sv - q + j].w;
+                double a = Du[0][i] * Dv[0][j] * wij;
+                double const r00 = a / w00;
+                a = Du[0][i] * Dv[1][j] * wij;
+                a -= c11 * w01 * r00;
+                double const r01 = a / w00;
+                a = Du[1][i] * Dv[0][j] * wij;
+                a -= c11 * w10 * r00;
+                double mixed = 0.0;
+                a -= c11 * mixed;
+                double const r10 = a / w00;
+                a = Du[1][i] * Dv[1][j] * wij;
+                a -= c11 * w01 * r10;
+                a -= c11 * w10 * r01;
+                mixed = 0.0;
+                mixed += c11 * w11 * r00;
+                a -= c11 * mixed;
+                R[0][0][i][j] = r00;
+                R[0][1][i][j] = r01;
+                R[1][0][i][j] = r10;
+                R[1][1][i][j] = a / w00;
+            }
+        }
+        return;
+    }
     for (int i = 0; i <= p; ++i) {
         for (int j = 0; j <= q; ++j) {
             double const wij = rows[su - p + i][sv - q + j].w;
