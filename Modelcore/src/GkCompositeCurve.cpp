@@ -4,6 +4,7 @@
 
 #include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
+#include "GkCurveCache.h"
 #include "GkCompositeOffsetInternal.h"
 #include "GkOffsetCurve.h"
 #include "GkContext.h"
@@ -13,6 +14,7 @@
 #include "gkos_math.h"
 
 #include <cstdio>
+#include "my_nurbs_kernels.h"
 
 #define COMPOSITE_REPORT(code) gkos_ErrorMessage((long)(code), "GkCompositeCurve", __LINE__, (unsigned short const*)0)
 
@@ -393,6 +395,79 @@ long my_foot_on_curve(const GkCurve& curve, const GkVector3d& point, GkVector3d&
     return status;
 }
 
+// The polygon GkBSplineCurve::Tessellate gives, with no chord height, the
+// angle tolerance given and at least three segments, for a plain B-spline of
+// two control points and degree one over its whole clamped knot interval,
+// worked out as its cut works it out without the cut's records and tree.
+// The cut halves the piece at the middle of its knots and halves each half
+// again: each split point is the cutter's blend (my_kernels::comcpt) of the
+// piece's two points at the cutter's ratio, and each test below is the cut's
+// own (a piece of two points turns no angle, so only its length and its
+// degeneracy decide). The four quarters, none merged again by the tree
+// (each pair's run is longer than the step), give the five points in order.
+// False, with nothing written, for any other curve or course of the cut:
+// the caller then tessellates.
+bool my_straight_polygon(const GkCurve& curve, const GkExtent1d& interval, double angleTolerance,
+                         GkTA<GkVector3d>& points)
+{
+    if (curve.GetType() != 14033 || !(angleTolerance >= 1e-12))
+        return false;
+    const qd_curve* r = static_cast<const GkBSplineCurve&>(curve).GetQdNurbPointer();
+    if (!r || r->degree != 1 || !r->polygon || r->polygon->last != 1 || !r->knotvector || r->knotvector->last != 3)
+        return false;
+    const double* K = r->knotvector->knots;
+    const double a = K[1], b = K[3];
+    if (K[0] != a || K[2] != b || interval.GetMin() != a || interval.GetMax() != b)
+        return false;
+    const double L = interval.GetLength();
+    const double maxStep = L / 3.0;
+    // The cut's span test for a piece of length len that turns no angle.
+    auto accepted = [&](double len, int halved) {
+        int accept = len > maxStep ? 0 : 1;
+        if (len / 2.0 < 1e-4 * L)
+            accept = 1;
+        if (halved && len < 1e-6)
+            accept = 1;
+        return accept;
+    };
+    // The tree's merge test for a run of two pieces.
+    auto merged = [&](double len) { return len < 1e-4 * L || !(len > maxStep); };
+    auto degenerate = [](const GkVector3d& p, const GkVector3d& q) { return (q - p).LengthSquared() < 1e-24; };
+    const qd_cpoint P0 = r->polygon->points[0], P1 = r->polygon->points[1];
+    const GkVector3d E0 = gkcache_EuclideanPoint(P0), E1 = gkcache_EuclideanPoint(P1);
+    if (degenerate(E0, E1) || accepted(b - a, 0))
+        return false;
+    const double u = (a + b) / 2.0;
+    if (!(a < u && u < b))
+        return false;
+    const double alpha = (u - a) / (b - a);
+    qd_cpoint M;
+    my_kernels::comcpt(alpha, P1, 1.0 - alpha, P0, &M);
+    const GkVector3d EM = gkcache_EuclideanPoint(M);
+    if (degenerate(E0, EM) || accepted(u - a, 1) || degenerate(EM, E1) || accepted(b - u, 1))
+        return false;
+    const double q1 = (a + u) / 2.0, q3 = (u + b) / 2.0;
+    if (!(a < q1 && q1 < u && u < q3 && q3 < b))
+        return false;
+    const double alpha1 = (q1 - a) / (u - a), alpha3 = (q3 - u) / (b - u);
+    qd_cpoint M1, M3;
+    my_kernels::comcpt(alpha1, M, 1.0 - alpha1, P0, &M1);
+    my_kernels::comcpt(alpha3, P1, 1.0 - alpha3, M, &M3);
+    const GkVector3d E1q = gkcache_EuclideanPoint(M1), E3q = gkcache_EuclideanPoint(M3);
+    if (degenerate(E0, E1q) || !accepted(q1 - a, 1) || degenerate(E1q, EM) || !accepted(u - q1, 1) ||
+        degenerate(EM, E3q) || !accepted(q3 - u, 1) || degenerate(E3q, E1) || !accepted(b - q3, 1))
+        return false;
+    if (merged(u - a) || merged(b - u) || merged(b - a))
+        return false;
+    points.ReSet();
+    points.Add(E0);
+    points.Add(E1q);
+    points.Add(EM);
+    points.Add(E3q);
+    points.Add(E1);
+    return true;
+}
+
 }  // namespace
 
 long GkCompositeCurve::ComputeProjectedLoopOrientation(const GkTA<GkCurve*>& curves, const GkTA<int>& sameSenses,
@@ -430,6 +505,7 @@ long GkCompositeCurve::ComputeProjectedLoopOrientation(const GkTA<GkCurve*>& cur
                 }
                 piece.Add(a);
                 piece.Add(b);
+            } else if (my_straight_polygon(*c, interval, angleTolerance, piece)) {
             } else if (c->Tessellate(interval, 0.0, angleTolerance, 3, nullptr, &piece) != 1000) {
                 piece.ReSet();
             }

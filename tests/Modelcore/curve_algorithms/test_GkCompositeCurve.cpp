@@ -267,4 +267,70 @@ TEST(GkCompositeCurveOrientation, SquaresAndCircles)
     EXPECT_EQ(1001, GkCompositeCurve::ComputeProjectedLoopOrientation(none, sense, GkVector3d(0, 0, 1), o, nullptr));
 }
 
+// The box a loop's orientation gives is the box of its curves' polygons as
+// Tessellate makes them, to the bit: over straight two-point pieces on
+// knots of several lengths and origins, weighted or not, used forwards and
+// reversed, down to knot intervals so short that halving them stops early.
+TEST(GkCompositeCurveOrientation, StraightPiecesBoxedAsTessellated)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    struct Case {
+        double scale, lo, hi, weight;
+        int reversed;
+    };
+    const Case cases[] = {{1.0, 0.0, 1.0, 1.0, 0},    {1.0, 0.0, 1.0, 1.0, 1},     {0.3, 0.1, 0.7, 1.0, 0},
+                          {0.3, 0.1, 0.7, 1.0, 1},    {7e4, -3.0, 1e5, 1.0, 0},    {1.0, 0.0, 1.0, 3.0, 0},
+                          {1.0, 0.0, 1.0, 3.0, 1},    {1.0, 5.0, 5.0 + 1e-7, 1.0, 0}, {1e-7, 0.0, 1e-7, 1.0, 1}};
+    for (const Case& k : cases) {
+        const GkVector3d c[3] = {{0.1, 0.2, 0}, {0.1 + 1.3 * k.scale, 0.2 + 0.1 * k.scale, 0},
+                                 {0.1 + 0.4 * k.scale, 0.2 + 0.9 * k.scale, 0}};
+        GkTA<GkCurve*> loop(ctx);
+        GkTA<int> senses(ctx);
+        GkExtent2d expected;
+        // Reversed, the pieces are taken last first, so that they still
+        // chain: the triangle then turns clockwise.
+        for (int n = 0; n < 3; ++n) {
+            const int i = k.reversed ? 2 - n : n;
+            GkTA<GkVector3d> ends(ctx);
+            ends.Add(c[i]);
+            ends.Add(c[(i + 1) % 3]);
+            GkTA<unsigned long> multiplicities(ctx);
+            multiplicities.Add(2);
+            multiplicities.Add(2);
+            GkTA<double> knots(ctx), weights(ctx);
+            knots.Add(k.lo);
+            knots.Add(k.hi);
+            weights.Add(1.0);
+            weights.Add(k.weight);
+            GkBSplineCurve* l = nullptr;
+            ASSERT_EQ(1000, GkBSplineCurve::CreateCanonical(ctx, 2, 1, ends, (GkBSplineCurveForm)0, multiplicities,
+                                                            knots, (GkKnotType)0,
+                                                            k.weight != 1.0 ? &weights : nullptr, nullptr, l));
+            if (k.reversed) {
+                GkExtent1d reversed;
+                ASSERT_EQ(1000, l->ReverseParameterization(l->GetNaturalInterval(), reversed));
+            }
+            GkTA<GkVector3d> points(ctx);
+            ASSERT_EQ(1000, l->Tessellate(l->GetNaturalInterval(), 0.0, 10.0, 3, nullptr, &points));
+            for (unsigned long j = 0; j < points.GetSize(); ++j)
+                expected.AddPoint2d(GkVector2d(points[j].x, points[j].y));
+            loop.Add(l);
+            senses.Add(1);
+        }
+        GkOrTy o = 0;
+        GkExtent2d box;
+        ASSERT_EQ(1000, GkCompositeCurve::ComputeProjectedLoopOrientation(loop, senses, GkVector3d(0, 0, 1), o, &box));
+        // Below a micrometre the polygon's steps are too short to turn.
+        if (k.scale > 1e-3) {
+            EXPECT_EQ(k.reversed ? 2u : 1u, (unsigned)o) << k.lo << " " << k.hi;
+        }
+        EXPECT_EQ(expected.GetMin().x, box.GetMin().x) << k.lo << " " << k.hi;
+        EXPECT_EQ(expected.GetMin().y, box.GetMin().y) << k.lo << " " << k.hi;
+        EXPECT_EQ(expected.GetMax().x, box.GetMax().x) << k.lo << " " << k.hi;
+        EXPECT_EQ(expected.GetMax().y, box.GetMax().y) << k.lo << " " << k.hi;
+        for (unsigned long i = 0; i < loop.GetSize(); ++i)
+            delete loop[i];
+    }
+}
+
 }  // namespace
