@@ -15,7 +15,6 @@
 #include "GkFace.h"
 #include "GkFaceuse.h"
 #include "GkLoopuse.h"
-#include "GkOwningTopologyInternal.h"
 #include "GkPointClass.h"
 #include "GkRegion.h"
 #include "GkShell.h"
@@ -617,7 +616,7 @@ int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& 
         // which reports it as before.
         unsigned long wireCount = 0;
         if (soundEdges) {
-            gktopo_EachOfSound<GkEdge>(brep->GetEdgeList(), [&](GkEdge* edge) {
+            gktrav_EachOfSound<GkEdge>(brep->GetEdgeList(), [&](GkEdge* edge) {
                 if (edge->IsWire())
                     ++wireCount;
             });
@@ -628,8 +627,8 @@ int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& 
         }
         unsigned long looseCount = 0;
         GkOwningTopology const* const vertexList = brep->GetVertexList();
-        if (gktopo_ListSound(vertexList)) {
-            gktopo_EachOfSound<GkVertex>(vertexList, [&](GkVertex* vertex) {
+        if (gktrav_ListSound(vertexList)) {
+            gktrav_EachOfSound<GkVertex>(vertexList, [&](GkVertex* vertex) {
                 if (vertex->IsShellVertex())
                     ++looseCount;
             });
@@ -911,7 +910,7 @@ long GkBrep::FindAndSetInfiniteRegion(GkShell* shell)
             for (unsigned long k = 0; k < faceEdges.GetSize(); ++k)
                 edges.Add(faceEdges[k]);
         }
-    } else if (gktopo_ListSound(m_pEdges)) {
+    } else if (gktrav_ListSound(m_pEdges)) {
         // Listed only for the ray below, which the geometry test mostly
         // spares: a sound list is listed there, as it is now, without a
         // report either way.
@@ -1038,8 +1037,8 @@ long GkBrep::TestClosureSplitRegionFrom(int findInfinite, GkFaceuse* faceuse, Gk
     // tested as the shell tests it; otherwise the shell lists them, as it
     // reports.
     GkBrep const* const wiresBrep = oldShell->GetBrep();
-    if (wiresBrep && gktopo_ListSound(wiresBrep->GetEdgeList())) {
-        gktopo_EachOfSound<GkEdge>(wiresBrep->GetEdgeList(), [&](GkEdge* edge) {
+    if (wiresBrep && gktrav_ListSound(wiresBrep->GetEdgeList())) {
+        gktrav_EachOfSound<GkEdge>(wiresBrep->GetEdgeList(), [&](GkEdge* edge) {
             GkEdgeuse* const primary = edge->GetPrimaryEdgeuse();
             if (primary && primary->IsShellEdgeuse() && primary->GetUser() == oldShell && edge->IsWire())
                 wires.Add(edge);

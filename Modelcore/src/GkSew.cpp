@@ -23,7 +23,8 @@
 #include "GkLine.h"
 #include "GkMapPtrToPtr.h"
 #include "GkObjDelete.h"
-#include "GkOwningTopologyInternal.h"
+#include "GkOwningTopology.h"
+#include "GkTopologyTraverserInternal.h"
 #include "GkRegion.h"
 #include "GkShell.h"
 #include "GkSplineRecord.h"
@@ -735,9 +736,9 @@ int my_edges_in_place(GkBrep const* brep, Test test, GkTA<GkEdge*>* edges, unsig
     if (edges)
         edges->ReSet();
     GkOwningTopology const* list = brep->GetEdgeList();
-    if (!list || !list->GetList() || !gktopo_ListSound(list))
+    if (!list || !list->GetList() || !gktrav_ListSound(list))
         return 0;
-    gktopo_EachOfSound<GkEdge>(list, [&](GkEdge* edge) {
+    gktrav_EachOfSound<GkEdge>(list, [&](GkEdge* edge) {
         if (test(edge)) {
             ++count;
             if (edges)

@@ -8,7 +8,8 @@
 #include "GkFace.h"
 #include "GkFaceuse.h"
 #include "GkObjDelete.h"
-#include "GkOwningTopologyInternal.h"
+#include "GkOwningTopology.h"
+#include "GkTopologyTraverserInternal.h"
 #include "GkPointClass.h"
 #include "GkRegion.h"
 #include "GkShape.h"
@@ -135,8 +136,8 @@ long GkShell::GetWireEdges(GkTA<GkEdge*>& edges) const
     // wires, and on such a list the listing reports nothing. Each edge is
     // asked the same tests in the same order either way.
     GkOwningTopology const* const list = brep->GetEdgeList();
-    if (gktopo_ListSound(list)) {
-        gktopo_EachOfSound<GkEdge>(list, [&](GkEdge* edge) {
+    if (gktrav_ListSound(list)) {
+        gktrav_EachOfSound<GkEdge>(list, [&](GkEdge* edge) {
             if (my_is_wire_edge_of(edge, this) && edge->IsWire())
                 edges.Add(edge);
         });

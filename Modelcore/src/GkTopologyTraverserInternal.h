@@ -70,17 +70,14 @@ inline GkShell* gktrav_UseShell(GkVertexuse* use, GkLoopuse const* ring, GkShell
     return gktrav_VertexuseShell(use);
 }
 
-// Hands each child of a list to visit in list order, as GetAllAs (or a
-// faceuse's GetLoopuses) lists them, without copying: true when the list was
-// sound (its links agree with its count, so the accessor would neither
-// report nor stop early). false, with nothing visited, for any other list,
-// which the caller takes through the accessor so that it reports as before.
-template <class T, class Visit> bool gktrav_EachListed(GkOwningTopology const& owner, Visit visit)
+// Whether a list's links agree with its count, as GetAllAs finds them when
+// it neither reports nor stops early. A missing list is sound and empty.
+inline bool gktrav_ListSound(GkOwningTopology const* owner)
 {
-    GkTopology* const head = owner.GetList();
+    GkTopology* const head = owner ? owner->GetList() : nullptr;
     if (!head)
         return true;
-    unsigned long const count = owner.GetSize();
+    unsigned long const count = owner->GetSize();
     unsigned long listed = 0;
     GkTopology* t = head;
     do {
@@ -88,13 +85,32 @@ template <class T, class Visit> bool gktrav_EachListed(GkOwningTopology const& o
             return false;
         t = t->GetNext();
     } while (t && t != head);
-    if (listed != count)
-        return false;
-    t = head;
+    return listed == count;
+}
+
+// Each child of a list found sound, in list order, as GetAllAs lists them.
+template <class T, class Visit> void gktrav_EachOfSound(GkOwningTopology const* owner, Visit visit)
+{
+    GkTopology* const head = owner ? owner->GetList() : nullptr;
+    if (!head)
+        return;
+    GkTopology* t = head;
     do {
         visit(static_cast<T*>(t));
         t = t->GetNext();
     } while (t && t != head);
+}
+
+// Hands each child of a list to visit in list order, as GetAllAs (or a
+// faceuse's GetLoopuses) lists them, without copying: true when the list was
+// sound (its links agree with its count, so the accessor would neither
+// report nor stop early). false, with nothing visited, for any other list,
+// which the caller takes through the accessor so that it reports as before.
+template <class T, class Visit> bool gktrav_EachListed(GkOwningTopology const& owner, Visit visit)
+{
+    if (!gktrav_ListSound(&owner))
+        return false;
+    gktrav_EachOfSound<T>(&owner, visit);
     return true;
 }
 
