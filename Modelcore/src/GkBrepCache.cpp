@@ -152,6 +152,11 @@ public:
             Grow(m_capacity ? 2 * m_capacity : 16);
         new (m_entries.get() + m_size++) Entry{object, kind, box};
     }
+    // Add into room Reserve made already.
+    void AddInRoom(GkObject* object, const GkExtent3d& box, GkNodeGeomType kind)
+    {
+        new (m_entries.get() + m_size++) Entry{object, kind, box};
+    }
     int Same(std::size_t i, GkObject* object, const GkExtent3d& box, GkNodeGeomType kind) const
     {
         Entry const& e = m_entries.get()[i];
@@ -529,6 +534,47 @@ public:
             return my_add(m_pFresh, box, object, m_eKind, filed);
         }
         return my_add(m_pKept, box, object, m_eKind, filed);
+    }
+
+    // The vertices from the first on, each filed with its point grown by its
+    // tolerance, for as long as the kept tree's record has them as they come:
+    // what Add does for each of them, recorded, matched and joined to the
+    // filed box in the same order, in one loop that holds the filed box in
+    // locals. Through Add a vertex cost about a hundred instructions, much of
+    // it the filed box going to memory and back and the record's room
+    // checked. The count taken; Add files the rest, the first unmatched one
+    // included.
+    template <class List> unsigned long TakeKeptVertices(const List& vertices, GkFiledBox& filed)
+    {
+        if (!m_pKept || !m_pRecord || m_uMatched != 0 || m_pRecord->Size() != 0)
+            return 0;
+        unsigned long n = vertices.GetSize();
+        if (n > m_pKeptFiled->Size())
+            n = (unsigned long)m_pKeptFiled->Size();
+        m_pRecord->Reserve(n);
+        GkExtent3d box = filed.box;
+        int any = filed.any;
+        unsigned long i = 0;
+        for (; i < n; ++i) {
+            GkVertex* const v = vertices[i];
+            GkExtent3d one(v->GetPoint());
+            one.ExpandAbsolute(v->GetTolerance());
+            if (!m_pKeptFiled->Same(i, v, one, m_eKind))
+                break;
+            m_pRecord->AddInRoom(v, one, m_eKind);
+            if (any) {
+                my_unite(box, one);
+            } else {
+                box = one;
+                any = 1;
+            }
+        }
+        m_uMatched = i;
+        filed.box = box;
+        filed.any = any;
+        if (m_eKind == 0)
+            filed.vertices += i;
+        return i;
     }
 
     long Finish() { return m_pKept && m_uMatched < m_pKeptFiled->Size() ? Leave() : 1000; }
@@ -1219,7 +1265,7 @@ long GkBrepCache::BuildTrees()
             record[k].Clear();
             record[k].Reserve(counts[k]);
         }
-        for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+        for (unsigned long i = vertexFiler.TakeKeptVertices(vertices, filed); i < vertices.GetSize(); ++i) {
             GkExtent3d one(vertices[i]->GetPoint());
             one.ExpandAbsolute(vertices[i]->GetTolerance());
             if ((status = vertexFiler.Add(one, vertices[i], filed)) != 1000)

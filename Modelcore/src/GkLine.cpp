@@ -447,27 +447,49 @@ long GkLine::ConvertTo3D()
 // ---------------------------------------------------------------------------
 // Queries
 
+namespace {
+
+// The oriented box of the line over the interval, on its own: inline, its
+// room, its call and the two end points it keeps gave every plain box (the
+// solid's cache measures one for each straight edge at every build) a stack
+// frame and saved registers. The ends are evaluated again here, the same
+// expression of the same values, so they are the same points.
+__attribute__((noinline)) void my_segment_oriented_box(const GkLine& line, const GkExtent1d& interval,
+                                                       GkPseudoBox& orientedBox)
+{
+    GkVector3d A, B;
+    line.EvaluatePointFast(interval.GetMin(), A);
+    line.EvaluatePointFast(interval.GetMax(), B);
+    orientedBox = GkPseudoBox();
+    GkVector3d const d = B - A;
+    if (!(d.LengthSquared() < 1e-12)) {
+        GkVector3d e0, e1, e2;
+        if (d.MakeUnitOrthoVectors(nullptr, e0, e1, e2) == 1000)
+            orientedBox.SetBasis(e0, e1, e2);
+    }
+    orientedBox.AddPoint3d(A);
+    orientedBox.AddPoint3d(B);
+}
+
+} // namespace
+
 long GkLine::CalculateBoundingBox(const GkExtent1d& interval, GkExtent3d* box, GkPseudoBox* orientedBox) const
 {
     GK_ASSERT(box || orientedBox);
-    GkVector3d A, B;
-    EvaluatePointFast(interval.GetMin(), A);
-    EvaluatePointFast(interval.GetMax(), B);
-    if (orientedBox) {
-        *orientedBox = GkPseudoBox();
-        GkVector3d const d = B - A;
-        if (!(d.LengthSquared() < 1e-12)) {
-            GkVector3d e0, e1, e2;
-            if (d.MakeUnitOrthoVectors(nullptr, e0, e1, e2) == 1000)
-                orientedBox->SetBasis(e0, e1, e2);
-        }
-        orientedBox->AddPoint3d(A);
-        orientedBox->AddPoint3d(B);
-    }
+    // Neither box reads the other, so the plain one comes first, before the
+    // oriented one's call.
     if (box) {
-        *box = GkExtent3d(A);
-        box->AddPoint3d(B);
+        GkVector3d A, B;
+        EvaluatePointFast(interval.GetMin(), A);
+        EvaluatePointFast(interval.GetMax(), B);
+        // Made in a local and stored whole: made in place, each bound was
+        // stored and then stored again when the second point passed it.
+        GkExtent3d made(A);
+        made.AddPoint3d(B);
+        *box = made;
     }
+    if (orientedBox)
+        my_segment_oriented_box(*this, interval, *orientedBox);
     return 1000;
 }
 

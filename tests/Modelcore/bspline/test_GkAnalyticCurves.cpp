@@ -7,9 +7,11 @@
 #include "GkCircle.h"
 #include "GkEllipse.h"
 #include "GkLine.h"
+#include "GkPseudoBox.h"
 #include "GkSolutionArray.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 using namespace bspline_tests;
@@ -65,6 +67,65 @@ TEST_F(AnalyticCurveTest, LineSegmentLengthAndEvaluation)
     ReportCapture reports;
     EXPECT_EQ(1007, GkLine::CreateLineSegment(ctx, 3, GkVector3d(1, 1, 1), GkVector3d(1, 1, 1), none));
     EXPECT_EQ(nullptr, none);
+}
+
+// The plain box of a segment over an interval is its two end points' box,
+// bounds swapped where the segment runs down; the oriented box is the same
+// whether asked alone or together with the plain one.
+TEST_F(AnalyticCurveTest, LineBoxesOverAnInterval)
+{
+    GkLine* line = nullptr;
+    ASSERT_EQ(1000, GkLine::CreateLineSegment(ctx, 3, GkVector3d(1, 5, -2), GkVector3d(4, 1, -2), line));
+    struct Case {
+        GkExtent1d interval;
+        GkVector3d low, high;
+    } const cases[] = {
+        {GkExtent1d(0, 1), GkVector3d(1, 1, -2), GkVector3d(4, 5, -2)},
+        {GkExtent1d(0.5, 1), GkVector3d(2.5, 1, -2), GkVector3d(4, 3, -2)},
+        {GkExtent1d(0.25, 0.25), GkVector3d(1.75, 4, -2), GkVector3d(1.75, 4, -2)},
+    };
+    for (Case const& c : cases) {
+        GkExtent3d plain;
+        ASSERT_EQ(1000, line->CalculateBoundingBox(c.interval, &plain, nullptr));
+        EXPECT_EQ(c.low.x, plain.GetMin().x);
+        EXPECT_EQ(c.low.y, plain.GetMin().y);
+        EXPECT_EQ(c.low.z, plain.GetMin().z);
+        EXPECT_EQ(c.high.x, plain.GetMax().x);
+        EXPECT_EQ(c.high.y, plain.GetMax().y);
+        EXPECT_EQ(c.high.z, plain.GetMax().z);
+
+        GkPseudoBox alone, together;
+        GkExtent3d both;
+        ASSERT_EQ(1000, line->CalculateBoundingBox(c.interval, nullptr, &alone));
+        ASSERT_EQ(1000, line->CalculateBoundingBox(c.interval, &both, &together));
+        EXPECT_EQ(0, std::memcmp(&plain, &both, sizeof plain));
+        GkVector3d a[3], t[3];
+        alone.GetBasis(a[0], a[1], a[2]);
+        together.GetBasis(t[0], t[1], t[2]);
+        GkExtent1d ai[3], ti[3];
+        alone.GetIntervals(ai[0], ai[1], ai[2]);
+        together.GetIntervals(ti[0], ti[1], ti[2]);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(a[k].x, t[k].x);
+            EXPECT_EQ(a[k].y, t[k].y);
+            EXPECT_EQ(a[k].z, t[k].z);
+            EXPECT_EQ(ai[k].GetMin(), ti[k].GetMin());
+            EXPECT_EQ(ai[k].GetMax(), ti[k].GetMax());
+        }
+    }
+    // A segment of some length has its direction as the oriented box's
+    // first axis, along which the box spans the interval's length.
+    GkPseudoBox oriented;
+    ASSERT_EQ(1000, line->CalculateBoundingBox(GkExtent1d(0, 1), nullptr, &oriented));
+    GkVector3d e0, e1, e2;
+    oriented.GetBasis(e0, e1, e2);
+    GkExtent1d i0, i1, i2;
+    oriented.GetIntervals(i0, i1, i2);
+    EXPECT_NEAR(1.0, std::fabs(e0.x * 0.6 - e0.y * 0.8), 1e-12);
+    EXPECT_NEAR(5.0, i0.GetMax() - i0.GetMin(), 1e-12);
+    EXPECT_NEAR(0.0, i1.GetMax() - i1.GetMin(), 1e-12);
+    EXPECT_NEAR(0.0, i2.GetMax() - i2.GetMin(), 1e-12);
+    delete line;
 }
 
 TEST_F(AnalyticCurveTest, CanonicalLineIsUnboundedUntilTrimmed)
