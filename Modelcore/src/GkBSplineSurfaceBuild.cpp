@@ -610,6 +610,29 @@ surface* my_skin_layout(void* owner, int n, int m, short degreeU, short degreeV,
     return S_getsur(n, m, degreeU, degreeV, ku, kv, b.workspace);
 }
 
+// The surface of a grid fit that answered s: 1001 when the fit failed. The
+// record the fit was written into becomes the surface's when copyable
+// passes it, the checks a copy of it would have had (a record they refuse
+// goes the copy's way, to be refused as before); adopted, when given, says
+// which way it went.
+template <class Copyable>
+long my_surface_of_fit(const GkContext& context, short s, surface& made, my_skin_block& fitBlock, Copyable copyable,
+                       GkBSplineSurface*& result, bool* adopted)
+{
+    if (s == 1) {
+        GKSPXIF_REPORT(1001);
+        return 1001;
+    }
+    if (fitBlock.block && made.net == reinterpret_cast<surface*>(fitBlock.block)->net && copyable(fitBlock.block)) {
+        result = new (context) GkBSplineSurface(static_cast<void*>(fitBlock.block), 0);
+        fitBlock.block = nullptr;
+        if (adopted)
+            *adopted = true;
+        return 1000;
+    }
+    return my_adopt_spx_surface(context, &made, result);
+}
+
 } // namespace
 
 long GkBSplineSurface::CreateSkinnedSurface(const GkContext& context, const GkTA<GkBSplineCurve*>& sections,
@@ -901,20 +924,7 @@ long GkBSplineSurface::InterpolatePoints(const GkContext& context, const GkTA<Gk
     } else {
         s = N_fitgsi(grid, (int)nu - 1, (int)nv - 1, (short)degreeU, (short)degreeV, code, &made, &workspace);
     }
-    if (s == 1) {
-        GKSPXIF_REPORT(1001);
-        return 1001;
-    }
-    if (fitBlock.block && made.net == reinterpret_cast<surface*>(fitBlock.block)->net &&
-        my_nurb_surface_copyable(fitBlock.block)) {
-        // The record the fit was written into becomes the surface's, after
-        // the checks a copy of it would have had (a record they refuse goes
-        // the copy's way below, to be refused as before).
-        result = new (context) GkBSplineSurface(static_cast<void*>(fitBlock.block), 0);
-        fitBlock.block = nullptr;
-        return 1000;
-    }
-    return my_adopt_spx_surface(context, &made, result);
+    return my_surface_of_fit(context, s, made, fitBlock, my_nurb_surface_copyable, result, nullptr);
 }
 
 // InterpolatePoints(context, grid, nu, nv, degreeU, degreeV, nullptr, &u, &v,
@@ -950,22 +960,10 @@ long gkbsurf_InterpolateGridRows(const GkContext& context, double* rows, unsigne
     short const s = N_fitsit_rows_into(rows, (int)nu - 1, (int)nv - 1, uParameters.GetDataArray(),
                                        vParameters.GetDataArray(), (short)degreeU, (short)degreeV,
                                        my_skin_layout, &fitBlock, &made, &workspace);
-    if (s == 1) {
-        GKSPXIF_REPORT(1001);
-        return 1001;
-    }
     // The fit wrote every point of the record's net, of the sizes it laid
     // out, with the weight of a non-rational point: the copy's checks of
     // the weights would pass them.
-    if (fitBlock.block && made.net == reinterpret_cast<surface*>(fitBlock.block)->net &&
-        my_nurb_surface_copyable_unweighted(fitBlock.block)) {
-        result = new (context) GkBSplineSurface(static_cast<void*>(fitBlock.block), 0);
-        fitBlock.block = nullptr;
-        if (fitNet)
-            *fitNet = true;
-        return 1000;
-    }
-    return my_adopt_spx_surface(context, &made, result);
+    return my_surface_of_fit(context, s, made, fitBlock, my_nurb_surface_copyable_unweighted, result, fitNet);
 }
 
 long GkBSplineSurface::CreateNSidedPatch(const GkContext& context, const GkTA<GkBSplineCurve*>& boundaries,
