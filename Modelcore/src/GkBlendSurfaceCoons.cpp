@@ -503,6 +503,24 @@ template <class V> inline __attribute__((always_inline)) void my_load_lanes(V& v
     __builtin_memcpy(&v, at, sizeof v);
 }
 
+// Eight points' x, y and z sums (eight lanes each) written point after
+// point at `at`, 24 doubles: laid out by two-value permutes, three values of
+// eight coordinates.
+template <class V> inline __attribute__((always_inline)) void my_store_eight_points(const V (&sums)[3], void* at)
+{
+    static_assert(my_lanes<V>::W == 8, "eight lanes");
+    V const xy0 = __builtin_shufflevector(sums[0], sums[1], 0, 8, 0, 1, 9, 0, 2, 10);
+    V const xy1 = __builtin_shufflevector(sums[0], sums[1], 0, 3, 11, 0, 4, 12, 0, 5);
+    V const xy2 = __builtin_shufflevector(sums[0], sums[1], 13, 0, 6, 14, 0, 7, 15, 0);
+    V const out0 = __builtin_shufflevector(xy0, sums[2], 0, 1, 8, 3, 4, 9, 6, 7);
+    V const out1 = __builtin_shufflevector(xy1, sums[2], 10, 1, 2, 11, 4, 5, 12, 7);
+    V const out2 = __builtin_shufflevector(xy2, sums[2], 0, 13, 2, 3, 14, 5, 6, 15);
+    unsigned char* const to = static_cast<unsigned char*>(at);
+    __builtin_memcpy(to, &out0, sizeof out0);
+    __builtin_memcpy(to + sizeof out0, &out1, sizeof out1);
+    __builtin_memcpy(to + 2 * sizeof out0, &out2, sizeof out2);
+}
+
 // my_coons_row_without_cross_paired for every row of the grid, W
 // neighbouring columns at a time in the lanes of a value: each lane takes
 // the terms, products and order of the single point's sums, so every point
@@ -579,19 +597,8 @@ my_coons_rows_without_cross_in(const my_coons_negated& c, const my_coons_side* s
             }
             GkVector3d* const to = out + first_of(k);
             if constexpr (W == 8) {
-                // The eight points' x, y and z laid out point after point by
-                // two-value permutes, three values of eight coordinates.
                 static_assert(sizeof(GkVector3d) == 3 * sizeof(double), "a point is its three coordinates");
-                V const xy0 = __builtin_shufflevector(sums[0], sums[1], 0, 8, 0, 1, 9, 0, 2, 10);
-                V const xy1 = __builtin_shufflevector(sums[0], sums[1], 0, 3, 11, 0, 4, 12, 0, 5);
-                V const xy2 = __builtin_shufflevector(sums[0], sums[1], 13, 0, 6, 14, 0, 7, 15, 0);
-                V const out0 = __builtin_shufflevector(xy0, sums[2], 0, 1, 8, 3, 4, 9, 6, 7);
-                V const out1 = __builtin_shufflevector(xy1, sums[2], 10, 1, 2, 11, 4, 5, 12, 7);
-                V const out2 = __builtin_shufflevector(xy2, sums[2], 0, 13, 2, 3, 14, 5, 6, 15);
-                unsigned char* const at = reinterpret_cast<unsigned char*>(to);
-                __builtin_memcpy(at, &out0, sizeof out0);
-                __builtin_memcpy(at + sizeof out0, &out1, sizeof out1);
-                __builtin_memcpy(at + 2 * sizeof out0, &out2, sizeof out2);
+                my_store_eight_points(sums, to);
             } else {
                 for (unsigned long q = 0; q < W; ++q)
                     to[q] = GkVector3d(sums[0][q], sums[1][q], sums[2][q]);
@@ -691,17 +698,7 @@ my_coons_columns_without_cross_in(const my_coons_negated& c, const my_coons_side
             }
             double* const to = row + 3 * first_of(k);
             if constexpr (W == 8) {
-                // The eight points' x, y and z laid out point after point, as
-                // in my_coons_rows_without_cross_in.
-                V const xy0 = __builtin_shufflevector(sums[0], sums[1], 0, 8, 0, 1, 9, 0, 2, 10);
-                V const xy1 = __builtin_shufflevector(sums[0], sums[1], 0, 3, 11, 0, 4, 12, 0, 5);
-                V const xy2 = __builtin_shufflevector(sums[0], sums[1], 13, 0, 6, 14, 0, 7, 15, 0);
-                V const out0 = __builtin_shufflevector(xy0, sums[2], 0, 1, 8, 3, 4, 9, 6, 7);
-                V const out1 = __builtin_shufflevector(xy1, sums[2], 10, 1, 2, 11, 4, 5, 12, 7);
-                V const out2 = __builtin_shufflevector(xy2, sums[2], 0, 13, 2, 3, 14, 5, 6, 15);
-                __builtin_memcpy(to, &out0, sizeof out0);
-                __builtin_memcpy(to + W, &out1, sizeof out1);
-                __builtin_memcpy(to + 2 * W, &out2, sizeof out2);
+                my_store_eight_points(sums, to);
             } else {
                 for (unsigned long q = 0; q < W; ++q) {
                     to[3 * q] = sums[0][q];
