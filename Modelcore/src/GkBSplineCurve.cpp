@@ -2553,9 +2553,27 @@ namespace {
 // Set by every arc test once it starts writing its answer: the keeper of arc
 // tests keeps no failing test that wrote part of it.
 thread_local int my_arc_answer_written = 0;
+// Where the next arc test tells what it found at its samples, if anywhere.
+thread_local gkbsc_ArcSamples* my_arc_samples_wanted = nullptr;
+
+// Out of line, so that the test stays small enough for the compiler to
+// inline its vector arithmetic as before.
+__attribute__((noinline)) void my_arc_samples_found(gkbsc_ArcSamples& found, const GkBSplineCurve* curve,
+                                                    double worst, const GkAxis2Placement& placement,
+                                                    double radius, double startAngle, double endAngle)
+{
+    found.curve = curve;
+    found.worst = worst;
+    found.placement = placement;
+    found.radius = radius;
+    found.startAngle = startAngle;
+    found.endAngle = endAngle;
+}
 } // namespace
 
 int gkbsc_ArcAnswerWritten() { return my_arc_answer_written; }
+
+void gkbsc_WantArcSamples(gkbsc_ArcSamples* found) { my_arc_samples_wanted = found; }
 
 int GkBSplineCurve::IsArc(unsigned long samples, double tolerance, GkAxis2Placement& placement, double& radius,
                           double& startAngle, double& endAngle) const
@@ -2566,7 +2584,11 @@ int GkBSplineCurve::IsArc(unsigned long samples, double tolerance, GkAxis2Placem
 int GkBSplineCurve::IsArc(unsigned long samples, double tolerance, GkAxis2Placement& placement, double& radius,
                           double& startAngle, double& endAngle, int* degenerate) const
 {
+    gkbsc_ArcSamples* const wanted = my_arc_samples_wanted;
+    my_arc_samples_wanted = nullptr;
     my_arc_answer_written = 0;
+    if (wanted)
+        wanted->curve = nullptr;
     // The degeneracy test of every curve but a line evaluates the ends of
     // the natural interval first, which are this test's first and last
     // samples (the interval at 0 and 1 is its very ends): they are read from
@@ -2615,6 +2637,8 @@ int GkBSplineCurve::IsArc(unsigned long samples, double tolerance, GkAxis2Placem
     if (samples < 2)
         samples = 2;
     double sum = 0.0;
+    // The largest deviation met (a NaN fails no test, and counts for none).
+    double worst = -HUGE_VAL;
     // The last sample is at the interval's end, where the end angle is read.
     GkVector3d end;
     for (unsigned long i = 1; i < samples; ++i) {
@@ -2628,10 +2652,16 @@ int GkBSplineCurve::IsArc(unsigned long samples, double tolerance, GkAxis2Placem
         }
         end = q;
         double const d = (q - h).Length();
-        if (gkos_Fabs(d - R) > tolerance)
+        double const off = gkos_Fabs(d - R);
+        if (off > tolerance)
             return 0;
-        if (gkos_Fabs((q - h).Dot(Z)) > tolerance)
+        double const out = gkos_Fabs((q - h).Dot(Z));
+        if (out > tolerance)
             return 0;
+        if (off > worst)
+            worst = off;
+        if (out > worst)
+            worst = out;
         sum += d;
     }
     my_arc_answer_written = 1;
@@ -2652,6 +2682,8 @@ int GkBSplineCurve::IsArc(unsigned long samples, double tolerance, GkAxis2Placem
     else if (angle < 0.0)
         angle += 360.0;
     endAngle = angle;
+    if (wanted && !ownTest)
+        my_arc_samples_found(*wanted, this, worst, placement, radius, startAngle, endAngle);
     return 1;
 }
 

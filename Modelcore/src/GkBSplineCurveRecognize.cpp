@@ -509,8 +509,11 @@ long GkBSplineCurve::TestForFilletCrossSection(const GkContext& context, double 
 namespace {
 
 // One arc test kept by a gkbsc_ArcScope: the whole of what the test reads of
-// the curve, the number of samples, the tolerance, and the whole answer.
-// Records larger than these few spans are tested afresh each time.
+// the curve, the number of samples, the tolerance, and the whole answer;
+// for a test that went through all its samples and found the arc, also what
+// it found there, from which a test of the same record and samples at
+// another tolerance answers. Records larger than these few spans are tested
+// afresh each time.
 constexpr int kKeptArcKnots = 12;
 constexpr int kKeptArcPoints = 9;
 constexpr unsigned long kKeptArcs = 256;
@@ -527,6 +530,8 @@ struct my_kept_arc {
     int isArc;
     GkAxis2Placement arc;
     double radius = 0.0, start = 0.0, end = 0.0;
+    int sampled = 0; // the test went through its samples and found the arc
+    double worst = 0.0; // the largest deviation it met there
 };
 
 // The kept tests, found through an open-addressed table of their hashes
@@ -604,20 +609,27 @@ bool my_arc_key(const qd_curve* record, unsigned long samples, double tolerance,
     key.tolerance = tolerance;
     std::memcpy(key.knot, record->knotvector->knots, sizeof(double) * (std::size_t)knots);
     std::memcpy(static_cast<void*>(key.point), record->polygon->points, sizeof(qd_cpoint) * (std::size_t)points);
+    // The tolerance stays out of the hash: the tests of one record at every
+    // tolerance share a probe run, where a test finds the others. The words
+    // of round coordinates differ in their high bits only, which the
+    // multiplications carry no lower: the last steps fold them down to the
+    // bits that place the test in the table.
     std::uint64_t h = 1469598103934665603ull ^ (std::uint64_t)(knots * 64 + points) ^ ((std::uint64_t)key.degree << 16);
     h = (h ^ (std::uint64_t)samples) * 1099511628211ull;
-    h = my_mix(h, &key.tolerance, sizeof(double));
     h = my_mix(h, key.knot, sizeof(double) * (std::size_t)knots);
     h = my_mix(h, key.point, sizeof(qd_cpoint) * (std::size_t)points);
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
     key.hash = h;
     return true;
 }
 
-bool my_same_arc_key(const my_kept_arc& a, const my_kept_arc& b)
+// The same record and number of samples, at any tolerance.
+bool my_same_arc_record(const my_kept_arc& a, const my_kept_arc& b)
 {
     return a.hash == b.hash && a.samples == b.samples && a.degree == b.degree && a.knots == b.knots &&
-           a.points == b.points && std::memcmp(&a.tolerance, &b.tolerance, sizeof(double)) == 0 &&
-           std::memcmp(a.knot, b.knot, sizeof(double) * (std::size_t)a.knots) == 0 &&
+           a.points == b.points && std::memcmp(a.knot, b.knot, sizeof(double) * (std::size_t)a.knots) == 0 &&
            std::memcmp(static_cast<const void*>(a.point), static_cast<const void*>(b.point),
                        sizeof(qd_cpoint) * (std::size_t)a.points) == 0;
 }
@@ -636,10 +648,18 @@ int gkbsc_IsArcKept(const GkBSplineCurve& curve, unsigned long samples, double t
         return curve.IsArc(samples, tolerance, arc, radius, start, end, nullptr);
     if (kept->slots.empty())
         kept->slots.assign(kArcSlots, -1);
+    // A test of the record at another tolerance that went through its
+    // samples and found the arc, if one is kept.
+    int sibling = -1;
     for (std::size_t s = (std::size_t)ask.hash & (kArcSlots - 1); kept->slots[s] >= 0; s = (s + 1) & (kArcSlots - 1)) {
         const my_kept_arc& k = kept->arcs[(std::size_t)kept->slots[s]];
-        if (!my_same_arc_key(k, ask))
+        if (!my_same_arc_record(k, ask))
             continue;
+        if (std::memcmp(&k.tolerance, &ask.tolerance, sizeof(double)) != 0) {
+            if (k.sampled && sibling < 0)
+                sibling = kept->slots[s];
+            continue;
+        }
         if (k.isArc) {
             arc = k.arc;
             radius = k.radius;
@@ -654,14 +674,44 @@ int gkbsc_IsArcKept(const GkBSplineCurve& curve, unsigned long samples, double t
     // (every answer written) or wrote none of the answer: a test failing
     // late leaves part of it written, which a kept answer could not repeat.
     unsigned long const reports = gkos_ReportCount();
-    ask.isArc = curve.IsArc(samples, tolerance, arc, radius, start, end, nullptr);
-    if (gkos_ReportCount() != reports || (!ask.isArc && gkbsc_ArcAnswerWritten()))
-        return ask.isArc;
-    if (ask.isArc) {
-        ask.arc = arc;
-        ask.radius = radius;
-        ask.start = start;
-        ask.end = end;
+    if (sibling >= 0 && !curve.IsKindOf(GK_TYPE_LINE)) {
+        // The test as the sibling's samples answer it: its own degeneracy
+        // test (the one IsArc makes of a curve other than a line), and past
+        // it the deviations the sibling met.
+        const my_kept_arc& k = kept->arcs[(std::size_t)sibling];
+        int const degenerate = curve.GkCurve::IsDegenerate(tolerance);
+        ask.isArc = !degenerate && !(k.worst > tolerance);
+        if (ask.isArc) {
+            ask.sampled = 1;
+            ask.worst = k.worst;
+            ask.arc = k.arc;
+            ask.radius = k.radius;
+            ask.start = k.start;
+            ask.end = k.end;
+            arc = ask.arc;
+            radius = ask.radius;
+            start = ask.start;
+            end = ask.end;
+        }
+        if (gkos_ReportCount() != reports)
+            return ask.isArc;
+    } else {
+        gkbsc_ArcSamples found;
+        gkbsc_WantArcSamples(&found);
+        ask.isArc = curve.IsArc(samples, tolerance, arc, radius, start, end, nullptr);
+        gkbsc_WantArcSamples(nullptr);
+        if (gkos_ReportCount() != reports || (!ask.isArc && gkbsc_ArcAnswerWritten()))
+            return ask.isArc;
+        if (ask.isArc) {
+            ask.arc = arc;
+            ask.radius = radius;
+            ask.start = start;
+            ask.end = end;
+            if (found.curve == &curve) {
+                ask.sampled = 1;
+                ask.worst = found.worst;
+            }
+        }
     }
     if (kept->arcs.size() < kKeptArcs) {
         kept->arcs.push_back(ask);

@@ -1,7 +1,8 @@
 #ifndef GKBSPLINECURVERECOGNIZEINTERNAL_H
 #define GKBSPLINECURVERECOGNIZEINTERNAL_H
 
-class GkAxis2Placement;
+#include "GkAxis2Placement.h"
+
 class GkBSplineCurve;
 class GkCurve;
 class GkVector3d;
@@ -42,6 +43,27 @@ int gkbsc_IsArcKept(const GkBSplineCurve& curve, unsigned long samples, double t
 // Whether the last arc test made on this thread wrote any of its answer
 // (the placement, radius and angles).
 int gkbsc_ArcAnswerWritten();
+
+// What an arc test of a curve (not a line) that went through all its samples
+// and found the arc read at the tolerance: the largest of the samples'
+// deviations from the fitted circle and its plane (minus infinity when every
+// one was NaN, which no tolerance fails), and the answer it wrote. Past the
+// degeneracy test the test reads the tolerance only against those
+// deviations: a test of the same record and samples at another tolerance
+// that is not degenerate fits the same circle and meets the same
+// deviations, finding the arc with this answer when none exceeds its
+// tolerance and failing at a sample, before writing anything, otherwise.
+struct gkbsc_ArcSamples {
+    const GkBSplineCurve* curve = nullptr;
+    double worst = 0.0;
+    GkAxis2Placement placement;
+    double radius = 0.0, startAngle = 0.0, endAngle = 0.0;
+};
+
+// Has the next arc test made on this thread tell what it found at its
+// samples in found (its curve left null unless the test went through all of
+// them and found the arc); null for none. Only that next test tells.
+void gkbsc_WantArcSamples(gkbsc_ArcSamples* found);
 
 // curve.IsLine(samples, tolerance, point, vector), answered from the curve's
 // two ends where it is a plain B-spline of one linear span (polynomial, or

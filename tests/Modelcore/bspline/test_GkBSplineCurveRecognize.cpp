@@ -789,4 +789,48 @@ TEST_F(RecognizeTest, AnArcScopeFindsEveryTestItStillKeeps)
     EXPECT_LT(0u, evaluations(count - kept - 1));
 }
 
+// Inside an arc scope, a test of a record already found to be an arc at
+// another tolerance (by a copy of the curve) evaluates only its degeneracy
+// test's points, and answers as outside a scope to the bit, whether the
+// tolerance is looser or tighter than the deviations met: for an arc, an
+// arc only to a loose tolerance, and a whole circle, whose ends meet.
+TEST_F(RecognizeTest, AnArcFoundAtOneToleranceIsTestedAtAnotherFromItsSamples)
+{
+    std::vector<std::unique_ptr<GkBSplineCurve, CurveDeleter>> curves;
+    curves.emplace_back(Arc(2.0, 0.0, 90.0, GkVector3d(1, 1, 0)));
+    curves.emplace_back(Arc(2.0, 0.0, 90.0, GkVector3d(1, 1, 0)));
+    curves.back()->GetQdNurbPointer()->polygon->points[1].w *= 1.001;
+    curves.emplace_back(Arc(0.75, 0.0, 360.0, GkVector3d(-3, 2, 7)));
+    double const first = 1e-1;
+    double const later[] = {1e-2, std::nextafter(1e-2, 0.0), 1e-3, 1e-4, 1e-5, 1e-6, 1e-9, 1e-12, 1e-15, 0.0, 2e-1};
+    int passed = 0, failed = 0;
+    for (const auto& curve : curves) {
+        ASSERT_NE(nullptr, curve);
+        GkCurve* copy = nullptr;
+        ASSERT_EQ(1000, curve->Copy(ctx, copy));
+        CurvePtr held(copy);
+        const GkBSplineCurve& twin = *static_cast<GkBSplineCurve*>(copy);
+        std::vector<std::vector<double>> outside;
+        std::vector<uint32_t> degeneracy;
+        for (double t : later) {
+            outside.push_back(ArcTest(*curve, 20, t));
+            uint32_t const before = gkcurv_GetCurveEvalCount();
+            EXPECT_EQ(0, curve->IsDegenerate(t));
+            degeneracy.push_back(gkcurv_GetCurveEvalCount() - before);
+        }
+        gkbsc_ArcScope scope;
+        ASSERT_EQ(1.0, ArcTest(twin, 20, first)[0]);
+        for (size_t i = 0; i < outside.size(); ++i) {
+            uint32_t const before = gkcurv_GetCurveEvalCount();
+            std::vector<double> const inside = ArcTest(*curve, 20, later[i]);
+            EXPECT_EQ(degeneracy[i], gkcurv_GetCurveEvalCount() - before) << "tolerance " << later[i];
+            EXPECT_TRUE(SameBits(outside[i], inside)) << "tolerance " << later[i];
+            (outside[i][0] == 1.0 ? passed : failed) += 1;
+        }
+    }
+    // Both ways out are taken: some tolerances pass every deviation, some fail one.
+    EXPECT_LT(0, passed);
+    EXPECT_LT(0, failed);
+}
+
 } // namespace
