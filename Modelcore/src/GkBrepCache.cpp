@@ -14,6 +14,7 @@
 #include "GkExtent3d.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
+#include "GkLine.h"
 #include "GkLoopuse.h"
 #include "GkObjDelete.h"
 #include "GkPlane.h"
@@ -120,7 +121,11 @@ struct GkFiledBox {
     }
 };
 
-long my_add(GkTree* tree, const GkExtent3d& box, GkObject* object, GkNodeGeomType kind, GkFiledBox& filed)
+// Inline in every filing: called, it cost a frame and the box's bounds
+// handed through memory for each of the hundreds of thousands of filings
+// of a solid merged piece by piece.
+__attribute__((always_inline)) inline long my_add(GkTree* tree, const GkExtent3d& box, GkObject* object,
+                                                 GkNodeGeomType kind, GkFiledBox& filed)
 {
     long status = tree->AddToSpatialTree(box, object, kind);
     if (status != 1000)
@@ -516,7 +521,9 @@ public:
             m_pKept = nullptr;
     }
 
-    long Add(const GkExtent3d& box, GkObject* object, GkFiledBox& filed)
+    // Inline in the build's loops, my_add with it: left to the compiler, a
+    // larger build made it a call again.
+    __attribute__((always_inline)) long Add(const GkExtent3d& box, GkObject* object, GkFiledBox& filed)
     {
         if (m_pRecord)
             m_pRecord->Add(object, box, m_eKind);
@@ -984,6 +991,11 @@ int my_face_box_from_edges(const GkFace& face, const GkEdgeSlots& slots, const s
 long my_measure_curve(const GkEdge& edge, const GkCurve& curve, GkCurveBoxMemo* memo, GkExtent3d& box)
 {
     GkExtent1d const interval = edge.GetInterval();
+    // A line is boxed from its two ends and never kept (it is no plain
+    // B-spline to the memo): asked directly, without the memo's tests and
+    // the virtual call, for the thousands of straight edges of a build.
+    if (&typeid(curve) == &typeid(GkLine))
+        return static_cast<const GkLine&>(curve).GkLine::CalculateBoundingBox(interval, &box, nullptr);
     const qd_curve* record = memo ? GkCurveBoxMemo::Measurable(curve) : nullptr;
     if (record && memo->Find(&edge, record, interval, box)) {
 #if GK_BREPCACHE_CHECK_KEPT_BOXES
@@ -1004,8 +1016,9 @@ long my_measure_curve(const GkEdge& edge, const GkCurve& curve, GkCurveBoxMemo* 
 
 // The box of a composite face's surface over the face's domain, as the
 // surface measures it: kept from an earlier build when all it was made from is
-// unchanged.
-long my_measure_surface(const GkFace& face, const GkSurface& surface, GkSurfaceBoxMemo* memo, GkExtent3d& box)
+// unchanged. Inline in the build's composite face loop, its one caller.
+__attribute__((always_inline)) inline long my_measure_surface(const GkFace& face, const GkSurface& surface,
+                                                             GkSurfaceBoxMemo* memo, GkExtent3d& box)
 {
     const qd_surface* record = memo ? GkSurfaceBoxMemo::Measurable(surface) : nullptr;
     if (record && memo->Find(&face, record, box)) {
