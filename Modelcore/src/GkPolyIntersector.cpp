@@ -214,16 +214,42 @@ public:
         m_pSlots[at].value = value;
     }
 
-    void Remove(const void* key)
+    // The slot holding the key, or kNone: the probe of Find and Remove.
+    static constexpr unsigned long kNone = ~0UL;
+    unsigned long Locate(const void* key) const
     {
         if (!key || !m_nCount)
-            return;
-        unsigned long at = my_Home(key);
-        while (m_pSlots[at].key != key) {
-            if (!m_pSlots[at].key)
-                return;
-            at = (at + 1) & m_nMask;
+            return kNone;
+        for (unsigned long at = my_Home(key);; at = (at + 1) & m_nMask) {
+            const Slot& slot = m_pSlots[at];
+            if (slot.key == key)
+                return at;
+            if (!slot.key)
+                return kNone;
         }
+    }
+
+    const void* ValueAt(unsigned long at) const { return m_pSlots[at].value; }
+
+    // The key's home slot is fetched ahead of a look-up that comes soon:
+    // the look-ups land all over a table larger than the cache, and a few
+    // fetched at once overlap their waits. Only the cache sees it.
+    void Prefetch(const void* key) const
+    {
+        if (key && m_nCount)
+            __builtin_prefetch(&m_pSlots[my_Home(key)]);
+    }
+
+    void Remove(const void* key)
+    {
+        unsigned long const at = Locate(key);
+        if (at != kNone)
+            RemoveAt(at);
+    }
+
+    // Removes the entry Locate found at the slot, with no second probe.
+    void RemoveAt(unsigned long at)
+    {
         // Shift back each later entry of the run that may stand in the gap.
         unsigned long gap = at;
         for (unsigned long next = (gap + 1) & m_nMask; m_pSlots[next].key; next = (next + 1) & m_nMask) {
@@ -380,14 +406,35 @@ long GkPolyIntersector::RemoveRelationship(GkTopology* brepElement, GkTopology* 
 }
 
 // The other's element's partner loses its relation too when it names the
-// element back; one removal drops both sides, the brep's first.
+// element back: the brep's side first, then the other's. Each entry is
+// removed at the slot its look-up found, with no second probe.
 void GkPolyIntersector::my_Forget(GkObject* otherElement)
 {
-    GkObject* const brepElement = GetBrep(otherElement);
+    if (!m_pInverse || !otherElement)
+        return;
+    unsigned long const at = m_pInverse->Locate(otherElement);
+    if (at == GkPolyRelationMap::kNone)
+        return;
+    const void* const brepElement = m_pInverse->ValueAt(at);
     if (!brepElement)
         return;
-    GkTopology* const forward = GetOther(brepElement) == otherElement ? static_cast<GkTopology*>(brepElement) : nullptr;
-    RemoveRelationship(forward, static_cast<GkTopology*>(otherElement));
+    if (m_pForward) {
+        unsigned long const back = m_pForward->Locate(brepElement);
+        if (back != GkPolyRelationMap::kNone && m_pForward->ValueAt(back) == otherElement)
+            m_pForward->RemoveAt(back);
+    }
+    // The two maps are apart: the forward removal moved no inverse slot.
+    m_pInverse->RemoveAt(at);
+}
+
+void GkPolyIntersector::my_ForgetAll(GkObject* const* otherElements, unsigned long count)
+{
+    if (!m_pInverse)
+        return;
+    for (unsigned long k = 0; k < count; ++k)
+        m_pInverse->Prefetch(otherElements[k]);
+    for (unsigned long k = 0; k < count; ++k)
+        my_Forget(otherElements[k]);
 }
 
 // The keys are compared, never followed: an element just deleted by a
