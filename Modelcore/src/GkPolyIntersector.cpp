@@ -231,6 +231,39 @@ public:
 
     const void* ValueAt(unsigned long at) const { return m_pSlots[at].value; }
 
+    // Where a probe for the key ends: the key's own slot, or the empty one
+    // Set would give it while the map does not change.
+    unsigned long Probe(const void* key) const
+    {
+        unsigned long at = my_Home(key);
+        while (m_pSlots[at].key && m_pSlots[at].key != key)
+            at = (at + 1) & m_nMask;
+        return at;
+    }
+
+    // Find, from the slot Probe gave.
+    const void* FindAt(unsigned long at, const void* key) const
+    {
+        return key && m_nCount && m_pSlots[at].key == key ? m_pSlots[at].value : nullptr;
+    }
+
+    // Set, from the slot Probe gave with the map unchanged since: a map that
+    // must grow first takes the whole of Set.
+    void SetAt(unsigned long at, const void* key, const void* value)
+    {
+        if (!key)
+            return;
+        if (2 * (m_nCount + 1) > m_nSize) {
+            Set(key, value);
+            return;
+        }
+        if (!m_pSlots[at].key) {
+            m_pSlots[at].key = key;
+            ++m_nCount;
+        }
+        m_pSlots[at].value = value;
+    }
+
     // The key's home slot is fetched ahead of a look-up that comes soon:
     // the look-ups land all over a table larger than the cache, and a few
     // fetched at once overlap their waits. Only the cache sees it.
@@ -463,29 +496,38 @@ long GkPolyIntersector::my_Relate(GkObject* a, GkObject* b, const GkObject* unre
     auto brepOf = [this, unrelated1, unrelated2](GkObject* x) -> GkObject* {
         return x == unrelated1 || x == unrelated2 ? nullptr : GetBrep(x);
     };
+    // a's slot in the forward map and b's in the inverse one, probed once
+    // each: the partner's, or where the partner goes. Nothing below changes
+    // either map before a and b are set.
+    unsigned long const slotA = m_pForward->Probe(a);
+    unsigned long const slotB = m_pInverse->Probe(b);
+    GkObject* const otherOfA = static_cast<GkObject*>(const_cast<void*>(m_pForward->FindAt(slotA, a)));
+    GkObject* const brepOfB =
+        b == unrelated1 || b == unrelated2 ? nullptr
+                                           : static_cast<GkObject*>(const_cast<void*>(m_pInverse->FindAt(slotB, b)));
     // Each element's type is asked once: the answer is fixed by its class.
     long const typeA = a->GetType(), typeB = b->GetType();
     if (typeA == kFaceType) {
-        GkObject* p = GetOther(a);
+        GkObject* p = otherOfA;
         if (p && p != b)
             return 1001;
     }
     if (typeB == kFaceType) {
-        GkObject* q = brepOf(b);
+        GkObject* q = brepOfB;
         if (q && q != a)
             return 1001;
     }
     if (typeA == kVertexType) {
         if (typeB != kVertexType)
             return MY_FAIL(1006);
-        if (GkObject* p = GetOther(a)) {
+        if (GkObject* p = otherOfA) {
             if (p == b)
                 return 1000;
             return MY_FAIL(1001);
         }
         // b's partner counts too: relating it again would leave the two
         // maps disagreeing.
-        if (GkObject* q = brepOf(b))
+        if (GkObject* q = brepOfB)
             if (q != a)
                 return MY_FAIL(1001);
         GkPolyVertex* va = static_cast<GkPolyVertex*>(a);
@@ -499,10 +541,10 @@ long GkPolyIntersector::my_Relate(GkObject* a, GkObject* b, const GkObject* unre
             return MY_FAIL(1006);
         GkPolyEdge* ea = static_cast<GkPolyEdge*>(a);
         GkPolyEdge* eb = static_cast<GkPolyEdge*>(b);
-        GkObject* p = GetOther(ea);
+        GkObject* p = otherOfA;
         if (!p && ea->GetRadial())
             p = GetOther(ea->GetRadial());
-        GkObject* q = brepOf(eb);
+        GkObject* q = brepOfB;
         if (!q && eb->GetRadial())
             q = brepOf(eb->GetRadial());
         if (p || q) {
@@ -517,8 +559,8 @@ long GkPolyIntersector::my_Relate(GkObject* a, GkObject* b, const GkObject* unre
         if (eb->GetTolerance() < ea->GetTolerance())
             eb->SetTolerance(ea->GetTolerance());
     }
-    m_pForward->Set(a, b);
-    m_pInverse->Set(b, a);
+    m_pForward->SetAt(slotA, a, b);
+    m_pInverse->SetAt(slotB, b, a);
     return 1000;
 }
 
