@@ -99,6 +99,8 @@ private:
     long my_Relate(GkObject* a, GkObject* b, const GkObject* unrelated1, const GkObject* unrelated2);
     // Drops every relation of an element of the other that is going away.
     void my_Forget(GkObject* otherElement);
+    // my_Forget of each element in turn; the look-ups are started together.
+    void my_ForgetAll(GkObject* const* otherElements, unsigned long count);
 
     void my_Drop(GkObject* brepElement, GkObject* otherElement);
     long my_Combine(int side, GkPolyVertex* keep, GkPolyVertex* remove, GkPolyVertex*& removedVertex,

@@ -214,16 +214,75 @@ public:
         m_pSlots[at].value = value;
     }
 
-    void Remove(const void* key)
+    // The slot holding the key, or kNone: the probe of Find and Remove.
+    static constexpr unsigned long kNone = ~0UL;
+    unsigned long Locate(const void* key) const
     {
         if (!key || !m_nCount)
-            return;
-        unsigned long at = my_Home(key);
-        while (m_pSlots[at].key != key) {
-            if (!m_pSlots[at].key)
-                return;
-            at = (at + 1) & m_nMask;
+            return kNone;
+        for (unsigned long at = my_Home(key);; at = (at + 1) & m_nMask) {
+            const Slot& slot = m_pSlots[at];
+            if (slot.key == key)
+                return at;
+            if (!slot.key)
+                return kNone;
         }
+    }
+
+    const void* ValueAt(unsigned long at) const { return m_pSlots[at].value; }
+
+    // Where a probe for the key ends: the key's own slot, or the empty one
+    // Set would give it while the map does not change.
+    unsigned long Probe(const void* key) const
+    {
+        unsigned long at = my_Home(key);
+        while (m_pSlots[at].key && m_pSlots[at].key != key)
+            at = (at + 1) & m_nMask;
+        return at;
+    }
+
+    // Find, from the slot Probe gave.
+    const void* FindAt(unsigned long at, const void* key) const
+    {
+        return key && m_nCount && m_pSlots[at].key == key ? m_pSlots[at].value : nullptr;
+    }
+
+    // Set, from the slot Probe gave with the map unchanged since: a map that
+    // must grow first takes the whole of Set.
+    void SetAt(unsigned long at, const void* key, const void* value)
+    {
+        if (!key)
+            return;
+        if (2 * (m_nCount + 1) > m_nSize) {
+            Set(key, value);
+            return;
+        }
+        if (!m_pSlots[at].key) {
+            m_pSlots[at].key = key;
+            ++m_nCount;
+        }
+        m_pSlots[at].value = value;
+    }
+
+    // The key's home slot is fetched ahead of a look-up that comes soon:
+    // the look-ups land all over a table larger than the cache, and a few
+    // fetched at once overlap their waits. Only the cache sees it.
+    void Prefetch(const void* key) const
+    {
+        if (key && m_nCount)
+            __builtin_prefetch(&m_pSlots[my_Home(key)]);
+    }
+
+    void Remove(const void* key)
+    {
+        unsigned long const at = Locate(key);
+        if (at != kNone)
+            RemoveAt(at);
+    }
+
+    // Removes the entry Locate found at the slot, with no second probe.
+    void RemoveAt(unsigned long at)
+    {
         // Shift back each later entry of the run that may stand in the gap.
         unsigned long gap = at;
         for (unsigned long next = (gap + 1) & m_nMask; m_pSlots[next].key; next = (next + 1) & m_nMask) {
@@ -380,14 +439,35 @@ long GkPolyIntersector::RemoveRelationship(GkTopology* brepElement, GkTopology* 
 }
 
 // The other's element's partner loses its relation too when it names the
-// element back; one removal drops both sides, the brep's first.
+// element back: the brep's side first, then the other's. Each entry is
+// removed at the slot its look-up found, with no second probe.
 void GkPolyIntersector::my_Forget(GkObject* otherElement)
 {
-    GkObject* const brepElement = GetBrep(otherElement);
+    if (!m_pInverse || !otherElement)
+        return;
+    unsigned long const at = m_pInverse->Locate(otherElement);
+    if (at == GkPolyRelationMap::kNone)
+        return;
+    const void* const brepElement = m_pInverse->ValueAt(at);
     if (!brepElement)
         return;
-    GkTopology* const forward = GetOther(brepElement) == otherElement ? static_cast<GkTopology*>(brepElement) : nullptr;
-    RemoveRelationship(forward, static_cast<GkTopology*>(otherElement));
+    if (m_pForward) {
+        unsigned long const back = m_pForward->Locate(brepElement);
+        if (back != GkPolyRelationMap::kNone && m_pForward->ValueAt(back) == otherElement)
+            m_pForward->RemoveAt(back);
+    }
+    // The two maps are apart: the forward removal moved no inverse slot.
+    m_pInverse->RemoveAt(at);
+}
+
+void GkPolyIntersector::my_ForgetAll(GkObject* const* otherElements, unsigned long count)
+{
+    if (!m_pInverse)
+        return;
+    for (unsigned long k = 0; k < count; ++k)
+        m_pInverse->Prefetch(otherElements[k]);
+    for (unsigned long k = 0; k < count; ++k)
+        my_Forget(otherElements[k]);
 }
 
 // The keys are compared, never followed: an element just deleted by a
@@ -416,29 +496,38 @@ long GkPolyIntersector::my_Relate(GkObject* a, GkObject* b, const GkObject* unre
     auto brepOf = [this, unrelated1, unrelated2](GkObject* x) -> GkObject* {
         return x == unrelated1 || x == unrelated2 ? nullptr : GetBrep(x);
     };
+    // a's slot in the forward map and b's in the inverse one, probed once
+    // each: the partner's, or where the partner goes. Nothing below changes
+    // either map before a and b are set.
+    unsigned long const slotA = m_pForward->Probe(a);
+    unsigned long const slotB = m_pInverse->Probe(b);
+    GkObject* const otherOfA = static_cast<GkObject*>(const_cast<void*>(m_pForward->FindAt(slotA, a)));
+    GkObject* const brepOfB =
+        b == unrelated1 || b == unrelated2 ? nullptr
+                                           : static_cast<GkObject*>(const_cast<void*>(m_pInverse->FindAt(slotB, b)));
     // Each element's type is asked once: the answer is fixed by its class.
     long const typeA = a->GetType(), typeB = b->GetType();
     if (typeA == kFaceType) {
-        GkObject* p = GetOther(a);
+        GkObject* p = otherOfA;
         if (p && p != b)
             return 1001;
     }
     if (typeB == kFaceType) {
-        GkObject* q = brepOf(b);
+        GkObject* q = brepOfB;
         if (q && q != a)
             return 1001;
     }
     if (typeA == kVertexType) {
         if (typeB != kVertexType)
             return MY_FAIL(1006);
-        if (GkObject* p = GetOther(a)) {
+        if (GkObject* p = otherOfA) {
             if (p == b)
                 return 1000;
             return MY_FAIL(1001);
         }
         // b's partner counts too: relating it again would leave the two
         // maps disagreeing.
-        if (GkObject* q = brepOf(b))
+        if (GkObject* q = brepOfB)
             if (q != a)
                 return MY_FAIL(1001);
         GkPolyVertex* va = static_cast<GkPolyVertex*>(a);
@@ -452,10 +541,10 @@ long GkPolyIntersector::my_Relate(GkObject* a, GkObject* b, const GkObject* unre
             return MY_FAIL(1006);
         GkPolyEdge* ea = static_cast<GkPolyEdge*>(a);
         GkPolyEdge* eb = static_cast<GkPolyEdge*>(b);
-        GkObject* p = GetOther(ea);
+        GkObject* p = otherOfA;
         if (!p && ea->GetRadial())
             p = GetOther(ea->GetRadial());
-        GkObject* q = brepOf(eb);
+        GkObject* q = brepOfB;
         if (!q && eb->GetRadial())
             q = brepOf(eb->GetRadial());
         if (p || q) {
@@ -470,8 +559,8 @@ long GkPolyIntersector::my_Relate(GkObject* a, GkObject* b, const GkObject* unre
         if (eb->GetTolerance() < ea->GetTolerance())
             eb->SetTolerance(ea->GetTolerance());
     }
-    m_pForward->Set(a, b);
-    m_pInverse->Set(b, a);
+    m_pForward->SetAt(slotA, a, b);
+    m_pInverse->SetAt(slotB, b, a);
     return 1000;
 }
 

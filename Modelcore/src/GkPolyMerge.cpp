@@ -895,23 +895,40 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
             m_sIntersector.my_Relate(copy, r, unrelatedSource, unrelatedRadial);
     }
 
-    // The face leaves the other; its elements lose their relations first.
-    my_Forget(face);
-    for (unsigned long k = 0; k < all.GetSize(); ++k) {
-        my_Forget(at(all, k));
-        GkPolyVertex* v = at(all, k)->GetStartVertex();
-        int lonely = 1;
-        GkPolyEdge* first = v->GetFirstPolyEdge();
-        GkPolyEdge* e = first;
-        while (e && lonely) {
-            if (e->GetPolyFace() != face)
-                lonely = 0;
-            e = e->GetNextEdgeAtV();
-            if (e == first)
-                break;
+    // The face leaves the other; its elements lose their relations first:
+    // the face, then each edge followed by its start vertex when no other
+    // face uses that. Which vertices those are is read from the other's
+    // topology, which no relation changes, so the list is made first and
+    // forgotten in its order (for a face of up to 16 edges).
+    {
+        GkObject* gone[33];
+        unsigned long goneCount = 0;
+        bool const listed = all.GetSize() <= 16;
+        auto forget = [&](GkObject* element) {
+            if (listed)
+                gone[goneCount++] = element;
+            else
+                my_Forget(element);
+        };
+        forget(face);
+        for (unsigned long k = 0; k < all.GetSize(); ++k) {
+            forget(at(all, k));
+            GkPolyVertex* v = at(all, k)->GetStartVertex();
+            int lonely = 1;
+            GkPolyEdge* first = v->GetFirstPolyEdge();
+            GkPolyEdge* e = first;
+            while (e && lonely) {
+                if (e->GetPolyFace() != face)
+                    lonely = 0;
+                e = e->GetNextEdgeAtV();
+                if (e == first)
+                    break;
+            }
+            if (lonely)
+                forget(v);
         }
-        if (lonely)
-            my_Forget(v);
+        if (listed)
+            m_sIntersector.my_ForgetAll(gone, goneCount);
     }
     GkPolyShell* old = face->GetPolyShell();
     long status = other->DeletePolyFace(face);
