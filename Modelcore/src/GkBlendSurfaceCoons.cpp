@@ -21,6 +21,7 @@
 #include <cfloat>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 #include <cmath>
 #include <cstring>
@@ -1132,6 +1133,53 @@ inline my_pair my_pair_abs(my_pair v)
     return (my_pair)((my_pair_bits)v & magnitude);
 }
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// my_edge_fits' walk over the edge's points with x, y and z in the lanes of
+// one value of four (the fourth lane cleared and left out): each lane takes
+// the same operations in the same order as the pair's lanes and the z terms
+// there (no fused products: only AVX is allowed here), so the maxima and the
+// finiteness sums come out the same, lane by lane, in largest, deviation and
+// finite.
+__attribute__((target("avx"), noinline)) void my_edge_walk_wide(const my_edge_net& net, long fixedAt,
+                                                                const my_edge_boundary& e, const my_pair* means,
+                                                                double* largest, double* deviation, double* finite)
+{
+    qd_cpoint const* const* const rows = net.s->net->rows;
+    __m256d const c0 = _mm256_set_pd(0.0, e.cf[0][2], e.cf[0][1], e.cf[0][0]);
+    __m256d const c1 = _mm256_set_pd(0.0, e.cf[1][2], e.cf[1][1], e.cf[1][0]);
+    __m256d const c2 = _mm256_set_pd(0.0, e.cf[2][2], e.cf[2][1], e.cf[2][0]);
+    __m256d const c3 = _mm256_set_pd(0.0, e.cf[3][2], e.cf[3][1], e.cf[3][0]);
+    __m256d const magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
+    __m256d const zero = _mm256_setzero_pd();
+    __m256d big = _mm256_set1_pd(e.largest), off = zero, sums = zero;
+    for (long i = 0; i < net.n; ++i) {
+        qd_cpoint const& r = net.running == 0 ? rows[i][fixedAt] : rows[fixedAt][i];
+        // A pair's first lane is where the pair lies.
+        double const* const mean = reinterpret_cast<const double*>(means + 3 * i);
+        __m256d const e1 = _mm256_broadcast_sd(mean);
+        __m256d const e2 = _mm256_broadcast_sd(mean + 2);
+        __m256d const e3 = _mm256_broadcast_sd(mean + 4);
+        // The point's x, y and z, its weight's lane cleared.
+        __m256d const R = _mm256_blend_pd(_mm256_loadu_pd(&r.x), zero, 8);
+        sums = _mm256_add_pd(sums, _mm256_sub_pd(R, R));
+        __m256d const q = _mm256_add_pd(
+            _mm256_add_pd(_mm256_add_pd(c0, _mm256_mul_pd(c1, e1)), _mm256_mul_pd(c2, e2)), _mm256_mul_pd(c3, e3));
+        // max(y, x): y where y > x, else x, as my_max(x, y) takes it.
+        big = _mm256_max_pd(_mm256_and_pd(R, magnitude), big);
+        off = _mm256_max_pd(_mm256_and_pd(_mm256_sub_pd(R, q), magnitude), off);
+    }
+    alignas(32) double b[4], o[4], f[4];
+    _mm256_store_pd(b, big);
+    _mm256_store_pd(o, off);
+    _mm256_store_pd(f, sums);
+    for (int d = 0; d < 3; ++d) {
+        largest[d] = b[d];
+        deviation[d] = o[d];
+        finite[d] = f[d];
+    }
+}
+#endif
+
 // Whether one edge (high: at the domain's upper end) is proven within
 // tolerance of its boundary, the means e of the running knots made for the
 // boundary's interval. Largest and deviation are maxima, the same values in
@@ -1150,7 +1198,22 @@ bool my_edge_fits(const my_edge_net& net, int high, const my_edge_boundary& e, c
     my_pair largestXY = {e.largest, e.largest}, deviationXY = {0.0, 0.0}, finiteXY = {0.0, 0.0};
     double largestZ = e.largest, deviationZ = 0.0, finiteZ = 0.0;
     long const fixedAt = net.running == 0 ? (high ? net.lastV : 0) : (high ? net.lastU : 0);
-    for (long i = 0; i < net.n; ++i) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    bool const wide = my_wide_available();
+    if (wide) {
+        double big[3], off[3], sums[3];
+        my_edge_walk_wide(net, fixedAt, e, means, big, off, sums);
+        largestXY = my_pair{big[0], big[1]};
+        largestZ = big[2];
+        deviationXY = my_pair{off[0], off[1]};
+        deviationZ = off[2];
+        finiteXY = my_pair{sums[0], sums[1]};
+        finiteZ = sums[2];
+    }
+#else
+    bool const wide = false;
+#endif
+    for (long i = 0; i < net.n && !wide; ++i) {
         qd_cpoint const& r = net.running == 0 ? rows[i][fixedAt] : rows[fixedAt][i];
         my_pair const e1 = means[3 * i], e2 = means[3 * i + 1], e3 = means[3 * i + 2];
         my_pair const R = {r.x, r.y};

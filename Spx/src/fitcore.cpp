@@ -1022,6 +1022,7 @@ SPX_FIT_INLINE void subtract_from_rows(double* const* to, const double* f, const
 {
     constexpr int W = Lanes<V>::W;
     Eigen::Index k = 0;
+#pragma GCC unroll 2
     for (; k + W - 1 < columns; k += W) {
         V v;
         load_entries(v, xi + k);
@@ -1068,6 +1069,7 @@ SPX_FIT_INLINE void subtract_rows(double* xi, const double* const* from, const d
 {
     constexpr int W = Lanes<V>::W;
     Eigen::Index k = 0;
+#pragma GCC unroll 2
     for (; k + W - 1 < columns; k += W) {
         V v;
         load_entries(v, xi + k);
@@ -1120,6 +1122,7 @@ SPX_FIT_INLINE void subtract_rows_divide(double* xi, const double* const* from, 
     splat_entries(dp, d);
     V s = sums;
     Eigen::Index k = 0;
+#pragma GCC unroll 2
     for (; k + W - 1 < columns; k += W) {
         V v;
         load_entries(v, xi + k);
@@ -1179,13 +1182,21 @@ SPX_FIT_INLINE bool band_solve_factored_in(const BandFactors& F, double* data, E
 {
     const int n = F.n, kl = F.kl, ku = F.ku;
     auto row = [data, stride](int r) { return data + Eigen::Index(r) * stride; };
+    // The factors read through pointers of their own, set once: the
+    // entries' stores would otherwise make the compiler read the factors'
+    // fields again for every one of them.
+    const int* const pivots = F.pivots.data();
+    const double* const factors = F.factors.data();
+    const double* const band = F.a.data();
+    const size_t width = size_t(F.width);
     double f[kRowsAtOnce];
     double* to[kRowsAtOnce];
     const double* from[kRowsAtOnce];
     // The reduction: the swap of a step, then the multiples of its pivot row
-    // taken from the rows below, which read only the pivot row.
+    // taken from the rows below, which read only the pivot row. The factor
+    // of step i for row i + 1 + e is factors[i kl + e] (F.factor).
     for (int i = 0; i < n; ++i) {
-        const int pivot = F.pivots[size_t(i)];
+        const int pivot = pivots[i];
         if (pivot != i) {
             double* const xa = row(i);
             double* const xb = row(pivot);
@@ -1193,14 +1204,17 @@ SPX_FIT_INLINE bool band_solve_factored_in(const BandFactors& F, double* data, E
                 std::swap(xa[k], xb[k]);
         }
         const double* const xi = row(i);
-        const int lastRow = std::min(n - 1, i + kl);
+        const int below = std::min(n - 1 - i, kl);
+        const double* const fi = factors + size_t(i) * size_t(kl);
+        double* xr = row(i);
         int held = 0;
-        for (int r = i + 1; r <= lastRow; ++r) {
-            const double fr = F.factor(i, r);
+        for (int e = 0; e < below; ++e) {
+            xr += stride;
+            const double fr = fi[e];
             if (fr == 0.0)
                 continue;
             f[held] = fr;
-            to[held] = row(r);
+            to[held] = xr;
             if (++held == kRowsAtOnce) {
                 subtract_from_rows<V>(held, to, f, xi, columns);
                 held = 0;
@@ -1214,16 +1228,20 @@ SPX_FIT_INLINE bool band_solve_factored_in(const BandFactors& F, double* data, E
     // cache, rather than all rows again afterwards. x - x is +0 for a finite
     // x and NaN otherwise, and a sum of such values is NaN exactly when one
     // of them is, in whatever order it is taken; a sum is kept for each lane.
+    // Row i's entry of column i + e is ai[e] (F.at).
     V sums;
     splat_entries(sums, 0.0);
     double tail = 0.0;
     for (int i = n - 1; i >= 0; --i) {
         double* const xi = row(i);
-        const int lastCol = std::min(n - 1, i + kl + ku);
-        const double d = F.at(i, i);
+        const double* const ai = band + size_t(i) * width + size_t(kl);
+        const int after = std::min(n - 1 - i, kl + ku);
+        const double d = ai[0];
+        const double* xc = xi;
         int held = 0;
-        for (int c = i + 1; c <= lastCol; ++c) {
-            const double g = F.at(i, c);
+        for (int e = 1; e <= after; ++e) {
+            xc += stride;
+            const double g = ai[e];
             if (g == 0.0)
                 continue;
             if (held == kRowsAtOnce) {
@@ -1231,7 +1249,7 @@ SPX_FIT_INLINE bool band_solve_factored_in(const BandFactors& F, double* data, E
                 held = 0;
             }
             f[held] = g;
-            from[held] = row(c);
+            from[held] = xc;
             ++held;
         }
         if (i >= count) {

@@ -9,6 +9,9 @@
 #include <cfloat>
 #include <cstring>
 #include <memory>
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#endif
 
 using namespace spxfit;
 
@@ -144,6 +147,59 @@ __attribute__((target("avx"), noinline)) double grid_rows_sum_wide(const double*
 {
     return grid_rows_sum<grid_quad>(rows, m, stride);
 }
+
+bool grid_wide_available()
+{
+    // The processor's AVX with the system saving its registers, as the
+    // compiler's own check reads them.
+    static const bool wide = __builtin_cpu_supports("avx");
+    return wide;
+}
+
+// The points of the first solve's rows turned into the second's: row i of
+// to (n + 1 rows, stride2 apart, of columns entries, columns a whole number
+// of groups of 8 and at least 3 cv) takes the cv points (i, 0) ... (i, m),
+// three entries each, then zeros, from entries 3 i of the cv rows at from,
+// stride1 apart. Each point but a row's last is moved as four entries, the
+// fourth written over by the next point: the entry read after it is the
+// next point, the first row's padding, or the next row's first entry. The
+// entries are copied as they are, to the bit.
+__attribute__((target("avx"), noinline)) void grid_points_wide(double* to, Eigen::Index stride2, Eigen::Index columns,
+                                                               const double* from, Eigen::Index stride1, int n, int cv)
+{
+    for (int i = 0; i <= n; ++i) {
+        double* const r = to + Eigen::Index(i) * stride2;
+        for (int e = 0; e < 8; ++e)
+            r[columns - 8 + e] = 0.0;
+        const double* P = from + 3 * i;
+        int j = 0;
+#pragma GCC unroll 2
+        for (; j + 1 < cv; ++j, P += stride1) {
+            grid_quad x;
+            std::memcpy(&x, P, sizeof x);
+            std::memcpy(r + 3 * j, &x, sizeof x);
+        }
+        r[3 * j] = P[0];
+        r[3 * j + 1] = P[1];
+        r[3 * j + 2] = P[2];
+    }
+}
+
+// count points of three coordinates, from P on at step entries apart,
+// written as non-rational control points (w = -DBL_MAX). Each point but the
+// last is read as four entries: the one after it must be readable (in the
+// solutions of grid_interpolate_solving it is the next point, padding, or
+// the next row's first entry). The coordinates are copied to the bit.
+__attribute__((target("avx"), noinline)) void grid_cpoints_wide(cpoint* to, const double* P, std::ptrdiff_t step,
+                                                                int count)
+{
+    const __m256d w = _mm256_set_pd(-DBL_MAX, 0.0, 0.0, 0.0);
+    int j = 0;
+#pragma GCC unroll 2
+    for (; j + 1 < count; ++j, P += step)
+        _mm256_storeu_pd(&to[j].x, _mm256_blend_pd(_mm256_loadu_pd(P), w, 8));
+    to[j] = cpoint{P[0], P[1], P[2], -DBL_MAX};
+}
 #endif
 
 // check_grid_block's checks of the points given as N_fitsit_rows_into takes
@@ -157,8 +213,7 @@ short check_grid_rows(const double* rows, int n, int m, const char* name)
         return fail(eIndex, name);
     Eigen::Index const stride = grid_padded(3 * (n + 1));
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-    static const bool wide = __builtin_cpu_supports("avx");
-    double const sum = wide ? grid_rows_sum_wide(rows, m, stride) : grid_rows_sum<grid_pair>(rows, m, stride);
+    double const sum = grid_wide_available() ? grid_rows_sum_wide(rows, m, stride) : grid_rows_sum<grid_pair>(rows, m, stride);
 #else
     double const sum = grid_rows_sum<grid_pair>(rows, m, stride);
 #endif
@@ -581,7 +636,14 @@ bool grid_interpolate_solving(double* r1, Eigen::Index stride1, Ends ends, int n
     }
     RowMatrix R2(n + 1, grid_padded(entries2));
     auto row2 = [&R2](int i) { return R2.data() + Eigen::Index(i) * R2.outerStride(); };
-    for (int i = 0; i <= n; ++i) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    bool const wide = grid_wide_available();
+    if (wide)
+        grid_points_wide(R2.data(), R2.outerStride(), R2.cols(), r1, stride1, n, cv);
+#else
+    bool const wide = false;
+#endif
+    for (int i = 0; i <= n && !wide; ++i) {
         double* const r = row2(i);
         // The padding: the row's last group cleared whole, its points then
         // written over the front of it (a row holds at least one group).
@@ -696,6 +758,12 @@ short write_net_into(const Net& net, int n, int m, int p, int q, const std::vect
         cpoint* row = record->net->rows[i];
         const double* P = net(i, 0);
         std::ptrdiff_t const step = m > 0 ? net(i, 1) - P : 0;
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+        if (grid_wide_available()) {
+            grid_cpoints_wide(row, P, step, m + 1);
+            continue;
+        }
+#endif
         for (int j = 0; j <= m; ++j, P += step)
             row[j] = cpoint{P[0], P[1], P[2], -DBL_MAX};
     }

@@ -465,6 +465,10 @@ TEST(SurfaceInterpolation, GridInOneBlockFitsAsTheTableOfRows)
         {"last point of no number", 5, 6, 3, 3, 5, 6, false},
         {"parameters out of order", 5, 6, 3, 3, -1, -1, true},
         {"one row", 0, 6, 1, 3, -1, -1, false},
+        // Rows of whole groups of eight entries, with no padding after
+        // their points: the last point of a row is the last entry.
+        {"rows of whole groups", 7, 15, 3, 3, -1, -1, false},
+        {"rows of whole groups, last point of no number", 15, 7, 3, 2, 15, 7, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
