@@ -10,6 +10,7 @@
 #include "gkos_error.h"
 
 #include <unordered_map>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -160,11 +161,29 @@ private:
         static constexpr size_t kNone = ~(size_t)0;
         size_t Find(const void* key) const;
         void Insert(const void* key, size_t value);
+        // Each entry's element, the entry its index.
+        void InsertMany(const Entry* entries, size_t from, size_t to);
         // Room for as many elements in all without a further growth.
         void Reserve(size_t count);
 
     private:
         void Grow(size_t size);
+        // The first slot of an element in a table of mask + 1 slots.
+        static size_t SlotOf(const void* key, size_t mask)
+        {
+            return (size_t)(((uintptr_t)key >> 3) * 0x9E3779B97F4A7C15ULL >> 20) & mask;
+        }
+        // Into a table with room.
+        void Put(const void* key, size_t value)
+        {
+            const size_t mask = m_aTable.size() - 1;
+            size_t at = SlotOf(key, mask);
+            while (m_aTable[at].first != nullptr && m_aTable[at].first != key)
+                at = (at + 1) & mask;
+            if (m_aTable[at].first == nullptr)
+                ++m_ulUsed;
+            m_aTable[at] = {key, value};
+        }
         std::vector<std::pair<const void*, size_t>> m_aTable;
         size_t m_ulUsed = 0;
     };

@@ -923,7 +923,7 @@ size_t GkFaceElementIndex::Slots::Find(const void* key) const
     if (m_aTable.empty())
         return kNone;
     const size_t mask = m_aTable.size() - 1;
-    for (size_t at = (size_t)(((uintptr_t)key >> 3) * 0x9E3779B97F4A7C15ULL >> 20) & mask;; at = (at + 1) & mask) {
+    for (size_t at = SlotOf(key, mask);; at = (at + 1) & mask) {
         if (m_aTable[at].first == key)
             return m_aTable[at].second;
         if (m_aTable[at].first == nullptr)
@@ -955,13 +955,14 @@ void GkFaceElementIndex::Slots::Insert(const void* key, size_t value)
 {
     if (2 * (m_ulUsed + 1) > m_aTable.size())
         Grow(m_aTable.empty() ? 64 : 2 * m_aTable.size());
-    const size_t mask = m_aTable.size() - 1;
-    size_t at = (size_t)(((uintptr_t)key >> 3) * 0x9E3779B97F4A7C15ULL >> 20) & mask;
-    while (m_aTable[at].first != nullptr && m_aTable[at].first != key)
-        at = (at + 1) & mask;
-    if (m_aTable[at].first == nullptr)
-        ++m_ulUsed;
-    m_aTable[at] = {key, value};
+    Put(key, value);
+}
+
+void GkFaceElementIndex::Slots::InsertMany(const Entry* entries, size_t from, size_t to)
+{
+    Reserve(m_ulUsed + (to - from));
+    for (size_t i = from; i < to; ++i)
+        Put(entries[i].element, i);
 }
 
 GkFaceElementIndex::GkFaceElementIndex(const GkFace& face)
@@ -997,9 +998,8 @@ void GkFaceElementIndex::Learn(GkEdge* edge, const GkExtent3d* bound)
 void GkFaceElementIndex::FileEntries()
 {
     if (m_ulFiled < m_aEntries.size())
-        m_aEntryOf.Reserve(m_aEntries.size());
-    for (; m_ulFiled < m_aEntries.size(); ++m_ulFiled)
-        m_aEntryOf.Insert(m_aEntries[m_ulFiled].element, m_ulFiled);
+        m_aEntryOf.InsertMany(m_aEntries.data(), m_ulFiled, m_aEntries.size());
+    m_ulFiled = m_aEntries.size();
 }
 
 void GkFaceElementIndex::Learned()
