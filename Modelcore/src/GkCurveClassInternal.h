@@ -139,9 +139,9 @@ public:
     static GkFaceElementIndex* LearningFor(const GkFace& face);
     // Learning: each element of the face as the walk meets it, then the end
     // of the walk.
-    // bound, where given, is my_plain_spline_bound's of the edge's curve.
+    // bound, where plain, is my_plain_spline_bound's of the edge's curve.
     void Learn(GkVertex* vertex);
-    void Learn(GkEdge* edge, const GkExtent3d* bound);
+    void Learn(GkEdge* edge, bool plain, GkExtent3d bound);
     void Learned();
     // The vertices and edges, each once, whose boxes come within reach of
     // the box: every one the exact tests at the tolerance could keep. False

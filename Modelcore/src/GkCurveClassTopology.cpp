@@ -26,6 +26,7 @@
 #include "GkExtent2d.h"
 #include "GkExtent3d.h"
 #include "GkFace.h"
+#include "GkFaceuse.h"
 #include "GkLoopuse.h"
 #include "GkOwningTopology.h"
 #include "GkTopology.h"
@@ -548,6 +549,11 @@ constexpr long kIndexReach = 1L << 20;
 // over more cells than this is answered by the walk.
 constexpr long kEntryCells = 64;
 constexpr long kQueryCells = 512;
+// A face of fewer loops than this is not learnt, and one learnt with fewer
+// entries than this is walked: over a face of a few hundred elements the
+// walks cost less than filing the face and keeping the row up to date.
+constexpr unsigned long kRowLoops = 64;
+constexpr size_t kRowEntries = 512;
 
 bool my_finite_box(const GkExtent3d& box)
 {
@@ -695,7 +701,12 @@ void gkcc_FaceElementsNear(const GkCurveClass& cc, const GkFace& face, int surfa
     // The vertices of a face share its B-rep: its tolerance is found once.
     double brepTolerance = 0.0;
     bool haveBrepTolerance = false;
+    // An index learning the face from this walk, which files each element
+    // the walk meets on the way.
+    GkFaceElementIndex* learning = nullptr;
     auto vertexBeyond = [&](const GkVertex& v) {
+        if (learning)
+            learning->Learn(const_cast<GkVertex*>(&v));
         if (surfaceCheck && !haveBrepTolerance) {
             brepTolerance = my_brep_tolerance(&v);
             haveBrepTolerance = true;
@@ -712,24 +723,19 @@ void gkcc_FaceElementsNear(const GkCurveClass& cc, const GkFace& face, int surfa
         const GkCacheObj* held = nullptr;
         GkExtent3d box;
     };
-    // An edge's plain bound, where its curve is a plain B-spline and one is
-    // found: the same for the edge test and for an index learning the face.
-    auto plainBound = [](const GkEdge& e, GkExtent3d& bound) {
-        const GkCurve* curve = e.GetCurve();
-        return curve && typeid(*curve) == typeid(GkBSplineCurve) &&
-               my_plain_spline_bound(*static_cast<const GkBSplineCurve*>(curve), bound);
-    };
-    // The test of an edge whose plain bound has been asked for already
-    // (known, found and bound).
-    auto edgeTestKnown = [&](const GkEdge& e, EdgeKept& kept, bool known, bool found, const GkExtent3d& given) {
+    auto edgeTest = [&](const GkEdge& e, EdgeKept& kept) {
         // The bound of a plain B-spline's control points holds every box the
         // tests below read for its edge: an edge it rules out is ruled out
         // by them, and neither the curve's cache nor its span tree is read.
-        // Only the record those tests read is asked for.
-        GkExtent3d bound = given;
-        if (!known)
-            found = plainBound(e, bound);
-        if (found) {
+        // Only the record those tests read is asked for. An index learning
+        // the face files the same bound.
+        const GkCurve* edgeCurve = e.GetCurve();
+        GkExtent3d bound;
+        const bool plain = edgeCurve && typeid(*edgeCurve) == typeid(GkBSplineCurve) &&
+                           my_plain_spline_bound(*static_cast<const GkBSplineCurve*>(edgeCurve), bound);
+        if (learning)
+            learning->Learn(const_cast<GkEdge*>(&e), plain, bound);
+        if (plain) {
             bound.ExpandAbsolute(2.0 * (tolerance + e.GetTolerance()));
             if (bound.AreDisjoint(curveBox) != 0)
                 return true;
@@ -759,17 +765,14 @@ void gkcc_FaceElementsNear(const GkCurveClass& cc, const GkFace& face, int surfa
         }
         return false;
     };
-    const GkExtent3d noBound;
-    auto edgeTest = [&](const GkEdge& e, EdgeKept& kept) { return edgeTestKnown(e, kept, false, false, noBound); };
-    auto edgeBeyondKnown = [&](const GkEdge& e, bool known, bool found, const GkExtent3d& given) {
+    auto edgeBeyond = [&](const GkEdge& e) {
         EdgeKept kept;
-        if (edgeTestKnown(e, kept, known, found, given))
+        if (edgeTest(e, kept))
             return true;
         if (kept.keep)
             measures->KeepEdgeBox(e, kept.held, kept.box);
         return false;
     };
-    auto edgeBeyond = [&](const GkEdge& e) { return edgeBeyondKnown(e, false, false, noBound); };
     // The lists my_append_face_near gives, from the elements the index finds
     // near the curve, where at most one vertex and one edge are kept: each
     // then stands in its list once for each of the face's rings holding it,
@@ -866,24 +869,13 @@ void gkcc_FaceElementsNear(const GkCurveClass& cc, const GkFace& face, int surfa
             if (GkFaceElementIndex* index = GkFaceElementIndex::LiveFor(face)) {
                 if (answeredNear(*index))
                     return;
-            } else if (GkFaceElementIndex* learning = GkFaceElementIndex::LearningFor(face)) {
+            } else {
                 // The walk as ever, each element it meets filed on the way.
-                my_append_face_near(
-                    face, vertices, edges,
-                    [&](const GkVertex& v) {
-                        learning->Learn(const_cast<GkVertex*>(&v));
-                        return vertexBeyond(v);
-                    },
-                    [&](const GkEdge& e) {
-                        GkExtent3d bound;
-                        const bool found = plainBound(e, bound);
-                        learning->Learn(const_cast<GkEdge*>(&e), found ? &bound : nullptr);
-                        return edgeBeyondKnown(e, true, found, bound);
-                    });
-                learning->Learned();
-                return;
+                learning = GkFaceElementIndex::LearningFor(face);
             }
             my_append_face_near(face, vertices, edges, vertexBeyond, edgeBeyond);
+            if (learning)
+                learning->Learned();
             return;
         }
         face.GetVertices(vertices);
@@ -986,10 +978,10 @@ void GkFaceElementIndex::Learn(GkVertex* vertex)
         m_aEntries.push_back(entry);
 }
 
-void GkFaceElementIndex::Learn(GkEdge* edge, const GkExtent3d* bound)
+void GkFaceElementIndex::Learn(GkEdge* edge, bool plain, GkExtent3d bound)
 {
     Entry entry;
-    if (m_bLive && EdgeEntry(edge, bound, entry))
+    if (m_bLive && EdgeEntry(edge, plain ? &bound : nullptr, entry))
         m_aEntries.push_back(entry);
 }
 
@@ -1005,6 +997,8 @@ void GkFaceElementIndex::FileEntries()
 void GkFaceElementIndex::Learned()
 {
     m_bLearning = false;
+    if (m_aEntries.size() < kRowEntries)
+        m_bLive = false;
     if (!m_bLive)
         return;
     m_ulVertices = VertexCount();
@@ -1014,9 +1008,16 @@ void GkFaceElementIndex::Learned()
 GkFaceElementIndex* GkFaceElementIndex::LearningFor(const GkFace& face)
 {
     GkFaceElementIndex* const live = t_faceIndex;
-    // A face is learnt only between merges.
-    return live && live->m_bLive && live->m_bLearning && !live->m_bMerging && live->m_pFace == &face ? live
-                                                                                                      : nullptr;
+    // A face is learnt only between merges, and only a face of many loops.
+    if (!live || !live->m_bLive || !live->m_bLearning || live->m_bMerging || live->m_pFace != &face)
+        return nullptr;
+    const GkFaceuse* upward = face.GetUpwardFaceuse();
+    if (!upward || upward->GetSize() < kRowLoops) {
+        live->m_bLive = false;
+        live->m_bLearning = false;
+        return nullptr;
+    }
+    return live;
 }
 
 void GkFaceElementIndex::BeforeMergeAll(const GkCurveClass& cc)

@@ -993,9 +993,10 @@ TEST(CurveClassNearElements, AnswerFollowsTheFaceThroughManyMerges)
 
 // The elements of a face near a curve while squares are merged into it one
 // side at a time, as the cuts of a row of pockets meet the top of a slab:
-// an index learnt from the first walk and kept up to date by the merges
-// answers every probe as the walk of the face's whole lists does, the
-// probes that meet several squares' rings and those that meet none alike.
+// over a face of many elements, an index learnt from the first walk and
+// kept up to date by the merges answers every probe as the walk of the
+// face's whole lists does, the probes that meet several squares' rings and
+// those that meet none alike.
 TEST(CurveClassNearElements, IndexLearntFromTheWalkFollowsTheMergedSquares)
 {
     GkContext ctx(1000, 200, 200, 200);
@@ -1008,8 +1009,9 @@ TEST(CurveClassNearElements, IndexLearntFromTheWalkFollowsTheMergedSquares)
         return curve;
     };
     GkTA<GkCurve*> outline(ctx);
-    GkVector3d const corners[] = {GkVector3d(0, 0, 0), GkVector3d(12, 0, 0), GkVector3d(12, 2, 0),
-                                  GkVector3d(0, 2, 0)};
+    int const squares = 72, unindexed = 66;
+    GkVector3d const corners[] = {GkVector3d(0, 0, 0), GkVector3d(2.0 * squares, 0, 0),
+                                  GkVector3d(2.0 * squares, 2, 0), GkVector3d(0, 2, 0)};
     for (int i = 0; i < 4; ++i)
         outline.Add(line(corners[i], corners[(i + 1) % 4]));
     GkTA<GkFace*> faces(ctx);
@@ -1017,9 +1019,9 @@ TEST(CurveClassNearElements, IndexLearntFromTheWalkFollowsTheMergedSquares)
     ASSERT_EQ(1u, faces.GetSize());
     GkSurface const& surface = *faces[0]->GetSurface();
 
-    // Six squares in a row, each side in turn.
+    // Squares in a row, each side in turn.
     std::vector<std::unique_ptr<GkBSplineCurve>> sides;
-    for (int s = 0; s < 6; ++s) {
+    for (int s = 0; s < squares; ++s) {
         double const x = 2.0 * s + 0.5;
         GkVector3d const p[4] = {GkVector3d(x, 0.5, 0), GkVector3d(x + 1, 0.5, 0), GkVector3d(x + 1, 1.5, 0),
                                  GkVector3d(x, 1.5, 0)};
@@ -1028,14 +1030,29 @@ TEST(CurveClassNearElements, IndexLearntFromTheWalkFollowsTheMergedSquares)
     }
     // Probes along the row cross many squares; short ones meet one or none.
     std::vector<std::unique_ptr<GkBSplineCurve>> probes;
-    probes.emplace_back(line(GkVector3d(0.2, 1.0, 0), GkVector3d(11.8, 1.0, 0)));
-    probes.emplace_back(line(GkVector3d(0.5, 0.5, 0), GkVector3d(11.0, 1.5, 0)));
-    for (int i = 0; i < 6; ++i) {
+    probes.emplace_back(line(GkVector3d(2.0 * unindexed - 3.8, 1.0, 0), GkVector3d(2.0 * squares - 0.2, 1.0, 0)));
+    probes.emplace_back(line(GkVector3d(2.0 * unindexed - 3.5, 0.5, 0), GkVector3d(2.0 * squares - 1.0, 1.5, 0)));
+    for (int i = unindexed - 2; i < squares; ++i) {
         GkVector3d const start(2.0 * i + 0.4, 0.45, 0);
         probes.emplace_back(line(start, start + GkVector3d(0.3, 0.1, 0)));
         probes.emplace_back(line(start + GkVector3d(0.3, 0.3, 0), start + GkVector3d(0.5, 0.5, 0)));
     }
     brep->SetEditInProgress(1);
+    // Split off, each square is a face of its own, the rest a plain face.
+    brep->SetMakeComposites(0);
+    auto merge = [&](GkBSplineCurve* side) {
+        GkObject* now = surface.GetOwner();
+        ASSERT_TRUE(now && now->IsKindOf(GK_TYPE_FACE));
+        GkCurveClass cc(side, side->GetNaturalInterval(), nullptr, tolerance, 0, nullptr);
+        ASSERT_EQ(1000, static_cast<GkFace*>(now)->CurveOnClassify(1, cc, 0, nullptr));
+        GkTA<GkFace*> touched(ctx);
+        GkFaceElementIndex::BeforeMergeAll(cc);
+        ASSERT_EQ(1000, cc.MergeIntervals(&touched, nullptr, nullptr));
+        GkFaceElementIndex::AfterMergeAll(cc);
+    };
+    // The first squares before any index, so that the face it learns is large.
+    for (int i = 0; i < 4 * unindexed; ++i)
+        merge(sides[i].get());
     unsigned long checked = 0, several = 0, none = 0;
     GkObject* owner = surface.GetOwner();
     ASSERT_TRUE(owner && owner->IsKindOf(GK_TYPE_FACE));
@@ -1077,19 +1094,12 @@ TEST(CurveClassNearElements, IndexLearntFromTheWalkFollowsTheMergedSquares)
         }
     };
     probeAll();
-    for (auto const& side : sides) {
-        GkObject* now = surface.GetOwner();
-        ASSERT_TRUE(now && now->IsKindOf(GK_TYPE_FACE));
-        GkCurveClass cc(side.get(), side->GetNaturalInterval(), nullptr, tolerance, 0, nullptr);
-        ASSERT_EQ(1000, static_cast<GkFace*>(now)->CurveOnClassify(1, cc, 0, nullptr));
-        GkTA<GkFace*> touched(ctx);
-        GkFaceElementIndex::BeforeMergeAll(cc);
-        ASSERT_EQ(1000, cc.MergeIntervals(&touched, nullptr, nullptr));
-        GkFaceElementIndex::AfterMergeAll(cc);
+    for (size_t i = 4 * unindexed; i < sides.size(); ++i) {
+        merge(sides[i].get());
         probeAll();
     }
     brep->SetEditInProgress(0);
-    EXPECT_EQ(2u * probes.size() * (sides.size() + 1), checked);
+    EXPECT_EQ(2u * probes.size() * (sides.size() - 4 * unindexed + 1), checked);
     EXPECT_GT(several, 0u);
     EXPECT_GT(none, 0u);
     GkTA<GkEdge*> all(ctx);
