@@ -10,6 +10,8 @@
 #include "gkos_error.h"
 
 #include <unordered_map>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #define GKCC_REPORT(code) gkos_ErrorMessage((long)(code), "GkCurveClass", __LINE__, (unsigned short const*)0)
@@ -97,20 +99,27 @@ private:
 };
 
 // While one lives, the vertices and edges of one plain face are found for
-// gkcc_FaceElementsNear through a grid of boxes rather than by a walk of all
-// the face's loops: a merge of many curves on one face, one after the other,
-// would otherwise walk every element made so far for each curve. The grid
-// holds, for each element, a box holding any box the exact test reads for it;
-// the elements it finds near the curve are tested exactly as before. It is
-// kept up to date only across merges it can follow: pieces on the face or at
-// its vertices, which add the new edge and its vertices and touch nothing
+// gkcc_FaceElementsNear through boxes rather than by a walk of all the
+// face's loops: a merge of many curves on one face, one after the other,
+// would otherwise walk every element made so far for each curve. The index
+// holds, for each element, a box holding any box the exact test reads for
+// it; the elements it finds near the curve are tested exactly as before. It
+// is kept up to date only across merges it can follow: pieces on the face or
+// at its vertices, which add the new edge and its vertices and touch nothing
 // but the vertices named. Anything else (an edge met, an element added or
-// taken away elsewhere, a curve whose box the grid cannot bound) ends it,
+// taken away elsewhere, a curve whose box the index cannot bound) ends it,
 // and the face is walked from then on. Where more than one vertex or edge is
-// found near, the walk gives their order, as before.
+// found near, the rings holding them are walked, in the face's order.
+//
+// Made for a number of curves, the index reads the face at once and files
+// the boxes in a grid. Made for a face alone, it learns the face from the
+// first walk a classification makes of it and scans its boxes in a row: for
+// the few curves an intersection merges on one face, where filing would cost
+// more than the walks it spares.
 class GkFaceElementIndex {
 public:
     GkFaceElementIndex(const GkFace& face, unsigned long curves);
+    explicit GkFaceElementIndex(const GkFace& face);
     ~GkFaceElementIndex();
     GkFaceElementIndex(const GkFaceElementIndex&) = delete;
     GkFaceElementIndex& operator=(const GkFaceElementIndex&) = delete;
@@ -118,12 +127,25 @@ public:
     // Around the merge of one classification against the face.
     void BeforeMerge(const GkCurveClass& cc);
     void AfterMerge(const GkCurveClass& cc);
+    // Every live index, around a merge of a classification into the B-rep,
+    // or at an edit of the B-rep that none follows.
+    static void BeforeMergeAll(const GkCurveClass& cc);
+    static void AfterMergeAll(const GkCurveClass& cc);
+    static void EndAll();
 
     // The live index serving the face, or null.
     static GkFaceElementIndex* LiveFor(const GkFace& face);
+    // The index still to learn the face, or null.
+    static GkFaceElementIndex* LearningFor(const GkFace& face);
+    // Learning: each element of the face as the walk meets it, then the end
+    // of the walk.
+    // bound, where plain, is my_plain_spline_bound's of the edge's curve.
+    void Learn(GkVertex* vertex);
+    void Learn(GkEdge* edge, bool plain, GkExtent3d bound);
+    void Learned();
     // The vertices and edges, each once, whose boxes come within reach of
     // the box: every one the exact tests at the tolerance could keep. False
-    // where the grid cannot tell, the walk answering then.
+    // where the index cannot tell, the walk answering then.
     bool Near(const GkExtent3d& box, double tolerance, std::vector<GkVertex*>& vertices,
               std::vector<GkEdge*>& edges);
 
@@ -133,9 +155,44 @@ private:
         bool edge;
         GkExtent3d box;
     };
+    // Element to entry, by open addressing over a table of a power of two.
+    class Slots {
+    public:
+        static constexpr size_t kNone = ~(size_t)0;
+        size_t Find(const void* key) const;
+        void Insert(const void* key, size_t value);
+        // Each entry's element, the entry its index.
+        void InsertMany(const Entry* entries, size_t from, size_t to);
+        // Room for as many elements in all without a further growth.
+        void Reserve(size_t count);
+
+    private:
+        void Grow(size_t size);
+        // The first slot of an element in a table of mask + 1 slots.
+        static size_t SlotOf(const void* key, size_t mask)
+        {
+            return (size_t)(((uintptr_t)key >> 3) * 0x9E3779B97F4A7C15ULL >> 20) & mask;
+        }
+        // Into a table with room.
+        void Put(const void* key, size_t value)
+        {
+            const size_t mask = m_aTable.size() - 1;
+            size_t at = SlotOf(key, mask);
+            while (m_aTable[at].first != nullptr && m_aTable[at].first != key)
+                at = (at + 1) & mask;
+            if (m_aTable[at].first == nullptr)
+                ++m_ulUsed;
+            m_aTable[at] = {key, value};
+        }
+        std::vector<std::pair<const void*, size_t>> m_aTable;
+        size_t m_ulUsed = 0;
+    };
     void Add(GkVertex* vertex);
     void Add(GkEdge* edge);
+    bool VertexEntry(GkVertex* vertex, Entry& entry);
+    bool EdgeEntry(GkEdge* edge, const GkExtent3d* bound, Entry& entry);
     void Store(const Entry& entry);
+    void FileEntries();
     void Place(size_t entry);
     unsigned long long Key(long x, long y, long z) const;
     bool Cell(const GkVector3d& p, long c[3]) const;
@@ -146,6 +203,8 @@ private:
     const GkFace* m_pFace;
     bool m_bLive;
     bool m_bMerging;
+    bool m_bRow;      // boxes scanned in a row, not filed in the grid
+    bool m_bLearning; // the face still to be learnt from a walk
     GkVector3d m_sOrigin;
     double m_dCell;
     double m_dVertexTolerance; // the largest of the elements'
@@ -155,7 +214,8 @@ private:
     unsigned long m_ulStamp;
     std::vector<Entry> m_aEntries;
     std::vector<unsigned long> m_aSeen;
-    std::unordered_map<const void*, size_t> m_aEntryOf;
+    Slots m_aEntryOf;      // of each element, its entry; made when first asked
+    size_t m_ulFiled;      // the entries m_aEntryOf holds
     std::unordered_map<unsigned long long, std::vector<size_t>> m_aCells;
     std::vector<size_t> m_aWide; // entries over too many cells, tested always
     std::vector<GkVertex*> m_aNamed;

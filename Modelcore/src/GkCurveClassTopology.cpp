@@ -26,6 +26,7 @@
 #include "GkExtent2d.h"
 #include "GkExtent3d.h"
 #include "GkFace.h"
+#include "GkFaceuse.h"
 #include "GkLoopuse.h"
 #include "GkOwningTopology.h"
 #include "GkTopology.h"
@@ -47,6 +48,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <typeinfo>
@@ -377,9 +379,31 @@ template <class T, class Beyond> void my_keep_near(GkTA<T*>& list, unsigned long
     list.SetSize(kept);
 }
 
-// Appends the elements of a face's loops that the tests cannot rule out, in
-// the order and with the repeats of GetVertices and GetEdges: each ring is
-// walked once for both lists, and nothing is listed only to be dropped.
+// Appends the elements of one of a face's loops that the tests cannot rule
+// out, in the order and with the repeats of GetVertices and GetEdges: the
+// ring is walked once for both lists, and nothing is listed only to be
+// dropped.
+template <class VertexBeyond, class EdgeBeyond>
+void my_append_ring_near(const GkLoopuse* use, GkTA<GkVertex*>& vertices, GkTA<GkEdge*>& edges,
+                         VertexBeyond& vertexBeyond, EdgeBeyond& edgeBeyond)
+{
+    if (use->IsVertexLoopuse()) {
+        GkVertexuse* vu = use->GetVertexuse();
+        GkVertex* v = vu ? vu->GetVertex() : nullptr;
+        if (v && !vertexBeyond(*v))
+            vertices.Add(v);
+        return;
+    }
+    gkloopuse_RingOnceBoth(use->GetFirstEdgeuse(), [&](GkVertex* v, GkEdge* edge) {
+        if (v && !vertexBeyond(*v))
+            vertices.Add(v);
+        if (edge && !edgeBeyond(*edge))
+            edges.Add(edge);
+        return true;
+    });
+}
+
+// The same for all of a face's loops, in the face's order.
 template <class VertexBeyond, class EdgeBeyond>
 void my_append_face_near(const GkFace& face, GkTA<GkVertex*>& vertices, GkTA<GkEdge*>& edges,
                          VertexBeyond vertexBeyond, EdgeBeyond edgeBeyond)
@@ -387,23 +411,8 @@ void my_append_face_near(const GkFace& face, GkTA<GkVertex*>& vertices, GkTA<GkE
     GkLoopuse* loopuseBuffer[16];
     GkTA<GkLoopuse*> loopuses(16, loopuseBuffer, 0);
     face.GetUpwardLoopuses(loopuses);
-    for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
-        const GkLoopuse* use = loopuses[l];
-        if (use->IsVertexLoopuse()) {
-            GkVertexuse* vu = use->GetVertexuse();
-            GkVertex* v = vu ? vu->GetVertex() : nullptr;
-            if (v && !vertexBeyond(*v))
-                vertices.Add(v);
-            continue;
-        }
-        gkloopuse_RingOnceBoth(use->GetFirstEdgeuse(), [&](GkVertex* v, GkEdge* edge) {
-            if (v && !vertexBeyond(*v))
-                vertices.Add(v);
-            if (edge && !edgeBeyond(*edge))
-                edges.Add(edge);
-            return true;
-        });
-    }
+    for (unsigned long l = 0; l < loopuses.GetSize(); ++l)
+        my_append_ring_near(loopuses[l], vertices, edges, vertexBeyond, edgeBeyond);
 }
 
 // Whether a face lists its elements loop by loop as a plain face does.
@@ -540,6 +549,11 @@ constexpr long kIndexReach = 1L << 20;
 // over more cells than this is answered by the walk.
 constexpr long kEntryCells = 64;
 constexpr long kQueryCells = 512;
+// A face of fewer loops than this is not learnt, and one learnt with fewer
+// entries than this is walked: over a face of a few hundred elements the
+// walks cost less than filing the face and keeping the row up to date.
+constexpr unsigned long kRowLoops = 64;
+constexpr size_t kRowEntries = 512;
 
 bool my_finite_box(const GkExtent3d& box)
 {
@@ -632,6 +646,31 @@ template <class Use, class Element> unsigned long my_rings_holding(const Element
     return count;
 }
 
+// Adds to the rings the face's upward loopuses holding the element, each
+// once; false where there would be more than the room.
+template <class Use, class Element>
+bool my_add_rings_holding(const Element& element, const GkFaceuse* upward, const GkLoopuse** rings,
+                          unsigned long room, unsigned long& count)
+{
+    Use* buffer[16];
+    GkTA<Use*> uses(16, buffer, 0);
+    my_uses_of(element, uses);
+    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+        const GkLoopuse* loopuse = uses[i] ? uses[i]->GetLoopuse() : nullptr;
+        if (!loopuse || loopuse->GetFaceuse() != upward)
+            continue;
+        bool again = false;
+        for (unsigned long k = 0; k < count; ++k)
+            again = again || rings[k] == loopuse;
+        if (again)
+            continue;
+        if (count == room)
+            return false;
+        rings[count++] = loopuse;
+    }
+    return true;
+}
+
 unsigned long my_rings_holding(const GkVertex& vertex, const GkFaceuse* upward)
 {
     return my_rings_holding<GkVertexuse>(vertex, upward);
@@ -662,7 +701,12 @@ void gkcc_FaceElementsNear(const GkCurveClass& cc, const GkFace& face, int surfa
     // The vertices of a face share its B-rep: its tolerance is found once.
     double brepTolerance = 0.0;
     bool haveBrepTolerance = false;
+    // An index learning the face from this walk, which files each element
+    // the walk meets on the way.
+    GkFaceElementIndex* learning = nullptr;
     auto vertexBeyond = [&](const GkVertex& v) {
+        if (learning)
+            learning->Learn(const_cast<GkVertex*>(&v));
         if (surfaceCheck && !haveBrepTolerance) {
             brepTolerance = my_brep_tolerance(&v);
             haveBrepTolerance = true;
@@ -683,15 +727,18 @@ void gkcc_FaceElementsNear(const GkCurveClass& cc, const GkFace& face, int surfa
         // The bound of a plain B-spline's control points holds every box the
         // tests below read for its edge: an edge it rules out is ruled out
         // by them, and neither the curve's cache nor its span tree is read.
-        // Only the record those tests read is asked for.
-        if (const GkCurve* curve = e.GetCurve()) {
-            GkExtent3d bound;
-            if (typeid(*curve) == typeid(GkBSplineCurve) &&
-                my_plain_spline_bound(*static_cast<const GkBSplineCurve*>(curve), bound)) {
-                bound.ExpandAbsolute(2.0 * (tolerance + e.GetTolerance()));
-                if (bound.AreDisjoint(curveBox) != 0)
-                    return true;
-            }
+        // Only the record those tests read is asked for. An index learning
+        // the face files the same bound.
+        const GkCurve* edgeCurve = e.GetCurve();
+        GkExtent3d bound;
+        const bool plain = edgeCurve && typeid(*edgeCurve) == typeid(GkBSplineCurve) &&
+                           my_plain_spline_bound(*static_cast<const GkBSplineCurve*>(edgeCurve), bound);
+        if (learning)
+            learning->Learn(const_cast<GkEdge*>(&e), plain, bound);
+        if (plain) {
+            bound.ExpandAbsolute(2.0 * (tolerance + e.GetTolerance()));
+            if (bound.AreDisjoint(curveBox) != 0)
+                return true;
         }
         GkExtent3d hull;
         const GkCacheObj* held = nullptr;
@@ -731,14 +778,8 @@ void gkcc_FaceElementsNear(const GkCurveClass& cc, const GkFace& face, int surfa
     // then stands in its list once for each of the face's rings holding it,
     // and the order of the walk does not matter. False, with nothing listed
     // or kept, where the walk is needed.
-    auto indexedNear = [&](GkFaceElementIndex& index, bool keepBoxes) {
-        std::vector<GkVertex*> nearVertices;
-        std::vector<GkEdge*> nearEdges;
-        if (!index.Near(curveBox, tolerance, nearVertices, nearEdges))
-            return false;
-        const GkFaceuse* upward = face.GetUpwardFaceuse();
-        if (!upward)
-            return false;
+    auto indexedNear = [&](const std::vector<GkVertex*>& nearVertices, const std::vector<GkEdge*>& nearEdges,
+                           const GkFaceuse* upward) {
         GkVertex* vertex = nullptr;
         unsigned long vertexRings = 0;
         for (GkVertex* v : nearVertices) {
@@ -769,10 +810,49 @@ void gkcc_FaceElementsNear(const GkCurveClass& cc, const GkFace& face, int surfa
             vertices.Add(vertex);
         if (edge) {
             edges.Add(edge);
-            if (edgeKept.keep && keepBoxes)
+            if (edgeKept.keep)
                 measures->KeepEdgeBox(*edge, edgeKept.held, edgeKept.box);
         }
         return true;
+    };
+    // The lists the walk gives, from the walk of the face's rings that hold
+    // an element the index finds near the curve, in the face's order: a ring
+    // holding none lists nothing, as every element the tests keep is found
+    // near. False, with nothing listed or kept, where the walk is needed.
+    auto ringsNear = [&](const std::vector<GkVertex*>& nearVertices, const std::vector<GkEdge*>& nearEdges,
+                         const GkFaceuse* upward) {
+        constexpr unsigned long kRoom = 16;
+        const GkLoopuse* rings[kRoom];
+        unsigned long count = 0;
+        for (GkVertex* v : nearVertices)
+            if (!my_add_rings_holding<GkVertexuse>(*v, upward, rings, kRoom, count))
+                return false;
+        for (GkEdge* e : nearEdges)
+            if (!my_add_rings_holding<GkEdgeuse>(*e, upward, rings, kRoom, count))
+                return false;
+        if (count == 0)
+            return true;
+        GkLoopuse* loopuseBuffer[16];
+        GkTA<GkLoopuse*> loopuses(16, loopuseBuffer, 0);
+        face.GetUpwardLoopuses(loopuses);
+        for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
+            bool held = false;
+            for (unsigned long k = 0; k < count && !held; ++k)
+                held = rings[k] == loopuses[l];
+            if (held)
+                my_append_ring_near(loopuses[l], vertices, edges, vertexBeyond, edgeBeyond);
+        }
+        return true;
+    };
+    auto answeredNear = [&](GkFaceElementIndex& index) {
+        std::vector<GkVertex*> nearVertices;
+        std::vector<GkEdge*> nearEdges;
+        if (!index.Near(curveBox, tolerance, nearVertices, nearEdges))
+            return false;
+        const GkFaceuse* upward = face.GetUpwardFaceuse();
+        if (!upward)
+            return false;
+        return indexedNear(nearVertices, nearEdges, upward) || ringsNear(nearVertices, nearEdges, upward);
     };
     // The boxes kept here were found without a report, or are dropped.
     struct KeptQuietly {
@@ -786,10 +866,16 @@ void gkcc_FaceElementsNear(const GkCurveClass& cc, const GkFace& face, int surfa
     } quietly{measures, gkos_ReportCount()};
     if (!gktopo_IsCompositeFace(&face)) {
         if (my_plain_face(face)) {
-            if (GkFaceElementIndex* index = GkFaceElementIndex::LiveFor(face))
-                if (indexedNear(*index, true))
+            if (GkFaceElementIndex* index = GkFaceElementIndex::LiveFor(face)) {
+                if (answeredNear(*index))
                     return;
+            } else {
+                // The walk as ever, each element it meets filed on the way.
+                learning = GkFaceElementIndex::LearningFor(face);
+            }
             my_append_face_near(face, vertices, edges, vertexBeyond, edgeBeyond);
+            if (learning)
+                learning->Learned();
             return;
         }
         face.GetVertices(vertices);
@@ -824,9 +910,138 @@ void gkcc_FaceElementsNear(const GkCurveClass& cc, const GkFace& face, int surfa
     my_keep_first(edges);
 }
 
+size_t GkFaceElementIndex::Slots::Find(const void* key) const
+{
+    if (m_aTable.empty())
+        return kNone;
+    const size_t mask = m_aTable.size() - 1;
+    for (size_t at = SlotOf(key, mask);; at = (at + 1) & mask) {
+        if (m_aTable[at].first == key)
+            return m_aTable[at].second;
+        if (m_aTable[at].first == nullptr)
+            return kNone;
+    }
+}
+
+void GkFaceElementIndex::Slots::Grow(size_t size)
+{
+    std::vector<std::pair<const void*, size_t>> old;
+    old.swap(m_aTable);
+    m_aTable.assign(size, {nullptr, 0});
+    m_ulUsed = 0;
+    for (const auto& slot : old)
+        if (slot.first)
+            Insert(slot.first, slot.second);
+}
+
+void GkFaceElementIndex::Slots::Reserve(size_t count)
+{
+    size_t size = m_aTable.empty() ? 64 : m_aTable.size();
+    while (2 * count > size)
+        size *= 2;
+    if (size != m_aTable.size())
+        Grow(size);
+}
+
+void GkFaceElementIndex::Slots::Insert(const void* key, size_t value)
+{
+    if (2 * (m_ulUsed + 1) > m_aTable.size())
+        Grow(m_aTable.empty() ? 64 : 2 * m_aTable.size());
+    Put(key, value);
+}
+
+void GkFaceElementIndex::Slots::InsertMany(const Entry* entries, size_t from, size_t to)
+{
+    Reserve(m_ulUsed + (to - from));
+    for (size_t i = from; i < to; ++i)
+        Put(entries[i].element, i);
+}
+
+GkFaceElementIndex::GkFaceElementIndex(const GkFace& face)
+    : m_pOuter(t_faceIndex), m_pFace(&face), m_bLive(false), m_bMerging(false), m_bRow(true), m_bLearning(true),
+      m_dCell(0.0), m_dVertexTolerance(0.0), m_dEdgeTolerance(0.0), m_ulVertices(0), m_ulEdges(0), m_ulStamp(0),
+      m_ulFiled(0)
+{
+    t_faceIndex = this;
+    const GkBrep* brep = face.GetBrep();
+    m_bLive = brep && brep->GetVertexList() && brep->GetEdgeList() && typeid(face) == typeid(GkFace) &&
+              !gktopo_IsCompositeFace(&face);
+}
+
+// The walk meets an element again in each ring holding it, and it stands
+// in the row once each time: a repeat costs a box tested more, where the
+// look-up of each element would cost more than the walks spared.
+void GkFaceElementIndex::Learn(GkVertex* vertex)
+{
+    Entry entry;
+    if (m_bLive && VertexEntry(vertex, entry))
+        m_aEntries.push_back(entry);
+}
+
+void GkFaceElementIndex::Learn(GkEdge* edge, bool plain, GkExtent3d bound)
+{
+    Entry entry;
+    if (m_bLive && EdgeEntry(edge, plain ? &bound : nullptr, entry))
+        m_aEntries.push_back(entry);
+}
+
+// The elements of the entries not yet looked up, the latest entry of an
+// element filed for it.
+void GkFaceElementIndex::FileEntries()
+{
+    if (m_ulFiled < m_aEntries.size())
+        m_aEntryOf.InsertMany(m_aEntries.data(), m_ulFiled, m_aEntries.size());
+    m_ulFiled = m_aEntries.size();
+}
+
+void GkFaceElementIndex::Learned()
+{
+    m_bLearning = false;
+    if (m_aEntries.size() < kRowEntries)
+        m_bLive = false;
+    if (!m_bLive)
+        return;
+    m_ulVertices = VertexCount();
+    m_ulEdges = EdgeCount();
+}
+
+GkFaceElementIndex* GkFaceElementIndex::LearningFor(const GkFace& face)
+{
+    GkFaceElementIndex* const live = t_faceIndex;
+    // A face is learnt only between merges, and only a face of many loops.
+    if (!live || !live->m_bLive || !live->m_bLearning || live->m_bMerging || live->m_pFace != &face)
+        return nullptr;
+    const GkFaceuse* upward = face.GetUpwardFaceuse();
+    if (!upward || upward->GetSize() < kRowLoops) {
+        live->m_bLive = false;
+        live->m_bLearning = false;
+        return nullptr;
+    }
+    return live;
+}
+
+void GkFaceElementIndex::BeforeMergeAll(const GkCurveClass& cc)
+{
+    for (GkFaceElementIndex* index = t_faceIndex; index; index = index->m_pOuter)
+        index->BeforeMerge(cc);
+}
+
+void GkFaceElementIndex::AfterMergeAll(const GkCurveClass& cc)
+{
+    for (GkFaceElementIndex* index = t_faceIndex; index; index = index->m_pOuter)
+        index->AfterMerge(cc);
+}
+
+void GkFaceElementIndex::EndAll()
+{
+    for (GkFaceElementIndex* index = t_faceIndex; index; index = index->m_pOuter)
+        index->m_bLive = false;
+}
+
 GkFaceElementIndex::GkFaceElementIndex(const GkFace& face, unsigned long curves)
-    : m_pOuter(t_faceIndex), m_pFace(&face), m_bLive(false), m_bMerging(false), m_dCell(0.0),
-      m_dVertexTolerance(0.0), m_dEdgeTolerance(0.0), m_ulVertices(0), m_ulEdges(0), m_ulStamp(0)
+    : m_pOuter(t_faceIndex), m_pFace(&face), m_bLive(false), m_bMerging(false), m_bRow(false), m_bLearning(false),
+      m_dCell(0.0), m_dVertexTolerance(0.0), m_dEdgeTolerance(0.0), m_ulVertices(0), m_ulEdges(0), m_ulStamp(0),
+      m_ulFiled(0)
 {
     t_faceIndex = this;
     const GkBrep* brep = face.GetBrep();
@@ -888,7 +1103,8 @@ GkFaceElementIndex* GkFaceElementIndex::LiveFor(const GkFace& face)
     GkFaceElementIndex* const live = t_faceIndex;
     // Nothing is answered from the index while a merge it has not followed
     // yet is under way.
-    return live && live->m_bLive && !live->m_bMerging && live->m_pFace == &face ? live : nullptr;
+    return live && live->m_bLive && !live->m_bLearning && !live->m_bMerging && live->m_pFace == &face ? live
+                                                                                                       : nullptr;
 }
 
 unsigned long GkFaceElementIndex::VertexCount() const { return m_pFace->GetBrep()->GetVertexList()->GetSize(); }
@@ -916,6 +1132,8 @@ unsigned long long GkFaceElementIndex::Key(long x, long y, long z) const
 
 void GkFaceElementIndex::Place(size_t entry)
 {
+    if (m_bRow)
+        return;
     long lo[3], hi[3];
     const GkExtent3d& box = m_aEntries[entry].box;
     if (!Cell(box.GetMin(), lo) || !Cell(box.GetMax(), hi)) {
@@ -935,46 +1153,61 @@ void GkFaceElementIndex::Place(size_t entry)
 
 // An element met again has its box and tolerance read afresh: its cells
 // from before stay, finding it where it no longer reaches at worst.
+bool GkFaceElementIndex::VertexEntry(GkVertex* vertex, Entry& entry)
+{
+    const GkVector3d p = vertex->GetPoint();
+    entry = Entry{vertex, false, GkExtent3d(p)};
+    const double tolerance = vertex->GetTolerance();
+    if (!my_finite_box(entry.box) || !std::isfinite(tolerance)) {
+        m_bLive = false;
+        return false;
+    }
+    if (tolerance > m_dVertexTolerance)
+        m_dVertexTolerance = tolerance;
+    return true;
+}
+
+bool GkFaceElementIndex::EdgeEntry(GkEdge* edge, const GkExtent3d* bound, Entry& entry)
+{
+    entry = Entry{edge, true, bound ? *bound : GkExtent3d()};
+    const double tolerance = edge->GetTolerance();
+    if ((!bound && !my_edge_bound(*edge, entry.box)) || !std::isfinite(tolerance)) {
+        m_bLive = false;
+        return false;
+    }
+    if (tolerance > m_dEdgeTolerance)
+        m_dEdgeTolerance = tolerance;
+    return true;
+}
+
 void GkFaceElementIndex::Add(GkVertex* vertex)
 {
-    if (!m_bLive)
-        return;
-    const GkVector3d p = vertex->GetPoint();
-    Entry entry{vertex, false, GkExtent3d(p)};
-    if (!my_finite_box(entry.box) || !std::isfinite(vertex->GetTolerance())) {
-        m_bLive = false;
-        return;
-    }
-    m_dVertexTolerance = std::fmax(m_dVertexTolerance, vertex->GetTolerance());
-    Store(entry);
+    Entry entry;
+    if (m_bLive && VertexEntry(vertex, entry))
+        Store(entry);
 }
 
 void GkFaceElementIndex::Add(GkEdge* edge)
 {
-    if (!m_bLive)
-        return;
-    Entry entry{edge, true, GkExtent3d()};
-    if (!my_edge_bound(*edge, entry.box) || !std::isfinite(edge->GetTolerance())) {
-        m_bLive = false;
-        return;
-    }
-    m_dEdgeTolerance = std::fmax(m_dEdgeTolerance, edge->GetTolerance());
-    Store(entry);
+    Entry entry;
+    if (m_bLive && EdgeEntry(edge, nullptr, entry))
+        Store(entry);
 }
 
 // The element's entry, new or refreshed in its place, and its cells.
 void GkFaceElementIndex::Store(const Entry& entry)
 {
-    auto found = m_aEntryOf.find(entry.element);
-    size_t at;
-    if (found != m_aEntryOf.end()) {
-        at = found->second;
+    FileEntries();
+    size_t at = m_aEntryOf.Find(entry.element);
+    if (at != Slots::kNone) {
         m_aEntries[at] = entry;
     } else {
         at = m_aEntries.size();
         m_aEntries.push_back(entry);
-        m_aSeen.push_back(0);
-        m_aEntryOf.emplace(entry.element, at);
+        if (!m_bRow)
+            m_aSeen.push_back(0);
+        m_aEntryOf.Insert(entry.element, at);
+        m_ulFiled = m_aEntries.size();
     }
     Place(at);
 }
@@ -983,8 +1216,10 @@ void GkFaceElementIndex::BeforeMerge(const GkCurveClass& cc)
 {
     m_aNamed.clear();
     m_bMerging = true;
-    if (!m_bLive)
+    // A face still to be learnt is learnt as the merges leave it.
+    if (!m_bLive || m_bLearning)
         return;
+    FileEntries();
     // Nothing may have come or gone since the last merge followed.
     if (VertexCount() != m_ulVertices || EdgeCount() != m_ulEdges) {
         m_bLive = false;
@@ -1003,7 +1238,7 @@ void GkFaceElementIndex::BeforeMerge(const GkCurveClass& cc)
                 (kind == GK_POINT_UNKNOWN && object == nullptr && k != 1))
                 continue;
             if (kind == GK_POINT_ON_VERTEX && k != 1 && object && object->IsKindOf(GK_TYPE_VERTEX) &&
-                m_aEntryOf.count(object)) {
+                m_aEntryOf.Find(object) != Slots::kNone) {
                 m_aNamed.push_back(static_cast<GkVertex*>(object));
                 continue;
             }
@@ -1020,8 +1255,9 @@ void GkFaceElementIndex::BeforeMerge(const GkCurveClass& cc)
 void GkFaceElementIndex::AfterMerge(const GkCurveClass& cc)
 {
     m_bMerging = false;
-    if (!m_bLive)
+    if (!m_bLive || m_bLearning)
         return;
+    FileEntries();
     // Each piece made one edge and nothing else did: read before anything
     // named, which might have gone otherwise, is touched.
     if (EdgeCount() != m_ulEdges + cc.GetSize()) {
@@ -1034,7 +1270,7 @@ void GkFaceElementIndex::AfterMerge(const GkCurveClass& cc)
         const GkPointClass& interior = cc[j].m_sInteriorClass;
         GkObject* object = interior.GetObject();
         if (interior.GetPointClass() != GK_POINT_ON_EDGE || !object || !object->IsKindOf(GK_TYPE_EDGE) ||
-            m_aEntryOf.count(object)) {
+            m_aEntryOf.Find(object) != Slots::kNone) {
             m_bLive = false;
             return;
         }
@@ -1051,7 +1287,7 @@ void GkFaceElementIndex::AfterMerge(const GkCurveClass& cc)
     }
     std::vector<GkVertex*> fresh;
     for (GkVertex* vertex : ends)
-        if (!m_aEntryOf.count(vertex) && std::find(fresh.begin(), fresh.end(), vertex) == fresh.end())
+        if (m_aEntryOf.Find(vertex) == Slots::kNone && std::find(fresh.begin(), fresh.end(), vertex) == fresh.end())
             fresh.push_back(vertex);
     if (VertexCount() != m_ulVertices + fresh.size()) {
         m_bLive = false;
@@ -1068,12 +1304,12 @@ void GkFaceElementIndex::AfterMerge(const GkCurveClass& cc)
         Add(vertex);
         vertex->GetEdges(around);
         for (unsigned long k = 0; k < around.GetSize(); ++k) {
-            auto found = around[k] ? m_aEntryOf.find(around[k]) : m_aEntryOf.end();
-            if (found == m_aEntryOf.end()) {
+            const size_t found = around[k] ? m_aEntryOf.Find(around[k]) : Slots::kNone;
+            if (found == Slots::kNone) {
                 m_bLive = false;
                 break;
             }
-            if (found->second < before)
+            if (found < before)
                 Add(around[k]);
         }
     }
@@ -1110,6 +1346,17 @@ bool GkFaceElementIndex::Near(const GkExtent3d& box, double tolerance, std::vect
     wide.ExpandAbsolute(reach * (1.0 + 1e-6) + 1e-9 * (1.0 + size));
     if (!my_finite_box(wide))
         return false;
+    if (m_bRow) {
+        for (const Entry& entry : m_aEntries) {
+            if (wide.AreDisjoint(entry.box) != 0)
+                continue;
+            if (entry.edge)
+                edges.push_back(static_cast<GkEdge*>(entry.element));
+            else
+                vertices.push_back(static_cast<GkVertex*>(entry.element));
+        }
+        return true;
+    }
     long a[3], b[3];
     if (!Cell(wide.GetMin(), a) || !Cell(wide.GetMax(), b))
         return false;

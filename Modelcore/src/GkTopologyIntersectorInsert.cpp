@@ -16,6 +16,7 @@
 #include "GkCacheMgr.h"
 #include "GkCurve.h"
 #include "GkCurveClass.h"
+#include "GkCurveClassInternal.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
 #include "GkEndTouchesKnown.h"
@@ -35,6 +36,8 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <typeinfo>
 #include <vector>
 
 #define GKTI_REPORT(code) gkos_ErrorMessage((long)(code), "GkTopologyIntersector", __LINE__, (unsigned short const*)0)
@@ -269,6 +272,8 @@ long gkti_MergeCurveOnSurfaces(GkTopologyIntersector& self, GkSurface* primarySu
             return my_fail(status);
         if (onA.m_lPointClass == GK_POINT_UNKNOWN || onB.m_lPointClass == GK_POINT_UNKNOWN)
             return 1000;
+        // An edit no face index follows.
+        GkFaceElementIndex::EndAll();
         status = onA.Merge(p, tolerance, nullptr, nullptr);
         if (status == 1000)
             status = onB.Merge(p, tolerance, nullptr, nullptr);
@@ -832,6 +837,15 @@ long GkTopologyIntersector::IntersectInsertRelate()
     GkTA<GkSurface*> others(context);
     GkTA<GkExtent3d> otherBoxes(context);
     for (unsigned long i = 0; i < surfaces.GetSize(); ++i) {
+        // The curves of the pairs are merged on the face of this surface of A
+        // one after the other, each classified against all the face's
+        // elements: an index of the face, learnt from the first walk and
+        // kept up to date by the merges, finds those near each curve.
+        std::optional<GkFaceElementIndex> faceIndex;
+        if (m_pBrep != m_pOther && surfaces[i] != nullptr)
+            if (GkObject* owner = surfaces[i]->GetOwner())
+                if (typeid(*owner) == typeid(GkFace))
+                    faceIndex.emplace(*static_cast<GkFace*>(owner));
         // Earlier pairs edit B: its cache is fetched anew for every surface of A.
         GkBrepCache* surfacesB = my_brep_cache(m_pOther);
         if (surfacesB == nullptr)

@@ -6,6 +6,7 @@
 #include "GkBrep.h"
 #include "GkCurve.h"
 #include "GkCurveClass.h"
+#include "GkCurveClassInternal.h"
 #include "GkEdge.h"
 #include "GkFace.h"
 #include "GkPointClass.h"
@@ -201,6 +202,27 @@ long GkTopologyIntersector::MergeCurveClasses(GkCurveClass& ccA, GkCurveClass& c
         (my_short_along_long_edge(ccA, ccB) || my_short_along_long_edge(ccB, ccA)))
         return 1000;
 
+    // A face's index follows the merge of A's classification into it, here
+    // to the end; one that cannot tell what a merge that fails part way did,
+    // or what the other side's merge does to the same B-rep, ends.
+    struct FollowedMerge {
+        const GkCurveClass& cc;
+        bool followed;
+        FollowedMerge(const GkCurveClass& merged, bool sameBrep) : cc(merged), followed(false)
+        {
+            if (sameBrep)
+                GkFaceElementIndex::EndAll();
+            GkFaceElementIndex::BeforeMergeAll(cc);
+        }
+        ~FollowedMerge()
+        {
+            if (followed)
+                GkFaceElementIndex::AfterMergeAll(cc);
+            else
+                GkFaceElementIndex::EndAll();
+        }
+    } following(ccA, m_pBrep == m_pOther);
+
     GkEdge* bufferA[16];
     GkEdge* bufferB[16];
     GkTA<GkEdge*> edgesA(16, bufferA, 0);
@@ -305,6 +327,7 @@ long GkTopologyIntersector::MergeCurveClasses(GkCurveClass& ccA, GkCurveClass& c
             previousEndRelated = 0;
         }
     }
+    following.followed = true;
     return 1000;
 }
 

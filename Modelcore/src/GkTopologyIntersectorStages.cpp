@@ -7,6 +7,7 @@
 
 #include "GkBrep.h"
 #include "GkCurve.h"
+#include "GkCurveClassInternal.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
 #include "GkFace.h"
@@ -128,6 +129,8 @@ long GkTopologyIntersector::IIRVertexBrep(GkVertex* vertex, GkBrep* brep, int ve
         if (!IsInSubset(vertex) || !IsInSubset(geometry))
             return 1000;
     }
+    // An edit no face index follows.
+    GkFaceElementIndex::EndAll();
     status = pc.Merge(point, tolerance, nullptr, nullptr);
     if (status != 1000)
         return my_fail(status);
@@ -294,6 +297,7 @@ long GkTopologyIntersector::FixGaps(const GkTA<GkVertex*>& openEnds, int& change
             if (status != 1000)
                 return status;
             GkEdge* squeezed = nullptr;
+            GkFaceElementIndex::EndAll();
             status = m_pBrep->CombineCoincidentVertices(vj, vi, squeezed);
             if (status != 1000)
                 return my_fail(status);

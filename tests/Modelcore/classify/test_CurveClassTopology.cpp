@@ -990,3 +990,120 @@ TEST(CurveClassNearElements, AnswerFollowsTheFaceThroughManyMerges)
     EXPECT_GT(edgeCount, 4ul + sides + 1);
     delete brep;
 }
+
+// The elements of a face near a curve while squares are merged into it one
+// side at a time, as the cuts of a row of pockets meet the top of a slab:
+// over a face of many elements, an index learnt from the first walk and
+// kept up to date by the merges answers every probe as the walk of the
+// face's whole lists does, the probes that meet several squares' rings and
+// those that meet none alike.
+TEST(CurveClassNearElements, IndexLearntFromTheWalkFollowsTheMergedSquares)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    double const tolerance = 1e-6;
+    GkBrep* brep = new (ctx) GkBrep;
+    brep->SetTolerance(tolerance);
+    auto line = [&](GkVector3d const& a, GkVector3d const& b) {
+        GkBSplineCurve* curve = nullptr;
+        EXPECT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, a, b, curve, 0));
+        return curve;
+    };
+    GkTA<GkCurve*> outline(ctx);
+    int const squares = 72, unindexed = 66;
+    GkVector3d const corners[] = {GkVector3d(0, 0, 0), GkVector3d(2.0 * squares, 0, 0),
+                                  GkVector3d(2.0 * squares, 2, 0), GkVector3d(0, 2, 0)};
+    for (int i = 0; i < 4; ++i)
+        outline.Add(line(corners[i], corners[(i + 1) % 4]));
+    GkTA<GkFace*> faces(ctx);
+    ASSERT_EQ(1000, brep->CreatePlanarFacesWith3DCurves(brep->GetInfiniteRegion(), outline, tolerance, faces));
+    ASSERT_EQ(1u, faces.GetSize());
+    GkSurface const& surface = *faces[0]->GetSurface();
+
+    // Squares in a row, each side in turn.
+    std::vector<std::unique_ptr<GkBSplineCurve>> sides;
+    for (int s = 0; s < squares; ++s) {
+        double const x = 2.0 * s + 0.5;
+        GkVector3d const p[4] = {GkVector3d(x, 0.5, 0), GkVector3d(x + 1, 0.5, 0), GkVector3d(x + 1, 1.5, 0),
+                                 GkVector3d(x, 1.5, 0)};
+        for (int k = 0; k < 4; ++k)
+            sides.emplace_back(line(p[k], p[(k + 1) % 4]));
+    }
+    // Probes along the row cross many squares; short ones meet one or none.
+    std::vector<std::unique_ptr<GkBSplineCurve>> probes;
+    probes.emplace_back(line(GkVector3d(2.0 * unindexed - 3.8, 1.0, 0), GkVector3d(2.0 * squares - 0.2, 1.0, 0)));
+    probes.emplace_back(line(GkVector3d(2.0 * unindexed - 3.5, 0.5, 0), GkVector3d(2.0 * squares - 1.0, 1.5, 0)));
+    for (int i = unindexed - 2; i < squares; ++i) {
+        GkVector3d const start(2.0 * i + 0.4, 0.45, 0);
+        probes.emplace_back(line(start, start + GkVector3d(0.3, 0.1, 0)));
+        probes.emplace_back(line(start + GkVector3d(0.3, 0.3, 0), start + GkVector3d(0.5, 0.5, 0)));
+    }
+    brep->SetEditInProgress(1);
+    // Split off, each square is a face of its own, the rest a plain face.
+    brep->SetMakeComposites(0);
+    auto merge = [&](GkBSplineCurve* side) {
+        GkObject* now = surface.GetOwner();
+        ASSERT_TRUE(now && now->IsKindOf(GK_TYPE_FACE));
+        GkCurveClass cc(side, side->GetNaturalInterval(), nullptr, tolerance, 0, nullptr);
+        ASSERT_EQ(1000, static_cast<GkFace*>(now)->CurveOnClassify(1, cc, 0, nullptr));
+        GkTA<GkFace*> touched(ctx);
+        GkFaceElementIndex::BeforeMergeAll(cc);
+        ASSERT_EQ(1000, cc.MergeIntervals(&touched, nullptr, nullptr));
+        GkFaceElementIndex::AfterMergeAll(cc);
+    };
+    // The first squares before any index, so that the face it learns is large.
+    for (int i = 0; i < 4 * unindexed; ++i)
+        merge(sides[i].get());
+    unsigned long checked = 0, several = 0, none = 0;
+    GkObject* owner = surface.GetOwner();
+    ASSERT_TRUE(owner && owner->IsKindOf(GK_TYPE_FACE));
+    GkFaceElementIndex index(*static_cast<GkFace*>(owner));
+    auto probeAll = [&]() {
+        GkObject* now = surface.GetOwner();
+        ASSERT_TRUE(now && now->IsKindOf(GK_TYPE_FACE));
+        GkFace const& face = *static_cast<GkFace*>(now);
+        GkTA<GkVertex*> allVertices(ctx);
+        GkTA<GkEdge*> allEdges(ctx);
+        face.GetVertices(allVertices);
+        face.GetEdges(allEdges);
+        for (auto const& probe : probes) {
+            GkCurveClass cc(probe.get(), probe->GetNaturalInterval(), nullptr, tolerance, 0, nullptr);
+            GkExtent3d box;
+            ASSERT_EQ(1000, probe->CalculateBoundingBox(probe->GetNaturalInterval(), &box, nullptr));
+            for (int surfaceCheck = 0; surfaceCheck < 2; ++surfaceCheck) {
+                GkTA<GkVertex*> vertices(ctx);
+                GkTA<GkEdge*> edges(ctx);
+                gkcc_FaceElementsNear(cc, face, surfaceCheck, vertices, edges);
+                std::vector<GkVertex*> wantVertices;
+                for (unsigned long i = 0; i < allVertices.GetSize(); ++i)
+                    if (!gkcc_VertexBeyond(*allVertices[i], tolerance, surfaceCheck, box))
+                        wantVertices.push_back(allVertices[i]);
+                std::vector<GkEdge*> wantEdges;
+                for (unsigned long i = 0; i < allEdges.GetSize(); ++i)
+                    if (!gkcc_EdgeBeyond(*allEdges[i], tolerance, box))
+                        wantEdges.push_back(allEdges[i]);
+                ASSERT_EQ(wantVertices.size(), vertices.GetSize()) << checked;
+                for (unsigned long i = 0; i < wantVertices.size(); ++i)
+                    ASSERT_EQ(wantVertices[i], vertices[i]) << checked << " " << i;
+                ASSERT_EQ(wantEdges.size(), edges.GetSize()) << checked;
+                for (unsigned long i = 0; i < wantEdges.size(); ++i)
+                    ASSERT_EQ(wantEdges[i], edges[i]) << checked << " " << i;
+                several += wantEdges.size() > 1;
+                none += wantEdges.empty() && wantVertices.empty();
+                ++checked;
+            }
+        }
+    };
+    probeAll();
+    for (size_t i = 4 * unindexed; i < sides.size(); ++i) {
+        merge(sides[i].get());
+        probeAll();
+    }
+    brep->SetEditInProgress(0);
+    EXPECT_EQ(2u * probes.size() * (sides.size() - 4 * unindexed + 1), checked);
+    EXPECT_GT(several, 0u);
+    EXPECT_GT(none, 0u);
+    GkTA<GkEdge*> all(ctx);
+    brep->GetEdges(all);
+    EXPECT_EQ(4u + sides.size(), all.GetSize());
+    delete brep;
+}
