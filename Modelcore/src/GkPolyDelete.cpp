@@ -528,7 +528,14 @@ long GkPolyBrep::RemoveEdgeBetweenCoplanarFaces(GkPolyEdge* edge, GkTA<GkPolyEdg
         std::swap(edge, r);
         std::swap(q, p);
     }
-    if (!edge->IsManifold())
+    // The radial tests of GkPolyEdge::IsManifold and IsStrut, read in place.
+    auto manifold = [](const GkPolyEdge* e) {
+        return e->m_pRadialNext != e && e->m_pRadialNext->m_pRadialNext == e;
+    };
+    auto strut = [&manifold](const GkPolyEdge* e) {
+        return manifold(e) && e->GetRadial() == e->GetCWPolyEdge() ? 1 : 0;
+    };
+    if (!manifold(edge))
         return 0;
     GkPolyFace* f1 = edge->GetPolyFace();
     GkPolyFace* f2 = r->GetPolyFace();
@@ -538,7 +545,24 @@ long GkPolyBrep::RemoveEdgeBetweenCoplanarFaces(GkPolyEdge* edge, GkTA<GkPolyEdg
     }
     const GkVector3d N1 = f1->GetNormal(0, 0), c1 = f1->GetPoint(0);
     double d1 = 0.0, d2 = 0.0;
-    GkExtent3d B1, B2;
+    // Each face's box of corners: the six tests of GkExtent3d::AddPoint3d
+    // from its empty box, written as selects that stay in registers.
+    struct Box {
+        double lo[3] = {1e20, 1e20, 1e20}, hi[3] = {-1e20, -1e20, -1e20};
+        void Add(const GkVector3d& p)
+        {
+            lo[0] = p.x < lo[0] ? p.x : lo[0];
+            lo[1] = p.y < lo[1] ? p.y : lo[1];
+            lo[2] = p.z < lo[2] ? p.z : lo[2];
+            hi[0] = p.x > hi[0] ? p.x : hi[0];
+            hi[1] = p.y > hi[1] ? p.y : hi[1];
+            hi[2] = p.z > hi[2] ? p.z : hi[2];
+        }
+        double Diagonal() const
+        {
+            return (GkVector3d(hi[0], hi[1], hi[2]) - GkVector3d(lo[0], lo[1], lo[2])).Length();
+        }
+    } B1, B2;
     const GkContext* context = GetContext();
     long status;
     if (f1 != f2) {
@@ -559,22 +583,22 @@ long GkPolyBrep::RemoveEdgeBetweenCoplanarFaces(GkPolyEdge* edge, GkTA<GkPolyEdg
         // Each face's corners are read in place, in the order of its edge list.
         const bool flat1 = my_each_face_edge(f1, [&](GkPolyEdge* e) {
             const GkVector3d s = e->GetStartPoint();
-            B1.AddPoint3d(s);
+            B1.Add(s);
             const double d = std::fabs((s - c2).Dot(N2));
             if (d > tol1 / 100.0)
                 return false;
-            d1 = std::fmax(d1, d);
+            d1 = d > d1 ? d : d1; // as fmax: a NaN d leaves d1
             return true;
         });
         if (!flat1)
             return 0;
         const bool flat2 = my_each_face_edge(f2, [&](GkPolyEdge* e) {
             const GkVector3d s = e->GetStartPoint();
-            B2.AddPoint3d(s);
+            B2.Add(s);
             const double d = std::fabs((s - c1).Dot(N1));
             if (d > tol2 / 100.0)
                 return false;
-            d2 = std::fmax(d2, d);
+            d2 = d > d2 ? d : d2;
             return true;
         });
         if (!flat2)
@@ -586,7 +610,7 @@ long GkPolyBrep::RemoveEdgeBetweenCoplanarFaces(GkPolyEdge* edge, GkTA<GkPolyEdg
     }
 
     // Take the pair out and splice the rings: pE -> sR and pR -> sE.
-    const int strutE = edge->IsStrut(), strutR = r->IsStrut();
+    const int strutE = strut(edge), strutR = strut(r);
     GkPolyEdge* sE = edge->GetCCWPolyEdge();
     GkPolyEdge* sR = r->GetCCWPolyEdge();
     // The working lists of one merge hold a face's few edges or loops: they
@@ -741,7 +765,7 @@ long GkPolyBrep::RemoveEdgeBetweenCoplanarFaces(GkPolyEdge* edge, GkTA<GkPolyEdg
         return 1;
     }
     if (oq == 1 && op == 1) {
-        const int firstSurvives = B1.GetSize().Length() > B2.GetSize().Length();
+        const int firstSurvives = B1.Diagonal() > B2.Diagonal();
         GkPolyFace* keep = firstSurvives ? f1 : f2;
         GkPolyFace* goes = firstSurvives ? f2 : f1;
         if (firstSurvives && (status = my_move_loop(p, f1, 1)) != 1000)

@@ -222,6 +222,60 @@ long my_move_edges(const GkTA<GkPolyEdge*>& edges, GkPolyLoop* target)
     return 1000;
 }
 
+// GkVector3d::IsInsideSector(o, c, i) asked of direction at a corner, where
+// o and i are unit vectors along the outgoing edge and back along the
+// incoming one and c is the face normal crossed with o, when plain measures
+// decide it: 1 inside, -1 outside, 0 for the full test. The test measures
+// angles from o about n = o x c (c is square to o), c at a quarter turn:
+// i's angle has the sign of i.c and the direction's that of direction.c,
+// and each keeps more than a thousandth of a radian from 0 and from pi when
+// its part along c exceeds a thousandth of its length. With i within a
+// tenth of the plane of o and c (the test falls back on a plane through o
+// and i only past cos 80 degrees):
+// - a straight corner (below);
+// - an i on c's side ends the sector below pi, so a direction on the other
+//   side lies past it; an i on the other side ends it past pi, so a
+//   direction on c's side lies inside;
+// - on one side, the angles' cosines in that plane order them (the
+//   smaller angle has the larger cosine on c's side, the smaller one on the
+//   other, where both angles are taken from a full turn), when they differ
+//   by more than a ten-thousandth.
+// Those margins are a hundred times the test's own and more, and all
+// lengths are well within range, so its unitizing has nothing to report
+// either.
+int my_sector_by_sides(const GkVector3d& direction, const GkVector3d& o, const GkVector3d& c, const GkVector3d& i)
+{
+    double const c2 = c.LengthSquared(), d2 = direction.LengthSquared();
+    if (!(c2 > 1e-20 && c2 < 1e200 && d2 > 1e-20 && d2 < 1e200))
+        return 0;
+    const GkVector3d m = o * c;
+    double const mi = m.Dot(i);
+    if (!(mi * mi < 0.01 * m.LengthSquared()))
+        return 0;
+    double const ic = i.Dot(c), dc = direction.Dot(c);
+    if (!(ic * ic > 1e-6 * c2)) {
+        // A straight corner, as where a cut split an edge: i's angle lies
+        // within a thousandth (and a little) of pi, so a direction more than
+        // a hundredth of a radian off the line is decided by its side.
+        if (i.Dot(o) < 0.0 && dc * dc > 1e-4 * c2 * d2)
+            return dc > 0.0 ? 1 : -1;
+        return 0;
+    }
+    if (!(dc * dc > 1e-6 * c2 * d2))
+        return 0;
+    if (ic > 0.0 && dc < 0.0)
+        return -1;
+    if (ic < 0.0 && dc > 0.0)
+        return 1;
+    double const io = i.Dot(o), d_o = direction.Dot(o);
+    double const cosI = io / std::sqrt(io * io + ic * ic / c2);
+    double const cosD = d_o / std::sqrt(d_o * d_o + dc * dc / c2);
+    double const gap = cosD - cosI;
+    if (!(std::fabs(gap) > 1e-4))
+        return 0;
+    return (ic > 0.0) == (gap > 0.0) ? 1 : -1;
+}
+
 // The unit direction of an edge; a very short one is scaled up first.
 long my_edge_direction(const GkPolyEdge* edge, GkVector3d& direction)
 {
@@ -730,7 +784,8 @@ long GkPolyFace::FindVertexSector(const GkPolyVertex* vertex, const GkVector3d& 
                 outgoing = e; // a spike of two edges
             } else if (so == 1000 && si == 1000) {
                 const GkVector3d c = normal * o;
-                if (direction.IsInsideSector(o, c, i))
+                const int side = my_sector_by_sides(direction, o, c, i);
+                if (side > 0 || (side == 0 && direction.IsInsideSector(o, c, i)))
                     outgoing = e;
             }
         }
