@@ -585,10 +585,11 @@ long GkTree::GetObjectListInBox(const GkExtent3d& box, GkTA<GkObjectList*>& out)
         }
         stack[depth++] = n;
     };
-    if (!m_pTopNode->m_sBox.AreDisjoint(box))
-        stack[depth++] = m_pTopNode;
-    while (depth) {
-        GkTreeNode* node = stack[--depth];
+    // Visited in the order of a walk that stacks both children met and takes
+    // the last stacked first: the child that would come off next is taken at
+    // once, never stacked.
+    GkTreeNode* node = m_pTopNode->m_sBox.AreDisjoint(box) ? nullptr : m_pTopNode;
+    while (node) {
         // The node's entries are read in place: this is the inner step of
         // every box search, and copying each list out first cost more than
         // the tests.
@@ -604,12 +605,21 @@ long GkTree::GetObjectListInBox(const GkExtent3d& box, GkTA<GkObjectList*>& out)
         for (GkObjectList* e = static_cast<GkObjectList*>(node->m_pObject); e; e = e->m_pNext)
             if (!e->m_sBox.AreDisjoint(box))
                 out.Add(e);
-        if (node->m_pChild1) {
-            if (!node->m_pChild1->m_sBox.AreDisjoint(box))
-                push(node->m_pChild1);
-            if (node->m_pChild2 && !node->m_pChild2->m_sBox.AreDisjoint(box))
-                push(node->m_pChild2);
+        GkTreeNode* next = nullptr;
+        if (GkTreeNode* const first = node->m_pChild1) {
+            GkTreeNode* const second = node->m_pChild2;
+            bool const meetsFirst = !first->m_sBox.AreDisjoint(box);
+            if (second && !second->m_sBox.AreDisjoint(box)) {
+                if (meetsFirst)
+                    push(first);
+                next = second;
+            } else if (meetsFirst) {
+                next = first;
+            }
         }
+        if (!next && depth)
+            next = stack[--depth];
+        node = next;
     }
     return 1000;
 }
