@@ -376,11 +376,12 @@ struct my_cut_key {
     std::vector<unsigned char> bytes; // knots, then control points
 };
 
-// One span as cut: its record's arrays and its measures.
+// One span as cut: the counts of its record's arrays and its measures. The
+// arrays themselves follow one another in the entry's two lists, in span
+// order: two blocks per entry instead of two per span to make and to free.
 struct my_cut_span {
     int16_t degree;
-    std::vector<double> knots;
-    std::vector<qd_cpoint> points;
+    int32_t knotCount, pointCount;
     double dist, chordHeightSq, angle;
     GkContinuityType start, end;
 };
@@ -389,6 +390,8 @@ struct my_cut_entry {
     uint64_t hash;
     my_cut_key key;
     std::vector<my_cut_span> spans;
+    std::vector<double> knots;
+    std::vector<qd_cpoint> points;
     // The top box of a search tree built over these spans, once one has
     // been: a box is all that many readers of a cache take from it.
     int hasTopBox = 0;
@@ -1075,9 +1078,14 @@ long GkCurveCache::Tessellate()
             my_SetSizes((unsigned long)record->degree);
             m_sSpans.Initialize((unsigned long)m_lSpanSize, 25, context);
             m_sSpans.SetClearBlocks(0);
+            size_t knotAt = 0, pointAt = 0;
             for (my_cut_span& span : it->spans) {
-                qd_knotvector knots = {(int32_t)span.knots.size() - 1, span.knots.data()};
-                qd_cpolygon polygon = {(int32_t)span.points.size() - 1, span.points.data()};
+                // An empty array is read as it was kept alone: no address.
+                qd_knotvector knots = {span.knotCount - 1, span.knotCount ? it->knots.data() + knotAt : nullptr};
+                qd_cpolygon polygon = {span.pointCount - 1,
+                                       span.pointCount ? it->points.data() + pointAt : nullptr};
+                knotAt += (size_t)span.knotCount;
+                pointAt += (size_t)span.pointCount;
                 qd_curve piece = {&polygon, span.degree, &knots};
                 // As when cutting, a span the pool cannot hold is left out.
                 OutputSegment(&piece, span.dist, span.chordHeightSq, span.angle, span.start, span.end);
@@ -1101,14 +1109,26 @@ long GkCurveCache::Tessellate()
     if (!copied && GetSpanCount() <= my_cut_longest) {
         my_cut_entry entry;
         entry.hash = hash;
-        entry.spans.reserve(GetSpanCount());
-        for (unsigned long i = 0; i < GetSpanCount(); ++i) {
-            GkBezierSpan* span = GetAt(i);
+        const unsigned long spanCount = GetSpanCount();
+        entry.spans.reserve(spanCount);
+        // The spans of one cut are alike: room for as many as the first.
+        if (spanCount) {
+            const qd_curve* r = static_cast<GkBezierSpan*>(m_sSpans.GetAt(0))->GetBezierPtr();
+            if (r->knotvector->last >= 0 && r->polygon->last >= 0) {
+                entry.knots.reserve(spanCount * (size_t)(r->knotvector->last + 1));
+                entry.points.reserve(spanCount * (size_t)(r->polygon->last + 1));
+            }
+        }
+        // Within the count: the records GetAt gives, without its checks.
+        for (unsigned long i = 0; i < spanCount; ++i) {
+            GkBezierSpan* span = static_cast<GkBezierSpan*>(m_sSpans.GetAt(i));
             const qd_curve* r = span->GetBezierPtr();
             my_cut_span cut;
             cut.degree = r->degree;
-            cut.knots.assign(r->knotvector->knots, r->knotvector->knots + r->knotvector->last + 1);
-            cut.points.assign(r->polygon->points, r->polygon->points + r->polygon->last + 1);
+            cut.knotCount = r->knotvector->last + 1;
+            cut.pointCount = r->polygon->last + 1;
+            entry.knots.insert(entry.knots.end(), r->knotvector->knots, r->knotvector->knots + cut.knotCount);
+            entry.points.insert(entry.points.end(), r->polygon->points, r->polygon->points + cut.pointCount);
             cut.dist = span->m_dDist;
             cut.chordHeightSq = span->m_dChordHeightSq;
             cut.angle = span->m_dAngle;
