@@ -13,9 +13,20 @@
 #include "GkVector3d.h"
 #include "GkVertex.h"
 #include "GkVertexuse.h"
+#include "my_nurbs.h"
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <typeinfo>
+
+// A trim's control point in (u, v), as GkBSplineCurve::GetEnds makes it
+// Euclidean.
+inline GkVector2d my_straight_trim_end(qd_cpoint const& p)
+{
+    if (p.w != -DBL_MAX)
+        return GkVector2d(p.x / p.w, p.y / p.w);
+    return GkVector2d(p.x, p.y);
+}
 
 // Whether uv lies inside a plain face all of whose trims are straight, by
 // the parity of the trims a ray from uv along +u crosses: 1 inside, 0
@@ -73,6 +84,12 @@ inline int gkface_InsideStraightTrims(GkFace const* face, GkVector2d const& uv)
         return -1;
     double const shorter = std::sqrt(least);
     double const margin = std::max(1e-5 * (size.x + 1.0 + size.y), 100.0 * reach / shorter);
+    // A trim whose box the point clears by more than the margin, with room
+    // for the distance's rounding, has its computed distance above the
+    // margin, so its square root and division are not needed.
+    bool const boxes = margin > 0.0 && margin < 0x1p500;
+    double const clear = margin + margin * 0x1p-40 + 0x1p-400;
+    double const pointScale = std::fabs(uv.x) + std::fabs(uv.y);
     unsigned long crossings = 0;
     for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
         GkEdgeuse* const first = loopuses[l]->GetFirstEdgeuse();
@@ -81,20 +98,49 @@ inline int gkface_InsideStraightTrims(GkFace const* face, GkVector2d const& uv)
             // Made where not yet made, as the face's tree or its own
             // classification would make it.
             GkBSplineCurve const* trim = e->GetUVTrimCurve();
-            if (!trim || trim->GetDegree() != 1 || trim->GetNumberControlPoints() != 2)
+            if (!trim)
                 return -1;
-            GkVector3d a, b;
-            if (trim->GetEnds(a, b, nullptr, nullptr) != 1000)
-                return -1;
-            // The point's distance from the trim.
-            GkVector2d const span(b.x - a.x, b.y - a.y);
-            GkVector2d const d(uv.x - a.x, uv.y - a.y);
-            double const l2 = span.LengthSquared();
-            double f = l2 > 0.0 ? (d.x * span.x + d.y * span.y) / l2 : 0.0;
-            f = f < 0.0 ? 0.0 : (f > 1.0 ? 1.0 : f);
-            if (!((d - f * span).Length() > margin))
-                return -1;
+            GkVector2d a, b;
+            if (typeid(*trim) == typeid(GkBSplineCurve)) {
+                // The record read once, for what GetDegree,
+                // GetNumberControlPoints and GetEnds would each read of it.
+                qd_curve const* const c = trim->GetQdNurbPointer();
+                if (!c || c->degree != 1 || c->polygon->last != 1)
+                    return -1;
+                a = my_straight_trim_end(c->polygon->points[0]);
+                b = my_straight_trim_end(c->polygon->points[1]);
+            } else {
+                if (trim->GetDegree() != 1 || trim->GetNumberControlPoints() != 2)
+                    return -1;
+                GkVector3d a3, b3;
+                if (trim->GetEnds(a3, b3, nullptr, nullptr) != 1000)
+                    return -1;
+                a = GkVector2d(a3.x, a3.y);
+                b = GkVector2d(b3.x, b3.y);
+            }
             double const lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);
+            // The point's distance from the trim, unless the trim's box is
+            // clear of the point by more than the margin and the rounding of
+            // that distance. The computed point f * span along the trim,
+            // f in [0, 1], lies in the box; each of its coordinates' and the
+            // distance's roundings is below 4 units of 2^-53 of the sum of
+            // the coordinates' magnitudes, which 2^-40 of that sum covers many
+            // times over, and the floor keeps the squares clear of underflow.
+            // A sum below 2^500 keeps every step finite, so f is a number.
+            double const scale = pointScale + (std::fabs(a.x) + std::fabs(b.x)) + (std::fabs(a.y) + std::fabs(b.y));
+            double const clearBy = clear + scale * 0x1p-40;
+            bool const clearOfBox = boxes && scale < 0x1p500 &&
+                                    (uv.x + clearBy < std::min(a.x, b.x) || uv.x - clearBy > std::max(a.x, b.x) ||
+                                     uv.y + clearBy < lo || uv.y - clearBy > hi);
+            if (!clearOfBox) {
+                GkVector2d const span(b.x - a.x, b.y - a.y);
+                GkVector2d const d(uv.x - a.x, uv.y - a.y);
+                double const l2 = span.LengthSquared();
+                double f = l2 > 0.0 ? (d.x * span.x + d.y * span.y) / l2 : 0.0;
+                f = f < 0.0 ? 0.0 : (f > 1.0 ? 1.0 : f);
+                if (!((d - f * span).Length() > margin))
+                    return -1;
+            }
             if (uv.y < lo - margin || uv.y > hi + margin) {
                 // Clear of the ray's line.
             } else if (uv.y < lo + margin || uv.y > hi - margin) {

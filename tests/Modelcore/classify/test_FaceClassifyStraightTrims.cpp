@@ -7,6 +7,7 @@
 #include "GkCacheMgr.h"
 #include "GkFace.h"
 #include "GkPointClass.h"
+#include "../../../Modelcore/src/GkStraightTrimsInternal.h"
 #include "GkSurface.h"
 #include "GkTrimSrfCache.h"
 
@@ -154,6 +155,54 @@ TEST_P(StraightTrims, CacheAnswersMatchTheRay)
     }
     EXPECT_EQ(clear, quick);
     GkCacheMgr::DeleteObjectsCache(GK_CACHE_TRIM_SURFACE, face->GetSurface());
+    delete brep;
+}
+
+// The parity of the trims alone: where it decides, as the plate lies (each
+// point is far from most trims); undecided on a corner and just off it.
+TEST_P(StraightTrims, ParityDecidedClearOfTheTrimsOnly)
+{
+    const PlateCase c = GetParam();
+    const int holeCount = 8;
+    const double width = 2.0 * holeCount + 1.0;
+    GkContext ctx{1000, 200, 200, 200};
+    TopoImageSpec spec = HoledPlate(ctx, c, holeCount);
+    GkBrep* brep = BuildBrep(ctx, spec);
+    ASSERT_NE(nullptr, brep);
+    GkTA<GkFace*> faces(ctx);
+    brep->GetFaces(faces);
+    ASSERT_EQ(1u, faces.GetSize());
+    GkFace const* face = faces[0];
+
+    std::mt19937 random(29);
+    std::uniform_real_distribution<double> u(-0.5, width + 0.5), v(-0.5, 3.5);
+    // A point whose ray runs close by a corner ahead is left undecided.
+    int decided = 0, undecided = 0;
+    for (int i = 0; i < 400; ++i) {
+        const GkVector2d p(u(random), v(random));
+        if (NearBoundary(c, p, holeCount))
+            continue;
+        int const side = gkface_InsideStraightTrims(face, p);
+        if (side == -1) {
+            ++undecided;
+            continue;
+        }
+        ++decided;
+        EXPECT_EQ(OnPlate(c, p, holeCount) ? 1 : 0, side) << p.x << ", " << p.y;
+    }
+    EXPECT_GT(decided, 360);
+    EXPECT_LT(undecided, 30);
+    // On each hole's corners and 1e-6 off them.
+    const double squares[4][2] = {{0, 1}, {1, 1}, {1, 2}, {0, 2}};
+    const double diamonds[4][2] = {{0.5, 1}, {1, 1.5}, {0.5, 2}, {0, 1.5}};
+    for (int k = 0; k < holeCount; ++k) {
+        const double x = 2.0 * k + 1.0;
+        for (auto const& at : c.diamonds ? diamonds : squares) {
+            const GkVector2d q(x + at[0], at[1]);
+            for (double off : {0.0, 1e-6, -1e-6})
+                EXPECT_EQ(-1, gkface_InsideStraightTrims(face, q + GkVector2d(off, 0.0))) << q.x << ", " << q.y;
+        }
+    }
     delete brep;
 }
 
