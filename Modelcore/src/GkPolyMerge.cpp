@@ -153,10 +153,11 @@ void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, int freshQueue
     // The flood touches every face, edge and vertex of the group: the two
     // counters are read once and the mark words compared and stored in
     // place, as Mark/Mark2 and IsMarked/IsMarked2 do for elements of the
-    // face's context (all elements of a B-rep share it).
+    // face's context (all elements of a B-rep share it). The word is
+    // compared first: most words differ, and the context is then not read.
     uint32_t const mark = context.GetCurrentMark();
     uint32_t const mark2 = context.GetCurrentMark2();
-    auto marked2 = [mark2](const GkTopology* t) { return t->GetContext() && t->GetMark2Word() == mark2; };
+    auto marked2 = [mark2](const GkTopology* t) { return t->GetMark2Word() == mark2 && t->GetContext(); };
     auto mark2Of = [mark2](GkTopology* t) {
         if (t->GetContext())
             t->SetMark2Word(mark2);
@@ -184,7 +185,7 @@ void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, int freshQueue
         do {
             mark2Of(r);
             GkPolyFace* g = r->GetPolyFace();
-            if (g && !marked2(g) && !(g->GetContext() && g->GetMarkWord() == mark)) {
+            if (g && !marked2(g) && !(g->GetMarkWord() == mark && g->GetContext())) {
                 stack.Add(g);
                 if (g->GetContext())
                     g->SetMarkWord(mark);
