@@ -621,31 +621,6 @@ bool my_plain_spline_bound(const GkBSplineCurve& spline, GkExtent3d& box)
 inline void my_uses_of(const GkVertex& vertex, GkTA<GkVertexuse*>& uses) { vertex.GetVertexuses(uses); }
 inline void my_uses_of(const GkEdge& edge, GkTA<GkEdgeuse*>& uses) { edge.GetEdgeuses(uses); }
 
-// The number of the face's upward loopuses whose rings hold the vertex or
-// the edge: the times GetVertices or GetEdges lists it.
-template <class Use, class Element> unsigned long my_rings_holding(const Element& element, const GkFaceuse* upward)
-{
-    Use* buffer[16];
-    GkTA<Use*> uses(16, buffer, 0);
-    my_uses_of(element, uses);
-    GkLoopuse* seen[16];
-    unsigned long count = 0;
-    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
-        GkLoopuse* loopuse = uses[i] ? uses[i]->GetLoopuse() : nullptr;
-        if (!loopuse || loopuse->GetFaceuse() != upward)
-            continue;
-        bool again = false;
-        for (unsigned long k = 0; k < count; ++k)
-            again = again || seen[k] == loopuse;
-        if (again)
-            continue;
-        if (count == 16)
-            return ~0UL;
-        seen[count++] = loopuse;
-    }
-    return count;
-}
-
 // Adds to the rings the face's upward loopuses holding the element, each
 // once; false where there would be more than the room.
 template <class Use, class Element>
@@ -669,6 +644,15 @@ bool my_add_rings_holding(const Element& element, const GkFaceuse* upward, const
         rings[count++] = loopuse;
     }
     return true;
+}
+
+// The number of the face's upward loopuses whose rings hold the vertex or
+// the edge: the times GetVertices or GetEdges lists it.
+template <class Use, class Element> unsigned long my_rings_holding(const Element& element, const GkFaceuse* upward)
+{
+    const GkLoopuse* seen[16];
+    unsigned long count = 0;
+    return my_add_rings_holding<Use>(element, upward, seen, 16, count) ? count : ~0UL;
 }
 
 unsigned long my_rings_holding(const GkVertex& vertex, const GkFaceuse* upward)
