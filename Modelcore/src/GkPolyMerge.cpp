@@ -153,17 +153,13 @@ void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, int freshQueue
     // The flood touches every face, edge and vertex of the group: the two
     // counters are read once and the mark words compared and stored in
     // place, as Mark/Mark2 and IsMarked/IsMarked2 do for elements of the
-    // face's context (all elements of a B-rep share it). The word is
-    // compared first: most words differ, and the context is then not read.
+    // face's context. Every element a flood reaches is held by the face's
+    // B-rep through its loops and radial rings, and all elements of a B-rep
+    // share its context, so no element's context need be read.
     uint32_t const mark = context.GetCurrentMark();
     uint32_t const mark2 = context.GetCurrentMark2();
-    auto marked2 = [mark2](const GkTopology* t) { return t->GetMark2Word() == mark2 && t->GetContext(); };
-    auto mark2Of = [mark2](GkTopology* t) {
-        if (t->GetContext())
-            t->SetMark2Word(mark2);
-        else
-            t->Mark2();
-    };
+    auto marked2 = [mark2](const GkTopology* t) { return t->GetMark2Word() == mark2; };
+    auto mark2Of = [mark2](GkTopology* t) { t->SetMark2Word(mark2); };
     GkPolyFace* stackBuffer[256];
     GkTA<GkPolyFace*> ownStack(256, stackBuffer, 0);
     GkTA<GkPolyFace*>& stack = lentStack ? *lentStack : ownStack;
@@ -185,12 +181,9 @@ void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, int freshQueue
         do {
             mark2Of(r);
             GkPolyFace* g = r->GetPolyFace();
-            if (g && !marked2(g) && !(g->GetMarkWord() == mark && g->GetContext())) {
+            if (g && !marked2(g) && g->GetMarkWord() != mark) {
                 stack.Add(g);
-                if (g->GetContext())
-                    g->SetMarkWord(mark);
-                else
-                    g->Mark();
+                g->SetMarkWord(mark);
             }
             r = r->GetRadial();
         } while (r && r != e);
