@@ -145,7 +145,8 @@ long GkTopologyTraverser::CollectFaces(GkFace* start, GkTA<GkFace*>& faces)
     GkLoopuse const* ring = nullptr;
     void const* own[2] = {nullptr, nullptr};
     auto ownFace = [](GkLoopuse const* loopuse) -> GkFace* {
-        GkFaceuse* faceuse = loopuse ? loopuse->GetFaceuse() : nullptr;
+        // GetFaceuse's read, in place.
+        GkFaceuse* faceuse = loopuse ? static_cast<GkFaceuse*>(loopuse->GetOwner()) : nullptr;
         return faceuse ? faceuse->GetFace() : nullptr;
     };
     auto enter = [&](GkLoopuse const* loopuse) {
