@@ -40,9 +40,9 @@ template <class Visit> bool my_visit_face_edges(const GkFace& face, Visit visit)
         GkEdgeuse* const first = use->GetFirstEdgeuse();
         GkEdgeuse* e = first;
         for (unsigned long step = 0; e && step <= kFaceRingSteps; ++step) {
-            if (GkEdge* edge = e->GetEdge())
+            if (GkEdge* edge = static_cast<GkEdge*>(e->GetOwner()))
                 visit(edge, use);
-            e = e->GetCCWEdgeuse();
+            e = __builtin_expect(e->IsLoopEdgeuse(), 1) ? e->GetCCWEdgeusePointer() : e->GetCCWEdgeuse();
             if (e == first)
                 break;
         }
@@ -77,6 +77,44 @@ template <class Visit> bool my_visit_face_edges(const GkFace& face, Visit visit)
     return true;
 }
 
+// GkEdgeuse's GetVertexuse, GetMate and GetFace, read in place: a walk
+// meets hundreds of thousands of edgeuses, and each accessor was a call. A
+// link the accessor would report on goes through it, which reports.
+inline GkVertexuse* my_vertexuse_of(GkEdgeuse const* use)
+{
+    GkVertexuse* vu = use->GetVertexusePointer();
+    return __builtin_expect(vu != nullptr, 1) ? vu : use->GetVertexuse();
+}
+
+inline GkEdgeuse* my_mate_of(GkEdgeuse const* use)
+{
+    if (use->IsShellEdgeuse())
+        return static_cast<GkEdgeuse*>(use->GetNext());
+    GkOwningTopology* const owner = use->GetOwner();
+    GkEdgeuse* const head = owner ? static_cast<GkEdgeuse*>(owner->GetList()) : nullptr;
+    if (!head)
+        return nullptr;
+    return static_cast<GkEdgeuse*>(use->GetOrientation() == head->GetOrientation() ? use->GetNext() : use->GetLast());
+}
+
+// The faceuse of a loop edgeuse.
+inline GkFaceuse* my_loop_faceuse_of(GkEdgeuse const* use)
+{
+    GkLoopuse const* const loopuse = static_cast<GkLoopuse const*>(use->GetUser());
+    if (__builtin_expect(!loopuse, 0))
+        return use->GetFaceuse();
+    return static_cast<GkFaceuse*>(loopuse->GetOwner());
+}
+
+// The face of a loop edgeuse.
+inline GkFace* my_loop_face_of(GkEdgeuse const* use)
+{
+    if (__builtin_expect(!use->GetUser(), 0))
+        return use->GetFace();
+    GkFaceuse* const faceuse = static_cast<GkFaceuse*>(static_cast<GkLoopuse const*>(use->GetUser())->GetOwner());
+    return faceuse ? faceuse->GetFace() : nullptr;
+}
+
 } // namespace
 
 long GkTopologyTraverser::CollectFaces(GkFace* start, GkTA<GkFace*>& faces)
@@ -107,7 +145,8 @@ long GkTopologyTraverser::CollectFaces(GkFace* start, GkTA<GkFace*>& faces)
     GkLoopuse const* ring = nullptr;
     void const* own[2] = {nullptr, nullptr};
     auto ownFace = [](GkLoopuse const* loopuse) -> GkFace* {
-        GkFaceuse* faceuse = loopuse ? loopuse->GetFaceuse() : nullptr;
+        // GetFaceuse's read, in place.
+        GkFaceuse* faceuse = loopuse ? static_cast<GkFaceuse*>(loopuse->GetOwner()) : nullptr;
         return faceuse ? faceuse->GetFace() : nullptr;
     };
     auto enter = [&](GkLoopuse const* loopuse) {
@@ -135,14 +174,18 @@ long GkTopologyTraverser::CollectFaces(GkFace* start, GkTA<GkFace*>& faces)
             enter(from);
             mark(edge);
             // Both ends: the vertex of the primary use, then that of its mate.
-            GkEdgeuse* primary = edge->GetPrimaryEdgeuse();
-            GkVertexuse* vu = primary ? primary->GetVertexuse() : nullptr;
-            GkVertex* v = vu ? vu->GetVertex() : nullptr;
+            // The links are read in place, as the accessors read them; a
+            // missing one goes through its accessor, which reports it.
+            GkEdgeuse* primary = static_cast<GkEdgeuse*>(edge->GetList());
+            if (__builtin_expect(!primary, 0))
+                primary = edge->GetPrimaryEdgeuse();
+            GkVertexuse* vu = primary ? my_vertexuse_of(primary) : nullptr;
+            GkVertex* v = vu ? static_cast<GkVertex*>(vu->GetOwner()) : nullptr;
             if (v) {
                 mark(v);
-                GkEdgeuse* mate = primary->GetMate();
-                GkVertexuse* wu = mate ? mate->GetVertexuse() : nullptr;
-                GkVertex* w = wu ? wu->GetVertex() : nullptr;
+                GkEdgeuse* mate = my_mate_of(primary);
+                GkVertexuse* wu = mate ? my_vertexuse_of(mate) : nullptr;
+                GkVertex* w = wu ? static_cast<GkVertex*>(wu->GetOwner()) : nullptr;
                 if (w)
                     mark(w);
             }
@@ -155,7 +198,7 @@ long GkTopologyTraverser::CollectFaces(GkFace* start, GkTA<GkFace*>& faces)
                 GkEdgeuse* use = static_cast<GkEdgeuse*>(t);
                 void const* const user = use->GetUser();
                 bool const known = user && (user == own[0] || user == own[1]);
-                GkFace* next = !known && use->IsLoopEdgeuse() ? use->GetFace() : nullptr;
+                GkFace* next = !known && use->IsLoopEdgeuse() ? my_loop_face_of(use) : nullptr;
                 if (next && !marked(next)) {
                     stack.Add(next);
                     mark(next);
@@ -706,20 +749,21 @@ long GkTopologyTraverser::ShellTraversal(GkVertex* vertex, GkShell* shell, GkTA<
         stack.RemoveAt(stack.GetSize() - 1, 1);
         GkFaceuse* noted = nullptr;
         if (vu->IsEdgeVertexuse()) {
-            GkEdgeuse* eu = vu->GetEdgeuse();
+            // The links read in place, as the accessors read them.
+            GkEdgeuse* eu = static_cast<GkEdgeuse*>(vu->GetUser());
             if (!eu) {
                 GK_REPORT(1006);
                 return 1006;
             }
             if (edgeuses)
                 edgeuses->Add(eu);
-            GkEdgeuse* mate = eu->GetMate();
+            GkEdgeuse* mate = my_mate_of(eu);
             if (!mate) {
                 GK_REPORT(1006);
                 return 1006;
             }
             if (gktrav_EdgeuseShell(mate) == shell) {
-                GkVertexuse* far = mate->GetVertexuse();
+                GkVertexuse* far = my_vertexuse_of(mate);
                 if (!far) {
                     GK_REPORT(1006);
                     return 1006;
@@ -730,9 +774,10 @@ long GkTopologyTraverser::ShellTraversal(GkVertex* vertex, GkShell* shell, GkTA<
                 }
             }
             if (eu->IsLoopEdgeuse())
-                noted = vu->GetFaceuse();
+                noted = my_loop_faceuse_of(eu);
         } else if (vu->IsLoopVertexuse()) {
-            noted = vu->GetFaceuse();
+            GkLoopuse const* const loopuse = static_cast<GkLoopuse const*>(vu->GetUser());
+            noted = loopuse ? static_cast<GkFaceuse*>(loopuse->GetOwner()) : nullptr;
         }
         if (noted && !marked(noted)) {
             mark(noted);
@@ -759,7 +804,7 @@ long GkTopologyTraverser::ShellTraversal(GkVertex* vertex, GkShell* shell, GkTA<
                     });
             }
         }
-        GkVertex* v = vu->GetVertex();
+        GkVertex* v = static_cast<GkVertex*>(vu->GetOwner());
         if (v && !marked(v)) {
             mark(v);
             auto take = [&](GkVertexuse* w) {

@@ -16,6 +16,8 @@
 #include "GkTArray.h"
 #include "GkVertexuse.h"
 
+#include <typeinfo>
+
 // The shell of a ring's loopuse, found without a report: its faceuse's
 // owner, read from the links as GetShell reads them. When the faceuse or that
 // faceuse's shell is missing, the uses on the ring are asked one by one, as
@@ -23,7 +25,9 @@
 inline GkShell* gktrav_RingShell(GkLoopuse const* ring)
 {
     GkOwningTopology const* owner = ring->GetOwner();
-    if (!owner || !owner->IsKindOf(GK_TYPE_FACEUSE) || !owner->GetOwner())
+    // A plain faceuse is told by its type, without the virtual question.
+    if (!owner || (&typeid(*owner) != &typeid(GkFaceuse) && !owner->IsKindOf(GK_TYPE_FACEUSE)) ||
+        !owner->GetOwner())
         return nullptr;
     return static_cast<GkShell*>(owner->GetOwner());
 }
