@@ -8,6 +8,7 @@
 #include "GkAxis2Placement.h"
 #include "GkBrep.h"
 #include "GkCacheMgr.h"
+#include "GkBrepCache.h"
 #include "GkContext.h"
 #include "GkCurve.h"
 #include "GkEdge.h"
@@ -86,6 +87,10 @@ void my_tag_common_edge(GkEdge* edge, long const* chosen, long const* featureFac
     edge->AddAttribute(new (context) GkTagAttribute(gkfeat::kTagId, values[0], values[1], values[2], values[3],
                                                     values[4], values[5], values[6], values[7], behaviour));
 }
+
+// Set by ApplyFeature around its CreateFeatureGeometry when a merge follows
+// (see there); read and cleared at once, so that no nested call sees it.
+thread_local int t_modelCacheFollows = 0;
 
 // Whether the ray from the point along the direction is proven to meet the
 // B-rep by the nearest plane face whose plane it crosses ahead. That face's
@@ -310,8 +315,20 @@ long GkFeatureExecutive::CreateFeatureGeometry(GkFeatureShapeSet const* shapeSet
             if (shapeSet->m_aCurves[i])
                 GKFEAT_CHECK(shapeSet->m_aCurves[i]->Transform(moved, nullptr));
     }
+    // The model's box as its evaluation cache measures it when built, where
+    // the merge that follows builds that cache anyway: nothing between here
+    // and the merge edits the model, so the cache built here is the one the
+    // merge would build, and its box the one CalculateBoundingBox measures
+    // (the cache goes with every edit). Measured afresh otherwise, so that a
+    // feature made on its own leaves the model without a cache.
+    int const mergeFollows = t_modelCacheFollows;
+    t_modelCacheFollows = 0;
     GkExtent3d box;
-    GKFEAT_CHECK(m_pBrep->CalculateBoundingBox(box, 0));
+    GkCacheObj* cache = mergeFollows && !m_pBrep->GetEditInProgress()
+                            ? GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_BREP, m_pBrep)
+                            : nullptr;
+    if (!cache || !cache->IsKindOf(16400) || !static_cast<GkBrepCache*>(cache)->GetBrepBox(box))
+        GKFEAT_CHECK(m_pBrep->CalculateBoundingBox(box, 0));
     GkVector3d direction = shapeSet->m_sDirection;
     GKFEAT_CHECK(BuildSweepThroughBox(m_pBrep->GetTolerance(), box, shapeSet->m_aCurves, direction,
                                       shapeSet->m_dDraft, shapeSet->m_eSweepType == GK_SHAPE_SWEEP_DRAPED,
@@ -339,7 +356,15 @@ long GkFeatureExecutive::ApplyFeature(GkFeatureShapeSet const* shapeSet)
         GKFEAT_CHECK(my_translate(m_pBrep, shapeSet->m_dSolidDisplacement * shapeSet->m_sDirection));
 
     GkBrep* feature = nullptr;
-    GKFEAT_CHECK(CreateFeatureGeometry(shapeSet, feature));
+    {
+        // Every operation merged below builds the model's evaluation cache.
+        GkTemporaryChangeValue<int> follows(t_modelCacheFollows,
+                                            operation == GK_FEATURE_UNION || operation == GK_FEATURE_INTERSECTION ||
+                                                    operation == GK_FEATURE_PUSH_PULL
+                                                ? 1
+                                                : 0);
+        GKFEAT_CHECK(CreateFeatureGeometry(shapeSet, feature));
+    }
     GkVector3d direction = shapeSet->m_sDirection;
     GkMerge merge(*m_pContext, m_pBrep, feature, std::fmax(t, feature->GetTolerance()), gkfeat::kMergeAngle);
     merge.SetKeepOperand(1); // the feature solid dies with the merge

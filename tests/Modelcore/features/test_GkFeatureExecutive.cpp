@@ -6,6 +6,7 @@
 
 #include "GkAxis2Placement.h"
 #include "GkBrep.h"
+#include "GkCacheMgr.h"
 #include "GkContext.h"
 #include "GkCurve.h"
 #include "GkEdge.h"
@@ -142,6 +143,34 @@ TEST_F(Features, NoBooleanLeavesTheBlock)
     ExpectClosedSolid(*result, 16.0, 1e-9, "block");
     // The profile pointed away: the search turned the feature round.
     EXPECT_DOUBLE_EQ(-1.0, executive.GetShapeSets()[0]->m_sDirection.z);
+}
+
+// The model's evaluation cache is built for the box only where a merge
+// follows and builds it anyway: a feature made on its own, or applied without
+// an operation, leaves the model as it found it, without a cache.
+TEST_F(Features, NoMergeLeavesTheModelWithoutCache)
+{
+    {
+        GkFeatureExecutive executive(ctx, Block(), 7);
+        GkTA<GkCurve*> curves = Square(1, 1, 2, 3);
+        GkFeatureShapeSet* set = Feature(curves, GkVector3d(0, 0, -1), 1, 0, 0, 1);
+        executive.AddShapeSet(set);
+        ASSERT_EQ(nullptr, GkCacheMgr::GetObjectCache(GK_CACHE_BREP, executive.GetBrep()));
+        GkBrep* feature = nullptr;
+        ASSERT_EQ(1000, executive.CreateFeatureGeometry(set, feature));
+        ASSERT_NE(nullptr, feature);
+        std::unique_ptr<GkBrep> owned(feature);
+        EXPECT_EQ(nullptr, GkCacheMgr::GetObjectCache(GK_CACHE_BREP, executive.GetBrep()));
+    }
+    {
+        GkFeatureExecutive executive(ctx, Block(), 7);
+        GkTA<GkCurve*> curves = Square(1, 1, 2, 3);
+        executive.AddShapeSet(Feature(curves, GkVector3d(0, 0, -1), 0, 0, 0, 0));
+        GkBrep* result = nullptr;
+        ASSERT_EQ(1000, executive.DoApplyFeatures(result));
+        std::unique_ptr<GkBrep> owned(result);
+        EXPECT_EQ(nullptr, GkCacheMgr::GetObjectCache(GK_CACHE_BREP, result));
+    }
 }
 
 TEST_F(Features, ThroughHole)
