@@ -327,7 +327,7 @@ long GkFeatureExecutive::CreateFeatureGeometry(GkFeatureShapeSet const* shapeSet
     GkCacheObj* cache = mergeFollows && !m_pBrep->GetEditInProgress()
                             ? GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_BREP, m_pBrep)
                             : nullptr;
-    if (!cache || !cache->IsKindOf(16400) || !static_cast<GkBrepCache*>(cache)->GetBrepBox(box))
+    if (!cache || !cache->IsKindOf(GK_TYPE_BREP_CACHE) || !static_cast<GkBrepCache*>(cache)->GetBrepBox(box))
         GKFEAT_CHECK(m_pBrep->CalculateBoundingBox(box, 0));
     GkVector3d direction = shapeSet->m_sDirection;
     GKFEAT_CHECK(BuildSweepThroughBox(m_pBrep->GetTolerance(), box, shapeSet->m_aCurves, direction,
