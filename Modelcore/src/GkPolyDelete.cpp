@@ -538,8 +538,10 @@ long GkPolyBrep::RemoveEdgeBetweenCoplanarFaces(GkPolyEdge* edge, GkTA<GkPolyEdg
     };
     if (!manifold(edge))
         return 0;
-    GkPolyFace* f1 = edge->GetPolyFace();
-    GkPolyFace* f2 = r->GetPolyFace();
+    // GetPolyFace of each edge, from the loop already read (q stays the
+    // edge's and p the radial's through the swap above).
+    GkPolyFace* f1 = q ? q->GetPolyFace() : nullptr;
+    GkPolyFace* f2 = p ? p->GetPolyFace() : nullptr;
     if (!f1 || !f2) {
         GK_POLY_REPORT(1001);
         return 1001;
