@@ -384,6 +384,12 @@ public:
     GkPolyLoop* GetOuterLoop() const;
     double GetTolerance() const { return m_dTolerance; }
     double GetMaxDeviation() const { return m_dMaxDeviation; }
+    // The cached normal and centre, null until they are computed: a hot caller
+    // reads them in place and calls GetNormal(0, 0) or GetPoint(0) only to
+    // fill them. The centre is this class's: GetPoint of a derived face may
+    // answer another.
+    const GkVector3d* GetCachedNormal() const { return m_dMaxDeviation > -1e20 ? &m_sNormal : nullptr; }
+    const GkVector3d* GetCachedCentre() const { return m_sCentre.x < 1e20 ? &m_sCentre : nullptr; }
     GkFace* GetOriginalFace() const { return m_pOriginalFace; }
     void SetOriginalFace(GkFace* face) { m_pOriginalFace = face; }
     // The cached geometry, for builders that know it: a triangle read with

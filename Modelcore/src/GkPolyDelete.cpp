@@ -11,6 +11,7 @@
 #include "gkos_error.h"
 
 #include <cmath>
+#include <typeinfo>
 #include <utility>
 
 #define GK_POLY_REPORT(code) gkos_ErrorMessage((long)(code), "GkPoly", __LINE__, (unsigned short const*)0)
@@ -537,13 +538,27 @@ long GkPolyBrep::RemoveEdgeBetweenCoplanarFaces(GkPolyEdge* edge, GkTA<GkPolyEdg
     };
     if (!manifold(edge))
         return 0;
-    GkPolyFace* f1 = edge->GetPolyFace();
-    GkPolyFace* f2 = r->GetPolyFace();
+    // GetPolyFace of each edge, from the loop already read (q stays the
+    // edge's and p the radial's through the swap above).
+    GkPolyFace* f1 = q ? q->GetPolyFace() : nullptr;
+    GkPolyFace* f2 = p ? p->GetPolyFace() : nullptr;
     if (!f1 || !f2) {
         GK_POLY_REPORT(1001);
         return 1001;
     }
-    const GkVector3d N1 = f1->GetNormal(0, 0), c1 = f1->GetPoint(0);
+    // Every face is asked here for its normal and centre, most of them
+    // cached: they are read in place, and a face without them fills them by
+    // the calls (normal first) as before. GetPoint(0) of a plain face answers
+    // its cached centre; a derived face is always asked.
+    auto normalOf = [](const GkPolyFace* f) {
+        const GkVector3d* n = f->GetCachedNormal();
+        return n ? *n : f->GetNormal(0, 0);
+    };
+    auto centreOf = [](const GkPolyFace* f) {
+        const GkVector3d* c = &typeid(*f) == &typeid(GkPolyFace) ? f->GetCachedCentre() : nullptr;
+        return c ? *c : f->GetPoint(0);
+    };
+    const GkVector3d N1 = normalOf(f1), c1 = centreOf(f1);
     double d1 = 0.0, d2 = 0.0;
     // Each face's box of corners: the six tests of GkExtent3d::AddPoint3d
     // from its empty box, written as selects that stay in registers.
@@ -566,7 +581,7 @@ long GkPolyBrep::RemoveEdgeBetweenCoplanarFaces(GkPolyEdge* edge, GkTA<GkPolyEdg
     const GkContext* context = GetContext();
     long status;
     if (f1 != f2) {
-        const GkVector3d N2 = f2->GetNormal(0, 0), c2 = f2->GetPoint(0);
+        const GkVector3d N2 = normalOf(f2), c2 = centreOf(f2);
         const double tol1 = f1->GetTolerance(), tol2 = f2->GetTolerance();
         const double gap = std::fabs((c2 - c1).Dot(N1));
         if (gap > tol1 || gap > tol2)
