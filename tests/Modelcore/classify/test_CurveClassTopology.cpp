@@ -761,6 +761,35 @@ TEST(CurveClassArcs, ACircleOfArcsIsFoundByTheCurvesNumbersAlone)
     same(first, again);
 }
 
+// The face's elements near the curve, each list against the face's whole
+// list filtered by the exact tests, element by element in the face's order;
+// tells how many vertices and edges were expected.
+void CheckNearAgainstFiltered(GkContext& ctx, GkCurveClass const& cc, GkFace const& face, int surfaceCheck,
+                              double tolerance, GkExtent3d const& box, GkTA<GkVertex*> const& allVertices,
+                              GkTA<GkEdge*> const& allEdges, unsigned long checked, size_t& wantVertexCount,
+                              size_t& wantEdgeCount)
+{
+    GkTA<GkVertex*> vertices(ctx);
+    GkTA<GkEdge*> edges(ctx);
+    gkcc_FaceElementsNear(cc, face, surfaceCheck, vertices, edges);
+    std::vector<GkVertex*> wantVertices;
+    for (unsigned long i = 0; i < allVertices.GetSize(); ++i)
+        if (!gkcc_VertexBeyond(*allVertices[i], tolerance, surfaceCheck, box))
+            wantVertices.push_back(allVertices[i]);
+    std::vector<GkEdge*> wantEdges;
+    for (unsigned long i = 0; i < allEdges.GetSize(); ++i)
+        if (!gkcc_EdgeBeyond(*allEdges[i], tolerance, box))
+            wantEdges.push_back(allEdges[i]);
+    wantVertexCount = wantVertices.size();
+    wantEdgeCount = wantEdges.size();
+    ASSERT_EQ(wantVertices.size(), vertices.GetSize()) << checked;
+    for (unsigned long i = 0; i < wantVertices.size(); ++i)
+        ASSERT_EQ(wantVertices[i], vertices[i]) << checked << " " << i;
+    ASSERT_EQ(wantEdges.size(), edges.GetSize()) << checked;
+    for (unsigned long i = 0; i < wantEdges.size(); ++i)
+        ASSERT_EQ(wantEdges[i], edges[i]) << checked << " " << i;
+}
+
 } // namespace
 
 // The elements of a face near a curve: an edge whose curve has a cache is
@@ -957,25 +986,12 @@ TEST(CurveClassNearElements, AnswerFollowsTheFaceThroughManyMerges)
             GkExtent3d box;
             ASSERT_EQ(1000, probe->CalculateBoundingBox(probe->GetNaturalInterval(), &box, nullptr));
             for (int surfaceCheck = 0; surfaceCheck < 2; ++surfaceCheck) {
-                GkTA<GkVertex*> vertices(ctx);
-                GkTA<GkEdge*> edges(ctx);
-                gkcc_FaceElementsNear(cc, face, surfaceCheck, vertices, edges);
-                std::vector<GkVertex*> wantVertices;
-                for (unsigned long i = 0; i < allVertices.GetSize(); ++i)
-                    if (!gkcc_VertexBeyond(*allVertices[i], tolerance, surfaceCheck, box))
-                        wantVertices.push_back(allVertices[i]);
-                std::vector<GkEdge*> wantEdges;
-                for (unsigned long i = 0; i < allEdges.GetSize(); ++i)
-                    if (!gkcc_EdgeBeyond(*allEdges[i], tolerance, box))
-                        wantEdges.push_back(allEdges[i]);
-                ASSERT_EQ(wantVertices.size(), vertices.GetSize()) << checked;
-                for (unsigned long i = 0; i < wantVertices.size(); ++i)
-                    ASSERT_EQ(wantVertices[i], vertices[i]) << checked << " " << i;
-                ASSERT_EQ(wantEdges.size(), edges.GetSize()) << checked;
-                for (unsigned long i = 0; i < wantEdges.size(); ++i)
-                    ASSERT_EQ(wantEdges[i], edges[i]) << checked << " " << i;
-                keptSome += !wantEdges.empty();
-                ruledOutSome += wantEdges.size() < allEdges.GetSize();
+                size_t wantVertices = 0, wantEdges = 0;
+                CheckNearAgainstFiltered(ctx, cc, face, surfaceCheck, tolerance, box, allVertices, allEdges, checked,
+                                         wantVertices, wantEdges);
+                ASSERT_FALSE(::testing::Test::HasFatalFailure());
+                keptSome += wantEdges != 0;
+                ruledOutSome += wantEdges < allEdges.GetSize();
                 ++checked;
             }
         }
@@ -1070,25 +1086,12 @@ TEST(CurveClassNearElements, IndexLearntFromTheWalkFollowsTheMergedSquares)
             GkExtent3d box;
             ASSERT_EQ(1000, probe->CalculateBoundingBox(probe->GetNaturalInterval(), &box, nullptr));
             for (int surfaceCheck = 0; surfaceCheck < 2; ++surfaceCheck) {
-                GkTA<GkVertex*> vertices(ctx);
-                GkTA<GkEdge*> edges(ctx);
-                gkcc_FaceElementsNear(cc, face, surfaceCheck, vertices, edges);
-                std::vector<GkVertex*> wantVertices;
-                for (unsigned long i = 0; i < allVertices.GetSize(); ++i)
-                    if (!gkcc_VertexBeyond(*allVertices[i], tolerance, surfaceCheck, box))
-                        wantVertices.push_back(allVertices[i]);
-                std::vector<GkEdge*> wantEdges;
-                for (unsigned long i = 0; i < allEdges.GetSize(); ++i)
-                    if (!gkcc_EdgeBeyond(*allEdges[i], tolerance, box))
-                        wantEdges.push_back(allEdges[i]);
-                ASSERT_EQ(wantVertices.size(), vertices.GetSize()) << checked;
-                for (unsigned long i = 0; i < wantVertices.size(); ++i)
-                    ASSERT_EQ(wantVertices[i], vertices[i]) << checked << " " << i;
-                ASSERT_EQ(wantEdges.size(), edges.GetSize()) << checked;
-                for (unsigned long i = 0; i < wantEdges.size(); ++i)
-                    ASSERT_EQ(wantEdges[i], edges[i]) << checked << " " << i;
-                several += wantEdges.size() > 1;
-                none += wantEdges.empty() && wantVertices.empty();
+                size_t wantVertices = 0, wantEdges = 0;
+                CheckNearAgainstFiltered(ctx, cc, face, surfaceCheck, tolerance, box, allVertices, allEdges, checked,
+                                         wantVertices, wantEdges);
+                ASSERT_FALSE(::testing::Test::HasFatalFailure());
+                several += wantEdges > 1;
+                none += wantEdges == 0 && wantVertices == 0;
                 ++checked;
             }
         }
