@@ -143,16 +143,22 @@ bool my_conversion_key(const GkBSplineCurve& curve, const GkAxis2Placement& plac
     key.add(fit, sizeof fit);
     key.add(record->knotvector->knots, sizeof(double) * (size_t)(record->knotvector->last + 1));
     key.add(record->polygon->points, sizeof(qd_cpoint) * (size_t)(record->polygon->last + 1));
+    // The hash only sorts out most unequal keys before the full comparison, so
+    // it folds the few words that tell the kept set-ups apart (the record's
+    // shape, both origins and the fit) rather than the whole key.
     uint64_t h = 1469598103934665603ull;
-    size_t i = 0;
-    for (; i + 8 <= key.size; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, key.data + i, sizeof word);
-        h = (h ^ word) * 1099511628211ull;
-    }
-    for (; i < key.size; ++i)
-        h = (h ^ key.data[i]) * 1099511628211ull;
-    hash = h;
+    auto fold = [&h](const void* from, size_t bytes) {
+        const unsigned char* const at = static_cast<const unsigned char*>(from);
+        for (size_t i = 0; i + 8 <= bytes; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, at + i, sizeof word);
+            h = (h ^ word) * 1099511628211ull;
+        }
+    };
+    fold(fit, sizeof fit);
+    GkVector3d const origins[2] = {placement.GetOrigin(), known.placement.GetOrigin()};
+    fold(origins, sizeof origins);
+    hash = (h ^ ((uint64_t)(uint32_t)header[1] << 32 | (uint32_t)header[2])) * 1099511628211ull;
     return true;
 }
 
