@@ -69,11 +69,14 @@ inline double my_span_cosine(double s, double delta)
 // bit, and a set-up that found a conversion quietly is answered again. They
 // end with the scope: an operation never answers from an earlier one's.
 
+// One block holds the key (the record, the placements, the fit) followed by
+// the knots, the angles and the exactness flags, so a kept set-up costs one
+// allocation besides its list node.
 struct my_kept_conversion {
     uint64_t hash;
-    std::vector<unsigned char> key; // the record, the placements, the fit
-    std::vector<double> knots, angles;
-    std::vector<int> exact;
+    size_t keyBytes, knotCount, angleCount, exactCount;
+    std::vector<unsigned char> block;
+    const unsigned char* values() const { return block.data() + keyBytes; }
 };
 
 struct my_kept_conversions {
@@ -118,9 +121,9 @@ struct my_conversion_key_bytes {
              {placement.GetOrigin(), placement.GetXAxis(), placement.GetYAxis(), placement.GetZAxis()})
             add(&v, sizeof v);
     }
-    bool operator==(const std::vector<unsigned char>& kept) const
+    bool operator==(const my_kept_conversion& kept) const
     {
-        return kept.size() == size && std::memcmp(kept.data(), data, size) == 0;
+        return kept.keyBytes == size && std::memcmp(kept.block.data(), data, size) == 0;
     }
 };
 
@@ -143,16 +146,22 @@ bool my_conversion_key(const GkBSplineCurve& curve, const GkAxis2Placement& plac
     key.add(fit, sizeof fit);
     key.add(record->knotvector->knots, sizeof(double) * (size_t)(record->knotvector->last + 1));
     key.add(record->polygon->points, sizeof(qd_cpoint) * (size_t)(record->polygon->last + 1));
+    // The hash only sorts out most unequal keys before the full comparison, so
+    // it folds the few words that tell the kept set-ups apart (the record's
+    // shape, both origins and the fit) rather than the whole key.
     uint64_t h = 1469598103934665603ull;
-    size_t i = 0;
-    for (; i + 8 <= key.size; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, key.data + i, sizeof word);
-        h = (h ^ word) * 1099511628211ull;
-    }
-    for (; i < key.size; ++i)
-        h = (h ^ key.data[i]) * 1099511628211ull;
-    hash = h;
+    auto fold = [&h](const void* from, size_t bytes) {
+        const unsigned char* const at = static_cast<const unsigned char*>(from);
+        for (size_t i = 0; i + 8 <= bytes; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, at + i, sizeof word);
+            h = (h ^ word) * 1099511628211ull;
+        }
+    };
+    fold(fit, sizeof fit);
+    GkVector3d const origins[2] = {placement.GetOrigin(), known.placement.GetOrigin()};
+    fold(origins, sizeof origins);
+    hash = (h ^ ((uint64_t)(uint32_t)header[1] << 32 | (uint32_t)header[2])) * 1099511628211ull;
     return true;
 }
 
@@ -329,18 +338,28 @@ long GkPolarConversion::SetUpPolarConversion(const GkBSplineCurve& curve, const 
     if (keyed) {
         my_kept_conversions& kept = my_conversions(scope);
         for (auto it = kept.entries.begin(); it != kept.entries.end(); ++it) {
-            if (it->hash != hash || !(key == it->key))
+            if (it->hash != hash || !(key == *it))
                 continue;
+            const unsigned char* at = it->values();
             m_aKnots.SetSize(0);
-            for (double u : it->knots)
+            for (size_t i = 0; i < it->knotCount; ++i, at += sizeof(double)) {
+                double u;
+                std::memcpy(&u, at, sizeof u);
                 m_aKnots.Add(u);
-            m_aAngles.SetDataSize(it->angles.size());
+            }
+            m_aAngles.SetDataSize(it->angleCount);
             m_aAngles.SetSize(0);
             m_aExact.SetSize(0);
-            for (double a : it->angles)
+            for (size_t i = 0; i < it->angleCount; ++i, at += sizeof(double)) {
+                double a;
+                std::memcpy(&a, at, sizeof a);
                 m_aAngles.Add(a);
-            for (int e : it->exact)
+            }
+            for (size_t i = 0; i < it->exactCount; ++i, at += sizeof(int)) {
+                int e;
+                std::memcpy(&e, at, sizeof e);
                 m_aExact.Add(e);
+            }
             kept.entries.splice(kept.entries.begin(), kept.entries, it);
             m_bPossible = 1;
             return 1000;
@@ -351,10 +370,23 @@ long GkPolarConversion::SetUpPolarConversion(const GkBSplineCurve& curve, const 
     if (keyed && status == 1000 && m_bPossible && gkos_ReportCount() == reports) {
         my_kept_conversion entry;
         entry.hash = hash;
-        entry.key.assign(key.data, key.data + key.size);
-        entry.knots.assign(m_aKnots.GetDataArray(), m_aKnots.GetDataArray() + m_aKnots.GetSize());
-        entry.angles.assign(m_aAngles.GetDataArray(), m_aAngles.GetDataArray() + m_aAngles.GetSize());
-        entry.exact.assign(m_aExact.GetDataArray(), m_aExact.GetDataArray() + m_aExact.GetSize());
+        entry.keyBytes = key.size;
+        entry.knotCount = m_aKnots.GetSize();
+        entry.angleCount = m_aAngles.GetSize();
+        entry.exactCount = m_aExact.GetSize();
+        size_t const knotBytes = sizeof(double) * entry.knotCount, angleBytes = sizeof(double) * entry.angleCount;
+        entry.block.resize(key.size + knotBytes + angleBytes + sizeof(int) * entry.exactCount);
+        unsigned char* at = entry.block.data();
+        std::memcpy(at, key.data, key.size);
+        at += key.size;
+        if (knotBytes)
+            std::memcpy(at, m_aKnots.GetDataArray(), knotBytes);
+        at += knotBytes;
+        if (angleBytes)
+            std::memcpy(at, m_aAngles.GetDataArray(), angleBytes);
+        at += angleBytes;
+        if (entry.exactCount)
+            std::memcpy(at, m_aExact.GetDataArray(), sizeof(int) * entry.exactCount);
         my_kept_conversions& kept = my_conversions(scope);
         kept.entries.push_front(std::move(entry));
         if (kept.entries.size() > kKeptConversions)
