@@ -102,7 +102,7 @@ my_kept_conversions& my_conversions(unsigned long scope)
 
 // The longest key kept: the header, two placements, the fit and the arrays
 // of a record of the longest kept polygon with its knots.
-constexpr size_t kKeptConversionKeyBytes = 3 * sizeof(int32_t) + 2 * 4 * sizeof(GkVector3d) + 4 * sizeof(double) +
+constexpr size_t kKeptConversionKeyBytes = 3 * sizeof(int32_t) + 2 * 3 * sizeof(GkVector3d) + 4 * sizeof(double) +
                                            sizeof(double) * (size_t)(kKeptConversionPoints + 4) +
                                            sizeof(qd_cpoint) * (size_t)kKeptConversionPoints;
 
@@ -115,10 +115,11 @@ struct my_conversion_key_bytes {
         std::memcpy(data + size, from, bytes);
         size += bytes;
     }
+    // A placement's Z axis is made from its X and Y axes whenever it is read,
+    // so equal origins and X and Y axes are an equal placement.
     void addPlacement(const GkAxis2Placement& placement)
     {
-        for (const GkVector3d& v :
-             {placement.GetOrigin(), placement.GetXAxis(), placement.GetYAxis(), placement.GetZAxis()})
+        for (const GkVector3d& v : {placement.GetOrigin(), placement.GetXAxis(), placement.GetYAxis()})
             add(&v, sizeof v);
     }
     bool operator==(const my_kept_conversion& kept) const
