@@ -923,9 +923,11 @@ int my_meets_only_at_end_vertex(GkCurve const& curve, GkExtent1d const& interval
 }
 
 // A rational Bezier piece of a curve, its points weighted (x w, y w, z w, w).
+// Left unset when made: every piece is filled (my_hull_piece, Split) before
+// it is read, and the halving's stack of them is made on every test.
 struct GkHullPiece {
     static int const kMaxPoints = 8;
-    int count = 0;
+    int count;
     double points[kMaxPoints][4];
 
     // The box of the points, which holds the piece while every weight is
@@ -933,6 +935,22 @@ struct GkHullPiece {
     int Box(GkExtent3d& box) const
     {
         GkExtent3d hull;
+        // A quadratic piece, the halving's every piece, written out: the
+        // same divisions, taken into the box in the same order.
+        if (count == 3) {
+            double const w0 = points[0][3], w1 = points[1][3], w2 = points[2][3];
+            if (!(w0 > 0.0))
+                return 0;
+            hull.AddPoint3d(GkVector3d(points[0][0] / w0, points[0][1] / w0, points[0][2] / w0));
+            if (!(w1 > 0.0))
+                return 0;
+            hull.AddPoint3d(GkVector3d(points[1][0] / w1, points[1][1] / w1, points[1][2] / w1));
+            if (!(w2 > 0.0))
+                return 0;
+            hull.AddPoint3d(GkVector3d(points[2][0] / w2, points[2][1] / w2, points[2][2] / w2));
+            box = hull;
+            return 1;
+        }
         for (int i = 0; i < count; ++i) {
             double const w = points[i][3];
             if (!(w > 0.0))
@@ -947,6 +965,26 @@ struct GkHullPiece {
     // either may be this piece itself, its points being read first.
     void Split(double s, GkHullPiece& before, GkHullPiece& after) const
     {
+        // A quadratic piece, the halving's every split, written out: the
+        // same steps on the same values, each point's three read before
+        // either half is written.
+        if (count == 3) {
+            double const r = 1.0 - s;
+            for (int k = 0; k < 4; ++k) {
+                double const p0 = points[0][k], p1 = points[1][k], p2 = points[2][k];
+                double const a = r * p0 + s * p1;
+                double const b = r * p1 + s * p2;
+                double const c = r * a + s * b;
+                before.points[0][k] = p0;
+                before.points[1][k] = a;
+                before.points[2][k] = c;
+                after.points[0][k] = c;
+                after.points[1][k] = b;
+                after.points[2][k] = p2;
+            }
+            before.count = after.count = 3;
+            return;
+        }
         double work[kMaxPoints][4];
         for (int i = 0; i < count; ++i)
             for (int k = 0; k < 4; ++k)
@@ -1262,7 +1300,7 @@ int my_reaches_only_at_end(GkFace const* face, GkCurve const& curve, GkExtent1d 
 {
     if (!ends.atVertex[0] && !ends.atVertex[1])
         return 0;
-    GkExtent3d faceBox, curveBox, common;
+    GkExtent3d faceBox, curveBox;
     GkQueryCurveBox const* query = t_queryCurveBox;
     if (query && query->curve == &curve && query->interval.GetMin() == interval.GetMin() &&
         query->interval.GetMax() == interval.GetMax())
@@ -1272,7 +1310,7 @@ int my_reaches_only_at_end(GkFace const* face, GkCurve const& curve, GkExtent1d 
     if (boxes.Get(face, faceBox) != 1000)
         return 0;
     faceBox.ExpandAbsolute(2.0 * ends.reach);
-    if (faceBox.AreDisjoint(curveBox) || faceBox.Intersect(curveBox, common) != 1000)
+    if (faceBox.AreDisjoint(curveBox))
         return 0;
     double const near = 4.0 * ends.reach;
     GkVector3d const corner(near, near, near);
@@ -1281,13 +1319,19 @@ int my_reaches_only_at_end(GkFace const* face, GkCurve const& curve, GkExtent1d 
         around[e] = GkExtent3d(ends.points[e] - corner, ends.points[e] + corner);
     // Whether what a box of the curve shares with the face's lies round an
     // end at a vertex: 1 yes, 0 no, -1 nothing shared.
+    // The shared box is GkExtent3d::Intersect's, made in place: boxes not
+    // disjoint always have one.
     auto within = [&](GkExtent3d const& box) {
-        GkExtent3d shared;
-        if (faceBox.AreDisjoint(box) || faceBox.Intersect(box, shared) != 1000)
+        if (faceBox.AreDisjoint(box))
             return -1;
+        GkVector3d const& a = faceBox.m_vMin;
+        GkVector3d const& b = faceBox.m_vMax;
+        GkVector3d const low(a.x > box.m_vMin.x ? a.x : box.m_vMin.x, a.y > box.m_vMin.y ? a.y : box.m_vMin.y,
+                             a.z > box.m_vMin.z ? a.z : box.m_vMin.z);
+        GkVector3d const high(b.x < box.m_vMax.x ? b.x : box.m_vMax.x, b.y < box.m_vMax.y ? b.y : box.m_vMax.y,
+                              b.z < box.m_vMax.z ? b.z : box.m_vMax.z);
         for (int e = 0; e < 2; ++e)
-            if (ends.atVertex[e] && around[e].ContainsPoint3d(shared.GetMin(), 0.0) &&
-                around[e].ContainsPoint3d(shared.GetMax(), 0.0))
+            if (ends.atVertex[e] && around[e].ContainsPoint3d(low, 0.0) && around[e].ContainsPoint3d(high, 0.0))
                 return 1;
         return 0;
     };
