@@ -23,6 +23,7 @@
 #include "GkLine.h"
 #include "GkLoop.h"
 #include "GkLoopuse.h"
+#include "GkLoopuseInternal.h"
 #include "GkObjDelete.h"
 #include "GkPointClass.h"
 #include "GkPoly.h"
@@ -561,9 +562,14 @@ long gkbrep_BoundingBox(GkBrep const& brep, int vertexAndEdgeOnly, gkbrep_EdgeBo
 // False for another kind of curve, or a record that does not hold it.
 bool gkbrep_CurveHull(const GkCurve& curve, const GkExtent1d& interval, GkExtent3d& hull)
 {
-    if (typeid(curve) == typeid(GkLine))
+    // A curve with GkBSplineCurve's own type_info object is a B-spline curve
+    // (== says so too), not a line: nearly every curve asked is told by
+    // address, without the name compare an unequal == makes. Others by name.
+    const std::type_info& type = typeid(curve);
+    const bool spline = &type == &typeid(GkBSplineCurve);
+    if (!spline && type == typeid(GkLine))
         return curve.CalculateBoundingBox(interval, &hull, nullptr) == 1000;
-    if (typeid(curve) != typeid(GkBSplineCurve) || !interval.IsContainedBy(curve.GetNaturalInterval()))
+    if ((!spline && type != typeid(GkBSplineCurve)) || !interval.IsContainedBy(curve.GetNaturalInterval()))
         return false;
     const qd_curve* record = static_cast<const GkBSplineCurve&>(curve).GetQdNurbPointer();
     if (record == nullptr || record->polygon == nullptr || record->polygon->last < 0)
@@ -572,7 +578,9 @@ bool gkbrep_CurveHull(const GkCurve& curve, const GkExtent1d& interval, GkExtent
         const qd_cpoint& p = record->polygon->points[i];
         if (p.w != -DBL_MAX && !(p.w > 0.0))
             return false;
-        const GkVector3d q = gkcache_EuclideanPoint(p);
+        // gkcache_EuclideanPoint's division, in line.
+        const GkVector3d q = p.w == -DBL_MAX ? GkVector3d(p.x, p.y, p.z == DBL_MAX ? 0.0 : p.z)
+                                             : GkVector3d(p.x / p.w, p.y / p.w, p.z == DBL_MAX ? 0.0 : p.z / p.w);
         if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z))
             return false;
         if (i == 0)
@@ -598,6 +606,56 @@ bool my_union_edge_hulls(const GkTA<GkEdge*>& edges, GkExtent3d& box)
     return true;
 }
 
+// gkbrep_FaceHull's boundary box of a plain face, its lists read in place:
+// the walks GkFace::GetVertices and GetEdges make (the upward loopuses asked
+// for each, each ring once per list), each element taken as met, where the
+// lists gave it; the same points and hulls, joined in the same order. After
+// an edge without a hull the rings are still walked, as GetEdges walks them,
+// and no hull is asked. On a face of many holes the lists were most of it.
+bool my_plain_face_hull(const GkFace& face, GkExtent3d& hull)
+{
+    GkLoopuse* loopuseBuffer[16];
+    GkTA<GkLoopuse*> loopuses(16, loopuseBuffer, 0);
+    face.GkFace::GetUpwardLoopuses(loopuses);
+    GkExtent3d result;
+    for (unsigned long i = 0; i < loopuses.GetSize(); ++i) {
+        const GkLoopuse* use = loopuses[i];
+        if (use->IsVertexLoopuse()) {
+            GkVertexuse* vu = use->GetVertexuse();
+            if (vu && vu->GetVertex())
+                result.AddPoint3d(vu->GetVertex()->GetPoint());
+            continue;
+        }
+        gkloopuse_RingOnce(use->GetFirstEdgeuse(), &gkloopuse_StartVertexOf, [&](GkTopology* vertex) {
+            result.AddPoint3d(static_cast<GkVertex*>(vertex)->GetPoint());
+            return true;
+        });
+    }
+    face.GkFace::GetUpwardLoopuses(loopuses);
+    bool every = true;
+    for (unsigned long i = 0; i < loopuses.GetSize(); ++i) {
+        const GkLoopuse* use = loopuses[i];
+        if (use->IsVertexLoopuse())
+            continue;
+        gkloopuse_RingOnce(use->GetFirstEdgeuse(), &gkloopuse_EdgeOf, [&](GkTopology* element) {
+            if (!every)
+                return true;
+            const GkEdge* edge = static_cast<GkEdge*>(element);
+            const GkCurve* curve = edge->GetCurve();
+            GkExtent3d piece;
+            if (curve == nullptr || !gkbrep_CurveHull(*curve, edge->GetInterval(), piece))
+                every = false;
+            else
+                result.Union(piece, result);
+            return true;
+        });
+    }
+    if (!every)
+        return false;
+    hull = result;
+    return true;
+}
+
 } // namespace
 
 // A box that holds the one a face is filed with in its B-rep's cache
@@ -615,6 +673,8 @@ bool gkbrep_FaceHull(const GkFace& face, bool composite, GkExtent3d& hull)
             return false;
         return surface->CalculateBoundingBox(face.GetUVDomain(), &hull, nullptr, nullptr) == 1000;
     }
+    if (&typeid(face) == &typeid(GkFace))
+        return my_plain_face_hull(face, hull);
     GkVertex* vertexBuffer[64];
     GkTA<GkVertex*> vertices(64, vertexBuffer, 0);
     face.GetVertices(vertices);

@@ -68,6 +68,9 @@ class GkExtent1d;
 class GkExtent3d;
 bool gkbrep_CurveHull(const GkCurve& curve, const GkExtent1d& interval, GkExtent3d& hull);
 bool gkbrep_FaceHull(const GkFace& face, bool composite, GkExtent3d& hull);
+// GkFace::CalculateBoundingBox, bit for bit, with a plain face's rings read
+// in place (GkTopologySolver.cpp); a failure reports its code once.
+long gksolve_FaceBox(const GkFace* face, GkExtent3d& box);
 class GkBrep;
 class GkEdge;
 // GkBrep::CalculateBoundingBox with each edge's box from edgeBox (given data)

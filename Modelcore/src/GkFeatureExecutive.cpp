@@ -7,6 +7,7 @@
 
 #include "GkAxis2Placement.h"
 #include "GkBrep.h"
+#include "GkBrepOps.h"
 #include "GkCacheMgr.h"
 #include "GkBrepCache.h"
 #include "GkContext.h"
@@ -129,8 +130,10 @@ int my_ray_meets_near_face(GkBrep const* brep, GkVector3d const& point, GkVector
     if (!nearest || !(nearest->GetTolerance() > 0.0))
         return 0;
     GkSurface const* surface = nearest->GetSurfacePointer();
+    // The face's box as GkFace::CalculateBoundingBox makes it, its rings
+    // read in place: over a face of many holes its lists were most of it.
     GkExtent3d box;
-    if (nearest->CalculateBoundingBox(box) != 1000)
+    if (gksolve_FaceBox(nearest, box) != 1000)
         return 0;
     // The face's ray pass, as the solve runs it on this face: the plane's
     // line hits over the face's domain, its trimmed-surface tree (if the

@@ -593,12 +593,14 @@ double BoundaryReach(GkFace const* face, GkTA<GkVertex*>* met = nullptr)
     return reach;
 }
 
+} // namespace
+
 // GkFace::CalculateBoundingBox, bit for bit. A plain face boxed by its
 // boundary reads its rings in place, vertex points loop by loop and then
 // edge boxes loop by loop, each ring's elements once, as the face's vertex
 // and edge lists give them; on a face with many holes the lists were most
-// of the cost.
-long FaceBox(GkFace const* face, GkExtent3d& box)
+// of the cost. A failure is reported once, with the face's code, from here.
+long gksolve_FaceBox(GkFace const* face, GkExtent3d& box)
 {
     if (typeid(*face) != typeid(GkFace) || !face->GetSurface() || !gkface_BoxedByBoundary(face))
         return face->CalculateBoundingBox(box);
@@ -647,7 +649,9 @@ long FaceBox(GkFace const* face, GkExtent3d& box)
     return 1000;
 }
 
-// FaceBox of one face, made at the first asking and handed out again while
+namespace {
+
+// gksolve_FaceBox of one face, made at the first asking and handed out again while
 // the same face is asked: the tests a curve makes of one face each want it,
 // and on a face with many holes it is the dearest part of them. Only a box
 // that was had is kept; a failing one is asked again, and reports again.
@@ -659,7 +663,7 @@ struct GkFaceBoxOnce {
     {
         if (face != of) {
             GkExtent3d made;
-            long const status = FaceBox(of, made);
+            long const status = gksolve_FaceBox(of, made);
             if (status != 1000)
                 return status;
             face = of;

@@ -4,6 +4,8 @@
 #include "support/GkTestSupport.h"
 #include "support/FeatureChecks.h"
 
+#include "../../../Modelcore/src/GkBrepOps.h"
+
 #include "GkAxis2Placement.h"
 #include "GkBrep.h"
 #include "GkCacheMgr.h"
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -375,6 +378,59 @@ TEST_F(Features, AttachOutsideNeedsTheFeaturesOwnFaces)
         EXPECT_EQ(1000, attach.OtherSelectFaces(0, box.get(), 0, keep, remove, faces));
         EXPECT_EQ(6u, remove.GetSize()) << c.name;
     }
+}
+
+// The boxes read from a face's rings in place are the ones its lists give,
+// bit for bit: on every face of a plate with ten holes (its top and bottom
+// faces of eleven loops), the face box as GkFace::CalculateBoundingBox makes it,
+// and the face hull as the vertex points and edge hulls of GetVertices and
+// GetEdges join.
+TEST_F(Features, FaceBoxesReadFromTheRingsAreTheListsBoxes)
+{
+    GkFeatureExecutive executive(ctx, Block(), 7);
+    std::vector<GkTA<GkCurve*>> profiles;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            profiles.push_back(Square(0.35 + 1.2 * i, 0.4 + 1.15 * j, 0.5 + 0.05 * j, 3));
+    profiles.push_back(Polygon({GkVector3d(0.1, 0.1, 3), GkVector3d(0.3, 0.12, 3), GkVector3d(0.2, 0.3, 3)}));
+    for (std::size_t k = 0; k < profiles.size(); ++k)
+        executive.AddShapeSet(Feature(profiles[k], GkVector3d(0, 0, -1), 1, 0, 0, 1));
+    GkBrep* result = nullptr;
+    ASSERT_EQ(1000, executive.DoApplyFeatures(result));
+    ASSERT_NE(nullptr, result);
+    std::unique_ptr<GkBrep> owned(result);
+    // Squares of 0.25, 0.3025 and 0.36 in each of three columns, and 0.019.
+    ExpectClosedOfGenus(*result, 10, 16.0 - 3 * 0.9125 - 0.019, 1e-9, "plate");
+    GkTA<GkFace*> faces(ctx);
+    result->GetFaces(faces);
+    unsigned long widest = 0;
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkFace const* face = faces[i];
+        GkTA<GkLoopuse*> loopuses(ctx);
+        face->GetUpwardLoopuses(loopuses);
+        widest = std::max(widest, loopuses.GetSize());
+        GkExtent3d listed, read;
+        ASSERT_EQ(1000, face->CalculateBoundingBox(listed));
+        ASSERT_EQ(1000, gksolve_FaceBox(face, read));
+        EXPECT_EQ(0, std::memcmp(&listed, &read, sizeof listed)) << "face " << i;
+
+        GkTA<GkVertex*> vertices(ctx);
+        face->GetVertices(vertices);
+        GkExtent3d joined;
+        for (unsigned long k = 0; k < vertices.GetSize(); ++k)
+            joined.AddPoint3d(vertices[k]->GetPoint());
+        GkTA<GkEdge*> edges(ctx);
+        face->GetEdges(edges);
+        for (unsigned long k = 0; k < edges.GetSize(); ++k) {
+            GkExtent3d piece;
+            ASSERT_TRUE(gkbrep_CurveHull(*edges[k]->GetCurve(), edges[k]->GetInterval(), piece));
+            joined.Union(piece, joined);
+        }
+        GkExtent3d hull;
+        ASSERT_TRUE(gkbrep_FaceHull(*face, false, hull)) << "face " << i;
+        EXPECT_EQ(0, std::memcmp(&joined, &hull, sizeof hull)) << "face " << i;
+    }
+    EXPECT_EQ(11u, widest);
 }
 
 } // namespace
