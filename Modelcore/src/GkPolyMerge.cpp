@@ -65,6 +65,41 @@ template <class T> void my_delete_element(T* element, GkPolyBrep* brep)
     T::operator delete(element, brep);
 }
 
+// A list of a moved face's few elements, filled in order and read within
+// its size: on the stack, moving to the heap only for a larger face. It is
+// made for every face moved, where an array object costs its set-up and
+// its destruction each time.
+template <class T> class my_short_list {
+public:
+    my_short_list() = default;
+    my_short_list(const my_short_list&) = delete;
+    my_short_list& operator=(const my_short_list&) = delete;
+
+    void Add(T element)
+    {
+        if (m_nSize == m_nRoom)
+            my_Grow();
+        m_pData[m_nSize++] = element;
+    }
+    unsigned long GetSize() const { return m_nSize; }
+    T operator[](unsigned long k) const { return m_pData[k]; }
+
+private:
+    void my_Grow()
+    {
+        m_vHeap.assign(m_pData, m_pData + m_nSize);
+        m_nRoom *= 2;
+        m_vHeap.resize(m_nRoom);
+        m_pData = m_vHeap.data();
+    }
+
+    T m_aBuffer[16];
+    T* m_pData = m_aBuffer;
+    unsigned long m_nSize = 0;
+    unsigned long m_nRoom = 16;
+    std::vector<T> m_vHeap;
+};
+
 // The caches a moved face keeps.
 struct my_moved_face : GkPolyFace {
     static void Copy(const GkPolyFace* from, GkPolyFace* to)
@@ -777,8 +812,7 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
     // Brep vertices, one per vertex of the other: the related one, else a new one.
     GkPolyVertex* cornersBuffer[16];
     GkTA<GkPolyVertex*> corners(16, cornersBuffer, 0);
-    GkPolyVertex* movedBuffer[16];
-    GkTA<GkPolyVertex*> moved(16, movedBuffer, 0);
+    my_short_list<GkPolyVertex*> moved;
     double const near = brep->GetTolerance() / 1000.0;
     for (unsigned long k = 0; k < all.GetSize(); ++k) {
         GkPolyVertex* v = at(all, k)->GetStartVertex();
@@ -815,8 +849,7 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
         return MY_FAIL(1006);
     my_moved_face::Copy(face, made);
     face->Notify(GK_NOTIFY_COPY, made, nullptr);
-    GkPolyEdge* copiesBuffer[16];
-    GkTA<GkPolyEdge*> copies(16, copiesBuffer, 0);
+    my_short_list<GkPolyEdge*> copies;
     unsigned long index = 0;
     for (unsigned long l = 0; l < loopCount; ++l) {
         GkPolyLoop* loop = new (brep) GkPolyLoop(made);
@@ -877,7 +910,7 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
     GkTA<GkPolyVertex*> merged(16, mergedBuffer, 0);
     for (unsigned long k = 0; k < copies.GetSize(); ++k) {
         GkPolyEdge* source = k < all.GetSize() ? at(all, k) : all[k];
-        GkPolyEdge* copy = at(copies, k);
+        GkPolyEdge* copy = copies[k];
         GkPolyEdge* r = source->GetRadial();
         bool const reuse = k < known && !stale[k] && r == searchedRadial[k];
         GkPolyEdge* p = static_cast<GkPolyEdge*>(reuse ? partnerOfEdge[k] : m_sIntersector.GetBrep(source));
