@@ -17,6 +17,7 @@
 #include <cfloat>
 #include <cmath>
 #include <functional>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -24,6 +25,14 @@
 #define GK_POLY_REPORT(code) gkos_ErrorMessage((long)(code), "GkPoly", __LINE__, (unsigned short const*)0)
 
 namespace {
+
+// A face's centre as GetPoint(0) answers it when it is cached: in place only
+// for a face of exactly this class (a derived one may answer otherwise).
+// Null when the call is needed.
+const GkVector3d* my_cached_centre(const GkPolyFace& face)
+{
+    return typeid(face) == typeid(GkPolyFace) ? face.GetCachedCentre() : nullptr;
+}
 
 // The largest distance of the start points of a face's edges from a plane.
 long my_largest_plane_distance(const GkPolyFace* face, const GkVector3d& point, const GkVector3d& normal,
@@ -661,8 +670,18 @@ long GkPolyFace::IntersectSegment(const GkVector3d& a, const GkVector3d& b, doub
 long GkPolyFace::IntersectWithPolyFace(const GkPolyFace& other, GkVector3d& point, GkVector3d& vector) const
 {
     GkVector3d C, D;
-    if (gkgu_IntersectTwoPlanes(GetPoint(0), GetNormal(0, 0), other.GetPoint(0), other.GetNormal(0, 0), C, D) !=
-        1000)
+    // The two planes are read in place when all four values are cached:
+    // GetNormal(0, 0) and GetPoint(0) then return them unchanged and do
+    // nothing else. Otherwise the calls fill the caches as they always did.
+    const GkVector3d* const n1 = GetCachedNormal();
+    const GkVector3d* const n2 = other.GetCachedNormal();
+    const GkVector3d* const c1 = my_cached_centre(*this);
+    const GkVector3d* const c2 = my_cached_centre(other);
+    long const cut = n1 && n2 && c1 && c2
+                         ? gkgu_IntersectTwoPlanes(*c1, *n1, *c2, *n2, C, D)
+                         : gkgu_IntersectTwoPlanes(GetPoint(0), GetNormal(0, 0), other.GetPoint(0),
+                                                   other.GetNormal(0, 0), C, D);
+    if (cut != 1000)
         return 1001;
     if (D.Unitize() != 1000)
         return 1001;
@@ -749,10 +768,19 @@ long GkPolyFace::CoincidenceCheck(const GkPolyFace& other, double tolerance, int
     coincident = 0;
     const GkPolyFace* A = GetCPolyFace() ? GetCPolyFace() : this;
     const GkPolyFace* B = other.GetCPolyFace() ? other.GetCPolyFace() : &other;
-    if (!GetNormal(0, 0).IsParallelTo(other.GetNormal(0, 0), 2.0))
+    // Each face's normal and centre are read in place when cached, as in
+    // IntersectWithPolyFace; otherwise the calls are made as they always were.
+    const GkVector3d* const n1 = GetCachedNormal();
+    const GkVector3d* const n2 = other.GetCachedNormal();
+    if (!(n1 && n2 ? n1->IsParallelTo(*n2, 2.0) : GetNormal(0, 0).IsParallelTo(other.GetNormal(0, 0), 2.0)))
         return 1000;
     double m1 = 0.0, m2 = 0.0;
-    long status = my_largest_plane_distance(A, other.GetPoint(0), other.GetNormal(0, 0), m1);
+    long status = 1000;
+    if (const GkVector3d *c = my_cached_centre(other), *n = other.GetCachedNormal(); c && n) {
+        GkVector3d const point = *c, normal = *n;
+        status = my_largest_plane_distance(A, point, normal, m1);
+    } else
+        status = my_largest_plane_distance(A, other.GetPoint(0), other.GetNormal(0, 0), m1);
     if (status != 1000) {
         GK_POLY_REPORT(status);
         return status;
@@ -761,7 +789,12 @@ long GkPolyFace::CoincidenceCheck(const GkPolyFace& other, double tolerance, int
         coincident = 1;
         deviation = m1;
     }
-    if ((status = my_largest_plane_distance(B, GetPoint(0), GetNormal(0, 0), m2)) != 1000) {
+    if (const GkVector3d *c = my_cached_centre(*this), *n = GetCachedNormal(); c && n) {
+        GkVector3d const point = *c, normal = *n;
+        status = my_largest_plane_distance(B, point, normal, m2);
+    } else
+        status = my_largest_plane_distance(B, GetPoint(0), GetNormal(0, 0), m2);
+    if (status != 1000) {
         GK_POLY_REPORT(status);
         return status;
     }

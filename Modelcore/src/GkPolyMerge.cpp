@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <typeinfo>
 #include <vector>
 
@@ -63,6 +64,41 @@ template <class T> void my_delete_element(T* element, GkPolyBrep* brep)
 {
     T::operator delete(element, brep);
 }
+
+// A list of a moved face's few elements, filled in order and read within
+// its size: on the stack, moving to the heap only for a larger face. It is
+// made for every face moved, where an array object costs its set-up and
+// its destruction each time.
+template <class T> class my_short_list {
+public:
+    my_short_list() = default;
+    my_short_list(const my_short_list&) = delete;
+    my_short_list& operator=(const my_short_list&) = delete;
+
+    void Add(T element)
+    {
+        if (m_nSize == m_nRoom)
+            my_Grow();
+        m_pData[m_nSize++] = element;
+    }
+    unsigned long GetSize() const { return m_nSize; }
+    T operator[](unsigned long k) const { return m_pData[k]; }
+
+private:
+    void my_Grow()
+    {
+        m_vHeap.assign(m_pData, m_pData + m_nSize);
+        m_nRoom *= 2;
+        m_vHeap.resize(m_nRoom);
+        m_pData = m_vHeap.data();
+    }
+
+    T m_aBuffer[16];
+    T* m_pData = m_aBuffer;
+    unsigned long m_nSize = 0;
+    unsigned long m_nRoom = 16;
+    std::vector<T> m_vHeap;
+};
 
 // The caches a moved face keeps.
 struct my_moved_face : GkPolyFace {
@@ -687,11 +723,12 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
     if (!face || !brep || !other || face->GetPolyBrep() != other || brep == other)
         return MY_FAIL(1001);
     // A face has few edges: its working lists live on the stack (they grow
-    // onto the heap only for a larger face).
+    // onto the heap only for a larger face). The lists of loops and of a
+    // loop's edges are made only when the rings cannot be read in place.
     GkPolyLoop* loopsBuffer[16];
-    GkTA<GkPolyLoop*> loops(16, loopsBuffer, 0);
+    std::optional<GkTA<GkPolyLoop*>> loopList;
     GkPolyEdge* edgesBuffer[16];
-    GkTA<GkPolyEdge*> edges(16, edgesBuffer, 0);
+    std::optional<GkTA<GkPolyEdge*>> edgeList;
     GkPolyEdge* allBuffer[16];
     GkTA<GkPolyEdge*> all(16, allBuffer, 0);
     face->GetPolyEdges(all);
@@ -700,13 +737,26 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
     auto at = [](const GkTA<GkPolyEdge*>& list, unsigned long k) { return list.GetDataArray()[k]; };
 
     // The target shell: that of the first edge with a related brep edge.
+    // The partners found on the way are kept for the stitching below, which
+    // asks for the same ones again: an edge's and, when it has none, its
+    // radial's (for the first 16 edges).
     GkPolyShell* shell = nullptr;
+    GkPolyEdge* searchedRadial[16];
+    GkObject* partnerOfEdge[16];
+    GkObject* partnerOfRadial[16];
+    unsigned long searched = 0;
     for (unsigned long k = 0; k < all.GetSize(); ++k) {
         GkPolyEdge* e = at(all, k);
         GkPolyEdge* r = e->GetRadial();
-        GkObject* p = m_sIntersector.GetBrep(e);
-        if (!p && r)
-            p = m_sIntersector.GetBrep(r);
+        GkObject* const pe = m_sIntersector.GetBrep(e);
+        GkObject* const pr = !pe && r ? m_sIntersector.GetBrep(r) : nullptr;
+        GkObject* const p = pe ? pe : pr;
+        if (k < 16) {
+            searchedRadial[k] = r;
+            partnerOfEdge[k] = pe;
+            partnerOfRadial[k] = pr;
+            searched = k + 1;
+        }
         if (p && static_cast<GkPolyEdge*>(p)->GetPolyFace()) {
             shell = static_cast<GkPolyEdge*>(p)->GetPolyFace()->GetPolyShell();
             break;
@@ -723,28 +773,46 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
     // The face's loops, read in place when their ring runs head to head
     // through exactly the face's count of them (the list the face would
     // make then); the face lists them otherwise.
+    GkPolyLoop* const* loops = loopsBuffer;
+    unsigned long loopCount = 0;
     {
         GkTopology* const head = face->GetList();
         unsigned long const n = face->GetSize();
         bool sound = head && n && n <= 16;
         GkTopology* t = head;
-        loops.ReSet();
         for (unsigned long i = 0; sound && i < n; ++i) {
             if (!t || (i && t == head)) {
                 sound = false;
                 break;
             }
-            loops.Add(static_cast<GkPolyLoop*>(t));
+            loopsBuffer[loopCount++] = static_cast<GkPolyLoop*>(t);
             t = t->GetNext();
         }
-        if (!sound || t != head)
-            face->GetPolyLoops(loops);
+        if (!sound || t != head) {
+            loopList.emplace(16, loopsBuffer, 0);
+            face->GetPolyLoops(*loopList);
+            loops = loopList->GetDataArray();
+            loopCount = loopList->GetSize();
+        }
     }
+    // The shell search's partners stand for the same look-ups in the
+    // stitching while the face's list is the one searched (the face was not
+    // reversed) and no relation of that edge or radial has changed since.
+    // Only the relations named below change between: each vertex related
+    // next and, at each step of the stitching, the step's edge, its radial
+    // and the partners of merged vertices. Each change marks the searched
+    // entries it reaches as stale.
+    bool stale[16] = {};
+    unsigned long const known = reverse ? 0 : searched;
+    auto touched = [&](const GkObject* key, unsigned long from) {
+        for (unsigned long i = from; i < known; ++i)
+            if (at(all, i) == key || searchedRadial[i] == key)
+                stale[i] = true;
+    };
     // Brep vertices, one per vertex of the other: the related one, else a new one.
     GkPolyVertex* cornersBuffer[16];
     GkTA<GkPolyVertex*> corners(16, cornersBuffer, 0);
-    GkPolyVertex* movedBuffer[16];
-    GkTA<GkPolyVertex*> moved(16, movedBuffer, 0);
+    my_short_list<GkPolyVertex*> moved;
     double const near = brep->GetTolerance() / 1000.0;
     for (unsigned long k = 0; k < all.GetSize(); ++k) {
         GkPolyVertex* v = at(all, k)->GetStartVertex();
@@ -757,6 +825,7 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
             brep->AddVertex(w);
             // v was just found without a partner.
             m_sIntersector.my_Relate(w, v, v, nullptr);
+            touched(v, 0);
         } else if ((w->GetPoint() - v->GetPoint()).Length() > near)
             moved.Add(w);
         corners.Add(w);
@@ -780,10 +849,9 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
         return MY_FAIL(1006);
     my_moved_face::Copy(face, made);
     face->Notify(GK_NOTIFY_COPY, made, nullptr);
-    GkPolyEdge* copiesBuffer[16];
-    GkTA<GkPolyEdge*> copies(16, copiesBuffer, 0);
+    my_short_list<GkPolyEdge*> copies;
     unsigned long index = 0;
-    for (unsigned long l = 0; l < loops.GetSize(); ++l) {
+    for (unsigned long l = 0; l < loopCount; ++l) {
         GkPolyLoop* loop = new (brep) GkPolyLoop(made);
         if (!loop)
             return MY_FAIL(1006);
@@ -811,9 +879,11 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
             }
         }
         if (!run) {
-            loops[l]->GetPolyEdges(edges);
-            run = edges.GetDataArray();
-            runSize = edges.GetSize();
+            if (!edgeList)
+                edgeList.emplace(16, edgesBuffer, 0);
+            loops[l]->GetPolyEdges(*edgeList);
+            run = edgeList->GetDataArray();
+            runSize = edgeList->GetSize();
         }
         for (unsigned long e = 0; e < runSize; ++e, ++index) {
             GkPolyEdge* edge = new (brep) GkPolyEdge(run[e]->GetTolerance());
@@ -840,9 +910,10 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
     GkTA<GkPolyVertex*> merged(16, mergedBuffer, 0);
     for (unsigned long k = 0; k < copies.GetSize(); ++k) {
         GkPolyEdge* source = k < all.GetSize() ? at(all, k) : all[k];
-        GkPolyEdge* copy = at(copies, k);
+        GkPolyEdge* copy = copies[k];
         GkPolyEdge* r = source->GetRadial();
-        GkPolyEdge* p = static_cast<GkPolyEdge*>(m_sIntersector.GetBrep(source));
+        bool const reuse = k < known && !stale[k] && r == searchedRadial[k];
+        GkPolyEdge* p = static_cast<GkPolyEdge*>(reuse ? partnerOfEdge[k] : m_sIntersector.GetBrep(source));
         // The other's edges just found without a partner (the maps do not
         // change again before the copy is related below).
         GkPolyEdge* unrelatedSource = nullptr;
@@ -850,9 +921,11 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
         if (p && r) {
             m_sIntersector.RemoveRelationship(p, source);
             m_sIntersector.Relate(p, r);
+            touched(source, k + 1);
+            touched(r, k + 1);
         } else if (!p && r) {
             unrelatedSource = source;
-            p = static_cast<GkPolyEdge*>(m_sIntersector.GetBrep(r));
+            p = static_cast<GkPolyEdge*>(reuse ? partnerOfRadial[k] : m_sIntersector.GetBrep(r));
             if (!p)
                 unrelatedRadial = r;
         }
@@ -873,8 +946,10 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
             if (status != 1000)
                 return MY_FAIL(status);
             for (unsigned long m = 0; m < merged.GetSize(); ++m)
-                if (GkObject* o = m_sIntersector.GetOther(merged[m]))
+                if (GkObject* o = m_sIntersector.GetOther(merged[m])) {
                     m_sIntersector.RemoveRelationship(merged[m], static_cast<GkTopology*>(o));
+                    touched(o, k + 1);
+                }
             // The gluing may have joined the shells already; read them afresh.
             GkPolyShell* pShell = p->GetPolyFace() ? p->GetPolyFace()->GetPolyShell() : nullptr;
             GkPolyShell* mShell = made->GetPolyShell();
@@ -885,8 +960,10 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
                 if (status != 1000)
                     return MY_FAIL(status);
             }
-        } else if (r)
+        } else if (r) {
             m_sIntersector.my_Relate(copy, r, unrelatedSource, unrelatedRadial);
+            touched(r, k + 1);
+        }
     }
 
     // The face leaves the other; its elements lose their relations first:
