@@ -122,15 +122,28 @@ my_coons_corners my_corners(const GkBlendSection* first, const GkBlendSection* s
 
 // my_corners with derivatives, each cross derivative evaluation's point and
 // success kept: at[k][e] for the section k (first to fourth) at t = e.
+// givesPoint[k]: the section k's cross derivative evaluation is its curve's
+// own first order evaluation at the same parameter (a plain section): the
+// corners of the third and fourth are then the points their evaluations at
+// the ends made, where made. The section's own evaluation asks its curve for
+// four derivatives there, and a curve's point is made of the order 0 basis
+// values alone, which no higher order feeds, on the fast path and on the
+// general one alike: it is the same point to the bit. Where the evaluation
+// failed, the build fails and the corner is not read; it is evaluated as
+// before all the same.
 my_coons_corners my_corners_keeping(const GkBlendSection* first, const GkBlendSection* second,
                                     const GkBlendSection* third, const GkBlendSection* fourth, long* failed,
-                                    my_cross_point at[4][2])
+                                    my_cross_point at[4][2], const bool givesPoint[4])
 {
     my_coons_corners c;
-    c.C00 = my_point(third, 0.0);
-    c.C10 = my_point(third, 1.0);
-    c.C01 = my_point(fourth, 0.0);
-    c.C11 = my_point(fourth, 1.0);
+    if (!givesPoint[2]) {
+        c.C00 = my_point(third, 0.0);
+        c.C10 = my_point(third, 1.0);
+    }
+    if (!givesPoint[3]) {
+        c.C01 = my_point(fourth, 0.0);
+        c.C11 = my_point(fourth, 1.0);
+    }
     c.T1at0 = my_cross_keeping(first, 0.0, failed, at[0][0]);
     c.T1at1 = my_cross_keeping(first, 1.0, failed, at[0][1]);
     c.T2at0 = my_cross_keeping(second, 0.0, failed, at[1][0]);
@@ -139,6 +152,14 @@ my_coons_corners my_corners_keeping(const GkBlendSection* first, const GkBlendSe
     c.T3at1 = my_cross_keeping(third, 1.0, failed, at[2][1]);
     c.T4at0 = my_cross_keeping(fourth, 0.0, failed, at[3][0]);
     c.T4at1 = my_cross_keeping(fourth, 1.0, failed, at[3][1]);
+    if (givesPoint[2]) {
+        c.C00 = at[2][0].made ? at[2][0].point : my_point(third, 0.0);
+        c.C10 = at[2][1].made ? at[2][1].point : my_point(third, 1.0);
+    }
+    if (givesPoint[3]) {
+        c.C01 = at[3][0].made ? at[3][0].point : my_point(fourth, 0.0);
+        c.C11 = at[3][1].made ? at[3][1].point : my_point(fourth, 1.0);
+    }
     return c;
 }
 
@@ -1367,6 +1388,8 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
             plain[k].interval = intervals[k];
         }
     }
+    bool const plainPoint[4] = {plain[0].curve != nullptr, plain[1].curve != nullptr, plain[2].curve != nullptr,
+                                plain[3].curve != nullptr};
     // The sides and their parameters of the pass before: nothing here edits
     // the sections' curves, so a record a curve had then holds the same
     // curve now.
@@ -1395,7 +1418,7 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
         long failed = 1000;
         my_cross_point ends[4][2];
         my_coons_corners const corners =
-            my_corners_keeping(section1, section2, section3, section4, &failed, ends);
+            my_corners_keeping(section1, section2, section3, section4, &failed, ends, plainPoint);
         std::vector<my_coons_side> side1(ny), side2(ny), side3(nx), side4(nx);
         std::vector<double> yu(ny), xu(nx);
         size_t at[4] = {0, 0, 0, 0};
