@@ -723,7 +723,24 @@ std::vector<double> knots_average(const std::vector<double>& t, int p, int ncp)
     // when there are more parameters than control points, average over a
     // sliding window so the knots follow the data
     if (m == n) {
-        for (int j = 1; j <= n - p; ++j) {
+        // Two knots at a time, one in each lane of a pair: each lane takes
+        // the scalar sum's additions from +0 in their order and the same
+        // division, so every knot is the one the scalar loop makes.
+        typedef double knot_pair __attribute__((vector_size(16)));
+        const double* const tp = t.data();
+        const knot_pair dp = double(p) - knot_pair{};
+        int j = 1;
+        for (; j + 1 <= n - p; j += 2) {
+            knot_pair s = knot_pair{};
+            for (int i = j; i <= j + p - 1; ++i) {
+                knot_pair x;
+                std::memcpy(&x, tp + i, sizeof x);
+                s = s + x;
+            }
+            const knot_pair k = s / dp;
+            std::memcpy(&U[size_t(j + p)], &k, sizeof k);
+        }
+        for (; j <= n - p; ++j) {
             double s = 0;
             for (int i = j; i <= j + p - 1; ++i)
                 s += t[i];
