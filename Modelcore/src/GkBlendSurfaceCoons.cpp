@@ -980,7 +980,9 @@ struct my_edge_net {
     int running = 0;
 };
 
-bool my_edge_net_of(const GkBSplineSurface& surface, int running, my_edge_net& e)
+// knotsOrdered: both knot vectors of this very net are known to be ordered
+// (its other direction's net was read before, and nothing wrote it since).
+bool my_edge_net_of(const GkBSplineSurface& surface, int running, bool knotsOrdered, my_edge_net& e)
 {
     if (typeid(surface) != typeid(GkBSplineSurface) ||
         surface.GetBSplineSurfaceForm() == GK_BSPLINE_SURFACE_FORM_POWER_BASIS)
@@ -999,12 +1001,14 @@ bool my_edge_net_of(const GkBSplineSurface& surface, int running, my_edge_net& e
     qd_knotvector const* fixed = running == 0 ? s->knotvector_v : s->knotvector_u;
     if (p != 3)
         return false;
-    for (long k = 1; k <= kv->last; ++k)
-        if (!(kv->knots[k - 1] <= kv->knots[k]))
-            return false;
-    for (long k = 1; k <= fixed->last; ++k)
-        if (!(fixed->knots[k - 1] <= fixed->knots[k]))
-            return false;
+    if (!knotsOrdered) {
+        for (long k = 1; k <= kv->last; ++k)
+            if (!(kv->knots[k - 1] <= kv->knots[k]))
+                return false;
+        for (long k = 1; k <= fixed->last; ++k)
+            if (!(fixed->knots[k - 1] <= fixed->knots[k]))
+                return false;
+    }
     e.s = s;
     e.kv = kv;
     e.n = running == 0 ? lastU + 1 : lastV + 1;
@@ -1272,13 +1276,13 @@ bool my_edge_fits(const my_edge_net& net, int high, const my_edge_boundary& e, c
 // boundaries of one interval, the knots' means and the midpoints' test are
 // the same for both, and made once.
 bool my_edges_within(const GkBSplineSurface& surface, int running, const GkCurve& low, const GkCurve& high,
-                     const GkTA<double>& parameters, double tolerance)
+                     const GkTA<double>& parameters, double tolerance, bool knotsOrdered)
 {
     if (!(tolerance > 0.0))
         return false;
     my_edge_net net;
     my_edge_boundary lowBoundary, highBoundary;
-    if (!my_edge_net_of(surface, running, net) || !my_edge_boundary_of(low, net, lowBoundary))
+    if (!my_edge_net_of(surface, running, knotsOrdered, net) || !my_edge_boundary_of(low, net, lowBoundary))
         return false;
     constexpr long kOnStack = 128;
     my_pair onStack[3 * kOnStack];
@@ -1598,14 +1602,20 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
         for (GkBlendSection const* s : sections)
             sectionsLeaveNet = sectionsLeaveNet && !(s->m_pUVCurve && s->m_pSurface);
         bool const plainNet = (fitNet && sectionsLeaveNet) || my_plain_net(*made);
+        // The first direction's proof read both knot vectors; when it holds,
+        // nothing writes the net before the second's, which need not read
+        // them again.
+        bool knotsOrdered = false;
         auto proven = [&](int running, const GkBlendSection* low, const GkBlendSection* high,
                           const GkTA<double>& parameters) {
             return plainNet && GkSolveBudget::Check() == 1000 &&
-                   my_edges_within(*made, running, *low->Get3DCurve(), *high->Get3DCurve(), parameters, tolerance);
+                   my_edges_within(*made, running, *low->Get3DCurve(), *high->Get3DCurve(), parameters, tolerance,
+                                   knotsOrdered);
         };
-        if (proven(0, section1, section2, ys))
+        if (proven(0, section1, section2, ys)) {
             status = 1000;
-        else
+            knotsOrdered = true;
+        } else
             status = made->MeasureBoundaryAccuracy(1, ys, tolerance, *section1->Get3DCurve(),
                                                    *section2->Get3DCurve(), inaccurateY, refinedY);
         if (status == 1000 && inaccurateY) {
