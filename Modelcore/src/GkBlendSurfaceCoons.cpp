@@ -122,15 +122,28 @@ my_coons_corners my_corners(const GkBlendSection* first, const GkBlendSection* s
 
 // my_corners with derivatives, each cross derivative evaluation's point and
 // success kept: at[k][e] for the section k (first to fourth) at t = e.
+// givesPoint[k]: the section k's cross derivative evaluation is its curve's
+// own first order evaluation at the same parameter (a plain section): the
+// corners of the third and fourth are then the points their evaluations at
+// the ends made, where made. The section's own evaluation asks its curve for
+// four derivatives there, and a curve's point is made of the order 0 basis
+// values alone, which no higher order feeds, on the fast path and on the
+// general one alike: it is the same point to the bit. Where the evaluation
+// failed, the build fails and the corner is not read; it is evaluated as
+// before all the same.
 my_coons_corners my_corners_keeping(const GkBlendSection* first, const GkBlendSection* second,
                                     const GkBlendSection* third, const GkBlendSection* fourth, long* failed,
-                                    my_cross_point at[4][2])
+                                    my_cross_point at[4][2], const bool givesPoint[4])
 {
     my_coons_corners c;
-    c.C00 = my_point(third, 0.0);
-    c.C10 = my_point(third, 1.0);
-    c.C01 = my_point(fourth, 0.0);
-    c.C11 = my_point(fourth, 1.0);
+    if (!givesPoint[2]) {
+        c.C00 = my_point(third, 0.0);
+        c.C10 = my_point(third, 1.0);
+    }
+    if (!givesPoint[3]) {
+        c.C01 = my_point(fourth, 0.0);
+        c.C11 = my_point(fourth, 1.0);
+    }
     c.T1at0 = my_cross_keeping(first, 0.0, failed, at[0][0]);
     c.T1at1 = my_cross_keeping(first, 1.0, failed, at[0][1]);
     c.T2at0 = my_cross_keeping(second, 0.0, failed, at[1][0]);
@@ -139,6 +152,14 @@ my_coons_corners my_corners_keeping(const GkBlendSection* first, const GkBlendSe
     c.T3at1 = my_cross_keeping(third, 1.0, failed, at[2][1]);
     c.T4at0 = my_cross_keeping(fourth, 0.0, failed, at[3][0]);
     c.T4at1 = my_cross_keeping(fourth, 1.0, failed, at[3][1]);
+    if (givesPoint[2]) {
+        c.C00 = at[2][0].made ? at[2][0].point : my_point(third, 0.0);
+        c.C10 = at[2][1].made ? at[2][1].point : my_point(third, 1.0);
+    }
+    if (givesPoint[3]) {
+        c.C01 = at[3][0].made ? at[3][0].point : my_point(fourth, 0.0);
+        c.C11 = at[3][1].made ? at[3][1].point : my_point(fourth, 1.0);
+    }
     return c;
 }
 
@@ -959,7 +980,9 @@ struct my_edge_net {
     int running = 0;
 };
 
-bool my_edge_net_of(const GkBSplineSurface& surface, int running, my_edge_net& e)
+// knotsOrdered: both knot vectors of this very net are known to be ordered
+// (its other direction's net was read before, and nothing wrote it since).
+bool my_edge_net_of(const GkBSplineSurface& surface, int running, bool knotsOrdered, my_edge_net& e)
 {
     if (typeid(surface) != typeid(GkBSplineSurface) ||
         surface.GetBSplineSurfaceForm() == GK_BSPLINE_SURFACE_FORM_POWER_BASIS)
@@ -978,12 +1001,14 @@ bool my_edge_net_of(const GkBSplineSurface& surface, int running, my_edge_net& e
     qd_knotvector const* fixed = running == 0 ? s->knotvector_v : s->knotvector_u;
     if (p != 3)
         return false;
-    for (long k = 1; k <= kv->last; ++k)
-        if (!(kv->knots[k - 1] <= kv->knots[k]))
-            return false;
-    for (long k = 1; k <= fixed->last; ++k)
-        if (!(fixed->knots[k - 1] <= fixed->knots[k]))
-            return false;
+    if (!knotsOrdered) {
+        for (long k = 1; k <= kv->last; ++k)
+            if (!(kv->knots[k - 1] <= kv->knots[k]))
+                return false;
+        for (long k = 1; k <= fixed->last; ++k)
+            if (!(fixed->knots[k - 1] <= fixed->knots[k]))
+                return false;
+    }
     e.s = s;
     e.kv = kv;
     e.n = running == 0 ? lastU + 1 : lastV + 1;
@@ -1251,13 +1276,13 @@ bool my_edge_fits(const my_edge_net& net, int high, const my_edge_boundary& e, c
 // boundaries of one interval, the knots' means and the midpoints' test are
 // the same for both, and made once.
 bool my_edges_within(const GkBSplineSurface& surface, int running, const GkCurve& low, const GkCurve& high,
-                     const GkTA<double>& parameters, double tolerance)
+                     const GkTA<double>& parameters, double tolerance, bool knotsOrdered)
 {
     if (!(tolerance > 0.0))
         return false;
     my_edge_net net;
     my_edge_boundary lowBoundary, highBoundary;
-    if (!my_edge_net_of(surface, running, net) || !my_edge_boundary_of(low, net, lowBoundary))
+    if (!my_edge_net_of(surface, running, knotsOrdered, net) || !my_edge_boundary_of(low, net, lowBoundary))
         return false;
     constexpr long kOnStack = 128;
     my_pair onStack[3 * kOnStack];
@@ -1367,6 +1392,8 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
             plain[k].interval = intervals[k];
         }
     }
+    bool const plainPoint[4] = {plain[0].curve != nullptr, plain[1].curve != nullptr, plain[2].curve != nullptr,
+                                plain[3].curve != nullptr};
     // The sides and their parameters of the pass before: nothing here edits
     // the sections' curves, so a record a curve had then holds the same
     // curve now.
@@ -1395,7 +1422,7 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
         long failed = 1000;
         my_cross_point ends[4][2];
         my_coons_corners const corners =
-            my_corners_keeping(section1, section2, section3, section4, &failed, ends);
+            my_corners_keeping(section1, section2, section3, section4, &failed, ends, plainPoint);
         std::vector<my_coons_side> side1(ny), side2(ny), side3(nx), side4(nx);
         std::vector<double> yu(ny), xu(nx);
         size_t at[4] = {0, 0, 0, 0};
@@ -1575,14 +1602,20 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
         for (GkBlendSection const* s : sections)
             sectionsLeaveNet = sectionsLeaveNet && !(s->m_pUVCurve && s->m_pSurface);
         bool const plainNet = (fitNet && sectionsLeaveNet) || my_plain_net(*made);
+        // The first direction's proof read both knot vectors; when it holds,
+        // nothing writes the net before the second's, which need not read
+        // them again.
+        bool knotsOrdered = false;
         auto proven = [&](int running, const GkBlendSection* low, const GkBlendSection* high,
                           const GkTA<double>& parameters) {
             return plainNet && GkSolveBudget::Check() == 1000 &&
-                   my_edges_within(*made, running, *low->Get3DCurve(), *high->Get3DCurve(), parameters, tolerance);
+                   my_edges_within(*made, running, *low->Get3DCurve(), *high->Get3DCurve(), parameters, tolerance,
+                                   knotsOrdered);
         };
-        if (proven(0, section1, section2, ys))
+        if (proven(0, section1, section2, ys)) {
             status = 1000;
-        else
+            knotsOrdered = true;
+        } else
             status = made->MeasureBoundaryAccuracy(1, ys, tolerance, *section1->Get3DCurve(),
                                                    *section2->Get3DCurve(), inaccurateY, refinedY);
         if (status == 1000 && inaccurateY) {

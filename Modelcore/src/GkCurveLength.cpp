@@ -269,6 +269,31 @@ double GkCurve::ApproximateLength(const GkExtent1d& interval, unsigned long segm
         return sum;
     GkVector3d p(0.0, 0.0, 0.0);
     (void)EvaluatePoint(interval.GetMin(), p);
+    // Few chords: the points are evaluated first, in their order, and the
+    // chords summed after, in theirs, the same sum of the same lengths. The
+    // square roots then no longer wait on the evaluation calls between them.
+    constexpr unsigned long kHeld = 16;
+    if (segments <= kHeld) {
+        GkVector3d points[kHeld + 1];
+        points[0] = p;
+        unsigned long made = 1;
+        for (unsigned long i = 1; i <= segments; ++i) {
+            double const t = i == segments ? interval.GetMax() : interval.Evaluate((double)i / (double)segments);
+            long status = EvaluatePoint(t, points[made]);
+            if (status != 1000) {
+                // The chord through a point that could not be evaluated is left out.
+                GK_CURVE_REPORT(status);
+                continue;
+            }
+            ++made;
+        }
+        double lengths[kHeld];
+        for (unsigned long k = 1; k < made; ++k)
+            lengths[k - 1] = points[k].DistanceBetween(points[k - 1]);
+        for (unsigned long k = 1; k < made; ++k)
+            sum += lengths[k - 1];
+        return sum;
+    }
     for (unsigned long i = 1; i <= segments; ++i) {
         double const t = i == segments ? interval.GetMax() : interval.Evaluate((double)i / (double)segments);
         GkVector3d q;

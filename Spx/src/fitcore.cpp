@@ -723,7 +723,24 @@ std::vector<double> knots_average(const std::vector<double>& t, int p, int ncp)
     // when there are more parameters than control points, average over a
     // sliding window so the knots follow the data
     if (m == n) {
-        for (int j = 1; j <= n - p; ++j) {
+        // Two knots at a time, one in each lane of a pair: each lane takes
+        // the scalar sum's additions from +0 in their order and the same
+        // division, so every knot is the one the scalar loop makes.
+        typedef double knot_pair __attribute__((vector_size(16)));
+        const double* const tp = t.data();
+        const knot_pair dp = double(p) - knot_pair{};
+        int j = 1;
+        for (; j + 1 <= n - p; j += 2) {
+            knot_pair s = knot_pair{};
+            for (int i = j; i <= j + p - 1; ++i) {
+                knot_pair x;
+                std::memcpy(&x, tp + i, sizeof x);
+                s = s + x;
+            }
+            const knot_pair k = s / dp;
+            std::memcpy(&U[size_t(j + p)], &k, sizeof k);
+        }
+        for (; j <= n - p; ++j) {
             double s = 0;
             for (int i = j; i <= j + p - 1; ++i)
                 s += t[i];
@@ -972,6 +989,8 @@ namespace {
 // their order: an entry's combinations read only other rows' entries, which
 // the pass leaves as they are.
 constexpr int kRowsAtOnce = 4;
+// The longest chain of single-row steps taken in one pass (subtract_chain).
+constexpr int kChainSteps = 32;
 
 // Entries of a row handled as one value, W of them: the compiler maps them
 // onto one SIMD register, and each lane is computed exactly as the scalar
@@ -1037,6 +1056,65 @@ SPX_FIT_INLINE void subtract_from_rows(double* const* to, const double* f, const
         const double v = xi[k];
         for (int c = 0; c < C; ++c)
             to[c][k] -= f[c] * v;
+    }
+}
+
+// A chain of steps that each take one multiple of their pivot row from
+// the next row only: x_{s+1} -= f_s x_s for s = 0 ... L - 1 from x_0 on,
+// the rows stride entries apart. Each group of entries goes down the chain
+// with the row just made kept as the next step's pivot row: every entry
+// sees the steps' products and differences in their order.
+template <class V, int C>
+SPX_FIT_INLINE void subtract_chain(double* x0, Eigen::Index stride, const double* f, Eigen::Index columns)
+{
+    constexpr int W = Lanes<V>::W;
+    V fv[C];
+    for (int s = 0; s < C; ++s)
+        splat_entries(fv[s], f[s]);
+    Eigen::Index k = 0;
+#pragma GCC unroll 2
+    for (; k + W - 1 < columns; k += W) {
+        V v;
+        load_entries(v, x0 + k);
+        double* x = x0 + k;
+        for (int s = 0; s < C; ++s) {
+            x += stride;
+            V y;
+            load_entries(y, x);
+            y = y - fv[s] * v;
+            store_entries(x, y);
+            v = y;
+        }
+    }
+    for (; k < columns; ++k) {
+        double v = x0[k];
+        double* x = x0 + k;
+        for (int s = 0; s < C; ++s) {
+            x += stride;
+            const double y = *x - f[s] * v;
+            *x = y;
+            v = y;
+        }
+    }
+}
+
+template <class V>
+SPX_FIT_INLINE void subtract_chain(double* x0, Eigen::Index stride, const double* f, int L, Eigen::Index columns)
+{
+    for (; L >= 4; L -= 4, f += 4, x0 += 4 * stride)
+        subtract_chain<V, 4>(x0, stride, f, columns);
+    switch (L) {
+    case 1:
+        subtract_chain<V, 1>(x0, stride, f, columns);
+        break;
+    case 2:
+        subtract_chain<V, 2>(x0, stride, f, columns);
+        break;
+    case 3:
+        subtract_chain<V, 3>(x0, stride, f, columns);
+        break;
+    default:
+        break;
     }
 }
 
@@ -1146,6 +1224,74 @@ SPX_FIT_INLINE void subtract_rows_divide(double* xi, const double* const* from, 
     }
 }
 
+// A chain of the back substitution's rows that each take one multiple of
+// the row after them only, then their division: x_s = (x_s - g_s x_{s+1}) / d_s
+// for the rows x_0, x_0 - stride, ... (L of them), x_0 + stride done. Each
+// group of entries goes up the chain with the row just made kept for the
+// next: every entry sees the same product, difference and quotient as in
+// subtract_rows_divide, and the quotients' finiteness goes to the sums.
+template <class V, int C>
+SPX_FIT_INLINE void divide_chain(double* x0, Eigen::Index stride, const double* g, const double* d,
+                                 Eigen::Index columns, V& sums, double& tail)
+{
+    constexpr int W = Lanes<V>::W;
+    V gv[C], dv[C];
+    for (int s = 0; s < C; ++s) {
+        splat_entries(gv[s], g[s]);
+        splat_entries(dv[s], d[s]);
+    }
+    V acc = sums;
+    Eigen::Index k = 0;
+    for (; k + W - 1 < columns; k += W) {
+        V v;
+        load_entries(v, x0 + stride + k);
+        double* x = x0 + k;
+        for (int s = 0; s < C; ++s, x -= stride) {
+            V y;
+            load_entries(y, x);
+            y = y - gv[s] * v;
+            y = y / dv[s];
+            store_entries(x, y);
+            acc = acc + (y - y);
+            v = y;
+        }
+    }
+    sums = acc;
+    for (; k < columns; ++k) {
+        double v = x0[stride + k];
+        double* x = x0 + k;
+        for (int s = 0; s < C; ++s, x -= stride) {
+            double y = *x;
+            y -= g[s] * v;
+            y = y / d[s];
+            *x = y;
+            tail += y - y;
+            v = y;
+        }
+    }
+}
+
+template <class V>
+SPX_FIT_INLINE void divide_chain(double* x0, Eigen::Index stride, const double* g, const double* d, int L,
+                                 Eigen::Index columns, V& sums, double& tail)
+{
+    for (; L >= 4; L -= 4, g += 4, d += 4, x0 -= 4 * stride)
+        divide_chain<V, 4>(x0, stride, g, d, columns, sums, tail);
+    switch (L) {
+    case 1:
+        divide_chain<V, 1>(x0, stride, g, d, columns, sums, tail);
+        break;
+    case 2:
+        divide_chain<V, 2>(x0, stride, g, d, columns, sums, tail);
+        break;
+    case 3:
+        divide_chain<V, 3>(x0, stride, g, d, columns, sums, tail);
+        break;
+    default:
+        break;
+    }
+}
+
 template <class V>
 SPX_FIT_INLINE void subtract_rows_divide(int count, double* xi, const double* const* from, const double* g, double d,
                                          Eigen::Index columns, V& sums, double& tail)
@@ -1220,6 +1366,32 @@ SPX_FIT_INLINE bool band_solve_factored_in(const BandFactors& F, double* data, E
                 held = 0;
             }
         }
+        if (held == 1 && to[0] == xi + stride) {
+            // The step takes from the next row only: so may the steps
+            // after it, which then need no swap, and the nearly
+            // tridiagonal systems of interpolation are mostly such chains.
+            double chain[kChainSteps];
+            chain[0] = f[0];
+            int L = 1;
+            while (L < kChainSteps && i + L < n - 1) {
+                const int s = i + L;
+                if (pivots[s] != s)
+                    break;
+                const double* const fs = factors + size_t(s) * size_t(kl);
+                if (fs[0] == 0.0)
+                    break;
+                const int belowS = std::min(n - 1 - s, kl);
+                int e = 1;
+                while (e < belowS && fs[e] == 0.0)
+                    ++e;
+                if (e < belowS)
+                    break;
+                chain[L++] = fs[0];
+            }
+            subtract_chain<V>(row(i), stride, chain, L, columns);
+            i += L - 1;
+            continue;
+        }
         subtract_from_rows<V>(held, to, f, xi, columns);
     }
     // The back substitution: a row takes the multiples of the rows after it
@@ -1251,6 +1423,32 @@ SPX_FIT_INLINE bool band_solve_factored_in(const BandFactors& F, double* data, E
             f[held] = g;
             from[held] = xc;
             ++held;
+        }
+        if (held == 1 && from[0] == xi + stride && i < count) {
+            // The row takes from the next row only: so may the rows before
+            // it, as in the nearly tridiagonal systems of interpolation.
+            double chainG[kChainSteps], chainD[kChainSteps];
+            chainG[0] = f[0];
+            chainD[0] = d;
+            int L = 1;
+            while (L < kChainSteps && i - L >= 0) {
+                const int r = i - L;
+                const double* const ar = band + size_t(r) * width + size_t(kl);
+                if (ar[1] == 0.0)
+                    break;
+                const int afterR = std::min(n - 1 - r, kl + ku);
+                int e = 2;
+                while (e <= afterR && ar[e] == 0.0)
+                    ++e;
+                if (e <= afterR)
+                    break;
+                chainG[L] = ar[1];
+                chainD[L] = ar[0];
+                ++L;
+            }
+            divide_chain<V>(xi, stride, chainG, chainD, L, columns, sums, tail);
+            i -= L - 1;
+            continue;
         }
         if (i >= count) {
             subtract_rows<V>(held, xi, from, f, columns);
