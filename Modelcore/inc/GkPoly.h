@@ -911,16 +911,26 @@ inline GkPolyVertex* GkPolyEdge::GetEndVertex() const
     return next ? next->GetStartVertex() : GetEndVertexOffLoop();
 }
 
+// The point is built from its coordinates, each read from the vertex: a copy
+// of the whole point, chosen between two sources, went through a temporary
+// on the stack whose halves were read back across the stores that had just
+// written them, and each such read waited for the stores to drain.
 inline GkVector3d GkPolyEdge::GetStartPoint() const
 {
-    return m_pStartVertex ? m_pStartVertex->GetPoint() : GkVector3d(0.0, 0.0, 0.0);
+    const GkPolyVertex* start = m_pStartVertex;
+    if (!start)
+        return GkVector3d(0.0, 0.0, 0.0);
+    const GkVector3d& p = start->GetPoint();
+    return GkVector3d(p.x, p.y, p.z);
 }
 
 inline GkVector3d GkPolyEdge::GetEndPoint() const
 {
     GkPolyEdge* next = GetCCWPolyEdge();
-    if (next && next->GetStartVertex())
-        return next->GetStartVertex()->GetPoint();
+    if (next && next->GetStartVertex()) {
+        const GkVector3d& p = next->GetStartVertex()->GetPoint();
+        return GkVector3d(p.x, p.y, p.z);
+    }
     return GetEndPointOffLoop();
 }
 

@@ -19,6 +19,9 @@
 #include <new>
 #include <type_traits>
 #include <unordered_map>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // The patch nodes of a deferred tree (see GkSurfaceCache::BuildDeferredTree).
 struct GkDeferredPatches {
@@ -64,8 +67,23 @@ unsigned long my_patch_header_size()
 GkBezierPatch* my_new_patch(GkMemBlockMgr& pool)
 {
     void* element = pool.GetNewElement();
-    if (element)
+    if (element) {
+#if defined(__SSE2__)
+        // Cleared sixteen bytes at a time in line: the string instruction the
+        // library call becomes at this size costs more to start than the
+        // stores do.
+        char* const bytes = static_cast<char*>(element);
+        const __m128i zero = _mm_setzero_si128();
+        constexpr size_t whole = sizeof(GkBezierPatch) / 16 * 16;
+#pragma GCC unroll 32
+        for (size_t k = 0; k < whole; k += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + k), zero);
+        if (whole < sizeof(GkBezierPatch))
+            memset(bytes + whole, 0, sizeof(GkBezierPatch) - whole);
+#else
         memset(element, 0, sizeof(GkBezierPatch));
+#endif
+    }
     return static_cast<GkBezierPatch*>(element);
 }
 

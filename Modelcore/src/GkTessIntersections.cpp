@@ -47,7 +47,10 @@ double my_max_abs(const GkVector3d& p)
     return std::fmax(std::fabs(p.x), std::fmax(std::fabs(p.y), std::fabs(p.z)));
 }
 
-GkExtent2d my_segment_box(const GkPolyEdge* e)
+// In line: a box returned through memory, its corners written one
+// coordinate at a time, was copied sixteen bytes at a time, and each such
+// load waited for the stores under it to drain.
+inline __attribute__((always_inline)) GkExtent2d my_segment_box(const GkPolyEdge* e)
 {
     GkExtent2d box;
     const GkVector3d a = e->GetStartPoint(), b = e->GetEndPoint();

@@ -140,12 +140,16 @@ long GkTess::MakePolygon(GkFace* face, double tolerance, GkPolyBrep*& polygon, G
             GK_TESS_REPORT(1001);
             return 1001;
         }
-        // Each chord is written whole before it is kept: the list is not
-        // cleared first.
+        // Each chord is written in its place in the list: a chord written
+        // there from one made aside was read sixteen bytes at a time just
+        // after its ends had been written one coordinate at a time, and each
+        // such load waited for the stores under it to drain. The list has
+        // room for every chord, so none moves.
         std::vector<ChordSpec> chords;
         chords.reserve(uses.GetSize());
         for (unsigned long i = 0; i < uses.GetSize(); ++i) {
-            ChordSpec c;
+            chords.emplace_back();
+            ChordSpec& c = chords.back();
             status = gkeu_NormalizedUVEnds(*uses[i], c.m_start, c.m_end);
             if (status != 1000) {
                 GK_TESS_REPORT(status);
@@ -153,7 +157,6 @@ long GkTess::MakePolygon(GkFace* face, double tolerance, GkPolyBrep*& polygon, G
             }
             c.m_pEdgeuse = uses[i];
             c.m_pCoverEdge = nullptr;
-            chords.push_back(c);
         }
         status = AddFacePolygonLoop(pface, brep.get(), tolerance, chords, k == 0 ? 1 : 2, refine);
         if (status != 1000)

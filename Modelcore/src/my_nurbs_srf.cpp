@@ -3371,22 +3371,29 @@ static bool my_net_box_third_direction(const GkVector3d& p00, const GkVector3d& 
     return true;
 }
 
-// The extent of count points, gathered into an initialised extent as
-// AddPoint3d gathers it: minpd and maxpd choose lane by lane as its tests do
-// (the point's coordinate when it is below, or above, the running one, else
-// the running one, so also for a coordinate that is not a number), two
-// coordinates at a time.
+// The extent of count points, as an empty extent gathers them with
+// AddPoint3d, written over extent: minpd and maxpd choose lane by lane as
+// its tests do (the point's coordinate when it is below, or above, the
+// running one, else the running one, so also for a coordinate that is not a
+// number), two coordinates at a time. The empty extent's corners are
+// constants here: reading them from an extent just initialised a coordinate
+// at a time took a load across two stores still in flight, which waits until
+// both have drained. The extent is written in sixteen-byte pieces, those in
+// which a copy of it reads it.
 template <long Count>
 static inline __attribute__((always_inline)) void my_gather_extent_of(GkVector3d const* p, long count,
                                                                        GkExtent3d& extent)
 {
     if (Count)
         count = Count;
+    GkExtent3d const empty;
 #if defined(__SSE2__)
-    __m128d lo_xy = _mm_loadu_pd(&extent.m_vMin.x);
-    __m128d hi_xy = _mm_loadu_pd(&extent.m_vMax.x);
-    __m128d lo_z = _mm_load_sd(&extent.m_vMin.z);
-    __m128d hi_z = _mm_load_sd(&extent.m_vMax.z);
+    static_assert(sizeof(GkExtent3d) == 6 * sizeof(double) && offsetof(GkExtent3d, m_vMax) == 3 * sizeof(double),
+                  "the extent is its two corners, one after the other");
+    __m128d lo_xy = _mm_set_pd(empty.m_vMin.y, empty.m_vMin.x);
+    __m128d hi_xy = _mm_set_pd(empty.m_vMax.y, empty.m_vMax.x);
+    __m128d lo_z = _mm_set_sd(empty.m_vMin.z);
+    __m128d hi_z = _mm_set_sd(empty.m_vMax.z);
     for (long k = 0; k < count; ++k) {
         __m128d const xy = _mm_loadu_pd(&p[k].x);
         __m128d const z = _mm_load_sd(&p[k].z);
@@ -3395,11 +3402,13 @@ static inline __attribute__((always_inline)) void my_gather_extent_of(GkVector3d
         lo_z = _mm_min_sd(z, lo_z);
         hi_z = _mm_max_sd(z, hi_z);
     }
-    _mm_storeu_pd(&extent.m_vMin.x, lo_xy);
-    _mm_storeu_pd(&extent.m_vMax.x, hi_xy);
-    _mm_store_sd(&extent.m_vMin.z, lo_z);
-    _mm_store_sd(&extent.m_vMax.z, hi_z);
+    // (min x, min y), (min z, max x), (max y, max z).
+    double* const out = &extent.m_vMin.x;
+    _mm_storeu_pd(out, lo_xy);
+    _mm_storeu_pd(out + 2, _mm_unpacklo_pd(lo_z, hi_xy));
+    _mm_storeu_pd(out + 4, _mm_shuffle_pd(hi_xy, hi_z, 1));
 #else
+    extent = empty;
     for (long k = 0; k < count; ++k)
         extent.AddPoint3d(p[k]);
 #endif
@@ -3626,9 +3635,7 @@ long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* ex
     }
     if (extent && !box) {
         // Gathered where it can stay in registers, then stored once.
-        GkExtent3d gathered;
-        my_gather_extent(small, (n + 1) * (m + 1), gathered);
-        *extent = gathered;
+        my_gather_extent(small, (n + 1) * (m + 1), *extent);
     } else if (extent || box) {
         for (long k = 0; k < (n + 1) * (m + 1); ++k) {
             if (extent)
@@ -3702,9 +3709,7 @@ long my_compute_net_extent(qd_surface const* surface, GkExtent3d& extent)
     }
     GkVector3d buffer[MY_SMALL_NET];
     GkVector3d const* const small = my_small_net_points(surface, buffer, nullptr);
-    GkExtent3d gathered;
-    my_gather_extent(small, (surface->net->last_u + 1) * (surface->net->last_v + 1), gathered);
-    extent = gathered;
+    my_gather_extent(small, (surface->net->last_u + 1) * (surface->net->last_v + 1), extent);
     return 1000;
 }
 
