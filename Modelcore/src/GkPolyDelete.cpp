@@ -75,20 +75,23 @@ unsigned long my_sound_ring_count(GkPolyEdge* from, GkPolyEdge* stop, const GkPo
     unsigned long const size = loop->GetSize();
     if (!stop || stop->GetOwner() != loop || size == 0 || size > 1000000UL)
         return ~0UL;
+    // The stop's own step: its owner and the count are tested above.
+    GkTopology* const afterStopLink = stop->GetNext();
+    if (!afterStopLink || afterStopLink->GetLast() != stop)
+        return ~0UL;
+    GkPolyEdge* const afterStop = stop->GetCCWPolyEdge();
     unsigned long count = 0;
-    GkPolyEdge* e = stop;
-    do {
+    GkPolyEdge* e = afterStop;
+    while (e && e != stop) {
         GkTopology* next = e->GetNext();
         if (!next || next->GetLast() != e || e->GetOwner() != loop)
             return ~0UL;
-        if (e != stop)
-            ++count;
+        ++count;
         if (count + 1 > size)
             return ~0UL;
         e = e->GetCCWPolyEdge();
-    } while (e && e != stop);
-    if (!e || count + 1 != size || (count == 0) != (from == stop) ||
-        (count && stop->GetCCWPolyEdge() != from))
+    }
+    if (!e || count + 1 != size || (count == 0) != (from == stop) || (count && afterStop != from))
         return ~0UL;
     return count;
 }
@@ -278,7 +281,13 @@ long GkPolyBrep::DeletePolyLoop(GkPolyLoop* loop)
     // Corner data users of deleted edges stay counted: the data may be
     // shared with edges of a copy that still refer to it.
     auto take = [this](GkPolyEdge* e) -> long {
-        e->MakeLamina();
+        // GkPolyEdge::MakeLamina, in place: every edge of the loop goes.
+        if (e->m_pRadialNext != e) {
+            e->m_pRadialPrev->m_pRadialNext = e->m_pRadialNext;
+            e->m_pRadialNext->m_pRadialPrev = e->m_pRadialPrev;
+            e->m_pRadialNext = e;
+            e->m_pRadialPrev = e;
+        }
         GkPolyVertex* v = e->GetStartVertex();
         if (v) {
             v->RemovePolyEdge(e);
