@@ -353,14 +353,19 @@ template <class F> void my_for_each_ring_edge(const GkPolyBrep& brep, F f)
 // Lists each corner record held along the rings of the vertices once, in
 // the order the rings first reach it, with its long value set to the number
 // of ring edges that hold it: one pass clears the values, the next lists and
-// counts.
+// counts. When the first pass meets no record the second would list none.
 void my_list_and_count_aux(const GkTA<GkPolyVertex*>& vertices, GkTA<GkPolyVertAuxData*>& records)
 {
     records.ReSet();
-    my_for_each_ring_edge(vertices, [](GkPolyEdge* e) {
-        if (GkPolyVertAuxData* data = e->GetAuxData())
+    bool any = false;
+    my_for_each_ring_edge(vertices, [&any](GkPolyEdge* e) {
+        if (GkPolyVertAuxData* data = e->GetAuxData()) {
             data->SetLongValue(0);
+            any = true;
+        }
     });
+    if (!any)
+        return;
     my_for_each_ring_edge(vertices, [&records](GkPolyEdge* e) {
         if (GkPolyVertAuxData* data = e->GetAuxData()) {
             if (data->GetLongValue() == 0)

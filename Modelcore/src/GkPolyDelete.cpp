@@ -605,11 +605,19 @@ long GkPolyBrep::RemoveEdgeBetweenCoplanarFaces(GkPolyEdge* edge, GkTA<GkPolyEdg
         if (angle > 1.7453292519943296e-05)
             return 0;
         // Each face's corners are read in place, in the order of its edge list.
+        // The start point of each edge as GetStartPoint answers it, read in
+        // place, and each face's flatness limit worked out once.
+        const GkVector3d origin(0.0, 0.0, 0.0);
+        auto startOf = [&origin](const GkPolyEdge* e) -> const GkVector3d& {
+            const GkPolyVertex* v = e->GetStartVertex();
+            return v ? v->GetPoint() : origin;
+        };
+        const double limit1 = tol1 / 100.0, limit2 = tol2 / 100.0;
         const bool flat1 = my_each_face_edge(f1, [&](GkPolyEdge* e) {
-            const GkVector3d s = e->GetStartPoint();
+            const GkVector3d& s = startOf(e);
             B1.Add(s);
             const double d = std::fabs((s - c2).Dot(N2));
-            if (d > tol1 / 100.0)
+            if (d > limit1)
                 return false;
             d1 = d > d1 ? d : d1; // as fmax: a NaN d leaves d1
             return true;
@@ -617,10 +625,10 @@ long GkPolyBrep::RemoveEdgeBetweenCoplanarFaces(GkPolyEdge* edge, GkTA<GkPolyEdg
         if (!flat1)
             return 0;
         const bool flat2 = my_each_face_edge(f2, [&](GkPolyEdge* e) {
-            const GkVector3d s = e->GetStartPoint();
+            const GkVector3d& s = startOf(e);
             B2.Add(s);
             const double d = std::fabs((s - c1).Dot(N1));
-            if (d > tol2 / 100.0)
+            if (d > limit2)
                 return false;
             d2 = d > d2 ? d : d2;
             return true;

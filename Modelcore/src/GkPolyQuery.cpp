@@ -20,7 +20,7 @@ namespace {
 // (the first when greater, else the second); a NaN is left to the library.
 inline double my_fmax(double a, double b)
 {
-    if (a == a && b == b)
+    if (!std::isunordered(a, b))
         return a > b ? a : b;
     return std::fmax(a, b);
 }
