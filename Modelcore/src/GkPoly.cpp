@@ -353,14 +353,19 @@ template <class F> void my_for_each_ring_edge(const GkPolyBrep& brep, F f)
 // Lists each corner record held along the rings of the vertices once, in
 // the order the rings first reach it, with its long value set to the number
 // of ring edges that hold it: one pass clears the values, the next lists and
-// counts.
+// counts. When the first pass meets no record the second would list none.
 void my_list_and_count_aux(const GkTA<GkPolyVertex*>& vertices, GkTA<GkPolyVertAuxData*>& records)
 {
     records.ReSet();
-    my_for_each_ring_edge(vertices, [](GkPolyEdge* e) {
-        if (GkPolyVertAuxData* data = e->GetAuxData())
+    bool any = false;
+    my_for_each_ring_edge(vertices, [&any](GkPolyEdge* e) {
+        if (GkPolyVertAuxData* data = e->GetAuxData()) {
             data->SetLongValue(0);
+            any = true;
+        }
     });
+    if (!any)
+        return;
     my_for_each_ring_edge(vertices, [&records](GkPolyEdge* e) {
         if (GkPolyVertAuxData* data = e->GetAuxData()) {
             if (data->GetLongValue() == 0)
@@ -378,6 +383,45 @@ void my_add_face_edges(const GkPolyFace* face, GkTA<GkPolyEdge*>& edges)
         gkpoly_WalkList(static_cast<GkOwningTopology*>(loop), [&edges](GkTopology* e) {
             edges.Add(static_cast<GkPolyEdge*>(e));
         });
+    });
+}
+
+// Each child of an owner handed to take, head first. When the children
+// make a sound ring of exactly the owner's count (each one the owner's and
+// its successor's predecessor), GetAllAs would list just these, without a
+// report, and taking one (its owner's Remove relinks only the ring round
+// it, which stays sound) leaves the successor link of every later one as
+// it was: they are taken in place, each successor read before its child
+// goes. Any other list is listed by list(children), as always.
+template <class Child, class List, class Take> void my_take_all(const GkOwningTopology* owner, List&& list, Take&& take)
+{
+    GkTopology* const head = owner->GetList();
+    if (!head)
+        return; // the listing is empty
+    unsigned long const size = owner->GetSize();
+    unsigned long count = 0;
+    bool sound = true;
+    GkTopology* e = head;
+    do {
+        GkTopology* const next = e->GetNext();
+        if (++count > size || !next || next->GetLast() != e || e->GetOwner() != owner) {
+            sound = false;
+            break;
+        }
+        e = next;
+    } while (e != head);
+    if (sound && count == size) {
+        GkTopology* next = head;
+        for (unsigned long i = 0; i < count; ++i) {
+            Child* const child = static_cast<Child*>(next);
+            next = child->GetNext();
+            take(child);
+        }
+        return;
+    }
+    list([&take](auto& children) {
+        for (unsigned long i = 0; i < children.GetSize(); ++i)
+            take(static_cast<Child*>(children[i]));
     });
 }
 
@@ -535,23 +579,35 @@ GkPolyBrep::~GkPolyBrep()
             faces.SetContext(GetContext());
             shells[s]->GetPolyFaces(faces);
             for (unsigned long f = 0; f < faces.GetSize(); ++f) {
-                // A face's few loops and a loop's few edges are listed on
-                // the stack: a list on the heap for each would cost more
-                // than the deletions it serves (a larger one grows there).
-                GkPolyLoop* loopsBuffer[16];
-                GkTA<GkPolyLoop*> loops(16, loopsBuffer, 0);
-                loops.SetContext(GetContext());
-                faces[f]->GetPolyLoops(loops);
-                for (unsigned long l = 0; l < loops.GetSize(); ++l) {
-                    GkTopology* edgesBuffer[64];
-                    GkTA<GkTopology*> edges(64, edgesBuffer, 0);
-                    edges.SetContext(GetContext());
-                    loops[l]->GetAll(edges);
-                    for (unsigned long e = 0; e < edges.GetSize(); ++e)
-                        my_delete_element(static_cast<GkPolyEdge*>(edges[e]), this);
-                    my_delete_element(loops[l], this);
-                }
-                my_delete_element(faces[f], this);
+                // A face's loops and a loop's edges are taken in place when
+                // their rings are sound; any other list is made as before, on
+                // the stack: a list on the heap for each would cost more than
+                // the deletions it serves (a larger one grows there).
+                GkPolyFace* const face = faces[f];
+                auto takeLoop = [this](GkPolyLoop* loop) {
+                    my_take_all<GkPolyEdge>(
+                        loop,
+                        [this, loop](auto&& take) {
+                            GkTopology* edgesBuffer[64];
+                            GkTA<GkTopology*> edges(64, edgesBuffer, 0);
+                            edges.SetContext(GetContext());
+                            loop->GetAll(edges);
+                            take(edges);
+                        },
+                        [this](GkPolyEdge* e) { my_delete_element(e, this); });
+                    my_delete_element(loop, this);
+                };
+                my_take_all<GkPolyLoop>(
+                    face,
+                    [this, face](auto&& take) {
+                        GkPolyLoop* loopsBuffer[16];
+                        GkTA<GkPolyLoop*> loops(16, loopsBuffer, 0);
+                        loops.SetContext(GetContext());
+                        face->GetPolyLoops(loops);
+                        take(loops);
+                    },
+                    takeLoop);
+                my_delete_element(face, this);
             }
             my_delete_element(shells[s], this);
         }

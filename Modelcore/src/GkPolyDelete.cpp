@@ -75,20 +75,23 @@ unsigned long my_sound_ring_count(GkPolyEdge* from, GkPolyEdge* stop, const GkPo
     unsigned long const size = loop->GetSize();
     if (!stop || stop->GetOwner() != loop || size == 0 || size > 1000000UL)
         return ~0UL;
+    // The stop's own step: its owner and the count are tested above.
+    GkTopology* const afterStopLink = stop->GetNext();
+    if (!afterStopLink || afterStopLink->GetLast() != stop)
+        return ~0UL;
+    GkPolyEdge* const afterStop = stop->GetCCWPolyEdge();
     unsigned long count = 0;
-    GkPolyEdge* e = stop;
-    do {
+    GkPolyEdge* e = afterStop;
+    while (e && e != stop) {
         GkTopology* next = e->GetNext();
         if (!next || next->GetLast() != e || e->GetOwner() != loop)
             return ~0UL;
-        if (e != stop)
-            ++count;
+        ++count;
         if (count + 1 > size)
             return ~0UL;
         e = e->GetCCWPolyEdge();
-    } while (e && e != stop);
-    if (!e || count + 1 != size || (count == 0) != (from == stop) ||
-        (count && stop->GetCCWPolyEdge() != from))
+    }
+    if (!e || count + 1 != size || (count == 0) != (from == stop) || (count && afterStop != from))
         return ~0UL;
     return count;
 }
@@ -278,7 +281,13 @@ long GkPolyBrep::DeletePolyLoop(GkPolyLoop* loop)
     // Corner data users of deleted edges stay counted: the data may be
     // shared with edges of a copy that still refer to it.
     auto take = [this](GkPolyEdge* e) -> long {
-        e->MakeLamina();
+        // GkPolyEdge::MakeLamina, in place: every edge of the loop goes.
+        if (e->m_pRadialNext != e) {
+            e->m_pRadialPrev->m_pRadialNext = e->m_pRadialNext;
+            e->m_pRadialNext->m_pRadialPrev = e->m_pRadialPrev;
+            e->m_pRadialNext = e;
+            e->m_pRadialPrev = e;
+        }
         GkPolyVertex* v = e->GetStartVertex();
         if (v) {
             v->RemovePolyEdge(e);
@@ -596,11 +605,19 @@ long GkPolyBrep::RemoveEdgeBetweenCoplanarFaces(GkPolyEdge* edge, GkTA<GkPolyEdg
         if (angle > 1.7453292519943296e-05)
             return 0;
         // Each face's corners are read in place, in the order of its edge list.
+        // The start point of each edge as GetStartPoint answers it, read in
+        // place, and each face's flatness limit worked out once.
+        const GkVector3d origin(0.0, 0.0, 0.0);
+        auto startOf = [&origin](const GkPolyEdge* e) -> const GkVector3d& {
+            const GkPolyVertex* v = e->GetStartVertex();
+            return v ? v->GetPoint() : origin;
+        };
+        const double limit1 = tol1 / 100.0, limit2 = tol2 / 100.0;
         const bool flat1 = my_each_face_edge(f1, [&](GkPolyEdge* e) {
-            const GkVector3d s = e->GetStartPoint();
+            const GkVector3d& s = startOf(e);
             B1.Add(s);
             const double d = std::fabs((s - c2).Dot(N2));
-            if (d > tol1 / 100.0)
+            if (d > limit1)
                 return false;
             d1 = d > d1 ? d : d1; // as fmax: a NaN d leaves d1
             return true;
@@ -608,10 +625,10 @@ long GkPolyBrep::RemoveEdgeBetweenCoplanarFaces(GkPolyEdge* edge, GkTA<GkPolyEdg
         if (!flat1)
             return 0;
         const bool flat2 = my_each_face_edge(f2, [&](GkPolyEdge* e) {
-            const GkVector3d s = e->GetStartPoint();
+            const GkVector3d& s = startOf(e);
             B2.Add(s);
             const double d = std::fabs((s - c1).Dot(N1));
-            if (d > tol2 / 100.0)
+            if (d > limit2)
                 return false;
             d2 = d > d2 ? d : d2;
             return true;

@@ -766,7 +766,9 @@ long GkPolyFace::FindVertexSector(const GkPolyVertex* vertex, const GkVector3d& 
         outgoing = vertex->GetFirstPolyEdge();
         return 1000;
     }
-    const GkVector3d normal = GetNormal(0, 0);
+    // A cached normal is read in place: GetNormal(0, 0) would answer it.
+    const GkVector3d* cached = GetCachedNormal();
+    const GkVector3d normal = cached ? *cached : GetNormal(0, 0);
     GkPolyEdge* first = vertex->GetFirstPolyEdge();
     GkPolyEdge* e = first;
     unsigned long guard = 0;

@@ -16,6 +16,15 @@
 
 namespace {
 
+// std::fmax of two ordered values in place, as the library answers them
+// (the first when greater, else the second); a NaN is left to the library.
+inline double my_fmax(double a, double b)
+{
+    if (!std::isunordered(a, b))
+        return a > b ? a : b;
+    return std::fmax(a, b);
+}
+
 // Calls f on each outgoing edge of a vertex, ring order from its first edge.
 template <class F> void my_for_each_outgoing(const GkPolyVertex* vertex, F f)
 {
@@ -315,15 +324,29 @@ long GkPolyEdge::EvaluatePoint(double t, GkVector3d& point) const
 long GkPolyEdge::DropPoint(const GkVector3d& point, double& t, double& distance) const
 {
     const GkVector3d start = GetStartPoint(), end = GetEndPoint();
-    if ((end - start).LengthSquared() <= 0.0) {
+    const GkVector3d chord = end - start;
+    const double squared = chord.LengthSquared();
+    if (squared <= 0.0) {
         GK_POLY_REPORT(1007);
         return 1007;
     }
-    long status = gkgu_SegmentPointDistance(start, end, point, distance, t);
-    if (status != 1000) {
-        GK_POLY_REPORT(status);
-        return status;
+    if (squared < 1e-24) {
+        // Too short for gkgu_SegmentPointDistance, which reports it.
+        long status = gkgu_SegmentPointDistance(start, end, point, distance, t);
+        if (status != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        return 1000;
     }
+    // The steps of gkgu_SegmentPointDistance on a chord it accepts, in place.
+    double s = (point - start).Dot(chord) / squared;
+    if (s < 0.0)
+        s = 0.0;
+    if (s > 1.0)
+        s = 1.0;
+    t = s;
+    distance = ((start + s * chord) - point).Length();
     return 1000;
 }
 
@@ -395,20 +418,33 @@ long GkPolyEdge::IntersectSegment(const GkVector3d& a, const GkVector3d& b, doub
         GK_POLY_REPORT(status);
         return status;
     }
+    // Each point dropped onto both segments with the steps of
+    // gkgu_SegmentPointDistance, in place: the chords and their squared
+    // lengths are the same for every point, and neither vanishes (tested
+    // above), so that routine would answer 1000 every time.
+    const GkVector3d E = end - start, S = b - a;
+    const double ee = E.LengthSquared(), ss = S.LengthSquared();
+    auto drop = [](const GkVector3d& from, const GkVector3d& chord, double squared, const GkVector3d& point,
+                   double& distance) {
+        double t = (point - from).Dot(chord) / squared;
+        if (t < 0.0)
+            t = 0.0;
+        if (t > 1.0)
+            t = 1.0;
+        distance = ((from + t * chord) - point).Length();
+        return t;
+    };
     for (unsigned long i = 0; i < found && i < 2; ++i) {
-        double de = 0.0, ds = 0.0, te = 0.0, ts = 0.0;
-        if ((status = gkgu_SegmentPointDistance(start, end, points[i], de, te)) != 1000 ||
-            (status = gkgu_SegmentPointDistance(a, b, points[i], ds, ts)) != 1000) {
-            GK_POLY_REPORT(status);
-            return status;
-        }
+        double de = 0.0, ds = 0.0;
+        const double te = drop(start, E, ee, points[i], de);
+        const double ts = drop(a, S, ss, points[i], ds);
         if (de > tolerance || ds > tolerance) {
             GK_POLY_REPORT(1001);
             return 1001;
         }
         edgeParameters[i] = te;
         segmentParameters[i] = ts;
-        distances[i] = ((start + te * (end - start)) - (a + ts * (b - a))).Length();
+        distances[i] = ((start + te * E) - (a + ts * S)).Length();
         count = i + 1;
     }
     return 1000;
@@ -447,7 +483,9 @@ long GkPolyEdge::ComputeAspectRatio(double& ratio, double* height) const
 GkVector3d GkPolyEdge::ComputeBinormal() const
 {
     GkPolyFace* face = GetPolyFace();
-    const GkVector3d normal = face ? face->GetNormal(0, 0) : GkVector3d(0.0, 0.0, 0.0);
+    // A cached normal is read in place: GetNormal(0, 0) would answer it.
+    const GkVector3d* cached = face ? face->GetCachedNormal() : nullptr;
+    const GkVector3d normal = cached ? *cached : face ? face->GetNormal(0, 0) : GkVector3d(0.0, 0.0, 0.0);
     return normal * (GetEndPoint() - GetStartPoint());
 }
 
@@ -479,8 +517,8 @@ int GkPolyEdge::IsCoincidentWith(double, GkPolyEdge* other, GkOrTy& orientation,
         return status;
     };
     if (s00 > s01) {
-        const double t1 = std::fmax(A0->GetTolerance(), B1->GetTolerance());
-        const double t2 = std::fmax(A1->GetTolerance(), B0->GetTolerance());
+        const double t1 = my_fmax(A0->GetTolerance(), B1->GetTolerance());
+        const double t2 = my_fmax(A1->GetTolerance(), B0->GetTolerance());
         if (!(s01 < t1 * t1 && s10 < t2 * t2))
             return 0;
         if (my_match_folds(A0, B1) || my_match_folds(A1, B0))
@@ -488,7 +526,7 @@ int GkPolyEdge::IsCoincidentWith(double, GkPolyEdge* other, GkOrTy& orientation,
         if (snap(A0, B1, s01) != 1000 || snap(A1, B0, s10) != 1000)
             return 0;
         if (distanceSquared)
-            *distanceSquared = std::fmax(s01, s10);
+            *distanceSquared = my_fmax(s01, s10);
         orientation = 2;
         return 1;
     }
@@ -501,7 +539,7 @@ int GkPolyEdge::IsCoincidentWith(double, GkPolyEdge* other, GkOrTy& orientation,
     if (snap(A0, B0, s00) != 1000 || snap(A1, B1, s11) != 1000)
         return 0;
     if (distanceSquared)
-        *distanceSquared = std::fmax(s00, s11);
+        *distanceSquared = my_fmax(s00, s11);
     orientation = 1;
     return 1;
 }
