@@ -22,6 +22,7 @@
 #include "GkSAGObject.h"
 #include "GkSurface.h"
 #include "GkTArray.h"
+#include "GkTopologyTraverserInternal.h"
 #include "GkTree.h"
 #include "GkVertex.h"
 #include "GkVertexuse.h"
@@ -931,7 +932,7 @@ int my_face_box_from_edges(const GkFace& face, const GkEdgeSlots& slots, const s
 {
     if (typeid(face) != typeid(GkFace) || !gkface_BoxedByBoundary(&face))
         return 0;
-    GkFaceuse* upward = face.GetUpwardFaceuse();
+    GkFaceuse* upward = gktrav_UpwardOf(face);
     GkTA<GkLoopuse*>& loopuses = lists.loopuses;
     if (!upward)
         loopuses.ReSet();
