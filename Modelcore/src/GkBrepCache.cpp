@@ -15,6 +15,7 @@
 #include "GkFace.h"
 #include "GkFaceuse.h"
 #include "GkLine.h"
+#include "GkLineBoxInternal.h"
 #include "GkLoopuse.h"
 #include "GkObjDelete.h"
 #include "GkPlane.h"
@@ -993,10 +994,13 @@ long my_measure_curve(const GkEdge& edge, const GkCurve& curve, GkCurveBoxMemo* 
 {
     GkExtent1d const interval = edge.GetInterval();
     // A line is boxed from its two ends and never kept (it is no plain
-    // B-spline to the memo): asked directly, without the memo's tests and
-    // the virtual call, for the thousands of straight edges of a build.
-    if (&typeid(curve) == &typeid(GkLine))
-        return static_cast<const GkLine&>(curve).GkLine::CalculateBoundingBox(interval, &box, nullptr);
+    // B-spline to the memo): made here as its own measuring makes it,
+    // without the memo's tests or a call, for the thousands of straight
+    // edges of a build.
+    if (&typeid(curve) == &typeid(GkLine)) {
+        box = gkline_Box(static_cast<const GkLine&>(curve), interval);
+        return 1000;
+    }
     const qd_curve* record = memo ? GkCurveBoxMemo::Measurable(curve) : nullptr;
     if (record && memo->Find(&edge, record, interval, box)) {
 #if GK_BREPCACHE_CHECK_KEPT_BOXES
