@@ -48,7 +48,7 @@ namespace {
 // bound stays unless the piece's lies beyond it. A B-rep merged piece by
 // piece is measured and filed anew after every edit, millions of unions
 // over a run, and the call for each was a good part of the measuring.
-inline void my_unite(GkExtent3d& box, const GkExtent3d& piece)
+__attribute__((always_inline)) inline void my_unite(GkExtent3d& box, const GkExtent3d& piece)
 {
     box.m_vMin.x = box.m_vMin.x < piece.m_vMin.x ? box.m_vMin.x : piece.m_vMin.x;
     box.m_vMin.y = box.m_vMin.y < piece.m_vMin.y ? box.m_vMin.y : piece.m_vMin.y;
@@ -110,7 +110,9 @@ struct GkFiledBox {
     int any = 0;
     unsigned long vertices = 0;
 
-    void Add(const GkExtent3d& one, GkNodeGeomType kind)
+    // Inline in every filing, as my_add is: left to the compiler, it was a
+    // call for each of the hundreds of thousands of filings of a run.
+    __attribute__((always_inline)) void Add(const GkExtent3d& one, GkNodeGeomType kind)
     {
         if (kind == 0)
             ++vertices;
