@@ -15,6 +15,7 @@
 #include "GkFace.h"
 #include "GkFaceuse.h"
 #include "GkLine.h"
+#include "GkLineBoxInternal.h"
 #include "GkLoopuse.h"
 #include "GkObjDelete.h"
 #include "GkPlane.h"
@@ -22,6 +23,7 @@
 #include "GkSAGObject.h"
 #include "GkSurface.h"
 #include "GkTArray.h"
+#include "GkTopologyTraverserInternal.h"
 #include "GkTree.h"
 #include "GkVertex.h"
 #include "GkVertexuse.h"
@@ -46,7 +48,7 @@ namespace {
 // bound stays unless the piece's lies beyond it. A B-rep merged piece by
 // piece is measured and filed anew after every edit, millions of unions
 // over a run, and the call for each was a good part of the measuring.
-inline void my_unite(GkExtent3d& box, const GkExtent3d& piece)
+__attribute__((always_inline)) inline void my_unite(GkExtent3d& box, const GkExtent3d& piece)
 {
     box.m_vMin.x = box.m_vMin.x < piece.m_vMin.x ? box.m_vMin.x : piece.m_vMin.x;
     box.m_vMin.y = box.m_vMin.y < piece.m_vMin.y ? box.m_vMin.y : piece.m_vMin.y;
@@ -108,7 +110,9 @@ struct GkFiledBox {
     int any = 0;
     unsigned long vertices = 0;
 
-    void Add(const GkExtent3d& one, GkNodeGeomType kind)
+    // Inline in every filing, as my_add is: left to the compiler, it was a
+    // call for each of the hundreds of thousands of filings of a run.
+    __attribute__((always_inline)) void Add(const GkExtent3d& one, GkNodeGeomType kind)
     {
         if (kind == 0)
             ++vertices;
@@ -931,7 +935,7 @@ int my_face_box_from_edges(const GkFace& face, const GkEdgeSlots& slots, const s
 {
     if (typeid(face) != typeid(GkFace) || !gkface_BoxedByBoundary(&face))
         return 0;
-    GkFaceuse* upward = face.GetUpwardFaceuse();
+    GkFaceuse* upward = gktrav_UpwardOf(face);
     GkTA<GkLoopuse*>& loopuses = lists.loopuses;
     if (!upward)
         loopuses.ReSet();
@@ -992,10 +996,13 @@ long my_measure_curve(const GkEdge& edge, const GkCurve& curve, GkCurveBoxMemo* 
 {
     GkExtent1d const interval = edge.GetInterval();
     // A line is boxed from its two ends and never kept (it is no plain
-    // B-spline to the memo): asked directly, without the memo's tests and
-    // the virtual call, for the thousands of straight edges of a build.
-    if (&typeid(curve) == &typeid(GkLine))
-        return static_cast<const GkLine&>(curve).GkLine::CalculateBoundingBox(interval, &box, nullptr);
+    // B-spline to the memo): made here as its own measuring makes it,
+    // without the memo's tests or a call, for the thousands of straight
+    // edges of a build.
+    if (&typeid(curve) == &typeid(GkLine)) {
+        box = gkline_Box(static_cast<const GkLine&>(curve), interval);
+        return 1000;
+    }
     const qd_curve* record = memo ? GkCurveBoxMemo::Measurable(curve) : nullptr;
     if (record && memo->Find(&edge, record, interval, box)) {
 #if GK_BREPCACHE_CHECK_KEPT_BOXES

@@ -8,6 +8,7 @@
 #include "GkContext.h"
 #include "GkCurveInternal.h"
 #include "GkExtent3d.h"
+#include "GkLineBoxInternal.h"
 #include "GkPseudoBox.h"
 #include "gkgu_tsect.h"
 #include "gkos_math.h"
@@ -478,16 +479,8 @@ long GkLine::CalculateBoundingBox(const GkExtent1d& interval, GkExtent3d* box, G
     GK_ASSERT(box || orientedBox);
     // Neither box reads the other, so the plain one comes first, before the
     // oriented one's call.
-    if (box) {
-        GkVector3d A, B;
-        EvaluatePointFast(interval.GetMin(), A);
-        EvaluatePointFast(interval.GetMax(), B);
-        // Made in a local and stored whole: made in place, each bound was
-        // stored and then stored again when the second point passed it.
-        GkExtent3d made(A);
-        made.AddPoint3d(B);
-        *box = made;
-    }
+    if (box)
+        *box = gkline_Box(*this, interval);
     if (orientedBox)
         my_segment_oriented_box(*this, interval, *orientedBox);
     return 1000;

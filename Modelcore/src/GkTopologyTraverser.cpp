@@ -33,7 +33,7 @@ template <class Visit> bool my_visit_face_edges(const GkFace& face, Visit visit)
 {
     if (typeid(face) != typeid(GkFace))
         return false;
-    GkFaceuse* upward = face.GetUpwardFaceuse();
+    GkFaceuse* upward = gktrav_UpwardOf(face);
     auto ring = [&visit](const GkLoopuse* use) {
         if (use->IsVertexLoopuse())
             return;
@@ -112,7 +112,7 @@ inline GkFace* my_loop_face_of(GkEdgeuse const* use)
     if (__builtin_expect(!use->GetUser(), 0))
         return use->GetFace();
     GkFaceuse* const faceuse = static_cast<GkFaceuse*>(static_cast<GkLoopuse const*>(use->GetUser())->GetOwner());
-    return faceuse ? faceuse->GetFace() : nullptr;
+    return faceuse ? gktrav_FaceOf(faceuse) : nullptr;
 }
 
 } // namespace
@@ -147,7 +147,7 @@ long GkTopologyTraverser::CollectFaces(GkFace* start, GkTA<GkFace*>& faces)
     auto ownFace = [](GkLoopuse const* loopuse) -> GkFace* {
         // GetFaceuse's read, in place.
         GkFaceuse* faceuse = loopuse ? static_cast<GkFaceuse*>(loopuse->GetOwner()) : nullptr;
-        return faceuse ? faceuse->GetFace() : nullptr;
+        return faceuse ? gktrav_FaceOf(faceuse) : nullptr;
     };
     auto enter = [&](GkLoopuse const* loopuse) {
         if (loopuse == ring)
@@ -783,7 +783,7 @@ long GkTopologyTraverser::ShellTraversal(GkVertex* vertex, GkShell* shell, GkTA<
             mark(noted);
             if (faceuses)
                 faceuses->Add(noted);
-            GkFace* face = noted->GetFace();
+            GkFace* face = gktrav_FaceOf(noted);
             if (face && !marked(face)) {
                 mark(face);
                 // Sound lists and rings are read in place, in the order the

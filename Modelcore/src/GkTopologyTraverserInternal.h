@@ -8,6 +8,7 @@
 // as they always did.
 
 #include "GkEdgeuse.h"
+#include "GkFace.h"
 #include "GkFaceuse.h"
 #include "GkLoopuse.h"
 #include "GkLoopuseInternal.h"
@@ -17,6 +18,39 @@
 #include "GkVertexuse.h"
 
 #include <typeinfo>
+
+// A faceuse's face and a face's upward faceuse as the accessors read them,
+// in place: the walks ask for them hundreds of thousands of times, and each
+// accessor was a call. A link the accessor would report on (a missing face,
+// an upward link missing or not of orientation 1) is read through it, which
+// reports and answers as before.
+struct GkFaceuseLinkReader : GkFaceuse {
+    static GkFace* FaceOf(GkFaceuse const& use)
+    {
+        GkFace* GkFaceuse::*const link = &GkFaceuseLinkReader::m_pFace;
+        return use.*link;
+    }
+};
+
+struct GkFaceLinkReader : GkFace {
+    static GkFaceuse* UpwardOf(GkFace const& face)
+    {
+        GkFaceuse* GkFace::*const link = &GkFaceLinkReader::m_pUpwardFaceuse;
+        return face.*link;
+    }
+};
+
+inline GkFace* gktrav_FaceOf(GkFaceuse const* use)
+{
+    GkFace* const face = GkFaceuseLinkReader::FaceOf(*use);
+    return __builtin_expect(face != nullptr, 1) ? face : use->GetFace();
+}
+
+inline GkFaceuse* gktrav_UpwardOf(GkFace const& face)
+{
+    GkFaceuse* const upward = GkFaceLinkReader::UpwardOf(face);
+    return __builtin_expect(upward && upward->GetOrientation() == 1, 1) ? upward : face.GetUpwardFaceuse();
+}
 
 // The shell of a ring's loopuse, found without a report: its faceuse's
 // owner, read from the links as GetShell reads them. When the faceuse or that
