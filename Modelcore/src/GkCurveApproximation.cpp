@@ -822,7 +822,13 @@ long GkCurve::GlobalCoincidenceChecker(const GkExtent1d& interval, const GkCurve
     const Candidate& last = c.Last();
     GkExtent1d const RA = my_ordered(first.a, last.a);
     GkExtent1d const RB = my_ordered(first.b, last.b);
-    if (RA.GetMax() - RA.GetMin() > 1e-6 && RB.GetMax() - RB.GetMin() > 1e-6) {
+    // Twins whose ends fell on each other's very parameters are sampled at
+    // one parameter on both: each sample of the other is this curve's own
+    // point at the parameter its foot solve starts from, so no sample stands
+    // off by more than rounding and the stretch is not refused.
+    bool const sameStretch = twins && my_same_bits(first.a, first.b) && my_same_bits(last.a, last.b) &&
+                             first.a <= last.a;
+    if (!sameStretch && RA.GetMax() - RA.GetMin() > 1e-6 && RB.GetMax() - RB.GetMin() > 1e-6) {
         double maxDistance = 1e20;
         double tol = tolerance;
         status = CurveMaxDistanceBetween(RA, other, first.b, last.b, my_samples(*this, other), &tol, maxDistance);
