@@ -709,7 +709,15 @@ long GkCurve::GlobalCoincidenceChecker(const GkExtent1d& interval, const GkCurve
     // A closed curve meets the other at both of its ends at once: check each
     // half on its own and merge the answers.
     int const closedA = IsClosed(interval, tolerance);
-    if (closedA || other.IsClosed(otherInterval, tolerance)) {
+    // Twins: copies of one curve over one interval, as two pieces of an offset
+    // bring along an arc they share. The other's ends are then this curve's,
+    // and dropping the other's start (end) onto this curve asks what dropping
+    // this curve's start (end) onto the other asked: the second of each pair
+    // takes the first's answer, and its evaluation and solves are not made.
+    // The other is closed over its interval just when this one is.
+    bool const twins = !closedA && my_same_bits(interval.GetMin(), otherInterval.GetMin()) &&
+                       my_same_bits(interval.GetMax(), otherInterval.GetMax()) && my_same_ellipse(*this, other);
+    if (closedA || (!twins && other.IsClosed(otherInterval, tolerance))) {
         GkExtent1d const& split = closedA ? interval : otherInterval;
         double const mid = (split.GetMin() + split.GetMax()) / 2.0;
         GkExtent1d const halves[2] = {GkExtent1d(split.GetMin(), mid), GkExtent1d(mid, split.GetMax())};
@@ -743,14 +751,6 @@ long GkCurve::GlobalCoincidenceChecker(const GkExtent1d& interval, const GkCurve
         }
         return 1000;
     }
-
-    // Twins: copies of one curve over one interval, as two pieces of an offset
-    // bring along an arc they share. The other's ends are then this curve's,
-    // and dropping the other's start (end) onto this curve asks what dropping
-    // this curve's start (end) onto the other asked: the second of each pair
-    // takes the first's answer, and its evaluation and solves are not made.
-    bool const twins = my_same_bits(interval.GetMin(), otherInterval.GetMin()) &&
-                       my_same_bits(interval.GetMax(), otherInterval.GetMax()) && my_same_ellipse(*this, other);
 
     // The four ends with their inward tangents.
     GkVector3d ends[4][2];
@@ -822,7 +822,13 @@ long GkCurve::GlobalCoincidenceChecker(const GkExtent1d& interval, const GkCurve
     const Candidate& last = c.Last();
     GkExtent1d const RA = my_ordered(first.a, last.a);
     GkExtent1d const RB = my_ordered(first.b, last.b);
-    if (RA.GetMax() - RA.GetMin() > 1e-6 && RB.GetMax() - RB.GetMin() > 1e-6) {
+    // Twins whose ends fell on each other's very parameters are sampled at
+    // one parameter on both: each sample of the other is this curve's own
+    // point at the parameter its foot solve starts from, so no sample stands
+    // off by more than rounding and the stretch is not refused.
+    bool const sameStretch = twins && my_same_bits(first.a, first.b) && my_same_bits(last.a, last.b) &&
+                             first.a <= last.a;
+    if (!sameStretch && RA.GetMax() - RA.GetMin() > 1e-6 && RB.GetMax() - RB.GetMin() > 1e-6) {
         double maxDistance = 1e20;
         double tol = tolerance;
         status = CurveMaxDistanceBetween(RA, other, first.b, last.b, my_samples(*this, other), &tol, maxDistance);

@@ -756,14 +756,22 @@ long my_test_for_iso_circles(const GkBSplineSurface* net, GkSurfParamType direct
         GK_REPORT(1006);
         return 1006;
     }
-    GkTA<double> knots(*context);
-    GkTA<unsigned long> multiplicities(*context);
+    // The knot and sample lists of a net are short: they start in rooms on
+    // the stack and move to the context's pool only if they outgrow them.
+    double knotRoom[32];
+    unsigned long multiplicityRoom[32];
+    GkTA<double> knots(32, knotRoom, 0);
+    GkTA<unsigned long> multiplicities(32, multiplicityRoom, 0);
+    knots.SetContext(context);
+    multiplicities.SetContext(context);
     long status = net->GetKnots(direction, knots, &multiplicities);
     if (status != 1000) {
         GK_REPORT(status);
         return status;
     }
-    GkTA<double> samples(*context);
+    double sampleRoom[96];
+    GkTA<double> samples(96, sampleRoom, 0);
+    samples.SetContext(context);
     for (unsigned long i = 0; i < knots.GetSize(); ++i) {
         if (i > 0) {
             double const a = knots[i - 1], b = knots[i];
