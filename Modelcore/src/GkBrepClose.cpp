@@ -14,6 +14,7 @@
 #include "GkExtent3d.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
+#include "GkLine.h"
 #include "GkLoopuse.h"
 #include "GkPointClass.h"
 #include "GkRegion.h"
@@ -834,10 +835,26 @@ int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& 
                             continue;
                         }
                         GkCurve* curve = list[k]->GetCurve();
-                        if (!curve || !curve->IsKindOf(GK_TYPE_BSPLINE_CURVE))
+                        if (!curve)
                             return 0;
+                        // A line or a plain B-spline, told by its type's
+                        // address, is boxed by its own measuring without the
+                        // two calls through the table; any other is asked.
                         GkExtent3d piece;
-                        if (curve->CalculateBoundingBox(list[k]->GetInterval(), &piece, nullptr) != 1000)
+                        std::type_info const* const type = &typeid(*curve);
+                        long measured = 0;
+                        if (type == &typeid(GkLine)) {
+                            measured = static_cast<GkLine const*>(curve)->GkLine::CalculateBoundingBox(
+                                list[k]->GetInterval(), &piece, nullptr);
+                        } else if (type == &typeid(GkBSplineCurve)) {
+                            measured = static_cast<GkBSplineCurve const*>(curve)->GkBSplineCurve::CalculateBoundingBox(
+                                list[k]->GetInterval(), &piece, nullptr);
+                        } else {
+                            if (!curve->IsKindOf(GK_TYPE_BSPLINE_CURVE))
+                                return 0;
+                            measured = curve->CalculateBoundingBox(list[k]->GetInterval(), &piece, nullptr);
+                        }
+                        if (measured != 1000)
                             return 0;
                         if (!keep && !plain(piece))
                             return 2;
