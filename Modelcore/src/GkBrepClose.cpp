@@ -14,6 +14,7 @@
 #include "GkExtent3d.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
+#include "GkLine.h"
 #include "GkLoopuse.h"
 #include "GkPointClass.h"
 #include "GkRegion.h"
@@ -342,6 +343,15 @@ public:
         return -1;
     }
     std::size_t Size() const { return m_edges.size(); }
+    // Room for about count edges, so that a walk over a large sheet does not
+    // grow the list and rehash the table again and again; what is found is
+    // the same either way.
+    void Reserve(std::size_t count)
+    {
+        m_edges.reserve(count);
+        if (count > kSearched)
+            m_index.Reserve(count);
+    }
     void Add(GkEdge const* edge)
     {
         m_edges.push_back(edge);
@@ -694,11 +704,23 @@ int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& 
     GkTA<GkEdgeuse*> uses(context);
     // An edge met again (from its other face) was found bounding only them.
     my_met_edges bounding;
+    // The face last found among them: the set does not change while it is
+    // asked, so it is found again, and an edge's uses on its other face, and
+    // a ring's run of edges along one face, name it over and over. The first
+    // face is among them from the start.
+    GkFace const* lastMember = faces[0];
+    // Without a shell the faces' edges are the B-rep's, each listed from its
+    // two faces: room for them all at once (a count past any sheet's is not
+    // taken up).
+    GkOwningTopology const* const edgeList = shell ? nullptr : brep->GetEdgeList();
+    std::size_t const expected =
+        edgeList ? std::min<std::size_t>(edgeList->GetSize(), 16 * (std::size_t)faces.GetSize()) : 0;
+    bounding.Reserve(expected);
     readFirst.reserve(faces.GetSize());
     readCount.reserve(faces.GetSize());
-    places.reserve(4 * faces.GetSize());
+    places.reserve(std::max<std::size_t>(4 * faces.GetSize(), 2 * expected));
     if (!(shell && known))
-        read.reserve(4 * faces.GetSize());
+        read.reserve(std::max<std::size_t>(4 * faces.GetSize(), 2 * expected));
     for (unsigned long i = 0; i < faces.GetSize(); ++i) {
         GkEdge* const* list = nullptr;
         unsigned long count = 0;
@@ -714,8 +736,12 @@ int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& 
             if (outside)
                 return;
             GkFace const* const face = use->GetFace();
-            if (face != own && !isMember(face))
+            if (face == own || face == lastMember)
+                return;
+            if (!isMember(face))
                 outside = true;
+            else
+                lastMember = face;
         };
         for (unsigned long k = 0; k < count; ++k) {
             long const at = bounding.Find(list[k]);
@@ -809,10 +835,26 @@ int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& 
                             continue;
                         }
                         GkCurve* curve = list[k]->GetCurve();
-                        if (!curve || !curve->IsKindOf(GK_TYPE_BSPLINE_CURVE))
+                        if (!curve)
                             return 0;
+                        // A line or a plain B-spline, told by its type's
+                        // address, is boxed by its own measuring without the
+                        // two calls through the table; any other is asked.
                         GkExtent3d piece;
-                        if (curve->CalculateBoundingBox(list[k]->GetInterval(), &piece, nullptr) != 1000)
+                        std::type_info const* const type = &typeid(*curve);
+                        long measured = 0;
+                        if (type == &typeid(GkLine)) {
+                            measured = static_cast<GkLine const*>(curve)->GkLine::CalculateBoundingBox(
+                                list[k]->GetInterval(), &piece, nullptr);
+                        } else if (type == &typeid(GkBSplineCurve)) {
+                            measured = static_cast<GkBSplineCurve const*>(curve)->GkBSplineCurve::CalculateBoundingBox(
+                                list[k]->GetInterval(), &piece, nullptr);
+                        } else {
+                            if (!curve->IsKindOf(GK_TYPE_BSPLINE_CURVE))
+                                return 0;
+                            measured = curve->CalculateBoundingBox(list[k]->GetInterval(), &piece, nullptr);
+                        }
+                        if (measured != 1000)
                             return 0;
                         if (!keep && !plain(piece))
                             return 2;
