@@ -625,6 +625,22 @@ static inline int my_on_chord(const GkVector3d& A, const GkVector3d& D, double d
     return 0;
 }
 
+// il_gkgu_LinePlaneIntersect's parallel limit 1e-12 * D.GetMaxDimension() + 1e-24,
+// with std::fabs for gkos_Fabs: the two differ only in the sign they give a
+// zero or a NaN, which neither the comparisons of the largest size nor the
+// limit made from it can see.
+static inline double my_parallel_limit(const GkVector3d& D)
+{
+    double m = std::fabs(D.x);
+    double const ay = std::fabs(D.y);
+    double const az = std::fabs(D.z);
+    if (ay > m)
+        m = ay;
+    if (az > m)
+        m = az;
+    return 1e-12 * m + 1e-24;
+}
+
 GkStatus gkgu_SegmentSegmentIntersect(const GkVector3d& A1, const GkVector3d& B1, const GkVector3d& A2,
                                       const GkVector3d& B2, double tol, unsigned long& count, GkVector3d* points)
 {
@@ -708,7 +724,7 @@ GkStatus gkgu_SegmentSegmentIntersect(const GkVector3d& A1, const GkVector3d& B1
             return 1000;
         }
         double const dn1 = V.Dot(Kb);
-        if (gkos_Fabs(dn1) < 1e-12 * V.GetMaxDimension() + 1e-24)
+        if (std::fabs(dn1) < my_parallel_limit(V))
             return 1000;
         double const a = -(a1.Dot(Kb) - Kb.Dot(a2)) / dn1;
         if (Ka.LengthSquared() < 1e-24) {
@@ -716,7 +732,7 @@ GkStatus gkgu_SegmentSegmentIntersect(const GkVector3d& A1, const GkVector3d& B1
             return 1000;
         }
         double const dn2 = W.Dot(Ka);
-        if (gkos_Fabs(dn2) < 1e-12 * W.GetMaxDimension() + 1e-24)
+        if (std::fabs(dn2) < my_parallel_limit(W))
             return 1000;
         double const b = -(a2.Dot(Ka) - Ka.Dot(a1)) / dn2;
         s = a;
