@@ -1057,6 +1057,15 @@ void GkPolyFace::Dump() const
     gkos_WriteBuffer(buf);
 }
 
+// Out of line, so that the walk below keeps its six sides in six registers:
+// stored in pairs at its end, they were packed and unpacked at every vertex.
+static __attribute__((noinline)) void my_set_box(GkExtent3d& box, double lox, double loy, double loz,
+                                                 double hix, double hiy, double hiz)
+{
+    box.m_vMin.Set(lox, loy, loz);
+    box.m_vMax.Set(hix, hiy, hiz);
+}
+
 long GkPolyFace::CalculateBoundingBox(GkExtent3d& box) const
 {
     // The triangulators box every face they cut and the mesh booleans every
@@ -1064,18 +1073,29 @@ long GkPolyFace::CalculateBoundingBox(GkExtent3d& box) const
     // order the face lists its edges, and each vertex's box joins the result
     // as GkExtent3d::Union joins it (the running box's side kept unless the
     // vertex's lies strictly beyond it), without a list or a call per vertex.
+    // The six sides are held apart, each joined with the same comparison as
+    // gkpoly_JoinBox's.
     GkExtent3d result;
-    gkpoly_WalkList(this, [&result](GkTopology* loop) {
-        gkpoly_WalkList(static_cast<GkOwningTopology*>(loop), [&result](GkTopology* e) {
+    double lox = result.m_vMin.x, loy = result.m_vMin.y, loz = result.m_vMin.z;
+    double hix = result.m_vMax.x, hiy = result.m_vMax.y, hiz = result.m_vMax.z;
+    gkpoly_WalkList(this, [&](GkTopology* loop) {
+        gkpoly_WalkList(static_cast<GkOwningTopology*>(loop), [&](GkTopology* e) {
             const GkPolyVertex* v = static_cast<GkPolyEdge*>(e)->GetStartVertex();
             if (!v)
                 return;
-            GkExtent3d one(v->GetPoint());
-            one.ExpandAbsolute(v->GetTolerance());
-            gkpoly_JoinBox(result, one);
+            const GkVector3d& p = v->GetPoint();
+            const double d = v->GetTolerance();
+            const double ax = p.x - d, ay = p.y - d, az = p.z - d;
+            const double bx = p.x + d, by = p.y + d, bz = p.z + d;
+            lox = lox < ax ? lox : ax;
+            loy = loy < ay ? loy : ay;
+            loz = loz < az ? loz : az;
+            hix = hix > bx ? hix : bx;
+            hiy = hiy > by ? hiy : by;
+            hiz = hiz > bz ? hiz : bz;
         });
     });
-    box = result;
+    my_set_box(box, lox, loy, loz, hix, hiy, hiz);
     return 1000;
 }
 
