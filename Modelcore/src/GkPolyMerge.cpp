@@ -83,6 +83,9 @@ public:
     }
     unsigned long GetSize() const { return m_nSize; }
     T operator[](unsigned long k) const { return m_pData[k]; }
+    const T* GetData() const { return m_pData; }
+    // Empties the list for a fresh fill; its room stays.
+    void ReSet() { m_nSize = 0; }
 
 private:
     void my_Grow()
@@ -99,6 +102,26 @@ private:
     unsigned long m_nRoom = 16;
     std::vector<T> m_vHeap;
 };
+
+// A face's edges in the order GkPolyFace::GetPolyEdges lists them: a plain
+// face's rings are walked in place as that walk does; any other kind of
+// face lists its own.
+void my_list_face_edges(const GkPolyFace* face, my_short_list<GkPolyEdge*>& edges)
+{
+    edges.ReSet();
+    if (typeid(*face) == typeid(GkPolyFace)) {
+        gkpoly_WalkList(face, [&edges](GkTopology* loop) {
+            gkpoly_WalkList(static_cast<GkOwningTopology*>(loop),
+                            [&edges](GkTopology* e) { edges.Add(static_cast<GkPolyEdge*>(e)); });
+        });
+        return;
+    }
+    GkPolyEdge* buffer[16];
+    GkTA<GkPolyEdge*> listed(16, buffer, 0);
+    face->GetPolyEdges(listed);
+    for (unsigned long k = 0; k < listed.GetSize(); ++k)
+        edges.Add(listed.GetDataArray()[k]);
+}
 
 // A loop's edges as a moved face copies them: a run of the face's list, or
 // (edges null) the loop's own list of that size.
@@ -736,12 +759,11 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
     std::optional<GkTA<GkPolyLoop*>> loopList;
     GkPolyEdge* edgesBuffer[16];
     std::optional<GkTA<GkPolyEdge*>> edgeList;
-    GkPolyEdge* allBuffer[16];
-    GkTA<GkPolyEdge*> all(16, allBuffer, 0);
-    face->GetPolyEdges(all);
-    // An element of a list within its size, read in place: the lists are
-    // read a few dozen times for each face moved.
-    auto at = [](const GkTA<GkPolyEdge*>& list, unsigned long k) { return list.GetDataArray()[k]; };
+    my_short_list<GkPolyEdge*> all;
+    my_list_face_edges(face, all);
+    // An element of the list within its size: the list is read a few dozen
+    // times for each face moved.
+    auto at = [](const my_short_list<GkPolyEdge*>& list, unsigned long k) { return list[k]; };
 
     // The target shell: that of the first edge with a related brep edge.
     // The partners found on the way are kept for the stitching below, which
@@ -774,7 +796,7 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
         long status = face->ReverseOrientation();
         if (status != 1000)
             return MY_FAIL(status);
-        face->GetPolyEdges(all);
+        my_list_face_edges(face, all);
     }
 
     // The face's loops, read in place when their ring runs head to head
@@ -824,7 +846,7 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
                     chain = (i == 0 || e != head) && e->GetNext() == next;
                 }
                 if (chain) {
-                    run.edges = all.GetDataArray() + index;
+                    run.edges = all.GetData() + index;
                     run.size = n;
                 }
             }
