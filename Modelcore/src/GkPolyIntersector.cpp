@@ -189,6 +189,12 @@ public:
     {
         if (!key || !m_nCount)
             return nullptr;
+        return FindHeld(key);
+    }
+
+    // Find, for a key known not to be null in a map known to hold an entry.
+    const void* FindHeld(const void* key) const
+    {
         for (unsigned long at = my_Home(key);; at = (at + 1) & m_nMask) {
             const Slot& slot = m_pSlots[at];
             if (slot.key == key)
@@ -296,6 +302,8 @@ public:
         m_pSlots[gap] = Slot();
         --m_nCount;
     }
+
+    unsigned long GetCount() const { return m_nCount; }
 
     void GetAll(GkTA<void*>& keys, GkTA<void*>& values) const
     {
@@ -572,8 +580,13 @@ void GkPolyIntersector::GetCommonEdges(GkTA<GkPolyEdge*>& brepEdges, GkTA<GkPoly
         return;
     // Walked in place, in the order of the model's list of edges: a list of
     // every edge would be read once only to pick out the few related ones.
+    // An empty map relates none; the walk changes no map and hands on no
+    // null edge, so each look-up goes straight to the probe.
+    const GkPolyRelationMap& forward = *m_pForward;
+    if (!forward.GetCount())
+        return;
     gkpoly_ForEachEdge(m_pBrep, [&](GkPolyEdge* e) {
-        if (GkObject* o = GetOther(e)) {
+        if (GkObject* o = static_cast<GkObject*>(const_cast<void*>(forward.FindHeld(e)))) {
             brepEdges.Add(e);
             otherEdges.Add(static_cast<GkPolyEdge*>(o));
         }

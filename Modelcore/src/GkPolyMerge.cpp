@@ -146,9 +146,16 @@ GkPolyEdge* my_lamina_between(GkPolyVertex* from, GkPolyVertex* to, GkPolyFace* 
     GkPolyEdge* first = from->GetFirstPolyEdge();
     GkPolyEdge* e = first;
     while (e) {
-        if (e->IsLamina() && e->GetPolyFace() && e->GetPolyFace() != skip && e->GetCCWPolyEdge() &&
-            e->GetEndVertex() == to)
-            return e;
+        // The face and the successor are each read once: with a successor,
+        // the edge's end vertex is the successor's start.
+        if (e->IsLamina()) {
+            GkPolyFace* const f = e->GetPolyFace();
+            if (f && f != skip) {
+                GkPolyEdge* const next = e->GetCCWPolyEdge();
+                if (next && next->GetStartVertex() == to)
+                    return e;
+            }
+        }
         e = e->GetNextEdgeAtV();
         if (e == first)
             break;
