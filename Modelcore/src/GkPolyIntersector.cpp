@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <new>
+#include <typeinfo>
 #include <unordered_set>
 #include <vector>
 
@@ -618,9 +619,7 @@ long GkPolyIntersector::DeleteFaces(const GkTA<GkPolyFace*>& faces)
             continue;
         if (GkObject* o = GetOther(f))
             my_Drop(f, o);
-        f->GetPolyEdges(edges);
-        for (unsigned long k = 0; k < edges.GetSize(); ++k) {
-            GkPolyEdge* e = edges[k];
+        auto drop = [this, f](GkPolyEdge* e) {
             GkPolyVertex* v = e->GetStartVertex();
             if (v && v->GetFirstPolyEdge() == e && e->GetNextEdgeAtV() == e)
                 if (GkObject* vo = GetOther(v))
@@ -633,6 +632,19 @@ long GkPolyIntersector::DeleteFaces(const GkTA<GkPolyFace*>& faces)
                 if (r)
                     Relate(r, o);
             }
+        };
+        // A plain face's rings are walked in place, in the order its list
+        // of edges would give: the drops change relations and tolerances
+        // only, never a ring. Any other kind of face lists its own edges.
+        if (typeid(*f) == typeid(GkPolyFace)) {
+            gkpoly_WalkList(f, [&drop](GkTopology* loop) {
+                gkpoly_WalkList(static_cast<GkOwningTopology*>(loop),
+                                [&drop](GkTopology* e) { drop(static_cast<GkPolyEdge*>(e)); });
+            });
+        } else {
+            f->GetPolyEdges(edges);
+            for (unsigned long k = 0; k < edges.GetSize(); ++k)
+                drop(edges[k]);
         }
         if (m_pBrep)
             m_pBrep->DeletePolyFace(f);
