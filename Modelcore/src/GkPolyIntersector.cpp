@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <new>
+#include <typeinfo>
 #include <unordered_set>
 #include <vector>
 
@@ -189,6 +190,12 @@ public:
     {
         if (!key || !m_nCount)
             return nullptr;
+        return FindHeld(key);
+    }
+
+    // Find, for a key known not to be null in a map known to hold an entry.
+    const void* FindHeld(const void* key) const
+    {
         for (unsigned long at = my_Home(key);; at = (at + 1) & m_nMask) {
             const Slot& slot = m_pSlots[at];
             if (slot.key == key)
@@ -296,6 +303,8 @@ public:
         m_pSlots[gap] = Slot();
         --m_nCount;
     }
+
+    unsigned long GetCount() const { return m_nCount; }
 
     void GetAll(GkTA<void*>& keys, GkTA<void*>& values) const
     {
@@ -572,8 +581,13 @@ void GkPolyIntersector::GetCommonEdges(GkTA<GkPolyEdge*>& brepEdges, GkTA<GkPoly
         return;
     // Walked in place, in the order of the model's list of edges: a list of
     // every edge would be read once only to pick out the few related ones.
+    // An empty map relates none; the walk changes no map and hands on no
+    // null edge, so each look-up goes straight to the probe.
+    const GkPolyRelationMap& forward = *m_pForward;
+    if (!forward.GetCount())
+        return;
     gkpoly_ForEachEdge(m_pBrep, [&](GkPolyEdge* e) {
-        if (GkObject* o = GetOther(e)) {
+        if (GkObject* o = static_cast<GkObject*>(const_cast<void*>(forward.FindHeld(e)))) {
             brepEdges.Add(e);
             otherEdges.Add(static_cast<GkPolyEdge*>(o));
         }
@@ -605,9 +619,7 @@ long GkPolyIntersector::DeleteFaces(const GkTA<GkPolyFace*>& faces)
             continue;
         if (GkObject* o = GetOther(f))
             my_Drop(f, o);
-        f->GetPolyEdges(edges);
-        for (unsigned long k = 0; k < edges.GetSize(); ++k) {
-            GkPolyEdge* e = edges[k];
+        auto drop = [this, f](GkPolyEdge* e) {
             GkPolyVertex* v = e->GetStartVertex();
             if (v && v->GetFirstPolyEdge() == e && e->GetNextEdgeAtV() == e)
                 if (GkObject* vo = GetOther(v))
@@ -620,6 +632,19 @@ long GkPolyIntersector::DeleteFaces(const GkTA<GkPolyFace*>& faces)
                 if (r)
                     Relate(r, o);
             }
+        };
+        // A plain face's rings are walked in place, in the order its list
+        // of edges would give: the drops change relations and tolerances
+        // only, never a ring. Any other kind of face lists its own edges.
+        if (typeid(*f) == typeid(GkPolyFace)) {
+            gkpoly_WalkList(f, [&drop](GkTopology* loop) {
+                gkpoly_WalkList(static_cast<GkOwningTopology*>(loop),
+                                [&drop](GkTopology* e) { drop(static_cast<GkPolyEdge*>(e)); });
+            });
+        } else {
+            f->GetPolyEdges(edges);
+            for (unsigned long k = 0; k < edges.GetSize(); ++k)
+                drop(edges[k]);
         }
         if (m_pBrep)
             m_pBrep->DeletePolyFace(f);

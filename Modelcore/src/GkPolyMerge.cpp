@@ -83,6 +83,9 @@ public:
     }
     unsigned long GetSize() const { return m_nSize; }
     T operator[](unsigned long k) const { return m_pData[k]; }
+    const T* GetData() const { return m_pData; }
+    // Empties the list for a fresh fill; its room stays.
+    void ReSet() { m_nSize = 0; }
 
 private:
     void my_Grow()
@@ -98,6 +101,33 @@ private:
     unsigned long m_nSize = 0;
     unsigned long m_nRoom = 16;
     std::vector<T> m_vHeap;
+};
+
+// A face's edges in the order GkPolyFace::GetPolyEdges lists them: a plain
+// face's rings are walked in place as that walk does; any other kind of
+// face lists its own.
+void my_list_face_edges(const GkPolyFace* face, my_short_list<GkPolyEdge*>& edges)
+{
+    edges.ReSet();
+    if (typeid(*face) == typeid(GkPolyFace)) {
+        gkpoly_WalkList(face, [&edges](GkTopology* loop) {
+            gkpoly_WalkList(static_cast<GkOwningTopology*>(loop),
+                            [&edges](GkTopology* e) { edges.Add(static_cast<GkPolyEdge*>(e)); });
+        });
+        return;
+    }
+    GkPolyEdge* buffer[16];
+    GkTA<GkPolyEdge*> listed(16, buffer, 0);
+    face->GetPolyEdges(listed);
+    for (unsigned long k = 0; k < listed.GetSize(); ++k)
+        edges.Add(listed.GetDataArray()[k]);
+}
+
+// A loop's edges as a moved face copies them: a run of the face's list, or
+// (edges null) the loop's own list of that size.
+struct my_loop_run {
+    GkPolyEdge* const* edges;
+    unsigned long size;
 };
 
 // The caches a moved face keeps.
@@ -116,9 +146,16 @@ GkPolyEdge* my_lamina_between(GkPolyVertex* from, GkPolyVertex* to, GkPolyFace* 
     GkPolyEdge* first = from->GetFirstPolyEdge();
     GkPolyEdge* e = first;
     while (e) {
-        if (e->IsLamina() && e->GetPolyFace() && e->GetPolyFace() != skip && e->GetCCWPolyEdge() &&
-            e->GetEndVertex() == to)
-            return e;
+        // The face and the successor are each read once: with a successor,
+        // the edge's end vertex is the successor's start.
+        if (e->IsLamina()) {
+            GkPolyFace* const f = e->GetPolyFace();
+            if (f && f != skip) {
+                GkPolyEdge* const next = e->GetCCWPolyEdge();
+                if (next && next->GetStartVertex() == to)
+                    return e;
+            }
+        }
         e = e->GetNextEdgeAtV();
         if (e == first)
             break;
@@ -729,12 +766,11 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
     std::optional<GkTA<GkPolyLoop*>> loopList;
     GkPolyEdge* edgesBuffer[16];
     std::optional<GkTA<GkPolyEdge*>> edgeList;
-    GkPolyEdge* allBuffer[16];
-    GkTA<GkPolyEdge*> all(16, allBuffer, 0);
-    face->GetPolyEdges(all);
-    // An element of a list within its size, read in place: the lists are
-    // read a few dozen times for each face moved.
-    auto at = [](const GkTA<GkPolyEdge*>& list, unsigned long k) { return list.GetDataArray()[k]; };
+    my_short_list<GkPolyEdge*> all;
+    my_list_face_edges(face, all);
+    // An element of the list within its size: the list is read a few dozen
+    // times for each face moved.
+    auto at = [](const my_short_list<GkPolyEdge*>& list, unsigned long k) { return list[k]; };
 
     // The target shell: that of the first edge with a related brep edge.
     // The partners found on the way are kept for the stitching below, which
@@ -767,7 +803,7 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
         long status = face->ReverseOrientation();
         if (status != 1000)
             return MY_FAIL(status);
-        face->GetPolyEdges(all);
+        my_list_face_edges(face, all);
     }
 
     // The face's loops, read in place when their ring runs head to head
@@ -795,6 +831,44 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
             loopCount = loopList->GetSize();
         }
     }
+    // Each loop's edges, in the order they are copied: in place in the
+    // face's list, from where the loops before it end, when its ring runs
+    // head to head through exactly its count of them (the list the loop
+    // would make then); the loop lists them otherwise. The copies take the
+    // corners of the face's list one for one, so a loop that lists more
+    // edges than the face's walk gave it (a ring longer than its count) is
+    // refused here, before anything is made.
+    my_short_list<my_loop_run> runs;
+    {
+        unsigned long index = 0;
+        for (unsigned long l = 0; l < loopCount; ++l) {
+            my_loop_run run{nullptr, 0};
+            GkTopology* const head = loops[l]->GetList();
+            unsigned long const n = loops[l]->GetSize();
+            if (head && n && index <= all.GetSize() && n <= all.GetSize() - index && at(all, index) == head) {
+                bool chain = true;
+                for (unsigned long i = 0; i < n && chain; ++i) {
+                    GkTopology* const e = at(all, index + i);
+                    GkTopology* const next = i + 1 < n ? at(all, index + i + 1) : head;
+                    chain = (i == 0 || e != head) && e->GetNext() == next;
+                }
+                if (chain) {
+                    run.edges = all.GetData() + index;
+                    run.size = n;
+                }
+            }
+            if (!run.edges) {
+                if (!edgeList)
+                    edgeList.emplace(16, edgesBuffer, 0);
+                loops[l]->GetPolyEdges(*edgeList);
+                run.size = edgeList->GetSize();
+            }
+            if (run.size > all.GetSize() - index)
+                return MY_FAIL(1001);
+            index += run.size;
+            runs.Add(run);
+        }
+    }
     // The shell search's partners stand for the same look-ups in the
     // stitching while the face's list is the one searched (the face was not
     // reversed) and no relation of that edge or radial has changed since.
@@ -810,8 +884,7 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
                 stale[i] = true;
     };
     // Brep vertices, one per vertex of the other: the related one, else a new one.
-    GkPolyVertex* cornersBuffer[16];
-    GkTA<GkPolyVertex*> corners(16, cornersBuffer, 0);
+    my_short_list<GkPolyVertex*> corners;
     my_short_list<GkPolyVertex*> moved;
     double const near = brep->GetTolerance() / 1000.0;
     for (unsigned long k = 0; k < all.GetSize(); ++k) {
@@ -857,33 +930,13 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
             return MY_FAIL(1006);
         loop->SetOrientation(loops[l]->GetOrientation());
         loop->SetClosed(loops[l]->GetClosed());
-        // The loop's edges stand in the face's list already, from index on,
-        // when its ring runs head to head through exactly its count of
-        // them: then the list the loop would make is that run, read in place.
-        GkPolyEdge* const* run = nullptr;
-        unsigned long runSize = 0;
-        {
-            GkTopology* const head = loops[l]->GetList();
-            unsigned long const n = loops[l]->GetSize();
-            if (head && n && index <= all.GetSize() && n <= all.GetSize() - index && at(all, index) == head) {
-                bool chain = true;
-                for (unsigned long i = 0; i < n && chain; ++i) {
-                    GkTopology* const e = at(all, index + i);
-                    GkTopology* const next = i + 1 < n ? at(all, index + i + 1) : head;
-                    chain = (i == 0 || e != head) && e->GetNext() == next;
-                }
-                if (chain) {
-                    run = all.GetDataArray() + index;
-                    runSize = n;
-                }
-            }
-        }
+        // The loop's edges as found above; a listed loop lists them again
+        // (nothing has changed the other since, so the list is the same).
+        GkPolyEdge* const* run = runs[l].edges;
+        unsigned long const runSize = runs[l].size;
         if (!run) {
-            if (!edgeList)
-                edgeList.emplace(16, edgesBuffer, 0);
             loops[l]->GetPolyEdges(*edgeList);
             run = edgeList->GetDataArray();
-            runSize = edgeList->GetSize();
         }
         for (unsigned long e = 0; e < runSize; ++e, ++index) {
             GkPolyEdge* edge = new (brep) GkPolyEdge(run[e]->GetTolerance());
@@ -909,7 +962,9 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
     GkPolyVertex* mergedBuffer[16];
     GkTA<GkPolyVertex*> merged(16, mergedBuffer, 0);
     for (unsigned long k = 0; k < copies.GetSize(); ++k) {
-        GkPolyEdge* source = k < all.GetSize() ? at(all, k) : all[k];
+        // The copies never outnumber the face's edges (the loops were
+        // counted before the copying).
+        GkPolyEdge* source = at(all, k);
         GkPolyEdge* copy = copies[k];
         GkPolyEdge* r = source->GetRadial();
         bool const reuse = k < known && !stale[k] && r == searchedRadial[k];
