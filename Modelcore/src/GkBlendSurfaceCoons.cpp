@@ -643,13 +643,16 @@ enum { my_h0_row_lanes, my_h1_row_lanes, my_x1_row_lanes, my_x2_row_lanes, my_y1
 // the points (0, b) ... (ny - 1, b), x, y and z each, then zeros to the
 // stride. A grid of rows not a multiple of W takes its last W rows as one
 // more group: the points it makes again are made the same, to the bit.
-// ny >= W.
+// ny >= W. finite receives true only when every point written is finite:
+// each coordinate's lanes summed over the points stay finite only if every
+// term is (an infinity stays one or meets its opposite as NaN, a NaN stays);
+// a sum that overflows from finite terms only makes it false.
 template <class V>
 inline __attribute__((always_inline)) void
 my_coons_columns_without_cross_in(const my_coons_negated& c, const my_coons_side* s1, const my_coons_side* s2,
                                   const my_coons_side* s3, const my_coons_side* s4, const my_coons_blending* xb,
                                   const my_coons_blending* yb, unsigned long ny, unsigned long nx, double* out,
-                                  unsigned long stride)
+                                  unsigned long stride, bool& finite)
 {
     constexpr unsigned long W = my_lanes<V>::W;
     unsigned long const groups = (ny + W - 1) / W;
@@ -679,6 +682,7 @@ my_coons_columns_without_cross_in(const my_coons_negated& c, const my_coons_side
     for (int d = 0; d < 3; ++d)
         for (int e = 0; e < 4; ++e)
             my_splat_lanes(k4[d][e], corners[d][e]);
+    V total[3] = {V{}, V{}, V{}};
     for (unsigned long b = 0; b < nx; ++b) {
         V A1, A2;
         my_splat_lanes(A1, xb[b].h0);
@@ -717,6 +721,7 @@ my_coons_columns_without_cross_in(const my_coons_negated& c, const my_coons_side
                 sum = sum + w21 * k4[d][2];
                 sum = sum + w22 * k4[d][3];
                 sums[d] = sum;
+                total[d] = total[d] + sum;
             }
             double* const to = row + 3 * first_of(k);
             if constexpr (W == 8) {
@@ -730,6 +735,11 @@ my_coons_columns_without_cross_in(const my_coons_negated& c, const my_coons_side
             }
         }
     }
+    V const all = (total[0] + total[1]) + total[2];
+    double sum = 0.0;
+    for (unsigned long l = 0; l < W; ++l)
+        sum += all[l];
+    finite = sum - sum == 0.0;
 }
 
 // The rows four columns at a time, in the 256-bit registers of AVX.
@@ -759,9 +769,9 @@ __attribute__((target("avx"), noinline)) void
 my_coons_columns_without_cross_wide(const my_coons_negated& c, const my_coons_side* s1, const my_coons_side* s2,
                                     const my_coons_side* s3, const my_coons_side* s4, const my_coons_blending* xb,
                                     const my_coons_blending* yb, unsigned long ny, unsigned long nx, double* out,
-                                    unsigned long stride)
+                                    unsigned long stride, bool& finite)
 {
-    my_coons_columns_without_cross_in<my_quad>(c, s1, s2, s3, s4, xb, yb, ny, nx, out, stride);
+    my_coons_columns_without_cross_in<my_quad>(c, s1, s2, s3, s4, xb, yb, ny, nx, out, stride, finite);
 }
 
 // The columns eight rows at a time, in the 512-bit registers of AVX-512,
@@ -772,9 +782,9 @@ __attribute__((target("avx512f"), noinline)) void
 my_coons_columns_without_cross_wider(const my_coons_negated& c, const my_coons_side* s1, const my_coons_side* s2,
                                      const my_coons_side* s3, const my_coons_side* s4,
                                      const my_coons_blending* xb, const my_coons_blending* yb, unsigned long ny,
-                                     unsigned long nx, double* out, unsigned long stride)
+                                     unsigned long nx, double* out, unsigned long stride, bool& finite)
 {
-    my_coons_columns_without_cross_in<my_oct>(c, s1, s2, s3, s4, xb, yb, ny, nx, out, stride);
+    my_coons_columns_without_cross_in<my_oct>(c, s1, s2, s3, s4, xb, yb, ny, nx, out, stride, finite);
 }
 #pragma GCC pop_options
 
@@ -819,18 +829,21 @@ bool my_rows_without_cross_wide(const my_coons_negated& c, const my_coons_side* 
 
 // my_coons_columns_without_cross_wide or _wider where the machine takes it
 // (and the grid has the rows for it), else false: nothing is written then.
+// finite: as my_coons_columns_without_cross_in gives it (false when nothing
+// is written).
 bool my_columns_without_cross_wide(const my_coons_negated& c, const my_coons_side* s1, const my_coons_side* s2,
                                    const my_coons_side* s3, const my_coons_side* s4, const my_coons_blending* xb,
                                    const my_coons_blending* yb, unsigned long ny, unsigned long nx, double* out,
-                                   unsigned long stride)
+                                   unsigned long stride, bool& finite)
 {
+    finite = false;
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
     if (ny >= 8 && my_wider_available()) {
-        my_coons_columns_without_cross_wider(c, s1, s2, s3, s4, xb, yb, ny, nx, out, stride);
+        my_coons_columns_without_cross_wider(c, s1, s2, s3, s4, xb, yb, ny, nx, out, stride, finite);
         return true;
     }
     if (ny >= 4 && my_wide_available()) {
-        my_coons_columns_without_cross_wide(c, s1, s2, s3, s4, xb, yb, ny, nx, out, stride);
+        my_coons_columns_without_cross_wide(c, s1, s2, s3, s4, xb, yb, ny, nx, out, stride, finite);
         return true;
     }
 #else
@@ -1530,9 +1543,13 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
             unsigned long const stride = (unsigned long)N_FITSIT_ROWS_STRIDE(ny - 1);
             std::unique_ptr<double, my_free_cells> const columnRows(
                 static_cast<double*>(gkos_Malloc(nx * stride * sizeof(double), nullptr)));
+            // The zeros after each column's points are finite: points found
+            // finite leave the fit nothing to read for that.
+            bool pointsFinite = false;
             my_columns_without_cross_wide(negated, side1.data(), side2.data(), side3.data(), side4.data(), xb.data(),
-                                          yb.data(), ny, nx, columnRows.get(), stride);
-            status = gkbsurf_InterpolateGridRows(context, columnRows.get(), ny, nx, 3, 3, ys, xs, made, &fitNet);
+                                          yb.data(), ny, nx, columnRows.get(), stride, pointsFinite);
+            status = gkbsurf_InterpolateGridRows(context, columnRows.get(), ny, nx, 3, 3, ys, xs, made, &fitNet,
+                                                 pointsFinite);
         } else {
             make_grid();
             GkTA<GkVector3d> const grid(ny * nx, gridCells.get(), ny * nx);
