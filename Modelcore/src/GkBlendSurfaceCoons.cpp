@@ -1284,12 +1284,54 @@ bool my_edge_fits(const my_edge_net& net, int high, const my_edge_boundary& e, c
     return true;
 }
 
+// The knots' means of one build's edge proofs, kept from one direction's to
+// the other's: they are the same values when both directions' running
+// knots and intervals are the same to the bit (the net is not written in
+// between).
+struct my_edge_means_kept {
+    static constexpr long kOnStack = 128;
+    my_pair onStack[3 * kOnStack];
+    std::vector<my_pair> onHeap;
+    my_pair* means = nullptr;
+    // The knots, their count, the points along the edge and the interval
+    // the means were made of; knots null: none made.
+    double const* knots = nullptr;
+    long last = 0, n = 0;
+    double a = 0.0, b = 0.0;
+
+    my_pair* storage(long count)
+    {
+        knots = nullptr;
+        if (count > kOnStack) {
+            onHeap.resize(size_t(3 * count));
+            return means = onHeap.data();
+        }
+        return means = onStack;
+    }
+    void made(const my_edge_net& net, double at, double to)
+    {
+        knots = net.kv->knots;
+        last = net.kv->last;
+        n = net.n;
+        a = at;
+        b = to;
+    }
+    bool same(const my_edge_net& net, double at, double to) const
+    {
+        return knots && net.n == n && net.kv->last == last && std::memcmp(&a, &at, sizeof a) == 0 &&
+               std::memcmp(&b, &to, sizeof b) == 0 &&
+               (knots == net.kv->knots || std::memcmp(knots, net.kv->knots, sizeof(double) * size_t(last + 1)) == 0);
+    }
+};
+
 // Both edges along one direction: the low one first, the high one's
 // boundary read only when the low one is proven. The net's checks and, for
 // boundaries of one interval, the knots' means and the midpoints' test are
-// the same for both, and made once.
+// the same for both, and made once. kept: the means an earlier direction
+// left, taken when they are of the same knots and interval, and left for a
+// later one.
 bool my_edges_within(const GkBSplineSurface& surface, int running, const GkCurve& low, const GkCurve& high,
-                     const GkTA<double>& parameters, double tolerance, bool knotsOrdered)
+                     const GkTA<double>& parameters, double tolerance, bool knotsOrdered, my_edge_means_kept& kept)
 {
     if (!(tolerance > 0.0))
         return false;
@@ -1297,22 +1339,21 @@ bool my_edges_within(const GkBSplineSurface& surface, int running, const GkCurve
     my_edge_boundary lowBoundary, highBoundary;
     if (!my_edge_net_of(surface, running, knotsOrdered, net) || !my_edge_boundary_of(low, net, lowBoundary))
         return false;
-    constexpr long kOnStack = 128;
-    my_pair onStack[3 * kOnStack];
-    std::vector<my_pair> onHeap;
-    my_pair* means = onStack;
-    if (net.n > kOnStack) {
-        onHeap.resize(size_t(3 * net.n));
-        means = onHeap.data();
+    my_pair* means = kept.means;
+    if (!kept.same(net, lowBoundary.a, lowBoundary.b)) {
+        means = kept.storage(net.n);
+        my_edge_means(net.kv->knots, net.n, lowBoundary.a, lowBoundary.b, means);
+        kept.made(net, lowBoundary.a, lowBoundary.b);
     }
-    my_edge_means(net.kv->knots, net.n, lowBoundary.a, lowBoundary.b, means);
     if (!my_edge_fits(net, 0, lowBoundary, means, parameters, tolerance, false) ||
         !my_edge_boundary_of(high, net, highBoundary))
         return false;
     bool const sameInterval = std::memcmp(&lowBoundary.a, &highBoundary.a, sizeof(double)) == 0 &&
                               std::memcmp(&lowBoundary.b, &highBoundary.b, sizeof(double)) == 0;
-    if (!sameInterval)
+    if (!sameInterval) {
         my_edge_means(net.kv->knots, net.n, highBoundary.a, highBoundary.b, means);
+        kept.made(net, highBoundary.a, highBoundary.b);
+    }
     return my_edge_fits(net, 1, highBoundary, means, parameters, tolerance, sameInterval);
 }
 } // namespace
@@ -1623,18 +1664,22 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
         // nothing writes the net before the second's, which need not read
         // them again.
         bool knotsOrdered = false;
+        my_edge_means_kept means;
         auto proven = [&](int running, const GkBlendSection* low, const GkBlendSection* high,
                           const GkTA<double>& parameters) {
             return plainNet && GkSolveBudget::Check() == 1000 &&
                    my_edges_within(*made, running, *low->Get3DCurve(), *high->Get3DCurve(), parameters, tolerance,
-                                   knotsOrdered);
+                                   knotsOrdered, means);
         };
         if (proven(0, section1, section2, ys)) {
             status = 1000;
             knotsOrdered = true;
-        } else
+        } else {
+            // Nothing is kept past a measuring, which may write the net.
+            means.knots = nullptr;
             status = made->MeasureBoundaryAccuracy(1, ys, tolerance, *section1->Get3DCurve(),
                                                    *section2->Get3DCurve(), inaccurateY, refinedY);
+        }
         if (status == 1000 && inaccurateY) {
             ys.SetSize(0);
             ys.Append(refinedY);
