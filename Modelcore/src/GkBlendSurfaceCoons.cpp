@@ -83,6 +83,39 @@ GkVector3d my_cross_keeping(const GkBlendSection* section, double t, long* faile
     return d1;
 }
 
+// A section of a curve alone, run along it, without corner derivatives and
+// with a curve of the B-spline type itself: its cross derivative evaluation
+// is its curve's first order evaluation, of which it gives the point and a
+// zero derivative times its tangent scale.
+// interval is the curve's natural interval, read from its record alone:
+// nothing here edits the curve, so it is read once.
+struct my_plain_section {
+    const GkBSplineCurve* curve = nullptr;
+    double scale = 0.0;
+    GkExtent1d interval;
+};
+
+// my_cross_keeping for a plain section: the steps of its cross derivative
+// evaluation (its curve's first order evaluation at the parameter of its
+// interval, the report of a failure), the same point, derivative and
+// status.
+GkVector3d my_plain_cross_keeping(const my_plain_section& section, double t, long* failed, my_cross_point& kept)
+{
+    GkVector3d const zero(0.0, 0.0, 0.0);
+    kept.point = zero;
+    GkVector3d point = zero;
+    long const status = gkbcurv_EvaluateFirstOrderPoint(*section.curve, section.interval.Evaluate(t), 0, point);
+    kept.made = status == 1000;
+    if (status != 1000) {
+        GKBLEND_REPORT(status);
+        if (*failed == 1000)
+            *failed = status;
+        return zero;
+    }
+    kept.point = point;
+    return zero * section.scale;
+}
+
 // What the Coons patch reads of its sections: the corners, and the
 // boundary points and first cross derivatives at the parameters given.
 struct my_coons_corners {
@@ -122,10 +155,12 @@ my_coons_corners my_corners(const GkBlendSection* first, const GkBlendSection* s
 
 // my_corners with derivatives, each cross derivative evaluation's point and
 // success kept: at[k][e] for the section k (first to fourth) at t = e.
-// givesPoint[k]: the section k's cross derivative evaluation is its curve's
-// own first order evaluation at the same parameter (a plain section): the
-// corners of the third and fourth are then the points their evaluations at
-// the ends made, where made. The section's own evaluation asks its curve for
+// plain[k], where its curve is set: the section k's cross derivative
+// evaluation is its curve's own first order evaluation at the same
+// parameter (a plain section), made here by its steps without the
+// section's dispatch and its reading of the interval again: the corners of
+// the third and fourth are then the points their evaluations at the ends
+// made, where made. The section's own evaluation asks its curve for
 // four derivatives there, and a curve's point is made of the order 0 basis
 // values alone, which no higher order feeds, on the fast path and on the
 // general one alike: it is the same point to the bit. Where the evaluation
@@ -133,8 +168,15 @@ my_coons_corners my_corners(const GkBlendSection* first, const GkBlendSection* s
 // before all the same.
 my_coons_corners my_corners_keeping(const GkBlendSection* first, const GkBlendSection* second,
                                     const GkBlendSection* third, const GkBlendSection* fourth, long* failed,
-                                    my_cross_point at[4][2], const bool givesPoint[4])
+                                    my_cross_point at[4][2], const my_plain_section plain[4])
 {
+    bool const givesPoint[4] = {plain[0].curve != nullptr, plain[1].curve != nullptr, plain[2].curve != nullptr,
+                                plain[3].curve != nullptr};
+    GkBlendSection const* const sections[4] = {first, second, third, fourth};
+    auto cross = [&](int k, double t, my_cross_point& kept) {
+        return givesPoint[k] ? my_plain_cross_keeping(plain[k], t, failed, kept)
+                             : my_cross_keeping(sections[k], t, failed, kept);
+    };
     my_coons_corners c;
     if (!givesPoint[2]) {
         c.C00 = my_point(third, 0.0);
@@ -144,14 +186,14 @@ my_coons_corners my_corners_keeping(const GkBlendSection* first, const GkBlendSe
         c.C01 = my_point(fourth, 0.0);
         c.C11 = my_point(fourth, 1.0);
     }
-    c.T1at0 = my_cross_keeping(first, 0.0, failed, at[0][0]);
-    c.T1at1 = my_cross_keeping(first, 1.0, failed, at[0][1]);
-    c.T2at0 = my_cross_keeping(second, 0.0, failed, at[1][0]);
-    c.T2at1 = my_cross_keeping(second, 1.0, failed, at[1][1]);
-    c.T3at0 = my_cross_keeping(third, 0.0, failed, at[2][0]);
-    c.T3at1 = my_cross_keeping(third, 1.0, failed, at[2][1]);
-    c.T4at0 = my_cross_keeping(fourth, 0.0, failed, at[3][0]);
-    c.T4at1 = my_cross_keeping(fourth, 1.0, failed, at[3][1]);
+    c.T1at0 = cross(0, 0.0, at[0][0]);
+    c.T1at1 = cross(0, 1.0, at[0][1]);
+    c.T2at0 = cross(1, 0.0, at[1][0]);
+    c.T2at1 = cross(1, 1.0, at[1][1]);
+    c.T3at0 = cross(2, 0.0, at[2][0]);
+    c.T3at1 = cross(2, 1.0, at[2][1]);
+    c.T4at0 = cross(3, 0.0, at[3][0]);
+    c.T4at1 = cross(3, 1.0, at[3][1]);
     if (givesPoint[2]) {
         c.C00 = at[2][0].made ? at[2][0].point : my_point(third, 0.0);
         c.C10 = at[2][1].made ? at[2][1].point : my_point(third, 1.0);
@@ -190,18 +232,6 @@ my_coons_side my_side_with_cross(const GkBlendSection* section, double t, int cr
     }
     return s;
 }
-
-// A section of a curve alone, run along it, without corner derivatives and
-// with a curve of the B-spline type itself: its cross derivative evaluation
-// is its curve's first order evaluation, of which it gives the point and a
-// zero derivative times its tangent scale.
-// interval is the curve's natural interval, read from its record alone:
-// nothing here edits the curve, so it is read once.
-struct my_plain_section {
-    const GkBSplineCurve* curve = nullptr;
-    double scale = 0.0;
-    GkExtent1d interval;
-};
 
 // my_side_with_cross for a plain section: the steps of its cross derivative
 // evaluation. earlier, when given, is the side an earlier pass made at the
@@ -1446,8 +1476,6 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
             plain[k].interval = intervals[k];
         }
     }
-    bool const plainPoint[4] = {plain[0].curve != nullptr, plain[1].curve != nullptr, plain[2].curve != nullptr,
-                                plain[3].curve != nullptr};
     // The sides and their parameters of the pass before: nothing here edits
     // the sections' curves, so a record a curve had then holds the same
     // curve now.
@@ -1476,7 +1504,7 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
         long failed = 1000;
         my_cross_point ends[4][2];
         my_coons_corners const corners =
-            my_corners_keeping(section1, section2, section3, section4, &failed, ends, plainPoint);
+            my_corners_keeping(section1, section2, section3, section4, &failed, ends, plain);
         std::vector<my_coons_side> side1(ny), side2(ny), side3(nx), side4(nx);
         std::vector<double> yu(ny), xu(nx);
         size_t at[4] = {0, 0, 0, 0};
