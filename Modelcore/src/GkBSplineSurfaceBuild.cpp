@@ -933,7 +933,8 @@ long GkBSplineSurface::InterpolatePoints(const GkContext& context, const GkTA<Gk
 // surface to the bit. The rows are solved in place.
 long gkbsurf_InterpolateGridRows(const GkContext& context, double* rows, unsigned long nu, unsigned long nv,
                                  unsigned long degreeU, unsigned long degreeV, const GkTA<double>& uParameters,
-                                 const GkTA<double>& vParameters, GkBSplineSurface*& result, bool* fitNet)
+                                 const GkTA<double>& vParameters, GkBSplineSurface*& result, bool* fitNet,
+                                 bool pointsFinite)
 {
     if (fitNet)
         *fitNet = false;
@@ -957,9 +958,9 @@ long gkbsurf_InterpolateGridRows(const GkContext& context, double* rows, unsigne
     surface made;
     U_inisur(&made);
     my_skin_block fitBlock(context.GetMemPool(), &workspace);
-    short const s = N_fitsit_rows_into(rows, (int)nu - 1, (int)nv - 1, uParameters.GetDataArray(),
-                                       vParameters.GetDataArray(), (short)degreeU, (short)degreeV,
-                                       my_skin_layout, &fitBlock, &made, &workspace);
+    short const s = (pointsFinite ? N_fitsit_finite_rows_into : N_fitsit_rows_into)(
+        rows, (int)nu - 1, (int)nv - 1, uParameters.GetDataArray(), vParameters.GetDataArray(), (short)degreeU,
+        (short)degreeV, my_skin_layout, &fitBlock, &made, &workspace);
     // The fit wrote every point of the record's net, of the sizes it laid
     // out, with the weight of a non-rational point: the copy's checks of
     // the weights would pass them.

@@ -208,11 +208,13 @@ struct GkBSplineSurfaceEdge {
 // (larger ones are refused with 1007). The rows are left overwritten.
 // fitNet, when given, receives whether the surface made keeps as its own
 // record the one the fit wrote, every point of its net with the weight of
-// a non-rational point (GK_NO_WEIGHT_SENTINEL).
+// a non-rational point (GK_NO_WEIGHT_SENTINEL). pointsFinite: the caller
+// has found every entry of the rows, the zeros included, finite, and the
+// fit need not read them for that.
 long gkbsurf_InterpolateGridRows(const GkContext& context, double* rows, unsigned long nu, unsigned long nv,
                                  unsigned long degreeU, unsigned long degreeV, const GkTA<double>& uParameters,
                                  const GkTA<double>& vParameters, GkBSplineSurface*& result,
-                                 bool* fitNet = nullptr);
+                                 bool* fitNet = nullptr, bool pointsFinite = false);
 
 // GkBSplineSurface::EvaluatePoint(uv, point) (the polls, counts, answers and
 // reports the same) for a point of the edge, over the edge.

@@ -83,6 +83,39 @@ GkVector3d my_cross_keeping(const GkBlendSection* section, double t, long* faile
     return d1;
 }
 
+// A section of a curve alone, run along it, without corner derivatives and
+// with a curve of the B-spline type itself: its cross derivative evaluation
+// is its curve's first order evaluation, of which it gives the point and a
+// zero derivative times its tangent scale.
+// interval is the curve's natural interval, read from its record alone:
+// nothing here edits the curve, so it is read once.
+struct my_plain_section {
+    const GkBSplineCurve* curve = nullptr;
+    double scale = 0.0;
+    GkExtent1d interval;
+};
+
+// my_cross_keeping for a plain section: the steps of its cross derivative
+// evaluation (its curve's first order evaluation at the parameter of its
+// interval, the report of a failure), the same point, derivative and
+// status.
+GkVector3d my_plain_cross_keeping(const my_plain_section& section, double t, long* failed, my_cross_point& kept)
+{
+    GkVector3d const zero(0.0, 0.0, 0.0);
+    kept.point = zero;
+    GkVector3d point = zero;
+    long const status = gkbcurv_EvaluateFirstOrderPoint(*section.curve, section.interval.Evaluate(t), 0, point);
+    kept.made = status == 1000;
+    if (status != 1000) {
+        GKBLEND_REPORT(status);
+        if (*failed == 1000)
+            *failed = status;
+        return zero;
+    }
+    kept.point = point;
+    return zero * section.scale;
+}
+
 // What the Coons patch reads of its sections: the corners, and the
 // boundary points and first cross derivatives at the parameters given.
 struct my_coons_corners {
@@ -122,10 +155,12 @@ my_coons_corners my_corners(const GkBlendSection* first, const GkBlendSection* s
 
 // my_corners with derivatives, each cross derivative evaluation's point and
 // success kept: at[k][e] for the section k (first to fourth) at t = e.
-// givesPoint[k]: the section k's cross derivative evaluation is its curve's
-// own first order evaluation at the same parameter (a plain section): the
-// corners of the third and fourth are then the points their evaluations at
-// the ends made, where made. The section's own evaluation asks its curve for
+// plain[k], where its curve is set: the section k's cross derivative
+// evaluation is its curve's own first order evaluation at the same
+// parameter (a plain section), made here by its steps without the
+// section's dispatch and its reading of the interval again: the corners of
+// the third and fourth are then the points their evaluations at the ends
+// made, where made. The section's own evaluation asks its curve for
 // four derivatives there, and a curve's point is made of the order 0 basis
 // values alone, which no higher order feeds, on the fast path and on the
 // general one alike: it is the same point to the bit. Where the evaluation
@@ -133,8 +168,15 @@ my_coons_corners my_corners(const GkBlendSection* first, const GkBlendSection* s
 // before all the same.
 my_coons_corners my_corners_keeping(const GkBlendSection* first, const GkBlendSection* second,
                                     const GkBlendSection* third, const GkBlendSection* fourth, long* failed,
-                                    my_cross_point at[4][2], const bool givesPoint[4])
+                                    my_cross_point at[4][2], const my_plain_section plain[4])
 {
+    bool const givesPoint[4] = {plain[0].curve != nullptr, plain[1].curve != nullptr, plain[2].curve != nullptr,
+                                plain[3].curve != nullptr};
+    GkBlendSection const* const sections[4] = {first, second, third, fourth};
+    auto cross = [&](int k, double t, my_cross_point& kept) {
+        return givesPoint[k] ? my_plain_cross_keeping(plain[k], t, failed, kept)
+                             : my_cross_keeping(sections[k], t, failed, kept);
+    };
     my_coons_corners c;
     if (!givesPoint[2]) {
         c.C00 = my_point(third, 0.0);
@@ -144,14 +186,14 @@ my_coons_corners my_corners_keeping(const GkBlendSection* first, const GkBlendSe
         c.C01 = my_point(fourth, 0.0);
         c.C11 = my_point(fourth, 1.0);
     }
-    c.T1at0 = my_cross_keeping(first, 0.0, failed, at[0][0]);
-    c.T1at1 = my_cross_keeping(first, 1.0, failed, at[0][1]);
-    c.T2at0 = my_cross_keeping(second, 0.0, failed, at[1][0]);
-    c.T2at1 = my_cross_keeping(second, 1.0, failed, at[1][1]);
-    c.T3at0 = my_cross_keeping(third, 0.0, failed, at[2][0]);
-    c.T3at1 = my_cross_keeping(third, 1.0, failed, at[2][1]);
-    c.T4at0 = my_cross_keeping(fourth, 0.0, failed, at[3][0]);
-    c.T4at1 = my_cross_keeping(fourth, 1.0, failed, at[3][1]);
+    c.T1at0 = cross(0, 0.0, at[0][0]);
+    c.T1at1 = cross(0, 1.0, at[0][1]);
+    c.T2at0 = cross(1, 0.0, at[1][0]);
+    c.T2at1 = cross(1, 1.0, at[1][1]);
+    c.T3at0 = cross(2, 0.0, at[2][0]);
+    c.T3at1 = cross(2, 1.0, at[2][1]);
+    c.T4at0 = cross(3, 0.0, at[3][0]);
+    c.T4at1 = cross(3, 1.0, at[3][1]);
     if (givesPoint[2]) {
         c.C00 = at[2][0].made ? at[2][0].point : my_point(third, 0.0);
         c.C10 = at[2][1].made ? at[2][1].point : my_point(third, 1.0);
@@ -190,18 +232,6 @@ my_coons_side my_side_with_cross(const GkBlendSection* section, double t, int cr
     }
     return s;
 }
-
-// A section of a curve alone, run along it, without corner derivatives and
-// with a curve of the B-spline type itself: its cross derivative evaluation
-// is its curve's first order evaluation, of which it gives the point and a
-// zero derivative times its tangent scale.
-// interval is the curve's natural interval, read from its record alone:
-// nothing here edits the curve, so it is read once.
-struct my_plain_section {
-    const GkBSplineCurve* curve = nullptr;
-    double scale = 0.0;
-    GkExtent1d interval;
-};
 
 // my_side_with_cross for a plain section: the steps of its cross derivative
 // evaluation. earlier, when given, is the side an earlier pass made at the
@@ -643,13 +673,16 @@ enum { my_h0_row_lanes, my_h1_row_lanes, my_x1_row_lanes, my_x2_row_lanes, my_y1
 // the points (0, b) ... (ny - 1, b), x, y and z each, then zeros to the
 // stride. A grid of rows not a multiple of W takes its last W rows as one
 // more group: the points it makes again are made the same, to the bit.
-// ny >= W.
+// ny >= W. finite receives true only when every point written is finite:
+// each coordinate's lanes summed over the points stay finite only if every
+// term is (an infinity stays one or meets its opposite as NaN, a NaN stays);
+// a sum that overflows from finite terms only makes it false.
 template <class V>
 inline __attribute__((always_inline)) void
 my_coons_columns_without_cross_in(const my_coons_negated& c, const my_coons_side* s1, const my_coons_side* s2,
                                   const my_coons_side* s3, const my_coons_side* s4, const my_coons_blending* xb,
                                   const my_coons_blending* yb, unsigned long ny, unsigned long nx, double* out,
-                                  unsigned long stride)
+                                  unsigned long stride, bool& finite)
 {
     constexpr unsigned long W = my_lanes<V>::W;
     unsigned long const groups = (ny + W - 1) / W;
@@ -679,6 +712,7 @@ my_coons_columns_without_cross_in(const my_coons_negated& c, const my_coons_side
     for (int d = 0; d < 3; ++d)
         for (int e = 0; e < 4; ++e)
             my_splat_lanes(k4[d][e], corners[d][e]);
+    V total[3] = {V{}, V{}, V{}};
     for (unsigned long b = 0; b < nx; ++b) {
         V A1, A2;
         my_splat_lanes(A1, xb[b].h0);
@@ -717,6 +751,7 @@ my_coons_columns_without_cross_in(const my_coons_negated& c, const my_coons_side
                 sum = sum + w21 * k4[d][2];
                 sum = sum + w22 * k4[d][3];
                 sums[d] = sum;
+                total[d] = total[d] + sum;
             }
             double* const to = row + 3 * first_of(k);
             if constexpr (W == 8) {
@@ -730,6 +765,11 @@ my_coons_columns_without_cross_in(const my_coons_negated& c, const my_coons_side
             }
         }
     }
+    V const all = (total[0] + total[1]) + total[2];
+    double sum = 0.0;
+    for (unsigned long l = 0; l < W; ++l)
+        sum += all[l];
+    finite = sum - sum == 0.0;
 }
 
 // The rows four columns at a time, in the 256-bit registers of AVX.
@@ -759,9 +799,9 @@ __attribute__((target("avx"), noinline)) void
 my_coons_columns_without_cross_wide(const my_coons_negated& c, const my_coons_side* s1, const my_coons_side* s2,
                                     const my_coons_side* s3, const my_coons_side* s4, const my_coons_blending* xb,
                                     const my_coons_blending* yb, unsigned long ny, unsigned long nx, double* out,
-                                    unsigned long stride)
+                                    unsigned long stride, bool& finite)
 {
-    my_coons_columns_without_cross_in<my_quad>(c, s1, s2, s3, s4, xb, yb, ny, nx, out, stride);
+    my_coons_columns_without_cross_in<my_quad>(c, s1, s2, s3, s4, xb, yb, ny, nx, out, stride, finite);
 }
 
 // The columns eight rows at a time, in the 512-bit registers of AVX-512,
@@ -772,9 +812,9 @@ __attribute__((target("avx512f"), noinline)) void
 my_coons_columns_without_cross_wider(const my_coons_negated& c, const my_coons_side* s1, const my_coons_side* s2,
                                      const my_coons_side* s3, const my_coons_side* s4,
                                      const my_coons_blending* xb, const my_coons_blending* yb, unsigned long ny,
-                                     unsigned long nx, double* out, unsigned long stride)
+                                     unsigned long nx, double* out, unsigned long stride, bool& finite)
 {
-    my_coons_columns_without_cross_in<my_oct>(c, s1, s2, s3, s4, xb, yb, ny, nx, out, stride);
+    my_coons_columns_without_cross_in<my_oct>(c, s1, s2, s3, s4, xb, yb, ny, nx, out, stride, finite);
 }
 #pragma GCC pop_options
 
@@ -819,18 +859,21 @@ bool my_rows_without_cross_wide(const my_coons_negated& c, const my_coons_side* 
 
 // my_coons_columns_without_cross_wide or _wider where the machine takes it
 // (and the grid has the rows for it), else false: nothing is written then.
+// finite: as my_coons_columns_without_cross_in gives it (false when nothing
+// is written).
 bool my_columns_without_cross_wide(const my_coons_negated& c, const my_coons_side* s1, const my_coons_side* s2,
                                    const my_coons_side* s3, const my_coons_side* s4, const my_coons_blending* xb,
                                    const my_coons_blending* yb, unsigned long ny, unsigned long nx, double* out,
-                                   unsigned long stride)
+                                   unsigned long stride, bool& finite)
 {
+    finite = false;
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
     if (ny >= 8 && my_wider_available()) {
-        my_coons_columns_without_cross_wider(c, s1, s2, s3, s4, xb, yb, ny, nx, out, stride);
+        my_coons_columns_without_cross_wider(c, s1, s2, s3, s4, xb, yb, ny, nx, out, stride, finite);
         return true;
     }
     if (ny >= 4 && my_wide_available()) {
-        my_coons_columns_without_cross_wide(c, s1, s2, s3, s4, xb, yb, ny, nx, out, stride);
+        my_coons_columns_without_cross_wide(c, s1, s2, s3, s4, xb, yb, ny, nx, out, stride, finite);
         return true;
     }
 #else
@@ -1271,12 +1314,54 @@ bool my_edge_fits(const my_edge_net& net, int high, const my_edge_boundary& e, c
     return true;
 }
 
+// The knots' means of one build's edge proofs, kept from one direction's to
+// the other's: they are the same values when both directions' running
+// knots and intervals are the same to the bit (the net is not written in
+// between).
+struct my_edge_means_kept {
+    static constexpr long kOnStack = 128;
+    my_pair onStack[3 * kOnStack];
+    std::vector<my_pair> onHeap;
+    my_pair* means = nullptr;
+    // The knots, their count, the points along the edge and the interval
+    // the means were made of; knots null: none made.
+    double const* knots = nullptr;
+    long last = 0, n = 0;
+    double a = 0.0, b = 0.0;
+
+    my_pair* storage(long count)
+    {
+        knots = nullptr;
+        if (count > kOnStack) {
+            onHeap.resize(size_t(3 * count));
+            return means = onHeap.data();
+        }
+        return means = onStack;
+    }
+    void made(const my_edge_net& net, double at, double to)
+    {
+        knots = net.kv->knots;
+        last = net.kv->last;
+        n = net.n;
+        a = at;
+        b = to;
+    }
+    bool same(const my_edge_net& net, double at, double to) const
+    {
+        return knots && net.n == n && net.kv->last == last && std::memcmp(&a, &at, sizeof a) == 0 &&
+               std::memcmp(&b, &to, sizeof b) == 0 &&
+               (knots == net.kv->knots || std::memcmp(knots, net.kv->knots, sizeof(double) * size_t(last + 1)) == 0);
+    }
+};
+
 // Both edges along one direction: the low one first, the high one's
 // boundary read only when the low one is proven. The net's checks and, for
 // boundaries of one interval, the knots' means and the midpoints' test are
-// the same for both, and made once.
+// the same for both, and made once. kept: the means an earlier direction
+// left, taken when they are of the same knots and interval, and left for a
+// later one.
 bool my_edges_within(const GkBSplineSurface& surface, int running, const GkCurve& low, const GkCurve& high,
-                     const GkTA<double>& parameters, double tolerance, bool knotsOrdered)
+                     const GkTA<double>& parameters, double tolerance, bool knotsOrdered, my_edge_means_kept& kept)
 {
     if (!(tolerance > 0.0))
         return false;
@@ -1284,22 +1369,21 @@ bool my_edges_within(const GkBSplineSurface& surface, int running, const GkCurve
     my_edge_boundary lowBoundary, highBoundary;
     if (!my_edge_net_of(surface, running, knotsOrdered, net) || !my_edge_boundary_of(low, net, lowBoundary))
         return false;
-    constexpr long kOnStack = 128;
-    my_pair onStack[3 * kOnStack];
-    std::vector<my_pair> onHeap;
-    my_pair* means = onStack;
-    if (net.n > kOnStack) {
-        onHeap.resize(size_t(3 * net.n));
-        means = onHeap.data();
+    my_pair* means = kept.means;
+    if (!kept.same(net, lowBoundary.a, lowBoundary.b)) {
+        means = kept.storage(net.n);
+        my_edge_means(net.kv->knots, net.n, lowBoundary.a, lowBoundary.b, means);
+        kept.made(net, lowBoundary.a, lowBoundary.b);
     }
-    my_edge_means(net.kv->knots, net.n, lowBoundary.a, lowBoundary.b, means);
     if (!my_edge_fits(net, 0, lowBoundary, means, parameters, tolerance, false) ||
         !my_edge_boundary_of(high, net, highBoundary))
         return false;
     bool const sameInterval = std::memcmp(&lowBoundary.a, &highBoundary.a, sizeof(double)) == 0 &&
                               std::memcmp(&lowBoundary.b, &highBoundary.b, sizeof(double)) == 0;
-    if (!sameInterval)
+    if (!sameInterval) {
         my_edge_means(net.kv->knots, net.n, highBoundary.a, highBoundary.b, means);
+        kept.made(net, highBoundary.a, highBoundary.b);
+    }
     return my_edge_fits(net, 1, highBoundary, means, parameters, tolerance, sameInterval);
 }
 } // namespace
@@ -1392,8 +1476,6 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
             plain[k].interval = intervals[k];
         }
     }
-    bool const plainPoint[4] = {plain[0].curve != nullptr, plain[1].curve != nullptr, plain[2].curve != nullptr,
-                                plain[3].curve != nullptr};
     // The sides and their parameters of the pass before: nothing here edits
     // the sections' curves, so a record a curve had then holds the same
     // curve now.
@@ -1422,7 +1504,7 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
         long failed = 1000;
         my_cross_point ends[4][2];
         my_coons_corners const corners =
-            my_corners_keeping(section1, section2, section3, section4, &failed, ends, plainPoint);
+            my_corners_keeping(section1, section2, section3, section4, &failed, ends, plain);
         std::vector<my_coons_side> side1(ny), side2(ny), side3(nx), side4(nx);
         std::vector<double> yu(ny), xu(nx);
         size_t at[4] = {0, 0, 0, 0};
@@ -1530,9 +1612,13 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
             unsigned long const stride = (unsigned long)N_FITSIT_ROWS_STRIDE(ny - 1);
             std::unique_ptr<double, my_free_cells> const columnRows(
                 static_cast<double*>(gkos_Malloc(nx * stride * sizeof(double), nullptr)));
+            // The zeros after each column's points are finite: points found
+            // finite leave the fit nothing to read for that.
+            bool pointsFinite = false;
             my_columns_without_cross_wide(negated, side1.data(), side2.data(), side3.data(), side4.data(), xb.data(),
-                                          yb.data(), ny, nx, columnRows.get(), stride);
-            status = gkbsurf_InterpolateGridRows(context, columnRows.get(), ny, nx, 3, 3, ys, xs, made, &fitNet);
+                                          yb.data(), ny, nx, columnRows.get(), stride, pointsFinite);
+            status = gkbsurf_InterpolateGridRows(context, columnRows.get(), ny, nx, 3, 3, ys, xs, made, &fitNet,
+                                                 pointsFinite);
         } else {
             make_grid();
             GkTA<GkVector3d> const grid(ny * nx, gridCells.get(), ny * nx);
@@ -1606,18 +1692,22 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
         // nothing writes the net before the second's, which need not read
         // them again.
         bool knotsOrdered = false;
+        my_edge_means_kept means;
         auto proven = [&](int running, const GkBlendSection* low, const GkBlendSection* high,
                           const GkTA<double>& parameters) {
             return plainNet && GkSolveBudget::Check() == 1000 &&
                    my_edges_within(*made, running, *low->Get3DCurve(), *high->Get3DCurve(), parameters, tolerance,
-                                   knotsOrdered);
+                                   knotsOrdered, means);
         };
         if (proven(0, section1, section2, ys)) {
             status = 1000;
             knotsOrdered = true;
-        } else
+        } else {
+            // Nothing is kept past a measuring, which may write the net.
+            means.knots = nullptr;
             status = made->MeasureBoundaryAccuracy(1, ys, tolerance, *section1->Get3DCurve(),
                                                    *section2->Get3DCurve(), inaccurateY, refinedY);
+        }
         if (status == 1000 && inaccurateY) {
             ys.SetSize(0);
             ys.Append(refinedY);

@@ -204,13 +204,17 @@ __attribute__((target("avx"), noinline)) void grid_cpoints_wide(cpoint* to, cons
 
 // check_grid_block's checks of the points given as N_fitsit_rows_into takes
 // them, m + 1 rows of stride entries, the points' coordinates and then the
-// zero padding: the padding adds +0 to the sums.
-short check_grid_rows(const double* rows, int n, int m, const char* name)
+// zero padding: the padding adds +0 to the sums. Points their maker has
+// already found finite (every entry, padding included) need no sum: it
+// would be +0.
+short check_grid_rows(const double* rows, int n, int m, const char* name, bool finiteKnown = false)
 {
     if (!rows)
         return fail(eSurface, name);
     if (n < 1 || m < 1 || n > 50000 || m > 50000 || double(n + 1) * (m + 1) > 5e7)
         return fail(eIndex, name);
+    if (finiteKnown)
+        return 0;
     Eigen::Index const stride = grid_padded(3 * (n + 1));
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
     double const sum = grid_wide_available() ? grid_rows_sum_wide(rows, m, stride) : grid_rows_sum<grid_pair>(rows, m, stride);
@@ -1318,17 +1322,17 @@ short N_fitsit_block_into(const double* grid, int n, int m, double* u, double* v
                        "N_fitsit", layout, owner);
 }
 
-short N_fitsit_rows_into(double* rows, int n, int m, const double* u, const double* v, short degree_u,
-                         short degree_v,
-                         surface_layout layout, void* owner, surface* result, stacks*)
+namespace {
+// interp_grid's checks and fit of a block read in place, in their order.
+short fitsit_rows_into(double* rows, int n, int m, const double* u, const double* v, short degree_u,
+                       short degree_v, surface_layout layout, void* owner, surface* result, bool finiteKnown)
 {
-    // interp_grid's checks and fit of a block read in place, in their order.
     static const char* name = "N_fitsit";
     clear_error();
     if (!u || !v || !layout)
         return fail(eParam, name);
     int const p = degree_u, q = degree_v;
-    if (check_grid_rows(rows, n, m, name) || check_degree(p, name) ||
+    if (check_grid_rows(rows, n, m, name, finiteKnown) || check_degree(p, name) ||
         check_degree(q, name))
         return 1;
     if (!result)
@@ -1344,6 +1348,19 @@ short N_fitsit_rows_into(double* rows, int n, int m, const double* u, const doub
             return fail(eParam, name);
     int const written = grid_interpolate_rows_into(rows, n, m, uu, vv, p, q, layout, owner, result, name);
     return written < 0 ? fail(eEquations, name) : short(written);
+}
+} // namespace
+
+short N_fitsit_rows_into(double* rows, int n, int m, const double* u, const double* v, short degree_u,
+                         short degree_v, surface_layout layout, void* owner, surface* result, stacks*)
+{
+    return fitsit_rows_into(rows, n, m, u, v, degree_u, degree_v, layout, owner, result, false);
+}
+
+short N_fitsit_finite_rows_into(double* rows, int n, int m, const double* u, const double* v, short degree_u,
+                                short degree_v, surface_layout layout, void* owner, surface* result, stacks*)
+{
+    return fitsit_rows_into(rows, n, m, u, v, degree_u, degree_v, layout, owner, result, true);
 }
 
 short N_fitslb(point** grid, int n, int m, short param, surface* result, stacks* workspace)

@@ -32,6 +32,13 @@ short N_fitsit_rows_into(double* rows, int n, int m, const double* u, const doub
                          short degree_u, short degree_v,
                          surface_layout layout, void* owner,
                          surface* result, stacks* workspace);
+/* N_fitsit_rows_into on rows whose every entry, the zeros after the points
+ * included, its caller has found finite: the same but for the reading of
+ * them for that, which is left out. */
+short N_fitsit_finite_rows_into(double* rows, int n, int m, const double* u, const double* v,
+                                short degree_u, short degree_v,
+                                surface_layout layout, void* owner,
+                                surface* result, stacks* workspace);
 #ifdef __cplusplus
 }
 #endif

@@ -781,6 +781,31 @@ TEST_F(BlendSurfaces, CoonsReportsFailingCrossDerivatives)
     EXPECT_EQ(nullptr, surface);
 }
 
+// Boundaries finite everywhere whose Coons points are not: a square lifted
+// to z = 1.5e308, where the sums of the patch's terms overflow inside it.
+// The grid's points are refused, the way a grid given with such points is,
+// and no surface is made, whether the points are made a column at a time
+// or otherwise.
+TEST_F(BlendSurfaces, CoonsOfPointsOverflowingIsRefused)
+{
+    double const z = 1.5e308;
+    for (int more = 0; more < 2; ++more) {
+        SCOPED_TRACE(testing::Message() << "points along the first boundary " << 2 + 3 * more);
+        std::vector<GkVector3d> first = {{0, 0, z}, {0, 1, z}};
+        if (more)
+            first = {{0, 0, z}, {0.1, 0.25, z}, {-0.1, 0.5, z}, {0.1, 0.75, z}, {-0.1, 0.9, z}, {0, 1, z}};
+        GkBlendSection* s1 = Section(Bezier(first), nullptr);
+        GkBlendSection* s2 = Section(Bezier({{1, 0, z}, {1, 1, z}}), nullptr);
+        GkBlendSection* s3 = Section(Bezier({{0, 0, z}, {1, 0, z}}), nullptr);
+        GkBlendSection* s4 = Section(Bezier({{0, 1, z}, {1, 1, z}}), nullptr);
+        GkBlendSurface blend(s1, s2, s3, s4, 1e-6, 1.0, 0.0, 0.0);
+        ReportCapture reports;
+        GkBSplineSurface* surface = reinterpret_cast<GkBSplineSurface*>(&blend);
+        EXPECT_EQ(1001, blend.CreateCoonsBlend(ctx, 1e-6, surface));
+        EXPECT_EQ(nullptr, surface);
+    }
+}
+
 // ---- boundary approximation and cross curves ----------------------------------------
 
 // A cubic boundary is within the tolerance at once; a quarter circle needs

@@ -533,6 +533,7 @@ TEST(SurfaceInterpolation, GridInOneBlockFitsAsTheTableOfRows)
         for (int i = 0; i <= c.n; ++i)
             for (int j = 0; j <= c.m; ++j)
                 std::memcpy(&columns[size_t(j) * size_t(stride) + 3 * size_t(i)], &G[i][j], sizeof(point));
+        std::vector<double> const finiteColumns = columns;
         Workspace ws4;
         spxb::OwnRecord byColumns;
         surface e = empty_surface();
@@ -545,6 +546,22 @@ TEST(SurfaceInterpolation, GridInOneBlockFitsAsTheTableOfRows)
         if (rb == 0 && re == 0) {
             EXPECT_EQ(&byColumns.net, e.net);
             EXPECT_TRUE(spxb::same_surface_bits(b, e));
+        }
+        // The same columns their maker found finite: the same surface, or
+        // the same refusal, with no reading of them for that.
+        if (c.bad_i < 0) {
+            std::vector<double> rowsKnown = finiteColumns;
+            Workspace ws5;
+            spxb::OwnRecord known;
+            surface f = empty_surface();
+            const short rf = N_fitsit_finite_rows_into(rowsKnown.data(), c.n, c.m, u.data(), v.data(), c.p, c.q,
+                                                       spxb::OwnRecord::layout, &known, &f, ws5.get());
+            EXPECT_EQ(rb, rf);
+            EXPECT_EQ(ea, E_errtyp());
+            EXPECT_EQ(na, E_errnam() ? E_errnam() : "");
+            EXPECT_EQ(rf == 0 ? 1 : 0, known.calls);
+            if (rb == 0 && rf == 0)
+                EXPECT_TRUE(spxb::same_surface_bits(b, f));
         }
     }
     // No grid, or no parameters: refused as the table of rows is.
