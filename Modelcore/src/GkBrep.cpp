@@ -559,6 +559,27 @@ long gkbrep_BoundingBox(GkBrep const& brep, int vertexAndEdgeOnly, gkbrep_EdgeBo
 // A box that holds the box a curve is given over the interval, whether its
 // span tree's or its governing points': the box of all its control points
 // (the spans' points are convex combinations of them); a line's own box.
+// The box of a plain face's vertices as GkFace::GetVertices lists them: its
+// upward loopuses, each ring's start vertices once and a vertex loop's
+// vertex, read in place; the loopuses are left in the list.
+void gkbrep_PlainFaceVertexBox(const GkFace& face, GkTA<GkLoopuse*>& loopuses, GkExtent3d& box)
+{
+    face.GkFace::GetUpwardLoopuses(loopuses);
+    for (unsigned long i = 0; i < loopuses.GetSize(); ++i) {
+        const GkLoopuse* use = loopuses[i];
+        if (use->IsVertexLoopuse()) {
+            GkVertexuse* vu = use->GetVertexuse();
+            if (vu && vu->GetVertex())
+                box.AddPoint3d(vu->GetVertex()->GetPoint());
+            continue;
+        }
+        gkloopuse_RingOnce(use->GetFirstEdgeuse(), &gkloopuse_StartVertexOf, [&](GkTopology* vertex) {
+            box.AddPoint3d(static_cast<GkVertex*>(vertex)->GetPoint());
+            return true;
+        });
+    }
+}
+
 // False for another kind of curve, or a record that does not hold it.
 bool gkbrep_CurveHull(const GkCurve& curve, const GkExtent1d& interval, GkExtent3d& hull)
 {
@@ -616,21 +637,8 @@ bool my_plain_face_hull(const GkFace& face, GkExtent3d& hull)
 {
     GkLoopuse* loopuseBuffer[16];
     GkTA<GkLoopuse*> loopuses(16, loopuseBuffer, 0);
-    face.GkFace::GetUpwardLoopuses(loopuses);
     GkExtent3d result;
-    for (unsigned long i = 0; i < loopuses.GetSize(); ++i) {
-        const GkLoopuse* use = loopuses[i];
-        if (use->IsVertexLoopuse()) {
-            GkVertexuse* vu = use->GetVertexuse();
-            if (vu && vu->GetVertex())
-                result.AddPoint3d(vu->GetVertex()->GetPoint());
-            continue;
-        }
-        gkloopuse_RingOnce(use->GetFirstEdgeuse(), &gkloopuse_StartVertexOf, [&](GkTopology* vertex) {
-            result.AddPoint3d(static_cast<GkVertex*>(vertex)->GetPoint());
-            return true;
-        });
-    }
+    gkbrep_PlainFaceVertexBox(face, loopuses, result);
     face.GkFace::GetUpwardLoopuses(loopuses);
     bool every = true;
     for (unsigned long i = 0; i < loopuses.GetSize(); ++i) {

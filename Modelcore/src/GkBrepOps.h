@@ -68,6 +68,9 @@ class GkExtent1d;
 class GkExtent3d;
 bool gkbrep_CurveHull(const GkCurve& curve, const GkExtent1d& interval, GkExtent3d& hull);
 bool gkbrep_FaceHull(const GkFace& face, bool composite, GkExtent3d& hull);
+// The box of a face of exactly GkFace's type over its vertices, its rings read
+// in place; the face's upward loopuses are left in the list.
+void gkbrep_PlainFaceVertexBox(const GkFace& face, GkTA<GkLoopuse*>& loopuses, GkExtent3d& box);
 // GkFace::CalculateBoundingBox, bit for bit, with a plain face's rings read
 // in place (GkTopologySolver.cpp); a failure reports its code once.
 long gksolve_FaceBox(const GkFace* face, GkExtent3d& box);

@@ -606,21 +606,8 @@ long gksolve_FaceBox(GkFace const* face, GkExtent3d& box)
         return face->CalculateBoundingBox(box);
     GkLoopuse* loopuseRoom[16];
     GkTA<GkLoopuse*> loopuses(16, loopuseRoom, 0);
-    face->GetUpwardLoopuses(loopuses);
     GkExtent3d result;
-    for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
-        GkLoopuse const* use = loopuses[l];
-        if (use->IsVertexLoopuse()) {
-            GkVertexuse* vu = use->GetVertexuse();
-            if (vu && vu->GetVertex())
-                result.AddPoint3d(vu->GetVertex()->GetPoint());
-            continue;
-        }
-        gkloopuse_RingOnce(use->GetFirstEdgeuse(), &gkloopuse_StartVertexOf, [&](GkTopology* vertex) {
-            result.AddPoint3d(static_cast<GkVertex*>(vertex)->GetPoint());
-            return true;
-        });
-    }
+    gkbrep_PlainFaceVertexBox(*face, loopuses, result);
     long status = 1000;
     for (unsigned long l = 0; l < loopuses.GetSize() && status == 1000; ++l) {
         GkLoopuse const* use = loopuses[l];
