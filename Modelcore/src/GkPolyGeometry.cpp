@@ -4,12 +4,14 @@
 
 #include "GkPoly.h"
 #include "GkPolyInternal.h"
+#include "GkPolyWalkInternal.h"
 
 #include "GkContext.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #define GK_POLY_REPORT(code) gkos_ErrorMessage((long)(code), "GkPoly", __LINE__, (unsigned short const*)0)
 #define GK_POLY_REPORT_TEXT(code, text) \
@@ -172,13 +174,31 @@ GkVector3d GkPolyFace::GetNormal(int recompute, int updateTolerances) const
     return normal;
 }
 
-int gkpoly_CornersOnOneLine(const GkPolyFace* face)
+// Whether GetAllAs lists an owner's children without a report: walked from
+// the head along their successors they are exactly its count, each one the
+// owner's and its successor's predecessor. Such a list is what a walk along
+// the ring gives.
+static bool my_sound_ring(const GkOwningTopology* owner)
 {
-    GkPolyEdge* edgesBuffer[64];
-    GkTA<GkPolyEdge*> edges(64, edgesBuffer, 0);
-    edges.SetContext(face->GetContext());
-    face->GetPolyEdges(edges);
-    const unsigned long n = edges.GetSize();
+    GkTopology* const head = owner->GetList();
+    if (!head)
+        return true;
+    const unsigned long size = owner->GetSize();
+    unsigned long count = 0;
+    GkTopology* e = head;
+    do {
+        GkTopology* const next = e->GetNext();
+        if (++count > size || !next || next->GetLast() != e || e->GetOwner() != owner)
+            return false;
+        e = next;
+    } while (e != head);
+    return count == size;
+}
+
+// Whether the face's corners, its edges' starts in list order, lie on one
+// line.
+static int my_corners_on_one_line(GkPolyEdge* const* edges, unsigned long n)
+{
     if (n <= 2)
         return 1;
     unsigned long longest = n;
@@ -219,6 +239,31 @@ int gkpoly_CornersOnOneLine(const GkPolyFace* face)
             return 0;
     }
     return 1;
+}
+
+int gkpoly_CornersOnOneLine(const GkPolyFace* face)
+{
+    // A plain face lists its edges by walking its loops' rings: the walk is
+    // made here in place, for the few edges of nearly every face; each face
+    // a difference turns is asked this again.
+    if (typeid(*face) == typeid(GkPolyFace)) {
+        GkPolyEdge* walked[64];
+        unsigned long n = 0;
+        gkpoly_WalkList(face, [&walked, &n](GkTopology* loop) {
+            gkpoly_WalkList(static_cast<GkOwningTopology*>(loop), [&walked, &n](GkTopology* e) {
+                if (n < 64)
+                    walked[n] = static_cast<GkPolyEdge*>(e);
+                ++n;
+            });
+        });
+        if (n <= 64)
+            return my_corners_on_one_line(walked, n);
+    }
+    GkPolyEdge* edgesBuffer[64];
+    GkTA<GkPolyEdge*> edges(64, edgesBuffer, 0);
+    edges.SetContext(face->GetContext());
+    face->GetPolyEdges(edges);
+    return my_corners_on_one_line(edges.GetSize() ? &edges[0] : nullptr, edges.GetSize());
 }
 
 int GkPolyFace::IsDegenerate(int recompute) const
@@ -613,20 +658,48 @@ long GkPolyFace::ReverseOrientation()
             ends[i]->AddPolyEdge(edges[i]);
     // Swapping successor and predecessor of every edge: each loop keeps its
     // first edge and lists the others backwards.
-    GkPolyLoop* loopsBuffer[16];
-    GkTA<GkPolyLoop*> loops(16, loopsBuffer, 0);
-    loops.SetContext(GetContext());
-    GetPolyLoops(loops);
+    // A sound ring (one GetAllAs lists without a report) is turned in place:
+    // moving each edge after the second, in ring order, to just behind the
+    // head leaves the ring, its head and its count as taking all but the
+    // head out and appending them backwards does. Turning a loop's ring
+    // leaves the face's ring of loops as it was.
     GkPolyEdge* loopEdgesBuffer[64];
     GkTA<GkPolyEdge*> loopEdges(64, loopEdgesBuffer, 0);
     loopEdges.SetContext(GetContext());
-    for (unsigned long l = 0; l < loops.GetSize(); ++l) {
-        loops[l]->GetPolyEdges(loopEdges);
+    auto reverseLoop = [&loopEdges](GkPolyLoop* loop) {
+        if (my_sound_ring(loop)) {
+            GkTopology* const head = loop->GetList();
+            GkTopology* const second = head ? head->GetNext() : nullptr;
+            for (GkTopology* e = second ? second->GetNext() : nullptr; e && e != head;) {
+                GkTopology* const next = e->GetNext();
+                loop->Remove(e);
+                loop->InsertAfter(e, head);
+                e = next;
+            }
+            return;
+        }
+        loop->GetPolyEdges(loopEdges);
         const unsigned long m = loopEdges.GetSize();
         for (unsigned long i = 1; i < m; ++i)
-            loops[l]->Remove(loopEdges[i]);
+            loop->Remove(loopEdges[i]);
         for (unsigned long i = m; i-- > 1;)
-            loops[l]->PostInsert(loopEdges[i]);
+            loop->PostInsert(loopEdges[i]);
+    };
+    if (my_sound_ring(this)) {
+        GkTopology* const head = GetList();
+        GkTopology* l = head;
+        if (l)
+            do {
+                reverseLoop(static_cast<GkPolyLoop*>(l));
+                l = l->GetNext();
+            } while (l != head);
+    } else {
+        GkPolyLoop* loopsBuffer[16];
+        GkTA<GkPolyLoop*> loops(16, loopsBuffer, 0);
+        loops.SetContext(GetContext());
+        GetPolyLoops(loops);
+        for (unsigned long l = 0; l < loops.GetSize(); ++l)
+            reverseLoop(loops[l]);
     }
     GetNormal(1, 1);
     return 1000;
