@@ -631,7 +631,14 @@ long GkPolyFace::ReverseOrientation()
     GkPolyEdge* edgesBuffer[64];
     GkTA<GkPolyEdge*> edges(64, edgesBuffer, 0);
     edges.SetContext(GetContext());
-    GetPolyEdges(edges);
+    // A plain face's list is the walk of its loops' rings, made here in place.
+    if (typeid(*this) == typeid(GkPolyFace))
+        gkpoly_WalkList(this, [&edges](GkTopology* loop) {
+            gkpoly_WalkList(static_cast<GkOwningTopology*>(loop),
+                            [&edges](GkTopology* e) { edges.Add(static_cast<GkPolyEdge*>(e)); });
+        });
+    else
+        GetPolyEdges(edges);
     const unsigned long n = edges.GetSize();
     if (n <= 2)
         return 1000;
