@@ -398,20 +398,9 @@ template <class Child, class List, class Take> void my_take_all(const GkOwningTo
     GkTopology* const head = owner->GetList();
     if (!head)
         return; // the listing is empty
-    unsigned long const size = owner->GetSize();
-    unsigned long count = 0;
-    bool sound = true;
-    GkTopology* e = head;
-    do {
-        GkTopology* const next = e->GetNext();
-        if (++count > size || !next || next->GetLast() != e || e->GetOwner() != owner) {
-            sound = false;
-            break;
-        }
-        e = next;
-    } while (e != head);
-    if (sound && count == size) {
+    if (gkpoly_SoundRing(owner)) {
         GkTopology* next = head;
+        unsigned long const count = owner->GetSize();
         for (unsigned long i = 0; i < count; ++i) {
             Child* const child = static_cast<Child*>(next);
             next = child->GetNext();

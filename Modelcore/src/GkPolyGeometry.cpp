@@ -174,27 +174,6 @@ GkVector3d GkPolyFace::GetNormal(int recompute, int updateTolerances) const
     return normal;
 }
 
-// Whether GetAllAs lists an owner's children without a report: walked from
-// the head along their successors they are exactly its count, each one the
-// owner's and its successor's predecessor. Such a list is what a walk along
-// the ring gives.
-static bool my_sound_ring(const GkOwningTopology* owner)
-{
-    GkTopology* const head = owner->GetList();
-    if (!head)
-        return true;
-    const unsigned long size = owner->GetSize();
-    unsigned long count = 0;
-    GkTopology* e = head;
-    do {
-        GkTopology* const next = e->GetNext();
-        if (++count > size || !next || next->GetLast() != e || e->GetOwner() != owner)
-            return false;
-        e = next;
-    } while (e != head);
-    return count == size;
-}
-
 // Whether the face's corners, its edges' starts in list order, lie on one
 // line.
 static int my_corners_on_one_line(GkPolyEdge* const* edges, unsigned long n)
@@ -674,7 +653,7 @@ long GkPolyFace::ReverseOrientation()
     GkTA<GkPolyEdge*> loopEdges(64, loopEdgesBuffer, 0);
     loopEdges.SetContext(GetContext());
     auto reverseLoop = [&loopEdges](GkPolyLoop* loop) {
-        if (my_sound_ring(loop)) {
+        if (gkpoly_SoundRing(loop)) {
             GkTopology* const head = loop->GetList();
             GkTopology* const second = head ? head->GetNext() : nullptr;
             for (GkTopology* e = second ? second->GetNext() : nullptr; e && e != head;) {
@@ -692,7 +671,7 @@ long GkPolyFace::ReverseOrientation()
         for (unsigned long i = m; i-- > 1;)
             loop->PostInsert(loopEdges[i]);
     };
-    if (my_sound_ring(this)) {
+    if (gkpoly_SoundRing(this)) {
         GkTopology* const head = GetList();
         GkTopology* l = head;
         if (l)

@@ -25,6 +25,27 @@ template <class F> void gkpoly_WalkList(const GkOwningTopology* list, F&& f)
     }
 }
 
+// Whether an owner's children make a sound ring, the one GetAllAs lists
+// without a report: walked from the head along their successors they are
+// exactly its count, each one the owner's and its successor's predecessor.
+// An empty list is sound.
+inline bool gkpoly_SoundRing(const GkOwningTopology* owner)
+{
+    GkTopology* const head = owner->GetList();
+    if (!head)
+        return true;
+    const unsigned long size = owner->GetSize();
+    unsigned long count = 0;
+    GkTopology* e = head;
+    do {
+        GkTopology* const next = e->GetNext();
+        if (++count > size || !next || next->GetLast() != e || e->GetOwner() != owner)
+            return false;
+        e = next;
+    } while (e != head);
+    return count == size;
+}
+
 // Calls f on every edge of the B-rep's shell faces, in the order of
 // GkPolyBrep::GetPolyEdges: region, shell, face, loop, then the loop's edges
 // along their successor links. f must not change the lists it walks.
