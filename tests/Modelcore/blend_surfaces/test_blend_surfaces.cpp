@@ -790,10 +790,10 @@ TEST_F(BlendSurfaces, CoonsOfPointsOverflowingIsRefused)
 {
     double const z = 1.5e308;
     for (int more = 0; more < 2; ++more) {
-        SCOPED_TRACE(testing::Message() << "points along the first boundary " << 2 + 3 * more);
         std::vector<GkVector3d> first = {{0, 0, z}, {0, 1, z}};
         if (more)
             first = {{0, 0, z}, {0.1, 0.25, z}, {-0.1, 0.5, z}, {0.1, 0.75, z}, {-0.1, 0.9, z}, {0, 1, z}};
+        SCOPED_TRACE(testing::Message() << "points along the first boundary " << first.size());
         GkBlendSection* s1 = Section(Bezier(first), nullptr);
         GkBlendSection* s2 = Section(Bezier({{1, 0, z}, {1, 1, z}}), nullptr);
         GkBlendSection* s3 = Section(Bezier({{0, 0, z}, {1, 0, z}}), nullptr);
