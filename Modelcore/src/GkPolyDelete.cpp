@@ -34,6 +34,34 @@ struct my_face_deviation : GkPolyFace {
     }
 };
 
+// The centre GkPolyFace::GetPoint(0) gives a plain face that has none
+// cached, worked out and cached in place: the mean of the start points of
+// its outer loop, walked head first within the loop's count.
+struct my_face_centre : GkPolyFace {
+    static GkVector3d Fill(const GkPolyFace* face)
+    {
+        GkVector3d& centre = const_cast<GkPolyFace*>(face)->*(&my_face_centre::m_sCentre);
+        const GkPolyLoop* outer = static_cast<const GkPolyLoop*>(face->GetList());
+        if (!outer)
+            return centre;
+        GkTopology* const head = outer->GetList();
+        GkPolyEdge* const first =
+            head && gkpoly_IsKind<GkPolyEdge>(head, GK_TYPE_POLY_EDGE) ? static_cast<GkPolyEdge*>(head) : nullptr;
+        GkVector3d sum(0.0, 0.0, 0.0);
+        unsigned long count = 0;
+        GkPolyEdge* e = first;
+        for (unsigned long guard = outer->GetSize(); e && guard--;) {
+            sum = sum + e->GetStartPoint();
+            ++count;
+            e = e->GetCCWPolyEdge();
+            if (e == first)
+                break;
+        }
+        centre = count ? sum / (double)count : GkVector3d(0.0, 0.0, 0.0);
+        return centre;
+    }
+};
+
 // The loop ring from one edge up to (not including) a stop edge.
 void my_ring_from(GkPolyEdge* from, GkPolyEdge* stop, GkTA<GkPolyEdge*>& run)
 {
@@ -556,16 +584,18 @@ long GkPolyBrep::RemoveEdgeBetweenCoplanarFaces(GkPolyEdge* edge, GkTA<GkPolyEdg
         return 1001;
     }
     // Every face is asked here for its normal and centre, most of them
-    // cached: they are read in place, and a face without them fills them by
-    // the calls (normal first) as before. GetPoint(0) of a plain face answers
-    // its cached centre; a derived face is always asked.
+    // cached: they are read in place. A face without a normal fills it by the
+    // call, normal first; a plain face without a centre has it summed in
+    // place as GetPoint(0) would, and a derived face is always asked.
     auto normalOf = [](const GkPolyFace* f) {
         const GkVector3d* n = f->GetCachedNormal();
         return n ? *n : f->GetNormal(0, 0);
     };
     auto centreOf = [](const GkPolyFace* f) {
-        const GkVector3d* c = &typeid(*f) == &typeid(GkPolyFace) ? f->GetCachedCentre() : nullptr;
-        return c ? *c : f->GetPoint(0);
+        if (&typeid(*f) != &typeid(GkPolyFace))
+            return f->GetPoint(0);
+        const GkVector3d* c = f->GetCachedCentre();
+        return c ? *c : my_face_centre::Fill(f);
     };
     const GkVector3d N1 = normalOf(f1), c1 = centreOf(f1);
     double d1 = 0.0, d2 = 0.0;

@@ -1523,9 +1523,11 @@ long GkPolyMerge::my_CoplanarPass(GkPolyBrep* brep, int cleanup)
         e->SetLongValue((long)edges.GetSize());
         edges.Add(e);
     });
-    // The list keeps its size through the pass: its slots are read and
-    // cleared in place (each index below is within the size).
-    GkPolyEdge** const edgeAt = edges.GetDataArray();
+    // The list stays as it was made through the pass: an entry is cleared
+    // by a flag of its own, so the list itself is the record of which edge
+    // stood where, with no copy of it (each index below is within the size).
+    GkPolyEdge* const* const edgeAt = edges.GetDataArray();
+    std::vector<unsigned char> cleared(edges.GetSize());
     // An edge's entry is found from the edge through a table keyed by its
     // address (the edge itself may be deleted by then, so it is never read);
     // a cleared entry is never touched again, so no deleted edge is used.
@@ -1534,9 +1536,8 @@ long GkPolyMerge::my_CoplanarPass(GkPolyBrep* brep, int cleanup)
     // given above, proved by the list as it was made (each edge stands in it
     // once), and the edges a merge deletes are the pair it was asked about,
     // whose entries are cleared before the merge.
-    std::vector<const GkPolyEdge*> listed(edges.GetSize());
-    for (unsigned long k = 0; k < edges.GetSize(); ++k)
-        listed[k] = edgeAt[k];
+    GkPolyEdge* const* const listed = edgeAt;
+    unsigned long const listedCount = edges.GetSize();
     struct Slot {
         const GkPolyEdge* key;
         unsigned long index;
@@ -1554,11 +1555,11 @@ long GkPolyMerge::my_CoplanarPass(GkPolyBrep* brep, int cleanup)
             return;
         if (table.empty()) {
             unsigned long capacity = 16;
-            while (capacity < 2 * listed.size() + 2)
+            while (capacity < 2 * listedCount + 2)
                 capacity *= 2;
             table.assign(capacity, Slot{nullptr, 0});
             maskBits = capacity - 1;
-            for (unsigned long k = 0; k < listed.size(); ++k) {
+            for (unsigned long k = 0; k < listedCount; ++k) {
                 unsigned long at = home(listed[k]);
                 while (table[at].key && table[at].key != listed[k])
                     at = (at + 1) & maskBits;
@@ -1573,8 +1574,8 @@ long GkPolyMerge::my_CoplanarPass(GkPolyBrep* brep, int cleanup)
         if (!table[at].key)
             return;
         unsigned long const j = table[at].index;
-        if (j < edges.GetSize() && edgeAt[j] == e)
-            edgeAt[j] = nullptr;
+        if (j < listedCount)
+            cleared[j] = 1;
     };
     // For an edge that still exists: its long value, when the list made
     // holds the edge there, is the position the table would give.
@@ -1582,18 +1583,17 @@ long GkPolyMerge::my_CoplanarPass(GkPolyBrep* brep, int cleanup)
         if (!e)
             return;
         long const at = e->GetLongValue();
-        if (at >= 0 && (unsigned long)at < listed.size() && listed[(unsigned long)at] == e) {
-            if (edgeAt[(unsigned long)at] == e)
-                edgeAt[(unsigned long)at] = nullptr;
+        if (at >= 0 && (unsigned long)at < listedCount && listed[(unsigned long)at] == e) {
+            cleared[(unsigned long)at] = 1;
             return;
         }
         clear(e);
     };
     GkTA<GkPolyEdge*> removed(context);
-    for (unsigned long k = 0; k < edges.GetSize(); ++k) {
-        GkPolyEdge* e = edgeAt[k];
-        if (!e)
+    for (unsigned long k = 0; k < listedCount; ++k) {
+        if (cleared[k])
             continue;
+        GkPolyEdge* e = edgeAt[k];
         if (cleanup && m_bRemoveOnlyInvisibleEdges && e->GetVisible())
             continue;
         int squeezedAny = 0;
@@ -1625,7 +1625,7 @@ long GkPolyMerge::my_CoplanarPass(GkPolyBrep* brep, int cleanup)
         }
         if (squeezedAny)
             continue;
-        edgeAt[k] = nullptr;
+        cleared[k] = 1;
         GkPolyEdge* r = e->GetRadial();
         clearLive(r);
         if (!cleanup && !e->GetPolyFace())
