@@ -11,6 +11,7 @@
 #include "gkos_error.h"
 
 #include <cmath>
+#include <optional>
 #include <typeinfo>
 #include <utility>
 
@@ -675,13 +676,6 @@ long GkPolyBrep::RemoveEdgeBetweenCoplanarFaces(GkPolyEdge* edge, GkTA<GkPolyEdg
     const int strutE = strut(edge), strutR = strut(r);
     GkPolyEdge* sE = edge->GetCCWPolyEdge();
     GkPolyEdge* sR = r->GetCCWPolyEdge();
-    // The working lists of one merge hold a face's few edges or loops: they
-    // live on the stack and grow onto the heap only for a larger face.
-    GkPolyEdge* ringEBuffer[32];
-    GkPolyEdge* ringRBuffer[32];
-    GkTA<GkPolyEdge*> ringE(32, ringEBuffer, 0), ringR(32, ringRBuffer, 0);
-    ringE.SetContext(context);
-    ringR.SetContext(context);
     // Two sound rings of one edge or more each are spliced in place below:
     // the same order, owner and count the refill of p with ringE then ringR
     // would give, without listing them.
@@ -691,19 +685,34 @@ long GkPolyBrep::RemoveEdgeBetweenCoplanarFaces(GkPolyEdge* edge, GkTA<GkPolyEdg
         unsigned long const nR = my_sound_ring_count(sR, r, p);
         splice = nE != ~0UL && nR != ~0UL && nE != 0 && nR != 0;
     }
+    // The working lists of a merge that is not spliced hold a face's few
+    // edges: they live on the stack and grow onto the heap only for a larger
+    // face. A splice (q and p apart) makes none; every use of them below is
+    // on a path without a splice.
+    GkPolyEdge* ringEBuffer[32];
+    GkPolyEdge* ringRBuffer[32];
+    std::optional<GkTA<GkPolyEdge*>> ringELists, ringRLists;
+    if (!splice) {
+        ringELists.emplace(32, ringEBuffer, 0);
+        ringRLists.emplace(32, ringRBuffer, 0);
+        ringELists->SetContext(context);
+        ringRLists->SetContext(context);
+    }
+    GkTA<GkPolyEdge*>* const ringE = ringELists ? &*ringELists : nullptr;
+    GkTA<GkPolyEdge*>* const ringR = ringRLists ? &*ringRLists : nullptr;
     if (splice) {
     } else if (q == p) {
         // The loop falls into the run from sE to r and the run from sR to the edge.
         if (sE != r)
-            my_ring_from(sE, r, ringE);
+            my_ring_from(sE, r, *ringE);
         if (sR != edge)
-            my_ring_from(sR, edge, ringR);
+            my_ring_from(sR, edge, *ringR);
     } else {
         // One ring from sE round q, then from sR round p.
         if (sE != edge)
-            my_ring_from(sE, edge, ringE);
+            my_ring_from(sE, edge, *ringE);
         if (sR != r)
-            my_ring_from(sR, r, ringR);
+            my_ring_from(sR, r, *ringR);
     }
     GkPolyVertex* vE = edge->GetStartVertex();
     GkPolyVertex* vR = r->GetStartVertex();
@@ -735,9 +744,9 @@ long GkPolyBrep::RemoveEdgeBetweenCoplanarFaces(GkPolyEdge* edge, GkTA<GkPolyEdg
             if ((status = dropLonely(strutE ? vE : vR)) != 1000)
                 return status;
             // One run is empty: the other is the whole loop.
-            for (unsigned long i = 0; i < ringR.GetSize(); ++i)
-                ringE.Add(ringR[i]);
-            if ((status = my_refill(q, ringE)) != 1000)
+            for (unsigned long i = 0; i < ringR->GetSize(); ++i)
+                ringE->Add((*ringR)[i]);
+            if ((status = my_refill(q, *ringE)) != 1000)
                 return status;
             return 1000;
         }
@@ -748,7 +757,7 @@ long GkPolyBrep::RemoveEdgeBetweenCoplanarFaces(GkPolyEdge* edge, GkTA<GkPolyEdg
         }
         L->SetOrientation(2);
         L->SetClosed(0);
-        if ((status = my_refill(q, ringE)) != 1000 || (status = my_refill(L, ringR)) != 1000)
+        if ((status = my_refill(q, *ringE)) != 1000 || (status = my_refill(L, *ringR)) != 1000)
             return status;
         q->SetClosed(0);
         if (q->GetOrientation() != 1) {
@@ -807,16 +816,33 @@ long GkPolyBrep::RemoveEdgeBetweenCoplanarFaces(GkPolyEdge* edge, GkTA<GkPolyEdg
         if ((status = p->UpdateList(sE)) != 1000)
             return status;
     } else {
-        for (unsigned long i = 0; i < ringR.GetSize(); ++i)
-            ringE.Add(ringR[i]);
-        if ((status = my_refill(p, ringE)) != 1000)
+        for (unsigned long i = 0; i < ringR->GetSize(); ++i)
+            ringE->Add((*ringR)[i]);
+        if ((status = my_refill(p, *ringE)) != 1000)
             return status;
     }
     const GkOrTy oq = q->GetOrientation(), op = p->GetOrientation();
     my_delete_element(q, this);
-    GkPolyLoop* loopsBuffer[16];
-    GkTA<GkPolyLoop*> loops(16, loopsBuffer, 0);
-    loops.SetContext(context);
+    // The loops left in the face that goes move to the one that stays, in
+    // the order the face lists them (as holes, when asked). The face that
+    // goes has mostly none left by now: a face without a ring of loops
+    // lists nothing, so no list is made for it.
+    auto moveLoops = [context](GkPolyFace* from, GkPolyFace* to, int asHoles) -> long {
+        if (!from->GetList())
+            return 1000;
+        GkPolyLoop* loopsBuffer[16];
+        GkTA<GkPolyLoop*> loops(16, loopsBuffer, 0);
+        loops.SetContext(context);
+        from->GetPolyLoops(loops);
+        for (unsigned long i = 0; i < loops.GetSize(); ++i) {
+            if (asHoles)
+                loops[i]->SetOrientation(2);
+            long const moved = my_move_loop(loops[i], to, 0);
+            if (moved != 1000)
+                return moved;
+        }
+        return 1000;
+    };
     if (f1 == f2) {
         // A hole that touched the outer loop: the merged ring bounds the face.
         if (oq == 1 && op != 1) {
@@ -832,27 +858,19 @@ long GkPolyBrep::RemoveEdgeBetweenCoplanarFaces(GkPolyEdge* edge, GkTA<GkPolyEdg
         GkPolyFace* goes = firstSurvives ? f2 : f1;
         if (firstSurvives && (status = my_move_loop(p, f1, 1)) != 1000)
             return status;
-        goes->GetPolyLoops(loops);
-        for (unsigned long i = 0; i < loops.GetSize(); ++i)
-            if ((status = my_move_loop(loops[i], keep, 0)) != 1000)
-                return status;
+        if ((status = moveLoops(goes, keep, 0)) != 1000)
+            return status;
         my_delete_element(goes, this);
         return 1;
     }
     if (op != 1 && oq == 1) {
-        f1->GetPolyLoops(loops);
-        for (unsigned long i = 0; i < loops.GetSize(); ++i)
-            if ((status = my_move_loop(loops[i], f2, 0)) != 1000)
-                return status;
+        if ((status = moveLoops(f1, f2, 0)) != 1000)
+            return status;
         my_delete_element(f1, this);
         return 1;
     }
-    f2->GetPolyLoops(loops);
-    for (unsigned long i = 0; i < loops.GetSize(); ++i) {
-        loops[i]->SetOrientation(2);
-        if ((status = my_move_loop(loops[i], f1, 0)) != 1000)
-            return status;
-    }
+    if ((status = moveLoops(f2, f1, 1)) != 1000)
+        return status;
     my_delete_element(f2, this);
     return 1;
 }
