@@ -1089,6 +1089,33 @@ long gkbcurv_EvaluateFirstOrderPoint(const GkBSplineCurve& curve, double t, int 
     return gkbcurv_EvaluateFirstOrderPointKnown(curve, t, leftEval, nullptr, point, point, fastRecord);
 }
 
+// The second end is made by the steps of my_evaluate_steps around the batch
+// fast path for its one parameter, and by the single derivation where that
+// path does not take it: the batch path reports nothing, so the reports are
+// those of the single call, in its place.
+void gkbcurv_EvaluateFirstOrderEnds(const GkBSplineCurve& curve, const double t[2], int leftEval, GkVector3d point[2],
+                                    long status[2])
+{
+    status[1] = 0;
+    status[0] = gkbcurv_EvaluateFirstOrderPoint(curve, t[0], leftEval, point[0]);
+    if (status[0] != 1000)
+        return;
+    short const side = leftEval ? 1 : 2;
+    GkVector3d out[2];
+    status[1] = my_evaluate_steps(curve, t[1], 1, out, [&curve] { return curve.GetQdNurbPointer(); },
+                                  [side](qd_curve const* c, double at, bool, qd_point* d) {
+                                      bool done = false;
+                                      if (my_N_curder_points_fast(c, &at, 1, side, d, &done) == 1 && done) {
+                                          d[1].x = d[1].y = d[1].z = 0.0;
+                                          return true;
+                                      }
+                                      bool fast = true;
+                                      return my_N_curder_point_only(c, at, side, 1, d, fast) == 0;
+                                  });
+    if (status[1] == 1000)
+        point[1] = out[0];
+}
+
 // The steps of my_evaluate_steps around the fast path, for the record
 // known: the clamping to the knots, the count of the evaluations made.
 unsigned long gkbcurv_EvaluateFirstOrderPoints(qd_curve const* record, double const* t, unsigned long n, int leftEval,

@@ -116,6 +116,36 @@ GkVector3d my_plain_cross_keeping(const my_plain_section& section, double t, lon
     return zero * section.scale;
 }
 
+// my_plain_cross_keeping at t = 0 and then at t = 1, the curve's two
+// evaluations asked in one call, which makes their steps in the same order;
+// where the first fails, it is reported before the second is made, as
+// before. cross[e] and kept[e] for t = e.
+void my_plain_cross_ends(const my_plain_section& section, long* failed, GkVector3d cross[2], my_cross_point kept[2])
+{
+    GkVector3d const zero(0.0, 0.0, 0.0);
+    double const at[2] = {section.interval.Evaluate(0.0), section.interval.Evaluate(1.0)};
+    GkVector3d points[2] = {zero, zero};
+    long status[2];
+    gkbcurv_EvaluateFirstOrderEnds(*section.curve, at, 0, points, status);
+    for (int e = 0; e < 2; ++e) {
+        if (e == 1 && status[1] == 0) {
+            cross[1] = my_plain_cross_keeping(section, 1.0, failed, kept[1]);
+            return;
+        }
+        kept[e].point = zero;
+        kept[e].made = status[e] == 1000;
+        if (status[e] != 1000) {
+            GKBLEND_REPORT(status[e]);
+            if (*failed == 1000)
+                *failed = status[e];
+            cross[e] = zero;
+            continue;
+        }
+        kept[e].point = points[e];
+        cross[e] = zero * section.scale;
+    }
+}
+
 // What the Coons patch reads of its sections: the corners, and the
 // boundary points and first cross derivatives at the parameters given.
 struct my_coons_corners {
@@ -186,14 +216,24 @@ my_coons_corners my_corners_keeping(const GkBlendSection* first, const GkBlendSe
         c.C01 = my_point(fourth, 0.0);
         c.C11 = my_point(fourth, 1.0);
     }
-    c.T1at0 = cross(0, 0.0, at[0][0]);
-    c.T1at1 = cross(0, 1.0, at[0][1]);
-    c.T2at0 = cross(1, 0.0, at[1][0]);
-    c.T2at1 = cross(1, 1.0, at[1][1]);
-    c.T3at0 = cross(2, 0.0, at[2][0]);
-    c.T3at1 = cross(2, 1.0, at[2][1]);
-    c.T4at0 = cross(3, 0.0, at[3][0]);
-    c.T4at1 = cross(3, 1.0, at[3][1]);
+    // A plain section's two ends in one call, in the same order.
+    GkVector3d T[4][2];
+    for (int k = 0; k < 4; ++k) {
+        if (givesPoint[k]) {
+            my_plain_cross_ends(plain[k], failed, T[k], at[k]);
+        } else {
+            T[k][0] = cross(k, 0.0, at[k][0]);
+            T[k][1] = cross(k, 1.0, at[k][1]);
+        }
+    }
+    c.T1at0 = T[0][0];
+    c.T1at1 = T[0][1];
+    c.T2at0 = T[1][0];
+    c.T2at1 = T[1][1];
+    c.T3at0 = T[2][0];
+    c.T3at1 = T[2][1];
+    c.T4at0 = T[3][0];
+    c.T4at1 = T[3][1];
     if (givesPoint[2]) {
         c.C00 = at[2][0].made ? at[2][0].point : my_point(third, 0.0);
         c.C10 = at[2][1].made ? at[2][1].point : my_point(third, 1.0);

@@ -64,6 +64,15 @@ long gkbcurv_EvaluateFirstOrderPointKnown(const GkBSplineCurve& curve, double t,
                                           qd_curve const* record, const GkVector3d& known, GkVector3d& point,
                                           qd_curve const** fastRecord = nullptr);
 
+// gkbcurv_EvaluateFirstOrderPoint at t[0] and then at t[1] (a section's two
+// ends, asked one after the other), in one call: every step of the two
+// calls in their order (escape poll, evaluation count, record, reports), and
+// the same points to the bit, status[i] being the call's answer. Where the
+// first fails, the second is not made (status[1] is 0), so that its failure
+// can be reported before the second call is made.
+void gkbcurv_EvaluateFirstOrderEnds(const GkBSplineCurve& curve, const double t[2], int leftEval, GkVector3d point[2],
+                                    long status[2]);
+
 // gkbcurv_EvaluateFirstOrderPoint at the n parameters t of a curve whose
 // record is the one an earlier call's fast path made its point of (its
 // fastRecord), nothing having edited the curve since: where that fast path

@@ -760,22 +760,13 @@ inline my_quadratic_basis my_quadratic(double const* U, int s, double u)
 
 } // namespace
 
-short my_N_kntadb(qd_knotvector const* knot_vector, short degree, double u, short side, long d, double** D,
-                  long* span)
-{
-    int const p = degree;
-    if (!my_knots_fit(knot_vector, p, __LINE__))
-        return 1;
-    if (d < 0) {
-        MY_REPORT(QD_ERR_RANGE);
-        return 1;
-    }
-    int s = 0;
-    if (qd_N_kntfsp(knot_vector, degree, u, side, &s))
-        return 1;
-    *span = s;
-    double const* U = knot_vector->knots;
+namespace {
 
+// The rows of my_N_kntadb once its checks have passed and span s is found:
+// also the general derivative path's rows at a domain end (my_curder_end).
+inline __attribute__((always_inline)) void my_kntadb_rows(double const* U, int p, int s, double u, long d,
+                                                          double** D)
+{
     if (p == 2 && d == 1) {
         // The loops below unrolled for the commonest case, the first
         // derivatives of a quadratic (every normal of a tessellated conic
@@ -798,7 +789,7 @@ short my_N_kntadb(qd_knotvector const* knot_vector, short degree, double u, shor
         double const factor = 2;
         for (int j = 0; j <= 2; ++j)
             D[1][j] *= factor;
-        return 0;
+        return;
     }
 
     for (long k = p + 1; k <= d; ++k)
@@ -820,7 +811,7 @@ short my_N_kntadb(qd_knotvector const* knot_vector, short degree, double u, shor
             D[1][0] = (0.0 + down * 1.0) * 1.0;
             D[1][1] = (up * 1.0) * 1.0;
         }
-        return 0;
+        return;
     }
     if (p == 2 && top == 2) {
         // The loops below for the second derivatives of a quadratic (the
@@ -855,7 +846,7 @@ short my_N_kntadb(qd_knotvector const* knot_vector, short degree, double u, shor
         double const second = factor * (p - 1);
         for (int j = 0; j <= 2; ++j)
             D[2][j] *= second;
-        return 0;
+        return;
     }
 
     double ndu[DMAX][DMAX];
@@ -910,6 +901,25 @@ short my_N_kntadb(qd_knotvector const* knot_vector, short degree, double u, shor
             D[k][j] *= factor;
         factor *= (p - k);
     }
+}
+
+} // namespace
+
+short my_N_kntadb(qd_knotvector const* knot_vector, short degree, double u, short side, long d, double** D,
+                  long* span)
+{
+    int const p = degree;
+    if (!my_knots_fit(knot_vector, p, __LINE__))
+        return 1;
+    if (d < 0) {
+        MY_REPORT(QD_ERR_RANGE);
+        return 1;
+    }
+    int s = 0;
+    if (qd_N_kntfsp(knot_vector, degree, u, side, &s))
+        return 1;
+    *span = s;
+    my_kntadb_rows(knot_vector->knots, p, s, u, d, D);
     return 0;
 }
 
@@ -968,6 +978,23 @@ short my_U_mapcpl(qd_curve const* curve, long first, long last, qd_epolygon* vie
 
 namespace {
 
+// The general path's sum of the rows R over the span's Euclidean points.
+inline __attribute__((always_inline)) void my_curder_sum(double* const* R, int p, long d, qd_point const* buffer,
+                                                         qd_point* out)
+{
+    for (long k = 0; k <= d; ++k) {
+        double x = 0.0, y = 0.0, z = 0.0;
+        for (int j = 0; j <= p; ++j) {
+            x += R[k][j] * buffer[j].x;
+            y += R[k][j] * buffer[j].y;
+            z += R[k][j] * buffer[j].z;
+        }
+        out[k].x = x;
+        out[k].y = y;
+        out[k].z = z;
+    }
+}
+
 // The derivative evaluation through the rational basis functions and the
 // Euclidean points, for every case the fast path leaves: parameters on or
 // outside the domain ends, unknown sides, and spans whose points carry a 2-D
@@ -986,17 +1013,46 @@ short my_curder_general(qd_curve const* curve, double u, short side, long d, qd_
     qd_epolygon view;
     if (my_U_mapcpl(curve, span - p, span, &view, buffer))
         return 1;
-    for (long k = 0; k <= d; ++k) {
-        double x = 0.0, y = 0.0, z = 0.0;
-        for (int j = 0; j <= p; ++j) {
-            x += R[k][j] * buffer[j].x;
-            y += R[k][j] * buffer[j].y;
-            z += R[k][j] * buffer[j].z;
+    my_curder_sum(R, p, d, buffer, out);
+    return 0;
+}
+
+// my_curder_general for a non-rational curve that fits (my_curve_fits) at a
+// domain end, u = U[p] on side 2 or u = U[m - p] on side 1, where the fast
+// path's span search answers false (the start of a clamped domain on side 2
+// is where the Coons corners and builder ask). There qd_N_kntfsp gives span s
+// (p or m - p - 1) without a search, and every check on the general path
+// passes without a report: the degree and the knot count (2p + 1 knots at
+// least, as the fitting curve has), d in 0..4, the side, and the points
+// s - p..s within the polygon. So its steps come down to the rows of
+// my_N_kntadb, the points as qd_A_euclid makes them and the same sum, done
+// here without the calls and checks around them.
+// P: the degree when 1 or 2, so that the loops unroll; 0 takes p.
+template <int P>
+short my_curder_end(qd_curve const* curve, double const* U, int p, int s, double u, long d, qd_point* out)
+{
+    if (P > 0)
+        p = P;
+    double rows[5][DMAX];
+    double* R[5] = {rows[0], rows[1], rows[2], rows[3], rows[4]};
+    my_kntadb_rows(U, p, s, u, d, R);
+    qd_point buffer[DMAX];
+    qd_cpoint const* Pw = curve->polygon->points + (s - p);
+    for (int j = 0; j <= p; ++j) {
+        // qd_A_euclid
+        qd_cpoint const q = Pw[j];
+        double const z = q.z;
+        if (!my_nonrational(q.w)) {
+            buffer[j].x = q.x / q.w;
+            buffer[j].y = q.y / q.w;
+            buffer[j].z = z == DBL_MAX ? 0.0 : z / q.w;
+        } else {
+            buffer[j].x = q.x;
+            buffer[j].y = q.y;
+            buffer[j].z = z == DBL_MAX ? 0.0 : z;
         }
-        out[k].x = x;
-        out[k].y = y;
-        out[k].z = z;
     }
+    my_curder_sum(R, p, d, buffer, out);
     return 0;
 }
 
@@ -1163,6 +1219,65 @@ long my_points_fast_of(double const* U, int p, int m, bool rational, qd_cpoint c
 
 namespace {
 
+// What the fast path leaves: my_curder_end at a domain end of a non-rational
+// curve, my_curder_general otherwise. Out of line, as the general call was,
+// so that the fast path's caller stays as small.
+__attribute__((noinline)) short my_curder_left(qd_curve const* curve, double const* U, int p, int m, double u,
+                                               short side, long d, qd_point* out);
+
+#ifdef MY_CHECK_CURDER_END
+} // namespace
+#include <cstdio>
+#include <cstdlib>
+namespace {
+struct my_end_count {
+    long hits = 0;
+    ~my_end_count()
+    {
+        if (hits)
+            fprintf(stderr, "curder end checks: %ld\n", hits);
+    }
+} s_endCount;
+void my_check_curder_end(short generalFailed, qd_point const* general, qd_point const* out, long d)
+{
+    ++s_endCount.hits;
+    if (generalFailed || std::memcmp(general, out, sizeof(qd_point) * (d + 1)) != 0) {
+        fprintf(stderr, "curder end MISMATCH\n");
+        abort();
+    }
+}
+#endif
+
+short my_curder_left(qd_curve const* curve, double const* U, int p, int m, double u, short side, long d,
+                     qd_point* out)
+{
+    if (my_nonrational(curve->polygon->points[0].w) && // as !qd_U_iscurr
+        ((side == 2 && u == U[p]) || (side == 1 && u == U[m - p]))) {
+        int const end = side == 2 ? p : m - p - 1;
+#ifdef MY_CHECK_CURDER_END
+        qd_point general[5];
+        short const generalFailed = my_curder_general(curve, u, side, d, general);
+#endif
+        short failed;
+        switch (p) {
+        case 1:
+            failed = my_curder_end<1>(curve, U, p, end, u, d, out);
+            break;
+        case 2:
+            failed = my_curder_end<2>(curve, U, p, end, u, d, out);
+            break;
+        default:
+            failed = my_curder_end<0>(curve, U, p, end, u, d, out);
+            break;
+        }
+#ifdef MY_CHECK_CURDER_END
+        my_check_curder_end(generalFailed, general, out, d);
+#endif
+        return failed;
+    }
+    return my_curder_general(curve, u, side, d, out);
+}
+
 // fastD: the highest order the fast path makes, d or 0 (see
 // my_N_curder_point_only); the general path makes all d.
 short my_curder(qd_curve const* curve, double u, short side, long d, long fastD, qd_point* out, bool& samePoint,
@@ -1207,7 +1322,7 @@ short my_curder(qd_curve const* curve, double u, short side, long d, long fastD,
             return 0;
         }
     }
-    return my_curder_general(curve, u, side, d, out);
+    return my_curder_left(curve, U, p, m, u, side, d, out);
 }
 
 } // namespace

@@ -263,6 +263,59 @@ TEST_F(BSplineCurveTest, FirstOrderPointIsTheFirstOrderEvaluationsPoint)
     }
 }
 
+// Both ends asked in one call are the two first order points one after the
+// other, to the bit, with the same statuses and two evaluations counted,
+// whether the second is taken on the fast path (inside, at the far end, on
+// either side of a knot) or not (at and past the start, rational curves, a
+// span with a 2-D point).
+TEST_F(BSplineCurveTest, FirstOrderEndsAreTheTwoFirstOrderPoints)
+{
+    std::vector<qd_cpoint> wavy;
+    for (int i = 0; i < 9; ++i)
+        wavy.push_back(P3(0.3 * i, std::sin(1.7 * i), 0.1 * i * i - 0.4));
+    std::vector<qd_cpoint> weighted;
+    for (int i = 0; i < 9; ++i)
+        weighted.push_back(W3(wavy[i].x, wavy[i].y, wavy[i].z, 0.5 + 0.25 * (i % 3)));
+    std::vector<qd_cpoint> flat = wavy;
+    flat[7].z = DBL_MAX;
+    std::unique_ptr<GkBSplineCurve> curves[] = {
+        std::unique_ptr<GkBSplineCurve>(Cubic(false)),
+        std::unique_ptr<GkBSplineCurve>(Cubic(true)),
+        std::unique_ptr<GkBSplineCurve>(Curve({P3(0, 0, 0), P3(2, 1, -1)}, 1, Clamped(1, {}))),
+        std::unique_ptr<GkBSplineCurve>(Curve({wavy.begin(), wavy.begin() + 6}, 2, Clamped(2, {0.25, 0.5, 0.5}))),
+        std::unique_ptr<GkBSplineCurve>(Curve(wavy, 5, Clamped(5, {0.2, 0.45, 0.7}))),
+        std::unique_ptr<GkBSplineCurve>(Curve(weighted, 4, Clamped(4, {0.2, 0.45, 0.7, 0.7}))),
+        std::unique_ptr<GkBSplineCurve>(Curve(flat, 2, Clamped(2, {0.125, 0.25, 0.375, 0.5, 0.625, 0.75}))),
+    };
+    double const ts[] = {-0.25, 0.0, 1e-300, 0.125, 0.5, 0.55, 0.7, 0.99, 1.0, 1.5};
+    int index = 0;
+    for (auto const& curve : curves) {
+        GkBSplineCurve const& c = *curve;
+        for (double t0 : ts)
+            for (double t1 : ts)
+                for (int leftEval : {0, 1}) {
+                    GkVector3d ref[2];
+                    long const ref0 = gkbcurv_EvaluateFirstOrderPoint(c, t0, leftEval, ref[0]);
+                    long const ref1 = gkbcurv_EvaluateFirstOrderPoint(c, t1, leftEval, ref[1]);
+                    ASSERT_EQ(1000, ref0);
+                    ASSERT_EQ(1000, ref1);
+                    double const t[2] = {t0, t1};
+                    GkVector3d points[2] = {GkVector3d(7.0, 7.0, 7.0), GkVector3d(7.0, 7.0, 7.0)};
+                    long status[2] = {0, 0};
+                    uint32_t const before = gkcurv_GetCurveEvalCount();
+                    gkbcurv_EvaluateFirstOrderEnds(c, t, leftEval, points, status);
+                    EXPECT_EQ(2u, gkcurv_GetCurveEvalCount() - before);
+                    EXPECT_EQ(1000, status[0]);
+                    EXPECT_EQ(1000, status[1]);
+                    EXPECT_EQ(0, std::memcmp(&ref[0], &points[0], sizeof points[0]))
+                        << index << " t=" << t0 << " " << leftEval;
+                    EXPECT_EQ(0, std::memcmp(&ref[1], &points[1], sizeof points[1]))
+                        << index << " t=" << t1 << " " << leftEval;
+                }
+        ++index;
+    }
+}
+
 // A drop from a start that is already its foot answers the start and the
 // distance of the curve's own point there, to the bit, and evaluates the
 // curve twice, with its derivatives and for the point, as it always has.
