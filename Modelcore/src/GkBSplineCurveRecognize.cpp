@@ -875,6 +875,24 @@ long GkBSplineCurve::CreateAnalyticCurve(const GkContext& context, const GkExten
             GK_BSC_REPORT(status);
             return status;
         }
+        // A plain B-spline's circle over its whole record holds a copy of
+        // that record, bit for bit, and evaluates it with the same code: its
+        // end points are this curve's, so only this curve's are evaluated.
+        // (The type is told by the address of its type information: should
+        // a type have two, its curves are checked in full.)
+        if (inside && &typeid(*this) == &typeid(GkBSplineCurve)) {
+            GkVector3d end;
+            for (double t : {interval.GetMin(), interval.GetMax()}) {
+                status = EvaluatePoint(t, end);
+                if (status != 1000) {
+                    delete circle;
+                    GK_BSC_REPORT(status);
+                    return status;
+                }
+            }
+            analytic = circle;
+            return 1000;
+        }
         candidate = circle;
     } else {
         return 1000;

@@ -10,12 +10,14 @@
 #include "GkCurve.h"
 #include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
+#include "GkCircle.h"
 #include "GkContext.h"
 #include "GkCurveApproxInternal.h"
 #include "GkCurveInternal.h"
 #include "GkEllipse.h"
 #include "GkGlobalSolver.h"
 #include "GkHermiteCurve.h"
+#include "GkLine.h"
 #include "GkPseudoBox.h"
 #include "gkgu_tsect.h"
 
@@ -695,20 +697,76 @@ bool my_same_ellipse(const GkCurve& a, const GkCurve& b)
            my_same_list(c.GetAngles(), d.GetAngles()) && my_same_list(c.GetExactFlags(), d.GetExactFlags());
 }
 
-} // namespace
+// Whether the curve's DropPoint is GkCurve's own: the kinds here keep it. The
+// type records are told by address, which at worst sends a curve through
+// the general call.
+bool my_drop_is_curves(const GkCurve& curve)
+{
+    std::type_info const* type = &typeid(curve);
+    return type == &typeid(GkBSplineCurve) || type == &typeid(GkCircle) || type == &typeid(GkEllipse) ||
+           type == &typeid(GkLine);
+}
 
-long GkCurve::GlobalCoincidenceChecker(const GkExtent1d& interval, const GkCurve& other,
-                                       const GkExtent1d& otherInterval, double tolerance, int& flag,
-                                       GkSolutionArray& solutions) const
+// What the checks of the halves of one call share: the two curves do not
+// change while it runs, so an evaluation or closure test that one check made
+// of a curve at the same parameter (interval), to the bit, gives the same
+// answer again; and this curve's degeneracy is the caller's, which went on,
+// so there is none. Only successful evaluations are kept.
+struct my_coincidence_memo {
+    struct End {
+        const GkCurve* curve;
+        double t;
+        GkVector3d d[2];
+    };
+    struct Closed {
+        const GkCurve* curve;
+        double a, b;
+        int closed;
+    };
+    End ends[12];
+    Closed closed[8];
+    int nEnds = 0;
+    int nClosed = 0;
+
+    long Evaluate(const GkCurve& curve, double t, GkVector3d* d)
+    {
+        for (int i = 0; i < nEnds; ++i)
+            if (ends[i].curve == &curve && my_same_bits(ends[i].t, t)) {
+                d[0] = ends[i].d[0];
+                d[1] = ends[i].d[1];
+                return 1000;
+            }
+        long const status = curve.Evaluate(t, 1, 1, d);
+        if (status == 1000 && nEnds < 12)
+            ends[nEnds++] = End{&curve, t, {d[0], d[1]}};
+        return status;
+    }
+
+    int IsClosed(const GkCurve& curve, const GkExtent1d& interval, double tolerance)
+    {
+        for (int i = 0; i < nClosed; ++i)
+            if (closed[i].curve == &curve && my_same_bits(closed[i].a, interval.GetMin()) &&
+                my_same_bits(closed[i].b, interval.GetMax()))
+                return closed[i].closed;
+        int const answer = curve.IsClosed(interval, tolerance);
+        if (nClosed < 8)
+            closed[nClosed++] = Closed{&curve, interval.GetMin(), interval.GetMax(), answer};
+        return answer;
+    }
+};
+
+long my_global_coincidence(const GkCurve& self, const GkExtent1d& interval, const GkCurve& other,
+                           const GkExtent1d& otherInterval, double tolerance, int& flag, GkSolutionArray& solutions,
+                           my_coincidence_memo* memo)
 {
     solutions.ReSet();
-    if (IsDegenerate(1e-12))
+    if (!memo && self.IsDegenerate(1e-12))
         return 1000;
     long status;
 
     // A closed curve meets the other at both of its ends at once: check each
     // half on its own and merge the answers.
-    int const closedA = IsClosed(interval, tolerance);
+    int const closedA = memo ? memo->IsClosed(self, interval, tolerance) : self.IsClosed(interval, tolerance);
     // Twins: copies of one curve over one interval, as two pieces of an offset
     // bring along an arc they share. The other's ends are then this curve's,
     // and dropping the other's start (end) onto this curve asks what dropping
@@ -716,8 +774,9 @@ long GkCurve::GlobalCoincidenceChecker(const GkExtent1d& interval, const GkCurve
     // takes the first's answer, and its evaluation and solves are not made.
     // The other is closed over its interval just when this one is.
     bool const twins = !closedA && my_same_bits(interval.GetMin(), otherInterval.GetMin()) &&
-                       my_same_bits(interval.GetMax(), otherInterval.GetMax()) && my_same_ellipse(*this, other);
-    if (closedA || (!twins && other.IsClosed(otherInterval, tolerance))) {
+                       my_same_bits(interval.GetMax(), otherInterval.GetMax()) && my_same_ellipse(self, other);
+    if (closedA || (!twins && (memo ? memo->IsClosed(other, otherInterval, tolerance)
+                                    : other.IsClosed(otherInterval, tolerance)))) {
         GkExtent1d const& split = closedA ? interval : otherInterval;
         double const mid = (split.GetMin() + split.GetMax()) / 2.0;
         GkExtent1d const halves[2] = {GkExtent1d(split.GetMin(), mid), GkExtent1d(mid, split.GetMax())};
@@ -726,9 +785,18 @@ long GkCurve::GlobalCoincidenceChecker(const GkExtent1d& interval, const GkCurve
         GkSolutionArray second(10, buffers[1]);
         GkSolutionArray* parts[2] = {&first, &second};
         int flags[2] = {1, 1};
+        my_coincidence_memo own;
+        my_coincidence_memo* shared = memo ? memo : &own;
+        // This curve's closure test above, which the halves over the other's
+        // halves make again.
+        if (!memo)
+            own.closed[own.nClosed++] =
+                my_coincidence_memo::Closed{&self, interval.GetMin(), interval.GetMax(), closedA};
         for (int i = 0; i < 2; ++i) {
-            status = closedA ? GlobalCoincidenceChecker(halves[i], other, otherInterval, tolerance, flags[i], *parts[i])
-                             : GlobalCoincidenceChecker(interval, other, halves[i], tolerance, flags[i], *parts[i]);
+            status = closedA ? my_global_coincidence(self, halves[i], other, otherInterval, tolerance, flags[i],
+                                                     *parts[i], shared)
+                             : my_global_coincidence(self, interval, other, halves[i], tolerance, flags[i],
+                                                     *parts[i], shared);
             if (status != 1000) {
                 GK_CURVE_REPORT(status);
                 return status;
@@ -761,8 +829,8 @@ long GkCurve::GlobalCoincidenceChecker(const GkExtent1d& interval, const GkCurve
             ends[i][1] = ends[i - 2][1];
             continue;
         }
-        const GkCurve& c = i < 2 ? *this : other;
-        status = c.Evaluate(params[i], 1, 1, ends[i]);
+        const GkCurve& c = i < 2 ? self : other;
+        status = memo ? memo->Evaluate(c, params[i], ends[i]) : c.Evaluate(params[i], 1, 1, ends[i]);
         if (status != 1000) {
             GK_CURVE_REPORT(status);
             return status;
@@ -779,12 +847,20 @@ long GkCurve::GlobalCoincidenceChecker(const GkExtent1d& interval, const GkCurve
             solutions.Add(my_single(params[p[0]], params[p[1]], d));
     }
 
-    // Candidates by projecting each end onto the other curve.
+    // Candidates by projecting each end onto the other curve. The end test of
+    // a drop reads the target's first derivatives at the ends of its range,
+    // which the ends above hold: each curve's own evaluation there (a twin's
+    // is this curve's), the inward turn at the far end undone.
+    GkVector3d const outward[2] = {-ends[1][1], -ends[3][1]};
     Candidates c;
     auto drop = [&](const GkCurve& target, const GkExtent1d& range, int end, int& found, double& t,
                     double& d) -> long {
         found = 0;
-        long const s = target.DropPoint(range, ends[end][0], &ends[end][1], tolerance, nullptr, found, t, d);
+        int const k = end >= 2 ? 0 : 1;
+        long const s = my_drop_is_curves(target)
+                           ? gkcurv_DropPointAtEnds(target, range, ends[end][0], &ends[end][1], tolerance,
+                                                    &ends[2 * k][1], &outward[k], found, t, d)
+                           : target.DropPoint(range, ends[end][0], &ends[end][1], tolerance, nullptr, found, t, d);
         if (s != 1000)
             GK_CURVE_REPORT(s);
         if (found && !(d < tolerance))
@@ -797,11 +873,11 @@ long GkCurve::GlobalCoincidenceChecker(const GkExtent1d& interval, const GkCurve
         return status;
     if (found)
         c.Append(params[0], t, d);
-    if (!twins && (status = drop(*this, interval, 2, found, t, d)) != 1000)
+    if (!twins && (status = drop(self, interval, 2, found, t, d)) != 1000)
         return status;
     if (found)
         c.Append(t, params[2], d);
-    if ((status = drop(*this, interval, 3, found, t, d)) != 1000)
+    if ((status = drop(self, interval, 3, found, t, d)) != 1000)
         return status;
     if (found)
         c.PlaceBEnd(t, params[3], d);
@@ -831,7 +907,8 @@ long GkCurve::GlobalCoincidenceChecker(const GkExtent1d& interval, const GkCurve
     if (!sameStretch && RA.GetMax() - RA.GetMin() > 1e-6 && RB.GetMax() - RB.GetMin() > 1e-6) {
         double maxDistance = 1e20;
         double tol = tolerance;
-        status = CurveMaxDistanceBetween(RA, other, first.b, last.b, my_samples(*this, other), &tol, maxDistance);
+        status = self.CurveMaxDistanceBetween(RA, other, first.b, last.b, my_samples(self, other), &tol,
+                                               maxDistance);
         if (status != 1000) {
             GK_CURVE_REPORT(status);
             return status;
@@ -851,7 +928,7 @@ long GkCurve::GlobalCoincidenceChecker(const GkExtent1d& interval, const GkCurve
     found = 0;
     double const m = first.d < last.d ? first.d : last.d;
     if (m > 1e-10) {
-        status = my_middle_pair(*this, interval, other, otherInterval, tolerance, found, middle);
+        status = my_middle_pair(self, interval, other, otherInterval, tolerance, found, middle);
         if (status != 1000) {
             GK_CURVE_REPORT(status);
             return status;
@@ -872,6 +949,15 @@ long GkCurve::GlobalCoincidenceChecker(const GkExtent1d& interval, const GkCurve
     if (gkos_Fabs((last.b - first.b) - (otherInterval.GetMax() - otherInterval.GetMin())) < 1e-12)
         flag = 0;
     return 1000;
+}
+
+} // namespace
+
+long GkCurve::GlobalCoincidenceChecker(const GkExtent1d& interval, const GkCurve& other,
+                                       const GkExtent1d& otherInterval, double tolerance, int& flag,
+                                       GkSolutionArray& solutions) const
+{
+    return my_global_coincidence(*this, interval, other, otherInterval, tolerance, flag, solutions, nullptr);
 }
 
 long GkCurve::SimpleCoincidenceChecker(const GkExtent1d& interval, const GkCurve& other,

@@ -139,6 +139,15 @@ double my_convert_to_parameter_delta(const GkVector3d& derivative, const GkVecto
 long my_test_sol(const GkCurve* curve, const GkExtent1d& interval, const GkVector3d* direction, double& t,
                  double tolerance, int& ok);
 
+// DropPoint(interval, point, direction, tolerance, nullptr, found, t,
+// distance) of the curve, every step the same, where the caller already has
+// the curve's first derivative at the interval's start (atMin) or end
+// (atMax), to the bit as curve.Evaluate(end, 1, 1, d) gives it in d[1]: the
+// end test reads it instead of evaluating it again. Either may be null.
+long gkcurv_DropPointAtEnds(const GkCurve& curve, const GkExtent1d& interval, const GkVector3d& point,
+                            const GkVector3d* direction, double tolerance, const GkVector3d* atMin,
+                            const GkVector3d* atMax, int& found, double& t, double& distance);
+
 // Sample parameters of an interval for the global searches: each knot span
 // split into perSpan pieces, both ends included, ascending.
 

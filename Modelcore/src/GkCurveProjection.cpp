@@ -315,10 +315,11 @@ long GkCPDistAtENFO::Evaluate(const GkTA<double>& x, GkTA<double>& f, GkMatrix* 
 // ---------------------------------------------------------------------------
 // The end test of DropPoint.
 
-long my_test_sol(const GkCurve* curve, const GkExtent1d& interval, const GkVector3d* direction, double& t,
-                 double tolerance, int& ok)
+// The first derivative at an end is taken from atMin (atMax) when the caller
+// has it, to the bit as curve->Evaluate(end, 1, 1, d) gives it in d[1].
+static long my_test_sol_at(const GkCurve* curve, const GkExtent1d& interval, const GkVector3d* direction, double& t,
+                           const GkVector3d* atMin, const GkVector3d* atMax, int& ok)
 {
-    (void)tolerance;
     ok = 1;
     if (!direction)
         return 1000;
@@ -335,7 +336,7 @@ long my_test_sol(const GkCurve* curve, const GkExtent1d& interval, const GkVecto
     double const snap = my_end_tolerance(pt);
     GkVector3d d[2];
     if ((p0 - pt).Length() < snap) {
-        status = curve->Evaluate(interval.GetMin(), 1, 1, d);
+        status = atMin ? (d[1] = *atMin, 1000L) : curve->Evaluate(interval.GetMin(), 1, 1, d);
         if (status != 1000) {
             GK_CURVE_REPORT(status);
             return status;
@@ -348,7 +349,7 @@ long my_test_sol(const GkCurve* curve, const GkExtent1d& interval, const GkVecto
         }
     }
     if ((p1 - pt).Length() < snap) {
-        status = curve->Evaluate(interval.GetMax(), 1, 1, d);
+        status = atMax ? (d[1] = *atMax, 1000L) : curve->Evaluate(interval.GetMax(), 1, 1, d);
         if (status != 1000) {
             GK_CURVE_REPORT(status);
             return status;
@@ -361,6 +362,13 @@ long my_test_sol(const GkCurve* curve, const GkExtent1d& interval, const GkVecto
         }
     }
     return 1000;
+}
+
+long my_test_sol(const GkCurve* curve, const GkExtent1d& interval, const GkVector3d* direction, double& t,
+                 double tolerance, int& ok)
+{
+    (void)tolerance;
+    return my_test_sol_at(curve, interval, direction, t, nullptr, nullptr, ok);
 }
 
 // ---------------------------------------------------------------------------
@@ -431,10 +439,18 @@ long GkCurve::DropPoint(const GkExtent1d& interval, const GkVector3d& point, con
         }
         return 1000;
     }
+    return gkcurv_DropPointAtEnds(*this, interval, point, direction, tolerance, nullptr, nullptr, found, t, distance);
+}
+
+long gkcurv_DropPointAtEnds(const GkCurve& curve, const GkExtent1d& interval, const GkVector3d& point,
+                            const GkVector3d* direction, double tolerance, const GkVector3d* atMin,
+                            const GkVector3d* atMax, int& found, double& t, double& distance)
+{
+    found = 0;
     GkSolution buffer[4];
     GkSolutionArray solutions(4, buffer);
     double const bound = tolerance;
-    status = GlobalPointSolve(interval, 3, point, tolerance, &bound, nullptr, 0, solutions);
+    long status = curve.GlobalPointSolve(interval, 3, point, tolerance, &bound, nullptr, 0, solutions);
     if (status != 1000) {
         GK_CURVE_REPORT(status);
         return status;
@@ -442,7 +458,7 @@ long GkCurve::DropPoint(const GkExtent1d& interval, const GkVector3d& point, con
     for (unsigned long i = 0; i < solutions.GetSize(); ++i) {
         double u = solutions[i].m_sStart.m_dParameters[0];
         int ok = 0;
-        status = my_test_sol(this, interval, direction, u, tolerance, ok);
+        status = my_test_sol_at(&curve, interval, direction, u, atMin, atMax, ok);
         if (status != 1000) {
             GK_CURVE_REPORT(status);
             return status;
