@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <typeinfo>
 
 namespace {
 
@@ -1912,7 +1913,10 @@ int gkcone_EndArcOfNetKept(const GkContext& context, const GkBSplineSurface& sur
         GK_REPORT(status != 1000 ? status : 1006);
         return 0;
     }
-    if (curve->IsDegenerate(tolerance))
+    // A plain B-spline's arc test turns a degenerate curve down first, with
+    // this very test (that of every curve but a line), and writes nothing
+    // then: made here as well it would only be made twice.
+    if (&typeid(*curve) != &typeid(GkBSplineCurve) && curve->IsDegenerate(tolerance))
         return 0;
     return curve->IsArc(5, tolerance, placement, radius, start, end) ? 1 : 0;
 }

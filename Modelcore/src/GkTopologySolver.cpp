@@ -595,6 +595,80 @@ double BoundaryReach(GkFace const* face, GkTA<GkVertex*>* met = nullptr)
 
 } // namespace
 
+namespace {
+
+// The rings of a plain face read once each, for its box: the vertex points
+// go in as gkbrep_PlainFaceVertexBox takes them (ring by ring, each ring's
+// start vertices at their first appearance in it), and the edges are listed
+// as the edge walks would meet them, for boxing after all the points. Each
+// ring's elements have their mark cleared over the ring before the first
+// is met, as each of the two walks clears them. Only rings that walk
+// without a word are read here: false (nothing reported, nothing but marks
+// changed, the box left to be made again) at a loopuse without a first
+// use, a use off its loop or without its start vertex use, a ring that
+// does not close, or more edges than the room holds; the walks that report
+// then make the box.
+bool my_face_rings_once(GkTA<GkLoopuse*> const& loopuses, GkExtent3d& points, GkEdge** edges,
+                        unsigned long room, unsigned long& count)
+{
+    count = 0;
+    unsigned long const ringRoom = 256;
+    GkTopology* ring[2 * ringRoom];
+    for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
+        GkLoopuse const* use = loopuses[l];
+        if (use->IsVertexLoopuse()) {
+            GkVertexuse* vu = use->GetVertexuse();
+            if (vu && vu->GetVertex())
+                points.AddPoint3d(vu->GetVertex()->GetPoint());
+            continue;
+        }
+        GkEdgeuse* const first = use->GetFirstEdgeuse();
+        if (!first)
+            return false;
+        unsigned long steps = 0;
+        for (GkEdgeuse* e = first;;) {
+            if (steps == ringRoom)
+                return false;
+            GkVertexuse* start = e->GetVertexusePointer();
+            if (!start || !e->IsLoopEdgeuse())
+                return false;
+            GkTopology* v = start->GetOwner();
+            if (v)
+                v->ClearFlag(kGkLoopuseListedBit);
+            GkTopology* edge = e->GetOwner();
+            if (edge)
+                edge->ClearFlag(kGkLoopuseListedBit);
+            ring[2 * steps] = v;
+            ring[2 * steps + 1] = edge;
+            ++steps;
+            e = e->GetCCWEdgeusePointer();
+            if (!e)
+                return false;
+            if (e == first)
+                break;
+        }
+        for (unsigned long i = 0; i < steps; ++i) {
+            GkTopology* v = ring[2 * i];
+            if (v && !v->TestFlag(kGkLoopuseListedBit)) {
+                v->SetFlag(kGkLoopuseListedBit);
+                points.AddPoint3d(static_cast<GkVertex*>(v)->GetPoint());
+            }
+        }
+        for (unsigned long i = 0; i < steps; ++i) {
+            GkTopology* edge = ring[2 * i + 1];
+            if (edge && !edge->TestFlag(kGkLoopuseListedBit)) {
+                if (count == room)
+                    return false;
+                edge->SetFlag(kGkLoopuseListedBit);
+                edges[count++] = static_cast<GkEdge*>(edge);
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 // GkFace::CalculateBoundingBox, bit for bit. A plain face boxed by its
 // boundary reads its rings in place, vertex points loop by loop and then
 // edge boxes loop by loop, each ring's elements once, as the face's vertex
@@ -607,26 +681,53 @@ long gksolve_FaceBox(GkFace const* face, GkExtent3d& box)
     GkLoopuse* loopuseRoom[16];
     GkTA<GkLoopuse*> loopuses(16, loopuseRoom, 0);
     GkExtent3d result;
-    gkbrep_PlainFaceVertexBox(*face, loopuses, result);
     long status = 1000;
-    for (unsigned long l = 0; l < loopuses.GetSize() && status == 1000; ++l) {
-        GkLoopuse const* use = loopuses[l];
-        if (use->IsVertexLoopuse())
-            continue;
-        gkloopuse_RingOnce(use->GetFirstEdgeuse(), &gkloopuse_EdgeOf, [&](GkTopology* element) {
-            GkEdge* edge = static_cast<GkEdge*>(element);
-            GkCurve* curve = edge->GetCurve();
-            if (!curve) {
-                status = 1006;
-                return false;
+    auto boxEdge = [&](GkEdge* edge) {
+        GkCurve* curve = edge->GetCurve();
+        if (!curve) {
+            status = 1006;
+            return false;
+        }
+        GkExtent3d edgeBox;
+        status = curve->CalculateBoundingBox(edge->GetInterval(), &edgeBox, nullptr);
+        if (status != 1000)
+            return false;
+        result.Union(edgeBox, result);
+        return true;
+    };
+    // A plain face's few short rings are read once, for both their points
+    // and their edges; the box is the two walks' to the bit.
+    face->GkFace::GetUpwardLoopuses(loopuses);
+    unsigned long const edgeRoom = 1024;
+    GkEdge* edges[edgeRoom];
+    unsigned long edgeCount = 0;
+    if (my_face_rings_once(loopuses, result, edges, edgeRoom, edgeCount)) {
+        for (unsigned long k = 0; k < edgeCount && boxEdge(edges[k]); ++k) {
+        }
+    } else {
+        // gkbrep_PlainFaceVertexBox on the loopuses had, then the edge walks.
+        result = GkExtent3d();
+        for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
+            GkLoopuse const* use = loopuses[l];
+            if (use->IsVertexLoopuse()) {
+                GkVertexuse* vu = use->GetVertexuse();
+                if (vu && vu->GetVertex())
+                    result.AddPoint3d(vu->GetVertex()->GetPoint());
+                continue;
             }
-            GkExtent3d edgeBox;
-            status = curve->CalculateBoundingBox(edge->GetInterval(), &edgeBox, nullptr);
-            if (status != 1000)
-                return false;
-            result.Union(edgeBox, result);
-            return true;
-        });
+            gkloopuse_RingOnce(use->GetFirstEdgeuse(), &gkloopuse_StartVertexOf, [&](GkTopology* vertex) {
+                result.AddPoint3d(static_cast<GkVertex*>(vertex)->GetPoint());
+                return true;
+            });
+        }
+        for (unsigned long l = 0; l < loopuses.GetSize() && status == 1000; ++l) {
+            GkLoopuse const* use = loopuses[l];
+            if (use->IsVertexLoopuse())
+                continue;
+            gkloopuse_RingOnce(use->GetFirstEdgeuse(), &gkloopuse_EdgeOf, [&](GkTopology* element) {
+                return boxEdge(static_cast<GkEdge*>(element));
+            });
+        }
     }
     if (status != 1000) {
         GK_REPORT(status);
