@@ -957,7 +957,7 @@ int my_face_box_from_edges(const GkFace& face, const GkEdgeSlots& slots, const s
         // listed at its first appearance, found among the ring's own few
         // entries. A long ring is listed through the marks instead, which
         // find a repeat at once.
-        int ring = my_ring_edges_once(use->GetFirstEdgeuse(), slots, edges, result);
+        int ring = my_ring_edges_once(gktrav_FirstEdgeuseOf(use), slots, edges, result);
         if (ring < 0) {
             ring = 1;
             gkloopuse_RingOnceBoth(use->GetFirstEdgeuse(), [&](GkVertex* v, GkEdge* edge) {

@@ -37,7 +37,7 @@ template <class Visit> bool my_visit_face_edges(const GkFace& face, Visit visit)
     auto ring = [&visit](const GkLoopuse* use) {
         if (use->IsVertexLoopuse())
             return;
-        GkEdgeuse* const first = use->GetFirstEdgeuse();
+        GkEdgeuse* const first = gktrav_FirstEdgeuseOf(use);
         GkEdgeuse* e = first;
         for (unsigned long step = 0; e && step <= kFaceRingSteps; ++step) {
             if (GkEdge* edge = static_cast<GkEdge*>(e->GetOwner()))
@@ -97,6 +97,18 @@ inline GkEdgeuse* my_mate_of(GkEdgeuse const* use)
     return static_cast<GkEdgeuse*>(use->GetOrientation() == head->GetOrientation() ? use->GetNext() : use->GetLast());
 }
 
+// GkEdgeuse's GetRadial, line for line: the mate's other neighbour.
+inline GkEdgeuse* my_radial_of(GkEdgeuse const* use)
+{
+    if (use->IsShellEdgeuse())
+        return static_cast<GkEdgeuse*>(use->GetNext());
+    GkOwningTopology* const owner = use->GetOwner();
+    GkEdgeuse* const head = owner ? static_cast<GkEdgeuse*>(owner->GetList()) : nullptr;
+    if (!head)
+        return nullptr;
+    return static_cast<GkEdgeuse*>(use->GetOrientation() == head->GetOrientation() ? use->GetLast() : use->GetNext());
+}
+
 // The faceuse of a loop edgeuse.
 inline GkFaceuse* my_loop_faceuse_of(GkEdgeuse const* use)
 {
@@ -104,6 +116,48 @@ inline GkFaceuse* my_loop_faceuse_of(GkEdgeuse const* use)
     if (__builtin_expect(!loopuse, 0))
         return use->GetFaceuse();
     return static_cast<GkFaceuse*>(loopuse->GetOwner());
+}
+
+// GkEdgeuse's GetFaceuse and GetLoopuse in place: none for a use that is no
+// loop edgeuse; a loop edgeuse without its loopuse goes through the
+// accessor, which reports it.
+inline GkFaceuse* my_faceuse_of(GkEdgeuse const* use)
+{
+    return use->IsLoopEdgeuse() ? my_loop_faceuse_of(use) : nullptr;
+}
+
+inline GkLoopuse* my_loopuse_of(GkEdgeuse const* use)
+{
+    if (!use->IsLoopEdgeuse())
+        return nullptr;
+    GkLoopuse* const loopuse = static_cast<GkLoopuse*>(use->GetUser());
+    return __builtin_expect(loopuse != nullptr, 1) ? loopuse : use->GetLoopuse();
+}
+
+// The next edgeuse of a ring, as GetCCWEdgeuse reads it; a use that is no
+// loop edgeuse goes through the accessor, which reports it.
+inline GkEdgeuse* my_ccw_of(GkEdgeuse const* use)
+{
+    return __builtin_expect(use->IsLoopEdgeuse(), 1) ? use->GetCCWEdgeusePointer() : use->GetCCWEdgeuse();
+}
+
+// GkTopology's IsMarked and Mark in place, against the element's own
+// context; an element without one goes through them, which report it.
+inline int my_is_marked(GkTopology const* t)
+{
+    GkContext const* const context = t->GetContext();
+    if (__builtin_expect(!context, 0))
+        return t->IsMarked();
+    return t->GetMarkWord() == context->GetCurrentMark() ? 1 : 0;
+}
+
+inline void my_mark(GkTopology* t)
+{
+    GkContext const* const context = t->GetContext();
+    if (__builtin_expect(!context, 0))
+        t->Mark();
+    else
+        t->SetMarkWord(context->GetCurrentMark());
 }
 
 // The face of a loop edgeuse.
@@ -159,7 +213,7 @@ long GkTopologyTraverser::CollectFaces(GkFace* start, GkTA<GkFace*>& faces)
         GkFace* f = ownFace(loopuse);
         if (f && marked(f))
             own[0] = loopuse;
-        GkLoopuse* mate = loopuse->GetOtherLoopuse();
+        GkLoopuse* mate = gktrav_OtherLoopuseOf(loopuse);
         GkFace* g = ownFace(mate);
         if (g && marked(g))
             own[1] = mate;
@@ -238,8 +292,8 @@ public:
         : m_pFaceuse(fu), m_pHead(nullptr), m_pLoop(nullptr), m_pFirst(nullptr), m_pNext(nullptr), m_ulLoops(0),
           m_ulSteps(0)
     {
-        GkLoopuse* const own = from ? from->GetLoopuse() : nullptr;
-        if (own && own->GetFaceuse() == fu) {
+        GkLoopuse* const own = from ? my_loopuse_of(from) : nullptr;
+        if (own && static_cast<GkFaceuse const*>(own->GetOwner()) == fu) {
             m_pHead = own;
             m_pFirst = from;
         } else {
@@ -257,7 +311,7 @@ public:
             if (m_pNext && m_ulSteps <= kMaxRingSteps) {
                 GkEdgeuse* const e = m_pNext;
                 ++m_ulSteps;
-                m_pNext = e->GetCCWEdgeuse();
+                m_pNext = my_ccw_of(e);
                 if (m_pNext == m_pFirst)
                     m_pNext = nullptr;
                 return e;
@@ -279,7 +333,7 @@ private:
     static GkEdgeuse* FirstOf(GkTopology* l)
     {
         GkLoopuse* const loopuse = static_cast<GkLoopuse*>(l);
-        return !loopuse || loopuse->IsVertexLoopuse() ? nullptr : loopuse->GetFirstEdgeuse();
+        return !loopuse || loopuse->IsVertexLoopuse() ? nullptr : gktrav_FirstEdgeuseOf(loopuse);
     }
 
     GkFaceuse const* m_pFaceuse;
@@ -521,17 +575,17 @@ private:
     // One edgeuse met on a faceuse reached as step: 1 when it answers.
     int Meet(ClosureStep const& step, GkEdgeuse* use)
     {
-        GkEdgeuse* radial = use->GetRadial();
-        GkFaceuse* next = radial ? radial->GetFaceuse() : nullptr;
+        GkEdgeuse* radial = my_radial_of(use);
+        GkFaceuse* next = radial ? my_faceuse_of(radial) : nullptr;
         if (!next || m_rSeen.Has(next))
             return 0;
-        GkFaceuse* const mate = step.faceuse->GetOtherFaceuse();
-        if (next->GetOtherFaceuse() == m_pTarget || (step.mirrored && mate && next == mate) || m_rOther.Has(next))
+        GkFaceuse* const mate = gktrav_OtherFaceuseOf(step.faceuse);
+        if (gktrav_OtherFaceuseOf(next) == m_pTarget || (step.mirrored && mate && next == mate) || m_rOther.Has(next))
             return 1;
-        GkEdgeuse* useMate = use->GetMate();
-        GkEdgeuse* radialMate = radial->GetMate();
+        GkEdgeuse* useMate = my_mate_of(use);
+        GkEdgeuse* radialMate = my_mate_of(radial);
         ClosureStep const queued = {next, radial,
-                                    step.mirrored && useMate && radialMate && useMate->GetRadial() == radialMate};
+                                    step.mirrored && useMate && radialMate && my_radial_of(useMate) == radialMate};
         (next->GetSize() > 1 ? m_sHoled : m_sSingle).Add(queued);
         return 0;
     }
@@ -540,7 +594,7 @@ private:
     {
         if (m_rSeen.Has(step.faceuse))
             return -1;
-        if (step.faceuse->GetOtherFaceuse() == m_pTarget || m_rOther.Has(step.faceuse))
+        if (gktrav_OtherFaceuseOf(step.faceuse) == m_pTarget || m_rOther.Has(step.faceuse))
             return 1;
         m_rSeen.Add(step.faceuse);
         return 0;
@@ -560,8 +614,8 @@ private:
 
 // The faceuses a walk entered, as the faceuses' own marks.
 struct MarkSeen {
-    bool Has(GkFaceuse* fu) const { return fu->IsMarked() != 0; }
-    void Add(GkFaceuse* fu) { fu->Mark(); }
+    bool Has(GkFaceuse* fu) const { return my_is_marked(fu) != 0; }
+    void Add(GkFaceuse* fu) { my_mark(fu); }
 };
 
 // How many steps the walk from the other side of a closure test's start
@@ -610,15 +664,15 @@ long GkTopologyTraverser::FaceuseTraversal(GkFaceuse* start, int& closed, GkTA<G
     while (stack.GetSize()) {
         GkFaceuse* fu = stack[stack.GetSize() - 1];
         stack.RemoveAt(stack.GetSize() - 1, 1);
-        if (!fu || fu->IsMarked())
+        if (!fu || my_is_marked(fu))
             continue;
         if (collected)
             collected->Add(fu);
-        fu->Mark();
+        my_mark(fu);
         my_each_edgeuse(fu, nullptr, [&](GkEdgeuse* use) {
-            GkEdgeuse* radial = use->GetRadial();
-            GkFaceuse* next = radial ? radial->GetFaceuse() : nullptr;
-            if (next && !next->IsMarked())
+            GkEdgeuse* radial = my_radial_of(use);
+            GkFaceuse* next = radial ? my_faceuse_of(radial) : nullptr;
+            if (next && !my_is_marked(next))
                 stack.Add(next);
             return 0;
         });

@@ -30,6 +30,24 @@ struct GkFaceuseLinkReader : GkFaceuse {
         GkFace* GkFaceuse::*const link = &GkFaceuseLinkReader::m_pFace;
         return use.*link;
     }
+    static GkFaceuse* OtherOf(GkFaceuse const& use)
+    {
+        GkFaceuse* GkFaceuse::*const link = &GkFaceuseLinkReader::m_pOtherFaceuse;
+        return use.*link;
+    }
+};
+
+struct GkLoopuseLinkReader : GkLoopuse {
+    static GkLoopuse* OtherOf(GkLoopuse const& use)
+    {
+        GkLoopuse* GkLoopuse::*const link = &GkLoopuseLinkReader::m_pOtherLoopuse;
+        return use.*link;
+    }
+    static void* ContentOf(GkLoopuse const& use)
+    {
+        void* GkLoopuse::*const link = &GkLoopuseLinkReader::m_pContent;
+        return use.*link;
+    }
 };
 
 struct GkFaceLinkReader : GkFace {
@@ -50,6 +68,26 @@ inline GkFaceuse* gktrav_UpwardOf(GkFace const& face)
 {
     GkFaceuse* const upward = GkFaceLinkReader::UpwardOf(face);
     return __builtin_expect(upward && upward->GetOrientation() == 1, 1) ? upward : face.GetUpwardFaceuse();
+}
+
+// A faceuse's and a loopuse's other side, and a loopuse's first edgeuse, in
+// place; a missing other side is asked of the accessor, which reports it.
+inline GkFaceuse* gktrav_OtherFaceuseOf(GkFaceuse const* use)
+{
+    GkFaceuse* const other = GkFaceuseLinkReader::OtherOf(*use);
+    return __builtin_expect(other != nullptr, 1) ? other : use->GetOtherFaceuse();
+}
+
+inline GkLoopuse* gktrav_OtherLoopuseOf(GkLoopuse const* use)
+{
+    GkLoopuse* const other = GkLoopuseLinkReader::OtherOf(*use);
+    return __builtin_expect(other != nullptr, 1) ? other : use->GetOtherLoopuse();
+}
+
+inline GkEdgeuse* gktrav_FirstEdgeuseOf(GkLoopuse const* use)
+{
+    return use->GetContentKind() == GK_TYPE_EDGEUSE ? static_cast<GkEdgeuse*>(GkLoopuseLinkReader::ContentOf(*use))
+                                                    : nullptr;
 }
 
 // The shell of a ring's loopuse, found without a report: its faceuse's
@@ -161,7 +199,7 @@ template <class Visit> bool gktrav_EachRingUse(GkLoopuse const& loopuse, Visit v
 {
     if (loopuse.IsVertexLoopuse())
         return false;
-    GkEdgeuse* const first = loopuse.GetFirstEdgeuse();
+    GkEdgeuse* const first = gktrav_FirstEdgeuseOf(&loopuse);
     if (!first)
         return true;
     GkEdgeuse* e = first;
