@@ -175,6 +175,8 @@ void my_index_pairs(const GkTA<GkPolyVertex*>& others, unsigned long sources, my
 struct my_RingPair {
     double d;
     unsigned long source, other;
+    my_RingPair() = default;
+    my_RingPair(double d_, unsigned long source_, unsigned long other_) : d(d_), source(source_), other(other_) {}
     bool operator>(const my_RingPair& o) const
     {
         return d != o.d ? d > o.d : source != o.source ? source > o.source : other > o.other;
@@ -310,7 +312,7 @@ private:
             const double d = (m_index.inCells[q] - from).LengthSquared();
             if (!(d < m_bound))
                 continue;
-            Keep(Pair{d, i, k});
+            Keep(d, i, k);
         }
     }
 
@@ -318,9 +320,12 @@ private:
     // first or second handed out is joinable. They wait unordered, the
     // least of them marked, and are ordered into a heap only once enough
     // have been taken for the scans for the next least to cost more.
-    void Keep(const Pair& pair)
+    // Each pair is built in its place: one built aside was copied in by a
+    // 16-byte read across the two stores just made, which waited for them
+    // to drain.
+    void Keep(double d, unsigned long source, unsigned long other)
     {
-        m_pairs.push_back(pair);
+        const Pair& pair = m_pairs.emplace_back(d, source, other);
         if (m_heaped)
             std::push_heap(m_pairs.begin(), m_pairs.end(), std::greater<Pair>());
         else if (m_pairs.size() == 1 || m_pairs[m_least] > pair)
