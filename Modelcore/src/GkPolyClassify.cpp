@@ -175,6 +175,8 @@ void my_index_pairs(const GkTA<GkPolyVertex*>& others, unsigned long sources, my
 struct my_RingPair {
     double d;
     unsigned long source, other;
+    my_RingPair() = default;
+    my_RingPair(double d_, unsigned long source_, unsigned long other_) : d(d_), source(source_), other(other_) {}
     bool operator>(const my_RingPair& o) const
     {
         return d != o.d ? d > o.d : source != o.source ? source > o.source : other > o.other;
@@ -310,7 +312,7 @@ private:
             const double d = (m_index.inCells[q] - from).LengthSquared();
             if (!(d < m_bound))
                 continue;
-            Keep(Pair{d, i, k});
+            Keep(d, i, k);
         }
     }
 
@@ -318,17 +320,41 @@ private:
     // first or second handed out is joinable. They wait unordered, the
     // least of them marked, and are ordered into a heap only once enough
     // have been taken for the scans for the next least to cost more.
-    void Keep(const Pair& pair)
+    // Each pair is built in its place: one built aside was copied in by a
+    // 16-byte read across the two stores just made, which waited for them
+    // to drain.
+    void Keep(double d, unsigned long source, unsigned long other)
     {
-        m_pairs.push_back(pair);
+        const Pair& pair = m_pairs.emplace_back(d, source, other);
         if (m_heaped)
             std::push_heap(m_pairs.begin(), m_pairs.end(), std::greater<Pair>());
-        else if (m_pairs.size() == 1 || m_pairs[m_least] > pair)
+        else if (m_pairs.size() == 1) {
+            m_least = 0;
+            m_leastFound = true;
+        } else if (m_leastFound && m_pairs[m_least] > pair) {
             m_least = m_pairs.size() - 1;
+        }
     }
-    const Pair& Least() const { return m_heaped ? m_pairs.front() : m_pairs[m_least]; }
+    // The least waiting pair is looked for only when asked: the search
+    // mostly ends with the first pair taken, and a scan over all that wait
+    // made on taking it went unread. (No two pairs are alike, so the least
+    // is the same pair whenever it is looked for.)
+    const Pair& Least() const
+    {
+        if (m_heaped)
+            return m_pairs.front();
+        if (!m_leastFound) {
+            m_least = 0;
+            for (size_t q = 1; q < m_pairs.size(); ++q)
+                if (m_pairs[m_least] > m_pairs[q])
+                    m_least = q;
+            m_leastFound = true;
+        }
+        return m_pairs[m_least];
+    }
     Pair TakeLeast()
     {
+        Least();
         if (m_heaped) {
             std::pop_heap(m_pairs.begin(), m_pairs.end(), std::greater<Pair>());
             const Pair e = m_pairs.back();
@@ -343,10 +369,7 @@ private:
             m_heaped = true;
             return e;
         }
-        m_least = 0;
-        for (size_t q = 1; q < m_pairs.size(); ++q)
-            if (m_pairs[m_least] > m_pairs[q])
-                m_least = q;
+        m_leastFound = false;
         return e;
     }
 
@@ -379,7 +402,9 @@ private:
     std::vector<Search> m_searches;
     static const unsigned kScansBeforeHeap = 8;
     std::vector<Pair> m_pairs;
-    size_t m_least = 0;
+    mutable size_t m_least = 0;
+    // Whether m_least marks the least of the pairs waiting unordered.
+    mutable bool m_leastFound = true;
     unsigned m_taken = 0;
     bool m_heaped = false;
     std::vector<Front> m_fronts;
