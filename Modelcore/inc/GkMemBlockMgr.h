@@ -136,6 +136,10 @@ public:
 
     unsigned long GetMemoryUsed() const { return m_lElementsPerBlock * m_lElementSize * m_Blocks.GetSize(); }
 
+    // Whether Initialize (or the sizing constructor) has given the records
+    // a size: an allocator never set up has never handed one out.
+    bool IsSetUp() const { return m_lElementSize != 0; }
+
     // Records handed out before become invalid.
     void ReSet()
     {

@@ -601,10 +601,16 @@ long GkTessSrfCache::BuildTree()
         return 1006;
     }
     // A polygon implanted before, or a different one, leaves no trace: every
-    // record starts unclassified with an empty segment list.
+    // record starts unclassified with an empty segment list. The segment
+    // pool is set up before anything is implanted, here or by the trims'
+    // own build, and only implanting and the containment marks that follow
+    // it give a record a class, a mark or a list: while the pool has never
+    // been set up, every record is as it was built (zero-filled, a split
+    // child taking its parent's unclassified state), and the walk over the
+    // whole tree would write nothing new.
     GkTreeNode* stackBuffer[256];
     GkTA<GkTreeNode*> stack(256, stackBuffer, 0);
-    if (m_pTree && m_pTree->GetTopNode())
+    if (m_sTrimPoolB.IsSetUp() && m_pTree && m_pTree->GetTopNode())
         stack.Add(m_pTree->GetTopNode());
     GkTreeNode* node = nullptr;
     while (stack.Pop(node)) {
