@@ -414,6 +414,48 @@ template <class Child, class List, class Take> void my_take_all(const GkOwningTo
     });
 }
 
+// An element's destructor takes it out of its owner's list itself when it
+// is linked there and the list's count agrees (one for an only child, more
+// otherwise): the steps of the owner's Remove for those cases, with the
+// same result, so that the base destructor finds no owner left and makes
+// no call. Any other state (no links, a count that disagrees) is left to
+// Remove, with its reports. The lists are the owner's, hence the member
+// pointers.
+struct my_owner_list : GkOwningTopology {
+    static void Unlink(GkTopology* child)
+    {
+        constexpr auto owner = &my_owner_list::m_pOwner;
+        constexpr auto next = &my_owner_list::m_pNext;
+        constexpr auto last = &my_owner_list::m_pLast;
+        constexpr auto head = &my_owner_list::m_pHead;
+        constexpr auto size = &my_owner_list::m_ulSize;
+        GkOwningTopology* const list = child->*owner;
+        GkTopology* const after = child->*next;
+        GkTopology* const before = child->*last;
+        if (!list || !after || !before)
+            return;
+        uint32_t const count = list->*size;
+        if (after == child) {
+            // The only child: the list is left empty.
+            if (count != 1)
+                return;
+            list->*size = 0;
+            list->*head = nullptr;
+        } else {
+            if (count <= 1)
+                return;
+            if (list->*head == child)
+                list->*head = after;
+            after->*last = before;
+            before->*next = after;
+            list->*size = count - 1;
+        }
+        child->*owner = nullptr;
+        child->*next = nullptr;
+        child->*last = nullptr;
+    }
+};
+
 } // namespace
 
 #define GK_POLY_LATER()    \
@@ -911,7 +953,10 @@ GkPolyRegion::GkPolyRegion(GkPolyBrep* brep) noexcept
     }
 }
 
-GkPolyRegion::~GkPolyRegion() {}
+GkPolyRegion::~GkPolyRegion()
+{
+    my_owner_list::Unlink(this);
+}
 
 long GkPolyRegion::GetType() const
 {
@@ -947,7 +992,10 @@ GkPolyShell::GkPolyShell(GkPolyRegion* region) noexcept
     }
 }
 
-GkPolyShell::~GkPolyShell() {}
+GkPolyShell::~GkPolyShell()
+{
+    my_owner_list::Unlink(this);
+}
 
 long GkPolyShell::GetType() const
 {
@@ -1020,6 +1068,7 @@ GkPolyFace::~GkPolyFace()
 {
     if (m_pCPolyFace && m_pCPolyFace != this)
         m_pCPolyFace->RemovePolyFace(this);
+    my_owner_list::Unlink(this);
 }
 
 long GkPolyFace::GetType() const
@@ -1281,7 +1330,10 @@ GkPolyLoop::GkPolyLoop(GkPolyFace* face) noexcept : m_eOrientation(1), m_bClosed
     }
 }
 
-GkPolyLoop::~GkPolyLoop() {}
+GkPolyLoop::~GkPolyLoop()
+{
+    my_owner_list::Unlink(this);
+}
 
 long GkPolyLoop::GetType() const
 {
@@ -1352,6 +1404,7 @@ GkPolyEdge::~GkPolyEdge()
         m_pRadialNext->m_pRadialPrev = m_pRadialPrev;
         m_pRadialPrev->m_pRadialNext = m_pRadialNext;
     }
+    my_owner_list::Unlink(this);
 }
 
 long GkPolyEdge::GetType() const
@@ -1438,7 +1491,10 @@ long GkPolyEdge::CalculateBoundingBox(GkExtent3d& box) const
 
 // ---- GkPolyVertex ----------------------------------------------------------------
 
-GkPolyVertex::~GkPolyVertex() {}
+GkPolyVertex::~GkPolyVertex()
+{
+    my_owner_list::Unlink(this);
+}
 
 long GkPolyVertex::GetType() const
 {
