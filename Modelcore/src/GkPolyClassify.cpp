@@ -214,6 +214,11 @@ public:
         m_sweep = m_rings <= 2 || (std::isfinite(m_margin) && m_margin * m_margin >= DBL_MIN);
         if (!m_sweep)
             std::make_heap(m_fronts.begin(), m_fronts.end(), std::greater<Front>());
+        // Pairs of the first two rings as far as the third ring's gap or
+        // further are set aside while no gap beyond it is reached (a sweep
+        // has every gap up to then at most the third ring's, infinite short
+        // of a third ring); without a sweep nothing is.
+        m_asideFrom = m_sweep ? GapOf(2) : HUGE_VAL;
     }
 
     // The next pair, or false once no source has a ring left nearer than the
@@ -225,6 +230,13 @@ public:
             const bool any = m_sweep ? m_swept < m_fronts.size() : !m_fronts.empty();
             const Front* next = any ? &m_fronts[m_sweep ? m_swept : 0] : nullptr;
             const double nearestGap = next ? (m_sweep ? GapOf(m_searches[next->source].r) : next->gap) : HUGE_VAL;
+            // The pairs set aside are measured again and wait with the rest
+            // once a gap beyond theirs is reached. Until then none of them
+            // could be handed out (each is at least as far as every gap up
+            // to then) and the least waiting pair is the least of all: as no
+            // two pairs are alike, the same pairs come out in the same order.
+            if (m_setAside && !(nearestGap <= m_asideFrom))
+                BringBackSetAside();
             if (!m_pairs.empty() && Least().d < nearestGap) {
                 e = TakeLeast();
                 return true;
@@ -312,8 +324,35 @@ private:
             const double d = (m_index.inCells[q] - from).LengthSquared();
             if (!(d < m_bound))
                 continue;
+            // Most pairs of the first two rings lie further than the search
+            // mostly goes: they are set aside rather than kept (see Next).
+            // Measured again, only those are kept.
+            const bool aside = !(d < m_asideFrom) && m_searches[i].r < 2;
+            if (aside != m_bringingBack) {
+                m_setAside = m_setAside || aside;
+                continue;
+            }
             Keep(d, i, k);
         }
+    }
+
+    // The pairs set aside, measured again over the first two rings of every
+    // source: those the first measure turned away, as the same sums give
+    // the same distances.
+    void BringBackSetAside()
+    {
+        m_bringingBack = true;
+        for (const Front& front : m_fronts) {
+            Search& at = m_searches[front.source];
+            const unsigned long reached = at.r;
+            for (unsigned long r = 0; r < 2 && r < reached; ++r) {
+                at.r = r;
+                VisitRing(front.source);
+            }
+            at.r = reached;
+        }
+        m_bringingBack = false;
+        m_setAside = false;
     }
 
     // Nearly every pair measured is still waiting when the search ends: the
@@ -408,6 +447,11 @@ private:
     unsigned m_taken = 0;
     bool m_heaped = false;
     std::vector<Front> m_fronts;
+    // Pairs of the first two rings this far or further wait aside (see
+    // Next); whether some do, and whether they are being brought back.
+    double m_asideFrom = HUGE_VAL;
+    bool m_setAside = false;
+    bool m_bringingBack = false;
     // The fronts are swept in place (see the constructor): the place of
     // the next, the end once no source has a ring left.
     bool m_sweep = false;
