@@ -577,6 +577,22 @@ const qd_curve* my_read_record(const GkCurve& curve)
     return record;
 }
 
+// The kept list into a list just sized to `sized` and emptied: Adds that all
+// fit the buffer SetSize made are one copy over the slots SetSize zeroes, the
+// same elements in the same slots; more go through Add as before.
+template <class T> void my_recall_list(GkTA<T>& list, const std::vector<T>& kept, unsigned long sized, bool made)
+{
+    const unsigned long n = (unsigned long)kept.size();
+    if (made && n && n <= sized) {
+        list.SetSize(n);
+        std::memcpy(static_cast<void*>(list.GetDataArray()), static_cast<const void*>(kept.data()),
+                    (size_t)n * sizeof(T));
+    } else {
+        for (const T& e : kept)
+            list.Add(e);
+    }
+}
+
 } // namespace
 
 int gkcache_RecallTessellation(const GkCurve& curve, const GkExtent1d& interval, int continuities,
@@ -587,30 +603,33 @@ int gkcache_RecallTessellation(const GkCurve& curve, const GkExtent1d& interval,
     const qd_curve* record = my_read_record(curve);
     if (!record || (!parameters && !points))
         return 0;
-    my_cut_key key;
-    my_fill_cut_key(key, curve.GetType(), record, interval, continuities, auxSpans, chordHeight, angleTolerance,
-                    maxWidth, maxEdgeLength, minStepRatio, minSegments);
-    const uint64_t hash = my_hash_key(key);
+    // The key is read from the record in place, as the cut store reads it:
+    // a lookup copies no knots or points to compare them.
+    const long curveType = curve.GetType();
+    const uint64_t hash = my_hash_record(curveType, record);
     my_read_store& store = my_reads();
     std::lock_guard<std::mutex> hold(store.lock);
     for (auto it = store.entries.begin(); it != store.entries.end(); ++it) {
-        if (it->hash != hash || !my_same_key(it->key, key))
+        if (it->hash != hash || !my_key_of_record(it->key, curveType, record, interval, continuities, auxSpans,
+                                                  chordHeight, angleTolerance, maxWidth, maxEdgeLength,
+                                                  minStepRatio, minSegments))
             continue;
         if ((parameters && !it->hasParameters) || (points && !it->hasPoints))
             return 0;
         // As GetTessellation fills them: sized by the span count, emptied,
-        // then added to.
+        // then added to. Adds that all fit the buffer are one copy over the
+        // slots SetSize zeroes, the same elements in the same slots.
         if (parameters) {
             parameters->SetSize(it->spanCount + 1);
+            bool const made = parameters->GetSize() == it->spanCount + 1;
             parameters->ReSet();
-            for (double t : it->parameters)
-                parameters->Add(t);
+            my_recall_list(*parameters, it->parameters, it->spanCount + 1, made);
         }
         if (points) {
             points->SetSize(it->spanCount + 1);
+            bool const made = points->GetSize() == it->spanCount + 1;
             points->ReSet();
-            for (const GkVector3d& p : it->points)
-                points->Add(p);
+            my_recall_list(*points, it->points, it->spanCount + 1, made);
         }
         store.entries.splice(store.entries.begin(), store.entries, it);
         return 1;
