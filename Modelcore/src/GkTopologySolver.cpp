@@ -48,6 +48,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if GK_TOPOSOLVER_CHECK_HELD_ENDS
+#include <cstdio>
+#include <cstdlib>
+#endif
 #include <new>
 #include <optional>
 #include <type_traits>
@@ -808,6 +812,7 @@ thread_local int t_endTouchesKnown = 0; // live EdgeSolve scopes under one
 struct GkQueryCurveEnds {
     static int const kRoom = 8;
     int state = 0; // 0 not read, 1 read, -1 no test can pass
+    int endsRead = 0; // 1 once ends[] hold the points at the interval's ends, both had
     GkVector3d ends[2];
     GkVector3d hull[kRoom];
     int count = 0;
@@ -823,6 +828,12 @@ struct GkQueryCurveBox {
 };
 thread_local GkQueryCurveBox const* t_queryCurveBox = nullptr;
 
+// Whether two values are one to the bit.
+inline int my_same_bits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
 struct GkQueryCurveBoxScope {
     GkQueryCurveBoxScope(GkQueryCurveBox const* box) : m_pOuter(t_queryCurveBox) { t_queryCurveBox = box; }
     ~GkQueryCurveBoxScope() { t_queryCurveBox = m_pOuter; }
@@ -837,8 +848,12 @@ struct GkEndVertices {
     GkVector3d points[2];
     int atVertex[2] = {0, 0};
 
-    // 0 when a point cannot be had, no end then at a vertex.
-    int Find(GkFace const* face, GkCurve const& curve, GkExtent1d const& interval, double tolerance)
+    // 0 when a point cannot be had, no end then at a vertex. held, when
+    // given, is the walk's record of this curve over this interval: the end
+    // points are read from it once had, by an edge's test or a face's, and
+    // left in it when had here.
+    int Find(GkFace const* face, GkCurve const& curve, GkExtent1d const& interval, double tolerance,
+             GkQueryCurveEnds* held)
     {
         // Whether some vertex is near does not hang on the order of the
         // vertices or on one met twice: those the reach was taken over serve.
@@ -847,14 +862,29 @@ struct GkEndVertices {
         boundary = BoundaryReach(face, &vertices);
         reach = tolerance + boundary;
         double const ends[2] = {interval.GetMin(), interval.GetMax()};
+        int const known = held && held->endsRead;
         for (int e = 0; e < 2; ++e) {
             atVertex[e] = 0;
-            if (curve.EvaluatePoint(ends[e], points[e]) != 1000) {
+            if (known) {
+                points[e] = held->ends[e];
+#if GK_TOPOSOLVER_CHECK_HELD_ENDS
+                GkVector3d fresh;
+                if (curve.EvaluatePoint(ends[e], fresh) != 1000 || std::memcmp(&fresh, &points[e], sizeof fresh) != 0) {
+                    std::fprintf(stderr, "GkTopologySolver: a held curve end differs from its evaluation\n");
+                    std::abort();
+                }
+#endif
+            } else if (curve.EvaluatePoint(ends[e], points[e]) != 1000) {
                 atVertex[0] = atVertex[1] = 0;
                 return 0;
             }
             for (unsigned long i = 0; i < vertices.GetSize() && !atVertex[e]; ++i)
                 atVertex[e] = (vertices[i]->GetPoint() - points[e]).Length() <= reach + vertices[i]->GetTolerance();
+        }
+        if (held && !known) {
+            held->ends[0] = points[0];
+            held->ends[1] = points[1];
+            held->endsRead = 1;
         }
         return 1;
     }
@@ -975,9 +1005,21 @@ int my_meets_only_at_end_vertex(GkCurve const& curve, GkExtent1d const& interval
         return 0;
     if (!query.state) {
         GkVector3d* ends = query.ends;
-        query.state = curve.EvaluatePoint(interval.GetMin(), ends[0]) == 1000 &&
-                              curve.EvaluatePoint(interval.GetMax(), ends[1]) == 1000 &&
-                              (ends[0] - ends[1]).Length() > 10.0 * tolerance &&
+        if (!query.endsRead)
+            query.endsRead = curve.EvaluatePoint(interval.GetMin(), ends[0]) == 1000 &&
+                             curve.EvaluatePoint(interval.GetMax(), ends[1]) == 1000;
+#if GK_TOPOSOLVER_CHECK_HELD_ENDS
+        else
+            for (int e = 0; e < 2; ++e) {
+                GkVector3d fresh;
+                if (curve.EvaluatePoint(e ? interval.GetMax() : interval.GetMin(), fresh) != 1000 ||
+                    std::memcmp(&fresh, &ends[e], sizeof fresh) != 0) {
+                    std::fprintf(stderr, "GkTopologySolver: a held curve end differs from its evaluation\n");
+                    std::abort();
+                }
+            }
+#endif
+        query.state = query.endsRead && (ends[0] - ends[1]).Length() > 10.0 * tolerance &&
                               my_curve_hull(curve, interval, query.hull, GkQueryCurveEnds::kRoom, query.count)
                           ? 1
                           : -1;
@@ -2789,6 +2831,14 @@ long GkTLSCurveFace::SolveIt(GkObject* first, GkObject* second)
     int crossingsHeld = 0;
     GkExtent2d heldDomain;
     double heldTol = 0.0;
+    // The curve's end points are the same for every face the walk tries it
+    // against, and for the edges tried before them: read once, with its box.
+    GkQueryCurveBox const* const held = t_queryCurveBox;
+    GkQueryCurveEnds* const heldEnds = held && held->curve == m_pCurve &&
+                                               my_same_bits(held->interval.GetMin(), m_sInterval.GetMin()) &&
+                                               my_same_bits(held->interval.GetMax(), m_sInterval.GetMax())
+                                           ? &held->ends
+                                           : nullptr;
     for (unsigned long f = 0; f < faceCount; ++f) {
         GkFace* face = members ? (*members)[f] : single;
         if (my_in_edit(face))
@@ -2818,7 +2868,8 @@ long GkTLSCurveFace::SolveIt(GkObject* first, GkObject* second)
         // A face of the B-rep the curve's own pieces were built to meet at a
         // shared vertex: the touch there is found with the vertex.
         GkEndVertices ends;
-        int const endTouchesKnown = op == 0 && t_endTouchesKnown && ends.Find(face, *m_pCurve, m_sInterval, faceTol);
+        int const endTouchesKnown =
+            op == 0 && t_endTouchesKnown && ends.Find(face, *m_pCurve, m_sInterval, faceTol, heldEnds);
         // A piece's edge laid along an edge of the face, as the pieces meet:
         // the curve runs on the surface and the face classifies it on that
         // edge from end to end, which files nothing. The edge solve finds it.
