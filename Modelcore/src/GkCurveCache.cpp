@@ -1259,6 +1259,22 @@ long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int with
     GkTA<qd_curve*> pending(64, pendingBuffer, 0), spare(64, spareBuffer, 0);
     pending.SetContext(context);
     spare.SetContext(context);
+    // The lists' lengths in use: a list only grows, and its slots past the
+    // length are written over. A record a list cannot grow for is left out
+    // of it, and fails the cut once the segment's pieces are done.
+    unsigned long pendingCount = 0, spareCount = 0;
+    int refused = 0;
+    auto put = [&refused](GkTA<qd_curve*>& list, unsigned long& count, qd_curve* record) {
+        if (count < list.GetSize()) {
+            list[count++] = record;
+            return;
+        }
+        list.Add(record);
+        if (count < list.GetSize())
+            ++count;
+        else
+            refused = 1;
+    };
     unsigned long made = 0; // records taken from the block
     m_sSpans.Initialize((unsigned long)m_lSpanSize, 25, context);
     m_sSpans.SetClearBlocks(0);
@@ -1276,9 +1292,8 @@ long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int with
     // A record handed back before, else a new one: laid out afresh either way.
     auto takeRecord = [&]() -> qd_curve* {
         qd_curve* element;
-        if (spare.GetSize()) {
-            element = spare[spare.GetSize() - 1];
-            spare.SetSize(spare.GetSize() - 1);
+        if (spareCount) {
+            element = spare[--spareCount];
         } else {
             element = static_cast<qd_curve*>(stack.GetAt(made));
             if (element)
@@ -1329,7 +1344,7 @@ long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int with
             continue;
         }
         // Halve, depth first with the left half first.
-        pending.SetSize(0);
+        pendingCount = 0;
         qd_curve* right = takeRecord();
         qd_curve* left = takeRecord();
         if (!left || !right ||
@@ -1337,13 +1352,12 @@ long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int with
             GK_REPORT(1001);
             return 1001;
         }
-        pending.Add(right);
-        pending.Add(left);
+        put(pending, pendingCount, right);
+        put(pending, pendingCount, left);
         int first = 1;
-        while (pending.GetSize() > 0) {
-            qd_curve* current = pending[pending.GetSize() - 1];
-            pending.SetSize(pending.GetSize() - 1);
-            unsigned long const top = pending.GetSize();
+        while (pendingCount > 0) {
+            qd_curve* current = pending[--pendingCount];
+            unsigned long const top = pendingCount;
             GkExtent1d J = my_record_interval(current);
             status = my_compute_constants(current, points, dist, chordSq, m_dAngleTolerance, m_dMaxWidth,
                                           m_dMaxEdgeLength, chSq, angle, width, degenerate);
@@ -1352,7 +1366,7 @@ long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int with
                 return status;
             }
             if (degenerate) {
-                spare.Add(current);
+                put(spare, spareCount, current);
                 continue;
             }
             if (my_SpanTest(J, dist, chSq, angle, width, 0, 1)) {
@@ -1360,7 +1374,7 @@ long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int with
                 first = 0;
                 GkContinuityType e = top == 0 ? code(t + 1) : GK_CONTINUITY_NO_KNOT;
                 OutputSegment(current, dist, chSq, angle, s, e);
-                spare.Add(current);
+                put(spare, spareCount, current);
                 continue;
             }
             right = takeRecord();
@@ -1370,9 +1384,13 @@ long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int with
                 GK_REPORT(1001);
                 return 1001;
             }
-            spare.Add(current);
-            pending.Add(right);
-            pending.Add(left);
+            put(spare, spareCount, current);
+            put(pending, pendingCount, right);
+            put(pending, pendingCount, left);
+        }
+        if (refused) {
+            GK_REPORT(1001);
+            return 1001;
         }
     }
     return 1000;
