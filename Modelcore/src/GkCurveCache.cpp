@@ -1270,14 +1270,33 @@ long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int with
     stack.Initialize((unsigned long)m_lRecordSize, 25, context);
     // Laid out when taken and filled by the split, like the segments.
     stack.SetClearBlocks(0);
-    unsigned long top = 0; // number of pieces on the split stack
+    // The split stack holds records of the block above by address: a piece
+    // is split from where it lies into two records taken afresh, and its
+    // own is then handed back, so that no piece is copied before its split.
+    qd_curve* pendingBuffer[64];
+    qd_curve* spareBuffer[64];
+    GkTA<qd_curve*> pending(64, pendingBuffer, 0), spare(64, spareBuffer, 0);
+    pending.SetContext(context);
+    spare.SetContext(context);
+    // The lists' lengths in use: a list only grows, and its slots past the
+    // length are written over. A record a list cannot grow for is left out
+    // of it, and fails the cut once the segment's pieces are done.
+    unsigned long pendingCount = 0, spareCount = 0;
+    int refused = 0;
+    auto put = [&refused](GkTA<qd_curve*>& list, unsigned long& count, qd_curve* record) {
+        if (count < list.GetSize()) {
+            list[count++] = record;
+            return;
+        }
+        list.Add(record);
+        if (count < list.GetSize())
+            ++count;
+        else
+            refused = 1;
+    };
+    unsigned long made = 0; // records taken from the block
     m_sSpans.Initialize((unsigned long)m_lSpanSize, 25, context);
     m_sSpans.SetClearBlocks(0);
-    qd_curve* scratch = my_new_bezier(segmentBlock, degree);
-    if (!scratch) {
-        GK_REPORT(1001);
-        return 1001;
-    }
     // The measuring scratch starts on the stack: a cleared heap block of a
     // hundred points for each record cost more than the measuring.
     GkVector3d pointBuffer[100];
@@ -1289,8 +1308,16 @@ long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int with
             return GK_CONTINUITY_NO_KNOT;
         return (*m_pContinuities)[index];
     };
-    auto stackElement = [&](unsigned long index) -> qd_curve* {
-        qd_curve* element = static_cast<qd_curve*>(stack.GetAt(index));
+    // A record handed back before, else a new one: laid out afresh either way.
+    auto takeRecord = [&]() -> qd_curve* {
+        qd_curve* element;
+        if (spareCount) {
+            element = spare[--spareCount];
+        } else {
+            element = static_cast<qd_curve*>(stack.GetAt(made));
+            if (element)
+                ++made;
+        }
         if (element && my_init_nurb_curve_memory(element, degree, degree, 2 * degree + 1) != 0)
             return nullptr;
         return element;
@@ -1336,19 +1363,20 @@ long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int with
             continue;
         }
         // Halve, depth first with the left half first.
-        top = 0;
-        qd_curve* right = stackElement(top);
-        qd_curve* left = stackElement(top + 1);
+        pendingCount = 0;
+        qd_curve* right = takeRecord();
+        qd_curve* left = takeRecord();
         if (!left || !right ||
             my_N_toocsp(piece, (I.GetMin() + I.GetMax()) / 2.0, &left, &right, pool, left, right) != 0) {
             GK_REPORT(1001);
             return 1001;
         }
-        top = 2;
+        put(pending, pendingCount, right);
+        put(pending, pendingCount, left);
         int first = 1;
-        while (top > 0) {
-            qd_curve* current = static_cast<qd_curve*>(stack.GetAt(top - 1));
-            --top;
+        while (pendingCount > 0) {
+            qd_curve* current = pending[--pendingCount];
+            unsigned long const top = pendingCount;
             GkExtent1d J = my_record_interval(current);
             status = my_compute_constants(current, points, dist, chordSq, m_dAngleTolerance, m_dMaxWidth,
                                           m_dMaxEdgeLength, chSq, angle, width, degenerate);
@@ -1356,24 +1384,32 @@ long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int with
                 GK_REPORT(status);
                 return status;
             }
-            if (degenerate)
+            if (degenerate) {
+                put(spare, spareCount, current);
                 continue;
+            }
             if (my_SpanTest(J, dist, chSq, angle, width, 0, 1)) {
                 GkContinuityType s = first ? code(t) : GK_CONTINUITY_NO_KNOT;
                 first = 0;
                 GkContinuityType e = top == 0 ? code(t + 1) : GK_CONTINUITY_NO_KNOT;
                 OutputSegment(current, dist, chSq, angle, s, e);
+                put(spare, spareCount, current);
                 continue;
             }
-            my_copy_nurb_curve(current, scratch);
-            right = stackElement(top);
-            left = stackElement(top + 1);
+            right = takeRecord();
+            left = takeRecord();
             if (!left || !right ||
-                my_N_toocsp(scratch, (J.GetMin() + J.GetMax()) / 2.0, &left, &right, pool, left, right) != 0) {
+                my_N_toocsp(current, (J.GetMin() + J.GetMax()) / 2.0, &left, &right, pool, left, right) != 0) {
                 GK_REPORT(1001);
                 return 1001;
             }
-            top += 2;
+            put(spare, spareCount, current);
+            put(pending, pendingCount, right);
+            put(pending, pendingCount, left);
+        }
+        if (refused) {
+            GK_REPORT(1001);
+            return 1001;
         }
     }
     return 1000;
