@@ -24,6 +24,9 @@
 #include "GkVertexuse.h"
 #include "gkos_error.h"
 
+#include <cstring>
+#include <typeinfo>
+
 #define GKMG_REPORT(code) gkos_ErrorMessage((long)(code), "GkMerge", __LINE__, (unsigned short const*)0)
 
 namespace {
@@ -59,6 +62,31 @@ void my_ends(const GkEdgeuse* edgeuse, GkVertex*& start, GkVertex*& end)
     end = (edge && start) ? edge->GetOtherVertex(start) : nullptr;
 }
 
+// Whether two curves are plain B-splines of the same record, to the bit: a
+// point of one is then the point of the other at the same parameter, its
+// evaluation reading nothing but the record and the parameter.
+bool my_same_plain_spline(const GkCurve& a, const GkCurve& b)
+{
+    if (typeid(a) != typeid(GkBSplineCurve) || typeid(b) != typeid(GkBSplineCurve))
+        return false;
+    const qd_curve* ra = static_cast<const GkBSplineCurve&>(a).GetQdNurbPointer();
+    const qd_curve* rb = static_cast<const GkBSplineCurve&>(b).GetQdNurbPointer();
+    if (!ra || !rb)
+        return false;
+    if (ra == rb)
+        return true;
+    if (!ra->knotvector || !rb->knotvector || !ra->polygon || !rb->polygon || !ra->knotvector->knots ||
+        !rb->knotvector->knots || !ra->polygon->points || !rb->polygon->points)
+        return false;
+    if (ra->degree != rb->degree || ra->knotvector->last != rb->knotvector->last ||
+        ra->polygon->last != rb->polygon->last || ra->knotvector->last < 0 || ra->polygon->last < 0)
+        return false;
+    return std::memcmp(ra->knotvector->knots, rb->knotvector->knots,
+                       sizeof(double) * ((std::size_t)ra->knotvector->last + 1)) == 0 &&
+           std::memcmp(static_cast<const void*>(ra->polygon->points), static_cast<const void*>(rb->polygon->points),
+                       sizeof(qd_cpoint) * ((std::size_t)ra->polygon->last + 1)) == 0;
+}
+
 // The copy of a face on a copy of its surface takes the trim curves of the
 // source's edgeuses along: its parameters are the source's, and a copy
 // without them drops every edge onto the surface again, which costs more
@@ -66,9 +94,11 @@ void my_ends(const GkEdgeuse* edgeuse, GkVertex*& start, GkVertex*& end)
 // with the source use of the same orientation whose edge stands for its own
 // (the two uses of a seam differ in orientation), the two edges must run
 // alike, and the trim must start at the new use's start vertex; anything
-// else is left to be dropped as before.
-void my_copy_trims(const GkTopologyIntersector& ti, const GkFaceuse* source, const GkFace* made,
-                   const GkSurface& surface)
+// else is left to be dropped as before. The source's uses are those the
+// caller listed before making the face: making it in A leaves B's loops
+// as they were.
+void my_copy_trims(const GkTopologyIntersector& ti, const GkFaceuse* source, const GkTA<GkEdgeuse*>& from,
+                   const GkFace* made, const GkSurface& surface)
 {
     GkFaceuse* upward = nullptr;
     GkFaceuse* other = nullptr;
@@ -79,8 +109,7 @@ void my_copy_trims(const GkTopologyIntersector& ti, const GkFaceuse* source, con
     const GkContext* context = made->GetContext();
     if (!context)
         return;
-    GkTA<GkEdgeuse*> from(*context), to(*context);
-    source->GetEdgeuses(from);
+    GkTA<GkEdgeuse*> to(*context);
     target->GetEdgeuses(to);
     for (unsigned long i = 0; i < to.GetSize(); ++i) {
         GkEdgeuse* use = to[i];
@@ -106,11 +135,14 @@ void my_copy_trims(const GkTopologyIntersector& ti, const GkFaceuse* source, con
         if (a.GetMin() != b.GetMin() || a.GetMax() != b.GetMax() || !edge->GetCurve() || !sourceEdge->GetCurve())
             continue;
         bool same = true;
+        // An edge curve copied from the source's evaluates as it does: the
+        // source's point is taken as the edge's.
+        bool const twins = my_same_plain_spline(*edge->GetCurve(), *sourceEdge->GetCurve());
         for (double fraction : {0.0, 0.37, 1.0}) {
             GkVector3d p, q;
             double const t = a.Evaluate(fraction);
             same = same && edge->GetCurve()->EvaluatePoint(t, p) == 1000 &&
-                   sourceEdge->GetCurve()->EvaluatePoint(t, q) == 1000 &&
+                   (twins ? (q = p, true) : sourceEdge->GetCurve()->EvaluatePoint(t, q) == 1000) &&
                    (p - q).Length() <= edge->GetTolerance();
         }
         if (!same)
@@ -414,7 +446,7 @@ long GkMerge::MakeFaceuse(GkFaceuse* faceuse, GkRegion* region)
     if (status != 1000)
         return my_fail(status);
     if (copiedSurface)
-        my_copy_trims(ti, faceuse, made, *surface);
+        my_copy_trims(ti, faceuse, uses, made, *surface);
     face->Notify(GK_NOTIFY_COPY, made, nullptr);
     return 1000;
 }
