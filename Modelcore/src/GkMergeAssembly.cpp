@@ -23,6 +23,7 @@
 #include "GkVertex.h"
 #include "GkVertexuse.h"
 #include "gkos_error.h"
+#include "gkos_errorInternal.h"
 
 #include <cstring>
 #include <typeinfo>
@@ -323,13 +324,21 @@ long GkMerge::MakeFaceuse(GkFaceuse* faceuse, GkRegion* region)
         GkLoopuse* loop = loops[l];
         GkTA<GkEdgeuse*> loopUses(*m_pContext);
         GkTA<GkVertexuse*> vertexuses(*m_pContext);
+        unsigned long const reports = gkos_ReportCount();
         loop->GetEdgeuses(loopUses);
-        loop->GetVertexuses(vertexuses);
+        // A ring's vertex uses are the start uses of its edge uses in ring
+        // order: GetVertexuses walks the ring again to list them. A walk
+        // that reported is made again as before.
+        bool const fromRing = !loop->IsVertexLoopuse() && gkos_ReportCount() == reports;
+        if (!fromRing)
+            loop->GetVertexuses(vertexuses);
         if (!loop->IsVertexLoopuse())
             counts.Add(loopUses.GetSize());
-        for (unsigned long v = 0; v < vertexuses.GetSize(); ++v) {
+        unsigned long const starts = fromRing ? loopUses.GetSize() : vertexuses.GetSize();
+        for (unsigned long v = 0; v < starts; ++v) {
             GkVertex* mine = nullptr;
-            long status = MergeVertex(vertexuses[v]->GetVertex(), region, mine);
+            GkVertexuse* const start = fromRing ? loopUses[v]->GetVertexuse() : vertexuses[v];
+            long status = MergeVertex(start->GetVertex(), region, mine);
             if (status != 1000)
                 return status;
             if (loop->IsVertexLoopuse() && v == 0)
