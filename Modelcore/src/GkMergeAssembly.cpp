@@ -274,7 +274,29 @@ long GkMerge::MakeFaceuse(GkFaceuse* faceuse, GkRegion* region)
     GkEdgeuse* useBuffer[32];
     GkTA<GkEdgeuse*> uses(32, useBuffer, 0);
     uses.SetContext(m_pContext);
-    faceuse->GetEdgeuses(uses);
+    // Listed as GkFaceuse::GetEdgeuses lists them, loop by loop, with where
+    // each loop's run starts: the loops below take their rings from here
+    // when nothing reported on the way and every ring went in whole.
+    GkLoopuse* listedBuffer[16];
+    GkTA<GkLoopuse*> listed(16, listedBuffer, 0);
+    unsigned long runBuffer[17];
+    GkTA<unsigned long> runs(17, runBuffer, 0);
+    bool runsKnown = true;
+    {
+        unsigned long const reports = gkos_ReportCount();
+        faceuse->GetLoopuses(listed);
+        GkEdgeuse* ringBuffer[64];
+        GkTA<GkEdgeuse*> ring(64, ringBuffer, 0);
+        for (unsigned long i = 0; i < listed.GetSize(); ++i) {
+            listed[i]->GetEdgeuses(ring);
+            unsigned long const at = uses.GetSize();
+            runs.Add(at);
+            uses.Append(ring);
+            runsKnown = runsKnown && uses.GetSize() == at + ring.GetSize();
+        }
+        runs.Add(uses.GetSize());
+        runsKnown = runsKnown && gkos_ReportCount() == reports && runs.GetSize() == listed.GetSize() + 1;
+    }
 
     // 3. The region of A the face goes into.
     if (region == nullptr) {
@@ -320,12 +342,24 @@ long GkMerge::MakeFaceuse(GkFaceuse* faceuse, GkRegion* region)
     GkTA<GkVertex*> singles(*m_pContext);
     GkTA<GkLoopuse*> loops(*m_pContext);
     faceuse->GetLoopuses(loops);
+    bool sameLoops = runsKnown && loops.GetSize() == listed.GetSize();
+    for (unsigned long l = 0; sameLoops && l < loops.GetSize(); ++l)
+        sameLoops = loops[l] == listed[l];
     for (unsigned long l = 0; l < loops.GetSize(); ++l) {
         GkLoopuse* loop = loops[l];
         GkTA<GkEdgeuse*> loopUses(*m_pContext);
         GkTA<GkVertexuse*> vertexuses(*m_pContext);
         unsigned long const reports = gkos_ReportCount();
-        loop->GetEdgeuses(loopUses);
+        GkEdgeuse* const* ringUses = nullptr;
+        unsigned long ringSize = 0;
+        if (sameLoops) {
+            ringUses = uses.GetDataArray() + runs[l];
+            ringSize = runs[l + 1] - runs[l];
+        } else {
+            loop->GetEdgeuses(loopUses);
+            ringUses = loopUses.GetDataArray();
+            ringSize = loopUses.GetSize();
+        }
         // A ring's vertex uses are the start uses of its edge uses in ring
         // order: GetVertexuses walks the ring again to list them. A walk
         // that reported is made again as before.
@@ -333,19 +367,19 @@ long GkMerge::MakeFaceuse(GkFaceuse* faceuse, GkRegion* region)
         if (!fromRing)
             loop->GetVertexuses(vertexuses);
         if (!loop->IsVertexLoopuse())
-            counts.Add(loopUses.GetSize());
-        unsigned long const starts = fromRing ? loopUses.GetSize() : vertexuses.GetSize();
+            counts.Add(ringSize);
+        unsigned long const starts = fromRing ? ringSize : vertexuses.GetSize();
         for (unsigned long v = 0; v < starts; ++v) {
             GkVertex* mine = nullptr;
-            GkVertexuse* const start = fromRing ? loopUses[v]->GetVertexuse() : vertexuses[v];
+            GkVertexuse* const start = fromRing ? ringUses[v]->GetVertexuse() : vertexuses[v];
             long status = MergeVertex(start->GetVertex(), region, mine);
             if (status != 1000)
                 return status;
             if (loop->IsVertexLoopuse() && v == 0)
                 singles.Add(mine);
         }
-        for (unsigned long e = 0; e < loopUses.GetSize(); ++e) {
-            GkEdgeuse* use = loopUses[e];
+        for (unsigned long e = 0; e < ringSize; ++e) {
+            GkEdgeuse* use = ringUses[e];
             GkEdge* mine = nullptr;
             long status = MergeEdge(use, region, mine);
             if (status != 1000)
