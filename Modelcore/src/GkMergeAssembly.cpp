@@ -277,10 +277,10 @@ long GkMerge::MakeFaceuse(GkFaceuse* faceuse, GkRegion* region)
     // Listed as GkFaceuse::GetEdgeuses lists them, loop by loop, with where
     // each loop's run starts: the loops below take their rings from here
     // when nothing reported on the way and every ring went in whole.
-    GkLoopuse* listedBuffer[16];
-    GkTA<GkLoopuse*> listed(16, listedBuffer, 0);
-    unsigned long runBuffer[17];
-    GkTA<unsigned long> runs(17, runBuffer, 0);
+    GkLoopuse* listedBuffer[64];
+    GkTA<GkLoopuse*> listed(64, listedBuffer, 0);
+    unsigned long runBuffer[65];
+    GkTA<unsigned long> runs(65, runBuffer, 0);
     bool runsKnown = true;
     {
         unsigned long const reports = gkos_ReportCount();
