@@ -593,8 +593,22 @@ std::uint64_t my_mix(std::uint64_t h, const void* data, std::size_t bytes)
     return h;
 }
 
-// Fills the key of the curve's record; false when the record does not fit.
-bool my_arc_key(const qd_curve* record, unsigned long samples, double tolerance, my_kept_arc& key)
+// What a test reads of the curve's record, read in place: a look-up that
+// finds its test copies nothing, and only a test made afresh is copied into
+// a key of its own.
+struct my_arc_view {
+    std::uint64_t hash;
+    unsigned long samples;
+    int degree;
+    int knots;
+    int points;
+    double tolerance;
+    const double* knot;
+    const qd_cpoint* point;
+};
+
+// Views the curve's record; false when the record does not fit a key.
+bool my_arc_view_of(const qd_curve* record, unsigned long samples, double tolerance, my_arc_view& view)
 {
     if (!record || !record->knotvector || !record->polygon || !record->knotvector->knots || !record->polygon->points)
         return false;
@@ -602,31 +616,44 @@ bool my_arc_key(const qd_curve* record, unsigned long samples, double tolerance,
     long const points = (long)record->polygon->last + 1;
     if (knots < 1 || knots > kKeptArcKnots || points < 1 || points > kKeptArcPoints)
         return false;
-    key.samples = samples;
-    key.degree = record->degree;
-    key.knots = (int)knots;
-    key.points = (int)points;
-    key.tolerance = tolerance;
-    std::memcpy(key.knot, record->knotvector->knots, sizeof(double) * (std::size_t)knots);
-    std::memcpy(static_cast<void*>(key.point), record->polygon->points, sizeof(qd_cpoint) * (std::size_t)points);
+    view.samples = samples;
+    view.degree = record->degree;
+    view.knots = (int)knots;
+    view.points = (int)points;
+    view.tolerance = tolerance;
+    view.knot = record->knotvector->knots;
+    view.point = record->polygon->points;
     // The tolerance stays out of the hash: the tests of one record at every
     // tolerance share a probe run, where a test finds the others. The words
     // of round coordinates differ in their high bits only, which the
     // multiplications carry no lower: the last steps fold them down to the
     // bits that place the test in the table.
-    std::uint64_t h = 1469598103934665603ull ^ (std::uint64_t)(knots * 64 + points) ^ ((std::uint64_t)key.degree << 16);
+    std::uint64_t h = 1469598103934665603ull ^ (std::uint64_t)(knots * 64 + points) ^ ((std::uint64_t)view.degree << 16);
     h = (h ^ (std::uint64_t)samples) * 1099511628211ull;
-    h = my_mix(h, key.knot, sizeof(double) * (std::size_t)knots);
-    h = my_mix(h, key.point, sizeof(qd_cpoint) * (std::size_t)points);
+    h = my_mix(h, view.knot, sizeof(double) * (std::size_t)knots);
+    h = my_mix(h, view.point, sizeof(qd_cpoint) * (std::size_t)points);
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdull;
     h ^= h >> 33;
-    key.hash = h;
+    view.hash = h;
     return true;
 }
 
+// The key of a test made afresh: the viewed record copied.
+void my_arc_key(const my_arc_view& view, my_kept_arc& key)
+{
+    key.hash = view.hash;
+    key.samples = view.samples;
+    key.degree = view.degree;
+    key.knots = view.knots;
+    key.points = view.points;
+    key.tolerance = view.tolerance;
+    std::memcpy(key.knot, view.knot, sizeof(double) * (std::size_t)view.knots);
+    std::memcpy(static_cast<void*>(key.point), view.point, sizeof(qd_cpoint) * (std::size_t)view.points);
+}
+
 // The same record and number of samples, at any tolerance.
-bool my_same_arc_record(const my_kept_arc& a, const my_kept_arc& b)
+bool my_same_arc_record(const my_kept_arc& a, const my_arc_view& b)
 {
     return a.hash == b.hash && a.samples == b.samples && a.degree == b.degree && a.knots == b.knots &&
            a.points == b.points && std::memcmp(a.knot, b.knot, sizeof(double) * (std::size_t)a.knots) == 0 &&
@@ -643,19 +670,19 @@ int gkbsc_IsArcKept(const GkBSplineCurve& curve, unsigned long samples, double t
     if (!kept)
         return curve.IsArc(samples, tolerance, arc, radius, start, end, nullptr);
     // Only a plain B-spline: a kind derived from it may evaluate otherwise.
-    my_kept_arc ask;
-    if (typeid(curve) != typeid(GkBSplineCurve) || !my_arc_key(curve.GetQdNurbPointer(), samples, tolerance, ask))
+    my_arc_view view;
+    if (typeid(curve) != typeid(GkBSplineCurve) || !my_arc_view_of(curve.GetQdNurbPointer(), samples, tolerance, view))
         return curve.IsArc(samples, tolerance, arc, radius, start, end, nullptr);
     if (kept->slots.empty())
         kept->slots.assign(kArcSlots, -1);
     // A test of the record at another tolerance that went through its
     // samples and found the arc, if one is kept.
     int sibling = -1;
-    for (std::size_t s = (std::size_t)ask.hash & (kArcSlots - 1); kept->slots[s] >= 0; s = (s + 1) & (kArcSlots - 1)) {
+    for (std::size_t s = (std::size_t)view.hash & (kArcSlots - 1); kept->slots[s] >= 0; s = (s + 1) & (kArcSlots - 1)) {
         const my_kept_arc& k = kept->arcs[(std::size_t)kept->slots[s]];
-        if (!my_same_arc_record(k, ask))
+        if (!my_same_arc_record(k, view))
             continue;
-        if (std::memcmp(&k.tolerance, &ask.tolerance, sizeof(double)) != 0) {
+        if (std::memcmp(&k.tolerance, &view.tolerance, sizeof(double)) != 0) {
             if (k.sampled && sibling < 0)
                 sibling = kept->slots[s];
             continue;
@@ -668,6 +695,8 @@ int gkbsc_IsArcKept(const GkBSplineCurve& curve, unsigned long samples, double t
         }
         return k.isArc;
     }
+    my_kept_arc ask;
+    my_arc_key(view, ask);
     // The test is made on the caller's own answer, as it would be outside a
     // scope. Only a quiet test is kept (one that reported anything on the way
     // reports it again when made again), and only one that either is an arc

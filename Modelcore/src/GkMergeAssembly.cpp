@@ -23,6 +23,10 @@
 #include "GkVertex.h"
 #include "GkVertexuse.h"
 #include "gkos_error.h"
+#include "gkos_errorInternal.h"
+
+#include <cstring>
+#include <typeinfo>
 
 #define GKMG_REPORT(code) gkos_ErrorMessage((long)(code), "GkMerge", __LINE__, (unsigned short const*)0)
 
@@ -59,6 +63,31 @@ void my_ends(const GkEdgeuse* edgeuse, GkVertex*& start, GkVertex*& end)
     end = (edge && start) ? edge->GetOtherVertex(start) : nullptr;
 }
 
+// Whether two curves are plain B-splines of the same record, to the bit: a
+// point of one is then the point of the other at the same parameter, its
+// evaluation reading nothing but the record and the parameter.
+bool my_same_plain_spline(const GkCurve& a, const GkCurve& b)
+{
+    if (typeid(a) != typeid(GkBSplineCurve) || typeid(b) != typeid(GkBSplineCurve))
+        return false;
+    const qd_curve* ra = static_cast<const GkBSplineCurve&>(a).GetQdNurbPointer();
+    const qd_curve* rb = static_cast<const GkBSplineCurve&>(b).GetQdNurbPointer();
+    if (!ra || !rb)
+        return false;
+    if (ra == rb)
+        return true;
+    if (!ra->knotvector || !rb->knotvector || !ra->polygon || !rb->polygon || !ra->knotvector->knots ||
+        !rb->knotvector->knots || !ra->polygon->points || !rb->polygon->points)
+        return false;
+    if (ra->degree != rb->degree || ra->knotvector->last != rb->knotvector->last ||
+        ra->polygon->last != rb->polygon->last || ra->knotvector->last < 0 || ra->polygon->last < 0)
+        return false;
+    return std::memcmp(ra->knotvector->knots, rb->knotvector->knots,
+                       sizeof(double) * ((std::size_t)ra->knotvector->last + 1)) == 0 &&
+           std::memcmp(static_cast<const void*>(ra->polygon->points), static_cast<const void*>(rb->polygon->points),
+                       sizeof(qd_cpoint) * ((std::size_t)ra->polygon->last + 1)) == 0;
+}
+
 // The copy of a face on a copy of its surface takes the trim curves of the
 // source's edgeuses along: its parameters are the source's, and a copy
 // without them drops every edge onto the surface again, which costs more
@@ -66,9 +95,11 @@ void my_ends(const GkEdgeuse* edgeuse, GkVertex*& start, GkVertex*& end)
 // with the source use of the same orientation whose edge stands for its own
 // (the two uses of a seam differ in orientation), the two edges must run
 // alike, and the trim must start at the new use's start vertex; anything
-// else is left to be dropped as before.
-void my_copy_trims(const GkTopologyIntersector& ti, const GkFaceuse* source, const GkFace* made,
-                   const GkSurface& surface)
+// else is left to be dropped as before. The source's uses are those the
+// caller listed before making the face: making it in A leaves B's loops
+// as they were.
+void my_copy_trims(const GkTopologyIntersector& ti, const GkFaceuse* source, const GkTA<GkEdgeuse*>& from,
+                   const GkFace* made, const GkSurface& surface)
 {
     GkFaceuse* upward = nullptr;
     GkFaceuse* other = nullptr;
@@ -79,8 +110,7 @@ void my_copy_trims(const GkTopologyIntersector& ti, const GkFaceuse* source, con
     const GkContext* context = made->GetContext();
     if (!context)
         return;
-    GkTA<GkEdgeuse*> from(*context), to(*context);
-    source->GetEdgeuses(from);
+    GkTA<GkEdgeuse*> to(*context);
     target->GetEdgeuses(to);
     for (unsigned long i = 0; i < to.GetSize(); ++i) {
         GkEdgeuse* use = to[i];
@@ -106,11 +136,14 @@ void my_copy_trims(const GkTopologyIntersector& ti, const GkFaceuse* source, con
         if (a.GetMin() != b.GetMin() || a.GetMax() != b.GetMax() || !edge->GetCurve() || !sourceEdge->GetCurve())
             continue;
         bool same = true;
+        // An edge curve copied from the source's evaluates as it does: the
+        // source's point is taken as the edge's.
+        bool const twins = my_same_plain_spline(*edge->GetCurve(), *sourceEdge->GetCurve());
         for (double fraction : {0.0, 0.37, 1.0}) {
             GkVector3d p, q;
             double const t = a.Evaluate(fraction);
             same = same && edge->GetCurve()->EvaluatePoint(t, p) == 1000 &&
-                   sourceEdge->GetCurve()->EvaluatePoint(t, q) == 1000 &&
+                   (twins ? (q = p, true) : sourceEdge->GetCurve()->EvaluatePoint(t, q) == 1000) &&
                    (p - q).Length() <= edge->GetTolerance();
         }
         if (!same)
@@ -241,7 +274,29 @@ long GkMerge::MakeFaceuse(GkFaceuse* faceuse, GkRegion* region)
     GkEdgeuse* useBuffer[32];
     GkTA<GkEdgeuse*> uses(32, useBuffer, 0);
     uses.SetContext(m_pContext);
-    faceuse->GetEdgeuses(uses);
+    // Listed as GkFaceuse::GetEdgeuses lists them, loop by loop, with where
+    // each loop's run starts: the loops below take their rings from here
+    // when nothing reported on the way and every ring went in whole.
+    GkLoopuse* listedBuffer[64];
+    GkTA<GkLoopuse*> listed(64, listedBuffer, 0);
+    unsigned long runBuffer[65];
+    GkTA<unsigned long> runs(65, runBuffer, 0);
+    bool runsKnown = true;
+    {
+        unsigned long const reports = gkos_ReportCount();
+        faceuse->GetLoopuses(listed);
+        GkEdgeuse* ringBuffer[64];
+        GkTA<GkEdgeuse*> ring(64, ringBuffer, 0);
+        for (unsigned long i = 0; i < listed.GetSize(); ++i) {
+            listed[i]->GetEdgeuses(ring);
+            unsigned long const at = uses.GetSize();
+            runs.Add(at);
+            uses.Append(ring);
+            runsKnown = runsKnown && uses.GetSize() == at + ring.GetSize();
+        }
+        runs.Add(uses.GetSize());
+        runsKnown = runsKnown && gkos_ReportCount() == reports && runs.GetSize() == listed.GetSize() + 1;
+    }
 
     // 3. The region of A the face goes into.
     if (region == nullptr) {
@@ -287,24 +342,44 @@ long GkMerge::MakeFaceuse(GkFaceuse* faceuse, GkRegion* region)
     GkTA<GkVertex*> singles(*m_pContext);
     GkTA<GkLoopuse*> loops(*m_pContext);
     faceuse->GetLoopuses(loops);
+    bool sameLoops = runsKnown && loops.GetSize() == listed.GetSize();
+    for (unsigned long l = 0; sameLoops && l < loops.GetSize(); ++l)
+        sameLoops = loops[l] == listed[l];
     for (unsigned long l = 0; l < loops.GetSize(); ++l) {
         GkLoopuse* loop = loops[l];
         GkTA<GkEdgeuse*> loopUses(*m_pContext);
         GkTA<GkVertexuse*> vertexuses(*m_pContext);
-        loop->GetEdgeuses(loopUses);
-        loop->GetVertexuses(vertexuses);
+        unsigned long const reports = gkos_ReportCount();
+        GkEdgeuse* const* ringUses = nullptr;
+        unsigned long ringSize = 0;
+        if (sameLoops) {
+            ringUses = uses.GetDataArray() + runs[l];
+            ringSize = runs[l + 1] - runs[l];
+        } else {
+            loop->GetEdgeuses(loopUses);
+            ringUses = loopUses.GetDataArray();
+            ringSize = loopUses.GetSize();
+        }
+        // A ring's vertex uses are the start uses of its edge uses in ring
+        // order: GetVertexuses walks the ring again to list them. A walk
+        // that reported is made again as before.
+        bool const fromRing = !loop->IsVertexLoopuse() && gkos_ReportCount() == reports;
+        if (!fromRing)
+            loop->GetVertexuses(vertexuses);
         if (!loop->IsVertexLoopuse())
-            counts.Add(loopUses.GetSize());
-        for (unsigned long v = 0; v < vertexuses.GetSize(); ++v) {
+            counts.Add(ringSize);
+        unsigned long const starts = fromRing ? ringSize : vertexuses.GetSize();
+        for (unsigned long v = 0; v < starts; ++v) {
             GkVertex* mine = nullptr;
-            long status = MergeVertex(vertexuses[v]->GetVertex(), region, mine);
+            GkVertexuse* const start = fromRing ? ringUses[v]->GetVertexuse() : vertexuses[v];
+            long status = MergeVertex(start->GetVertex(), region, mine);
             if (status != 1000)
                 return status;
             if (loop->IsVertexLoopuse() && v == 0)
                 singles.Add(mine);
         }
-        for (unsigned long e = 0; e < loopUses.GetSize(); ++e) {
-            GkEdgeuse* use = loopUses[e];
+        for (unsigned long e = 0; e < ringSize; ++e) {
+            GkEdgeuse* use = ringUses[e];
             GkEdge* mine = nullptr;
             long status = MergeEdge(use, region, mine);
             if (status != 1000)
@@ -414,7 +489,7 @@ long GkMerge::MakeFaceuse(GkFaceuse* faceuse, GkRegion* region)
     if (status != 1000)
         return my_fail(status);
     if (copiedSurface)
-        my_copy_trims(ti, faceuse, made, *surface);
+        my_copy_trims(ti, faceuse, uses, made, *surface);
     face->Notify(GK_NOTIFY_COPY, made, nullptr);
     return 1000;
 }
