@@ -290,8 +290,19 @@ long GkPolyIntersector::my_Relate(GkObject* a, GkObject* b, const GkObject* unre
     GkObject* const brepOfB =
         b == unrelated1 || b == unrelated2 ? nullptr
                                            : static_cast<GkObject*>(const_cast<void*>(m_pInverse->FindAt(slotB, b)));
-    // Each element's type is asked once: the answer is fixed by its class.
-    long const typeA = a->GetType(), typeB = b->GetType();
+    // Each element's type is asked once: the answer is fixed by its class,
+    // so a plain edge or vertex is known by its class alone (nearly every
+    // relation made while faces move is one of those) and any other class
+    // is asked.
+    auto typeOf = [](const GkObject* x) -> long {
+        const std::type_info* const t = &typeid(*x);
+        if (t == &typeid(GkPolyEdge))
+            return kEdgeType;
+        if (t == &typeid(GkPolyVertex))
+            return kVertexType;
+        return x->GetType();
+    };
+    long const typeA = typeOf(a), typeB = typeOf(b);
     if (typeA == kFaceType) {
         GkObject* p = otherOfA;
         if (p && p != b)

@@ -760,9 +760,10 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
     GkPolyBrep* other = m_sIntersector.GetOtherPolyBrep();
     if (!face || !brep || !other || face->GetPolyBrep() != other || brep == other)
         return MY_FAIL(1001);
-    // GkPolyIntersector::GetBrep, read in place: a moved face looks up a
-    // dozen partners, and the table the look-ups read is the same one
-    // throughout (the intersector makes its tables once, when it is made).
+    // GkPolyIntersector::GetBrep, read in place: a moved face looks up the
+    // partners of its edges, radials and vertices, and the table they are
+    // read from is the same one throughout (the intersector makes its
+    // tables once, when it is made).
     const GkPolyRelationMap* const inverse = m_sIntersector.m_pInverse;
     auto brepOf = [inverse](GkObject* otherElement) -> GkObject* {
         if (!inverse || !otherElement)
