@@ -6,6 +6,7 @@
 #include "GkContext.h"
 #include "GkMapPtrToPtr.h"
 #include "GkPoly.h"
+#include "GkPolyRelationMapInternal.h"
 #include "GkPolySolver.h"
 #include "GkPolyWalkInternal.h"
 #include "GkRayTracer.h"
@@ -759,6 +760,16 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
     GkPolyBrep* other = m_sIntersector.GetOtherPolyBrep();
     if (!face || !brep || !other || face->GetPolyBrep() != other || brep == other)
         return MY_FAIL(1001);
+    // GkPolyIntersector::GetBrep, read in place: a moved face looks up the
+    // partners of its edges, radials and vertices, and the table they are
+    // read from is the same one throughout (the intersector makes its
+    // tables once, when it is made).
+    const GkPolyRelationMap* const inverse = m_sIntersector.m_pInverse;
+    auto brepOf = [inverse](GkObject* otherElement) -> GkObject* {
+        if (!inverse || !otherElement)
+            return nullptr;
+        return static_cast<GkObject*>(const_cast<void*>(inverse->Find(otherElement)));
+    };
     // A face has few edges: its working lists live on the stack (they grow
     // onto the heap only for a larger face). The lists of loops and of a
     // loop's edges are made only when the rings cannot be read in place.
@@ -784,8 +795,8 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
     for (unsigned long k = 0; k < all.GetSize(); ++k) {
         GkPolyEdge* e = at(all, k);
         GkPolyEdge* r = e->GetRadial();
-        GkObject* const pe = m_sIntersector.GetBrep(e);
-        GkObject* const pr = !pe && r ? m_sIntersector.GetBrep(r) : nullptr;
+        GkObject* const pe = brepOf(e);
+        GkObject* const pr = !pe && r ? brepOf(r) : nullptr;
         GkObject* const p = pe ? pe : pr;
         if (k < 16) {
             searchedRadial[k] = r;
@@ -793,8 +804,9 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
             partnerOfRadial[k] = pr;
             searched = k + 1;
         }
-        if (p && static_cast<GkPolyEdge*>(p)->GetPolyFace()) {
-            shell = static_cast<GkPolyEdge*>(p)->GetPolyFace()->GetPolyShell();
+        // The face is asked once: nothing changes between the two reads.
+        if (GkPolyFace* const f = p ? static_cast<GkPolyEdge*>(p)->GetPolyFace() : nullptr) {
+            shell = f->GetPolyShell();
             break;
         }
     }
@@ -889,7 +901,7 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
     double const near = brep->GetTolerance() / 1000.0;
     for (unsigned long k = 0; k < all.GetSize(); ++k) {
         GkPolyVertex* v = at(all, k)->GetStartVertex();
-        GkPolyVertex* w = static_cast<GkPolyVertex*>(m_sIntersector.GetBrep(v));
+        GkPolyVertex* w = static_cast<GkPolyVertex*>(brepOf(v));
         if (!w) {
             w = new (brep) GkPolyVertex(v->GetPoint(), v->GetTolerance());
             if (!w)
@@ -968,7 +980,7 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
         GkPolyEdge* copy = copies[k];
         GkPolyEdge* r = source->GetRadial();
         bool const reuse = k < known && !stale[k] && r == searchedRadial[k];
-        GkPolyEdge* p = static_cast<GkPolyEdge*>(reuse ? partnerOfEdge[k] : m_sIntersector.GetBrep(source));
+        GkPolyEdge* p = static_cast<GkPolyEdge*>(reuse ? partnerOfEdge[k] : brepOf(source));
         // The other's edges just found without a partner (the maps do not
         // change again before the copy is related below).
         GkPolyEdge* unrelatedSource = nullptr;
@@ -980,7 +992,7 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
             touched(r, k + 1);
         } else if (!p && r) {
             unrelatedSource = source;
-            p = static_cast<GkPolyEdge*>(reuse ? partnerOfRadial[k] : m_sIntersector.GetBrep(r));
+            p = static_cast<GkPolyEdge*>(reuse ? partnerOfRadial[k] : brepOf(r));
             if (!p)
                 unrelatedRadial = r;
         }
@@ -1006,7 +1018,8 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
                     touched(o, k + 1);
                 }
             // The gluing may have joined the shells already; read them afresh.
-            GkPolyShell* pShell = p->GetPolyFace() ? p->GetPolyFace()->GetPolyShell() : nullptr;
+            GkPolyFace* const pFace = p->GetPolyFace();
+            GkPolyShell* pShell = pFace ? pFace->GetPolyShell() : nullptr;
             GkPolyShell* mShell = made->GetPolyShell();
             if (pShell && mShell && pShell != mShell) {
                 GkPolyShell* keep = pShell->GetSize() > mShell->GetSize() ? pShell : mShell;
