@@ -48,17 +48,7 @@ struct my_face_centre : GkPolyFace {
         GkTopology* const head = outer->GetList();
         GkPolyEdge* const first =
             head && gkpoly_IsKind<GkPolyEdge>(head, GK_TYPE_POLY_EDGE) ? static_cast<GkPolyEdge*>(head) : nullptr;
-        GkVector3d sum(0.0, 0.0, 0.0);
-        unsigned long count = 0;
-        GkPolyEdge* e = first;
-        for (unsigned long guard = outer->GetSize(); e && guard--;) {
-            sum = sum + e->GetStartPoint();
-            ++count;
-            e = e->GetCCWPolyEdge();
-            if (e == first)
-                break;
-        }
-        centre = count ? sum / (double)count : GkVector3d(0.0, 0.0, 0.0);
+        centre = gkpoly_RingCentre(first, outer->GetSize());
         return centre;
     }
 };

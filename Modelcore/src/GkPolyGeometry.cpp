@@ -264,18 +264,7 @@ GkVector3d GkPolyFace::GetPoint(int recompute) const
     GkPolyLoop* outer = GetOuterLoop();
     if (!outer)
         return m_sCentre;
-    GkVector3d sum(0.0, 0.0, 0.0);
-    unsigned long count = 0;
-    GkPolyEdge* first = outer->GetFirstPolyEdge();
-    GkPolyEdge* e = first;
-    for (unsigned long guard = outer->GetSize(); e && guard--;) {
-        sum = sum + e->GetStartPoint();
-        ++count;
-        e = e->GetCCWPolyEdge();
-        if (e == first)
-            break;
-    }
-    m_sCentre = count ? sum / (double)count : GkVector3d(0.0, 0.0, 0.0);
+    m_sCentre = gkpoly_RingCentre(outer->GetFirstPolyEdge(), outer->GetSize());
     return m_sCentre;
 }
 

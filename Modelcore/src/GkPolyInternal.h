@@ -18,6 +18,24 @@ class GkPolyVertex;
 class GkTree;
 template <class T> class GkTA;
 
+// A face's centre from its outer loop: the mean of the start points of the
+// loop's ring, walked from its first edge within the loop's count (the
+// origin for an empty ring).
+inline GkVector3d gkpoly_RingCentre(GkPolyEdge* first, unsigned long count)
+{
+    GkVector3d sum(0.0, 0.0, 0.0);
+    unsigned long made = 0;
+    GkPolyEdge* e = first;
+    for (unsigned long guard = count; e && guard--;) {
+        sum = sum + e->GetStartPoint();
+        ++made;
+        e = e->GetCCWPolyEdge();
+        if (e == first)
+            break;
+    }
+    return made ? sum / (double)made : GkVector3d(0.0, 0.0, 0.0);
+}
+
 // Whether every corner of a face lies on the line of its longest edge, within
 // 1e-12 times that edge's length when it is longer than 1 (a face of two
 // edges or fewer, or with no edge longer than 1e-12, counts as such).

@@ -86,7 +86,11 @@ inline GkVertexuse* my_vertexuse_of(GkEdgeuse const* use)
     return __builtin_expect(vu != nullptr, 1) ? vu : use->GetVertexuse();
 }
 
-inline GkEdgeuse* my_mate_of(GkEdgeuse const* use)
+// An edgeuse's neighbours on its edge's list, as GetMate and GetRadial read
+// them: a use oriented as the edge's first use has its mate next and its
+// radial last, any other the other way round; a shell edgeuse's both are
+// its next.
+template <bool Radial> inline GkEdgeuse* my_neighbour_of(GkEdgeuse const* use)
 {
     if (use->IsShellEdgeuse())
         return static_cast<GkEdgeuse*>(use->GetNext());
@@ -94,20 +98,13 @@ inline GkEdgeuse* my_mate_of(GkEdgeuse const* use)
     GkEdgeuse* const head = owner ? static_cast<GkEdgeuse*>(owner->GetList()) : nullptr;
     if (!head)
         return nullptr;
-    return static_cast<GkEdgeuse*>(use->GetOrientation() == head->GetOrientation() ? use->GetNext() : use->GetLast());
+    bool const asHead = use->GetOrientation() == head->GetOrientation();
+    return static_cast<GkEdgeuse*>(asHead != Radial ? use->GetNext() : use->GetLast());
 }
 
-// GkEdgeuse's GetRadial, line for line: the mate's other neighbour.
-inline GkEdgeuse* my_radial_of(GkEdgeuse const* use)
-{
-    if (use->IsShellEdgeuse())
-        return static_cast<GkEdgeuse*>(use->GetNext());
-    GkOwningTopology* const owner = use->GetOwner();
-    GkEdgeuse* const head = owner ? static_cast<GkEdgeuse*>(owner->GetList()) : nullptr;
-    if (!head)
-        return nullptr;
-    return static_cast<GkEdgeuse*>(use->GetOrientation() == head->GetOrientation() ? use->GetLast() : use->GetNext());
-}
+inline GkEdgeuse* my_mate_of(GkEdgeuse const* use) { return my_neighbour_of<false>(use); }
+
+inline GkEdgeuse* my_radial_of(GkEdgeuse const* use) { return my_neighbour_of<true>(use); }
 
 // The faceuse of a loop edgeuse.
 inline GkFaceuse* my_loop_faceuse_of(GkEdgeuse const* use)

@@ -21,6 +21,8 @@
 #include <iomanip>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -28,7 +30,37 @@ using namespace bspline_tests;
 
 namespace {
 
-class BSplineCurveTest : public CurveTest {};
+class BSplineCurveTest : public CurveTest {
+protected:
+    // Curves that take every path of a first order evaluation: plain and
+    // rational cubics, a line, knots doubled and repeated, a high degree,
+    // varying weights and a span with a 2-D point.
+    std::vector<std::unique_ptr<GkBSplineCurve>> FirstOrderCurves()
+    {
+        std::vector<qd_cpoint> wavy;
+        for (int i = 0; i < 9; ++i)
+            wavy.push_back(P3(0.3 * i, std::sin(1.7 * i), 0.1 * i * i - 0.4));
+        std::vector<qd_cpoint> weighted;
+        for (int i = 0; i < 9; ++i)
+            weighted.push_back(W3(wavy[i].x, wavy[i].y, wavy[i].z, 0.5 + 0.25 * (i % 3)));
+        std::vector<qd_cpoint> flat = wavy;
+        flat[7].z = DBL_MAX;
+        std::unique_ptr<GkBSplineCurve> made[] = {
+            std::unique_ptr<GkBSplineCurve>(Cubic(false)),
+            std::unique_ptr<GkBSplineCurve>(Cubic(true)),
+            std::unique_ptr<GkBSplineCurve>(Curve({P3(0, 0, 0), P3(2, 1, -1)}, 1, Clamped(1, {}))),
+            std::unique_ptr<GkBSplineCurve>(
+                Curve({wavy.begin(), wavy.begin() + 6}, 2, Clamped(2, {0.25, 0.5, 0.5}))),
+            std::unique_ptr<GkBSplineCurve>(Curve(wavy, 5, Clamped(5, {0.2, 0.45, 0.7}))),
+            std::unique_ptr<GkBSplineCurve>(Curve(weighted, 4, Clamped(4, {0.2, 0.45, 0.7, 0.7}))),
+            std::unique_ptr<GkBSplineCurve>(Curve(flat, 2, Clamped(2, {0.125, 0.25, 0.375, 0.5, 0.625, 0.75}))),
+        };
+        std::vector<std::unique_ptr<GkBSplineCurve>> curves;
+        for (auto& c : made)
+            curves.push_back(std::move(c));
+        return curves;
+    }
+};
 
 TEST_F(BSplineCurveTest, ValuesMatchTheKernelRoutines)
 {
@@ -215,23 +247,7 @@ TEST_F(BSplineCurveTest, DerivativeEvaluationsTellWhenTheirPointIsThePointEvalua
 // kernel routine behind it gives my_N_curder's point for every order asked.
 TEST_F(BSplineCurveTest, FirstOrderPointIsTheFirstOrderEvaluationsPoint)
 {
-    std::vector<qd_cpoint> wavy;
-    for (int i = 0; i < 9; ++i)
-        wavy.push_back(P3(0.3 * i, std::sin(1.7 * i), 0.1 * i * i - 0.4));
-    std::vector<qd_cpoint> weighted;
-    for (int i = 0; i < 9; ++i)
-        weighted.push_back(W3(wavy[i].x, wavy[i].y, wavy[i].z, 0.5 + 0.25 * (i % 3)));
-    std::vector<qd_cpoint> flat = wavy;
-    flat[7].z = DBL_MAX;
-    std::unique_ptr<GkBSplineCurve> curves[] = {
-        std::unique_ptr<GkBSplineCurve>(Cubic(false)),
-        std::unique_ptr<GkBSplineCurve>(Cubic(true)),
-        std::unique_ptr<GkBSplineCurve>(Curve({P3(0, 0, 0), P3(2, 1, -1)}, 1, Clamped(1, {}))),
-        std::unique_ptr<GkBSplineCurve>(Curve({wavy.begin(), wavy.begin() + 6}, 2, Clamped(2, {0.25, 0.5, 0.5}))),
-        std::unique_ptr<GkBSplineCurve>(Curve(wavy, 5, Clamped(5, {0.2, 0.45, 0.7}))),
-        std::unique_ptr<GkBSplineCurve>(Curve(weighted, 4, Clamped(4, {0.2, 0.45, 0.7, 0.7}))),
-        std::unique_ptr<GkBSplineCurve>(Curve(flat, 2, Clamped(2, {0.125, 0.25, 0.375, 0.5, 0.625, 0.75}))),
-    };
+    auto const curves = FirstOrderCurves();
     int index = 0;
     for (auto const& curve : curves) {
         GkBSplineCurve const& c = *curve;
@@ -270,23 +286,7 @@ TEST_F(BSplineCurveTest, FirstOrderPointIsTheFirstOrderEvaluationsPoint)
 // span with a 2-D point).
 TEST_F(BSplineCurveTest, FirstOrderEndsAreTheTwoFirstOrderPoints)
 {
-    std::vector<qd_cpoint> wavy;
-    for (int i = 0; i < 9; ++i)
-        wavy.push_back(P3(0.3 * i, std::sin(1.7 * i), 0.1 * i * i - 0.4));
-    std::vector<qd_cpoint> weighted;
-    for (int i = 0; i < 9; ++i)
-        weighted.push_back(W3(wavy[i].x, wavy[i].y, wavy[i].z, 0.5 + 0.25 * (i % 3)));
-    std::vector<qd_cpoint> flat = wavy;
-    flat[7].z = DBL_MAX;
-    std::unique_ptr<GkBSplineCurve> curves[] = {
-        std::unique_ptr<GkBSplineCurve>(Cubic(false)),
-        std::unique_ptr<GkBSplineCurve>(Cubic(true)),
-        std::unique_ptr<GkBSplineCurve>(Curve({P3(0, 0, 0), P3(2, 1, -1)}, 1, Clamped(1, {}))),
-        std::unique_ptr<GkBSplineCurve>(Curve({wavy.begin(), wavy.begin() + 6}, 2, Clamped(2, {0.25, 0.5, 0.5}))),
-        std::unique_ptr<GkBSplineCurve>(Curve(wavy, 5, Clamped(5, {0.2, 0.45, 0.7}))),
-        std::unique_ptr<GkBSplineCurve>(Curve(weighted, 4, Clamped(4, {0.2, 0.45, 0.7, 0.7}))),
-        std::unique_ptr<GkBSplineCurve>(Curve(flat, 2, Clamped(2, {0.125, 0.25, 0.375, 0.5, 0.625, 0.75}))),
-    };
+    auto const curves = FirstOrderCurves();
     double const ts[] = {-0.25, 0.0, 1e-300, 0.125, 0.5, 0.55, 0.7, 0.99, 1.0, 1.5};
     int index = 0;
     for (auto const& curve : curves) {
