@@ -204,6 +204,17 @@ bool my_corner_reading(const GkVector3d& normal, const GkVector3d& along, const 
         convex = 1;
         return true;
     }
+    // Legs opposite along one axis (a straight corner of a side in
+    // parameter space) unitize exactly to opposite axis vectors, whose
+    // measure is the arc cosine of -1 turned neither way: the same angle,
+    // made the same way, and refused as 180 degrees are.
+    if ((along.y == 0.0 && back.y == 0.0 && (along.x < 0.0) != (back.x < 0.0)) ||
+        (along.x == 0.0 && back.x == 0.0 && (along.y < 0.0) != (back.y < 0.0))) {
+        static const double kStraight = gkos_ArcCosine(-1.0) * 180.0 / M_PI;
+        angle = kStraight;
+        convex = kStraight < 179.9999 ? 1 : 0;
+        return true;
+    }
     const double margin = 1e-9;
     const double c = (along.x * back.x + along.y * back.y) / gkos_Sqrt(a2 * b2);
     // cos(179.9999 degrees).

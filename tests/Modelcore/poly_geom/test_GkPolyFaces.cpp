@@ -415,6 +415,52 @@ TEST_F(GkPolyFaces, EarCutterReadsEveryCornerAsItsMeasure)
     EXPECT_GT(read, measured / 4);
 }
 
+TEST_F(GkPolyFaces, EarCutterReadsStraightCornersAlongTheAxesAsTheirMeasure)
+{
+    NewBrep();
+    // A side split along either axis, run either way round, at the sizes
+    // of parameter-space loops: each split point is a straight corner, and
+    // its reading is the measure's to the bit (refused, 180 degrees).
+    unsigned long straight = 0;
+    for (double size : {1e-9, 0.3, 1.0, 7e3})
+        for (int reversed = 0; reversed < 2; ++reversed) {
+            std::vector<GkVector3d> points;
+            const double x0 = 0.1 * size, y0 = 0.3 * size;
+            for (const GkVector3d& p : std::vector<GkVector3d>{{0, 0, 0},
+                                                               {1, 0, 0},
+                                                               {3, 0, 0},
+                                                               {3, 0.5, 0},
+                                                               {3, 2, 0},
+                                                               {1.5, 2, 0},
+                                                               {0, 2, 0},
+                                                               {0, 1, 0}})
+                points.push_back(GkVector3d(x0 + size * p.x, y0 + size * p.y, 0.0));
+            if (reversed)
+                std::reverse(points.begin(), points.end());
+            GkPolyFace* face = Polygon(points);
+            ASSERT_NE(nullptr, face);
+            GkTA<GkPolyEdge*> edges(ctx);
+            face->GetPolyEdges(edges);
+            ASSERT_EQ(8u, edges.GetSize());
+            for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+                double angle = -1.0, span = -1.0, reading = -2.0, readSpan = -2.0, aboutZ = -3.0, zSpan = -3.0;
+                const int expected = gkpoly_IsConvexCornerOnly(edges[i], GkVector3d(0, 0, 1), angle, span);
+                EXPECT_EQ(expected, gkpoly_ReadCorner(edges[i], GkVector3d(0, 0, 1), reading, readSpan)) << i;
+                EXPECT_EQ(expected, gkpoly_ReadCornerAboutZ(edges[i], aboutZ, zSpan)) << i;
+                EXPECT_EQ(0, std::memcmp(&angle, &reading, sizeof angle)) << i << ": " << angle << " " << reading;
+                EXPECT_EQ(0, std::memcmp(&angle, &aboutZ, sizeof angle)) << i << ": " << angle << " " << aboutZ;
+                EXPECT_EQ(span, readSpan) << i;
+                EXPECT_EQ(span, zSpan) << i;
+                if (std::fabs(angle - 180.0) < 1e-9) {
+                    EXPECT_EQ(0, expected) << i;
+                    ++straight;
+                }
+            }
+        }
+    // Four straight corners a loop (the other four turn a quarter either way).
+    EXPECT_EQ(32u, straight);
+}
+
 TEST_F(GkPolyFaces, HoleKeepsTheNormalAndExcludesItsInside)
 {
     NewBrep();
