@@ -617,11 +617,15 @@ Eigen::Index grid_padded(int entries) { return Eigen::Index((entries + 7) / 8 * 
 // right-hand sides (row j: the points (i, j), x, y and z each, then zero
 // padding to grid_padded) given at r1, stride apart, and solved there in
 // place. ends(j, i) points to the coordinates of point (i, j) for j = 0 and
-// m, read after the first solve, until its next call.
+// m, read after the first solve, until its next call. The second solve's
+// n + 1 rows of grid_padded(3 (m + 1)) entries go to r2 where it is given
+// (room the caller holds together with its own), otherwise to a block of
+// their own.
 template <class Ends, class Emit>
 bool grid_interpolate_solving(double* r1, Eigen::Index stride1, Ends ends, int n, int m,
                               const std::vector<double>& u, const std::vector<double>& v, int p, int q,
-                              const std::vector<double>& KU, const std::vector<double>& KV, Emit emit)
+                              const std::vector<double>& KU, const std::vector<double>& KV, Emit emit,
+                              double* r2 = nullptr)
 {
     int const cv = m + 1;
     int const entries2 = 3 * cv;
@@ -638,12 +642,17 @@ bool grid_interpolate_solving(double* r1, Eigen::Index stride1, Ends ends, int n
         put(row1(0) + 3 * i, ends(0, i));
         put(row1(m) + 3 * i, ends(m, i));
     }
-    RowMatrix R2(n + 1, grid_padded(entries2));
-    auto row2 = [&R2](int i) { return R2.data() + Eigen::Index(i) * R2.outerStride(); };
+    Eigen::Index const columns2 = grid_padded(entries2);
+    std::unique_ptr<double[]> own2;
+    if (!r2) {
+        own2.reset(new double[size_t(n + 1) * size_t(columns2)]);
+        r2 = own2.get();
+    }
+    auto row2 = [r2, columns2](int i) { return r2 + Eigen::Index(i) * columns2; };
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
     bool const wide = grid_wide_available();
     if (wide)
-        grid_points_wide(R2.data(), R2.outerStride(), R2.cols(), r1, stride1, n, cv);
+        grid_points_wide(r2, columns2, columns2, r1, stride1, n, cv);
 #else
     bool const wide = false;
 #endif
@@ -652,7 +661,7 @@ bool grid_interpolate_solving(double* r1, Eigen::Index stride1, Ends ends, int n
         // The padding: the row's last group cleared whole, its points then
         // written over the front of it (a row holds at least one group).
         for (int e = 0; e < 8; ++e)
-            r[R2.cols() - 8 + e] = 0.0;
+            r[columns2 - 8 + e] = 0.0;
         for (int j = 0; j < cv; ++j) {
             const double* const from = row1(j) + 3 * i;
             r[3 * j] = from[0];
@@ -660,7 +669,7 @@ bool grid_interpolate_solving(double* r1, Eigen::Index stride1, Ends ends, int n
             r[3 * j + 2] = from[2];
         }
     }
-    if (!interpolate_rows(u, p, KU, R2))
+    if (!interpolate_rows(u, p, KU, r2, columns2, columns2, n + 1))
         return false;
     // The columns' end points exactly: the rows' control points.
     auto const net = [&](int i, int j) -> const double* {
@@ -806,18 +815,27 @@ int grid_interpolate_rows_into(double* rows, int n, int m, const std::vector<dou
     std::vector<double> KV = knots_average(v, q, m + 1);
     std::vector<double> KU = knots_average(u, p, n + 1);
     Eigen::Index const stride = grid_padded(3 * (n + 1));
-    // The points of the first and the last row, which the solve overwrites.
+    // The second solve's rows and, after them, the points of the first and
+    // the last row, which the first solve overwrites: on the stack for the
+    // common sizes, otherwise in one block.
     size_t const entries = 3 * (size_t(n) + 1);
-    std::unique_ptr<double[]> const kept(new double[2 * entries]);
-    std::memcpy(kept.get(), rows, sizeof(double) * entries);
-    std::memcpy(kept.get() + entries, rows + Eigen::Index(m) * stride, sizeof(double) * entries);
-    auto ends = [&kept, entries](int j, int i) -> const double* {
-        return kept.get() + (j == 0 ? 0 : entries) + 3 * size_t(i);
+    size_t const solved2 = (size_t(n) + 1) * size_t(grid_padded(3 * (m + 1)));
+    size_t const roomSize = solved2 + 2 * entries;
+    constexpr size_t kStackRoom = 2048;
+    alignas(64) double stackRoom[kStackRoom];
+    std::unique_ptr<double[]> const heapRoom(roomSize > kStackRoom ? new double[roomSize] : nullptr);
+    double* const room = heapRoom ? heapRoom.get() : stackRoom;
+    double* const kept = room + solved2;
+    std::memcpy(kept, rows, sizeof(double) * entries);
+    std::memcpy(kept + entries, rows + Eigen::Index(m) * stride, sizeof(double) * entries);
+    auto ends = [kept, entries](int j, int i) -> const double* {
+        return kept + (j == 0 ? 0 : entries) + 3 * size_t(i);
     };
     short written = 0;
-    bool const solved = grid_interpolate_solving(rows, stride, ends, n, m, u, v, p, q, KU, KV, [&](const auto& net) {
-        written = write_net_into(net, n, m, p, q, KU, KV, layout, owner, result, name);
-    });
+    bool const solved = grid_interpolate_solving(
+        rows, stride, ends, n, m, u, v, p, q, KU, KV,
+        [&](const auto& net) { written = write_net_into(net, n, m, p, q, KU, KV, layout, owner, result, name); },
+        room);
     return solved ? written : -1;
 }
 
