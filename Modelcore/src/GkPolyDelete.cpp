@@ -603,6 +603,20 @@ long GkPolyBrep::RemoveEdgeBetweenCoplanarFaces(GkPolyEdge* edge, GkTA<GkPolyEdg
             hi[1] = p.y > hi[1] ? p.y : hi[1];
             hi[2] = p.z > hi[2] ? p.z : hi[2];
         }
+        // The same box for a corner without a NaN coordinate, the selects
+        // turned so that each is one min or max of the box's own register.
+        // They part from Add's only where the corner equals the box, and then
+        // only in the sign of a zero, which the diagonal (the only use of the
+        // box) squares away.
+        void AddOrdered(const GkVector3d& p)
+        {
+            lo[0] = lo[0] < p.x ? lo[0] : p.x;
+            lo[1] = lo[1] < p.y ? lo[1] : p.y;
+            lo[2] = lo[2] < p.z ? lo[2] : p.z;
+            hi[0] = hi[0] > p.x ? hi[0] : p.x;
+            hi[1] = hi[1] > p.y ? hi[1] : p.y;
+            hi[2] = hi[2] > p.z ? hi[2] : p.z;
+        }
         double Diagonal() const
         {
             return (GkVector3d(hi[0], hi[1], hi[2]) - GkVector3d(lo[0], lo[1], lo[2])).Length();
@@ -636,22 +650,33 @@ long GkPolyBrep::RemoveEdgeBetweenCoplanarFaces(GkPolyEdge* edge, GkTA<GkPolyEdg
         const double limit1 = tol1 / 100.0, limit2 = tol2 / 100.0;
         const bool flat1 = my_each_face_edge(f1, [&](GkPolyEdge* e) {
             const GkVector3d& s = startOf(e);
-            B1.Add(s);
             const double d = std::fabs((s - c2).Dot(N2));
             if (d > limit1)
                 return false;
-            d1 = d > d1 ? d : d1; // as fmax: a NaN d leaves d1
+            // A NaN coordinate makes d NaN; only then is the box grown as
+            // Add grows it, and d1 is left as fmax leaves it. Otherwise d
+            // and d1 are both at least zero, and the turned select is the same.
+            if (d != d) {
+                B1.Add(s);
+                return true;
+            }
+            B1.AddOrdered(s);
+            d1 = d1 > d ? d1 : d;
             return true;
         });
         if (!flat1)
             return 0;
         const bool flat2 = my_each_face_edge(f2, [&](GkPolyEdge* e) {
             const GkVector3d& s = startOf(e);
-            B2.Add(s);
             const double d = std::fabs((s - c1).Dot(N1));
             if (d > limit2)
                 return false;
-            d2 = d > d2 ? d : d2;
+            if (d != d) {
+                B2.Add(s);
+                return true;
+            }
+            B2.AddOrdered(s);
+            d2 = d2 > d ? d2 : d;
             return true;
         });
         if (!flat2)
