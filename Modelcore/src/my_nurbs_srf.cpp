@@ -1479,6 +1479,94 @@ short my_U_mapcnt(qd_surface const* surface, long first_u, long last_u, long fir
 
 namespace {
 
+// The span and the rows of orders 0 and 1 that my_N_kntadb gives for degree
+// P (1 or 2) and my_window_ok passes, made without the calls and checks
+// around them: the degree fits and the order is 1, so with at least 2P + 2
+// knots and a side of 1 or 2 its checks pass without a report. The span is
+// qd_N_kntfsp's: at the domain end its side reaches (U[m - P] on side 1,
+// U[P] on side 2) the one it gives without a search, elsewhere the
+// branch-free search's, which is the general search's whenever it answers.
+// The rows are my_N_kntadb's, every product and sum in its order. False
+// (nothing reported) wherever the general path would search otherwise or
+// refuse: it then answers.
+template <int P>
+inline __attribute__((always_inline)) bool my_first_rows(qd_knotvector const* kv, double t, short side,
+                                                         double* const* D, long& span)
+{
+    static_assert(P == 1 || P == 2, "the rows of degrees 1 and 2");
+    if (!kv || !kv->knots || (long long)kv->last < 2LL * P + 1)
+        return false;
+    double const* U = kv->knots;
+    int const m = kv->last;
+    int s = 0;
+    if (side == 1 && t == U[m - P])
+        s = m - P - 1;
+    else if (side == 2 && t == U[P])
+        s = P;
+    else if (!my_kernels::FindSpan(U, P, m, t, side, s))
+        return false;
+    if (!my_window(U, s, P))
+        return false;
+    if (P == 2) {
+        double const left1 = t - U[s], right1 = U[s + 1] - t;
+        double const n10 = right1 + left1;
+        double r = 1.0 / n10;
+        double const n01 = 0.0 + right1 * r;
+        double const n11 = left1 * r;
+        double const left2 = t - U[s - 1], right2 = U[s + 2] - t;
+        double const n20 = right1 + left2;
+        r = n01 / n20;
+        double const n02 = 0.0 + right1 * r;
+        double const saved = left2 * r;
+        double const n21 = right2 + left1;
+        r = n11 / n21;
+        D[0][0] = n02;
+        D[0][1] = saved + right2 * r;
+        D[0][2] = left1 * r;
+        double a = -1.0 / n20;
+        double sum = 0.0 + a * n01;
+        D[1][0] = sum;
+        a = 1.0 / n20;
+        sum = a * n01;
+        a = -1.0 / n21;
+        sum += a * n11;
+        D[1][1] = sum;
+        a = 1.0 / n21;
+        D[1][2] = a * n11;
+        double const factor = 2;
+        for (int j = 0; j <= 2; ++j)
+            D[1][j] *= factor;
+    } else {
+        double const left1 = t - U[s], right1 = U[s + 1] - t;
+        double const n10 = right1 + left1;
+        double const r = 1.0 / n10;
+        D[0][0] = 0.0 + right1 * r;
+        D[0][1] = left1 * r;
+        double const down = -1.0 / n10;
+        double const up = 1.0 / n10;
+        D[1][0] = (0.0 + down * 1.0) * 1.0;
+        D[1][1] = (up * 1.0) * 1.0;
+    }
+    span = s;
+    return true;
+}
+
+// my_derivative_spans of orders 1 and 1 for degrees DU and DV: through
+// my_first_rows where both degrees are 1 or 2 and both directions take it,
+// the full path otherwise.
+template <int DU, int DV>
+inline __attribute__((always_inline)) short my_first_derivative_spans(qd_surface const* s, double u, double v,
+                                                                      short side_u, short side_v, double** Du,
+                                                                      double** Dv, long& su, long& sv)
+{
+    if constexpr (DU <= 2 && DV <= 2) {
+        if (my_first_rows<DU>(s->knotvector_u, u, side_u, Du, su) &&
+            my_first_rows<DV>(s->knotvector_v, v, side_v, Dv, sv))
+            return 0;
+    }
+    return my_derivative_spans(s, u, v, side_u, side_v, 1, 1, Du, Dv, su, sv);
+}
+
 // The derivative evaluation through the coefficient tables of the context
 // and the Euclidean patch points, for every case the fast path leaves:
 // parameters on or outside the domain ends, unknown sides, faulty knot
@@ -1507,7 +1595,7 @@ bool my_surder_rational_first_at(qd_surface const* surface, double u, double v, 
     long su = 0;
     long sv = 0;
     failed = 1;
-    if (my_derivative_spans(surface, u, v, side_u, side_v, 1, 1, Du, Dv, su, sv))
+    if (my_first_derivative_spans<DU, DV>(surface, u, v, side_u, side_v, Du, Dv, su, sv))
         return true;
     if (su - p < 0 || su > surface->net->last_u || sv - q < 0 || sv > surface->net->last_v)
         return false;
