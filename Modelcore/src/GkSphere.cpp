@@ -17,6 +17,7 @@
 #include "GkSolutionArray.h"
 #include "my_nurbs_srf.h"
 
+#include <cfloat>
 #include <cmath>
 #include <algorithm>
 #include <cstdio>
@@ -738,6 +739,50 @@ long GkSphere::CreateSilhouetteCurves(const GkContext& context, const GkExtent2d
 
 namespace {
 
+// Whether an iso curve is a net's collapsed row (a pole): every control point
+// is the same point to the bit, the weights are positive and the curve's one
+// span is long. Such a curve stays at that point to within a few units in the
+// last place, and so does its derivative, far below the degeneracy test's
+// least tolerance (1e-9 of the point's size): the arc test would turn it down
+// as degenerate, and it is not asked.
+int my_is_pole_iso(const GkBSplineCurve& iso)
+{
+    if (typeid(iso) != typeid(GkBSplineCurve))
+        return 0;
+    curve const* record = static_cast<curve const*>(iso.GetQdNurbPointer());
+    if (!record || !record->polygon || !record->knotvector || record->degree < 1 || record->degree > 3)
+        return 0;
+    cpoint const* points = record->polygon->points;
+    int32_t const last = record->polygon->last;
+    if (!points || last < 1 || last > 3)
+        return 0;
+    double const w0 = points[0].w;
+    if (!(w0 > 0.0) || !(points[0].z < DBL_MAX))
+        return 0;
+    double const x = points[0].x / w0, y = points[0].y / w0, z = points[0].z / w0;
+    double wMin = w0, wMax = w0;
+    for (int32_t i = 1; i <= last; ++i) {
+        double const w = points[i].w;
+        if (!(w > 0.0) || !(points[i].z < DBL_MAX))
+            return 0;
+        if (points[i].x / w != x || points[i].y / w != y || points[i].z / w != z)
+            return 0;
+        wMin = std::min(wMin, w);
+        wMax = std::max(wMax, w);
+    }
+    if (!(wMax <= 4.0 * wMin))
+        return 0;
+    // One span, clamped: the knots are the two ends, each degree + 1 times.
+    knotvector const* knots = record->knotvector;
+    if (!knots->knots || knots->last != 2 * record->degree + 1 || last != record->degree)
+        return 0;
+    double const a = knots->knots[0], b = knots->knots[knots->last];
+    for (int32_t i = 0; i <= record->degree; ++i)
+        if (knots->knots[i] != a || knots->knots[knots->last - i] != b)
+            return 0;
+    return b - a >= 1e-2 && b - a <= 1e6 ? 1 : 0;
+}
+
 // Whether every iso curve of one direction is a circular arc: the parallel
 // flag keeps whether their axes all point the way of the first one, the
 // centre flag whether they all turn about its centre. Degenerate iso curves
@@ -805,6 +850,8 @@ long my_test_for_iso_circles(const GkBSplineSurface* net, GkSurfParamType direct
             // The arc test turns a degenerate curve down before anything else
             // and keeps that answer: it tells a pole from a curve that is no
             // arc.
+            if (my_is_pole_iso(*iso))
+                continue;
             double r = 0.0, a0 = 0.0, a1 = 0.0;
             int degenerate = 0;
             unsigned long const reports = gkos_ReportCount();
