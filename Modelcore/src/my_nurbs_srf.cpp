@@ -16,6 +16,7 @@
 #include "gkos_memory_uncleared.h"
 #include "my_nurbs_crv.h"
 #include "my_nurbs_kernels.h"
+#include "my_nurbs_rows.h"
 #include "my_nurbs_srf_checked.h"
 #include "my_nurbs_srf_edge.h"
 
@@ -1507,46 +1508,7 @@ inline __attribute__((always_inline)) bool my_first_rows(qd_knotvector const* kv
         return false;
     if (!my_window(U, s, P))
         return false;
-    if (P == 2) {
-        double const left1 = t - U[s], right1 = U[s + 1] - t;
-        double const n10 = right1 + left1;
-        double r = 1.0 / n10;
-        double const n01 = 0.0 + right1 * r;
-        double const n11 = left1 * r;
-        double const left2 = t - U[s - 1], right2 = U[s + 2] - t;
-        double const n20 = right1 + left2;
-        r = n01 / n20;
-        double const n02 = 0.0 + right1 * r;
-        double const saved = left2 * r;
-        double const n21 = right2 + left1;
-        r = n11 / n21;
-        D[0][0] = n02;
-        D[0][1] = saved + right2 * r;
-        D[0][2] = left1 * r;
-        double a = -1.0 / n20;
-        double sum = 0.0 + a * n01;
-        D[1][0] = sum;
-        a = 1.0 / n20;
-        sum = a * n01;
-        a = -1.0 / n21;
-        sum += a * n11;
-        D[1][1] = sum;
-        a = 1.0 / n21;
-        D[1][2] = a * n11;
-        double const factor = 2;
-        for (int j = 0; j <= 2; ++j)
-            D[1][j] *= factor;
-    } else {
-        double const left1 = t - U[s], right1 = U[s + 1] - t;
-        double const n10 = right1 + left1;
-        double const r = 1.0 / n10;
-        D[0][0] = 0.0 + right1 * r;
-        D[0][1] = left1 * r;
-        double const down = -1.0 / n10;
-        double const up = 1.0 / n10;
-        D[1][0] = (0.0 + down * 1.0) * 1.0;
-        D[1][1] = (up * 1.0) * 1.0;
-    }
+    my_kntadb_rows(U, P, s, t, 1, D);
     span = s;
     return true;
 }
