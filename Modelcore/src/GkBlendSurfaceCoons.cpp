@@ -379,6 +379,10 @@ struct my_coons_blending {
 
 my_coons_blending my_blending(double s) { return {my_h0(s), my_h1(s), my_h2(s), my_h3(s), my_damp(s)}; }
 
+// my_blending's first two Hermite values, the rest zero: all a grid without
+// cross terms reads of it.
+my_coons_blending my_point_blending(double s) { return {my_h0(s), my_h1(s), 0.0, 0.0, 0.0}; }
+
 // The negated corner terms of the Coons matrix, the same at every point.
 struct my_coons_negated {
     GkVector3d C00, C01, C10, C11, T3at0, T4at0, T3at1, T4at1, T1at0, T1at1, T2at0, T2at1;
@@ -613,6 +617,25 @@ template <class V> inline __attribute__((always_inline)) void my_store_eight_poi
     __builtin_memcpy(to + 2 * sizeof out0, &out2, sizeof out2);
 }
 
+// my_store_eight_points for four points (four lanes each), 12 doubles: the
+// x and y of each pair of points interleaved, their z put beside them, and
+// the three values of four coordinates written whole.
+template <class V> inline __attribute__((always_inline)) void my_store_four_points(const V (&sums)[3], void* at)
+{
+    static_assert(my_lanes<V>::W == 4, "four lanes");
+    V const xy02 = __builtin_shufflevector(sums[0], sums[1], 0, 4, 2, 6);
+    V const xy13 = __builtin_shufflevector(sums[0], sums[1], 1, 5, 3, 7);
+    V const zx = __builtin_shufflevector(sums[2], xy13, 0, 4, 2, 6);
+    V const yz = __builtin_shufflevector(xy13, sums[2], 1, 5, 3, 7);
+    V const out0 = __builtin_shufflevector(xy02, zx, 0, 1, 4, 5);
+    V const out1 = __builtin_shufflevector(yz, xy02, 0, 1, 6, 7);
+    V const out2 = __builtin_shufflevector(zx, yz, 2, 3, 6, 7);
+    unsigned char* const to = static_cast<unsigned char*>(at);
+    __builtin_memcpy(to, &out0, sizeof out0);
+    __builtin_memcpy(to + sizeof out0, &out1, sizeof out1);
+    __builtin_memcpy(to + 2 * sizeof out0, &out2, sizeof out2);
+}
+
 // my_coons_row_without_cross_paired for every row of the grid, W
 // neighbouring columns at a time in the lanes of a value: each lane takes
 // the terms, products and order of the single point's sums, so every point
@@ -692,8 +715,7 @@ my_coons_rows_without_cross_in(const my_coons_negated& c, const my_coons_side* s
                 static_assert(sizeof(GkVector3d) == 3 * sizeof(double), "a point is its three coordinates");
                 my_store_eight_points(sums, to);
             } else {
-                for (unsigned long q = 0; q < W; ++q)
-                    to[q] = GkVector3d(sums[0][q], sums[1][q], sums[2][q]);
+                my_store_four_points(sums, to);
             }
         }
     }
@@ -727,12 +749,17 @@ my_coons_columns_without_cross_in(const my_coons_negated& c, const my_coons_side
     constexpr unsigned long W = my_lanes<V>::W;
     unsigned long const groups = (ny + W - 1) / W;
     auto first_of = [ny](unsigned long k) { return W * k + W <= ny ? W * k : ny - W; };
-    // Every entry is written below before it is read.
-    std::unique_ptr<double[]> const rows(new double[groups * my_row_lanes * W]);
+    // Every entry is written below before it is read. A grid of up to some
+    // hundred rows keeps them on the stack.
+    constexpr unsigned long onStack = 1024;
+    alignas(64) double local[onStack];
+    unsigned long const entries = groups * my_row_lanes * W;
+    std::unique_ptr<double[]> const heap(entries > onStack ? new double[entries] : nullptr);
+    double* const rows = entries > onStack ? heap.get() : local;
     for (unsigned long k = 0; k < groups; ++k)
         for (unsigned long l = 0; l < W; ++l) {
             unsigned long const a = first_of(k) + l;
-            double* const at = rows.get() + k * my_row_lanes * W + l;
+            double* const at = rows + k * my_row_lanes * W + l;
             at[W * my_h0_row_lanes] = yb[a].h0;
             at[W * my_h1_row_lanes] = yb[a].h1;
             at[W * my_x1_row_lanes] = s1[a].point.x;
@@ -770,8 +797,11 @@ my_coons_columns_without_cross_in(const my_coons_negated& c, const my_coons_side
         // 12 makes at least eight).
         for (unsigned long e = 0; e < 8; ++e)
             row[stride - 8 + e] = 0.0;
+        // The group's first point: first_of(k) points in, taken group by
+        // group.
+        unsigned long first = 0;
         for (unsigned long k = 0; k < groups; ++k) {
-            double const* const l = rows.get() + k * my_row_lanes * W;
+            double const* const l = rows + k * my_row_lanes * W;
             V B1p, B2p;
             my_load_lanes(B1p, l + W * my_h0_row_lanes);
             my_load_lanes(B2p, l + W * my_h1_row_lanes);
@@ -793,16 +823,13 @@ my_coons_columns_without_cross_in(const my_coons_negated& c, const my_coons_side
                 sums[d] = sum;
                 total[d] = total[d] + sum;
             }
-            double* const to = row + 3 * first_of(k);
+            double* const to = row + 3 * first;
             if constexpr (W == 8) {
                 my_store_eight_points(sums, to);
             } else {
-                for (unsigned long q = 0; q < W; ++q) {
-                    to[3 * q] = sums[0][q];
-                    to[3 * q + 1] = sums[1][q];
-                    to[3 * q + 2] = sums[2][q];
-                }
+                my_store_four_points(sums, to);
             }
+            first = first + 2 * W <= ny ? first + W : ny - W;
         }
     }
     V const all = (total[0] + total[1]) + total[2];
@@ -936,6 +963,18 @@ bool my_columns_wide_available(unsigned long ny)
 
 bool my_is_zero(const GkVector3d& v) { return v.x == 0.0 && v.y == 0.0 && v.z == 0.0; }
 
+// A point's coordinates' bits ORed together, shifted past the sign: zero
+// exactly when every coordinate is a zero of either sign, where my_is_zero
+// holds (a NaN or any other value leaves a bit).
+inline unsigned long long my_nonzero_bits(const GkVector3d& v)
+{
+    unsigned long long x, y, z;
+    std::memcpy(&x, &v.x, sizeof x);
+    std::memcpy(&y, &v.y, sizeof y);
+    std::memcpy(&z, &v.z, sizeof z);
+    return (x | y | z) << 1;
+}
+
 // The Coons point with S2 and T2 taken from the given "second" section;
 // failed receives the status of a failing cross derivative (else 1000).
 GkVector3d my_coons(const GkBlendSection* first, const GkBlendSection* second, const GkBlendSection* third,
@@ -966,6 +1005,14 @@ inline double my_unit(const GkExtent1d& interval, double p)
     if (t > 1.0)
         t = 1.0;
     return t;
+}
+
+// my_unit of the n values at p, written to t in order. The interval comes
+// by value: its ends stay in registers past the writes to t.
+void my_units(const GkExtent1d interval, const double* p, unsigned long n, double* t)
+{
+    for (unsigned long i = 0; i < n; ++i)
+        t[i] = my_unit(interval, p[i]);
 }
 
 // Whether gkgu_DampenKnots at a ratio of 2.5 would leave the values as they
@@ -1260,8 +1307,11 @@ __attribute__((target("avx"), noinline)) void my_edge_walk_wide(const my_edge_ne
     __m256d const magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
     __m256d const zero = _mm256_setzero_pd();
     __m256d big = _mm256_set1_pd(e.largest), off = zero, sums = zero;
-    for (long i = 0; i < net.n; ++i) {
-        qd_cpoint const& r = net.running == 0 ? rows[i][fixedAt] : rows[fixedAt][i];
+    // The net's size and direction read once, before the walk.
+    long const n = net.n;
+    bool const acrossRows = net.running == 0;
+    for (long i = 0; i < n; ++i) {
+        qd_cpoint const& r = acrossRows ? rows[i][fixedAt] : rows[fixedAt][i];
         // A pair's first lane is where the pair lies.
         double const* const mean = reinterpret_cast<const double*>(means + 3 * i);
         __m256d const e1 = _mm256_broadcast_sd(mean);
@@ -1346,9 +1396,11 @@ bool my_edge_fits(const my_edge_net& net, int high, const my_edge_boundary& e, c
     if (midpointsKnown)
         return true;
     double const* const at = parameters.GetDataArray();
-    for (unsigned long i = 1; i < parameters.GetSize(); ++i) {
+    unsigned long const count = parameters.GetSize();
+    double const a = e.a, b = e.b;
+    for (unsigned long i = 1; i < count; ++i) {
         double const m = (at[i - 1] + at[i]) / 2.0;
-        if (!(e.a <= m && m <= e.b))
+        if (!(a <= m && m <= b))
             return false;
     }
     return true;
@@ -1548,10 +1600,8 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
         std::vector<my_coons_side> side1(ny), side2(ny), side3(nx), side4(nx);
         std::vector<double> yu(ny), xu(nx);
         size_t at[4] = {0, 0, 0, 0};
-        for (unsigned long a = 0; a < ny; ++a)
-            yu[a] = my_unit(yInterval, ys[a]);
-        for (unsigned long b = 0; b < nx; ++b)
-            xu[b] = my_unit(xInterval, xs[b]);
+        my_units(yInterval, ys.GetDataArray(), ny, yu.data());
+        my_units(xInterval, xs.GetDataArray(), nx, xu.data());
         // A plain section's sides after the first one its curve's fast path
         // made are made ahead, together, of that record; those it does not
         // take are made in their turn as before. A side not yet made has no
@@ -1599,11 +1649,6 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
             return failed;
         }
         my_coons_negated const negated = my_negated(corners);
-        std::vector<my_coons_blending> yb(ny), xb(nx);
-        for (unsigned long a = 0; a < ny; ++a)
-            yb[a] = my_blending(yu[a]);
-        for (unsigned long b = 0; b < nx; ++b)
-            xb[b] = my_blending(xu[b]);
         // Sections of curves alone have no cross derivatives: their grid
         // takes only the point and corner terms. The weights of the terms
         // left out are products of blending values of parameters in [0, 1],
@@ -1611,10 +1656,37 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
         bool withoutCross = my_is_zero(corners.T1at0) && my_is_zero(corners.T1at1) && my_is_zero(corners.T2at0) &&
                             my_is_zero(corners.T2at1) && my_is_zero(corners.T3at0) && my_is_zero(corners.T3at1) &&
                             my_is_zero(corners.T4at0) && my_is_zero(corners.T4at1);
-        for (unsigned long a = 0; withoutCross && a < ny; ++a)
-            withoutCross = my_is_zero(side1[a].cross) && my_is_zero(side2[a].cross) && yu[a] >= 0.0 && yu[a] <= 1.0;
-        for (unsigned long b = 0; withoutCross && b < nx; ++b)
-            withoutCross = my_is_zero(side3[b].cross) && my_is_zero(side4[b].cross) && xu[b] >= 0.0 && xu[b] <= 1.0;
+        // Every side read through, without a test per coordinate: the same
+        // answer as a side-by-side my_is_zero and range test.
+        if (withoutCross) {
+            unsigned long long crossBits = 0;
+            bool inUnit = true;
+            double const* const y = yu.data();
+            double const* const x = xu.data();
+            for (unsigned long a = 0; a < ny; ++a) {
+                crossBits |= my_nonzero_bits(side1[a].cross) | my_nonzero_bits(side2[a].cross);
+                inUnit &= (y[a] >= 0.0) & (y[a] <= 1.0);
+            }
+            for (unsigned long b = 0; b < nx; ++b) {
+                crossBits |= my_nonzero_bits(side3[b].cross) | my_nonzero_bits(side4[b].cross);
+                inUnit &= (x[b] >= 0.0) & (x[b] <= 1.0);
+            }
+            withoutCross = crossBits == 0 && inUnit;
+        }
+        // A grid without cross terms reads the first two Hermite values
+        // alone: the others are not made for it.
+        std::vector<my_coons_blending> yb(ny), xb(nx);
+        if (withoutCross) {
+            for (unsigned long a = 0; a < ny; ++a)
+                yb[a] = my_point_blending(yu[a]);
+            for (unsigned long b = 0; b < nx; ++b)
+                xb[b] = my_point_blending(xu[b]);
+        } else {
+            for (unsigned long a = 0; a < ny; ++a)
+                yb[a] = my_blending(yu[a]);
+            for (unsigned long b = 0; b < nx; ++b)
+                xb[b] = my_blending(xu[b]);
+        }
         // Every cell of the grid is written below before anything reads it:
         // a buffer of its own from the kernel's heap, left uncleared, spares
         // clearing the block first.
