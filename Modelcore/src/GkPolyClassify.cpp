@@ -794,14 +794,14 @@ long GkPolyFace::EdgeLineSegOnClassify(const GkPolyEdge* edge, const GkVector3d&
     inside = 0;
     if (!edge)
         return 1000;
-    // A radial ring holds a few edges: listed on the stack, as it is asked
-    // for every edge a cut runs along (a longer ring grows onto the heap).
-    GkPolyEdge* ringBuffer[16];
-    GkTA<GkPolyEdge*> ring(16, ringBuffer, 0);
-    ring.SetContext(GetContext());
-    edge->GetAllRadials(ring);
-    for (unsigned long i = 0; i < ring.GetSize() && !inside; ++i) {
-        GkPolyEdge* G = ring[i];
+    // The radial ring is walked in place, in the order GetAllRadials lists
+    // it (the edge, then each radial until the ring closes): it is asked for
+    // every edge a cut runs along, and nothing below changes a ring.
+    for (const GkPolyEdge* next = edge; next && !inside;) {
+        const GkPolyEdge* const G = next;
+        next = G->GetRadial();
+        if (next == edge)
+            next = nullptr;
         if (G->GetPolyFace() != this)
             continue;
         const GkVector3d B = G->ComputeBinormal();
