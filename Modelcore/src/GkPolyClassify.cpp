@@ -794,14 +794,14 @@ long GkPolyFace::EdgeLineSegOnClassify(const GkPolyEdge* edge, const GkVector3d&
     inside = 0;
     if (!edge)
         return 1000;
-    // A radial ring holds a few edges: listed on the stack, as it is asked
-    // for every edge a cut runs along (a longer ring grows onto the heap).
-    GkPolyEdge* ringBuffer[16];
-    GkTA<GkPolyEdge*> ring(16, ringBuffer, 0);
-    ring.SetContext(GetContext());
-    edge->GetAllRadials(ring);
-    for (unsigned long i = 0; i < ring.GetSize() && !inside; ++i) {
-        GkPolyEdge* G = ring[i];
+    // The radial ring is walked in place, in the order GetAllRadials lists
+    // it (the edge, then each radial until the ring closes): it is asked for
+    // every edge a cut runs along, and nothing below changes a ring.
+    for (const GkPolyEdge* next = edge; next && !inside;) {
+        const GkPolyEdge* const G = next;
+        next = G->GetRadial();
+        if (next == edge)
+            next = nullptr;
         if (G->GetPolyFace() != this)
             continue;
         const GkVector3d B = G->ComputeBinormal();
@@ -1140,44 +1140,17 @@ long GkPolyFace::LineSegOnClassify(int classifyAll, GkLineSegClass& segment) con
     edges.SetContext(GetContext());
     GetPolyEdges(edges);
 
-    // Vertices of the face near the segment.
-    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-        GkPolyVertex* vertex = edges[i]->GetStartVertex();
-        if (vertex == nullptr)
-            continue;
-        const double limit = vertex->GetTolerance() + segmentTolerance;
-        double d = 0.0, t = 0.0;
-        long status = gkgu_SegmentPointDistance(origin, end, vertex->GetPoint(), d, t);
-        if (status != 1000) {
-            GK_REPORT(status);
-            return status;
-        }
-        if (d < limit) {
-            GkPolyPointClass pc;
-            pc.SetPointClass(GK_POLY_POINT_ON_VERTEX);
-            pc.SetObject(vertex);
-            pc.SetDeviation(d);
-            int inserted = 0;
-            status = segment.InsertPointClass(pc, t, 0, inserted);
-            if (status != 1000) {
-                GK_REPORT(status);
-                return status;
-            }
-        }
-    }
-
-    // Edges crossed or overlapped by the segment. The intersection finds
-    // only points within limit of both the edge and the segment (each a
-    // point of one measured against a point of the other), so an edge whose
-    // end points leave a gap wider than limit to the segment's, projected on
-    // some direction, meets nothing and is passed by: most edges of a face
-    // that the segment's box meets lie wholly to one side of it, and two
-    // products prove that where the intersection would solve for the
-    // closest points. The directions are across the segment, within the
-    // plane it spans with the face's edge most oblique to it, and across
-    // each edge, within the plane it spans with the segment. The margin
-    // covers the rounding of both measures for coordinates of the size of
-    // the segment's and the edges' ends.
+    // Edges crossed or overlapped by the segment, and vertices near it. The
+    // intersection finds only points within limit of both the edge and the
+    // segment (each a point of one measured against a point of the other), so an
+    // edge whose end points leave a gap wider than limit to the segment's,
+    // projected on some direction, meets nothing and is passed by: most edges of
+    // a face that the segment's box meets lie wholly to one side of it, and two
+    // products prove that where the intersection would solve for the closest
+    // points. The directions are across the segment, within the plane it spans
+    // with the face's edge most oblique to it, and across each edge, within the
+    // plane it spans with the segment. The margin covers the rounding of both
+    // measures for coordinates of the size of the segment's and the edges' ends.
     auto larger = [](double size, const GkVector3d& p) {
         double const x = std::fabs(p.x), y = std::fabs(p.y), z = std::fabs(p.z);
         size = x > size ? x : size;
@@ -1209,9 +1182,62 @@ long GkPolyFace::LineSegOnClassify(int classifyAll, GkLineSegClass& segment) con
     double const margin = 1e-12 * (1.0 + size);
     double const across2 = across.LengthSquared();
     double const acrossOrigin = origin.Dot(across), acrossEnd = end.Dot(across);
+
+    // my_spans_apart across the segment, with the checks of the segment's
+    // span and of the direction made once for both walks.
+    bool const acrossUsable = acrossOrigin - acrossOrigin == 0.0 && acrossEnd - acrossEnd == 0.0 &&
+                              across2 - across2 == 0.0 && across2 > 1e-200;
+    double const acrossLow = acrossOrigin < acrossEnd ? acrossOrigin : acrossEnd;
+    double const acrossHigh = acrossOrigin < acrossEnd ? acrossEnd : acrossOrigin;
+    auto acrossApart = [acrossLow, acrossHigh, across2](double a0, double a1, double reach2) {
+        if (!(a0 - a0 == 0.0 && a1 - a1 == 0.0))
+            return false;
+        double const aLow = a0 < a1 ? a0 : a1, aHigh = a0 < a1 ? a1 : a0;
+        double const gap = acrossLow - aHigh > aLow - acrossHigh ? acrossLow - aHigh : aLow - acrossHigh;
+        return gap > 0.0 && gap * gap > reach2 * across2;
+    };
+    // Vertices of the face near the segment. The distance is measured to a
+    // point of the segment, so a vertex whose projection across it leaves a
+    // gap wider than limit to the segment's (the first direction and the
+    // margin above: the vertices are the edges' start points) is not within
+    // limit and is passed by. A segment too short to measure against is
+    // measured in full, and fails as it did.
+    const GkVector3d span = end - origin;
+    bool const measured = acrossUsable && !(span.LengthSquared() < 1e-24);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkPolyVertex* vertex = edges[i]->GetStartVertex();
+        if (vertex == nullptr)
+            continue;
+        const double limit = vertex->GetTolerance() + segmentTolerance;
+        if (measured) {
+            double const at = vertex->GetPoint().Dot(across);
+            if (acrossApart(at, at, (limit + margin) * (limit + margin)))
+                continue;
+        }
+        double d = 0.0, t = 0.0;
+        long status = gkgu_SegmentPointDistance(origin, end, vertex->GetPoint(), d, t);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        if (d < limit) {
+            GkPolyPointClass pc;
+            pc.SetPointClass(GK_POLY_POINT_ON_VERTEX);
+            pc.SetObject(vertex);
+            pc.SetDeviation(d);
+            int inserted = 0;
+            status = segment.InsertPointClass(pc, t, 0, inserted);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+        }
+    }
+
+    // The edges.
     auto apart = [&](const GkVector3d& p0, const GkVector3d& p1, double limit) {
         double const reach2 = (limit + margin) * (limit + margin);
-        if (my_spans_apart(p0.Dot(across), p1.Dot(across), acrossOrigin, acrossEnd, reach2, across2))
+        if (acrossUsable && acrossApart(p0.Dot(across), p1.Dot(across), reach2))
             return true;
         const GkVector3d u = ((p1 - p0) * vector) * (p1 - p0);
         return my_spans_apart(p0.Dot(u), p1.Dot(u), origin.Dot(u), end.Dot(u), reach2, u.LengthSquared());
