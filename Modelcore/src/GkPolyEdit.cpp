@@ -896,8 +896,6 @@ long GkPolyBrep::GlueEdges(GkPolyEdge* e1, GkPolyEdge* e2, GkOrTy orientation, G
     GlueSimple(e1, e2);
     GkPolyVertex* keeps[2] = {a1, b1};
     GkPolyVertex* others[2] = {orientation == 1 ? a2 : b2, orientation == 1 ? b2 : a2};
-    GkTA<GkPolyEdge*> some(0, nullptr, 0);
-    some.SetContext(GetContext());
     for (int k = 0; k < 2; ++k) {
         GkPolyVertex* keep = keeps[k];
         GkPolyVertex* other = others[k];
@@ -906,6 +904,10 @@ long GkPolyBrep::GlueEdges(GkPolyEdge* e1, GkPolyEdge* e2, GkOrTy orientation, G
             continue;
         if (removed)
             removed->Add(other);
+        // Made only for a merge: the edges of a sewn seam mostly share
+        // their vertices already.
+        GkTA<GkPolyEdge*> some(0, nullptr, 0);
+        some.SetContext(GetContext());
         long status = GlueVertices(keep, other, some);
         if (status != 1000) {
             GK_POLY_REPORT(status);
