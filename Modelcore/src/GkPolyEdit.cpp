@@ -484,9 +484,6 @@ long GkPolyFace::MakeManifoldEdge(GkPolyEdge* fromCorner, GkPolyEdge* toCorner, 
     brep->GlueSimple(N1, N2);
 
     const GkContext* context = GetContext();
-    GkPolyEdge* runBuffer[64];
-    GkTA<GkPolyEdge*> run(64, runBuffer, 0);
-    run.SetContext(context);
     long status = 1000;
 
     if (L1 == L2) {
@@ -513,8 +510,12 @@ long GkPolyFace::MakeManifoldEdge(GkPolyEdge* fromCorner, GkPolyEdge* toCorner, 
         status = L1->InsertAfter(N1, P1);
         if (status == 1000)
             status = loop->PostInsert(N2);
-        // The run lies in one piece in L1: it moves in one step.
+        // The run lies in one piece in L1: it moves in one step, and is
+        // listed only otherwise.
         if (status == 1000 && !my_ListSplice::MoveRun(E1, E2, loop)) {
+            GkPolyEdge* runBuffer[64];
+            GkTA<GkPolyEdge*> run(64, runBuffer, 0);
+            run.SetContext(context);
             status = my_ring_run(E1, E2, run);
             if (status == 1000)
                 status = my_move_edges(run, loop);
@@ -553,7 +554,9 @@ long GkPolyFace::MakeManifoldEdge(GkPolyEdge* fromCorner, GkPolyEdge* toCorner, 
         GkPolyLoop* kept = gone == L1 ? L2 : L1;
         GkTA<GkPolyEdge*> part(0, nullptr, 0);
         part.SetContext(context);
-        run.ReSet();
+        GkPolyEdge* runBuffer[64];
+        GkTA<GkPolyEdge*> run(64, runBuffer, 0);
+        run.SetContext(context);
         run.Add(N1);
         if (!single2) {
             if ((status = my_ring_run(E2, E2->GetCWPolyEdge(), part)) != 1000) {
@@ -893,8 +896,6 @@ long GkPolyBrep::GlueEdges(GkPolyEdge* e1, GkPolyEdge* e2, GkOrTy orientation, G
     GlueSimple(e1, e2);
     GkPolyVertex* keeps[2] = {a1, b1};
     GkPolyVertex* others[2] = {orientation == 1 ? a2 : b2, orientation == 1 ? b2 : a2};
-    GkTA<GkPolyEdge*> some(0, nullptr, 0);
-    some.SetContext(GetContext());
     for (int k = 0; k < 2; ++k) {
         GkPolyVertex* keep = keeps[k];
         GkPolyVertex* other = others[k];
@@ -903,6 +904,10 @@ long GkPolyBrep::GlueEdges(GkPolyEdge* e1, GkPolyEdge* e2, GkOrTy orientation, G
             continue;
         if (removed)
             removed->Add(other);
+        // Made only for a merge: the edges of a sewn seam mostly share
+        // their vertices already.
+        GkTA<GkPolyEdge*> some(0, nullptr, 0);
+        some.SetContext(GetContext());
         long status = GlueVertices(keep, other, some);
         if (status != 1000) {
             GK_POLY_REPORT(status);

@@ -478,34 +478,39 @@ long GkPolyLoop::ComputeLoopOrientation(const GkVector3d& normal, GkOrTy& orient
     return status;
 }
 
+// std::fmax of two ordered values in place, as the library answers them
+// (the first when greater, else the second); a NaN is left to the library.
+static inline double my_fmax(double a, double b)
+{
+    if (!std::isunordered(a, b))
+        return a > b ? a : b;
+    return std::fmax(a, b);
+}
+
 long GkPolyLoop::ComputeLoopEdgesOrientation(GkTA<GkPolyEdge*>& edges, const GkVector3d& normal,
                                              GkOrTy& orientation, double& area)
 {
     orientation = 0;
     area = 0.0;
-    const GkVector3d origin(0.0, 0.0, 0.0);
     double largest = 0.0, perimeter = 0.0;
     for (int pass = 0; pass < 2; ++pass) {
         area = 0.0;
         for (unsigned long i = 0; i < edges.GetSize(); ++i) {
             const GkVector3d s = edges[i]->GetStartPoint();
             const GkVector3d e = edges[i]->GetEndPoint();
-            largest = std::fmax(largest, std::fmax(s.GetMaxDimension(), e.GetMaxDimension()));
+            largest = my_fmax(largest, my_fmax(s.GetMaxDimension(), e.GetMaxDimension()));
             if ((e - s).LengthSquared() < 1e-24)
                 continue;
             if (pass == 1)
                 perimeter += (e - s).Length();
-            GkVector3d sp, ep;
-            long status = gkgu_VectorProjectToPlane(s, origin, normal, sp);
-            if (status == 1000)
-                status = gkgu_VectorProjectToPlane(e, origin, normal, ep);
-            if (status != 1000) {
-                GK_POLY_REPORT(status);
-                return status;
-            }
+            // The projections gkgu_VectorProjectToPlane makes (it always
+            // succeeds), in line.
+            const GkVector3d sp = s - s.Dot(normal) * normal;
+            const GkVector3d ep = e - e.Dot(normal) * normal;
             if (sp.LengthSquared() <= 1e-24)
                 continue;
             GkVector3d unit = sp;
+            long status;
             if ((status = unit.Unitize()) != 1000) {
                 GK_POLY_REPORT(status);
                 return status;

@@ -11,6 +11,8 @@
 #include "gkos_error.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #define GK_POLY_REPORT(code) gkos_ErrorMessage((long)(code), "GkPoly", __LINE__, (unsigned short const*)0)
 
@@ -152,7 +154,8 @@ int my_hint_step(double c)
     return t > 0.0 ? (t < kDegreeHints - 1 ? (int)t : kDegreeHints - 1) : 0;
 }
 
-const my_DegreeCosines& my_whole_degree_cosines()
+// Inline on every reading that walks the table: only its first use builds it.
+inline __attribute__((always_inline)) const my_DegreeCosines& my_whole_degree_cosines()
 {
     static const struct Table : my_DegreeCosines {
         Table()
@@ -168,6 +171,16 @@ const my_DegreeCosines& my_whole_degree_cosines()
     return table;
 }
 
+// Whether two numbers are both zeros, of either sign: all their bits but the
+// signs are clear (a NaN or any other number has some set).
+inline bool my_both_zero(double a, double b)
+{
+    uint64_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return ((x | y) << 1) == 0;
+}
+
 // What the ear cutter reads of the angle of a corner of a parameter-space
 // polygon, from the cosine of its unnormalised legs rather than the arc
 // cosine of unit ones: whether it is convex (below 179.9999 degrees) and, if
@@ -181,11 +194,17 @@ const my_DegreeCosines& my_whole_degree_cosines()
 // the measure's angle lies in the same degree, on the same side of 179.9999,
 // short of the arc cosine's clamp and of its zero test, and its sign of turn
 // (whose cross product is then at least 1e-6 of the legs' lengths) agrees.
+// The legs come as their coordinates (along a, back b); AboutZ: normal is
+// not read (it may be null).
 template <bool AboutZ>
-bool my_corner_reading(const GkVector3d& normal, const GkVector3d& along, const GkVector3d& back, double& angle,
-                       int& convex)
+bool my_corner_reading(const GkVector3d* normal, double ax, double ay, double az, double bx, double by, double bz,
+                       double& angle, int& convex)
 {
-    if (!(AboutZ || (normal.x == 0.0 && normal.y == 0.0 && normal.z == 1.0)) || along.z != 0.0 || back.z != 0.0)
+    struct Leg {
+        double x, y;
+    };
+    const Leg along{ax, ay}, back{bx, by};
+    if (!(AboutZ || (normal->x == 0.0 && normal->y == 0.0 && normal->z == 1.0)) || !my_both_zero(az, bz))
         return false;
     const double a2 = along.x * along.x + along.y * along.y, b2 = back.x * back.x + back.y * back.y;
     if (!(a2 >= 1e-20 && a2 <= 1e100 && b2 >= 1e-20 && b2 <= 1e100))
@@ -193,7 +212,7 @@ bool my_corner_reading(const GkVector3d& normal, const GkVector3d& along, const 
     // Legs along the two axes unitize exactly (the root of a rounded square
     // is the number squared), so the measure turns them by exactly the arc
     // cosine of a zero: the same angle, made the same way.
-    if ((along.y == 0.0 && back.x == 0.0) || (along.x == 0.0 && back.y == 0.0)) {
+    if (my_both_zero(along.y, back.x) || my_both_zero(along.x, back.y)) {
         if (along.x * back.y - along.y * back.x < 0.0) {
             angle = 360.0;
             convex = 0;
@@ -208,8 +227,8 @@ bool my_corner_reading(const GkVector3d& normal, const GkVector3d& along, const 
     // parameter space) unitize exactly to opposite axis vectors, whose
     // measure is the arc cosine of -1 turned neither way: the same angle,
     // made the same way, and refused as 180 degrees are.
-    if ((along.y == 0.0 && back.y == 0.0 && (along.x < 0.0) != (back.x < 0.0)) ||
-        (along.x == 0.0 && back.x == 0.0 && (along.y < 0.0) != (back.y < 0.0))) {
+    if ((my_both_zero(along.y, back.y) && (along.x < 0.0) != (back.x < 0.0)) ||
+        (my_both_zero(along.x, back.x) && (along.y < 0.0) != (back.y < 0.0))) {
         static const double kStraight = gkos_ArcCosine(-1.0) * 180.0 / M_PI;
         angle = kStraight;
         convex = kStraight < 179.9999 ? 1 : 0;
@@ -239,41 +258,17 @@ bool my_corner_reading(const GkVector3d& normal, const GkVector3d& along, const 
     return true;
 }
 
-// IsConvexCorner, the angle of a corner it refuses as turning clockwise
-// (from 180 to 360 degrees) left unmeasured when the caller reads none.
-// Given reading, a corner of a parameter-space polygon may be read (see
-// my_corner_reading) instead of measured. AboutZ: the caller knows the
-// normal to be (0, 0, 1).
-template <bool AboutZ = false>
-int my_is_convex_corner(const GkPolyEdge* edge, const GkVector3d& normal, double& angle, double& span,
-                        bool reflexAngle, bool reading = false)
+// The measure of a corner my_is_convex_corner makes of its legs (along a,
+// back b) when no reading decides it. Out of line, the legs passed as their
+// coordinates: the readings that decide most corners then keep them in
+// registers. AboutZ: the normal (0, 0, 1) is made here, normal not read.
+template <bool AboutZ>
+__attribute__((noinline)) int my_measure_corner(const GkVector3d* normal, double ax, double ay, double az, double bx,
+                                                double by, double bz, double& angle, bool reflexAngle)
 {
-    angle = 390.0;
-    span = 0.0;
-    // The legs as my_corner_legs takes them, each neighbour looked up once:
-    // a lookup reads the link's type.
-    GkPolyEdge* const previous = edge->GetCWPolyEdge();
-    if (!previous)
-        return 0;
-    GkPolyEdge* const next = edge->GetCCWPolyEdge();
-    GkPolyVertex* const following = next ? next->GetStartVertex() : nullptr;
-    // The predecessor linked to the edge ends where the edge starts, when
-    // it has a start: GetEndPoint would read that start through the link.
-    GkPolyVertex* const start = edge->GetStartVertex();
-    const GkVector3d from = start ? start->GetPoint() : GkVector3d(0.0, 0.0, 0.0);
-    GkVector3d along = (following ? following->GetPoint() : my_off_loop::EndPoint(edge)) - from;
-    GkVector3d back =
-        previous->GetStartPoint() - (start && previous->GetNext() == edge ? from : previous->GetEndPoint());
-    span = (along - back).Length();
-    if ((next ? following : my_off_loop::EndVertex(edge)) == previous->GetStartVertex()) {
-        angle = 360.0;
-        return 0;
-    }
-    if (reading) {
-        int convex = 0;
-        if (my_corner_reading<AboutZ>(normal, along, back, angle, convex))
-            return convex;
-    }
+    static const GkVector3d z(0.0, 0.0, 1.0);
+    const GkVector3d& n = AboutZ ? z : *normal;
+    GkVector3d along(ax, ay, az), back(bx, by, bz);
     if (along.LengthSquared() < 1e-24 || back.LengthSquared() < 1e-24 || along.Unitize() != 1000 ||
         back.Unitize() != 1000) {
         angle = 390.0;
@@ -281,8 +276,8 @@ int my_is_convex_corner(const GkPolyEdge* edge, const GkVector3d& normal, double
     }
     double w = 0.0;
     bool clockwise = false;
-    if (!my_ccw_angle_about_z<AboutZ>(normal, along, back, w, reflexAngle ? nullptr : &clockwise) &&
-        normal.CCWAngleBetween(along, back, w) != 1000) {
+    if (!my_ccw_angle_about_z<AboutZ>(n, along, back, w, reflexAngle ? nullptr : &clockwise) &&
+        n.CCWAngleBetween(along, back, w) != 1000) {
         angle = 390.0;
         return 0;
     }
@@ -300,6 +295,47 @@ int my_is_convex_corner(const GkPolyEdge* edge, const GkVector3d& normal, double
         w += 2.0 * M_PI;
     angle = w * 180.0 / M_PI;
     return angle < 179.9999 ? 1 : 0;
+}
+
+// IsConvexCorner, the angle of a corner it refuses as turning clockwise
+// (from 180 to 360 degrees) left unmeasured when the caller reads none.
+// Given reading, a corner of a parameter-space polygon may be read (see
+// my_corner_reading) instead of measured. AboutZ: the caller knows the
+// normal to be (0, 0, 1), and normal is not read (it may be null).
+template <bool AboutZ = false>
+int my_is_convex_corner(const GkPolyEdge* edge, const GkVector3d* normal, double& angle, double& span,
+                        bool reflexAngle, bool reading = false)
+{
+    angle = 390.0;
+    span = 0.0;
+    // The legs as my_corner_legs takes them, each neighbour looked up once:
+    // a lookup reads the link's type.
+    GkPolyEdge* const previous = edge->GetCWPolyEdge();
+    if (!previous)
+        return 0;
+    GkPolyEdge* const next = edge->GetCCWPolyEdge();
+    GkPolyVertex* const following = next ? next->GetStartVertex() : nullptr;
+    // The predecessor linked to the edge ends where the edge starts, when
+    // it has a start: GetEndPoint would read that start through the link.
+    // The legs are made coordinate by coordinate, as their vectors would be.
+    GkPolyVertex* const start = edge->GetStartVertex();
+    const GkVector3d from = start ? start->GetPoint() : GkVector3d(0.0, 0.0, 0.0);
+    const GkVector3d to = following ? following->GetPoint() : my_off_loop::EndPoint(edge);
+    const double ax = to.x - from.x, ay = to.y - from.y, az = to.z - from.z;
+    const GkVector3d tail = previous->GetStartPoint();
+    const GkVector3d head = start && previous->GetNext() == edge ? from : previous->GetEndPoint();
+    const double bx = tail.x - head.x, by = tail.y - head.y, bz = tail.z - head.z;
+    span = GkVector3d(ax - bx, ay - by, az - bz).Length();
+    if ((next ? following : my_off_loop::EndVertex(edge)) == previous->GetStartVertex()) {
+        angle = 360.0;
+        return 0;
+    }
+    if (reading) {
+        int convex = 0;
+        if (my_corner_reading<AboutZ>(normal, ax, ay, az, bx, by, bz, angle, convex))
+            return convex;
+    }
+    return my_measure_corner<AboutZ>(normal, ax, ay, az, bx, by, bz, angle, reflexAngle);
 }
 
 } // namespace
@@ -370,23 +406,22 @@ long GkPolyEdge::GetLine(GkVector3d& origin, GkVector3d& direction) const
 
 int GkPolyEdge::IsConvexCorner(const GkVector3d& normal, double& angle, double& span) const
 {
-    return my_is_convex_corner(this, normal, angle, span, true);
+    return my_is_convex_corner(this, &normal, angle, span, true);
 }
 
 int gkpoly_IsConvexCornerOnly(const GkPolyEdge* edge, const GkVector3d& normal, double& angle, double& span)
 {
-    return my_is_convex_corner(edge, normal, angle, span, false);
+    return my_is_convex_corner(edge, &normal, angle, span, false);
 }
 
 int gkpoly_ReadCorner(const GkPolyEdge* edge, const GkVector3d& normal, double& angle, double& span)
 {
-    return my_is_convex_corner(edge, normal, angle, span, false, true);
+    return my_is_convex_corner(edge, &normal, angle, span, false, true);
 }
 
 int gkpoly_ReadCornerAboutZ(const GkPolyEdge* edge, double& angle, double& span)
 {
-    static const GkVector3d z(0.0, 0.0, 1.0);
-    return my_is_convex_corner<true>(edge, z, angle, span, false, true);
+    return my_is_convex_corner<true>(edge, nullptr, angle, span, false, true);
 }
 
 int GkPolyEdge::IsConcaveCorner(const GkVector3d& normal) const

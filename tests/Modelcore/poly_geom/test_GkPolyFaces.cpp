@@ -461,6 +461,54 @@ TEST_F(GkPolyFaces, EarCutterReadsStraightCornersAlongTheAxesAsTheirMeasure)
     EXPECT_EQ(32u, straight);
 }
 
+TEST_F(GkPolyFaces, EarCutterReadsCornersWithSignedZeroLegsAsTheirMeasure)
+{
+    NewBrep();
+    // An axis rectangle with split sides whose corners mix zeros of both
+    // signs in every coordinate: their legs then carry negative zeros
+    // (-0 - 0) across and along the normal. Each reading is the measure's
+    // to the bit: a zero of either sign is a zero to both.
+    const double z = -0.0;
+    for (double size : {1e-9, 1.0, 7e3})
+        for (int reversed = 0; reversed < 2; ++reversed) {
+            std::vector<GkVector3d> points;
+            for (const GkVector3d& p : std::vector<GkVector3d>{{0, 0, 0},
+                                                               {1, z, z},
+                                                               {3, 0, 0},
+                                                               {3, 0.5, z},
+                                                               {3, 2, 0},
+                                                               {1.5, 2, z},
+                                                               {z, 2, 0},
+                                                               {z, 1, z}})
+                points.push_back(GkVector3d(size * p.x, size * p.y, p.z));
+            if (reversed)
+                std::reverse(points.begin(), points.end());
+            GkPolyFace* face = Polygon(points);
+            ASSERT_NE(nullptr, face);
+            GkTA<GkPolyEdge*> edges(ctx);
+            face->GetPolyEdges(edges);
+            ASSERT_EQ(8u, edges.GetSize());
+            unsigned long negative = 0, convex = 0;
+            for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+                const GkVector3d p = edges[i]->GetStartPoint();
+                negative += std::signbit(p.x) + std::signbit(p.y) + std::signbit(p.z);
+                double angle = -1.0, span = -1.0, reading = -2.0, readSpan = -2.0, aboutZ = -3.0, zSpan = -3.0;
+                const int expected = gkpoly_IsConvexCornerOnly(edges[i], GkVector3d(0, 0, 1), angle, span);
+                EXPECT_EQ(expected, gkpoly_ReadCorner(edges[i], GkVector3d(0, 0, 1), reading, readSpan)) << i;
+                EXPECT_EQ(expected, gkpoly_ReadCornerAboutZ(edges[i], aboutZ, zSpan)) << i;
+                EXPECT_EQ(0, std::memcmp(&angle, &reading, sizeof angle)) << i << ": " << angle << " " << reading;
+                EXPECT_EQ(0, std::memcmp(&angle, &aboutZ, sizeof angle)) << i << ": " << angle << " " << aboutZ;
+                EXPECT_EQ(span, readSpan) << i;
+                EXPECT_EQ(span, zSpan) << i;
+                convex += expected;
+            }
+            // The zeros kept their signs into the face, and its four right
+            // angles read convex one way round, none the other.
+            EXPECT_EQ(7u, negative);
+            EXPECT_EQ(reversed ? 0u : 4u, convex);
+        }
+}
+
 TEST_F(GkPolyFaces, HoleKeepsTheNormalAndExcludesItsInside)
 {
     NewBrep();
