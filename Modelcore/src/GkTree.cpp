@@ -6,6 +6,9 @@
 #include <cmath>
 #include <new>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 namespace {
@@ -13,15 +16,46 @@ namespace {
 // Content kind of a spatial node: its m_pObject heads a chain of entries.
 const long kObjectListNode = 8;
 
-int my_is_finite_box(const GkExtent3d& box)
+#ifdef GK_TREE_CHECK
+[[noreturn]] void my_check_failed(const char* what)
 {
-    // x - x is zero for a finite x and undefined for an infinite or undefined
-    // one, and an undefined term leaves the sum undefined: one comparison
-    // answers for the six bounds, which every filing asks.
+    __builtin_printf("GK_TREE_CHECK: %s differs\n", what);
+    __builtin_abort();
+}
+#endif
+
+// x - x is zero for a finite x and undefined for an infinite or undefined
+// one, and an undefined term leaves the sum undefined: one comparison answers
+// for the six bounds.
+[[maybe_unused]] int my_sum_is_zero(const GkExtent3d& box)
+{
     double const sum = ((box.m_vMin.x - box.m_vMin.x) + (box.m_vMin.y - box.m_vMin.y)) +
                        ((box.m_vMin.z - box.m_vMin.z) + (box.m_vMax.x - box.m_vMax.x)) +
                        ((box.m_vMax.y - box.m_vMax.y) + (box.m_vMax.z - box.m_vMax.z));
     return sum == 0.0 ? 1 : 0;
+}
+
+int my_is_finite_box(const GkExtent3d& box)
+{
+#if defined(__SSE2__)
+    // Every filing asks this. The six bounds lie side by side, so the same
+    // differences and sums are taken two at a time.
+    static_assert(sizeof(GkExtent3d) == 6 * sizeof(double), "a box is its six bounds");
+    const double* const b = &box.m_vMin.x;
+    __m128d const one = _mm_loadu_pd(b);
+    __m128d const two = _mm_loadu_pd(b + 2);
+    __m128d const three = _mm_loadu_pd(b + 4);
+    __m128d const sum =
+        _mm_add_pd(_mm_add_pd(_mm_sub_pd(one, one), _mm_sub_pd(two, two)), _mm_sub_pd(three, three));
+    int const finite = _mm_movemask_pd(_mm_cmpeq_pd(sum, _mm_setzero_pd())) == 3 ? 1 : 0;
+#ifdef GK_TREE_CHECK
+    if (finite != my_sum_is_zero(box))
+        my_check_failed("finite");
+#endif
+    return finite;
+#else
+    return my_sum_is_zero(box);
+#endif
 }
 
 double my_diagonal(const GkExtent3d& box)
@@ -259,21 +293,42 @@ GkTreeNode* my_find_from(GkTreeNode* node, const GkExtent3d& box)
 // same node, found with half the comparisons on every step down.
 GkTreeNode* my_file_from(GkTreeNode* node, const GkExtent3d& box)
 {
+#ifdef GK_TREE_CHECK
+    GkTreeNode* const start = node;
+#endif
     const GkVector3d& low = box.m_vMin;
     const GkVector3d& high = box.m_vMax;
     while (node->m_pChild1) {
         const GkExtent3d& one = node->m_pChild1->m_sBox;
-        if (high.x <= one.m_vMax.x && high.y <= one.m_vMax.y && high.z <= one.m_vMax.z) {
+        // Nothing compared here is undefined: the box is finite, and a node is
+        // split only when its box is finite, so its halves are too. "Not
+        // above" is then "at most", and it is one test a bound where "at
+        // most" takes a second one for the undefined case.
+        bool const inFirst = !(high.x > one.m_vMax.x) && !(high.y > one.m_vMax.y) && !(high.z > one.m_vMax.z);
+#ifdef GK_TREE_CHECK
+        if (inFirst != (high.x <= one.m_vMax.x && high.y <= one.m_vMax.y && high.z <= one.m_vMax.z))
+            my_check_failed("descent");
+#endif
+        if (inFirst) {
             node = node->m_pChild1;
             continue;
         }
+        // Only a split makes nodes here, and it makes both halves at once.
         const GkTreeNode* two = node->m_pChild2;
-        if (two && low.x >= two->m_sBox.m_vMin.x && low.y >= two->m_sBox.m_vMin.y && low.z >= two->m_sBox.m_vMin.z) {
+#ifdef GK_TREE_CHECK
+        if (!two)
+            my_check_failed("second half");
+#endif
+        if (low.x >= two->m_sBox.m_vMin.x && low.y >= two->m_sBox.m_vMin.y && low.z >= two->m_sBox.m_vMin.z) {
             node = node->m_pChild2;
             continue;
         }
         break;
     }
+#ifdef GK_TREE_CHECK
+    if (my_find_from(start, box) != node)
+        my_check_failed("filing");
+#endif
     return node;
 }
 
@@ -310,11 +365,30 @@ inline int my_due_split(const GkTreeNode* node, const GkObjectList* entry, unsig
     // filing quadratic in what such a node holds.
     if (node->m_pChild1)
         return 0;
-    unsigned long count = 0;
-    for (const GkObjectList* e = entry; e && count < limit; e = e->m_pNext)
-        ++count;
-    if (count < limit)
-        return 0;
+    // The chain holds as many entries as the limit when the limit less one
+    // links follow the head; they are followed two a round.
+    if (limit > 1) {
+        const GkObjectList* e = entry;
+        unsigned long links = limit - 1;
+        for (; links >= 2; links -= 2) {
+            const GkObjectList* const after = e->m_pNext;
+            if (!after)
+                break;
+            e = after->m_pNext;
+            if (!e)
+                break;
+        }
+        bool const full = links >= 2 ? false : links == 0 || e->m_pNext != nullptr;
+#ifdef GK_TREE_CHECK
+        unsigned long count = 0;
+        for (const GkObjectList* f = entry; f && count < limit; f = f->m_pNext)
+            ++count;
+        if (full != (count >= limit))
+            my_check_failed("count");
+#endif
+        if (!full)
+            return 0;
+    }
     double const nodeDiagonal = my_diagonal(node->m_sBox);
     // A node without a finite, non-zero extent cannot be halved: its children
     // would be undefined or equal to it.
@@ -485,17 +559,36 @@ long GkTree::my_Split(GkTreeNode* node, GkNodeGeomType kind)
     GkObjectList* e = static_cast<GkObjectList*>(node->m_pObject);
     node->m_pObject = nullptr;
     if (m_bFiledTree) {
-        const GkVector3d& firstMax = first->m_sBox.m_vMax;
-        const GkVector3d& secondMin = second->m_sBox.m_vMin;
+        // Each entry lies inside the node (it was filed so), and the halves
+        // are the node with one side moved in along the axis: the lower half
+        // holds an entry whose maximum along the axis is at most its own, the
+        // upper one an entry whose minimum along it is at least its own. The
+        // other two axes answer yes in both tests, so they are not asked.
+        double GkVector3d::*const along = axis == 0 ? &GkVector3d::x : axis == 1 ? &GkVector3d::y : &GkVector3d::z;
+        double const firstMax = first->m_sBox.m_vMax.*along;
+        double const secondMin = second->m_sBox.m_vMin.*along;
         while (e) {
             GkObjectList* const next = e->m_pNext;
-            const GkVector3d& l = e->m_sBox.m_vMin;
-            const GkVector3d& h = e->m_sBox.m_vMax;
             GkTreeNode* target = node;
-            if (h.x <= firstMax.x && h.y <= firstMax.y && h.z <= firstMax.z)
+            if (e->m_sBox.m_vMax.*along <= firstMax)
                 target = first;
-            else if (l.x >= secondMin.x && l.y >= secondMin.y && l.z >= secondMin.z)
+            else if (e->m_sBox.m_vMin.*along >= secondMin)
                 target = second;
+#ifdef GK_TREE_CHECK
+            {
+                const GkVector3d& fm = first->m_sBox.m_vMax;
+                const GkVector3d& sm = second->m_sBox.m_vMin;
+                const GkVector3d& l = e->m_sBox.m_vMin;
+                const GkVector3d& h = e->m_sBox.m_vMax;
+                GkTreeNode* was = node;
+                if (h.x <= fm.x && h.y <= fm.y && h.z <= fm.z)
+                    was = first;
+                else if (l.x >= sm.x && l.y >= sm.y && l.z >= sm.z)
+                    was = second;
+                if (was != target || my_find_from(node, e->m_sBox) != target)
+                    my_check_failed("split");
+            }
+#endif
             e->m_pNext = static_cast<GkObjectList*>(target->m_pObject);
             target->m_pObject = e;
             e = next;
