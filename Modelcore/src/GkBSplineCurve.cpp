@@ -2730,7 +2730,7 @@ int GkBSplineCurve::IsArc(unsigned long samples, double tolerance, GkAxis2Placem
     // with my_N_curevn's fast path made here, as the samples are the test's
     // hot loop. Anything else is EvaluatePoint's own.
     my_arc_record const fast(typeid(*this) == typeid(GkBSplineCurve) ? m_pNurb : nullptr);
-    auto const sample = [this, &fast](double t, GkVector3d& point) -> long {
+    auto const sample = [this, &fast](double t, GkVector3d& point) __attribute__((always_inline)) -> long {
         qd_curve const* const c = fast.record;
         if (!c || m_pNurb != c)
             return EvaluatePoint(t, point);
