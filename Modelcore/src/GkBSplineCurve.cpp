@@ -21,6 +21,7 @@
 #include "my_nurbs_crv.h"
 #include "my_nurbs_arc.h"
 #include "my_nurbs_crv_copy_internal.h"
+#include "my_nurbs_kernels.h"
 #include "my_nurbs_uncleared.h"
 
 #include <algorithm>
@@ -2598,6 +2599,100 @@ __attribute__((noinline)) void my_arc_samples_found(gkbsc_ArcSamples& found, con
 }
 } // namespace
 
+namespace {
+// The point my_N_curevn(c, u, 1) answers strictly inside a span of degree
+// P = 1..3 whose points are all 3-D and all rational or all not: the same
+// knot distances, basis recurrence and weighted sum as its fast path, in the
+// same operations (the kernels are shared, the sum is written as its own),
+// without the calls around them. False, with nothing written, for anything
+// else, which my_N_curevn then answers itself.
+template <int P> bool my_arc_span_point(double const* U, int s, double u, qd_cpoint const* Pw, qd_point* point)
+{
+    using my_kernels::Load;
+    using my_kernels::Pair;
+    using my_kernels::Splat;
+    my_kernels::Knots<P> k;
+    k.Make(U, s, P, u);
+    double N[P + 1];
+    my_kernels::Values<P>(k, P, N);
+    Pair xy = {0.0, 0.0}, zw = {0.0, 0.0};
+    my_kernels::Kinds kinds;
+    for (int j = 0; j <= P; ++j) {
+        qd_cpoint const& q = Pw[j];
+        Pair const b = Splat(N[j]);
+        Pair const qzw = Load(&q.z);
+        xy += b * Load(&q.x);
+        zw += b * qzw;
+        kinds.Add(qzw);
+    }
+    if (!kinds.AllPlain() && !kinds.NoPlain())
+        return false;
+    if (kinds.AllPlain()) {
+        point->x = xy[0];
+        point->y = xy[1];
+        point->z = zw[0];
+    } else {
+        Pair const e = xy / Splat(zw[1]);
+        point->x = e[0];
+        point->y = e[1];
+        point->z = zw[0] / zw[1];
+    }
+    return true;
+}
+
+// A record whose points my_arc_span_point can make: degree 1..3, with its
+// parts there and its counts consistent (what my_N_curevn checks first, and
+// reports when it fails). The fields are read once for all the samples:
+// nothing the arc test does between them writes to its curve.
+struct my_arc_record {
+    qd_curve const* record = nullptr;
+    double const* U = nullptr;
+    qd_cpoint const* points = nullptr;
+    int p = 0;
+    int m = 0;
+    int last = 0;
+
+    explicit my_arc_record(qd_curve const* c)
+    {
+        if (!c || !c->polygon || !c->knotvector || !c->polygon->points || !c->knotvector->knots)
+            return;
+        long long const n = c->polygon->last;
+        long long const knots = c->knotvector->last;
+        if (c->degree < 1 || c->degree > 3 || n < c->degree || knots != n + c->degree + 1)
+            return;
+        record = c;
+        U = c->knotvector->knots;
+        points = c->polygon->points;
+        p = c->degree;
+        m = (int)c->knotvector->last;
+        last = (int)c->polygon->last;
+    }
+
+    // my_N_curevn's fast path at u; false where it would leave u to its
+    // general path (the domain ends, no span found, a plane point first in
+    // the span, mixed kinds of points).
+    bool Point(double u, qd_point* point) const
+    {
+        if (u == U[p] || u == U[m - p])
+            return false;
+        int s = 0;
+        if (!my_kernels::FindSpan(U, p, m, u, 1, s))
+            return false;
+        qd_cpoint const* Pw = points + (s - p);
+        if (Pw[0].z == kTwoDSentinel)
+            return false;
+        switch (p) {
+        case 1:
+            return my_arc_span_point<1>(U, s, u, Pw, point);
+        case 2:
+            return my_arc_span_point<2>(U, s, u, Pw, point);
+        default:
+            return my_arc_span_point<3>(U, s, u, Pw, point);
+        }
+    }
+};
+} // namespace
+
 int gkbsc_ArcAnswerWritten() { return my_arc_answer_written; }
 
 void gkbsc_WantArcSamples(gkbsc_ArcSamples* found) { my_arc_samples_wanted = found; }
@@ -2630,6 +2725,34 @@ int GkBSplineCurve::IsArc(unsigned long samples, double tolerance, GkAxis2Placem
     if (isDegenerate)
         return 0;
     GkExtent1d const natural = GetNaturalInterval();
+    // EvaluatePoint at t: for this very class and its record, its steps
+    // (the escape poll, the count, the ends of the knots, then my_N_curevn)
+    // with my_N_curevn's fast path made here, as the samples are the test's
+    // hot loop. Anything else is EvaluatePoint's own.
+    my_arc_record const fast(typeid(*this) == typeid(GkBSplineCurve) ? m_pNurb : nullptr);
+    auto const sample = [this, &fast](double t, GkVector3d& point) __attribute__((always_inline)) -> long {
+        qd_curve const* const c = fast.record;
+        if (!c || m_pNurb != c)
+            return EvaluatePoint(t, point);
+        if (my_escape_poll(s_lPointPollCounter))
+            return 1001;
+        ++s_lCurveEvalCount;
+        if (t <= fast.U[0]) {
+            point = my_euclidean_of(fast.points[0]);
+            return 1000;
+        }
+        if (t >= fast.U[fast.m]) {
+            point = my_euclidean_of(fast.points[fast.last]);
+            return 1000;
+        }
+        qd_point p;
+        if (!fast.Point(t, &p) && my_N_curevn(c, t, 1, &p) != 0) {
+            GK_REPORT(1001);
+            return 1001;
+        }
+        point.Set(p.x, p.y, p.z);
+        return 1000;
+    };
     GkVector3d e, f, g;
     if (ownTest) {
         if (EvaluatePoint(natural.Evaluate(0.0), e) != 1000)
@@ -2639,7 +2762,7 @@ int GkBSplineCurve::IsArc(unsigned long samples, double tolerance, GkAxis2Placem
             return 0;
         e = ends[0];
     }
-    if (EvaluatePoint(natural.Evaluate(0.15), f) != 1000 || EvaluatePoint(natural.Evaluate(0.3), g) != 1000)
+    if (sample(natural.Evaluate(0.15), f) != 1000 || sample(natural.Evaluate(0.3), g) != 1000)
         return 0;
     double const L = (f - e).Length() + (g - f).Length();
     if (L < 1e-12)
@@ -2674,7 +2797,7 @@ int GkBSplineCurve::IsArc(unsigned long samples, double tolerance, GkAxis2Placem
             if (endStatuses[1] != 1000)
                 return 0;
             q = ends[1];
-        } else if (EvaluatePoint(natural.Evaluate((double)i / (double)(samples - 1)), q) != 1000) {
+        } else if (sample(natural.Evaluate((double)i / (double)(samples - 1)), q) != 1000) {
             return 0;
         }
         end = q;

@@ -458,6 +458,72 @@ TEST_F(RecognizeTest, LineFromEndsIsTheSampledTestsAnswer)
     }
 }
 
+// The arc test samples a curve of the class itself by its own steps; a kind
+// derived from the class samples it through EvaluatePoint. Both must give the
+// same answer to the bit, with as many evaluations counted, on arcs of one
+// and of many spans, at knots and between them, in the plane and in space,
+// and on curves that are no arcs.
+TEST_F(RecognizeTest, ArcTestOfTheClassIsTheTestOfAKindDerivedFromIt)
+{
+    struct Case {
+        double radius, a0, a1;
+        unsigned long dimension;
+        GkVector3d centre;
+    };
+    Case const arcs[] = {
+        {1.0, 0.0, 90.0, 3, GkVector3d(0.0, 0.0, 0.0)},       {1.0, 30.0, 250.0, 3, GkVector3d(1.5, -2.25, 0.75)},
+        {1.0, 0.0, 360.0, 3, GkVector3d(0.0, 0.0, 0.0)},      {1e-3, 10.0, 350.0, 3, GkVector3d(-3.1, 0.7, 10.3)},
+        {250.0, 0.0, 180.0, 3, GkVector3d(1e3, 0.0, -5.0)},   {2.0, 0.0, 360.0, 2, GkVector3d(0.5, 0.25, 0.0)},
+        {0.75, 45.0, 135.0, 2, GkVector3d(0.0, 0.0, 0.0)},
+    };
+    std::vector<std::unique_ptr<GkBSplineCurve, CurveDeleter>> curves;
+    for (const Case& c : arcs) {
+        GkAxis2Placement placement;
+        placement.SetCanonical(c.centre, GkVector3d(1.0, 0.0, 0.0), GkVector3d(0.0, 1.0, 0.0));
+        GkBSplineCurve* out = nullptr;
+        ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, c.dimension, placement, c.radius, c.a0, c.a1,
+                                                             (GkNurbCircleParam)0, out))
+            << c.radius << " " << c.a0 << " " << c.a1;
+        curves.emplace_back(out);
+    }
+    // No arcs: a cubic either way, a straight quadratic, and a quadratic
+    // whose weights make it no circle.
+    curves.emplace_back(Cubic(false));
+    curves.emplace_back(Cubic(true));
+    curves.emplace_back(Curve({P3(0, 0, 0), P3(1, 1, 1), P3(2, 2, 2)}, 2, Clamped(2, {})));
+    curves.emplace_back(Curve({W3(1, 0, 0, 1), W3(1, 1, 0, 0.9), W3(0, 1, 0, 1)}, 2, Clamped(2, {})));
+    int arcsFound = 0;
+    for (const auto& plain : curves) {
+        std::unique_ptr<GkBSplineCurve, CurveDeleter> derived(
+            new (ctx) NoticeProbe(plain->GetDim(), plain->GetQdNurbPointer()));
+        for (unsigned long samples : {3ul, 5ul, 8ul, 20ul}) {
+            for (double tolerance : {1e-9, 1e-6}) {
+                GkAxis2Placement p1, p2;
+                double r1 = -1.0, r2 = -1.0, s1 = -1.0, s2 = -1.0, e1 = -1.0, e2 = -1.0;
+                int d1 = -1, d2 = -1;
+                uint32_t const before = gkcurv_GetCurveEvalCount();
+                int const one = plain->IsArc(samples, tolerance, p1, r1, s1, e1, &d1);
+                uint32_t const middle = gkcurv_GetCurveEvalCount();
+                int const two = derived->IsArc(samples, tolerance, p2, r2, s2, e2, &d2);
+                uint32_t const after = gkcurv_GetCurveEvalCount();
+                ASSERT_EQ(one, two) << plain->GetDegree() << " " << samples;
+                EXPECT_EQ(d1, d2);
+                EXPECT_EQ(middle - before, after - middle) << samples;
+                double const a[12] = {r1, s1, e1, p1.GetOrigin().x, p1.GetOrigin().y, p1.GetOrigin().z,
+                                      p1.GetXAxis().x, p1.GetXAxis().y, p1.GetXAxis().z, p1.GetYAxis().x,
+                                      p1.GetYAxis().y, p1.GetYAxis().z};
+                double const b[12] = {r2, s2, e2, p2.GetOrigin().x, p2.GetOrigin().y, p2.GetOrigin().z,
+                                      p2.GetXAxis().x, p2.GetXAxis().y, p2.GetXAxis().z, p2.GetYAxis().x,
+                                      p2.GetYAxis().y, p2.GetYAxis().z};
+                EXPECT_EQ(0, std::memcmp(a, b, sizeof a)) << samples << " " << tolerance;
+                arcsFound += one;
+            }
+        }
+    }
+    // Every circle is found at every count of samples and tolerance.
+    EXPECT_EQ(7 * 4 * 2, arcsFound);
+}
+
 TEST_F(RecognizeTest, AnalyticCircleFromRationalArc)
 {
     std::unique_ptr<GkBSplineCurve, CurveDeleter> arc(Arc(2.0, 0.0, 90.0, GkVector3d(1, 1, 0)));
