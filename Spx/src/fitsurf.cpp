@@ -173,7 +173,7 @@ __attribute__((target("avx"), noinline)) void grid_points_wide(double* to, Eigen
             r[columns - 8 + e] = 0.0;
         const double* P = from + 3 * i;
         int j = 0;
-#pragma GCC unroll 2
+#pragma GCC unroll 4
         for (; j + 1 < cv; ++j, P += stride1) {
             grid_quad x;
             std::memcpy(&x, P, sizeof x);
@@ -185,20 +185,27 @@ __attribute__((target("avx"), noinline)) void grid_points_wide(double* to, Eigen
     }
 }
 
-// count points of three coordinates, from P on at step entries apart,
-// written as non-rational control points (w = -DBL_MAX). Each point but the
-// last is read as four entries: the one after it must be readable (in the
-// solutions of grid_interpolate_solving it is the next point, padding, or
-// the next row's first entry). The coordinates are copied to the bit.
-__attribute__((target("avx"), noinline)) void grid_cpoints_wide(cpoint* to, const double* P, std::ptrdiff_t step,
-                                                                int count)
+// The rows of a solved net written as non-rational control points (w =
+// -DBL_MAX), in one call for the net: rows[i], i = 0 ... n, takes the m + 1
+// points from net(i, 0) on, at the step from net(i, 0) to net(i, 1), as
+// write_net_into reads them. Each point but a row's last is read as four
+// entries: the one after it must be readable (in the solutions of
+// grid_interpolate_solving it is the next point, padding, or the next row's
+// first entry). The coordinates are copied to the bit.
+template <class Net>
+__attribute__((target("avx"), noinline)) void grid_net_cpoints_wide(cpoint* const* rows, const Net& net, int n, int m)
 {
     const __m256d w = _mm256_set_pd(-DBL_MAX, 0.0, 0.0, 0.0);
-    int j = 0;
-#pragma GCC unroll 2
-    for (; j + 1 < count; ++j, P += step)
-        _mm256_storeu_pd(&to[j].x, _mm256_blend_pd(_mm256_loadu_pd(P), w, 8));
-    to[j] = cpoint{P[0], P[1], P[2], -DBL_MAX};
+    for (int i = 0; i <= n; ++i) {
+        cpoint* const to = rows[i];
+        const double* P = net(i, 0);
+        std::ptrdiff_t const step = m > 0 ? net(i, 1) - P : 0;
+        int j = 0;
+#pragma GCC unroll 4
+        for (; j < m; ++j, P += step)
+            _mm256_storeu_pd(&to[j].x, _mm256_blend_pd(_mm256_loadu_pd(P), w, 8));
+        to[j] = cpoint{P[0], P[1], P[2], -DBL_MAX};
+    }
 }
 #endif
 
@@ -767,16 +774,17 @@ short write_net_into(const Net& net, int n, int m, int p, int q, const std::vect
     record->degree_v = short(q);
     // A row of the net lies at one step in the solutions: its points are
     // read from its first one on at that step.
-    for (int i = 0; i <= n; ++i) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    bool const wide = grid_wide_available();
+    if (wide)
+        grid_net_cpoints_wide(record->net->rows, net, n, m);
+#else
+    bool const wide = false;
+#endif
+    for (int i = 0; i <= n && !wide; ++i) {
         cpoint* row = record->net->rows[i];
         const double* P = net(i, 0);
         std::ptrdiff_t const step = m > 0 ? net(i, 1) - P : 0;
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-        if (grid_wide_available()) {
-            grid_cpoints_wide(row, P, step, m + 1);
-            continue;
-        }
-#endif
         for (int j = 0; j <= m; ++j, P += step)
             row[j] = cpoint{P[0], P[1], P[2], -DBL_MAX};
     }
