@@ -1118,6 +1118,64 @@ long my_line_points_one_span(double const* U, qd_cpoint const* points, double co
     return count;
 }
 
+// my_points_fast_of<2> for a non-rational curve of one span (m = 5): the
+// steps of Knots<2>::Make, Derivatives<2> at order 0 and the sums of
+// my_curve_derivatives_in, the knots U[0 ... 4] read once. With d = U[1],
+// a = U[2], b = U[3], c = U[4] at t: left = (t - a, t - d), right = (b - t,
+// c - t); the inverses of (b - t) + (t - a) (degree 1), of (b - t) + (t -
+// d) and (c - t) + (t - a) (degree 2); degree 1's values 0 + right1 * inv
+// and left1 * inv (the product by the first value 1 gives inv's bits, inv
+// being made by an operation), degree 2's by the recurrence; each
+// coordinate the sum from +0 of the three products in the points' order.
+// The span is taken exactly where t lies in it as the side takes it (side
+// 1: a <= t < b; side 2: a < t <= b).
+template <int Side>
+long my_quadratic_points_one_span(double const* U, qd_cpoint const* points, double const* u, long n,
+                                  qd_point* __restrict out, bool* __restrict done)
+{
+    using my_kernels::Load;
+    using my_kernels::Pair;
+    using my_kernels::Splat;
+    if (!my_span_kinds_fit<2>(2, false, points))
+        return 0;
+    double const d = U[1], a = U[2], b = U[3], c = U[4];
+    Pair const x0 = Load(&points[0].x), z0 = Load(&points[0].z);
+    Pair const x1 = Load(&points[1].x), z1 = Load(&points[1].z);
+    Pair const x2 = Load(&points[2].x), z2 = Load(&points[2].z);
+    long count = 0;
+    for (long i = 0; i < n; ++i) {
+        double const t = u[i];
+        if (Side == 1 ? !(t >= a && t < b) : !(t > a && t <= b))
+            continue;
+        double const left1 = t - a, left2 = t - d, right1 = b - t, right2 = c - t;
+        double const inv10 = 1.0 / ((b - t) + (t - a));
+        double const inv20 = 1.0 / ((b - t) + (t - d));
+        double const inv21 = 1.0 / ((c - t) + (t - a));
+        double const v0 = 0.0 + right1 * inv10, v1 = left1 * inv10;
+        double const t0 = v0 * inv20;
+        double const n0 = 0.0 + right1 * t0;
+        double const t1 = v1 * inv21;
+        double const n1 = left2 * t0 + right2 * t1;
+        double const n2 = left1 * t1;
+        Pair xy = {0.0, 0.0}, zw = {0.0, 0.0};
+        Pair bj = Splat(n0);
+        xy += bj * x0;
+        zw += bj * z0;
+        bj = Splat(n1);
+        xy += bj * x1;
+        zw += bj * z1;
+        bj = Splat(n2);
+        xy += bj * x2;
+        zw += bj * z2;
+        out[i].x = xy[0];
+        out[i].y = xy[1];
+        out[i].z = zw[0];
+        done[i] = true;
+        ++count;
+    }
+    return count;
+}
+
 long my_line_points_fast(double const* U, int m, qd_cpoint const* points, double const* u, long n, short side,
                          qd_point* __restrict out, bool* __restrict done)
 {
@@ -1321,6 +1379,9 @@ long my_N_curder_points_fast(qd_curve const* curve, double const* u, long n, sho
             return my_line_points_fast(U, m, points, u, n, side, out, done);
         return my_points_fast_of<1>(U, p, m, rational, points, u, n, side, out, done);
     case 2:
+        if (!rational && m == 5 && (side == 1 || side == 2))
+            return side == 1 ? my_quadratic_points_one_span<1>(U, points, u, n, out, done)
+                             : my_quadratic_points_one_span<2>(U, points, u, n, out, done);
         return my_points_fast_of<2>(U, p, m, rational, points, u, n, side, out, done);
     case 3:
         return my_points_fast_of<3>(U, p, m, rational, points, u, n, side, out, done);
