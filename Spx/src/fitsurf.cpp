@@ -21,9 +21,8 @@ bool grid_interpolate_block(const double* block, int n, int m, const std::vector
 int grid_interpolate_block_into(const double* block, int n, int m, const std::vector<double>& u,
                                 const std::vector<double>& v, int p, int q, surface_layout layout, void* owner,
                                 surface* result, const char* name);
-int grid_interpolate_rows_into(double* rows, int n, int m, const std::vector<double>& u,
-                               const std::vector<double>& v, int p, int q, surface_layout layout, void* owner,
-                               surface* result, const char* name);
+int grid_interpolate_rows_into(double* rows, int n, int m, const double* u, const double* v, int p, int q,
+                               surface_layout layout, void* owner, surface* result, const char* name);
 Eigen::Index grid_padded(int entries);
 }
 
@@ -629,15 +628,14 @@ Eigen::Index grid_padded(int entries) { return Eigen::Index((entries + 7) / 8 * 
 // (room the caller holds together with its own), otherwise to a block of
 // their own.
 template <class Ends, class Emit>
-bool grid_interpolate_solving(double* r1, Eigen::Index stride1, Ends ends, int n, int m,
-                              const std::vector<double>& u, const std::vector<double>& v, int p, int q,
-                              const std::vector<double>& KU, const std::vector<double>& KV, Emit emit,
-                              double* r2 = nullptr)
+bool grid_interpolate_solving(double* r1, Eigen::Index stride1, Ends ends, int n, int m, const double* u, int nu,
+                              const double* v, int nv, int p, int q, const double* KU, int nKU, const double* KV,
+                              int nKV, Emit emit, double* r2 = nullptr)
 {
     int const cv = m + 1;
     int const entries2 = 3 * cv;
     auto row1 = [r1, stride1](int j) { return r1 + Eigen::Index(j) * stride1; };
-    if (!interpolate_rows(v, q, KV, r1, stride1, grid_padded(3 * (n + 1)), m + 1))
+    if (!interpolate_rows(v, nv, q, KV, nKV, r1, stride1, grid_padded(3 * (n + 1)), m + 1))
         return false;
     // The rows' end points exactly.
     auto put = [](double* to, const double* P) {
@@ -676,7 +674,7 @@ bool grid_interpolate_solving(double* r1, Eigen::Index stride1, Ends ends, int n
             r[3 * j + 2] = from[2];
         }
     }
-    if (!interpolate_rows(u, p, KU, r2, columns2, columns2, n + 1))
+    if (!interpolate_rows(u, nu, p, KU, nKU, r2, columns2, columns2, n + 1))
         return false;
     // The columns' end points exactly: the rows' control points.
     auto const net = [&](int i, int j) -> const double* {
@@ -721,7 +719,9 @@ bool grid_interpolate_with(PointAt at, int n, int m, const std::vector<double>& 
         end = at(i, j);
         return end.data();
     };
-    return grid_interpolate_solving(R1.data(), R1.outerStride(), ends, n, m, u, v, p, q, KU, KV, emit);
+    return grid_interpolate_solving(R1.data(), R1.outerStride(), ends, n, m, u.data(), int(u.size()), v.data(),
+                                    int(v.size()), p, q, KU.data(), int(KU.size()), KV.data(), int(KV.size()),
+                                    emit);
 }
 
 template <class PointAt>
@@ -758,13 +758,12 @@ bool grid_interpolate_block(const double* block, int n, int m, const std::vector
 // non-rational, of weight 1, which write_into stores as they are. The
 // record's fields go to result. 0, or a failure's answer.
 template <class Net>
-short write_net_into(const Net& net, int n, int m, int p, int q, const std::vector<double>& KU,
-                     const std::vector<double>& KV, surface_layout layout, void* owner, surface* result,
-                     const char* name)
+short write_net_into(const Net& net, int n, int m, int p, int q, const double* KU, int nKU, const double* KV,
+                     int nKV, surface_layout layout, void* owner, surface* result, const char* name)
 {
     if (!result)
         return fail(eSurface, name);
-    int const ku = int(KU.size()) - 1, kv = int(KV.size()) - 1;
+    int const ku = nKU - 1, kv = nKV - 1;
     surface* record = layout(owner, n, m, short(p), short(q), ku, kv);
     if (!record || !record->net || !record->net->rows || !record->knotvector_u || !record->knotvector_v ||
         !record->knotvector_u->knots || !record->knotvector_v->knots || record->net->last_u != n ||
@@ -788,8 +787,8 @@ short write_net_into(const Net& net, int n, int m, int p, int q, const std::vect
         for (int j = 0; j <= m; ++j, P += step)
             row[j] = cpoint{P[0], P[1], P[2], -DBL_MAX};
     }
-    std::memcpy(record->knotvector_u->knots, KU.data(), sizeof(double) * (ku + 1));
-    std::memcpy(record->knotvector_v->knots, KV.data(), sizeof(double) * (kv + 1));
+    std::memcpy(record->knotvector_u->knots, KU, sizeof(double) * (ku + 1));
+    std::memcpy(record->knotvector_v->knots, KV, sizeof(double) * (kv + 1));
     *result = *record;
     return 0;
 }
@@ -809,19 +808,26 @@ int grid_interpolate_block_into(const double* block, int n, int m, const std::ve
     };
     short written = 0;
     bool const solved = grid_interpolate_with(at, n, m, u, v, p, q, KU, KV, [&](const auto& net) {
-        written = write_net_into(net, n, m, p, q, KU, KV, layout, owner, result, name);
+        written = write_net_into(net, n, m, p, q, KU.data(), int(KU.size()), KV.data(), int(KV.size()), layout,
+                                 owner, result, name);
     });
     return solved ? written : -1;
 }
 
 // grid_interpolate_block_into on the first solve's rows given (see
 // N_fitsit_rows_into), solved where they are.
-int grid_interpolate_rows_into(double* rows, int n, int m, const std::vector<double>& u,
-                               const std::vector<double>& v, int p, int q, surface_layout layout, void* owner,
-                               surface* result, const char* name)
+int grid_interpolate_rows_into(double* rows, int n, int m, const double* u, const double* v, int p, int q,
+                               surface_layout layout, void* owner, surface* result, const char* name)
 {
-    std::vector<double> KV = knots_average(v, q, m + 1);
-    std::vector<double> KU = knots_average(u, p, n + 1);
+    // The knots of both ways, on the stack for the common sizes.
+    int const nKV = m + q + 2, nKU = n + p + 2;
+    constexpr int kStackKnots = 256;
+    double stackKnots[kStackKnots];
+    std::unique_ptr<double[]> const heapKnots(nKV + nKU > kStackKnots ? new double[size_t(nKV) + nKU] : nullptr);
+    double* const KV = heapKnots ? heapKnots.get() : stackKnots;
+    double* const KU = KV + nKV;
+    knots_average_into(v, q, m + 1, KV);
+    knots_average_into(u, p, n + 1, KU);
     Eigen::Index const stride = grid_padded(3 * (n + 1));
     // The second solve's rows and, after them, the points of the first and
     // the last row, which the first solve overwrites: on the stack for the
@@ -841,8 +847,10 @@ int grid_interpolate_rows_into(double* rows, int n, int m, const std::vector<dou
     };
     short written = 0;
     bool const solved = grid_interpolate_solving(
-        rows, stride, ends, n, m, u, v, p, q, KU, KV,
-        [&](const auto& net) { written = write_net_into(net, n, m, p, q, KU, KV, layout, owner, result, name); },
+        rows, stride, ends, n, m, u, n + 1, v, m + 1, p, q, KU, nKU, KV, nKV,
+        [&](const auto& net) {
+            written = write_net_into(net, n, m, p, q, KU, nKU, KV, nKV, layout, owner, result, name);
+        },
         room);
     return solved ? written : -1;
 }
@@ -1365,14 +1373,14 @@ short fitsit_rows_into(double* rows, int n, int m, const double* u, const double
         return fail(eSurface, name);
     if (p > n || q > m)
         return fail(eDegree, name);
-    std::vector<double> uu(u, u + n + 1), vv(v, v + m + 1);
+    // The parameters are read where they are.
     for (int i = 0; i <= n; ++i)
-        if (!std::isfinite(uu[i]) || (i && !(uu[i] > uu[i - 1])))
+        if (!std::isfinite(u[i]) || (i && !(u[i] > u[i - 1])))
             return fail(eParam, name);
     for (int j = 0; j <= m; ++j)
-        if (!std::isfinite(vv[j]) || (j && !(vv[j] > vv[j - 1])))
+        if (!std::isfinite(v[j]) || (j && !(v[j] > v[j - 1])))
             return fail(eParam, name);
-    int const written = grid_interpolate_rows_into(rows, n, m, uu, vv, p, q, layout, owner, result, name);
+    int const written = grid_interpolate_rows_into(rows, n, m, u, v, p, q, layout, owner, result, name);
     return written < 0 ? fail(eEquations, name) : short(written);
 }
 } // namespace
