@@ -1018,9 +1018,25 @@ template <int P> bool my_span_kinds_fit(int p, bool rational, qd_cpoint const* P
 // my_curve_derivatives makes each point by its very steps at order 0.
 template <int P>
 long my_points_fast_of(double const* U, int p, int m, bool rational, qd_cpoint const* points, double const* u, long n,
-                       short side, qd_point* out, bool* done)
+                       short side, qd_point* __restrict out, bool* __restrict done)
 {
     long count = 0;
+    if (P > 0 && m == 2 * P + 1 && (side == 1 || side == 2)) {
+        // One span: FindSpan searches nothing, and its answer is span P
+        // exactly where u lies in it as the side takes it.
+        if (!my_span_kinds_fit<P>(p, rational, points))
+            return 0;
+        for (long i = 0; i < n; ++i) {
+            double const t = u[i];
+            if (side == 1 ? !(t >= U[P] && t < U[P + 1]) : !(t > U[P] && t <= U[P + 1]))
+                continue;
+            if (my_curve_derivatives_in<P, true>(U, P, p, t, 0, rational, points, out + i)) {
+                done[i] = true;
+                ++count;
+            }
+        }
+        return count;
+    }
     int kindsSpan = -1;
     bool kindsFit = false;
     for (long i = 0; i < n; ++i) {
@@ -1036,6 +1052,159 @@ long my_points_fast_of(double const* U, int p, int m, bool rational, qd_cpoint c
             done[i] = true;
             ++count;
         }
+    }
+    return count;
+}
+
+// my_points_fast_of<1> for a non-rational curve: the steps of Knots<1>::Make
+// and my_line_derivatives at order 0 for each parameter, the span's two
+// knots a = U[s], b = U[s + 1] and its two points read once for each run of
+// parameters in the span. The knot distances are t - a and b - t, the
+// denominator their sum as Make forms it, row 0 is 0 + right * inv and
+// left * inv, and each coordinate the sum from +0 of the two products in the
+// points' order: the very operations, so the very bits.
+struct my_line_span {
+    double a = 0.0, b = 0.0;
+    my_kernels::Pair x0 = {0.0, 0.0}, z0 = {0.0, 0.0}, x1 = {0.0, 0.0}, z1 = {0.0, 0.0};
+
+    void Read(double const* U, long s, qd_cpoint const* Pw)
+    {
+        a = U[s];
+        b = U[s + 1];
+        x0 = my_kernels::Load(&Pw[0].x);
+        z0 = my_kernels::Load(&Pw[0].z);
+        x1 = my_kernels::Load(&Pw[1].x);
+        z1 = my_kernels::Load(&Pw[1].z);
+    }
+
+    void Point(double t, qd_point* out) const
+    {
+        using my_kernels::Pair;
+        using my_kernels::Splat;
+        double const left = t - a, right = b - t;
+        double const inv = 1.0 / ((b - t) + (t - a));
+        Pair const b0 = Splat(0.0 + right * inv), b1 = Splat(left * inv);
+        Pair xy = {0.0, 0.0}, zw = {0.0, 0.0};
+        xy += b0 * x0;
+        zw += b0 * z0;
+        xy += b1 * x1;
+        zw += b1 * z1;
+        out->x = xy[0];
+        out->y = xy[1];
+        out->z = zw[0];
+    }
+};
+
+// One span (m = 3): FindSpan searches nothing there, its answer is span 1
+// exactly where t lies in the span as the side takes it (side 1: U[1] <= t <
+// U[2]; side 2: U[1] < t <= U[2]), and the points are tested once.
+template <int Side>
+long my_line_points_one_span(double const* U, qd_cpoint const* points, double const* u, long n,
+                             qd_point* __restrict out, bool* __restrict done)
+{
+    if (!my_span_kinds_fit<1>(1, false, points))
+        return 0;
+    my_line_span span;
+    span.Read(U, 1, points);
+    long count = 0;
+    for (long i = 0; i < n; ++i) {
+        double const t = u[i];
+        if (Side == 1 ? !(t >= span.a && t < span.b) : !(t > span.a && t <= span.b))
+            continue;
+        span.Point(t, out + i);
+        done[i] = true;
+        ++count;
+    }
+    return count;
+}
+
+// my_points_fast_of<2> for a non-rational curve of one span (m = 5): the
+// steps of Knots<2>::Make, Derivatives<2> at order 0 and the sums of
+// my_curve_derivatives_in, the knots U[0 ... 4] read once. With d = U[1],
+// a = U[2], b = U[3], c = U[4] at t: left = (t - a, t - d), right = (b - t,
+// c - t); the inverses of (b - t) + (t - a) (degree 1), of (b - t) + (t -
+// d) and (c - t) + (t - a) (degree 2); degree 1's values 0 + right1 * inv
+// and left1 * inv (the product by the first value 1 gives inv's bits, inv
+// being made by an operation), degree 2's by the recurrence; each
+// coordinate the sum from +0 of the three products in the points' order.
+// The span is taken exactly where t lies in it as the side takes it (side
+// 1: a <= t < b; side 2: a < t <= b).
+template <int Side>
+long my_quadratic_points_one_span(double const* U, qd_cpoint const* points, double const* u, long n,
+                                  qd_point* __restrict out, bool* __restrict done)
+{
+    using my_kernels::Load;
+    using my_kernels::Pair;
+    using my_kernels::Splat;
+    if (!my_span_kinds_fit<2>(2, false, points))
+        return 0;
+    double const d = U[1], a = U[2], b = U[3], c = U[4];
+    Pair const x0 = Load(&points[0].x), z0 = Load(&points[0].z);
+    Pair const x1 = Load(&points[1].x), z1 = Load(&points[1].z);
+    Pair const x2 = Load(&points[2].x), z2 = Load(&points[2].z);
+    long count = 0;
+    for (long i = 0; i < n; ++i) {
+        double const t = u[i];
+        if (Side == 1 ? !(t >= a && t < b) : !(t > a && t <= b))
+            continue;
+        double const left1 = t - a, left2 = t - d, right1 = b - t, right2 = c - t;
+        double const inv10 = 1.0 / ((b - t) + (t - a));
+        double const inv20 = 1.0 / ((b - t) + (t - d));
+        double const inv21 = 1.0 / ((c - t) + (t - a));
+        double const v0 = 0.0 + right1 * inv10, v1 = left1 * inv10;
+        double const t0 = v0 * inv20;
+        double const n0 = 0.0 + right1 * t0;
+        double const t1 = v1 * inv21;
+        double const n1 = left2 * t0 + right2 * t1;
+        double const n2 = left1 * t1;
+        Pair xy = {0.0, 0.0}, zw = {0.0, 0.0};
+        Pair bj = Splat(n0);
+        xy += bj * x0;
+        zw += bj * z0;
+        bj = Splat(n1);
+        xy += bj * x1;
+        zw += bj * z1;
+        bj = Splat(n2);
+        xy += bj * x2;
+        zw += bj * z2;
+        out[i].x = xy[0];
+        out[i].y = xy[1];
+        out[i].z = zw[0];
+        done[i] = true;
+        ++count;
+    }
+    return count;
+}
+
+long my_line_points_fast(double const* U, int m, qd_cpoint const* points, double const* u, long n, short side,
+                         qd_point* __restrict out, bool* __restrict done)
+{
+    if (m == 3) {
+        if (side == 1)
+            return my_line_points_one_span<1>(U, points, u, n, out, done);
+        if (side == 2)
+            return my_line_points_one_span<2>(U, points, u, n, out, done);
+        return 0;
+    }
+    long count = 0;
+    int kindsSpan = -1;
+    bool kindsFit = false;
+    my_line_span span;
+    for (long i = 0; i < n; ++i) {
+        int s = 0;
+        double const t = u[i];
+        if (!my_kernels::FindSpan(U, 1, m, t, side, s))
+            continue;
+        if (s != kindsSpan) {
+            kindsSpan = s;
+            kindsFit = my_span_kinds_fit<1>(1, false, points + (s - 1));
+            span.Read(U, s, points + (s - 1));
+        }
+        if (!kindsFit)
+            continue;
+        span.Point(t, out + i);
+        done[i] = true;
+        ++count;
     }
     return count;
 }
@@ -1185,7 +1354,8 @@ short my_N_curder_point_only(qd_curve const* curve, double u, short side, long d
 // and the same kernel at order 0), so the same to the bit. Nothing is
 // reported: where the checks or the span search fail, or the kernel does
 // not take the span, done[i] is false and the single point call, which
-// makes the reports, is left to the caller.
+// makes the reports, is left to the caller. out and done are the caller's
+// own arrays: neither overlaps the other, the parameters or the record.
 long my_N_curder_points_fast(qd_curve const* curve, double const* u, long n, short side, qd_point* out, bool* done)
 {
     for (long i = 0; i < n; ++i)
@@ -1205,8 +1375,13 @@ long my_N_curder_points_fast(qd_curve const* curve, double const* u, long n, sho
     qd_cpoint const* const points = curve->polygon->points;
     switch (p) {
     case 1:
+        if (!rational)
+            return my_line_points_fast(U, m, points, u, n, side, out, done);
         return my_points_fast_of<1>(U, p, m, rational, points, u, n, side, out, done);
     case 2:
+        if (!rational && m == 5 && (side == 1 || side == 2))
+            return side == 1 ? my_quadratic_points_one_span<1>(U, points, u, n, out, done)
+                             : my_quadratic_points_one_span<2>(U, points, u, n, out, done);
         return my_points_fast_of<2>(U, p, m, rational, points, u, n, side, out, done);
     case 3:
         return my_points_fast_of<3>(U, p, m, rational, points, u, n, side, out, done);

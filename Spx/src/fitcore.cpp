@@ -710,45 +710,50 @@ bool parameters(const std::vector<V3>& Q, int code, std::vector<double>& t)
     return true;
 }
 
+void knots_average_into(const double* t, int p, int ncp, double* U)
+{
+    // ncp control points at as many parameters t; eq. 9.8
+    int n = ncp - 1;
+    for (int i = 0; i <= p; ++i) {
+        U[i] = t[0];
+        U[n + 1 + i] = t[n];
+    }
+    // Two knots at a time, one in each lane of a pair: each lane takes
+    // the scalar sum's additions from +0 in their order and the same
+    // division, so every knot is the one the scalar loop makes.
+    typedef double knot_pair __attribute__((vector_size(16)));
+    const double* const tp = t;
+    const knot_pair dp = double(p) - knot_pair{};
+    int j = 1;
+    for (; j + 1 <= n - p; j += 2) {
+        knot_pair s = knot_pair{};
+        for (int i = j; i <= j + p - 1; ++i) {
+            knot_pair x;
+            std::memcpy(&x, tp + i, sizeof x);
+            s = s + x;
+        }
+        const knot_pair k = s / dp;
+        std::memcpy(U + size_t(j + p), &k, sizeof k);
+    }
+    for (; j <= n - p; ++j) {
+        double s = 0;
+        for (int i = j; i <= j + p - 1; ++i)
+            s += t[i];
+        U[j + p] = s / p;
+    }
+}
+
 std::vector<double> knots_average(const std::vector<double>& t, int p, int ncp)
 {
     // ncp control points, parameters t (size = ncp); eq. 9.8
     int n = ncp - 1;
-    std::vector<double> U(size_t(n + p + 2), 0.0);
-    for (int i = 0; i <= p; ++i) {
-        U[i] = t.front();
-        U[n + 1 + i] = t.back();
-    }
     int m = int(t.size()) - 1;
     // when there are more parameters than control points, average over a
     // sliding window so the knots follow the data
-    if (m == n) {
-        // Two knots at a time, one in each lane of a pair: each lane takes
-        // the scalar sum's additions from +0 in their order and the same
-        // division, so every knot is the one the scalar loop makes.
-        typedef double knot_pair __attribute__((vector_size(16)));
-        const double* const tp = t.data();
-        const knot_pair dp = double(p) - knot_pair{};
-        int j = 1;
-        for (; j + 1 <= n - p; j += 2) {
-            knot_pair s = knot_pair{};
-            for (int i = j; i <= j + p - 1; ++i) {
-                knot_pair x;
-                std::memcpy(&x, tp + i, sizeof x);
-                s = s + x;
-            }
-            const knot_pair k = s / dp;
-            std::memcpy(&U[size_t(j + p)], &k, sizeof k);
-        }
-        for (; j <= n - p; ++j) {
-            double s = 0;
-            for (int i = j; i <= j + p - 1; ++i)
-                s += t[i];
-            U[j + p] = s / p;
-        }
-    } else {
+    if (m != n)
         return knots_approx(t, p, ncp);
-    }
+    std::vector<double> U(size_t(n + p + 2), 0.0);
+    knots_average_into(t.data(), p, ncp, U.data());
     return U;
 }
 
@@ -1551,9 +1556,9 @@ struct InterpolationSystems {
 
 thread_local InterpolationSystems t_interpolations;
 
-bool same_bits(const std::vector<double>& a, const std::vector<double>& b)
+bool same_bits(const std::vector<double>& a, const double* b, size_t count)
 {
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), sizeof(double) * a.size()) == 0);
+    return a.size() == count && (count == 0 || std::memcmp(a.data(), b, sizeof(double) * count) == 0);
 }
 
 // The factors of the interpolation matrix through m + 1 points at t[0..m]
@@ -1567,35 +1572,39 @@ bool same_bits(const std::vector<double>& a, const std::vector<double>& b)
 // and the same reduction, so the factors kept are those made anew. A long
 // list is factored into `own` only: it would hold its memory for the rest
 // of the thread.
-const BandFactors* interpolation_factors(int p, int m, int ks, int ke, const std::vector<double>& t,
-                                         const std::vector<double>& U, InterpolationSystem& own)
+// t and U hold tCount and uCount values.
+const BandFactors* interpolation_factors(int p, int m, int ks, int ke, const double* t, size_t tCount,
+                                         const double* U, size_t uCount, InterpolationSystem& own)
 {
     InterpolationSystems& kept = t_interpolations;
     const int ncp = m + 1 + ks + ke, n = ncp - 1;
     const bool keep = ncp <= InterpolationSystems::kLongest;
     if (keep)
         for (InterpolationSystem& e : kept.systems)
-            if (e.valid && e.p == p && e.m == m && e.ks == ks && e.ke == ke && same_bits(e.t, t) &&
-                same_bits(e.U, U))
+            if (e.valid && e.p == p && e.m == m && e.ks == ks && e.ke == ke && same_bits(e.t, t, tCount) &&
+                same_bits(e.U, U, uCount))
                 return &e.F;
     InterpolationSystem& made = keep ? kept.systems[kept.next] : own;
     if (keep)
         kept.next = (kept.next + 1) % InterpolationSystems::kCount;
-    // The slot matches nothing until it is whole.
+    // The slot matches nothing until it is whole; the rows are made from
+    // its copy of the knots.
     made.valid = false;
+    made.U.assign(U, U + uCount);
+    const std::vector<double>& knots = made.U;
     std::vector<Trip> T;
     T.reserve(size_t(ncp) * size_t(p + 1));
     int row = 0;
-    value_row(row++, n, p, t[0], U, T);
+    value_row(row++, n, p, t[0], knots, T);
     for (int k = 1; k <= ks; ++k)
-        deriv_row(row++, n, p, t[0], k, U, T);
+        deriv_row(row++, n, p, t[0], k, knots, T);
     for (int i = 1; i < m; ++i)
-        value_row(row++, n, p, t[i], U, T);
+        value_row(row++, n, p, t[i], knots, T);
     for (int k = ke; k >= 1; --k)
-        deriv_row(row++, n, p, t[m], k, U, T);
+        deriv_row(row++, n, p, t[m], k, knots, T);
     // A single point is the first and the last.
     if (m > 0)
-        value_row(row++, n, p, t[m], U, T);
+        value_row(row++, n, p, t[m], knots, T);
     if (!band_factor(ncp, T, made.F))
         return nullptr;
     if (keep) {
@@ -1603,8 +1612,7 @@ const BandFactors* interpolation_factors(int p, int m, int ks, int ke, const std
         made.m = m;
         made.ks = ks;
         made.ke = ke;
-        made.t = t;
-        made.U = U;
+        made.t.assign(t, t + tCount);
         made.valid = true;
     }
     return &made.F;
@@ -1663,7 +1671,7 @@ bool interpolate(const std::vector<V3>& Q, const std::vector<double>& t, int p,
     if (m > 0)
         R.row(row++) = Q[m].transpose();
     InterpolationSystem own;
-    const BandFactors* const F = interpolation_factors(p, m, ks, ke, t, U, own);
+    const BandFactors* const F = interpolation_factors(p, m, ks, ke, t.data(), t.size(), U.data(), U.size(), own);
     if (!F || !band_replay_blocks(*F, R))
         return false;
     Eigen::MatrixXd const& X = R;
@@ -1688,11 +1696,18 @@ bool interpolate_rows(const std::vector<double>& t, int p, const std::vector<dou
 bool interpolate_rows(const std::vector<double>& t, int p, const std::vector<double>& knots, double* data,
                       Eigen::Index stride, Eigen::Index columns, Eigen::Index count)
 {
-    const int m = int(t.size()) - 1;
-    if (m < 0 || p > m || int(knots.size()) != m + p + 2 || count != m + 1)
+    return interpolate_rows(t.data(), int(t.size()), p, knots.data(), int(knots.size()), data, stride, columns,
+                            count);
+}
+
+bool interpolate_rows(const double* t, int points, int p, const double* knots, int knotCount, double* data,
+                      Eigen::Index stride, Eigen::Index columns, Eigen::Index count)
+{
+    const int m = points - 1;
+    if (m < 0 || p > m || knotCount != m + p + 2 || count != m + 1)
         return false;
     InterpolationSystem own;
-    const BandFactors* const F = interpolation_factors(p, m, 0, 0, t, knots, own);
+    const BandFactors* const F = interpolation_factors(p, m, 0, 0, t, size_t(points), knots, size_t(knotCount), own);
     return F && band_solve_factored(*F, data, stride, columns, count);
 }
 

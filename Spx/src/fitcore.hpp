@@ -146,6 +146,8 @@ bool parameters(const std::vector<V3>& Q, int code, std::vector<double>& t);
 // Knots by averaging (eq. 9.8) for n + 1 control points at parameters t.
 std::vector<double> knots_average(const std::vector<double>& t, int p,
                                   int ncp);
+// The same knots into U (ncp + p + 1 entries) from ncp parameters t.
+void knots_average_into(const double* t, int p, int ncp, double* U);
 // Knots for least squares with ncp control points (eqs. 9.68-9.69).
 std::vector<double> knots_approx(const std::vector<double>& t, int p, int ncp);
 // Clamped uniform knots.
@@ -183,6 +185,9 @@ bool interpolate_rows(const std::vector<double>& t, int p, const std::vector<dou
 // The same on count rows of columns entries, stride apart, that the caller
 // holds.
 bool interpolate_rows(const std::vector<double>& t, int p, const std::vector<double>& knots, double* data,
+                      Eigen::Index stride, Eigen::Index columns, Eigen::Index count);
+// The same with the points parameters and knotCount knots read in place.
+bool interpolate_rows(const double* t, int points, int p, const double* knots, int knotCount, double* data,
                       Eigen::Index stride, Eigen::Index columns, Eigen::Index count);
 // Least squares with ncp control points, ends interpolated, end derivative
 // constraints as interpolate(). Answers false when singular.

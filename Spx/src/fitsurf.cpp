@@ -21,9 +21,8 @@ bool grid_interpolate_block(const double* block, int n, int m, const std::vector
 int grid_interpolate_block_into(const double* block, int n, int m, const std::vector<double>& u,
                                 const std::vector<double>& v, int p, int q, surface_layout layout, void* owner,
                                 surface* result, const char* name);
-int grid_interpolate_rows_into(double* rows, int n, int m, const std::vector<double>& u,
-                               const std::vector<double>& v, int p, int q, surface_layout layout, void* owner,
-                               surface* result, const char* name);
+int grid_interpolate_rows_into(double* rows, int n, int m, const double* u, const double* v, int p, int q,
+                               surface_layout layout, void* owner, surface* result, const char* name);
 Eigen::Index grid_padded(int entries);
 }
 
@@ -173,7 +172,7 @@ __attribute__((target("avx"), noinline)) void grid_points_wide(double* to, Eigen
             r[columns - 8 + e] = 0.0;
         const double* P = from + 3 * i;
         int j = 0;
-#pragma GCC unroll 2
+#pragma GCC unroll 4
         for (; j + 1 < cv; ++j, P += stride1) {
             grid_quad x;
             std::memcpy(&x, P, sizeof x);
@@ -185,20 +184,27 @@ __attribute__((target("avx"), noinline)) void grid_points_wide(double* to, Eigen
     }
 }
 
-// count points of three coordinates, from P on at step entries apart,
-// written as non-rational control points (w = -DBL_MAX). Each point but the
-// last is read as four entries: the one after it must be readable (in the
-// solutions of grid_interpolate_solving it is the next point, padding, or
-// the next row's first entry). The coordinates are copied to the bit.
-__attribute__((target("avx"), noinline)) void grid_cpoints_wide(cpoint* to, const double* P, std::ptrdiff_t step,
-                                                                int count)
+// The rows of a solved net written as non-rational control points (w =
+// -DBL_MAX), in one call for the net: rows[i], i = 0 ... n, takes the m + 1
+// points from net(i, 0) on, at the step from net(i, 0) to net(i, 1), as
+// write_net_into reads them. Each point but a row's last is read as four
+// entries: the one after it must be readable (in the solutions of
+// grid_interpolate_solving it is the next point, padding, or the next row's
+// first entry). The coordinates are copied to the bit.
+template <class Net>
+__attribute__((target("avx"), noinline)) void grid_net_cpoints_wide(cpoint* const* rows, const Net& net, int n, int m)
 {
     const __m256d w = _mm256_set_pd(-DBL_MAX, 0.0, 0.0, 0.0);
-    int j = 0;
-#pragma GCC unroll 2
-    for (; j + 1 < count; ++j, P += step)
-        _mm256_storeu_pd(&to[j].x, _mm256_blend_pd(_mm256_loadu_pd(P), w, 8));
-    to[j] = cpoint{P[0], P[1], P[2], -DBL_MAX};
+    for (int i = 0; i <= n; ++i) {
+        cpoint* const to = rows[i];
+        const double* P = net(i, 0);
+        std::ptrdiff_t const step = m > 0 ? net(i, 1) - P : 0;
+        int j = 0;
+#pragma GCC unroll 4
+        for (; j < m; ++j, P += step)
+            _mm256_storeu_pd(&to[j].x, _mm256_blend_pd(_mm256_loadu_pd(P), w, 8));
+        to[j] = cpoint{P[0], P[1], P[2], -DBL_MAX};
+    }
 }
 #endif
 
@@ -622,15 +628,14 @@ Eigen::Index grid_padded(int entries) { return Eigen::Index((entries + 7) / 8 * 
 // (room the caller holds together with its own), otherwise to a block of
 // their own.
 template <class Ends, class Emit>
-bool grid_interpolate_solving(double* r1, Eigen::Index stride1, Ends ends, int n, int m,
-                              const std::vector<double>& u, const std::vector<double>& v, int p, int q,
-                              const std::vector<double>& KU, const std::vector<double>& KV, Emit emit,
-                              double* r2 = nullptr)
+bool grid_interpolate_solving(double* r1, Eigen::Index stride1, Ends ends, int n, int m, const double* u, int nu,
+                              const double* v, int nv, int p, int q, const double* KU, int nKU, const double* KV,
+                              int nKV, Emit emit, double* r2 = nullptr)
 {
     int const cv = m + 1;
     int const entries2 = 3 * cv;
     auto row1 = [r1, stride1](int j) { return r1 + Eigen::Index(j) * stride1; };
-    if (!interpolate_rows(v, q, KV, r1, stride1, grid_padded(3 * (n + 1)), m + 1))
+    if (!interpolate_rows(v, nv, q, KV, nKV, r1, stride1, grid_padded(3 * (n + 1)), m + 1))
         return false;
     // The rows' end points exactly.
     auto put = [](double* to, const double* P) {
@@ -669,7 +674,7 @@ bool grid_interpolate_solving(double* r1, Eigen::Index stride1, Ends ends, int n
             r[3 * j + 2] = from[2];
         }
     }
-    if (!interpolate_rows(u, p, KU, r2, columns2, columns2, n + 1))
+    if (!interpolate_rows(u, nu, p, KU, nKU, r2, columns2, columns2, n + 1))
         return false;
     // The columns' end points exactly: the rows' control points.
     auto const net = [&](int i, int j) -> const double* {
@@ -714,7 +719,9 @@ bool grid_interpolate_with(PointAt at, int n, int m, const std::vector<double>& 
         end = at(i, j);
         return end.data();
     };
-    return grid_interpolate_solving(R1.data(), R1.outerStride(), ends, n, m, u, v, p, q, KU, KV, emit);
+    return grid_interpolate_solving(R1.data(), R1.outerStride(), ends, n, m, u.data(), int(u.size()), v.data(),
+                                    int(v.size()), p, q, KU.data(), int(KU.size()), KV.data(), int(KV.size()),
+                                    emit);
 }
 
 template <class PointAt>
@@ -751,13 +758,12 @@ bool grid_interpolate_block(const double* block, int n, int m, const std::vector
 // non-rational, of weight 1, which write_into stores as they are. The
 // record's fields go to result. 0, or a failure's answer.
 template <class Net>
-short write_net_into(const Net& net, int n, int m, int p, int q, const std::vector<double>& KU,
-                     const std::vector<double>& KV, surface_layout layout, void* owner, surface* result,
-                     const char* name)
+short write_net_into(const Net& net, int n, int m, int p, int q, const double* KU, int nKU, const double* KV,
+                     int nKV, surface_layout layout, void* owner, surface* result, const char* name)
 {
     if (!result)
         return fail(eSurface, name);
-    int const ku = int(KU.size()) - 1, kv = int(KV.size()) - 1;
+    int const ku = nKU - 1, kv = nKV - 1;
     surface* record = layout(owner, n, m, short(p), short(q), ku, kv);
     if (!record || !record->net || !record->net->rows || !record->knotvector_u || !record->knotvector_v ||
         !record->knotvector_u->knots || !record->knotvector_v->knots || record->net->last_u != n ||
@@ -767,21 +773,22 @@ short write_net_into(const Net& net, int n, int m, int p, int q, const std::vect
     record->degree_v = short(q);
     // A row of the net lies at one step in the solutions: its points are
     // read from its first one on at that step.
-    for (int i = 0; i <= n; ++i) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    bool const wide = grid_wide_available();
+    if (wide)
+        grid_net_cpoints_wide(record->net->rows, net, n, m);
+#else
+    bool const wide = false;
+#endif
+    for (int i = 0; i <= n && !wide; ++i) {
         cpoint* row = record->net->rows[i];
         const double* P = net(i, 0);
         std::ptrdiff_t const step = m > 0 ? net(i, 1) - P : 0;
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-        if (grid_wide_available()) {
-            grid_cpoints_wide(row, P, step, m + 1);
-            continue;
-        }
-#endif
         for (int j = 0; j <= m; ++j, P += step)
             row[j] = cpoint{P[0], P[1], P[2], -DBL_MAX};
     }
-    std::memcpy(record->knotvector_u->knots, KU.data(), sizeof(double) * (ku + 1));
-    std::memcpy(record->knotvector_v->knots, KV.data(), sizeof(double) * (kv + 1));
+    std::memcpy(record->knotvector_u->knots, KU, sizeof(double) * (ku + 1));
+    std::memcpy(record->knotvector_v->knots, KV, sizeof(double) * (kv + 1));
     *result = *record;
     return 0;
 }
@@ -801,19 +808,26 @@ int grid_interpolate_block_into(const double* block, int n, int m, const std::ve
     };
     short written = 0;
     bool const solved = grid_interpolate_with(at, n, m, u, v, p, q, KU, KV, [&](const auto& net) {
-        written = write_net_into(net, n, m, p, q, KU, KV, layout, owner, result, name);
+        written = write_net_into(net, n, m, p, q, KU.data(), int(KU.size()), KV.data(), int(KV.size()), layout,
+                                 owner, result, name);
     });
     return solved ? written : -1;
 }
 
 // grid_interpolate_block_into on the first solve's rows given (see
 // N_fitsit_rows_into), solved where they are.
-int grid_interpolate_rows_into(double* rows, int n, int m, const std::vector<double>& u,
-                               const std::vector<double>& v, int p, int q, surface_layout layout, void* owner,
-                               surface* result, const char* name)
+int grid_interpolate_rows_into(double* rows, int n, int m, const double* u, const double* v, int p, int q,
+                               surface_layout layout, void* owner, surface* result, const char* name)
 {
-    std::vector<double> KV = knots_average(v, q, m + 1);
-    std::vector<double> KU = knots_average(u, p, n + 1);
+    // The knots of both ways, on the stack for the common sizes.
+    int const nKV = m + q + 2, nKU = n + p + 2;
+    constexpr int kStackKnots = 256;
+    double stackKnots[kStackKnots];
+    std::unique_ptr<double[]> const heapKnots(nKV + nKU > kStackKnots ? new double[size_t(nKV) + nKU] : nullptr);
+    double* const KV = heapKnots ? heapKnots.get() : stackKnots;
+    double* const KU = KV + nKV;
+    knots_average_into(v, q, m + 1, KV);
+    knots_average_into(u, p, n + 1, KU);
     Eigen::Index const stride = grid_padded(3 * (n + 1));
     // The second solve's rows and, after them, the points of the first and
     // the last row, which the first solve overwrites: on the stack for the
@@ -833,8 +847,10 @@ int grid_interpolate_rows_into(double* rows, int n, int m, const std::vector<dou
     };
     short written = 0;
     bool const solved = grid_interpolate_solving(
-        rows, stride, ends, n, m, u, v, p, q, KU, KV,
-        [&](const auto& net) { written = write_net_into(net, n, m, p, q, KU, KV, layout, owner, result, name); },
+        rows, stride, ends, n, m, u, n + 1, v, m + 1, p, q, KU, nKU, KV, nKV,
+        [&](const auto& net) {
+            written = write_net_into(net, n, m, p, q, KU, nKU, KV, nKV, layout, owner, result, name);
+        },
         room);
     return solved ? written : -1;
 }
@@ -1357,14 +1373,14 @@ short fitsit_rows_into(double* rows, int n, int m, const double* u, const double
         return fail(eSurface, name);
     if (p > n || q > m)
         return fail(eDegree, name);
-    std::vector<double> uu(u, u + n + 1), vv(v, v + m + 1);
+    // The parameters are read where they are.
     for (int i = 0; i <= n; ++i)
-        if (!std::isfinite(uu[i]) || (i && !(uu[i] > uu[i - 1])))
+        if (!std::isfinite(u[i]) || (i && !(u[i] > u[i - 1])))
             return fail(eParam, name);
     for (int j = 0; j <= m; ++j)
-        if (!std::isfinite(vv[j]) || (j && !(vv[j] > vv[j - 1])))
+        if (!std::isfinite(v[j]) || (j && !(v[j] > v[j - 1])))
             return fail(eParam, name);
-    int const written = grid_interpolate_rows_into(rows, n, m, uu, vv, p, q, layout, owner, result, name);
+    int const written = grid_interpolate_rows_into(rows, n, m, u, v, p, q, layout, owner, result, name);
     return written < 0 ? fail(eEquations, name) : short(written);
 }
 } // namespace
