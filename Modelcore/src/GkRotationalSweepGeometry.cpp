@@ -74,11 +74,12 @@ my_vertex_flags my_check_edge_vertices_on_axis(my_axis const& axis, GkEdge const
     return flags;
 }
 
+// The vertices' flags come out too: the caller asks them again otherwise.
 long my_check_edge_on_axis(GkContext const& context, my_axis const& axis, GkEdge const* edge, double tolerance,
-                           int straight, int& onAxis)
+                           int straight, int& onAxis, my_vertex_flags& flags)
 {
     onAxis = 0;
-    my_vertex_flags const flags = my_check_edge_vertices_on_axis(axis, edge, tolerance, straight);
+    flags = my_check_edge_vertices_on_axis(axis, edge, tolerance, straight);
     if (!flags.startOnAxis || !flags.otherOnAxis)
         return 1000;
     if (straight) {
@@ -326,7 +327,8 @@ long GkRotationalSweepGeometry::EdgeSweepSame(GkContext const& context, GkEdge c
         return status;
     double const tolE = std::fmax(m_dTolerance, edge->GetTolerance());
     int onAxis = 0;
-    status = my_check_edge_on_axis(context, axis, edge, tolE, straight, onAxis);
+    my_vertex_flags flags;
+    status = my_check_edge_on_axis(context, axis, edge, tolE, straight, onAxis, flags);
     if (status != 1000)
         return status;
     GkCurve* copy = nullptr;
@@ -396,7 +398,8 @@ long GkRotationalSweepGeometry::EdgeSweepHigher(
     if (status != 1000)
         return status;
     int onAxis = 0;
-    status = my_check_edge_on_axis(context, axis, edge, tolB, straight, onAxis);
+    my_vertex_flags flags;
+    status = my_check_edge_on_axis(context, axis, edge, tolB, straight, onAxis, flags);
     if (status != 1000)
         return status;
     if (onAxis)
@@ -435,7 +438,6 @@ long GkRotationalSweepGeometry::EdgeSweepHigher(
     status = my_trimmed_copy(context, edge, copy);
     if (status != 1000)
         return fail(status);
-    my_vertex_flags const flags = my_check_edge_vertices_on_axis(axis, edge, tolB, straight);
     int const planar = straight && flags.sameAxial;
     status = my_create_rot_surf(context, copy, axis, m_dAngle, revolution);
     if (status != 1000)
