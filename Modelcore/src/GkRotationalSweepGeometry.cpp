@@ -74,11 +74,12 @@ my_vertex_flags my_check_edge_vertices_on_axis(my_axis const& axis, GkEdge const
     return flags;
 }
 
+// The vertices' flags come out too: the caller asks them again otherwise.
 long my_check_edge_on_axis(GkContext const& context, my_axis const& axis, GkEdge const* edge, double tolerance,
-                           int straight, int& onAxis)
+                           int straight, int& onAxis, my_vertex_flags& flags)
 {
     onAxis = 0;
-    my_vertex_flags const flags = my_check_edge_vertices_on_axis(axis, edge, tolerance, straight);
+    flags = my_check_edge_vertices_on_axis(axis, edge, tolerance, straight);
     if (!flags.startOnAxis || !flags.otherOnAxis)
         return 1000;
     if (straight) {
@@ -165,6 +166,63 @@ double my_brep_tolerance(GkEdge const* edge)
 {
     GkBrep const* brep = edge->GetBrep();
     return brep ? brep->GetTolerance() : 0.0;
+}
+
+// The side of the axis to which the evaluator's normal at the first corner
+// of the revolution of a straight profile square to the axis points: +1 along
+// the axis direction, -1 against it, 0 when that is not plainly settled.
+//
+// Such a revolution is flat. Its net has the turn in u and the profile in v,
+// and the normal is the turn's partial, A x R (the turn runs positively
+// about the axis A), crossed with the profile's direction d: that is
+// -(d . R) A, as d is square to A. Off the axis R is the corner's own radial
+// vector; at a profile that starts on the axis the surface's row there is
+// one point repeated, the partials' cross product vanishes, and the normal
+// comes from the nearest sample stepped into the domain, where R is d itself
+// scaled down. The corner is settled only where d . R is a fair share of
+// |d| |R| and the profile is long against its coordinates and its
+// parameter, so that rounding cannot turn the sign.
+int my_flat_revolution_side(GkCurve const* curve, my_axis const& axis, double angle)
+{
+    if (!(angle >= 1.0 && angle <= 360.0) || !curve || !curve->IsKindOf(14033))
+        return 0;
+    // A segment from its first control point to its second, whatever its
+    // knots and weights: no part of it runs back.
+    GkBSplineCurve const* profile = static_cast<GkBSplineCurve const*>(curve);
+    if (profile->GetDegree() != 1 || profile->GetNumberControlPoints() != 2)
+        return 0;
+    GkVector3d P0, P1;
+    double w0 = 0.0, w1 = 0.0;
+    if (profile->GetControlPoint(GK_POINT_FORM_EUCLIDEAN, 0, P0, w0) != 1000 ||
+        profile->GetControlPoint(GK_POINT_FORM_EUCLIDEAN, 1, P1, w1) != 1000)
+        return 0;
+    GkExtent1d const interval = profile->GetNaturalInterval();
+    double const size = 1.0 + std::fmax(P0.GetMaxDimension(), P1.GetMaxDimension());
+    GkVector3d const d = P1 - P0;
+    double const length = d.Length();
+    double const span = interval.GetLength();
+    if (!(length >= 1e-4 * size) || !(length < 1e100) || !(span > 0.0) || !(length >= 1e-3 * span) ||
+        !(length <= 1e3 * span))
+        return 0;
+    // The partials' cross product where the normal is taken must stand well
+    // clear of the evaluator's floor, 1e-12 (1 + |P|): the turn's partial
+    // runs at no less than a quarter of the turn's angle per unit of its
+    // parameter, the profile's at length / span.
+    double const speed = length / span;
+    double const turn = 0.25 * angle * my_radians;
+    double const floor = 1e-10 * (1.0 + P0.GetMaxDimension());
+    GkVector3d const R = P0 - axis.Foot(P0);
+    double const radius = R.Length();
+    // Well inside the test that makes the surface's row there one point
+    // repeated; the first sample, 1e-8 into the domain, is then decisive.
+    if (radius < 1e-14 * (1.0 + P0.GetMaxDimension()))
+        return 1e-8 * speed * speed * turn >= floor ? -1 : 0;
+    if (!(radius >= 1e-6 * size))
+        return 0;
+    double const along = d.Dot(R);
+    if (!(std::fabs(along) >= 0.5 * length * radius) || !(0.5 * radius * speed * turn >= floor))
+        return 0;
+    return along > 0.0 ? -1 : 1;
 }
 
 } // namespace
@@ -269,7 +327,8 @@ long GkRotationalSweepGeometry::EdgeSweepSame(GkContext const& context, GkEdge c
         return status;
     double const tolE = std::fmax(m_dTolerance, edge->GetTolerance());
     int onAxis = 0;
-    status = my_check_edge_on_axis(context, axis, edge, tolE, straight, onAxis);
+    my_vertex_flags flags;
+    status = my_check_edge_on_axis(context, axis, edge, tolE, straight, onAxis, flags);
     if (status != 1000)
         return status;
     GkCurve* copy = nullptr;
@@ -339,7 +398,8 @@ long GkRotationalSweepGeometry::EdgeSweepHigher(
     if (status != 1000)
         return status;
     int onAxis = 0;
-    status = my_check_edge_on_axis(context, axis, edge, tolB, straight, onAxis);
+    my_vertex_flags flags;
+    status = my_check_edge_on_axis(context, axis, edge, tolB, straight, onAxis, flags);
     if (status != 1000)
         return status;
     if (onAxis)
@@ -378,7 +438,6 @@ long GkRotationalSweepGeometry::EdgeSweepHigher(
     status = my_trimmed_copy(context, edge, copy);
     if (status != 1000)
         return fail(status);
-    my_vertex_flags const flags = my_check_edge_vertices_on_axis(axis, edge, tolB, straight);
     int const planar = straight && flags.sameAxial;
     status = my_create_rot_surf(context, copy, axis, m_dAngle, revolution);
     if (status != 1000)
@@ -418,13 +477,22 @@ long GkRotationalSweepGeometry::EdgeSweepHigher(
                : faceSurface->EvaluateNormal(domain.GetMin(), 1, 1, normal)) != 1000)
         return fail(1001);
     if (planar) {
-        GkVector3d revolutionNormal;
-        if (revolution->EvaluateNormal(revolution->GetNaturalUVDomain().GetMin(), 1, 1, revolutionNormal) != 1000)
-            return fail(1001);
-        double const agreement = normal.Dot(revolutionNormal);
-        if (std::fabs(agreement) < 0.8)
-            return fail(1001);
-        flip = agreement < 0.0;
+        // Only the side of the revolution's normal counts here, and that is
+        // settled by the profile when the disc's own normal runs along the
+        // axis.
+        int const side = my_flat_revolution_side(copy, axis, m_dAngle);
+        double const across = normal.Dot(m_sAxisDirection);
+        if (side && std::fabs(across) >= 0.9) {
+            flip = side * across < 0.0;
+        } else {
+            GkVector3d revolutionNormal;
+            if (revolution->EvaluateNormal(revolution->GetNaturalUVDomain().GetMin(), 1, 1, revolutionNormal) != 1000)
+                return fail(1001);
+            double const agreement = normal.Dot(revolutionNormal);
+            if (std::fabs(agreement) < 0.8)
+                return fail(1001);
+            flip = agreement < 0.0;
+        }
     }
     if (m_bCreateAnalyticSurfaces) {
         GkSurface* analytic = nullptr;

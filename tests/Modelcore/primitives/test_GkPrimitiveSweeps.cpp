@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace gktest;
@@ -221,6 +222,59 @@ TEST_F(PrimitiveSweeps, FullTurnOfProfilesTouchingTheAxis)
         EXPECT_NEAR(c.volume, m.volume, 1e-12 * c.volume) << c.name;
         EXPECT_NEAR(c.area, m.area, 1e-12 * c.area) << c.name;
     }
+}
+
+// A flat end's face takes its side from the way its profile segment runs,
+// outward from the axis or in towards it, starting on the axis or off it:
+// each profile turned either way round encloses the same solid, whole turn
+// or part, the flat faces facing out (lifted off z = 0, so that a face
+// turned in would change the volume).
+TEST_F(PrimitiveSweeps, FlatEndsFaceOutWhicheverWayTheProfileRuns)
+{
+    struct Case {
+        char const* name;
+        std::vector<GkVector3d> profile; // in the xz plane, turned about z
+        double area, centroid;           // of the profile: Pappus gives the volume
+    } const cases[] = {
+        {"square, side on the axis", {{0, 0, 1}, {2, 0, 1}, {2, 0, 3}, {0, 0, 3}}, 4.0, 1.0},
+        {"square off the axis", {{1, 0, 1}, {2, 0, 1}, {2, 0, 2}, {1, 0, 2}}, 1.0, 1.5},
+        {"triangle, leg on the axis", {{0, 0, 1}, {1, 0, 1}, {0, 0, 2}}, 0.5, 1.0 / 3.0},
+        {"triangle, vertex on the axis", {{0, 0, 1}, {1, 0, 1}, {1, 0, 2}}, 0.5, 2.0 / 3.0},
+    };
+    for (Case const& c : cases)
+        for (int reversed = 0; reversed < 2; ++reversed)
+            for (double angle : {360.0, 90.0}) {
+                std::string const name = std::string(c.name) + (reversed ? ", reversed, " : ", ") +
+                                         std::to_string((int)angle);
+                SetUp();
+                GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+                std::vector<GkVector3d> points = c.profile;
+                if (reversed)
+                    points.assign(c.profile.rbegin(), c.profile.rend());
+                GkTA<GkCurve*> curves(ctx);
+                for (std::size_t i = 0; i < points.size(); ++i) {
+                    GkBSplineCurve* line = nullptr;
+                    ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, points[i],
+                                                                      points[(i + 1) % points.size()], line, 1));
+                    curves.Add(line);
+                }
+                ReportCapture capture;
+                ASSERT_EQ(1000, builder.CreateRotationalSweep(curves, GkVector3d(0, 0, 0), GkVector3d(0, 0, 1),
+                                                              angle, 1, 1))
+                    << name;
+                EXPECT_EQ(1000, brep->ValidatePointers()) << name;
+                GkTA<GkEdge*> lamina(ctx);
+                brep->GetLaminaEdges(lamina);
+                EXPECT_EQ(0u, lamina.GetSize()) << name;
+                double const volume = angle * pi / 180.0 * c.area * c.centroid;
+                GkMassPropertyBehavior const behavior;
+                double area = 0.0, signedVolume = 0.0, mass = 0.0;
+                GkTA<GkVector3d> moments(ctx);
+                ASSERT_EQ(1000, brep->ComputePreciseProperties(1e-12, GkVector3d(0, 0, 0), behavior, area,
+                                                               signedVolume, mass, moments))
+                    << name;
+                EXPECT_NEAR(volume, signedVolume, 1e-9 * volume) << name;
+            }
 }
 
 // The same cone from plain lines: the slant's surface is parameterised
