@@ -910,16 +910,18 @@ int gkbsc_IsLineFromEnds(const GkCurve& curve, unsigned long samples, double tol
     if (typeid(curve) != typeid(GkBSplineCurve))
         return curve.IsLine(samples, tolerance, point, vector);
     const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(curve);
-    if (spline.GetDegree() != 1 || spline.GetNumberControlPoints() != 2)
+    // The record is taken once: once it is there, the curve's degree, point
+    // count, rationality and natural interval are plain reads of it.
+    const qd_curve* record = spline.GetQdNurbPointer();
+    if (!record || record->degree != 1 || record->polygon->last != 1)
         return curve.IsLine(samples, tolerance, point, vector);
-    if (spline.IsRational()) {
-        const qd_curve* record = spline.GetQdNurbPointer();
+    if (record->polygon->points[0].w != -DBL_MAX) {
         double const w0 = record->polygon->points[0].w;
         double const w1 = record->polygon->points[1].w;
         if (!(w0 > 0.0) || !(w0 < 1e300) || w1 != w0)
             return curve.IsLine(samples, tolerance, point, vector);
     }
-    const GkExtent1d natural = spline.GetNaturalInterval();
+    const GkExtent1d natural(record->knotvector->knots[0], record->knotvector->knots[record->knotvector->last]);
     GkVector3d pd[2];
     long status = my_line_start(spline, natural.GetMin(), pd);
     if (status != 1000 || pd[1].Length() < 1e-6)
