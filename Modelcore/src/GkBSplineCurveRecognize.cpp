@@ -8,19 +8,27 @@
 #include "GkAxis2Placement.h"
 #include "GkCircle.h"
 #include "GkContext.h"
+#include "GkCurveInternal.h"
 #include "GkLine.h"
 #include "GkPolynomial.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
 #include "gkos_errorInternal.h"
 #include "gkos_math.h"
+#include "my_nurbs_crv.h"
+#include "my_nurbs_rows.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <typeinfo>
 #include <vector>
+#ifdef GK_CHECK_LINE_START
+#include <cstdio>
+#include <cstdlib>
+#endif
 
 // These bodies belong to the B-spline curve family: reports name it.
 #define GK_BSC_REPORT(code) gkos_ErrorMessage((long)(code), "GkBSplineCurve", (unsigned long)__LINE__, (char const*)0)
@@ -790,24 +798,132 @@ unsigned long gkbsc_ArcScopeNumber() { return my_scope_number; }
 // one divided by a weight sum within a few rounding units of the weight (the
 // straight edges of quarter cylinders and of sphere octants carry unit
 // weights). Anything else is left to the test itself.
+namespace {
+
+// The point and first derivative Evaluate(U[0], 1, 0) makes of a two-point
+// linear record whose start knot is doubled (U[0] = U[1] < U[2] <= U[3]),
+// at t = U[0]; false where the record or t is not such. There the derivative evaluator's
+// span search cannot take the domain's start on side 2, and what it falls
+// back on finds span 1 without a search and passes every check on the way:
+// the general path through the rational basis for a rational record, the
+// plain rows for a non-rational one. These are its steps, each product and
+// sum in its order.
+bool my_line_start_derivative(const qd_curve* c, double t, qd_point out[2])
+{
+    if (!c || !c->polygon || !c->knotvector || !c->polygon->points || !c->knotvector->knots || c->degree != 1 ||
+        c->polygon->last != 1 || c->knotvector->last != 3)
+        return false;
+    double const* U = c->knotvector->knots;
+    double const u = U[0];
+    if (t != u || !(U[0] == U[1] && U[1] < U[2] && U[2] <= U[3]))
+        return false;
+    double rows[5][DMAX];
+    double* D[5] = {rows[0], rows[1], rows[2], rows[3], rows[4]};
+    my_kntadb_rows(U, 1, 1, u, 1, D);
+    qd_cpoint const* P = c->polygon->points;
+    double basis[2][DMAX];
+    double* R[2] = {basis[0], basis[1]};
+    if (P[0].w != -DBL_MAX) {
+        // my_N_kntacd: a non-rational point weighs 1.
+        double w[2];
+        for (int j = 0; j <= 1; ++j)
+            w[j] = P[j].w == -DBL_MAX ? 1.0 : P[j].w;
+        double W[2];
+        for (long k = 0; k <= 1; ++k) {
+            W[k] = 0.0;
+            for (int j = 0; j <= 1; ++j)
+                W[k] += D[k][j] * w[j];
+        }
+        int const binomial = 1;
+        for (int j = 0; j <= 1; ++j) {
+            R[0][j] = (D[0][j] * w[j]) / W[0];
+            double v = D[1][j] * w[j];
+            v -= binomial * W[1] * R[0][j];
+            R[1][j] = v / W[0];
+        }
+    } else {
+        R[0] = D[0];
+        R[1] = D[1];
+    }
+    qd_point buffer[2];
+    for (int j = 0; j <= 1; ++j) {
+        // qd_A_euclid
+        double const z = P[j].z;
+        if (P[j].w != -DBL_MAX) {
+            buffer[j].x = P[j].x / P[j].w;
+            buffer[j].y = P[j].y / P[j].w;
+            buffer[j].z = z == DBL_MAX ? 0.0 : z / P[j].w;
+        } else {
+            buffer[j].x = P[j].x;
+            buffer[j].y = P[j].y;
+            buffer[j].z = z == DBL_MAX ? 0.0 : z;
+        }
+    }
+    for (long k = 0; k <= 1; ++k) {
+        double x = 0.0, y = 0.0, z = 0.0;
+        for (int j = 0; j <= 1; ++j) {
+            x += R[k][j] * buffer[j].x;
+            y += R[k][j] * buffer[j].y;
+            z += R[k][j] * buffer[j].z;
+        }
+        out[k].x = x;
+        out[k].y = y;
+        out[k].z = z;
+    }
+#ifdef GK_CHECK_LINE_START
+    qd_point general[2];
+    if (my_N_curder(c, u, 2, 1, general) != 0 || std::memcmp(general, out, sizeof general) != 0) {
+        std::fprintf(stderr, "line start MISMATCH\n");
+        std::abort();
+    }
+    static long hits = 0;
+    ++hits;
+    if ((hits & (hits - 1)) == 0)
+        std::fprintf(stderr, "line start checks: %ld\n", hits);
+#endif
+    return true;
+}
+
+// Evaluate(natural start, 1, 0, pd) of a plain B-spline line: where the
+// record is the one my_line_start_derivative makes, the derivation is its
+// and only the steps around it (escape poll, evaluation count, record) are
+// taken, as gkbcurv_EvaluateFirstOrderPointKnown takes them for a known
+// point.
+long my_line_start(const GkBSplineCurve& spline, double t, GkVector3d pd[2])
+{
+    qd_curve const* record = spline.GetQdNurbPointer();
+    qd_point d[2];
+    if (!my_line_start_derivative(record, t, d))
+        return spline.Evaluate(t, 1, 0, pd);
+    GkVector3d const known(d[0].x, d[0].y, d[0].z);
+    long const status = gkbcurv_EvaluateFirstOrderPointKnown(spline, t, 0, record, known, pd[0]);
+    if (status == 1000)
+        pd[1].Set(d[1].x, d[1].y, d[1].z);
+    return status;
+}
+
+} // namespace
+
 int gkbsc_IsLineFromEnds(const GkCurve& curve, unsigned long samples, double tolerance, double floor,
                          GkVector3d& point, GkVector3d& vector)
 {
     if (typeid(curve) != typeid(GkBSplineCurve))
         return curve.IsLine(samples, tolerance, point, vector);
     const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(curve);
-    if (spline.GetDegree() != 1 || spline.GetNumberControlPoints() != 2)
+    // The record is taken once: once it is there, the curve's degree, point
+    // count, rationality and natural interval are plain reads of it.
+    const qd_curve* record = spline.GetQdNurbPointer();
+    if (!record || record->degree != 1 || record->polygon->last != 1)
         return curve.IsLine(samples, tolerance, point, vector);
-    if (spline.IsRational()) {
-        const qd_curve* record = spline.GetQdNurbPointer();
+    if (record->polygon->points[0].w != -DBL_MAX) {
         double const w0 = record->polygon->points[0].w;
         double const w1 = record->polygon->points[1].w;
         if (!(w0 > 0.0) || !(w0 < 1e300) || w1 != w0)
             return curve.IsLine(samples, tolerance, point, vector);
     }
-    const GkExtent1d natural = spline.GetNaturalInterval();
+    const GkExtent1d natural(record->knotvector->knots[0], record->knotvector->knots[record->knotvector->last]);
     GkVector3d pd[2];
-    long status = spline.Evaluate(natural.GetMin(), 1, 0, pd);
+    long status = my_line_start(spline, natural.GetMin(), pd);
     if (status != 1000 || pd[1].Length() < 1e-6)
         return curve.IsLine(samples, tolerance, point, vector);
     GkVector3d end;

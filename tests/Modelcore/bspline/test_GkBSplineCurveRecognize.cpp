@@ -524,6 +524,58 @@ TEST_F(RecognizeTest, ArcTestOfTheClassIsTheTestOfAKindDerivedFromIt)
     EXPECT_EQ(7 * 4 * 2, arcsFound);
 }
 
+// Read from the ends, the line starts at the point the curve's own first
+// order evaluation gives at its start, bit for bit (a -0 coordinate
+// included), and the test counts the evaluations that evaluation and the
+// end point make. A start derivative too short to trust is left to the
+// sampled test.
+TEST_F(RecognizeTest, LineFromEndsStartsAtTheEvaluatedStart)
+{
+    struct Case {
+        GkVector3d a, b;
+        double w; // 0: polynomial
+        double t0, t1;
+        int fromEnds; // 0: the sampled test answers
+    };
+    Case const cases[] = {
+        {GkVector3d(-0.0, 0.1, 0.3), GkVector3d(0.7, -0.0, 0.3), 0.0, 0.0, 1.0, 1},
+        {GkVector3d(-0.0, 0.1, 0.3), GkVector3d(0.7, -0.0, 0.3), 1.0, 0.0, 1.0, 1},
+        {GkVector3d(1e2, -1e2, 0.1), GkVector3d(1e2 + 1e-3, -1e2, 0.3), 2.5, -5.0, 7.0, 1},
+        {GkVector3d(0.3, 0.1, 0.7), GkVector3d(-0.3, 0.9, 0.1), 0.7071067811865476, 1.3, 1.9, 1},
+        {GkVector3d(1.0, 2.0, 3.0), GkVector3d(1.0 + 1e-7, 2.0, 3.0), 1.0, 0.0, 1.0, 0},
+        {GkVector3d(1.0, 2.0, 3.0), GkVector3d(1.0 + 1e-7, 2.0, 3.0), 0.0, 0.0, 1.0, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<qd_cpoint> points;
+        if (c.w == 0.0)
+            points = {P3(c.a.x, c.a.y, c.a.z), P3(c.b.x, c.b.y, c.b.z)};
+        else
+            points = {W3(c.a.x, c.a.y, c.a.z, c.w), W3(c.b.x, c.b.y, c.b.z, c.w)};
+        std::unique_ptr<GkBSplineCurve, CurveDeleter> curve(Curve(points, 1, Clamped(1, {}, c.t0, c.t1)));
+        GkVector3d pd[2], end;
+        ASSERT_EQ(1000, curve->Evaluate(c.t0, 1, 0, pd));
+        ASSERT_EQ(1000, curve->EvaluatePoint(c.t1, end));
+        GkVector3d point, vector;
+        uint32_t const before = gkcurv_GetCurveEvalCount();
+        int const line = gkbsc_IsLineFromEnds(*curve, 10, 1e-9, 1e-13, point, vector);
+        uint32_t const evaluations = gkcurv_GetCurveEvalCount() - before;
+        EXPECT_EQ(1, line) << c.a.x << " " << c.w;
+        if (!c.fromEnds) {
+            GkVector3d p, v;
+            ASSERT_EQ(1, curve->IsLine(10, 1e-9, p, v));
+            double const one[6] = {p.x, p.y, p.z, v.x, v.y, v.z};
+            double const two[6] = {point.x, point.y, point.z, vector.x, vector.y, vector.z};
+            EXPECT_EQ(0, std::memcmp(one, two, sizeof one)) << c.a.x << " " << c.w;
+            continue;
+        }
+        EXPECT_EQ(2u, evaluations) << c.a.x << " " << c.w;
+        GkVector3d const span = end - pd[0];
+        double const one[6] = {pd[0].x, pd[0].y, pd[0].z, span.x, span.y, span.z};
+        double const two[6] = {point.x, point.y, point.z, vector.x, vector.y, vector.z};
+        EXPECT_EQ(0, std::memcmp(one, two, sizeof one)) << c.a.x << " " << c.w;
+    }
+}
+
 TEST_F(RecognizeTest, AnalyticCircleFromRationalArc)
 {
     std::unique_ptr<GkBSplineCurve, CurveDeleter> arc(Arc(2.0, 0.0, 90.0, GkVector3d(1, 1, 0)));
