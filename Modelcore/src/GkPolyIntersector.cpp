@@ -703,10 +703,15 @@ long GkPolyIntersector::MergeLineSegOnFaces(GkPolyFace* P, GkPolyFace* F, double
     changed = 0;
     if (!P || !F)
         return MY_FAIL(1001);
-    GkLineSegInterval firstBuffer[kSegmentIntervals];
-    GkLineSegInterval secondBuffer[kSegmentIntervals];
-    GkLineSegClass first(S, V, t, kSegmentIntervals, firstBuffer);
-    GkLineSegClass second(S, V, t, kSegmentIntervals, secondBuffer);
+    // Raw room for the intervals: a classification writes every interval it
+    // holds (the first when made, each later one as it comes into use) and
+    // reads none past its size, so building sixteen default intervals in
+    // each buffer for every pair of faces only to write over them is left
+    // out. The intervals are plain data, copied bytewise.
+    alignas(GkLineSegInterval) unsigned char firstBuffer[kSegmentIntervals * sizeof(GkLineSegInterval)];
+    alignas(GkLineSegInterval) unsigned char secondBuffer[kSegmentIntervals * sizeof(GkLineSegInterval)];
+    GkLineSegClass first(S, V, t, kSegmentIntervals, reinterpret_cast<GkLineSegInterval*>(firstBuffer));
+    GkLineSegClass second(S, V, t, kSegmentIntervals, reinterpret_cast<GkLineSegInterval*>(secondBuffer));
     long status = edgeP ? my_set_edge_class(first, edgeP) : P->LineSegOnClassify(1, first);
     if (status != 1000)
         return MY_FAIL(status);
