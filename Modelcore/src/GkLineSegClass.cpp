@@ -470,6 +470,22 @@ long GkLineSegClass::InsertPointClass(const GkPolyPointClass& pc, double t, int 
     if (p == 1 || force) {
         if (iv.m_sMidClass.GetPointClass() != GK_POLY_POINT_UNKNOWN && iv.m_sMidClass.GetObject() != cls.GetObject())
             return 1000;
+        if (m_lSize < m_lAllocSize) {
+            // Room for one more: the later intervals move up one place and
+            // the upper half is written straight into the slot they leave,
+            // the state InsertAt leaves, without its two copies and the
+            // zeroing of the slot that is written over at once.
+            GkLineSegInterval* const at = m_pIntervals + i + 1;
+            std::memmove(static_cast<void*>(at + 1), at, (m_lSize - i - 1) * sizeof(GkLineSegInterval));
+            *at = iv;
+            at->m_sExtent.m_dMin = t;
+            at->m_sStartClass = cls;
+            iv.m_sExtent.m_dMax = t;
+            iv.m_sEndClass = cls;
+            ++m_lSize;
+            inserted = 1;
+            return 1000;
+        }
         GkLineSegInterval upper = iv;
         iv.m_sExtent.m_dMax = t;
         iv.m_sEndClass = cls;

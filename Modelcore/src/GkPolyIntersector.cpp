@@ -703,10 +703,15 @@ long GkPolyIntersector::MergeLineSegOnFaces(GkPolyFace* P, GkPolyFace* F, double
     changed = 0;
     if (!P || !F)
         return MY_FAIL(1001);
-    GkLineSegInterval firstBuffer[kSegmentIntervals];
-    GkLineSegInterval secondBuffer[kSegmentIntervals];
-    GkLineSegClass first(S, V, t, kSegmentIntervals, firstBuffer);
-    GkLineSegClass second(S, V, t, kSegmentIntervals, secondBuffer);
+    // Raw room for the intervals: a classification writes every interval it
+    // holds (the first when made, each later one as it comes into use) and
+    // reads none past its size, so building sixteen default intervals in
+    // each buffer for every pair of faces only to write over them is left
+    // out. The intervals are plain data, copied bytewise.
+    alignas(GkLineSegInterval) unsigned char firstBuffer[kSegmentIntervals * sizeof(GkLineSegInterval)];
+    alignas(GkLineSegInterval) unsigned char secondBuffer[kSegmentIntervals * sizeof(GkLineSegInterval)];
+    GkLineSegClass first(S, V, t, kSegmentIntervals, reinterpret_cast<GkLineSegInterval*>(firstBuffer));
+    GkLineSegClass second(S, V, t, kSegmentIntervals, reinterpret_cast<GkLineSegInterval*>(secondBuffer));
     long status = edgeP ? my_set_edge_class(first, edgeP) : P->LineSegOnClassify(1, first);
     if (status != 1000)
         return MY_FAIL(status);
@@ -724,14 +729,22 @@ long GkPolyIntersector::MergeLineSegClasses(GkLineSegClass& C1, GkLineSegClass& 
     changed = 0;
     if (C1.Homogenize(C2) != 1000 || C1.CleanupAndValidate(C2) != 1000)
         return 1001;
-    GkTA<GkPolyEdge*> E1(*m_pContext);
-    GkTA<GkPolyEdge*> E2(*m_pContext);
+    // The edge and vertex lists of one merge are short: they start in
+    // buffers here and go to the heap only when they outgrow them.
+    GkPolyEdge* e1Buffer[16];
+    GkPolyEdge* e2Buffer[16];
+    GkTA<GkPolyEdge*> E1(16, e1Buffer, 0);
+    GkTA<GkPolyEdge*> E2(16, e2Buffer, 0);
     if (C1.MergeClassifications(C2, nullptr, nullptr, &E1, &E2) != 1000)
         return 1001;
 
     // The changed edges lose their old relations; both sides are related anew.
-    GkTA<GkPolyEdge*> R1(E1);
-    GkTA<GkPolyEdge*> R2(E2);
+    GkPolyEdge* r1Buffer[16];
+    GkPolyEdge* r2Buffer[16];
+    GkTA<GkPolyEdge*> R1(16, r1Buffer, 0);
+    GkTA<GkPolyEdge*> R2(16, r2Buffer, 0);
+    R1.Append(E1);
+    R2.Append(E2);
     for (int side = 0; side < 2; ++side) {
         GkTA<GkPolyEdge*>& E = side ? E2 : E1;
         for (unsigned long k = 0; k < E.GetSize(); ++k) {
@@ -778,9 +791,12 @@ long GkPolyIntersector::MergeLineSegClasses(GkLineSegClass& C1, GkLineSegClass& 
         }
     }
 
-    GkTA<GkPolyVertex*> removed(*m_pContext);
-    GkTA<GkPolyVertex*> kept(*m_pContext);
-    GkTA<GkPolyEdge*> changedEdges(*m_pContext);
+    GkPolyVertex* removedBuffer[16];
+    GkPolyVertex* keptBuffer[16];
+    GkPolyEdge* changedBuffer[16];
+    GkTA<GkPolyVertex*> removed(16, removedBuffer, 0);
+    GkTA<GkPolyVertex*> kept(16, keptBuffer, 0);
+    GkTA<GkPolyEdge*> changedEdges(16, changedBuffer, 0);
     int previousEnd = 0;
     // Follows a vertex through the merges of this pass, keeping the
     // classification in step. A classification may still name a vertex or
