@@ -735,6 +735,8 @@ long GkPolyIntersector::MergeLineSegClasses(GkLineSegClass& C1, GkLineSegClass& 
     GkPolyEdge* e2Buffer[16];
     GkTA<GkPolyEdge*> E1(16, e1Buffer, 0);
     GkTA<GkPolyEdge*> E2(16, e2Buffer, 0);
+    E1.SetContext(m_pContext);
+    E2.SetContext(m_pContext);
     if (C1.MergeClassifications(C2, nullptr, nullptr, &E1, &E2) != 1000)
         return 1001;
 
@@ -797,6 +799,9 @@ long GkPolyIntersector::MergeLineSegClasses(GkLineSegClass& C1, GkLineSegClass& 
     GkTA<GkPolyVertex*> removed(16, removedBuffer, 0);
     GkTA<GkPolyVertex*> kept(16, keptBuffer, 0);
     GkTA<GkPolyEdge*> changedEdges(16, changedBuffer, 0);
+    removed.SetContext(m_pContext);
+    kept.SetContext(m_pContext);
+    changedEdges.SetContext(m_pContext);
     int previousEnd = 0;
     // Follows a vertex through the merges of this pass, keeping the
     // classification in step. A classification may still name a vertex or

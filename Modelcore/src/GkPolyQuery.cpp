@@ -8,6 +8,7 @@
 
 #include "GkContext.h"
 #include "gkgu_tsect.h"
+#include "gkgu_tsectInternal.h"
 #include "gkos_error.h"
 
 #include <cmath>
@@ -450,204 +451,6 @@ int GkPolyEdge::IsLocalMinimaOrMaxima() const
     return d1.x * d0.x < -eps || d1.y * d0.y < -eps || d1.z * d0.z < -eps ? 1 : 0;
 }
 
-namespace {
-
-// ---- the segment intersection of IntersectSegment, in place ----------------
-//
-// gkgu_SegmentSegmentIntersect's steps for chords V = b1 - a1 and W = b2 - a2
-// whose squared lengths vv and ww the caller has made and found above 1e-24
-// (or undefined): the routine's own copies, chords and lengths are those
-// same values, and its tests of the two lengths against 1e-24 fail, so they
-// are left out. Every other operation, test and branch is the routine's, in
-// its order.
-
-// The point test of the routine for a chord that passed its length test.
-inline int my_on_chord(const GkVector3d& A, const GkVector3d& D, double dd, const GkVector3d& P, double tol,
-                       double& dist, double& s)
-{
-    double tt = (P - A).Dot(D) / dd;
-    double const ld = ((A + tt * D) - P).Length();
-    if (!(ld < tol))
-        return 0;
-    double sd = ld;
-    if (tt < 0.0) {
-        tt = 0.0;
-        sd = ((A + tt * D) - P).Length();
-    } else if (tt > 1.0) {
-        tt = 1.0;
-        sd = ((A + tt * D) - P).Length();
-    }
-    s = tt;
-    if (sd < tol) {
-        dist = sd;
-        return 1;
-    }
-    return 0;
-}
-
-// Appends a point unless one already stored lies within tol of it.
-inline long my_add_point(unsigned long& count, GkVector3d* points, double* values, double tol,
-                         const GkVector3d& point, double value)
-{
-    for (unsigned long i = 0; i < count; ++i) {
-        if ((point - points[i]).Length() < tol)
-            return 1000;
-    }
-    if (count >= 2) {
-        GK_POLY_REPORT(1001);
-        return 1001;
-    }
-    points[count] = point;
-    values[count] = value;
-    count = count + 1;
-    return 1000;
-}
-
-// The parallel limit of the routine's line and plane intersection.
-inline double my_parallel_limit(const GkVector3d& D)
-{
-    double m = std::fabs(D.x);
-    double const ay = std::fabs(D.y);
-    double const az = std::fabs(D.z);
-    if (ay > m)
-        m = ay;
-    if (az > m)
-        m = az;
-    return 1e-12 * m + 1e-24;
-}
-
-inline long my_segments_meet(const GkVector3d& a1, const GkVector3d& b1, const GkVector3d& a2, const GkVector3d& b2,
-                             const GkVector3d& V, const GkVector3d& W, double vv, double ww, double tol,
-                             unsigned long& count, GkVector3d* points)
-{
-    count = 0;
-    double values[2] = {0.0, 0.0};
-    long status;
-    double dist = 0.0;
-    double s = 0.0;
-
-    // End points within tol of the other segment come first; all stored
-    // points lie on the first segment.
-    if (my_on_chord(a1, V, vv, a2, tol, dist, s)) {
-        if ((status = my_add_point(count, points, values, tol, a1 + s * V, dist)) != 1000) {
-            GK_POLY_REPORT(status);
-            return status;
-        }
-    }
-    if (my_on_chord(a1, V, vv, b2, tol, dist, s)) {
-        if ((status = my_add_point(count, points, values, tol, a1 + s * V, dist)) != 1000) {
-            GK_POLY_REPORT(status);
-            return status;
-        }
-    }
-    if (my_on_chord(a2, W, ww, a1, tol, dist, s)) {
-        if ((status = my_add_point(count, points, values, tol, a1, dist)) != 1000) {
-            GK_POLY_REPORT(status);
-            return status;
-        }
-    }
-    if (my_on_chord(a2, W, ww, b1, tol, dist, s)) {
-        if ((status = my_add_point(count, points, values, tol, b1, dist)) != 1000) {
-            GK_POLY_REPORT(status);
-            return status;
-        }
-    }
-    if (count == 2)
-        return 1000;
-
-    // The closest points of the two lines; a failure there means parallel
-    // lines, and the end point tests have said all there is.
-    double t = 0.0;
-    {
-        GkVector3d n = V * W;
-        if (n.LengthSquared() < 1e-24)
-            return 1000;
-        if ((status = n.Unitize()) != 1000) {
-            GK_POLY_REPORT(status);
-            return 1000;
-        }
-        GkVector3d Ka = n * V;
-        if ((status = Ka.Unitize()) != 1000) {
-            GK_POLY_REPORT(status);
-            return 1000;
-        }
-        GkVector3d Kb = n * W;
-        if ((status = Kb.Unitize()) != 1000) {
-            GK_POLY_REPORT(status);
-            return 1000;
-        }
-        // Each line against the plane that holds the other line and the common normal.
-        if (Kb.LengthSquared() < 1e-24) {
-            GK_POLY_REPORT(1007);
-            return 1000;
-        }
-        double const dn1 = V.Dot(Kb);
-        if (std::fabs(dn1) < my_parallel_limit(V))
-            return 1000;
-        double const a = -(a1.Dot(Kb) - Kb.Dot(a2)) / dn1;
-        if (Ka.LengthSquared() < 1e-24) {
-            GK_POLY_REPORT(1007);
-            return 1000;
-        }
-        double const dn2 = W.Dot(Ka);
-        if (std::fabs(dn2) < my_parallel_limit(W))
-            return 1000;
-        double const b = -(a2.Dot(Ka) - Ka.Dot(a1)) / dn2;
-        s = a;
-        t = b;
-    }
-
-    int clamped = 0;
-    if (s < 0.0) {
-        s = 0.0;
-        clamped = 1;
-    } else if (s > 1.0) {
-        s = 1.0;
-        clamped = 1;
-    }
-    GkVector3d p1 = a1 + s * V;
-    // The closest point on the second line, whose chord passed its length test.
-    if (clamped)
-        t = (p1 - a2).Dot(W) / ww;
-    clamped = 0;
-    if (t < 0.0) {
-        t = 0.0;
-        clamped = 1;
-    } else if (t > 1.0) {
-        t = 1.0;
-        clamped = 1;
-    }
-    GkVector3d const p2 = a2 + t * W;
-    if (clamped) {
-        s = (p2 - a1).Dot(V) / vv;
-        if (s < 0.0)
-            s = 0.0;
-        if (s > 1.0)
-            s = 1.0;
-        p1 = a1 + s * V;
-    }
-    double const d = (p1 - p2).Length();
-    if (d > tol)
-        return 1000;
-    if (count == 0) {
-        points[0] = p1;
-        values[0] = d;
-        count = 1;
-    } else if (count == 1) {
-        if ((p1 - points[0]).Length() > 10.0 * tol) {
-            points[1] = p1;
-            values[1] = d;
-            count = 2;
-        } else if (d < values[0] && values[0] > tol / 30.0) {
-            points[0] = p1;
-            values[0] = d;
-        }
-    }
-    return 1000;
-}
-
-} // namespace
-
 long GkPolyEdge::IntersectSegment(const GkVector3d& a, const GkVector3d& b, double tolerance, unsigned long& count,
                                   double* edgeParameters, double* segmentParameters, double* distances) const
 {
@@ -662,7 +465,8 @@ long GkPolyEdge::IntersectSegment(const GkVector3d& a, const GkVector3d& b, doub
         return 1000;
     unsigned long found = 0;
     GkVector3d points[2];
-    long status = my_segments_meet(start, end, a, b, E, S, ee, ss, tolerance, found, points);
+    long status =
+        gkgu_tsect_internal::gkgu_SegmentSegmentIntersectChords(start, end, a, b, E, S, ee, ss, tolerance, found, points);
     if (status != 1000) {
         GK_POLY_REPORT(status);
         return status;

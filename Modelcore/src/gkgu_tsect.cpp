@@ -1,4 +1,5 @@
 #include "gkgu_tsect.h"
+#include "gkgu_tsectInternal.h"
 
 #include "GkAxis2Placement.h"
 #include "GkExtent2d.h"
@@ -8,6 +9,8 @@
 #include "gkos_math.h"
 
 #include <cmath>
+
+using namespace gkgu_tsect_internal;
 
 // Every routine here reports the failures it finds itself, and reports again
 // (from this source) the failures handed up by the routines it calls, so that
@@ -19,18 +22,6 @@ static const double s_dPi = 3.141592653589793;
 // ===========================================================================
 // Points, lines and planes
 // ===========================================================================
-
-static inline GkStatus il_gkgu_LineClosestPoint(const GkVector3d& P0, const GkVector3d& D, const GkVector3d& Q,
-                                                double& t)
-{
-    double const dd = D.LengthSquared();
-    if (dd < 1e-24) {
-        GK_REPORT(1007);
-        return 1007;
-    }
-    t = (Q - P0).Dot(D) / dd;
-    return 1000;
-}
 
 static inline GkStatus il_gkgu_LinePointDistance(const GkVector3d& P0, const GkVector3d& D, const GkVector3d& Q,
                                                  double& dist, double& t)
@@ -531,24 +522,6 @@ int gkgu_ConesAreDisjointPerpen(const GkVector3d& A1, double h1, const GkVector3
 // Segment and line intersections
 // ===========================================================================
 
-// Appends a point unless one already stored lies within tol of it.
-static GkStatus my_add_point(unsigned long& count, GkVector3d* points, double* values, double tol, GkVector3d point,
-                             double value)
-{
-    for (unsigned long i = 0; i < count; ++i) {
-        if ((point - points[i]).Length() < tol)
-            return 1000;
-    }
-    if (count >= 2) {
-        GK_REPORT(1001);
-        return 1001;
-    }
-    points[count] = point;
-    values[count] = value;
-    count = count + 1;
-    return 1000;
-}
-
 // Keeps the two best candidate pairs, by ascending distance, that lie within tol of each other.
 static GkStatus my_add_closest_point(double dist, double s, double t, double tol, unsigned long& count, double* S,
                                      double* T, double* Dst)
@@ -596,51 +569,6 @@ static GkStatus my_add_closest_point(double dist, double s, double t, double tol
     return 1000;
 }
 
-// il_gkgu_IsPointOnSegment's steps for a chord D = B - A whose squared length
-// dd the caller has made: the segment intersection tests two end points on each
-// of its two chords, and the closest point on an unclamped chord is already
-// the one whose distance was measured.
-static inline int my_on_chord(const GkVector3d& A, const GkVector3d& D, double dd, const GkVector3d& P, double tol,
-                              double& dist, double& s)
-{
-    if (dd < 1e-24)
-        return 0;
-    double tt = (P - A).Dot(D) / dd;
-    double const ld = ((A + tt * D) - P).Length();
-    if (!(ld < tol))
-        return 0;
-    double sd = ld;
-    if (tt < 0.0) {
-        tt = 0.0;
-        sd = ((A + tt * D) - P).Length();
-    } else if (tt > 1.0) {
-        tt = 1.0;
-        sd = ((A + tt * D) - P).Length();
-    }
-    s = tt;
-    if (sd < tol) {
-        dist = sd;
-        return 1;
-    }
-    return 0;
-}
-
-// il_gkgu_LinePlaneIntersect's parallel limit 1e-12 * D.GetMaxDimension() + 1e-24,
-// with std::fabs for gkos_Fabs: the two differ only in the sign they give a
-// zero or a NaN, which neither the comparisons of the largest size nor the
-// limit made from it can see.
-static inline double my_parallel_limit(const GkVector3d& D)
-{
-    double m = std::fabs(D.x);
-    double const ay = std::fabs(D.y);
-    double const az = std::fabs(D.z);
-    if (ay > m)
-        m = ay;
-    if (az > m)
-        m = az;
-    return 1e-12 * m + 1e-24;
-}
-
 GkStatus gkgu_SegmentSegmentIntersect(const GkVector3d& A1, const GkVector3d& B1, const GkVector3d& A2,
                                       const GkVector3d& B2, double tol, unsigned long& count, GkVector3d* points)
 {
@@ -650,146 +578,11 @@ GkStatus gkgu_SegmentSegmentIntersect(const GkVector3d& A1, const GkVector3d& B1
     GkVector3d const b1 = B1;
     GkVector3d const a2 = A2;
     GkVector3d const b2 = B2;
-    count = 0;
-    double values[2] = {0.0, 0.0};
     GkVector3d const V = b1 - a1;
     GkVector3d const W = b2 - a2;
-    double const vv = V.LengthSquared();
-    double const ww = W.LengthSquared();
-    GkStatus status;
-    double dist = 0.0;
-    double s = 0.0;
-
-    // End points within tol of the other segment come first; all stored points lie on the first segment.
-    if (my_on_chord(a1, V, vv, a2, tol, dist, s)) {
-        if ((status = my_add_point(count, points, values, tol, a1 + s * V, dist)) != 1000) {
-            GK_REPORT(status);
-            return status;
-        }
-    }
-    if (my_on_chord(a1, V, vv, b2, tol, dist, s)) {
-        if ((status = my_add_point(count, points, values, tol, a1 + s * V, dist)) != 1000) {
-            GK_REPORT(status);
-            return status;
-        }
-    }
-    if (my_on_chord(a2, W, ww, a1, tol, dist, s)) {
-        if ((status = my_add_point(count, points, values, tol, a1, dist)) != 1000) {
-            GK_REPORT(status);
-            return status;
-        }
-    }
-    if (my_on_chord(a2, W, ww, b1, tol, dist, s)) {
-        if ((status = my_add_point(count, points, values, tol, b1, dist)) != 1000) {
-            GK_REPORT(status);
-            return status;
-        }
-    }
-    if (count == 2)
-        return 1000;
-
-    if (vv < 1e-24) {
-        GK_REPORT(1001);
-        return 1001;
-    }
-    if (ww < 1e-24) {
-        GK_REPORT(1001);
-        return 1001;
-    }
-    // il_gkgu_LineLineClosestPoint's steps, less its tests of the two chords'
-    // lengths, which they have just passed; a failure there means parallel
-    // lines, and the end point tests have said all there is.
-    double t = 0.0;
-    {
-        GkVector3d n = V * W;
-        if (n.LengthSquared() < 1e-24)
-            return 1000;
-        if ((status = n.Unitize()) != 1000) {
-            GK_REPORT(status);
-            return 1000;
-        }
-        GkVector3d Ka = n * V;
-        if ((status = Ka.Unitize()) != 1000) {
-            GK_REPORT(status);
-            return 1000;
-        }
-        GkVector3d Kb = n * W;
-        if ((status = Kb.Unitize()) != 1000) {
-            GK_REPORT(status);
-            return 1000;
-        }
-        // Each line against the plane that holds the other line and the common normal.
-        if (Kb.LengthSquared() < 1e-24) {
-            GK_REPORT(1007);
-            return 1000;
-        }
-        double const dn1 = V.Dot(Kb);
-        if (std::fabs(dn1) < my_parallel_limit(V))
-            return 1000;
-        double const a = -(a1.Dot(Kb) - Kb.Dot(a2)) / dn1;
-        if (Ka.LengthSquared() < 1e-24) {
-            GK_REPORT(1007);
-            return 1000;
-        }
-        double const dn2 = W.Dot(Ka);
-        if (std::fabs(dn2) < my_parallel_limit(W))
-            return 1000;
-        double const b = -(a2.Dot(Ka) - Ka.Dot(a1)) / dn2;
-        s = a;
-        t = b;
-    }
-
-    int clamped = 0;
-    if (s < 0.0) {
-        s = 0.0;
-        clamped = 1;
-    } else if (s > 1.0) {
-        s = 1.0;
-        clamped = 1;
-    }
-    GkVector3d p1 = a1 + s * V;
-    if (clamped && (status = il_gkgu_LineClosestPoint(a2, W, p1, t)) != 1000) {
-        GK_REPORT(status);
-        return status;
-    }
-    clamped = 0;
-    if (t < 0.0) {
-        t = 0.0;
-        clamped = 1;
-    } else if (t > 1.0) {
-        t = 1.0;
-        clamped = 1;
-    }
-    GkVector3d const p2 = a2 + t * W;
-    if (clamped) {
-        if ((status = il_gkgu_LineClosestPoint(a1, V, p2, s)) != 1000) {
-            GK_REPORT(status);
-            return status;
-        }
-        if (s < 0.0)
-            s = 0.0;
-        if (s > 1.0)
-            s = 1.0;
-        p1 = a1 + s * V;
-    }
-    double const d = (p1 - p2).Length();
-    if (d > tol)
-        return 1000;
-    if (count == 0) {
-        points[0] = p1;
-        values[0] = d;
-        count = 1;
-    } else if (count == 1) {
-        if ((p1 - points[0]).Length() > 10.0 * tol) {
-            points[1] = p1;
-            values[1] = d;
-            count = 2;
-        } else if (d < values[0] && values[0] > tol / 30.0) {
-            points[0] = p1;
-            values[0] = d;
-        }
-    }
-    return 1000;
+    // The body reports its own failures.
+    return gkgu_SegmentSegmentIntersectChords(a1, b1, a2, b2, V, W, V.LengthSquared(), W.LengthSquared(), tol, count,
+                                              points);
 }
 
 GkStatus gkgu_SegmentSegmentClosestPoint(const GkVector3d& A1, const GkVector3d& B1, const GkVector3d& A2,
