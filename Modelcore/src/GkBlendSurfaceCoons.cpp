@@ -1421,16 +1421,20 @@ inline my_pair my_pair_abs(my_pair v)
     return (my_pair)((my_pair_bits)v & magnitude);
 }
 
-// One pass's array of n values, value-initialized as a std::vector's: on the
-// stack for a grid line of up to kOnStack values (a pass's eight arrays
-// then make no allocation), else on the heap.
-template <class T, unsigned long kOnStack = 64> class my_pass_array {
+// One pass's array of n values, value-initialized as a std::vector's (or,
+// kWrittenFirst, for values all written before any is read, left as they
+// come): on the stack for a grid line of up to kOnStack values (a pass's
+// eight arrays then make no allocation), else on the heap.
+template <class T, bool kWrittenFirst = false, unsigned long kOnStack = 64> class my_pass_array {
 public:
     explicit my_pass_array(unsigned long n) : size_(n)
     {
         if (n <= kOnStack) {
             data_ = reinterpret_cast<T*>(raw_);
-            std::uninitialized_value_construct_n(data_, n);
+            if (kWrittenFirst)
+                std::uninitialized_default_construct_n(data_, n);
+            else
+                std::uninitialized_value_construct_n(data_, n);
         } else {
             heap_.resize(n);
             data_ = heap_.data();
@@ -1801,8 +1805,12 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
         my_cross_point ends[4][2];
         my_coons_corners const corners =
             my_corners_keeping(section1, section2, section3, section4, &failed, ends, plain);
-        my_pass_array<my_coons_side> side1(ny), side2(ny), side3(nx), side4(nx);
-        my_pass_array<double> yu(ny), xu(nx);
+        // A side's record starts null (the default); its point and cross
+        // derivative are written, below, before any is read.
+        my_pass_array<my_coons_side, true> side1(ny), side2(ny), side3(nx), side4(nx);
+        // my_units writes every unit parameter, the blendings below every
+        // blending, before any is read.
+        my_pass_array<double, true> yu(ny), xu(nx);
         size_t at[4] = {0, 0, 0, 0};
         my_units(yInterval, ys.GetDataArray(), ny, yu.data());
         my_units(xInterval, xs.GetDataArray(), nx, xu.data());
@@ -1811,8 +1819,8 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
         // take are made in their turn as before. A side not yet made has no
         // record, so one with a record was made ahead.
         bool ahead[4] = {false, false, false, false};
-        auto next_side = [&](int k, my_pass_array<my_coons_side>& sides, unsigned long i,
-                             const my_pass_array<double>& ts, const std::vector<double>& earlier) {
+        auto next_side = [&](int k, my_pass_array<my_coons_side, true>& sides, unsigned long i,
+                             const my_pass_array<double, true>& ts, const std::vector<double>& earlier) {
             if (sides[i].record)
                 return;
             // At an end, a plain section's side is the evaluation its corner
@@ -1872,7 +1880,7 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
         }
         // A grid without cross terms reads the first two Hermite values
         // alone: the others are not made for it.
-        my_pass_array<my_coons_blending> yb(ny), xb(nx);
+        my_pass_array<my_coons_blending, true> yb(ny), xb(nx);
         if (withoutCross) {
             for (unsigned long a = 0; a < ny; ++a)
                 yb[a] = my_point_blending(yu[a]);
