@@ -24,8 +24,10 @@
 #include <immintrin.h>
 #endif
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -312,10 +314,37 @@ void my_plain_sides_ahead(const my_plain_section& section, qd_curve const* recor
     // The zero derivative times the scale, the same product for every side.
     GkVector3d const cross = GkVector3d(0.0, 0.0, 0.0) * section.scale;
     constexpr unsigned long block = 32;
+#if defined(__SSE2__)
+    // GkExtent1d::Evaluate's steps, two parameters at a time, one to a lane:
+    // the end itself at or past an end (a NaN is at neither, as there), else
+    // the same sum and product. Taken for an interval whose start and span
+    // are numbers: a NaN parameter is then the one NaN of the product and of
+    // the sum, kept whatever their operands' order.
+    double const low = section.interval.GetMin(), upper = section.interval.GetMax();
+    bool const paired = !std::isnan(low) && !std::isnan(upper - low);
+    __m128d const lows = _mm_set1_pd(low), uppers = _mm_set1_pd(upper), spans = _mm_set1_pd(upper - low);
+    __m128d const zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0);
+    // A side's point and cross derivative lie together, point first: the
+    // derivative's three coordinates go in with the point's z as two pairs.
+    static_assert(sizeof(GkVector3d) == 3 * sizeof(double) && offsetof(my_coons_side, cross) == 3 * sizeof(double),
+                  "a side's point and cross derivative lie together");
+    __m128d const crossX = _mm_set_sd(cross.x), crossYZ = _mm_set_pd(cross.z, cross.y);
+#endif
     for (unsigned long first = from; first < n; first += block) {
         unsigned long const size = n - first < block ? n - first : block;
         double at[block];
-        for (unsigned long i = 0; i < size; ++i)
+        unsigned long i = 0;
+#if defined(__SSE2__)
+        for (; paired && i + 2 <= size; i += 2) {
+            __m128d const t = _mm_loadu_pd(ts + first + i);
+            __m128d const below = _mm_cmple_pd(t, zero), above = _mm_cmpge_pd(t, one);
+            __m128d v = _mm_add_pd(_mm_mul_pd(spans, t), lows);
+            v = _mm_or_pd(_mm_and_pd(above, uppers), _mm_andnot_pd(above, v));
+            v = _mm_or_pd(_mm_and_pd(below, lows), _mm_andnot_pd(below, v));
+            _mm_storeu_pd(at + i, v);
+        }
+#endif
+        for (; i < size; ++i)
             at[i] = section.interval.Evaluate(ts[first + i]);
         GkVector3d points[block];
         bool done[block];
@@ -324,8 +353,15 @@ void my_plain_sides_ahead(const my_plain_section& section, qd_curve const* recor
         for (unsigned long i = 0; i < size; ++i)
             if (done[i]) {
                 my_coons_side& s = sides[first + i];
+#if defined(__SSE2__)
+                double* const to = &s.point.x;
+                _mm_storeu_pd(to, _mm_loadu_pd(&points[i].x));
+                _mm_storeu_pd(to + 2, _mm_unpacklo_pd(_mm_load_sd(&points[i].z), crossX));
+                _mm_storeu_pd(to + 4, crossYZ);
+#else
                 s.point = points[i];
                 s.cross = cross;
+#endif
                 s.record = record;
             }
     }
@@ -797,11 +833,9 @@ my_coons_columns_without_cross_in(const my_coons_negated& c, const my_coons_side
         // 12 makes at least eight).
         for (unsigned long e = 0; e < 8; ++e)
             row[stride - 8 + e] = 0.0;
-        // The group's first point: first_of(k) points in, taken group by
-        // group.
-        unsigned long first = 0;
-        for (unsigned long k = 0; k < groups; ++k) {
-            double const* const l = rows + k * my_row_lanes * W;
+        // A group's points start first_of(k) points in: W k for each group
+        // but the last, which ends at the last point.
+        auto group = [&](double const* l, double* to) __attribute__((always_inline)) {
             V B1p, B2p;
             my_load_lanes(B1p, l + W * my_h0_row_lanes);
             my_load_lanes(B2p, l + W * my_h1_row_lanes);
@@ -823,14 +857,17 @@ my_coons_columns_without_cross_in(const my_coons_negated& c, const my_coons_side
                 sums[d] = sum;
                 total[d] = total[d] + sum;
             }
-            double* const to = row + 3 * first;
             if constexpr (W == 8) {
                 my_store_eight_points(sums, to);
             } else {
                 my_store_four_points(sums, to);
             }
-            first = first + 2 * W <= ny ? first + W : ny - W;
-        }
+        };
+        double const* l = rows;
+        double* to = row;
+        for (unsigned long k = 0; k + 1 < groups; ++k, l += my_row_lanes * W, to += 3 * W)
+            group(l, to);
+        group(l, row + 3 * (ny - W));
     }
     V const all = (total[0] + total[1]) + total[2];
     double sum = 0.0;
@@ -1011,7 +1048,36 @@ inline double my_unit(const GkExtent1d& interval, double p)
 // by value: its ends stay in registers past the writes to t.
 void my_units(const GkExtent1d interval, const double* p, unsigned long n, double* t)
 {
-    for (unsigned long i = 0; i < n; ++i)
+    unsigned long i = 0;
+#if defined(__SSE2__)
+    // my_unit's steps two values at a time, one to a lane, each choice made
+    // by a mask, in the same order: the same differences, quotient and
+    // tests (a magnitude compares with the tolerance as gkos_Fabs' value
+    // does; NaN fails every ordered test, as there), and +0 where my_unit
+    // answers 0.0.
+    double const lo = interval.GetMin(), hi = interval.GetMax();
+    __m128d const los = _mm_set1_pd(lo), his = _mm_set1_pd(hi), lens = _mm_set1_pd(hi - lo);
+    __m128d const tolerance = _mm_set1_pd(1e-12), zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0);
+    __m128d const magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+    __m128d const spread = _mm_cmpneq_pd(lens, zero);
+    auto choose = [](__m128d mask, __m128d yes, __m128d no) {
+        return _mm_or_pd(_mm_and_pd(mask, yes), _mm_andnot_pd(mask, no));
+    };
+    for (; i + 2 <= n; i += 2) {
+        __m128d const v = _mm_loadu_pd(p + i);
+        __m128d const onBoundary =
+            _mm_or_pd(_mm_cmplt_pd(_mm_and_pd(_mm_sub_pd(v, los), magnitude), tolerance),
+                      _mm_cmplt_pd(_mm_and_pd(_mm_sub_pd(v, his), magnitude), tolerance));
+        __m128d const clamped = choose(_mm_cmplt_pd(v, los), los, choose(_mm_cmpgt_pd(v, his), his, v));
+        __m128d const w = choose(onBoundary, clamped, v);
+        __m128d const inside = _mm_and_pd(_mm_cmple_pd(los, w), _mm_cmple_pd(w, his));
+        __m128d u = _mm_and_pd(spread, _mm_div_pd(_mm_sub_pd(v, los), lens));
+        u = _mm_andnot_pd(_mm_cmplt_pd(u, zero), u);
+        u = choose(_mm_cmpgt_pd(u, one), one, u);
+        _mm_storeu_pd(t + i, _mm_and_pd(inside, u));
+    }
+#endif
+    for (; i < n; ++i)
         t[i] = my_unit(interval, p[i]);
 }
 
@@ -1029,9 +1095,27 @@ bool my_spans_even(const GkTA<double>& values)
     double const* const x = values.GetDataArray();
     // Each span is taken once, as the dampening takes it: the same
     // difference of the same two values.
-    double before = x[1] - x[0];
     bool even = x[1] > x[0];
-    for (unsigned long i = 1; i + 1 < n; ++i) {
+    unsigned long i = 1;
+#if defined(__SSE2__)
+    // Two spans at a time, one to a lane, with the span before each made
+    // again beside it (the same difference): the same tests, their answers
+    // gathered in a mask.
+    {
+        __m128d const two = _mm_set1_pd(2.0);
+        __m128d same = _mm_castsi128_pd(_mm_set1_epi32(-1));
+        for (; i + 2 < n; i += 2) {
+            __m128d const x0 = _mm_loadu_pd(x + i - 1), x1 = _mm_loadu_pd(x + i), x2 = _mm_loadu_pd(x + i + 1);
+            __m128d const before = _mm_sub_pd(x1, x0), after = _mm_sub_pd(x2, x1);
+            same = _mm_and_pd(same, _mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(x2, x1),
+                                                          _mm_cmplt_pd(before, _mm_mul_pd(two, after))),
+                                               _mm_cmplt_pd(after, _mm_mul_pd(two, before))));
+        }
+        even &= _mm_movemask_pd(same) == 3;
+    }
+#endif
+    double before = x[i] - x[i - 1];
+    for (; i + 1 < n; ++i) {
         double const after = x[i + 1] - x[i];
         even &= (x[i + 1] > x[i]) & (before < 2.0 * after) & (after < 2.0 * before);
         before = after;
@@ -1110,6 +1194,24 @@ struct my_edge_net {
     int running = 0;
 };
 
+// Whether knots[0..last] never decrease (a NaN fails), every pair tested,
+// two at a time, the answers gathered in a mask: the same AND over the same
+// pure tests as stopping at the first refused one.
+bool my_ordered(const double* knots, long last)
+{
+    long k = 1;
+    bool ordered = true;
+#if defined(__SSE2__)
+    __m128d same = _mm_castsi128_pd(_mm_set1_epi32(-1));
+    for (; k + 1 <= last; k += 2)
+        same = _mm_and_pd(same, _mm_cmple_pd(_mm_loadu_pd(knots + k - 1), _mm_loadu_pd(knots + k)));
+    ordered = _mm_movemask_pd(same) == 3;
+#endif
+    for (; k <= last; ++k)
+        ordered &= knots[k - 1] <= knots[k];
+    return ordered;
+}
+
 // knotsOrdered: both knot vectors of this very net are known to be ordered
 // (its other direction's net was read before, and nothing wrote it since).
 bool my_edge_net_of(const GkBSplineSurface& surface, int running, bool knotsOrdered, my_edge_net& e)
@@ -1131,14 +1233,8 @@ bool my_edge_net_of(const GkBSplineSurface& surface, int running, bool knotsOrde
     qd_knotvector const* fixed = running == 0 ? s->knotvector_v : s->knotvector_u;
     if (p != 3)
         return false;
-    if (!knotsOrdered) {
-        for (long k = 1; k <= kv->last; ++k)
-            if (!(kv->knots[k - 1] <= kv->knots[k]))
-                return false;
-        for (long k = 1; k <= fixed->last; ++k)
-            if (!(fixed->knots[k - 1] <= fixed->knots[k]))
-                return false;
-    }
+    if (!knotsOrdered && !(my_ordered(kv->knots, kv->last) && my_ordered(fixed->knots, fixed->last)))
+        return false;
     e.s = s;
     e.kv = kv;
     e.n = running == 0 ? lastU + 1 : lastV + 1;
@@ -1151,9 +1247,22 @@ bool my_edge_net_of(const GkBSplineSurface& surface, int running, bool knotsOrde
 // What the proof reads of a boundary curve: its interval [a, b], the power
 // coefficients of its blossom, and the scale of their rounding and of its
 // points' (largest).
+// Every field is written by my_edge_boundary_of when it answers true, and
+// none is read when it answers false: a record is left uncleared until then.
 struct my_edge_boundary {
-    double a = 0.0, b = 0.0, cf[4][3] = {}, scale = 0.0, largest = 0.0;
+    double a, b, cf[4][3], scale, largest;
 };
+
+// The square root of a sum of squares (never negative, so std::sqrt would
+// leave errno alone), correctly rounded as std::sqrt's, without its call.
+inline double my_root(double x)
+{
+#if defined(__SSE2__)
+    return _mm_cvtsd_f64(_mm_sqrt_sd(_mm_setzero_pd(), _mm_set_sd(x)));
+#else
+    return std::sqrt(x);
+#endif
+}
 
 bool my_edge_boundary_of(const GkCurve& boundary, const my_edge_net& net, my_edge_boundary& e)
 {
@@ -1195,7 +1304,7 @@ bool my_edge_boundary_of(const GkCurve& boundary, const my_edge_net& net, my_edg
             chord[d] = bp[pc][d] - bp[0][d];
             chordLength += chord[d] * chord[d];
         }
-        chordLength = std::sqrt(chordLength);
+        chordLength = my_root(chordLength);
         for (int k = 0; k < pc; ++k) {
             double along = 0.0, length = 0.0;
             for (int d = 0; d < 3; ++d) {
@@ -1204,7 +1313,7 @@ bool my_edge_boundary_of(const GkCurve& boundary, const my_edge_net& net, my_edg
                 length += s * s;
             }
             dot = my_min(dot, along);
-            step = my_max(step, std::sqrt(length));
+            step = my_max(step, my_root(length));
         }
         double const speed = pc * (dot / chordLength) / (b - a);
         if (!(chordLength > 0.0) || !(dot > 1e-3 * chordLength * step) || !(speed > 1e-6))
@@ -1257,8 +1366,32 @@ void my_edge_means(const double* U, long n, double a, double b, my_pair* e)
     // rounding in the means, well inside the allowance, and no division
     // per point.
     double const inverse = 1.0 / (b - a), third = 1.0 / 3.0;
-    double s1 = (U[1] - a) * inverse, s2 = (U[2] - a) * inverse;
-    for (long i = 0; i < n; ++i) {
+    long i = 0;
+#if defined(__SSE2__)
+    // Two points at a time, one to a lane: each lane takes the same
+    // operations in the same order as the loop below.
+    {
+        __m128d const at = _mm_set1_pd(a), by = _mm_set1_pd(inverse), thirds = _mm_set1_pd(third);
+        for (; i + 2 <= n; i += 2) {
+            __m128d const s1 = _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(U + i + 1), at), by);
+            __m128d const s2 = _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(U + i + 2), at), by);
+            __m128d const s3 = _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(U + i + 3), at), by);
+            __m128d const s12 = _mm_mul_pd(s1, s2);
+            __m128d const m1 = _mm_mul_pd(_mm_add_pd(_mm_add_pd(s1, s2), s3), thirds);
+            __m128d const m2 =
+                _mm_mul_pd(_mm_add_pd(_mm_add_pd(s12, _mm_mul_pd(s1, s3)), _mm_mul_pd(s2, s3)), thirds);
+            __m128d const m3 = _mm_mul_pd(s12, s3);
+            e[3 * i] = _mm_unpacklo_pd(m1, m1);
+            e[3 * i + 1] = _mm_unpacklo_pd(m2, m2);
+            e[3 * i + 2] = _mm_unpacklo_pd(m3, m3);
+            e[3 * i + 3] = _mm_unpackhi_pd(m1, m1);
+            e[3 * i + 4] = _mm_unpackhi_pd(m2, m2);
+            e[3 * i + 5] = _mm_unpackhi_pd(m3, m3);
+        }
+    }
+#endif
+    double s1 = (U[i + 1] - a) * inverse, s2 = (U[i + 2] - a) * inverse;
+    for (; i < n; ++i) {
         double const s3 = (U[i + 3] - a) * inverse;
         e[3 * i] = my_splat((s1 + s2 + s3) * third);
         e[3 * i + 1] = my_splat((s1 * s2 + s1 * s3 + s2 * s3) * third);
@@ -1288,6 +1421,61 @@ inline my_pair my_pair_abs(my_pair v)
     return (my_pair)((my_pair_bits)v & magnitude);
 }
 
+// One pass's array of n values, value-initialized as a std::vector's (or,
+// kWrittenFirst, for values all written before any is read, left as they
+// come): on the stack for a grid line of up to kOnStack values (a pass's
+// eight arrays then make no allocation), else on the heap.
+template <class T, bool kWrittenFirst = false, unsigned long kOnStack = 64> class my_pass_array {
+public:
+    explicit my_pass_array(unsigned long n) : size_(n)
+    {
+        if (n <= kOnStack) {
+            data_ = reinterpret_cast<T*>(raw_);
+            if (kWrittenFirst)
+                std::uninitialized_default_construct_n(data_, n);
+            else
+                std::uninitialized_value_construct_n(data_, n);
+        } else {
+            heap_.resize(n);
+            data_ = heap_.data();
+        }
+    }
+    my_pass_array(const my_pass_array&) = delete;
+    my_pass_array& operator=(const my_pass_array&) = delete;
+    T* data() const { return data_; }
+    unsigned long size() const { return size_; }
+    T& operator[](unsigned long i) const { return data_[i]; }
+    // The values, for a later pass, in a std::vector of their own.
+    void keep(std::vector<T>& to) const { to.assign(data_, data_ + size_); }
+
+private:
+    static_assert(std::is_trivially_destructible<T>::value, "nothing is destroyed");
+    alignas(T) unsigned char raw_[sizeof(T) * kOnStack];
+    std::vector<T> heap_;
+    T* data_ = nullptr;
+    unsigned long size_ = 0;
+};
+
+// Whether every one of the n values at t is in [0, 1] (a NaN is not), two
+// at a time, the answers gathered in a mask.
+bool my_all_in_unit(const double* t, unsigned long n)
+{
+    unsigned long i = 0;
+    bool in = true;
+#if defined(__SSE2__)
+    __m128d const zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0);
+    __m128d inside = _mm_castsi128_pd(_mm_set1_epi32(-1));
+    for (; i + 2 <= n; i += 2) {
+        __m128d const v = _mm_loadu_pd(t + i);
+        inside = _mm_and_pd(inside, _mm_and_pd(_mm_cmpge_pd(v, zero), _mm_cmple_pd(v, one)));
+    }
+    in = _mm_movemask_pd(inside) == 3;
+#endif
+    for (; i < n; ++i)
+        in &= (t[i] >= 0.0) & (t[i] <= 1.0);
+    return in;
+}
+
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 // my_edge_fits' walk over the edge's points with x, y and z in the lanes of
 // one value of four (the fourth lane cleared and left out): each lane takes
@@ -1295,6 +1483,10 @@ inline my_pair my_pair_abs(my_pair v)
 // there (no fused products: only AVX is allowed here), so the maxima and the
 // finiteness sums come out the same, lane by lane, in largest, deviation and
 // finite.
+//
+// Each direction has its own copy (acrossRows: the edge's points lie one to
+// a row), the same steps on the same points, with no choice per point.
+template <bool acrossRows>
 __attribute__((target("avx"), noinline)) void my_edge_walk_wide(const my_edge_net& net, long fixedAt,
                                                                 const my_edge_boundary& e, const my_pair* means,
                                                                 double* largest, double* deviation, double* finite)
@@ -1307,9 +1499,8 @@ __attribute__((target("avx"), noinline)) void my_edge_walk_wide(const my_edge_ne
     __m256d const magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
     __m256d const zero = _mm256_setzero_pd();
     __m256d big = _mm256_set1_pd(e.largest), off = zero, sums = zero;
-    // The net's size and direction read once, before the walk.
+    // The net's size read once, before the walk.
     long const n = net.n;
-    bool const acrossRows = net.running == 0;
     for (long i = 0; i < n; ++i) {
         qd_cpoint const& r = acrossRows ? rows[i][fixedAt] : rows[fixedAt][i];
         // A pair's first lane is where the pair lies.
@@ -1360,7 +1551,10 @@ bool my_edge_fits(const my_edge_net& net, int high, const my_edge_boundary& e, c
     bool const wide = my_wide_available();
     if (wide) {
         double big[3], off[3], sums[3];
-        my_edge_walk_wide(net, fixedAt, e, means, big, off, sums);
+        if (net.running == 0)
+            my_edge_walk_wide<true>(net, fixedAt, e, means, big, off, sums);
+        else
+            my_edge_walk_wide<false>(net, fixedAt, e, means, big, off, sums);
         largestXY = my_pair{big[0], big[1]};
         largestZ = big[2];
         deviationXY = my_pair{off[0], off[1]};
@@ -1398,12 +1592,26 @@ bool my_edge_fits(const my_edge_net& net, int high, const my_edge_boundary& e, c
     double const* const at = parameters.GetDataArray();
     unsigned long const count = parameters.GetSize();
     double const a = e.a, b = e.b;
-    for (unsigned long i = 1; i < count; ++i) {
-        double const m = (at[i - 1] + at[i]) / 2.0;
-        if (!(a <= m && m <= b))
-            return false;
+    // Every midpoint is tested, two at a time, the answers gathered in a
+    // mask: the same AND over the same pure tests as stopping at the first
+    // refused one.
+    unsigned long i = 1;
+    bool within = true;
+#if defined(__SSE2__)
+    __m128d const low = _mm_set1_pd(a), upper = _mm_set1_pd(b), half = _mm_set1_pd(0.5);
+    __m128d inside = _mm_castsi128_pd(_mm_set1_epi32(-1));
+    for (; i + 1 < count; i += 2) {
+        // Halving is exact: the same midpoint as the quotient by 2.
+        __m128d const m = _mm_mul_pd(_mm_add_pd(_mm_loadu_pd(at + i - 1), _mm_loadu_pd(at + i)), half);
+        inside = _mm_and_pd(inside, _mm_and_pd(_mm_cmple_pd(low, m), _mm_cmple_pd(m, upper)));
     }
-    return true;
+    within = _mm_movemask_pd(inside) == 3;
+#endif
+    for (; i < count; ++i) {
+        double const m = (at[i - 1] + at[i]) / 2.0;
+        within &= a <= m && m <= b;
+    }
+    return within;
 }
 
 // The knots' means of one build's edge proofs, kept from one direction's to
@@ -1597,8 +1805,12 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
         my_cross_point ends[4][2];
         my_coons_corners const corners =
             my_corners_keeping(section1, section2, section3, section4, &failed, ends, plain);
-        std::vector<my_coons_side> side1(ny), side2(ny), side3(nx), side4(nx);
-        std::vector<double> yu(ny), xu(nx);
+        // A side's record starts null (the default); its point and cross
+        // derivative are written, below, before any is read.
+        my_pass_array<my_coons_side, true> side1(ny), side2(ny), side3(nx), side4(nx);
+        // my_units writes every unit parameter, the blendings below every
+        // blending, before any is read.
+        my_pass_array<double, true> yu(ny), xu(nx);
         size_t at[4] = {0, 0, 0, 0};
         my_units(yInterval, ys.GetDataArray(), ny, yu.data());
         my_units(xInterval, xs.GetDataArray(), nx, xu.data());
@@ -1607,8 +1819,8 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
         // take are made in their turn as before. A side not yet made has no
         // record, so one with a record was made ahead.
         bool ahead[4] = {false, false, false, false};
-        auto next_side = [&](int k, std::vector<my_coons_side>& sides, unsigned long i, const std::vector<double>& ts,
-                             const std::vector<double>& earlier) {
+        auto next_side = [&](int k, my_pass_array<my_coons_side, true>& sides, unsigned long i,
+                             const my_pass_array<double, true>& ts, const std::vector<double>& earlier) {
             if (sides[i].record)
                 return;
             // At an end, a plain section's side is the evaluation its corner
@@ -1660,22 +1872,15 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
         // answer as a side-by-side my_is_zero and range test.
         if (withoutCross) {
             unsigned long long crossBits = 0;
-            bool inUnit = true;
-            double const* const y = yu.data();
-            double const* const x = xu.data();
-            for (unsigned long a = 0; a < ny; ++a) {
+            for (unsigned long a = 0; a < ny; ++a)
                 crossBits |= my_nonzero_bits(side1[a].cross) | my_nonzero_bits(side2[a].cross);
-                inUnit &= (y[a] >= 0.0) & (y[a] <= 1.0);
-            }
-            for (unsigned long b = 0; b < nx; ++b) {
+            for (unsigned long b = 0; b < nx; ++b)
                 crossBits |= my_nonzero_bits(side3[b].cross) | my_nonzero_bits(side4[b].cross);
-                inUnit &= (x[b] >= 0.0) & (x[b] <= 1.0);
-            }
-            withoutCross = crossBits == 0 && inUnit;
+            withoutCross = crossBits == 0 && my_all_in_unit(yu.data(), ny) && my_all_in_unit(xu.data(), nx);
         }
         // A grid without cross terms reads the first two Hermite values
         // alone: the others are not made for it.
-        std::vector<my_coons_blending> yb(ny), xb(nx);
+        my_pass_array<my_coons_blending, true> yb(ny), xb(nx);
         if (withoutCross) {
             for (unsigned long a = 0; a < ny; ++a)
                 yb[a] = my_point_blending(yu[a]);
@@ -1846,12 +2051,14 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
             return 1000;
         }
         delete made;
-        earlierY = std::move(yu);
-        earlierX = std::move(xu);
-        earlierSides[0] = std::move(side1);
-        earlierSides[1] = std::move(side2);
-        earlierSides[2] = std::move(side3);
-        earlierSides[3] = std::move(side4);
+        // The next pass reads them as they are (a copy, as the pass's own
+        // arrays end with it).
+        yu.keep(earlierY);
+        xu.keep(earlierX);
+        side1.keep(earlierSides[0]);
+        side2.keep(earlierSides[1]);
+        side3.keep(earlierSides[2]);
+        side4.keep(earlierSides[3]);
     }
     return 1000;
 }
