@@ -530,6 +530,43 @@ __attribute__((noinline)) void my_plane_span_point(qd_curve const* curve, int s,
     my_project(S, point);
 }
 
+// my_N_curevn off the domain ends for a line of one span (m = 3), side 1
+// or 2: where u lies in the span as the side takes it (the span the search
+// finds) and both points are 3-D and non-rational, my_curve_point<1>'s
+// steps: t - a and b - t, the inverse of their sum as Knots<1>::Make forms
+// it, the values 0 + right * inv and left * inv (Values<1>, the product by
+// its first value 1 giving inv's bits), each coordinate the sum from +0 of
+// the two products in the points' order. False, with nothing written,
+// elsewhere: my_N_curevn's own steps then follow.
+inline __attribute__((always_inline)) bool my_curevn_line(double const* U, qd_cpoint const* Pw, double u, short side,
+                                                          qd_point* point)
+{
+    using my_kernels::Load;
+    using my_kernels::Pair;
+    using my_kernels::Splat;
+    double const a = U[1], b = U[2];
+    if (side == 1 ? !(u >= a && u < b) : !(u > a && u <= b))
+        return false;
+    Pair const z0 = Load(&Pw[0].z), z1 = Load(&Pw[1].z);
+    my_kernels::Kinds kinds;
+    kinds.Add(z0);
+    kinds.Add(z1);
+    if (!kinds.AllPlain())
+        return false;
+    double const left = u - a, right = b - u;
+    double const inv = 1.0 / ((b - u) + (u - a));
+    Pair const b0 = Splat(0.0 + right * inv), b1 = Splat(left * inv);
+    Pair xy = {0.0, 0.0}, zw = {0.0, 0.0};
+    xy += b0 * Load(&Pw[0].x);
+    zw += b0 * z0;
+    xy += b1 * Load(&Pw[1].x);
+    zw += b1 * z1;
+    point->x = xy[0];
+    point->y = xy[1];
+    point->z = zw[0];
+    return true;
+}
+
 } // namespace
 
 short my_N_curevn(qd_curve const* curve, double u, short side, qd_point* point)
@@ -543,6 +580,8 @@ short my_N_curevn(qd_curve const* curve, double u, short side, qd_point* point)
         my_curve_end_point(curve->polygon->points[u == U[p] ? 0 : curve->polygon->last], point);
         return 0;
     }
+    if (p == 1 && m == 3 && (side == 1 || side == 2) && my_curevn_line(U, curve->polygon->points, u, side, point))
+        return 0;
     int s = 0;
     if (my_kernels::FindSpan(U, p, m, u, side, s)) {
         qd_cpoint const* Pw = curve->polygon->points + (s - p);
