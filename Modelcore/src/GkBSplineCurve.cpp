@@ -1119,17 +1119,41 @@ void gkbcurv_EvaluateFirstOrderEnds(const GkBSplineCurve& curve, const double t[
 
 // The steps of my_evaluate_steps around the fast path, for the record
 // known: the clamping to the knots, the count of the evaluations made.
+// Where no parameter lies past the knots, clamping leaves every one as it
+// is, to the bit, and the batch reads them in place and writes its points
+// straight into the caller's.
 unsigned long gkbcurv_EvaluateFirstOrderPoints(qd_curve const* record, double const* t, unsigned long n, int leftEval,
                                                GkVector3d* points, bool* done)
 {
-    for (unsigned long i = 0; i < n; ++i)
-        done[i] = false;
-    if (!record || !record->knotvector || !record->knotvector->knots || n == 0)
+    if (!record || !record->knotvector || !record->knotvector->knots || n == 0) {
+        for (unsigned long i = 0; i < n; ++i)
+            done[i] = false;
         return 0;
+    }
     double const* k = record->knotvector->knots;
     double const lo = k[0];
     double const hi = k[record->knotvector->last];
+    short const side = leftEval ? 1 : 2;
+    // The least and the greatest parameter, two lanes at a time (a NaN,
+    // which clamping leaves as it is, is passed by).
+    my_kernels::Pair least = my_kernels::Splat(lo), most = my_kernels::Splat(hi);
+    unsigned long i = 0;
+    for (; i + 2 <= n; i += 2) {
+        my_kernels::Pair const u = my_kernels::Load(t + i);
+        least = u < least ? u : least;
+        most = u > most ? u : most;
+    }
+    bool outside = least[0] < lo || least[1] < lo || most[0] > hi || most[1] > hi;
+    if (i < n)
+        outside |= (t[i] < lo) | (t[i] > hi);
     long count = 0;
+    if (!outside) {
+        count = my_N_curder_points_fast(record, t, (long)n, side, points, done);
+        s_lCurveEvalCount += (uint32_t)count;
+        return (unsigned long)count;
+    }
+    for (unsigned long i = 0; i < n; ++i)
+        done[i] = false;
     // A block of parameters at a time, on the stack.
     constexpr unsigned long block = 32;
     for (unsigned long first = 0; first < n; first += block) {
@@ -1144,7 +1168,7 @@ unsigned long gkbcurv_EvaluateFirstOrderPoints(qd_curve const* record, double co
             at[i] = u;
         }
         qd_point d[block];
-        count += my_N_curder_points_fast(record, at, (long)size, leftEval ? 1 : 2, d, done + first);
+        count += my_N_curder_points_fast(record, at, (long)size, side, d, done + first);
         for (unsigned long i = 0; i < size; ++i)
             if (done[first + i])
                 points[first + i].Set(d[i].x, d[i].y, d[i].z);

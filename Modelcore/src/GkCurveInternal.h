@@ -33,8 +33,8 @@ long gkbcurv_EvaluateSamePoint(const GkBSplineCurve& curve, double t, unsigned l
 long gkbcurv_EvaluatePointKnown(const GkBSplineCurve& curve, double t, const GkVector3d& known, GkVector3d& point);
 
 // my_N_curder(curve, u, side, d, out) for out[0] alone: every step and
-// report the same and out[0] the same to the bit; where the fast path takes
-// the span (fast), orders 1..d are not made and out[1..d] are zero vectors.
+// report the same and out[0] the same to the bit; orders 1..d are not made
+// and out[1..d] are zero vectors (fast: the fast path took the span).
 // The fast path reads the record and writes nothing but out: it makes no
 // report.
 short my_N_curder_point_only(qd_curve const* curve, double u, short side, long d, qd_point* out, bool& fast);
@@ -44,6 +44,9 @@ short my_N_curder_point_only(qd_curve const* curve, double u, short side, long d
 // where it took the span, and out[i] is then its point to the bit; elsewhere
 // the single point call is to be made. Answers the number done.
 long my_N_curder_points_fast(qd_curve const* curve, double const* u, long n, short side, qd_point* out, bool* done);
+// The same writing its points straight into the caller's: out[i] is
+// written where done[i] alone.
+long my_N_curder_points_fast(qd_curve const* curve, double const* u, long n, short side, GkVector3d* out, bool* done);
 
 // For a curve whose type is GkBSplineCurve itself: its Evaluate(t, 1,
 // leftEval, out) for the point alone, every step (escape poll, evaluation

@@ -530,6 +530,43 @@ __attribute__((noinline)) void my_plane_span_point(qd_curve const* curve, int s,
     my_project(S, point);
 }
 
+// my_N_curevn off the domain ends for a line of one span (m = 3), side 1
+// or 2: where u lies in the span as the side takes it (the span the search
+// finds) and both points are 3-D and non-rational, my_curve_point<1>'s
+// steps: t - a and b - t, the inverse of their sum as Knots<1>::Make forms
+// it, the values 0 + right * inv and left * inv (Values<1>, the product by
+// its first value 1 giving inv's bits), each coordinate the sum from +0 of
+// the two products in the points' order. False, with nothing written,
+// elsewhere: my_N_curevn's own steps then follow.
+inline __attribute__((always_inline)) bool my_curevn_line(double const* U, qd_cpoint const* Pw, double u, short side,
+                                                          qd_point* point)
+{
+    using my_kernels::Load;
+    using my_kernels::Pair;
+    using my_kernels::Splat;
+    double const a = U[1], b = U[2];
+    if (side == 1 ? !(u >= a && u < b) : !(u > a && u <= b))
+        return false;
+    Pair const z0 = Load(&Pw[0].z), z1 = Load(&Pw[1].z);
+    my_kernels::Kinds kinds;
+    kinds.Add(z0);
+    kinds.Add(z1);
+    if (!kinds.AllPlain())
+        return false;
+    double const left = u - a, right = b - u;
+    double const inv = 1.0 / ((b - u) + (u - a));
+    Pair const b0 = Splat(0.0 + right * inv), b1 = Splat(left * inv);
+    Pair xy = {0.0, 0.0}, zw = {0.0, 0.0};
+    xy += b0 * Load(&Pw[0].x);
+    zw += b0 * z0;
+    xy += b1 * Load(&Pw[1].x);
+    zw += b1 * z1;
+    point->x = xy[0];
+    point->y = xy[1];
+    point->z = zw[0];
+    return true;
+}
+
 } // namespace
 
 short my_N_curevn(qd_curve const* curve, double u, short side, qd_point* point)
@@ -543,6 +580,8 @@ short my_N_curevn(qd_curve const* curve, double u, short side, qd_point* point)
         my_curve_end_point(curve->polygon->points[u == U[p] ? 0 : curve->polygon->last], point);
         return 0;
     }
+    if (p == 1 && m == 3 && (side == 1 || side == 2) && my_curevn_line(U, curve->polygon->points, u, side, point))
+        return 0;
     int s = 0;
     if (my_kernels::FindSpan(U, p, m, u, side, s)) {
         qd_cpoint const* Pw = curve->polygon->points + (s - p);
@@ -860,7 +899,16 @@ short my_curder_end(qd_curve const* curve, double const* U, int p, int s, double
         p = P;
     double rows[5][DMAX];
     double* R[5] = {rows[0], rows[1], rows[2], rows[3], rows[4]};
-    my_kntadb_rows(U, p, s, u, d, R);
+    if (P == 2 && d == 0) {
+        // A quadratic's row 0 alone: the values my_kntadb_rows gives it
+        // unrolled for the first derivatives, which its loops give alike.
+        my_quadratic_basis const b = my_quadratic(U, s, u);
+        rows[0][0] = b.n02;
+        rows[0][1] = b.n12;
+        rows[0][2] = b.n22;
+    } else {
+        my_kntadb_rows(U, p, s, u, d, R);
+    }
     qd_point buffer[DMAX];
     qd_cpoint const* Pw = curve->polygon->points + (s - p);
     for (int j = 0; j <= p; ++j) {
@@ -887,8 +935,10 @@ short my_curder_end(qd_curve const* curve, double const* U, int p, int s, double
 // left * (1 * inv), and row 1 as 1 * (0 - 1 * inv) and 1 * (1 * inv); the
 // products by 1 give their other factor's bits, that factor being made by an
 // operation (never a signalling NaN), so they are left out. Rows past 1 are
-// 0 as there.
-inline bool my_line_derivatives(my_kernels::Knots<1> const& k, long d, qd_cpoint const* Pw, qd_point* out)
+// 0 as there. Q: the type of the points written, whose x, y and z lie in a
+// row (qd_point, or GkVector3d for a batch writing its caller's points).
+template <typename Q = qd_point>
+inline bool my_line_derivatives(my_kernels::Knots<1> const& k, long d, qd_cpoint const* Pw, Q* out)
 {
     using my_kernels::Load;
     using my_kernels::Pair;
@@ -921,10 +971,11 @@ inline bool my_line_derivatives(my_kernels::Knots<1> const& k, long d, qd_cpoint
 // the span's own points and, for a rational curve, the Euclidean ones from
 // them by the quotient rule C(k) = (A(k) - sum C(k, i) w(i) C(k - i)) / w.
 // KindsKnown: the caller has found the span's points of the curve's kind
-// (my_span_kinds_fit), which is then not tested again.
-template <int P, bool KindsKnown>
+// (my_span_kinds_fit), which is then not tested again. Q as for
+// my_line_derivatives.
+template <int P, bool KindsKnown, typename Q = qd_point>
 inline __attribute__((always_inline)) bool my_curve_derivatives_in(double const* U, long s, int p, double u, long d,
-                                                                   bool rational, qd_cpoint const* Pw, qd_point* out)
+                                                                   bool rational, qd_cpoint const* Pw, Q* out)
 {
     using my_kernels::Load;
     using my_kernels::Pair;
@@ -1016,9 +1067,9 @@ template <int P> bool my_span_kinds_fit(int p, bool rational, qd_cpoint const* P
 // points are tested once for each run of parameters in the span, the test
 // giving the same answer for the same points; where it passes,
 // my_curve_derivatives makes each point by its very steps at order 0.
-template <int P>
+template <int P, typename Q>
 long my_points_fast_of(double const* U, int p, int m, bool rational, qd_cpoint const* points, double const* u, long n,
-                       short side, qd_point* __restrict out, bool* __restrict done)
+                       short side, Q* __restrict out, bool* __restrict done)
 {
     long count = 0;
     if (P > 0 && m == 2 * P + 1 && (side == 1 || side == 2)) {
@@ -1030,7 +1081,7 @@ long my_points_fast_of(double const* U, int p, int m, bool rational, qd_cpoint c
             double const t = u[i];
             if (side == 1 ? !(t >= U[P] && t < U[P + 1]) : !(t > U[P] && t <= U[P + 1]))
                 continue;
-            if (my_curve_derivatives_in<P, true>(U, P, p, t, 0, rational, points, out + i)) {
+            if (my_curve_derivatives_in<P, true, Q>(U, P, p, t, 0, rational, points, out + i)) {
                 done[i] = true;
                 ++count;
             }
@@ -1048,7 +1099,7 @@ long my_points_fast_of(double const* U, int p, int m, bool rational, qd_cpoint c
             kindsSpan = s;
             kindsFit = my_span_kinds_fit<P>(p, rational, Pw);
         }
-        if (kindsFit && my_curve_derivatives_in<P, true>(U, s, p, u[i], 0, rational, Pw, out + i)) {
+        if (kindsFit && my_curve_derivatives_in<P, true, Q>(U, s, p, u[i], 0, rational, Pw, out + i)) {
             done[i] = true;
             ++count;
         }
@@ -1077,7 +1128,7 @@ struct my_line_span {
         z1 = my_kernels::Load(&Pw[1].z);
     }
 
-    void Point(double t, qd_point* out) const
+    template <typename Q> void Point(double t, Q* out) const
     {
         using my_kernels::Pair;
         using my_kernels::Splat;
@@ -1098,9 +1149,9 @@ struct my_line_span {
 // One span (m = 3): FindSpan searches nothing there, its answer is span 1
 // exactly where t lies in the span as the side takes it (side 1: U[1] <= t <
 // U[2]; side 2: U[1] < t <= U[2]), and the points are tested once.
-template <int Side>
+template <int Side, typename Q>
 long my_line_points_one_span(double const* U, qd_cpoint const* points, double const* u, long n,
-                             qd_point* __restrict out, bool* __restrict done)
+                             Q* __restrict out, bool* __restrict done)
 {
     if (!my_span_kinds_fit<1>(1, false, points))
         return 0;
@@ -1129,9 +1180,9 @@ long my_line_points_one_span(double const* U, qd_cpoint const* points, double co
 // coordinate the sum from +0 of the three products in the points' order.
 // The span is taken exactly where t lies in it as the side takes it (side
 // 1: a <= t < b; side 2: a < t <= b).
-template <int Side>
+template <int Side, typename Q>
 long my_quadratic_points_one_span(double const* U, qd_cpoint const* points, double const* u, long n,
-                                  qd_point* __restrict out, bool* __restrict done)
+                                  Q* __restrict out, bool* __restrict done)
 {
     using my_kernels::Load;
     using my_kernels::Pair;
@@ -1176,14 +1227,15 @@ long my_quadratic_points_one_span(double const* U, qd_cpoint const* points, doub
     return count;
 }
 
+template <typename Q>
 long my_line_points_fast(double const* U, int m, qd_cpoint const* points, double const* u, long n, short side,
-                         qd_point* __restrict out, bool* __restrict done)
+                         Q* __restrict out, bool* __restrict done)
 {
     if (m == 3) {
         if (side == 1)
-            return my_line_points_one_span<1>(U, points, u, n, out, done);
+            return my_line_points_one_span<1, Q>(U, points, u, n, out, done);
         if (side == 2)
-            return my_line_points_one_span<2>(U, points, u, n, out, done);
+            return my_line_points_one_span<2, Q>(U, points, u, n, out, done);
         return 0;
     }
     long count = 0;
@@ -1272,8 +1324,8 @@ short my_curder_left(qd_curve const* curve, double const* U, int p, int m, doubl
     return my_curder_general(curve, u, side, d, out);
 }
 
-// fastD: the highest order the fast path makes, d or 0 (see
-// my_N_curder_point_only); the general path makes all d.
+// fastD: the highest order made, d or 0 (see my_N_curder_point_only), on
+// the fast path and on the paths it leaves alike; d is what is checked.
 short my_curder(qd_curve const* curve, double u, short side, long d, long fastD, qd_point* out, bool& samePoint,
                 bool* fast = nullptr)
 {
@@ -1316,7 +1368,7 @@ short my_curder(qd_curve const* curve, double u, short side, long d, long fastD,
             return 0;
         }
     }
-    return my_curder_left(curve, U, p, m, u, side, d, out);
+    return my_curder_left(curve, U, p, m, u, side, fastD, out);
 }
 
 } // namespace
@@ -1335,8 +1387,11 @@ short my_N_curder_same_point(qd_curve const* curve, double u, short side, long d
 // The fast path's point is its order 0 row, made by steps that no higher
 // order feeds (their rows and sums come after it, and a rational curve's
 // quotient rule gives order 0 from that row's sums alone): asked for order 0
-// only, it gives the same point. The general path's rows are made together,
-// so there every order is made as asked.
+// only, it gives the same point. So do the paths it leaves: their row 0 of
+// the basis (my_kntadb_rows, unrolled or not, forms it by the same
+// recurrence whatever the order asked), the rational one's weight sum and
+// quotient of row 0, and the sums of row 0 are made before and apart from
+// every higher order, and their checks do not depend on the order in 0..4.
 short my_N_curder_point_only(qd_curve const* curve, double u, short side, long d, qd_point* out, bool& fast)
 {
     bool samePoint = false;
@@ -1356,7 +1411,10 @@ short my_N_curder_point_only(qd_curve const* curve, double u, short side, long d
 // not take the span, done[i] is false and the single point call, which
 // makes the reports, is left to the caller. out and done are the caller's
 // own arrays: neither overlaps the other, the parameters or the record.
-long my_N_curder_points_fast(qd_curve const* curve, double const* u, long n, short side, qd_point* out, bool* done)
+namespace {
+
+template <typename Q>
+long my_curder_points_fast_into(qd_curve const* curve, double const* u, long n, short side, Q* out, bool* done)
 {
     for (long i = 0; i < n; ++i)
         done[i] = false;
@@ -1388,6 +1446,18 @@ long my_N_curder_points_fast(qd_curve const* curve, double const* u, long n, sho
     default:
         return my_points_fast_of<0>(U, p, m, rational, points, u, n, side, out, done);
     }
+}
+
+} // namespace
+
+long my_N_curder_points_fast(qd_curve const* curve, double const* u, long n, short side, qd_point* out, bool* done)
+{
+    return my_curder_points_fast_into(curve, u, n, side, out, done);
+}
+
+long my_N_curder_points_fast(qd_curve const* curve, double const* u, long n, short side, GkVector3d* out, bool* done)
+{
+    return my_curder_points_fast_into(curve, u, n, side, out, done);
 }
 
 // ---------------------------------------------------------------------------
