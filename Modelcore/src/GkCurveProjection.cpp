@@ -611,10 +611,34 @@ long GkCurve::GlobalPointSolve(const GkExtent1d& interval, GkSolverOperationType
     if (analytic && (operation == 0 || operation == 3) &&
         analytic->DropPointFast(interval, operation, point, nullptr, tolerance, bound, requested, solutions) == 1000) {
         if (solutions.GetSize() > 0) {
-            GkSolution refined;
             int got = 0;
-            long const status = LocalPointSolve(interval, operation, point, nullptr, nullptr, nullptr,
-                                                solutions[0].m_sStart.m_dParameters[0], got, refined);
+            double const startT = solutions[0].m_sStart.m_dParameters[0];
+            if (typeid(*this) == typeid(GkBSplineCurve)) {
+                // A B-spline curve's local point solve is GkCurve's own: its
+                // extremum solve is taken here directly, after the check that
+                // solve makes of the interval first, and its record is made
+                // only for a foot that replaces the closed form's.
+                GK_CURVE_ASSERT(gkos_Fabs(interval.GetMin() - interval.GetMax()) >=
+                                1e-12 * (1.0 + gkos_Fabs(interval.GetMin())));
+                double t = 0.0, distance = 0.0;
+                long const status = my_local_extremum(*this, interval, operation, point, startT, got, t, distance);
+                if (status != 1000) {
+                    GK_CURVE_REPORT(status);
+                    return status;
+                }
+                if (got && distance < solutions[0].m_sStart.m_dValue) {
+                    GkSolution refined;
+                    refined.m_lType = GK_ST_SINGLE_VALUE;
+                    refined.m_lNumParameters = 1;
+                    refined.m_sStart.m_dParameters[0] = t;
+                    refined.m_sStart.m_dValue = distance;
+                    solutions.SetAt(0, refined);
+                }
+                return 1000;
+            }
+            GkSolution refined;
+            long const status =
+                LocalPointSolve(interval, operation, point, nullptr, nullptr, nullptr, startT, got, refined);
             if (status != 1000) {
                 GK_CURVE_REPORT(status);
                 return status;
