@@ -43,13 +43,6 @@ GkExtent1d my_record_interval(const qd_curve* record)
     return GkExtent1d(k[0], k[record->knotvector->last]);
 }
 
-void my_polygon(const qd_curve* record, GkTA<GkVector3d>& points)
-{
-    points.ReSet();
-    for (int i = 0; i <= record->polygon->last; ++i)
-        points.Add(gkcache_EuclideanPoint(record->polygon->points[i]));
-}
-
 // The box of the record's control points, which holds the curve (a positive
 // weighted curve lies in the hull of its control points).
 // The bounds are kept apart from the box, in registers: each takes a
@@ -117,22 +110,28 @@ void my_record_pseudo_box(const qd_curve* record, GkPseudoBox& box)
 }
 
 // Measurements of one piece on its control polygon; stops at the first limit
-// passed, since the caller then rejects the piece.
-long my_compute_constants(const qd_curve* piece, GkTA<GkVector3d>& points, double& dist, double chordSq,
-                          double angleDeg, double maxWidth, double maxEdgeLength, double& chSq, double& angle,
-                          double& width, int& degenerate)
+// passed, since the caller then rejects the piece. The angle limit comes in
+// radians, worked out once per cut. Each control point is read from the
+// record as it is reached, in Euclidean form: a piece rejected early is not
+// converted past the point that rejects it.
+// Inlined at its two calls: its frame and the stores of its results through
+// references were a fifth of its cost.
+inline __attribute__((always_inline)) long my_compute_constants(const qd_curve* piece, double& dist,
+                                                                double chordSq, double limit, double maxWidth,
+                                                                double maxEdgeLength, double& chSq, double& angle,
+                                                                double& width, int& degenerate)
 {
     dist = chSq = angle = width = 0.0;
     degenerate = 0;
-    const double limit = angleDeg * my_pi / 180.0;
-    my_polygon(piece, points);
-    unsigned long n = points.GetSize();
-    if (n == 0) {
+    const qd_cpoint* const cp = piece->polygon->points;
+    int const last = piece->polygon->last;
+    if (last < 0) {
         GK_REPORT(1006);
         return 1006;
     }
-    GkVector3d p0 = points[0];
-    GkVector3d d = points[n - 1] - p0;
+    unsigned long const n = (unsigned long)last + 1;
+    GkVector3d const p0 = gkcache_EuclideanPoint(cp[0]);
+    GkVector3d d = gkcache_EuclideanPoint(cp[n - 1]) - p0;
     if (maxEdgeLength > 1e-12) {
         dist = d.Length();
         if (dist > maxEdgeLength)
@@ -143,14 +142,15 @@ long my_compute_constants(const qd_curve* piece, GkTA<GkVector3d>& points, doubl
             degenerate = 1;
             return 1000;
         }
-        d = points[i] - p0;
+        d = gkcache_EuclideanPoint(cp[i]) - p0;
     }
     GkExtent3d box(p0);
     GkVector3d previous(0.0, 0.0, 0.0);
+    GkVector3d before = p0;
     double sum = 0.0;
     double dd = d.LengthSquared();
     for (unsigned long r = 1; r < n; ++r) {
-        GkVector3d pr = points[r];
+        GkVector3d const pr = gkcache_EuclideanPoint(cp[r]);
         // The box is read only to measure the width.
         if (maxWidth != 0.0) {
             box.AddPoint3d(pr);
@@ -174,7 +174,8 @@ long my_compute_constants(const qd_curve* piece, GkTA<GkVector3d>& points, doubl
             chSq = h;
         if (chordSq != 0.0 && chSq > chordSq)
             return 1000;
-        GkVector3d leg = pr - points[r - 1];
+        GkVector3d leg = pr - before;
+        before = pr;
         double scale = gkos_Fabs(pr.x);
         if (gkos_Fabs(pr.y) > scale) scale = gkos_Fabs(pr.y);
         if (gkos_Fabs(pr.z) > scale) scale = gkos_Fabs(pr.z);
@@ -898,6 +899,13 @@ long GkCurveCache::BuildTree()
     // ends: the same records GetAt gives, without its index arithmetic.
     GkBezierSpan* spanBuffer[64];
     bool const spansKept = n <= 64;
+    // The spans' records in order, as GetAt gives them, listed without its
+    // block look-up for each.
+    void* listBuffer[64];
+    GkTA<void*> listed(64, listBuffer, 0);
+    listed.SetContext(context);
+    m_sSpans.GetActiveElements(listed);
+    bool const allListed = listed.GetSize() == n;
     for (unsigned long i = 0; i < n; ++i) {
         void* element = nodes.GetNewElement();
         if (!element)
@@ -905,7 +913,7 @@ long GkCurveCache::BuildTree()
         GkTreeNode* node = new (element) GkTreeNode();
         // Within the count read above: the record GetAt gives, without its
         // checks.
-        GkBezierSpan* span = static_cast<GkBezierSpan*>(m_sSpans.GetAt(i));
+        GkBezierSpan* span = static_cast<GkBezierSpan*>(allListed ? listed[i] : m_sSpans.GetAt(i));
         if (spansKept)
             spanBuffer[i] = span;
         span->m_bBoxValid = 0;
@@ -927,7 +935,6 @@ long GkCurveCache::BuildTree()
         // stays zero). Neither needs its blocks cleared.
         m_sAuxSpans.SetClearBlocks(0);
     }
-    unsigned long nextAux = 0;
     // Read back once, an aux span's chord height is read only by the merge
     // test, and there only when its other limits leave the answer open: a
     // run below the smallest step taken is merged, one too long for the
@@ -958,24 +965,28 @@ long GkCurveCache::BuildTree()
         my_aux_chord_height(this, &aux);
         return aux.m_dChordHeightSq > m_dChordHeight * m_dChordHeight ? 0 : 1;
     };
-    while (level.GetSize() > 1) {
-        next.ReSet();
+    GkTA<GkTreeNode*>* lv = &level;
+    GkTA<GkTreeNode*>* nx = &next;
+    while (lv->GetSize() > 1) {
+        nx->ReSet();
         unsigned long k = 0;
-        for (; k + 1 < level.GetSize(); k += 2) {
+        for (; k + 1 < lv->GetSize(); k += 2) {
             void* element = nodes.GetNewElement();
             if (!element)
                 return 1001;
             GkTreeNode* node = new (element) GkTreeNode();
-            node->m_pChild1 = level[k];
-            node->m_pChild2 = level[k + 1];
-            level[k]->m_pParent = node;
-            level[k + 1]->m_pParent = node;
+            node->m_pChild1 = (*lv)[k];
+            node->m_pChild2 = (*lv)[k + 1];
+            (*lv)[k]->m_pParent = node;
+            (*lv)[k + 1]->m_pParent = node;
             if (!m_bTessellationOnly)
-                level[k]->m_sBox.Union(level[k + 1]->m_sBox, node->m_sBox);
+                (*lv)[k]->m_sBox.Union((*lv)[k + 1]->m_sBox, node->m_sBox);
             node->m_lKind = 0;
             node->m_pOwnerTree = m_pTree;
             if (m_bAuxSpans) {
-                GkBezierSpan* aux = static_cast<GkBezierSpan*>(m_sAuxSpans.GetAt(nextAux++));
+                // Taken in order from the allocator set up above: the record
+                // at the next index, without looking up its block.
+                GkBezierSpan* aux = static_cast<GkBezierSpan*>(m_sAuxSpans.GetNewElement());
                 if (aux && !m_bTessellationOnly) {
                     std::memset(static_cast<void*>(aux), 0, offsetof(GkBezierSpan, m_sPseudoBox));
                     std::memset(static_cast<void*>(&aux->m_sBezier), 0,
@@ -984,8 +995,8 @@ long GkCurveCache::BuildTree()
                 if (aux) {
                     node->m_lKind = 2;
                     node->m_pObject = aux;
-                    my_compute_aux_data(this, aux, static_cast<GkBezierSpan*>(level[k]->m_pObject),
-                                        static_cast<GkBezierSpan*>(level[k + 1]->m_pObject), m_bContinuities,
+                    my_compute_aux_data(this, aux, static_cast<GkBezierSpan*>((*lv)[k]->m_pObject),
+                                        static_cast<GkBezierSpan*>((*lv)[k + 1]->m_pObject), m_bContinuities,
                                         !m_bTessellationOnly);
                     if (!m_bContinuities && (m_bTessellationOnly ? mergeReadBack(*aux) : my_MergeTest(*aux))) {
                         node->m_pChild1 = nullptr;
@@ -993,14 +1004,14 @@ long GkCurveCache::BuildTree()
                     }
                 }
             }
-            next.Add(node);
+            nx->Add(node);
         }
-        if (k < level.GetSize())
-            next.Add(level[k]);
-        level.ReSet();
-        level.Append(next);
+        if (k < lv->GetSize())
+            nx->Add((*lv)[k]);
+        // The level just made is read next; the one read is written over.
+        std::swap(lv, nx);
     }
-    m_pTree->SetTopNode(level[0]);
+    m_pTree->SetTopNode((*lv)[0]);
     return 1000;
 }
 
@@ -1130,9 +1141,18 @@ long GkCurveCache::Tessellate()
         entry.hash = hash;
         const unsigned long spanCount = GetSpanCount();
         entry.spans.reserve(spanCount);
+        // The spans' records in order, as GetAt gives them.
+        void* listBuffer[64];
+        GkTA<void*> listed(64, listBuffer, 0);
+        listed.SetContext(context);
+        m_sSpans.GetActiveElements(listed);
+        bool const allListed = listed.GetSize() == spanCount;
+        auto spanAt = [&](unsigned long i) {
+            return static_cast<GkBezierSpan*>(allListed ? listed[i] : m_sSpans.GetAt(i));
+        };
         // The spans of one cut are alike: room for as many as the first.
         if (spanCount) {
-            const qd_curve* r = static_cast<GkBezierSpan*>(m_sSpans.GetAt(0))->GetBezierPtr();
+            const qd_curve* r = spanAt(0)->GetBezierPtr();
             if (r->knotvector->last >= 0 && r->polygon->last >= 0) {
                 entry.knots.reserve(spanCount * (size_t)(r->knotvector->last + 1));
                 entry.points.reserve(spanCount * (size_t)(r->polygon->last + 1));
@@ -1140,7 +1160,7 @@ long GkCurveCache::Tessellate()
         }
         // Within the count: the records GetAt gives, without its checks.
         for (unsigned long i = 0; i < spanCount; ++i) {
-            GkBezierSpan* span = static_cast<GkBezierSpan*>(m_sSpans.GetAt(i));
+            GkBezierSpan* span = spanAt(i);
             const qd_curve* r = span->GetBezierPtr();
             my_cut_span cut;
             cut.degree = r->degree;
@@ -1294,31 +1314,43 @@ long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int with
         else
             refused = 1;
     };
-    unsigned long made = 0; // records taken from the block
     m_sSpans.Initialize((unsigned long)m_lSpanSize, 25, context);
     m_sSpans.SetClearBlocks(0);
-    // The measuring scratch starts on the stack: a cleared heap block of a
-    // hundred points for each record cost more than the measuring.
-    GkVector3d pointBuffer[100];
-    GkTA<GkVector3d> points(100, pointBuffer, 0);
-    points.SetContext(context);
     const double chordSq = m_dChordHeight * m_dChordHeight;
+    const double angleLimit = m_dAngleTolerance * my_pi / 180.0;
+    // my_SpanTest with the limits of these settings worked out once per cut:
+    // the same comparisons of the same values. A piece taken whatever its
+    // measures is taken before the others are read.
+    const double wholeLength = m_sInterval.GetLength();
+    const double maxStep = m_lMinSegments > 1 ? wholeLength / (double)m_lMinSegments : wholeLength;
+    const double minStep = m_dMinStepRatio * wholeLength;
+    auto spanTest = [&](const GkExtent1d& interval, double dist, double chSq, double angle, double width,
+                        int degenerate, int halved) {
+        double const length = interval.GetLength();
+        if (degenerate || (halved && length < 1e-6) || (m_dMinStepRatio != 0.0 && length / 2.0 < minStep))
+            return 1;
+        if (angle > 90.0 || (m_dChordHeight != 0.0 && chSq > chordSq) ||
+            (m_dAngleTolerance != 0.0 && angle > m_dAngleTolerance) || length > maxStep ||
+            (m_dMaxWidth != 0.0 && width > m_dMaxWidth) || (m_dMaxEdgeLength != 0.0 && dist > m_dMaxEdgeLength))
+            return 0;
+        return 1;
+    };
     auto code = [&](unsigned long index) {
         if (!withContinuities || index >= m_pContinuities->GetSize())
             return GK_CONTINUITY_NO_KNOT;
         return (*m_pContinuities)[index];
     };
-    // A record handed back before, else a new one: laid out afresh either way.
+    // A record handed back before, else a new one laid out. A record handed
+    // back keeps the layout it was given when new: the split writes only its
+    // knots, points and degree (the same degree), and the measuring and the
+    // output only read it.
     auto takeRecord = [&]() -> qd_curve* {
-        qd_curve* element;
-        if (spareCount) {
-            element = spare[--spareCount];
-        } else {
-            element = static_cast<qd_curve*>(stack.GetAt(made));
-            if (element)
-                ++made;
-        }
-        if (element && my_init_nurb_curve_memory(element, degree, degree, 2 * degree + 1) != 0)
+        if (spareCount)
+            return spare[--spareCount];
+        qd_curve* element = static_cast<qd_curve*>(stack.GetNewElement());
+        if (!element)
+            return nullptr;
+        if (my_init_nurb_curve_memory(element, degree, degree, 2 * degree + 1) != 0)
             return nullptr;
         return element;
     };
@@ -1350,15 +1382,15 @@ long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int with
         }
         double dist, chSq, angle, width;
         int degenerate;
-        status = my_compute_constants(piece, points, dist, chordSq, m_dAngleTolerance, m_dMaxWidth,
-                                      m_dMaxEdgeLength, chSq, angle, width, degenerate);
+        status = my_compute_constants(piece, dist, chordSq, angleLimit, m_dMaxWidth, m_dMaxEdgeLength, chSq, angle,
+                                      width, degenerate);
         if (status != 1000) {
             GK_REPORT(status);
             return status;
         }
         if (degenerate && (GetSpanCount() > 0 || t + 1 < segments.GetSize()))
             continue;
-        if (my_SpanTest(I, dist, chSq, angle, width, degenerate, 0)) {
+        if (spanTest(I, dist, chSq, angle, width, degenerate, 0)) {
             OutputSegment(piece, dist, chSq, angle, code(t), code(t + 1));
             continue;
         }
@@ -1378,8 +1410,8 @@ long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int with
             qd_curve* current = pending[--pendingCount];
             unsigned long const top = pendingCount;
             GkExtent1d J = my_record_interval(current);
-            status = my_compute_constants(current, points, dist, chordSq, m_dAngleTolerance, m_dMaxWidth,
-                                          m_dMaxEdgeLength, chSq, angle, width, degenerate);
+            status = my_compute_constants(current, dist, chordSq, angleLimit, m_dMaxWidth, m_dMaxEdgeLength, chSq,
+                                          angle, width, degenerate);
             if (status != 1000) {
                 GK_REPORT(status);
                 return status;
@@ -1388,7 +1420,7 @@ long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int with
                 put(spare, spareCount, current);
                 continue;
             }
-            if (my_SpanTest(J, dist, chSq, angle, width, 0, 1)) {
+            if (spanTest(J, dist, chSq, angle, width, 0, 1)) {
                 GkContinuityType s = first ? code(t) : GK_CONTINUITY_NO_KNOT;
                 first = 0;
                 GkContinuityType e = top == 0 ? code(t + 1) : GK_CONTINUITY_NO_KNOT;
