@@ -232,9 +232,11 @@ long GkPolarConversion::SetUpPolarConversion(const GkBSplineCurve& curve, const 
         return 1001;
     // A curve of these types answers its knots and control polygon from its
     // record as it stands, so the set-up can read both straight from there.
-    const std::type_info& type = typeid(curve);
+    // (The type is told by the address of its type information: should a
+    // type have two, its knots and polygon are asked for as of any curve.)
+    const std::type_info* const type = &typeid(curve);
     const qd_curve* const held = curve.GetQdNurbPointer();
-    bool const direct = (type == typeid(GkBSplineCurve) || type == typeid(GkEllipse) || type == typeid(GkCircle)) &&
+    bool const direct = (type == &typeid(GkBSplineCurve) || type == &typeid(GkEllipse) || type == &typeid(GkCircle)) &&
                         held && held->knotvector && held->knotvector->knots && held->knotvector->last >= 0 &&
                         held->polygon && held->polygon->points && held->polygon->last >= 0;
     const my_known_arc* const fitted = t_knownArc && t_knownArc->curve == &curve ? t_knownArc : nullptr;
