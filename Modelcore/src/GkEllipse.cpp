@@ -1,6 +1,7 @@
 // Elliptic arcs, and the polar parameter conversion of circular arcs.
 
 #include "GkEllipse.h"
+#include "GkCircle.h"
 #include "GkLine.h"
 #include "GkSolutionArray.h"
 #include "gkgu_tsect.h"
@@ -13,11 +14,13 @@
 #include "gkos_errorInternal.h"
 #include "GkBSplineCurveRecognizeInternal.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <list>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -227,24 +230,69 @@ long GkPolarConversion::SetUpPolarConversion(const GkBSplineCurve& curve, const 
     m_bPossible = 0;
     if (curve.GetDegree() != 2)
         return 1001;
+    // A curve of these types answers its knots and control polygon from its
+    // record as it stands, so the set-up can read both straight from there.
+    // (The type is told by the address of its type information: should a
+    // type have two, its knots and polygon are asked for as of any curve.)
+    const std::type_info* const type = &typeid(curve);
+    const qd_curve* const held = curve.GetQdNurbPointer();
+    bool const direct = (type == &typeid(GkBSplineCurve) || type == &typeid(GkEllipse) || type == &typeid(GkCircle)) &&
+                        held && held->knotvector && held->knotvector->knots && held->knotvector->last >= 0 &&
+                        held->polygon && held->polygon->points && held->polygon->last >= 0;
+    const my_known_arc* const fitted = t_knownArc && t_knownArc->curve == &curve ? t_knownArc : nullptr;
     // The set-up itself.
     auto setUp = [&]() -> long {
-        unsigned long multBuffer[32];
-        GkTA<unsigned long> mults(32, multBuffer, 0);
-        mults.SetContext(curve.GetContext());
-        long status = curve.GetKnots(m_aKnots, &mults);
-        if (status != 1000) {
-            GK_REPORT(status);
-            return status;
-        }
-        unsigned long const count = m_aKnots.GetSize();
-        if (count < 2 || mults[0] != 3 || mults[count - 1] != 3) {
-            GK_REPORT(1001);
-            return 1001;
-        }
-        for (unsigned long i = 1; i + 1 < count; ++i)
-            if (mults[i] != 2)
+        long status = 1000;
+        unsigned long count = 0;
+        if (direct) {
+            // The distinct knots as GetKnots gives them (a knot within 1e-12
+            // of its run's first is that knot again), telling the runs'
+            // lengths on the way: 3 at each end and 2 between.
+            const double* const U = held->knotvector->knots;
+            int const last = held->knotvector->last;
+            m_aKnots.ReSet();
+            double kept = U[0];
+            m_aKnots.Add(kept);
+            unsigned long firstRun = 0, run = 1;
+            bool evenBetween = true;
+            for (int i = 1; i <= last; ++i) {
+                if (std::fabs(kept - U[i]) < 1e-12) {
+                    ++run;
+                } else {
+                    if (m_aKnots.GetSize() == 1)
+                        firstRun = run;
+                    else if (run != 2)
+                        evenBetween = false;
+                    kept = U[i];
+                    m_aKnots.Add(kept);
+                    run = 1;
+                }
+            }
+            count = m_aKnots.GetSize();
+            if (count < 2 || firstRun != 3 || run != 3) {
+                GK_REPORT(1001);
+                return 1001;
+            }
+            if (!evenBetween)
                 return 1000;
+        } else {
+            unsigned long multBuffer[32];
+            GkTA<unsigned long> mults(32, multBuffer, 0);
+            mults.SetContext(curve.GetContext());
+            status = curve.GetKnots(m_aKnots, &mults);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+            count = m_aKnots.GetSize();
+            if (count < 2 || mults[0] != 3 || mults[count - 1] != 3) {
+                GK_REPORT(1001);
+                return 1001;
+            }
+            for (unsigned long i = 1; i + 1 < count; ++i)
+                if (mults[i] != 2)
+                    return 1000;
+        }
 
         GkExtent1d const natural = curve.GetNaturalInterval();
         GkVector3d P0, P1;
@@ -258,8 +306,8 @@ long GkPolarConversion::SetUpPolarConversion(const GkBSplineCurve& curve, const 
         double const tol = (P0.GetMaxDimension() + 1.0 + P1.GetMaxDimension()) * 1e-6;
         GkAxis2Placement arc;
         double radius = 0.0, startAngle = 0.0, endAngle = 0.0;
-        const my_known_arc* const known = t_knownArc;
-        if (known && known->curve == &curve && known->tolerance <= tol) {
+        const my_known_arc* const known = fitted;
+        if (known && known->tolerance <= tol) {
             // The fit's only test that a looser tolerance can turn round.
             if (curve.IsDegenerate(tol))
                 return 1000;
@@ -274,16 +322,32 @@ long GkPolarConversion::SetUpPolarConversion(const GkBSplineCurve& curve, const 
             arc.GetYAxis().DistanceBetween(placement.GetYAxis()) > 1e-6)
             return 1000;
 
+        // Only the weights are read: a record none of whose points has a
+        // weight (each holds -DBL_MAX) has none.
         GkVector3d pointBuffer[32];
         double weightBuffer[32];
         GkTA<GkVector3d> points(32, pointBuffer, 0);
         GkTA<double> weights(32, weightBuffer, 0);
-        points.SetContext(curve.GetContext());
-        weights.SetContext(curve.GetContext());
-        status = curve.GetControlPolygon(points, weights);
-        if (status != 1000) {
-            GK_REPORT(status);
-            return status;
+        const qd_cpoint* W = nullptr;
+        unsigned long weightCount = 0;
+        if (direct) {
+            const qd_curve* const record = curve.GetQdNurbPointer();
+            W = record->polygon->points;
+            unsigned long const pointCount = (unsigned long)(record->polygon->last + 1);
+            for (unsigned long k = 0; k < pointCount; ++k)
+                if (W[k].w != -DBL_MAX) {
+                    weightCount = pointCount;
+                    break;
+                }
+        } else {
+            points.SetContext(curve.GetContext());
+            weights.SetContext(curve.GetContext());
+            status = curve.GetControlPolygon(points, weights);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+            weightCount = weights.GetSize();
         }
 
         m_aAngles.SetDataSize(count);
@@ -315,8 +379,9 @@ long GkPolarConversion::SetUpPolarConversion(const GkBSplineCurve& curve, const 
             m_aAngles.Add(angle);
             // A polynomial record has no weights: its spans count as equal-weighted.
             int exact = 1;
-            if (weights.GetSize() > 2 * i)
-                exact = gkos_Fabs(weights[2 * i - 2] - weights[2 * i]) < 1e-12 ? 1 : 0;
+            if (weightCount > 2 * i)
+                exact = W ? (gkos_Fabs(W[2 * i - 2].w - W[2 * i].w) < 1e-12 ? 1 : 0)
+                          : (gkos_Fabs(weights[2 * i - 2] - weights[2 * i]) < 1e-12 ? 1 : 0);
             m_aExact.Add(exact);
         }
         if (m_aAngles.GetSize() != m_aKnots.GetSize()) {
@@ -331,7 +396,6 @@ long GkPolarConversion::SetUpPolarConversion(const GkBSplineCurve& curve, const 
         return 1000;
     };
     // A set-up under a fit is answered from an equal one kept, or kept.
-    const my_known_arc* const fitted = t_knownArc && t_knownArc->curve == &curve ? t_knownArc : nullptr;
     my_conversion_key_bytes key;
     uint64_t hash = 0;
     unsigned long const scope = gkbsc_ArcScopeNumber();
