@@ -2624,47 +2624,7 @@ __attribute__((noinline)) void my_arc_samples_found(gkbsc_ArcSamples& found, con
 } // namespace
 
 namespace {
-// The point my_N_curevn(c, u, 1) answers strictly inside a span of degree
-// P = 1..3 whose points are all 3-D and all rational or all not: the same
-// knot distances, basis recurrence and weighted sum as its fast path, in the
-// same operations (the kernels are shared, the sum is written as its own),
-// without the calls around them. False, with nothing written, for anything
-// else, which my_N_curevn then answers itself.
-template <int P> bool my_arc_span_point(double const* U, int s, double u, qd_cpoint const* Pw, qd_point* point)
-{
-    using my_kernels::Load;
-    using my_kernels::Pair;
-    using my_kernels::Splat;
-    my_kernels::Knots<P> k;
-    k.Make(U, s, P, u);
-    double N[P + 1];
-    my_kernels::Values<P>(k, P, N);
-    Pair xy = {0.0, 0.0}, zw = {0.0, 0.0};
-    my_kernels::Kinds kinds;
-    for (int j = 0; j <= P; ++j) {
-        qd_cpoint const& q = Pw[j];
-        Pair const b = Splat(N[j]);
-        Pair const qzw = Load(&q.z);
-        xy += b * Load(&q.x);
-        zw += b * qzw;
-        kinds.Add(qzw);
-    }
-    if (!kinds.AllPlain() && !kinds.NoPlain())
-        return false;
-    if (kinds.AllPlain()) {
-        point->x = xy[0];
-        point->y = xy[1];
-        point->z = zw[0];
-    } else {
-        Pair const e = xy / Splat(zw[1]);
-        point->x = e[0];
-        point->y = e[1];
-        point->z = zw[0] / zw[1];
-    }
-    return true;
-}
-
-// A record whose points my_arc_span_point can make: degree 1..3, with its
+// A record whose points my_curve_point can make: degree 1..3, with its
 // parts there and its counts consistent (what my_N_curevn checks first, and
 // reports when it fails). The fields are read once for all the samples:
 // nothing the arc test does between them writes to its curve.
@@ -2707,11 +2667,11 @@ struct my_arc_record {
             return false;
         switch (p) {
         case 1:
-            return my_arc_span_point<1>(U, s, u, Pw, point);
+            return my_curve_point<1>(U, s, 1, u, Pw, point);
         case 2:
-            return my_arc_span_point<2>(U, s, u, Pw, point);
+            return my_curve_point<2>(U, s, 2, u, Pw, point);
         default:
-            return my_arc_span_point<3>(U, s, u, Pw, point);
+            return my_curve_point<3>(U, s, 3, u, Pw, point);
         }
     }
 };

@@ -431,10 +431,6 @@ short my_N_kntalb(qd_knotvector const* knot_vector, short degree, double u, shor
 
 namespace {
 
-// The weighted sum of a span's points, shared by the point evaluation and
-// the evaluation over a shared basis (below).
-template <int P> bool my_curve_sum(int p, double const* N, qd_cpoint const* Pw, qd_point* point);
-
 // The point evaluation as the recurrence states it, for every case the fast
 // path leaves: the domain ends, parameters outside the domain, unknown sides,
 // and spans whose points carry a 2-D sentinel or mix rational and
@@ -449,57 +445,6 @@ short my_curevn_general(qd_curve const* curve, double u, short side, qd_point* p
     my_sum(curve->polygon->points, span - curve->degree, curve->degree, N, &S);
     my_project(S, point);
     return 0;
-}
-
-// The point over span s when its points are all 3-D and all rational or all
-// non-rational, where the sentinel rules reduce to a plain weighted sum;
-// false (nothing written) otherwise. The sum runs in the order of the
-// general path.
-template <int P> bool my_curve_point(double const* U, long s, int p, double u, qd_cpoint const* Pw, qd_point* point)
-{
-    if (P > 0)
-        p = P;
-    my_kernels::Knots<P> k;
-    k.Make(U, s, p, u);
-    double N[my_kernels::Width<P>()];
-    my_kernels::Values<P>(k, p, N);
-    return my_curve_sum<P>(p, N, Pw, point);
-}
-
-// The weighted sum of the point over the span's points Pw from its basis
-// functions N, under the conditions of my_curve_point.
-template <int P> bool my_curve_sum(int p, double const* N, qd_cpoint const* Pw, qd_point* point)
-{
-    using my_kernels::Load;
-    using my_kernels::Pair;
-    using my_kernels::Splat;
-    if (P > 0)
-        p = P;
-    Pair xy = {0.0, 0.0}, zw = {0.0, 0.0};
-    my_kernels::Kinds kinds;
-    for (int j = 0; j <= p; ++j) {
-        qd_cpoint const& q = Pw[j];
-        Pair const b = Splat(N[j]);
-        Pair const qzw = Load(&q.z);
-        xy += b * Load(&q.x);
-        zw += b * qzw;
-        kinds.Add(qzw);
-    }
-    // A real weight of 0 or below is summed as the general path would: the
-    // point routine divides by whatever the weights sum to.
-    if (!kinds.AllPlain() && !kinds.NoPlain())
-        return false;
-    if (kinds.AllPlain()) {
-        point->x = xy[0];
-        point->y = xy[1];
-        point->z = zw[0];
-    } else {
-        Pair const e = xy / Splat(zw[1]);
-        point->x = e[0];
-        point->y = e[1];
-        point->z = zw[0] / zw[1];
-    }
-    return true;
 }
 
 // my_curevn_general at a domain end, whatever the side, from the end's

@@ -1,8 +1,8 @@
 #ifndef MY_NURBS_KERNELS_H
 #define MY_NURBS_KERNELS_H
 
-// Inner kernels of the curve and surface evaluators, private to
-// my_nurbs_crv.cpp and my_nurbs_srf.cpp: a branch-free span search, the
+// Inner kernels of the curve and surface evaluators (and of the few callers
+// that take the evaluators' steps in line): a branch-free span search, the
 // non-zero basis functions with their derivatives in one pass, and pairs of
 // doubles for summing control points two coordinates at a time. The
 // functions are templates on the degree: P = 1, 2 or 3 is fixed at compile
@@ -258,5 +258,58 @@ inline void comcpt(double a, qd_cpoint p, double b, qd_cpoint q, qd_cpoint* resu
 }
 
 } // namespace my_kernels
+
+// The weighted sum of the point over the span's points Pw from its basis
+// functions N, under the conditions of my_curve_point: shared by the point
+// evaluation, the evaluation over a shared basis and the arc test's samples.
+template <int P> inline bool my_curve_sum(int p, double const* N, qd_cpoint const* Pw, qd_point* point)
+{
+    using my_kernels::Load;
+    using my_kernels::Pair;
+    using my_kernels::Splat;
+    if (P > 0)
+        p = P;
+    Pair xy = {0.0, 0.0}, zw = {0.0, 0.0};
+    my_kernels::Kinds kinds;
+    for (int j = 0; j <= p; ++j) {
+        qd_cpoint const& q = Pw[j];
+        Pair const b = Splat(N[j]);
+        Pair const qzw = Load(&q.z);
+        xy += b * Load(&q.x);
+        zw += b * qzw;
+        kinds.Add(qzw);
+    }
+    // A real weight of 0 or below is summed as the general path would: the
+    // point routine divides by whatever the weights sum to.
+    if (!kinds.AllPlain() && !kinds.NoPlain())
+        return false;
+    if (kinds.AllPlain()) {
+        point->x = xy[0];
+        point->y = xy[1];
+        point->z = zw[0];
+    } else {
+        Pair const e = xy / Splat(zw[1]);
+        point->x = e[0];
+        point->y = e[1];
+        point->z = zw[0] / zw[1];
+    }
+    return true;
+}
+
+// The point over span s when its points are all 3-D and all rational or all
+// non-rational, where the sentinel rules reduce to a plain weighted sum;
+// false (nothing written) otherwise. The sum runs in the order of the
+// general path.
+template <int P>
+inline bool my_curve_point(double const* U, long s, int p, double u, qd_cpoint const* Pw, qd_point* point)
+{
+    if (P > 0)
+        p = P;
+    my_kernels::Knots<P> k;
+    k.Make(U, s, p, u);
+    double N[my_kernels::Width<P>()];
+    my_kernels::Values<P>(k, p, N);
+    return my_curve_sum<P>(p, N, Pw, point);
+}
 
 #endif
