@@ -859,17 +859,7 @@ bool my_line_start_derivative(const qd_curve* c, double t, qd_point out[2])
             buffer[j].z = z == DBL_MAX ? 0.0 : z;
         }
     }
-    for (long k = 0; k <= 1; ++k) {
-        double x = 0.0, y = 0.0, z = 0.0;
-        for (int j = 0; j <= 1; ++j) {
-            x += R[k][j] * buffer[j].x;
-            y += R[k][j] * buffer[j].y;
-            z += R[k][j] * buffer[j].z;
-        }
-        out[k].x = x;
-        out[k].y = y;
-        out[k].z = z;
-    }
+    my_curder_sum(R, 1, 1, buffer, out);
 #ifdef GK_CHECK_LINE_START
     qd_point general[2];
     if (my_N_curder(c, u, 2, 1, general) != 0 || std::memcmp(general, out, sizeof general) != 0) {

@@ -787,23 +787,6 @@ short my_U_mapcpl(qd_curve const* curve, long first, long last, qd_epolygon* vie
 
 namespace {
 
-// The general path's sum of the rows R over the span's Euclidean points.
-inline __attribute__((always_inline)) void my_curder_sum(double* const* R, int p, long d, qd_point const* buffer,
-                                                         qd_point* out)
-{
-    for (long k = 0; k <= d; ++k) {
-        double x = 0.0, y = 0.0, z = 0.0;
-        for (int j = 0; j <= p; ++j) {
-            x += R[k][j] * buffer[j].x;
-            y += R[k][j] * buffer[j].y;
-            z += R[k][j] * buffer[j].z;
-        }
-        out[k].x = x;
-        out[k].y = y;
-        out[k].z = z;
-    }
-}
-
 // The derivative evaluation through the rational basis functions and the
 // Euclidean points, for every case the fast path leaves: parameters on or
 // outside the domain ends, unknown sides, and spans whose points carry a 2-D

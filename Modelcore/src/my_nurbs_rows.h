@@ -177,6 +177,23 @@ inline __attribute__((always_inline)) void my_kntadb_rows(double const* U, int p
     }
 }
 
+// The derivative evaluator's general sum of the rows R (orders 0 to d)
+// over the span's Euclidean points.
+inline __attribute__((always_inline)) void my_curder_sum(double* const* R, int p, long d, qd_point const* buffer,
+                                                         qd_point* out)
+{
+    for (long k = 0; k <= d; ++k) {
+        double x = 0.0, y = 0.0, z = 0.0;
+        for (int j = 0; j <= p; ++j) {
+            x += R[k][j] * buffer[j].x;
+            y += R[k][j] * buffer[j].y;
+            z += R[k][j] * buffer[j].z;
+        }
+        out[k].x = x;
+        out[k].y = y;
+        out[k].z = z;
+    }
+}
 
 } // namespace
 
