@@ -496,11 +496,14 @@ long GkPolyIntersector::IntersectInsertRelate()
     m_pBrep->GetPolyFaces(faces);
     unsigned long N = faces.GetSize() >= 1010 ? faces.GetSize() / 10 : 100;
     GkTree* tree = new (*m_pContext) GkTree(brepBox, N, N / 10 ? N / 10 : 1);
+    // Every face of the first model is filed: the lists read in place, as an
+    // index call for each of them cost about as much as a box side.
+    GkPolyFace* const* const faceList = faces.GetDataArray();
     for (unsigned long k = 0; k < faces.GetSize(); ++k) {
         GkExtent3d box;
-        status = faces[k]->CalculateBoundingBox(box);
+        status = faceList[k]->CalculateBoundingBox(box);
         if (status == 1000)
-            status = tree->AddToSpatialTree(box, faces[k], 2);
+            status = tree->AddToSpatialTree(box, faceList[k], 2);
         if (status != 1000) {
             delete tree;
             return MY_FAIL(status);
@@ -531,8 +534,9 @@ long GkPolyIntersector::IntersectInsertRelate()
     // insertion had deleted: the tree still holds the deleted face, not the
     // pieces that took its place, so they are searched once more below.
     GkTA<GkPolyFace*> retry(*m_pContext);
+    GkPolyFace* const* const snapshotList = snapshot.GetDataArray();
     for (unsigned long i = 0; i < snapshot.GetSize() && !failed; ++i) {
-        GkPolyFace* F = snapshot[i];
+        GkPolyFace* F = snapshotList[i];
         GkExtent3d fBox;
         if (F->CalculateBoundingBox(fBox) != 1000 || fBox.AreDisjoint(common))
             continue;
