@@ -133,14 +133,18 @@ GkCacheObj* GkCache::RemoveOldest()
 
 void GkCache::AddTo(const GkObject* key, GkCacheObj* cache)
 {
-    if (key && m_sEntryOf.count(key)) {
+    // A key new to the cache, nearly every call, is filed in the index by the
+    // same probe that finds it absent. A key already held gives its entry
+    // back first and is filed again afresh.
+    m_sEntries.push_front(Entry{const_cast<GkObject*>(key), cache});
+    if (key && !m_sEntryOf.try_emplace(key, m_sEntries.begin()).second) {
+        m_sEntries.pop_front();
         GkCacheObj* old = RemoveKey(key);
         if (old && old != cache)
             GkCacheMgr::SoftDelete(old);
-    }
-    m_sEntries.push_front(Entry{const_cast<GkObject*>(key), cache});
-    if (key)
+        m_sEntries.push_front(Entry{const_cast<GkObject*>(key), cache});
         m_sEntryOf[key] = m_sEntries.begin();
+    }
     // An emptied map gives back its table, and the default table is thousands
     // of buckets cleared on first use: a cache that fills and empties with
     // every small body spent more on clearing tables than on its lookups. The
