@@ -578,7 +578,8 @@ bool my_append_ring_edges(GkFace const& face, std::vector<GkEdge*>& out, bool& i
                 return;
         }
     };
-    if (gktrav_EachListed<GkLoopuse>(*upward, ring) && sound) {
+    // One walk: on a list not sound, what the rings appended is dropped.
+    if (gktrav_EachListedChecked<GkLoopuse>(*upward, ring) && sound) {
         inPlace = true;
         return true;
     }
@@ -750,8 +751,10 @@ int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& 
                 continue;
             }
             // The uses read in place from a sound list, in the order the
-            // list gives them; any other list is listed, as it reports.
-            if (!gktrav_EachListed<GkEdgeuse>(*list[k], check)) {
+            // list gives them; any other list is listed, as it reports. The
+            // uses checked before a list is found not sound are among those
+            // it lists, and checking them again finds the same.
+            if (!gktrav_EachListedChecked<GkEdgeuse>(*list[k], check)) {
                 uses.ReSet();
                 list[k]->GetEdgeuses(uses);
                 GkEdgeuse* const* each = uses.GetDataArray();
@@ -794,6 +797,18 @@ int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& 
             bound = GkExtent3d();
             std::vector<GkExtent3d> boxes(keep ? bounding.Size() : 0);
             std::vector<unsigned char> boxed(bounding.Size(), 0);
+            // bound.Union(box, bound) written in line: each side as the union
+            // takes it, the bound's first.
+            auto widen = [&bound](GkExtent3d const& box) {
+                GkVector3d& lo = bound.m_vMin;
+                GkVector3d& hi = bound.m_vMax;
+                lo.x = lo.x < box.m_vMin.x ? lo.x : box.m_vMin.x;
+                lo.y = lo.y < box.m_vMin.y ? lo.y : box.m_vMin.y;
+                lo.z = lo.z < box.m_vMin.z ? lo.z : box.m_vMin.z;
+                hi.x = hi.x > box.m_vMax.x ? hi.x : box.m_vMax.x;
+                hi.y = hi.y > box.m_vMax.y ? hi.y : box.m_vMax.y;
+                hi.z = hi.z > box.m_vMax.z ? hi.z : box.m_vMax.z;
+            };
             auto plain = [](GkExtent3d const& box) {
                 GkVector3d const lo = box.GetMin(), hi = box.GetMax();
                 return lo.x == lo.x && lo.y == lo.y && lo.z == lo.z && hi.x == hi.x && hi.y == hi.y && hi.z == hi.z;
@@ -831,7 +846,7 @@ int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& 
                     for (unsigned long k = 0; k < count; ++k) {
                         if (boxed[at[k]]) {
                             if (keep)
-                                bound.Union(boxes[at[k]], bound);
+                                widen(boxes[at[k]]);
                             continue;
                         }
                         GkCurve* curve = list[k]->GetCurve();
@@ -858,7 +873,7 @@ int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& 
                             return 0;
                         if (!keep && !plain(piece))
                             return 2;
-                        bound.Union(piece, bound);
+                        widen(piece);
                         if (keep)
                             boxes[at[k]] = piece;
                         boxed[at[k]] = 1;
@@ -870,7 +885,7 @@ int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& 
                     return 0;
                 if (!keep && !plain(net))
                     return 2;
-                bound.Union(net, bound);
+                widen(net);
             }
             return 1;
         };

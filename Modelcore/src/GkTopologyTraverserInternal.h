@@ -190,6 +190,28 @@ template <class T, class Visit> bool gktrav_EachListed(GkOwningTopology const& o
     return true;
 }
 
+// gktrav_EachListed in one walk: each child is handed to visit as the links
+// are counted, so a list found not sound has had up to its count of children
+// visited, the first ones in list order (all of them among what GetAllAs
+// lists). Only for visits whose effects the caller drops on false, or whose
+// outcome stays the same when the accessor's listing is visited after them.
+template <class T, class Visit> bool gktrav_EachListedChecked(GkOwningTopology const& owner, Visit visit)
+{
+    GkTopology* const head = owner.GetList();
+    if (!head)
+        return true;
+    unsigned long const count = owner.GetSize();
+    unsigned long listed = 0;
+    GkTopology* t = head;
+    do {
+        if (++listed > count)
+            return false;
+        visit(static_cast<T*>(t));
+        t = t->GetNext();
+    } while (t && t != head);
+    return listed == count;
+}
+
 // Hands the vertexuse of each edgeuse of a loopuse's ring to visit, in ring
 // order, as GetVertexuses lists them: true when the ring is sound (every
 // edgeuse a loop edgeuse with a vertexuse, closing on its first within the
