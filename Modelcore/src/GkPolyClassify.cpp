@@ -710,11 +710,18 @@ long GkPolyFace::IntersectSegment(const GkVector3d& a, const GkVector3d& b, doub
     for (unsigned long i = 0; i < candidates.GetSize(); ++i) {
         GkPolyEdge* edge = candidates[i];
         const GkVector3d S = edge->GetStartPoint(), T = edge->GetEndPoint();
-        if ((T - S).LengthSquared() < 1e-6)
+        // The edge's box apart from the query's, axis by axis as the box of
+        // S and T has it (T taken only where it passes S), tried before the
+        // length: both only pass an edge over, and most edges lie apart, so
+        // their boxes need not be built whole nor their lengths measured.
+        auto apart = [](double s, double t, double low, double high) {
+            const double min = t < s ? t : s, max = t > s ? t : s;
+            return min > high || max < low;
+        };
+        if (apart(S.x, T.x, query.m_vMin.x, query.m_vMax.x) || apart(S.y, T.y, query.m_vMin.y, query.m_vMax.y) ||
+            apart(S.z, T.z, query.m_vMin.z, query.m_vMax.z))
             continue;
-        GkExtent3d box(S);
-        box.AddPoint3d(T);
-        if (box.AreDisjoint(query))
+        if ((T - S).LengthSquared() < 1e-6)
             continue;
         unsigned long count = 0;
         GkVector3d found[2];
