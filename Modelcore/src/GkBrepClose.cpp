@@ -12,6 +12,7 @@
 #include "GkExtent1d.h"
 #include "GkExtent2d.h"
 #include "GkExtent3d.h"
+#include "GkExtentInternal.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
 #include "GkLine.h"
@@ -797,18 +798,8 @@ int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& 
             bound = GkExtent3d();
             std::vector<GkExtent3d> boxes(keep ? bounding.Size() : 0);
             std::vector<unsigned char> boxed(bounding.Size(), 0);
-            // bound.Union(box, bound) written in line: each side as the union
-            // takes it, the bound's first.
-            auto widen = [&bound](GkExtent3d const& box) {
-                GkVector3d& lo = bound.m_vMin;
-                GkVector3d& hi = bound.m_vMax;
-                lo.x = lo.x < box.m_vMin.x ? lo.x : box.m_vMin.x;
-                lo.y = lo.y < box.m_vMin.y ? lo.y : box.m_vMin.y;
-                lo.z = lo.z < box.m_vMin.z ? lo.z : box.m_vMin.z;
-                hi.x = hi.x > box.m_vMax.x ? hi.x : box.m_vMax.x;
-                hi.y = hi.y > box.m_vMax.y ? hi.y : box.m_vMax.y;
-                hi.z = hi.z > box.m_vMax.z ? hi.z : box.m_vMax.z;
-            };
+            // bound.Union(box, bound) in line.
+            auto widen = [&bound](GkExtent3d const& box) { gkext_JoinBox(bound, box); };
             auto plain = [](GkExtent3d const& box) {
                 GkVector3d const lo = box.GetMin(), hi = box.GetMax();
                 return lo.x == lo.x && lo.y == lo.y && lo.z == lo.z && hi.x == hi.x && hi.y == hi.y && hi.z == hi.z;

@@ -1112,7 +1112,7 @@ long GkPolyFace::CalculateBoundingBox(GkExtent3d& box) const
     // as GkExtent3d::Union joins it (the running box's side kept unless the
     // vertex's lies strictly beyond it), without a list or a call per vertex.
     // The six sides are held apart, each joined with the same comparison as
-    // gkpoly_JoinBox's.
+    // gkext_JoinBox's.
     GkExtent3d result;
     double lox = result.m_vMin.x, loy = result.m_vMin.y, loz = result.m_vMin.z;
     double hix = result.m_vMax.x, hiy = result.m_vMax.y, hiz = result.m_vMax.z;

@@ -1016,7 +1016,7 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
             if (v == 0) {
                 box = one;
             } else {
-                gkpoly_JoinBox(box, one);
+                gkext_JoinBox(box, one);
             }
             GkPolyEdge* first = vertex->GetFirstPolyEdge();
             for (GkPolyEdge* e = first; e;) {

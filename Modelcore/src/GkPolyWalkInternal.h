@@ -6,6 +6,7 @@
 // what the teardown passes do to each edge.
 
 #include "GkExtent3d.h"
+#include "GkExtentInternal.h"
 #include "GkOwningTopology.h"
 #include "GkPoly.h"
 #include "GkTArray.h"
@@ -96,20 +97,5 @@ inline void gkpoly_DetachAttributes(GkPolyEdge* edge, GkTA<GkAttribute*>& attrib
         gkpoly_ReleaseAttributeSlot(edge);
 }
 
-// Joins one box into a running one as GkExtent3d::Union joins them, in
-// line: the running box's side is kept unless the other's lies strictly
-// beyond it (so a side that is not a number stays). The mesh walks box
-// every vertex of a face or a model this way, without a call per vertex.
-inline void gkpoly_JoinBox(GkExtent3d& box, const GkExtent3d& one)
-{
-    GkVector3d& lo = box.m_vMin;
-    GkVector3d& hi = box.m_vMax;
-    lo.x = lo.x < one.m_vMin.x ? lo.x : one.m_vMin.x;
-    lo.y = lo.y < one.m_vMin.y ? lo.y : one.m_vMin.y;
-    lo.z = lo.z < one.m_vMin.z ? lo.z : one.m_vMin.z;
-    hi.x = hi.x > one.m_vMax.x ? hi.x : one.m_vMax.x;
-    hi.y = hi.y > one.m_vMax.y ? hi.y : one.m_vMax.y;
-    hi.z = hi.z > one.m_vMax.z ? hi.z : one.m_vMax.z;
-}
 
 #endif
