@@ -2000,11 +2000,14 @@ short my_split_bezier(qd_curve const* curve, int p, double u, qd_curve** left, q
     qd_cpoint* RP = R->polygon->points;
 
     qd_cpoint T[(P > 0 ? P : DMAX) + 1];
+#pragma GCC unroll 4
     for (int i = 0; i <= p; ++i)
         T[i] = Pw[i];
     LP[0] = Pw[0];
     RP[p] = Pw[p];
+#pragma GCC unroll 4
     for (int j = 1; j <= p; ++j) {
+#pragma GCC unroll 4
         for (int i = 0; i <= p - j; ++i) {
             double const alpha = (u - U[j + i]) / (U[i + p + 1] - U[j + i]);
             my_com_pairs(alpha, T[i + 1], 1.0 - alpha, T[i], T[i]);
