@@ -1865,9 +1865,123 @@ short my_N_toocdc(qd_curve const* curve, GkTA<qd_curve*>& segments)
     return 0;
 }
 
+namespace {
+
+// a P + b Q as my_com forms it, (x, y) and (z, w) each as one pair: every lane
+// is the same product sum, and a lane keeps its sentinel (2-D z, weightless w)
+// where either point has it. Every input is read before r is written, so r
+// may be P or Q.
+inline void my_com_pairs(double a, qd_cpoint const& P, double b, qd_cpoint const& Q, qd_cpoint& r)
+{
+    using my_kernels::Load;
+    using my_kernels::Pair;
+    using my_kernels::Splat;
+    using my_kernels::Store;
+    typedef int64_t Mask __attribute__((vector_size(16)));
+    Pair const A = Splat(a);
+    Pair const B = Splat(b);
+    Pair const pxy = Load(&P.x);
+    Pair const qxy = Load(&Q.x);
+    Pair const pzw = Load(&P.z);
+    Pair const qzw = Load(&Q.z);
+    Pair const sentinel = {DBL_MAX, -DBL_MAX};
+    Pair const zw = A * pzw + B * qzw;
+    Mask const keep = (pzw != sentinel) & (qzw != sentinel);
+    Store(&r.x, A * pxy + B * qxy);
+    Store(&r.z, keep ? zw : sentinel);
+}
+
+// A single Bezier piece (p + 1 points, 2p + 2 knots) cut strictly inside its
+// only span: the span is p and the cut knot's multiplicity 0, so every entry
+// check of the general split passes and is skipped. The de Casteljau steps are
+// the general ones with k = p and s = 0; P > 0 fixes the degree so that the
+// steps unroll. Piece refinement cuts such records in halves by the ten
+// thousand.
+template <int P>
+short my_split_bezier(qd_curve const* curve, int p, double u, qd_curve** left, qd_curve** right,
+                      GkMemPool const* pool, qd_curve* supplied_left, qd_curve* supplied_right)
+{
+    if (P > 0)
+        p = P;
+    int const m = 2 * p + 1;
+    if ((supplied_left && !my_matches(supplied_left, p, m)) || (supplied_right && !my_matches(supplied_right, p, m)))
+        return 1;
+    double const* U = curve->knotvector->knots;
+    qd_cpoint const* Pw = curve->polygon->points;
+    qd_curve* L = my_result(supplied_left, p, curve->degree, m, pool);
+    if (!L)
+        return 1;
+    qd_curve* R = nullptr;
+    try {
+        R = my_result(supplied_right, p, curve->degree, m, pool);
+    } catch (...) {
+        if (!supplied_left)
+            gkos_Free(L, pool);
+        throw;
+    }
+    if (!R) {
+        if (!supplied_left)
+            gkos_Free(L, pool);
+        return 1;
+    }
+    qd_cpoint* LP = L->polygon->points;
+    qd_cpoint* RP = R->polygon->points;
+
+    qd_cpoint T[(P > 0 ? P : DMAX) + 1];
+#pragma GCC unroll 4
+    for (int i = 0; i <= p; ++i)
+        T[i] = Pw[i];
+    LP[0] = Pw[0];
+    RP[p] = Pw[p];
+#pragma GCC unroll 4
+    for (int j = 1; j <= p; ++j) {
+#pragma GCC unroll 4
+        for (int i = 0; i <= p - j; ++i) {
+            double const alpha = (u - U[j + i]) / (U[i + p + 1] - U[j + i]);
+            my_com_pairs(alpha, T[i + 1], 1.0 - alpha, T[i], T[i]);
+        }
+        LP[j] = T[0];
+        RP[p - j] = T[p - j];
+    }
+    double* LK = L->knotvector->knots;
+    double* RK = R->knotvector->knots;
+    for (int i = 0; i <= p; ++i)
+        LK[i] = U[i];
+    for (int i = p + 1; i <= m; ++i)
+        LK[i] = u;
+    for (int i = 0; i <= p; ++i)
+        RK[i] = u;
+    for (int i = p + 1; i <= m; ++i)
+        RK[i] = U[i];
+    *left = L;
+    *right = R;
+    return 0;
+}
+
+} // namespace
+
 short my_N_toocsp(qd_curve const* curve, double u, qd_curve** left, qd_curve** right, GkMemPool const* pool,
                   qd_curve* supplied_left, qd_curve* supplied_right)
 {
+    if (curve && curve->polygon && curve->knotvector && curve->polygon->points && curve->knotvector->knots) {
+        int const p = curve->degree;
+        if (p >= 1 && p < DMAX && curve->polygon->last == p && curve->knotvector->last == 2 * p + 1) {
+            double const* U = curve->knotvector->knots;
+            if (u > U[0] && u < U[2 * p + 1] && u > U[p] && u < U[p + 1])
+            {
+                switch (p) {
+                case 1:
+                    return my_split_bezier<1>(curve, p, u, left, right, pool, supplied_left, supplied_right);
+                case 2:
+                    return my_split_bezier<2>(curve, p, u, left, right, pool, supplied_left, supplied_right);
+                case 3:
+                    return my_split_bezier<3>(curve, p, u, left, right, pool, supplied_left, supplied_right);
+                default:
+                    return my_split_bezier<0>(curve, p, u, left, right, pool, supplied_left, supplied_right);
+                }
+            }
+        }
+    }
     if (!my_curve_fits(curve, 1, __LINE__))
         return 1;
     if (qd_E_endpar(curve->knotvector, u, "my_N_toocsp"))
