@@ -1777,6 +1777,32 @@ qd_curve* my_result(qd_curve* supplied, int n, short degree, int m, GkMemPool co
     return my_allocate_nurb_curve_to_fill(n, degree, m, pool);
 }
 
+// Both halves' records of a split, supplied or new: false, with nothing
+// handed out, when either cannot be had (a left one made here goes again,
+// also when memory runs out for the right one).
+inline __attribute__((always_inline)) bool my_result_pair(qd_curve* supplied_left, int nl, int ml,
+                                                      qd_curve* supplied_right, int nr, int mr, short degree,
+                                                      GkMemPool const* pool, qd_curve*& L, qd_curve*& R)
+{
+    L = my_result(supplied_left, nl, degree, ml, pool);
+    if (!L)
+        return false;
+    R = nullptr;
+    try {
+        R = my_result(supplied_right, nr, degree, mr, pool);
+    } catch (...) {
+        if (!supplied_left)
+            gkos_Free(L, pool);
+        throw;
+    }
+    if (!R) {
+        if (!supplied_left)
+            gkos_Free(L, pool);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 qd_curve* my_allocate_nurb_curve_uncleared(int n, short degree, int m, GkMemPool const* pool)
@@ -1908,22 +1934,10 @@ short my_split_bezier(qd_curve const* curve, int p, double u, qd_curve** left, q
         return 1;
     double const* U = curve->knotvector->knots;
     qd_cpoint const* Pw = curve->polygon->points;
-    qd_curve* L = my_result(supplied_left, p, curve->degree, m, pool);
-    if (!L)
-        return 1;
+    qd_curve* L = nullptr;
     qd_curve* R = nullptr;
-    try {
-        R = my_result(supplied_right, p, curve->degree, m, pool);
-    } catch (...) {
-        if (!supplied_left)
-            gkos_Free(L, pool);
-        throw;
-    }
-    if (!R) {
-        if (!supplied_left)
-            gkos_Free(L, pool);
+    if (!my_result_pair(supplied_left, p, m, supplied_right, p, m, curve->degree, pool, L, R))
         return 1;
-    }
     qd_cpoint* LP = L->polygon->points;
     qd_cpoint* RP = R->polygon->points;
 
@@ -2011,23 +2025,10 @@ short my_N_toocsp(qd_curve const* curve, double u, qd_curve** left, qd_curve** r
     if ((supplied_left && !my_matches(supplied_left, nl, ml)) ||
         (supplied_right && !my_matches(supplied_right, nr, mr)))
         return 1;
-    qd_curve* L = my_result(supplied_left, nl, curve->degree, ml, pool);
-    if (!L)
-        return 1;
+    qd_curve* L = nullptr;
     qd_curve* R = nullptr;
-    try {
-        R = my_result(supplied_right, nr, curve->degree, mr, pool);
-    } catch (...) {
-        // Memory ran out for the right half: the left one is not handed out.
-        if (!supplied_left)
-            gkos_Free(L, pool);
-        throw;
-    }
-    if (!R) {
-        if (!supplied_left)
-            gkos_Free(L, pool);
+    if (!my_result_pair(supplied_left, nl, ml, supplied_right, nr, mr, curve->degree, pool, L, R))
         return 1;
-    }
     qd_cpoint* LP = L->polygon->points;
     qd_cpoint* RP = R->polygon->points;
 
