@@ -944,6 +944,12 @@ void GkEllipse::Dump() const
 // Closed-form fast paths of circles. A true ellipse is handed back, as the
 // callers expect of a case these paths do not take.
 
+namespace {
+long my_start_plane_angles(const GkAxis2Placement& position, const GkExtent1d& domain, const GkVector3d& point,
+                           unsigned long& count, double* angles, GkVector3d& O, GkVector3d& X, GkVector3d& Z,
+                           GkVector3d& V, int& offAxis);
+} // namespace
+
 long GkEllipse::DropPointFast(const GkExtent1d& interval, GkSolverOperationType operation, const GkVector3d& point,
                               const GkVector3d* vectors, double tolerance, const double* bound,
                               GkSolutionRequestedType requested, GkSolutionArray& solutions) const
@@ -952,10 +958,12 @@ long GkEllipse::DropPointFast(const GkExtent1d& interval, GkSolverOperationType 
     GetQdNurbPointer(); // the conversion is set up with the record
     if (!m_PolarConversion.IsPolarConversionPossible() || !IsCircle() || (operation != 0 && operation != 3))
         return 1001;
-    GkVector3d rotated;
+    // The angles of TransformPointToStartPlane; its turned point is not read here.
     unsigned long count = 0;
     double angles[2] = {0.0, 0.0};
-    long status = TransformPointToStartPlane(point, tolerance, rotated, count, angles);
+    GkVector3d O, X, Z, V;
+    int offAxis = 0;
+    long status = my_start_plane_angles(m_Position, m_AnalDomain, point, count, angles, O, X, Z, V, offAxis);
     if (status != 1000) {
         GK_REPORT(status);
         return status;
@@ -1256,11 +1264,21 @@ long GkEllipse::IntersectWithLine(const GkExtent1d& interval, const GkLine& line
                               solutions);
 }
 
-long GkEllipse::TransformPointToStartPlane(const GkVector3d& point, double, GkVector3d& rotated,
-                                           unsigned long& count, double* angles) const
+namespace {
+
+// The angles of TransformPointToStartPlane, without the turned point, which
+// the circle's fast point drop does not read. The steps up to the angles are
+// its own; O, X, Z and V are left for the turned point when the point is off
+// the axis (offAxis 1), and nothing else is made.
+long my_start_plane_angles(const GkAxis2Placement& position, const GkExtent1d& domain, const GkVector3d& point,
+                           unsigned long& count, double* angles, GkVector3d& O, GkVector3d& X, GkVector3d& Z,
+                           GkVector3d& V, int& offAxis)
 {
-    GkVector3d const O = m_Position.GetOrigin(), X = m_Position.GetXAxis(), Z = m_Position.GetZAxis();
+    O = position.GetOrigin();
+    X = position.GetXAxis();
+    Z = position.GetZAxis();
     count = 0;
+    offAxis = 0;
     double d = 0.0;
     long status = gkgu_LinePointDistance(O, Z, point, d);
     if (status != 1000) {
@@ -1269,7 +1287,7 @@ long GkEllipse::TransformPointToStartPlane(const GkVector3d& point, double, GkVe
     }
     if (d < (point.GetMaxDimension() + 1.0) * 1e-12)
         return 1000;
-    GkVector3d const V = point - O;
+    V = point - O;
     double theta = 0.0;
     status = Z.CCWAngleBetween(X, V, theta);
     if (status != 1000) {
@@ -1284,7 +1302,7 @@ long GkEllipse::TransformPointToStartPlane(const GkVector3d& point, double, GkVe
     // Within 10 degrees of the seam: a full circle offers both sides of it,
     // an arc that starts or ends near the seam the end on the point's side.
     double const limit = 10.0;
-    double const start = m_AnalDomain.GetMin(), end = m_AnalDomain.GetMax();
+    double const start = domain.GetMin(), end = domain.GetMax();
     int const full = gkos_Fabs((end - start) - 360.0) < limit;
     if (theta > 360.0 - limit) {
         if (full) {
@@ -1301,6 +1319,20 @@ long GkEllipse::TransformPointToStartPlane(const GkVector3d& point, double, GkVe
             angles[0] = end;
         }
     }
+    offAxis = 1;
+    return 1000;
+}
+
+} // namespace
+
+long GkEllipse::TransformPointToStartPlane(const GkVector3d& point, double, GkVector3d& rotated,
+                                           unsigned long& count, double* angles) const
+{
+    GkVector3d O, X, Z, V;
+    int offAxis = 0;
+    long status = my_start_plane_angles(m_Position, m_AnalDomain, point, count, angles, O, X, Z, V, offAxis);
+    if (status != 1000 || !offAxis)
+        return status;
     GkVector3d W;
     status = gkgu_VectorProjectToPlane(V, O, Z, W);
     if (status != 1000) {
