@@ -51,12 +51,30 @@ public:
     virtual void Dump() const;
 
     void InitHashTable(unsigned long size, int allocNow);
-    unsigned long HashKey(const void* key) const;
+    unsigned long HashKey(const void* key) const { return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(key) >> 4); }
 
     void*& operator[](void* key);
     void SetAt(void* key, void* value) { (*this)[key] = value; }
     void SetAt(int key, void* value) { SetAt(my_IntKey(key), value); }
-    void* GetValueAt(const void* key) const;
+    // Written here, as it is asked far more often than anything else of a
+    // map, and most often of an empty one (the destruction of an object that
+    // never had a cache): those are answered without a call.
+    void* GetValueAt(const void* key) const
+    {
+        if (m_nCount == 0)
+            return nullptr;
+        // A filled map has a table, and a bucket whose bit is set a chain.
+        const unsigned long bucket = my_Bucket(key);
+        if (!my_BucketMarked(m_pHashTable, m_nHashTableSize, bucket))
+            return nullptr;
+        const GkAssociation* assoc = m_pHashTable[bucket];
+        do {
+            if (assoc->key == key)
+                return assoc->value;
+            assoc = assoc->pNext;
+        } while (assoc);
+        return nullptr;
+    }
     int Lookup(const void* key, void*& value) const;
     int Lookup(int key, void*& value) const { return Lookup(my_IntKey(key), value); }
     int RemoveKey(const void* key);
@@ -80,6 +98,13 @@ private:
     // The bucket of a key: a table of a power-of-two size is indexed by a
     // mask, which names the same bucket as the division and spares it on
     // every lookup.
+    // Whether the bucket holds a chain: a table is its size buckets followed by
+    // one bit per bucket, set exactly for the buckets that hold one.
+    static bool my_BucketMarked(GkAssociation* const* table, unsigned long size, unsigned long bucket)
+    {
+        const uint64_t* bits = reinterpret_cast<const uint64_t*>(table + size);
+        return (bits[bucket / 64] >> (bucket % 64)) & 1u;
+    }
     unsigned long my_Bucket(const void* key) const
     {
         const unsigned long hash = HashKey(key);

@@ -224,11 +224,6 @@ void GkMapPtrToPtr::InitHashTable(unsigned long size, int allocNow)
     m_nHashMask = size > 1 && (size & (size - 1)) == 0 ? size - 1 : 0;
 }
 
-unsigned long GkMapPtrToPtr::HashKey(const void* key) const
-{
-    return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(key) >> 4);
-}
-
 GkAssociation* GkMapPtrToPtr::GetAssocAt(const void* key, unsigned long& bucket) const
 {
     bucket = my_Bucket(key);
@@ -258,25 +253,6 @@ void*& GkMapPtrToPtr::operator[](void* key)
         m_pHashTable[bucket] = assoc;
     }
     return assoc->value;
-}
-
-void* GkMapPtrToPtr::GetValueAt(const void* key) const
-{
-    // Most lookups are the destruction of an object that never had a cache,
-    // in a map that is often empty: spare the hash and its division.
-    if (m_nCount == 0)
-        return nullptr;
-    // A filled map has a table, and a bucket whose bit is set a chain.
-    const unsigned long bucket = my_Bucket(key);
-    if (!my_bucket_used(m_pHashTable, m_nHashTableSize, bucket))
-        return nullptr;
-    const GkAssociation* assoc = m_pHashTable[bucket];
-    do {
-        if (assoc->key == key)
-            return assoc->value;
-        assoc = assoc->pNext;
-    } while (assoc);
-    return nullptr;
 }
 
 int GkMapPtrToPtr::Lookup(const void* key, void*& value) const
