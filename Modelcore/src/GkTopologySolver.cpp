@@ -582,11 +582,12 @@ double BoundaryReach(GkFace const* face, GkTA<GkVertex*>* met = nullptr)
         GkEdgeuse* const first = use->GetFirstEdgeuse();
         GkEdgeuse* e = first;
         for (unsigned long step = 0; e && step <= kSteps; ++step) {
-            if (e->GetEdge())
-                reach = std::max(reach, e->GetEdge()->GetTolerance());
+            // Each getter once: they are plain reads.
+            if (GkEdge* const edge = e->GetEdge())
+                reach = std::max(reach, edge->GetTolerance());
             GkVertexuse* start = e->GetVertexuse();
-            if (start && start->GetVertex())
-                vertices.Add(start->GetVertex());
+            if (GkVertex* const vertex = start ? start->GetVertex() : nullptr)
+                vertices.Add(vertex);
             e = e->GetCCWEdgeuse();
             if (e == first)
                 break;
