@@ -25,6 +25,8 @@
 #include "gkos_error.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -107,7 +109,59 @@ long my_edge_geometry(GkEdge* edge, int endsMeasured)
 
 long my_check_edge_geometry(GkEdge* edge) { return my_edge_geometry(edge, 0); }
 
-long my_check_edgeuse_geometry(GkEdgeuse* use)
+namespace {
+
+// The surface points the check of one loop's first side has evaluated. The
+// loop's two sides walk the same trim curves (an edgeuse and its mate share
+// one) from opposite ends, so where the curves meet end to end exactly the
+// second side asks the face's surface at the points the first side asked:
+// those are not evaluated again. Only successes are kept, and only the first
+// few.
+struct my_loop_evaluations {
+    static constexpr unsigned kMost = 16;
+    // Parameters are told apart by their bits.
+    static uint64_t Bits(double x)
+    {
+        uint64_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        return bits;
+    }
+    struct SurfacePoint {
+        GkSurface const* surface;
+        uint64_t u, v;
+        GkVector3d point;
+    };
+    SurfacePoint points[kMost];
+    unsigned pointCount = 0;
+    bool second = false; // the first side keeps, the second looks up
+    void Reset()
+    {
+        pointCount = 0;
+        second = false;
+    }
+};
+
+long my_surface_point(GkSurface* surface, GkVector2d const& uv, GkVector3d& point, my_loop_evaluations* kept)
+{
+    if (!kept)
+        return surface->EvaluatePoint(uv, point);
+    uint64_t const u = my_loop_evaluations::Bits(uv.x);
+    uint64_t const v = my_loop_evaluations::Bits(uv.y);
+    if (kept->second) {
+        for (unsigned i = 0; i < kept->pointCount; ++i)
+            if (kept->points[i].u == u && kept->points[i].v == v && kept->points[i].surface == surface) {
+                point = kept->points[i].point;
+                return 1000;
+            }
+        return surface->EvaluatePoint(uv, point);
+    }
+    long const status = surface->EvaluatePoint(uv, point);
+    if (status == 1000 && kept->pointCount < my_loop_evaluations::kMost)
+        kept->points[kept->pointCount++] = {surface, u, v, point};
+    return status;
+}
+
+long my_edgeuse_geometry(GkEdgeuse* use, my_loop_evaluations* kept)
 {
     if (!use)
         GKBREP_FAIL(1006);
@@ -143,13 +197,17 @@ long my_check_edgeuse_geometry(GkEdgeuse* use)
             my_warn("Possible Gap Problem between UV Trim Curves", __LINE__);
     }
     GkVector3d onSurface;
-    status = surface->EvaluatePoint(GkVector2d(a.x, a.y), onSurface);
+    status = my_surface_point(surface, GkVector2d(a.x, a.y), onSurface, kept);
     if (status != 1000)
         GKBREP_FAIL(status);
     if ((onSurface - vertex->GetPoint()).Length() > 2.0 * vertex->GetTolerance())
         my_warn("Possible Accuracy Problem with UV Trim Curve", __LINE__);
     return 1000;
 }
+
+} // namespace
+
+long my_check_edgeuse_geometry(GkEdgeuse* use) { return my_edgeuse_geometry(use, nullptr); }
 
 long GkBrep::ValidateAndUpdateTolerances(int checkOnly, int keepTrims, int& exceeded, double& edgeDeviation,
                                          double& vertexDeviation)
@@ -279,6 +337,7 @@ long GkBrep::ValidatePointers() const
     GkTA<GkFace*> faces(*context);
     GetFaces(faces);
     GkTA<GkLoop*> loops(*context);
+    my_loop_evaluations evaluations;
     for (unsigned long f = 0; f < faces.GetSize(); ++f) {
         GkFace* face = faces[f];
         if (face->GetContext() != context)
@@ -338,6 +397,7 @@ long GkBrep::ValidatePointers() const
             if (lu1->GetLoop() != loop || lu2->GetLoop() != loop || lu2->GetOtherLoopuse() != lu1)
                 GKBREP_FAIL(1001);
             GkLoopuse* sides[2] = {lu1, lu2};
+            evaluations.Reset();
             for (GkLoopuse* lu : sides) {
                 if (lu->IsVertexLoopuse())
                     continue;
@@ -349,7 +409,7 @@ long GkBrep::ValidatePointers() const
                 do {
                     if (use->GetContext() != context)
                         GKBREP_FAIL(1001);
-                    long status = my_check_edgeuse_geometry(use);
+                    long status = my_edgeuse_geometry(use, &evaluations);
                     if (status != 1000)
                         GKBREP_FAIL(status);
                     if (use->GetUserKind() != 16004 || use->GetUser() != lu)
@@ -363,6 +423,7 @@ long GkBrep::ValidatePointers() const
                     if (++steps > kMaxRingSteps)
                         GKBREP_FAIL(1001);
                 } while (use != first);
+                evaluations.second = true;
             }
         }
     }

@@ -327,6 +327,8 @@ int my_curves_beside_axis(std::vector<std::pair<GkCurve const*, GkExtent1d>> con
                           GkVector3d const& u)
 {
     std::vector<GkVector3d> points;
+    // Room for segments and arcs of a few spans without growing.
+    points.reserve(8 * pieces.size());
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         GkCurve const* curve = pieces[i].first;
         if (!curve || curve->GetDim() != 3)
@@ -696,6 +698,7 @@ long GkPrimitiveCreation::RevolveLoopFullTurn(GkTA<GkCurve*>& curves, unsigned l
         return 1000;
     }
     std::vector<std::pair<GkCurve const*, GkExtent1d>> pieces;
+    pieces.reserve(n);
     for (unsigned long i = 0; i < n; ++i)
         pieces.emplace_back(copies[faceOrder[i]], intervals[faceOrder[i]]);
     if (!my_curves_beside_axis(pieces, axisPoint, u)) {

@@ -100,9 +100,41 @@ GkEdge* my_owning_edge(GkCurve const* curve)
     return owner && owner->IsKindOf(GK_TYPE_EDGE) ? static_cast<GkEdge*>(owner) : nullptr;
 }
 
-template <class T> void my_add_unique(GkTA<T*>& list, std::unordered_set<void*>& seen, T* element)
+// The elements already taken from a profile. A profile brings a handful:
+// they are looked up in place, and only a larger one is hashed.
+class my_seen_set {
+public:
+    my_seen_set() = default;
+    my_seen_set(my_seen_set const&) = delete;
+    my_seen_set& operator=(my_seen_set const&) = delete;
+    // True when the element was not there before.
+    bool insert(void* element)
+    {
+        if (!m_bHashed) {
+            for (std::size_t i = 0; i < m_nCount; ++i)
+                if (m_aFew[i] == element)
+                    return false;
+            if (m_nCount < kFew) {
+                m_aFew[m_nCount++] = element;
+                return true;
+            }
+            m_Hashed.insert(m_aFew, m_aFew + m_nCount);
+            m_bHashed = true;
+        }
+        return m_Hashed.insert(element).second;
+    }
+
+private:
+    static constexpr std::size_t kFew = 32;
+    void* m_aFew[kFew];
+    std::size_t m_nCount = 0;
+    bool m_bHashed = false;
+    std::unordered_set<void*> m_Hashed;
+};
+
+template <class T> void my_add_unique(GkTA<T*>& list, my_seen_set& seen, T* element)
 {
-    if (element && seen.insert(element).second)
+    if (element && seen.insert(element))
         list.Add(element);
 }
 
@@ -711,9 +743,10 @@ long GkTopologySweep::TagProfile(GkTA<GkFace*>* facesHigher, GkTA<GkEdge*>* edge
                                  GkTA<GkFace*>* facesSame, GkTA<GkEdge*>* edgesSame, GkTA<GkVertex*>*)
 {
     std::vector<GkEdge*> edges;
-    std::unordered_set<void*> seen;
+    edges.reserve(16);
+    my_seen_set seen;
     auto addEdge = [&](GkEdge* edge) {
-        if (edge && seen.insert(edge).second)
+        if (edge && seen.insert(edge))
             edges.push_back(edge);
     };
     std::vector<GkFace*> faces;
@@ -1066,8 +1099,8 @@ long GkTopologySweep::DoSweep(GkBrep* brep, GkRegion* region, GkTA<GkFace*>* fac
             TagProfile(facesHigher, edgesHigher, verticesHigher, facesSame, edgesSame, verticesSame);
             GkTA<GkEdge*> sweepEdges(context);
             GkTA<GkVertex*> sweepVertices(context);
-            std::unordered_set<void*> seenEdges;
-            std::unordered_set<void*> seenVertices;
+            my_seen_set seenEdges;
+            my_seen_set seenVertices;
             for (unsigned long i = 0; edgesHigher && i < edgesHigher->GetSize(); ++i)
                 my_add_unique(sweepEdges, seenEdges, (*edgesHigher)[i]);
             for (unsigned long i = 0; facesHigher && i < facesHigher->GetSize(); ++i) {

@@ -8,6 +8,7 @@
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkCurve.h"
+#include "GkEdge.h"
 #include "GkExtent3d.h"
 #include "GkFace.h"
 #include "GkLine.h"
@@ -122,6 +123,33 @@ TEST_F(PrimitiveSweeps, FacesSweptLinearly)
     EXPECT_EQ(std::make_pair(3L, -100001L), TagOf(faces[0]));
     GkTA<GkFace*> none(ctx);
     EXPECT_EQ(1001, builder.CreateLinearSweep(none, GkVector3d(0, 0, 1), 1.0, 1, 1));
+}
+
+// Every edge of the profile is tagged once with its place in the profile,
+// however many edges it has: a regular polygon swept into a sheet.
+TEST_F(PrimitiveSweeps, EachProfileEdgeTaggedOnce)
+{
+    for (int sides : {3, 31, 32, 33, 64}) {
+        std::string const name = std::to_string(sides) + " sides";
+        SetUp();
+        std::vector<GkVector3d> corners;
+        for (int i = 0; i < sides; ++i)
+            corners.emplace_back(std::cos(2.0 * pi * i / sides), std::sin(2.0 * pi * i / sides), 0.0);
+        GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 7);
+        GkTA<GkCurve*> curves = Polygon(corners);
+        ASSERT_EQ(1000, builder.CreateLinearSweep(curves, GkVector3d(0, 0, 1), 1.0, 1, 0)) << name;
+        EXPECT_EQ((unsigned long)sides, CountsOf(*brep).faces) << name;
+        GkTA<GkEdge*> edges(ctx);
+        brep->GetEdges(edges);
+        std::vector<int> seen(sides + 1, 0);
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            auto const tag = TagOf(edges[i]);
+            if (tag.first == 7 && tag.second >= 1 && tag.second <= sides)
+                ++seen[tag.second];
+        }
+        for (int k = 1; k <= sides; ++k)
+            EXPECT_EQ(1, seen[k]) << name << ", edge " << k;
+    }
 }
 
 TEST_F(PrimitiveSweeps, SquareTurnedAboutZ)
