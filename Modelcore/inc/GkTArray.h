@@ -230,27 +230,27 @@ public:
 
     // ---- element access ---------------------------------------------------
 
-    T& operator[](unsigned long index)
+    __attribute__((always_inline)) T& operator[](unsigned long index)
     {
-        GK_ASSERT(index < m_lSize);
+        my_CheckIndex(index, __LINE__);
         if (index < m_lAllocSize)
             return m_pData[index];
         return my_Scratch();
     }
 
-    T operator[](unsigned long index) const { return GetAt(index); }
+    __attribute__((always_inline)) T operator[](unsigned long index) const { return GetAt(index); }
 
-    T GetAt(unsigned long index) const
+    __attribute__((always_inline)) T GetAt(unsigned long index) const
     {
-        GK_ASSERT(index < m_lSize);
+        my_CheckIndex(index, __LINE__);
         if (index < m_lAllocSize)
             return m_pData[index];
         return my_Scratch();
     }
 
-    void SetAt(unsigned long index, T element)
+    __attribute__((always_inline)) void SetAt(unsigned long index, T element)
     {
-        GK_ASSERT(index < m_lSize);
+        my_CheckIndex(index, __LINE__);
         if (index < m_lAllocSize)
             m_pData[index] = element;
     }
@@ -264,14 +264,14 @@ public:
             m_pData[index] = element;
     }
 
-    unsigned long Add(T element)
+    __attribute__((always_inline)) unsigned long Add(T element)
     {
         unsigned long index = m_lSize;
         if (m_lSize < m_lAllocSize) {
             m_pData[m_lSize] = element;
             ++m_lSize;
         } else {
-            SetAtGrow(index, element);
+            my_AddGrown(index, element);
         }
         return index;
     }
@@ -474,6 +474,25 @@ private:
         memset(s_scratch, 0, sizeof s_scratch);
         return *reinterpret_cast<T*>(s_scratch);
     }
+
+    // The element accessors are inlined at every call site: called, they cost
+    // several times the access itself. The report and the growth stay out of
+    // line, so that they do not bloat each site. The report names the
+    // accessor's own line, as an assertion written there would. The scratch
+    // slot stays inline: it touches no array, so a caller's second access to
+    // the same slot needs no second bound check.
+    __attribute__((always_inline)) void my_CheckIndex(unsigned long index, unsigned long line) const
+    {
+        if (index >= m_lSize)
+            my_ReportOutside(line);
+    }
+
+    __attribute__((noinline, cold)) static void my_ReportOutside(unsigned long line)
+    {
+        gkos_ErrorMessage(1005L, GK_FILE, line, "GK_ASSERT");
+    }
+
+    __attribute__((noinline)) void my_AddGrown(unsigned long index, T element) { SetAtGrow(index, element); }
 
 protected:
     int32_t m_bUserArray;
