@@ -655,11 +655,18 @@ long GkTree::GetObjectList(GkTA<GkObjectList*>& entries) const
     return 1000;
 }
 
-long GkTree::GetObjectListInBox(const GkExtent3d& box, GkTA<GkObjectList*>& out) const
+namespace {
+
+// The box search's walk. In a tree built by filing alone (Filed) each child is
+// its parent's box with one side moved in: the lower half keeps the parent's
+// minimum and the upper half its maximum. The walk enters a child only from a
+// parent that meets the box, so the child's three tests against the kept side
+// are the parent's own and answer "meets" again; only the three against the
+// moved side are asked. The answer is the full test's, bound by bound, also
+// for an undefined bound.
+template <bool Filed>
+long my_walk_box(GkTreeNode* top, const GkExtent3d& box, GkTA<GkObjectList*>& out)
 {
-    out.ReSet();
-    if (!m_pTopNode)
-        return 1000;
     // The nodes still to visit, last in first out, in a plain array held in
     // registers across the walk (the walk holds about one node per level;
     // a deeper tree's go on to the heap), as this is the step every box
@@ -678,10 +685,12 @@ long GkTree::GetObjectListInBox(const GkExtent3d& box, GkTA<GkObjectList*>& out)
         }
         stack[depth++] = n;
     };
+    const GkVector3d& low = box.m_vMin;
+    const GkVector3d& high = box.m_vMax;
     // Visited in the order of a walk that stacks both children met and takes
     // the last stacked first: the child that would come off next is taken at
     // once, never stacked.
-    GkTreeNode* node = m_pTopNode->m_sBox.AreDisjoint(box) ? nullptr : m_pTopNode;
+    GkTreeNode* node = top->m_sBox.AreDisjoint(box) ? nullptr : top;
     while (node) {
         // The node's entries are read in place: this is the inner step of
         // every box search, and copying each list out first cost more than
@@ -701,8 +710,22 @@ long GkTree::GetObjectListInBox(const GkExtent3d& box, GkTA<GkObjectList*>& out)
         GkTreeNode* next = nullptr;
         if (GkTreeNode* const first = node->m_pChild1) {
             GkTreeNode* const second = node->m_pChild2;
-            bool const meetsFirst = !first->m_sBox.AreDisjoint(box);
-            if (second && !second->m_sBox.AreDisjoint(box)) {
+            bool meetsFirst, meetsSecond;
+            if (Filed) {
+                const GkVector3d& firstMax = first->m_sBox.m_vMax;
+                const GkVector3d& secondMin = second->m_sBox.m_vMin;
+                meetsFirst = !(firstMax.x < low.x || firstMax.y < low.y || firstMax.z < low.z);
+                meetsSecond = !(secondMin.x > high.x || secondMin.y > high.y || secondMin.z > high.z);
+#ifdef GK_TREE_CHECK
+                if (!second || meetsFirst != !first->m_sBox.AreDisjoint(box) ||
+                    meetsSecond != !second->m_sBox.AreDisjoint(box))
+                    my_check_failed("search");
+#endif
+            } else {
+                meetsFirst = !first->m_sBox.AreDisjoint(box);
+                meetsSecond = second && !second->m_sBox.AreDisjoint(box);
+            }
+            if (meetsSecond) {
                 if (meetsFirst)
                     push(first);
                 next = second;
@@ -715,6 +738,18 @@ long GkTree::GetObjectListInBox(const GkExtent3d& box, GkTA<GkObjectList*>& out)
         node = next;
     }
     return 1000;
+}
+
+} // namespace
+
+long GkTree::GetObjectListInBox(const GkExtent3d& box, GkTA<GkObjectList*>& out) const
+{
+    out.ReSet();
+    if (!m_pTopNode)
+        return 1000;
+    // Only splits make nodes in a tree of filed boxes, and a split makes both
+    // halves from the node's box.
+    return m_bFiledTree ? my_walk_box<true>(m_pTopNode, box, out) : my_walk_box<false>(m_pTopNode, box, out);
 }
 
 long GkTree::GetObjectsInBox(const GkExtent3d& box, GkTA<GkObject*>& objects) const
