@@ -304,26 +304,49 @@ GkTreeNode* my_file_from(GkTreeNode* node, const GkExtent3d& box)
         // split only when its box is finite, so its halves are too. "Not
         // above" is then "at most", and it is one test a bound where "at
         // most" takes a second one for the undefined case.
-        bool const inFirst = !(high.x > one.m_vMax.x) && !(high.y > one.m_vMax.y) && !(high.z > one.m_vMax.z);
+        //
+        // The box lies inside the node, and the lower half is the node with
+        // its maximum moved in along the split axis alone: the box can pass
+        // the half's maximum on that axis only. The upper half is the node
+        // with its minimum moved in along the same axis, so there the box's
+        // minimum on that axis answers for all three.
 #ifdef GK_TREE_CHECK
-        if (inFirst != (high.x <= one.m_vMax.x && high.y <= one.m_vMax.y && high.z <= one.m_vMax.z))
-            my_check_failed("descent");
+        {
+            bool const inFirst = high.x <= one.m_vMax.x && high.y <= one.m_vMax.y && high.z <= one.m_vMax.z;
+            // Only a split makes nodes here, and it makes both halves at once.
+            const GkTreeNode* const two = node->m_pChild2;
+            if (!two)
+                my_check_failed("second half");
+            bool const inSecond = low.x >= two->m_sBox.m_vMin.x && low.y >= two->m_sBox.m_vMin.y &&
+                                  low.z >= two->m_sBox.m_vMin.z;
+            GkTreeNode* const was = inFirst ? node->m_pChild1 : inSecond ? node->m_pChild2 : nullptr;
+            GkTreeNode* is = nullptr;
+            if (high.x > one.m_vMax.x)
+                is = low.x >= two->m_sBox.m_vMin.x ? node->m_pChild2 : nullptr;
+            else if (high.y > one.m_vMax.y)
+                is = low.y >= two->m_sBox.m_vMin.y ? node->m_pChild2 : nullptr;
+            else if (high.z > one.m_vMax.z)
+                is = low.z >= two->m_sBox.m_vMin.z ? node->m_pChild2 : nullptr;
+            else
+                is = node->m_pChild1;
+            if (is != was)
+                my_check_failed("descent");
+        }
 #endif
-        if (inFirst) {
+        if (high.x > one.m_vMax.x) {
+            if (!(low.x >= node->m_pChild2->m_sBox.m_vMin.x))
+                break;
+        } else if (high.y > one.m_vMax.y) {
+            if (!(low.y >= node->m_pChild2->m_sBox.m_vMin.y))
+                break;
+        } else if (high.z > one.m_vMax.z) {
+            if (!(low.z >= node->m_pChild2->m_sBox.m_vMin.z))
+                break;
+        } else {
             node = node->m_pChild1;
             continue;
         }
-        // Only a split makes nodes here, and it makes both halves at once.
-        const GkTreeNode* two = node->m_pChild2;
-#ifdef GK_TREE_CHECK
-        if (!two)
-            my_check_failed("second half");
-#endif
-        if (low.x >= two->m_sBox.m_vMin.x && low.y >= two->m_sBox.m_vMin.y && low.z >= two->m_sBox.m_vMin.z) {
-            node = node->m_pChild2;
-            continue;
-        }
-        break;
+        node = node->m_pChild2;
     }
 #ifdef GK_TREE_CHECK
     if (my_find_from(start, box) != node)
