@@ -378,6 +378,32 @@ inline GkObjectList* my_chain_entry(GkMemBlockMgr& pool, GkTreeNode* node, const
     return entry;
 }
 
+// Whether as many links as asked follow the entry; they are followed four a
+// round.
+inline bool my_has_links(const GkObjectList* e, unsigned long links)
+{
+    for (; links >= 4; links -= 4) {
+        const GkObjectList* const a = e->m_pNext;
+        if (!a)
+            return false;
+        const GkObjectList* const b = a->m_pNext;
+        if (!b)
+            return false;
+        const GkObjectList* const c = b->m_pNext;
+        if (!c)
+            return false;
+        e = c->m_pNext;
+        if (!e)
+            return false;
+    }
+    for (; links; --links) {
+        e = e->m_pNext;
+        if (!e)
+            return false;
+    }
+    return true;
+}
+
 // Whether the leaf that just took entry at the head of its chain is to be
 // split.
 inline int my_due_split(const GkTreeNode* node, const GkObjectList* entry, unsigned long limit, const GkTreeNode* top,
@@ -389,19 +415,9 @@ inline int my_due_split(const GkTreeNode* node, const GkObjectList* entry, unsig
     if (node->m_pChild1)
         return 0;
     // The chain holds as many entries as the limit when the limit less one
-    // links follow the head; they are followed two a round.
+    // links follow the head.
     if (limit > 1) {
-        const GkObjectList* e = entry;
-        unsigned long links = limit - 1;
-        for (; links >= 2; links -= 2) {
-            const GkObjectList* const after = e->m_pNext;
-            if (!after)
-                break;
-            e = after->m_pNext;
-            if (!e)
-                break;
-        }
-        bool const full = links >= 2 ? false : links == 0 || e->m_pNext != nullptr;
+        bool const full = my_has_links(entry, limit - 1);
 #ifdef GK_TREE_CHECK
         unsigned long count = 0;
         for (const GkObjectList* f = entry; f && count < limit; f = f->m_pNext)
