@@ -304,26 +304,49 @@ GkTreeNode* my_file_from(GkTreeNode* node, const GkExtent3d& box)
         // split only when its box is finite, so its halves are too. "Not
         // above" is then "at most", and it is one test a bound where "at
         // most" takes a second one for the undefined case.
-        bool const inFirst = !(high.x > one.m_vMax.x) && !(high.y > one.m_vMax.y) && !(high.z > one.m_vMax.z);
+        //
+        // The box lies inside the node, and the lower half is the node with
+        // its maximum moved in along the split axis alone: the box can pass
+        // the half's maximum on that axis only. The upper half is the node
+        // with its minimum moved in along the same axis, so there the box's
+        // minimum on that axis answers for all three.
 #ifdef GK_TREE_CHECK
-        if (inFirst != (high.x <= one.m_vMax.x && high.y <= one.m_vMax.y && high.z <= one.m_vMax.z))
-            my_check_failed("descent");
+        {
+            bool const inFirst = high.x <= one.m_vMax.x && high.y <= one.m_vMax.y && high.z <= one.m_vMax.z;
+            // Only a split makes nodes here, and it makes both halves at once.
+            const GkTreeNode* const two = node->m_pChild2;
+            if (!two)
+                my_check_failed("second half");
+            bool const inSecond = low.x >= two->m_sBox.m_vMin.x && low.y >= two->m_sBox.m_vMin.y &&
+                                  low.z >= two->m_sBox.m_vMin.z;
+            GkTreeNode* const was = inFirst ? node->m_pChild1 : inSecond ? node->m_pChild2 : nullptr;
+            GkTreeNode* is = nullptr;
+            if (high.x > one.m_vMax.x)
+                is = low.x >= two->m_sBox.m_vMin.x ? node->m_pChild2 : nullptr;
+            else if (high.y > one.m_vMax.y)
+                is = low.y >= two->m_sBox.m_vMin.y ? node->m_pChild2 : nullptr;
+            else if (high.z > one.m_vMax.z)
+                is = low.z >= two->m_sBox.m_vMin.z ? node->m_pChild2 : nullptr;
+            else
+                is = node->m_pChild1;
+            if (is != was)
+                my_check_failed("descent");
+        }
 #endif
-        if (inFirst) {
+        if (high.x > one.m_vMax.x) {
+            if (!(low.x >= node->m_pChild2->m_sBox.m_vMin.x))
+                break;
+        } else if (high.y > one.m_vMax.y) {
+            if (!(low.y >= node->m_pChild2->m_sBox.m_vMin.y))
+                break;
+        } else if (high.z > one.m_vMax.z) {
+            if (!(low.z >= node->m_pChild2->m_sBox.m_vMin.z))
+                break;
+        } else {
             node = node->m_pChild1;
             continue;
         }
-        // Only a split makes nodes here, and it makes both halves at once.
-        const GkTreeNode* two = node->m_pChild2;
-#ifdef GK_TREE_CHECK
-        if (!two)
-            my_check_failed("second half");
-#endif
-        if (low.x >= two->m_sBox.m_vMin.x && low.y >= two->m_sBox.m_vMin.y && low.z >= two->m_sBox.m_vMin.z) {
-            node = node->m_pChild2;
-            continue;
-        }
-        break;
+        node = node->m_pChild2;
     }
 #ifdef GK_TREE_CHECK
     if (my_find_from(start, box) != node)
@@ -355,6 +378,32 @@ inline GkObjectList* my_chain_entry(GkMemBlockMgr& pool, GkTreeNode* node, const
     return entry;
 }
 
+// Whether as many links as asked follow the entry; they are followed four a
+// round.
+inline bool my_has_links(const GkObjectList* e, unsigned long links)
+{
+    for (; links >= 4; links -= 4) {
+        const GkObjectList* const a = e->m_pNext;
+        if (!a)
+            return false;
+        const GkObjectList* const b = a->m_pNext;
+        if (!b)
+            return false;
+        const GkObjectList* const c = b->m_pNext;
+        if (!c)
+            return false;
+        e = c->m_pNext;
+        if (!e)
+            return false;
+    }
+    for (; links; --links) {
+        e = e->m_pNext;
+        if (!e)
+            return false;
+    }
+    return true;
+}
+
 // Whether the leaf that just took entry at the head of its chain is to be
 // split.
 inline int my_due_split(const GkTreeNode* node, const GkObjectList* entry, unsigned long limit, const GkTreeNode* top,
@@ -366,19 +415,9 @@ inline int my_due_split(const GkTreeNode* node, const GkObjectList* entry, unsig
     if (node->m_pChild1)
         return 0;
     // The chain holds as many entries as the limit when the limit less one
-    // links follow the head; they are followed two a round.
+    // links follow the head.
     if (limit > 1) {
-        const GkObjectList* e = entry;
-        unsigned long links = limit - 1;
-        for (; links >= 2; links -= 2) {
-            const GkObjectList* const after = e->m_pNext;
-            if (!after)
-                break;
-            e = after->m_pNext;
-            if (!e)
-                break;
-        }
-        bool const full = links >= 2 ? false : links == 0 || e->m_pNext != nullptr;
+        bool const full = my_has_links(entry, limit - 1);
 #ifdef GK_TREE_CHECK
         unsigned long count = 0;
         for (const GkObjectList* f = entry; f && count < limit; f = f->m_pNext)
@@ -655,11 +694,18 @@ long GkTree::GetObjectList(GkTA<GkObjectList*>& entries) const
     return 1000;
 }
 
-long GkTree::GetObjectListInBox(const GkExtent3d& box, GkTA<GkObjectList*>& out) const
+namespace {
+
+// The box search's walk. In a tree built by filing alone (Filed) each child is
+// its parent's box with one side moved in: the lower half keeps the parent's
+// minimum and the upper half its maximum. The walk enters a child only from a
+// parent that meets the box, so the child's three tests against the kept side
+// are the parent's own and answer "meets" again; only the three against the
+// moved side are asked. The answer is the full test's, bound by bound, also
+// for an undefined bound.
+template <bool Filed>
+long my_walk_box(GkTreeNode* top, const GkExtent3d& box, GkTA<GkObjectList*>& out)
 {
-    out.ReSet();
-    if (!m_pTopNode)
-        return 1000;
     // The nodes still to visit, last in first out, in a plain array held in
     // registers across the walk (the walk holds about one node per level;
     // a deeper tree's go on to the heap), as this is the step every box
@@ -678,10 +724,12 @@ long GkTree::GetObjectListInBox(const GkExtent3d& box, GkTA<GkObjectList*>& out)
         }
         stack[depth++] = n;
     };
+    const GkVector3d& low = box.m_vMin;
+    const GkVector3d& high = box.m_vMax;
     // Visited in the order of a walk that stacks both children met and takes
     // the last stacked first: the child that would come off next is taken at
     // once, never stacked.
-    GkTreeNode* node = m_pTopNode->m_sBox.AreDisjoint(box) ? nullptr : m_pTopNode;
+    GkTreeNode* node = top->m_sBox.AreDisjoint(box) ? nullptr : top;
     while (node) {
         // The node's entries are read in place: this is the inner step of
         // every box search, and copying each list out first cost more than
@@ -701,8 +749,22 @@ long GkTree::GetObjectListInBox(const GkExtent3d& box, GkTA<GkObjectList*>& out)
         GkTreeNode* next = nullptr;
         if (GkTreeNode* const first = node->m_pChild1) {
             GkTreeNode* const second = node->m_pChild2;
-            bool const meetsFirst = !first->m_sBox.AreDisjoint(box);
-            if (second && !second->m_sBox.AreDisjoint(box)) {
+            bool meetsFirst, meetsSecond;
+            if (Filed) {
+                const GkVector3d& firstMax = first->m_sBox.m_vMax;
+                const GkVector3d& secondMin = second->m_sBox.m_vMin;
+                meetsFirst = !(firstMax.x < low.x || firstMax.y < low.y || firstMax.z < low.z);
+                meetsSecond = !(secondMin.x > high.x || secondMin.y > high.y || secondMin.z > high.z);
+#ifdef GK_TREE_CHECK
+                if (!second || meetsFirst != !first->m_sBox.AreDisjoint(box) ||
+                    meetsSecond != !second->m_sBox.AreDisjoint(box))
+                    my_check_failed("search");
+#endif
+            } else {
+                meetsFirst = !first->m_sBox.AreDisjoint(box);
+                meetsSecond = second && !second->m_sBox.AreDisjoint(box);
+            }
+            if (meetsSecond) {
                 if (meetsFirst)
                     push(first);
                 next = second;
@@ -715,6 +777,18 @@ long GkTree::GetObjectListInBox(const GkExtent3d& box, GkTA<GkObjectList*>& out)
         node = next;
     }
     return 1000;
+}
+
+} // namespace
+
+long GkTree::GetObjectListInBox(const GkExtent3d& box, GkTA<GkObjectList*>& out) const
+{
+    out.ReSet();
+    if (!m_pTopNode)
+        return 1000;
+    // Only splits make nodes in a tree of filed boxes, and a split makes both
+    // halves from the node's box.
+    return m_bFiledTree ? my_walk_box<true>(m_pTopNode, box, out) : my_walk_box<false>(m_pTopNode, box, out);
 }
 
 long GkTree::GetObjectsInBox(const GkExtent3d& box, GkTA<GkObject*>& objects) const
