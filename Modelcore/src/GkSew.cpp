@@ -82,13 +82,37 @@ long my_add_edge_box(GkTree* tree, GkEdge* edge)
     return tree->AddToSpatialTree(box, edge, (GkNodeGeomType)0);
 }
 
-void my_add_faces(GkEdge const* edge, GkTA<GkFace*>& touched, std::unordered_set<GkFace*>& seen)
+// Whether a face is already in the touched list. A sewing touches a few faces
+// as a rule, and a scan of the list itself answers that without a node per
+// face; past a few dozen the faces go into a hashed set, filled in list order.
+class TouchedFaces {
+public:
+    static constexpr unsigned long my_scan_limit = 32;
+    bool IsNew(GkTA<GkFace*> const& touched, GkFace* face)
+    {
+        if (touched.GetSize() <= my_scan_limit) {
+            for (unsigned long i = 0; i < touched.GetSize(); ++i)
+                if (touched[i] == face)
+                    return false;
+            return true;
+        }
+        if (m_Seen.empty())
+            for (unsigned long i = 0; i < touched.GetSize(); ++i)
+                m_Seen.insert(touched[i]);
+        return m_Seen.insert(face).second;
+    }
+
+private:
+    std::unordered_set<GkFace*> m_Seen;
+};
+
+void my_add_faces(GkEdge const* edge, GkTA<GkFace*>& touched, TouchedFaces& seen)
 {
     GkFace* buffer[16];
     GkTA<GkFace*> faces(16, buffer, 0);
     edge->GetFaces(faces);
     for (unsigned long i = 0; i < faces.GetSize(); ++i)
-        if (seen.insert(faces[i]).second)
+        if (seen.IsNew(touched, faces[i]))
             touched.Add(faces[i]);
 }
 
@@ -873,7 +897,7 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
     GkTemporaryChangeValue<int> editing(brep->EditInProgressFlag(), 1);
     brep->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
     GkTA<GkFace*> touched(context);
-    std::unordered_set<GkFace*> touchedSeen;
+    TouchedFaces touchedSeen;
     double shortest = 1e20;
     // Whether anything of the B-rep was handed to an edit.
     int edited = 0;

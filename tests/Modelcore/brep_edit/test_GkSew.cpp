@@ -270,6 +270,40 @@ TEST_F(Sewing, TwoSquaresSewAlongTheirCommonEdgeOnlyWithinTheTolerance)
     }
 }
 
+// A grid of loose unit squares sews into one valid sheet along every inner
+// edge; the larger grids glue edges of more faces than a short list holds.
+TEST_F(Sewing, AGridOfLooseSquaresSewsIntoOneSheet)
+{
+    for (unsigned long n : {2ul, 6ul, 7ul}) {
+        SCOPED_TRACE(n);
+        TopoImageSpec grid;
+        std::vector<unsigned long> shells;
+        for (unsigned long i = 0; i < n; ++i)
+            for (unsigned long j = 0; j < n; ++j) {
+                double const x = (double)i;
+                double const y = (double)j;
+                AddLooseFace(ctx, grid,
+                             {GkVector3d(x, y, 0), GkVector3d(x + 1, y, 0), GkVector3d(x + 1, y + 1, 0),
+                              GkVector3d(x, y + 1, 0)},
+                             0.0);
+                shells.push_back(1);
+            }
+        GkBrep* brep = BuildShells(ctx, grid, shells);
+        ASSERT_NE(nullptr, brep);
+        GkTA<GkFace*> faceList(ctx);
+        brep->GetFaces(faceList);
+        ASSERT_EQ(n * n, faceList.GetSize());
+        Sewn const sewn = Sew(brep, 1e-3);
+        ASSERT_EQ(1000, sewn.status);
+        unsigned long const inner = 2 * n * (n - 1);
+        EXPECT_EQ(inner, sewn.glued);
+        EXPECT_EQ(4 * n, sewn.lamina);
+        EXPECT_EQ(1000, brep->ValidateCounts(n * n, inner + 4 * n, (n + 1) * (n + 1), 0, 4 * n, inner, 1, 1));
+        EXPECT_EQ(1000, brep->ValidatePointers());
+        delete brep;
+    }
+}
+
 // Of two vertices the one in the larger shell stays where it is: a lone square
 // sewn onto a sheet of two takes the sheet's corners, whichever comes first.
 TEST_F(Sewing, TheLargerShellKeepsItsVertices)
