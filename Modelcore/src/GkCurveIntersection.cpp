@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 
@@ -440,8 +441,11 @@ long GkCurve::GlobalCurveIntersect(const GkExtent1d& interval, const GkCurve& ot
     // The analytic forms answer before any span is cut.
     my_search_cache hold1(*this, 1);
     GkCurveCache* cache1 = hold1.Get();
-    // A curve met with itself searches one tree against itself.
-    std::unique_ptr<my_search_cache> hold2(&other == this ? nullptr : new my_search_cache(other, 1));
+    // A curve met with itself searches one tree against itself. The other's
+    // holder lives in this frame: it is made on most calls and is small.
+    std::optional<my_search_cache> hold2;
+    if (&other != this)
+        hold2.emplace(other, 1);
     GkCurveCache* cache2 = hold2 ? hold2->Get() : cache1;
     if (!cache1 || !cache2) {
         GK_CURVE_REPORT(1006);
