@@ -990,19 +990,14 @@ int my_face_box_from_edges(const GkFace& face, const GkEdgeSlots& slots, const s
     return 1;
 }
 
-// The box of an edge's curve over the edge's interval, as the curve measures
-// it: kept from an earlier build when all it was made from is unchanged.
-long my_measure_curve(const GkEdge& edge, const GkCurve& curve, GkCurveBoxMemo* memo, GkExtent3d& box)
+// The box of an edge's curve other than a line over the edge's interval, as
+// the curve measures it: kept from an earlier build when all it was made from
+// is unchanged. Out of line, so that the lines of a build, most of its edges,
+// are boxed without the frame this path needs.
+__attribute__((noinline)) long my_measure_curved(const GkEdge& edge, const GkCurve& curve, GkCurveBoxMemo* memo,
+                                                 GkExtent3d& box)
 {
     GkExtent1d const interval = edge.GetInterval();
-    // A line is boxed from its two ends and never kept (it is no plain
-    // B-spline to the memo): made here as its own measuring makes it,
-    // without the memo's tests or a call, for the thousands of straight
-    // edges of a build.
-    if (&typeid(curve) == &typeid(GkLine)) {
-        box = gkline_Box(static_cast<const GkLine&>(curve), interval);
-        return 1000;
-    }
     const qd_curve* record = memo ? GkCurveBoxMemo::Measurable(curve) : nullptr;
     if (record && memo->Find(&edge, record, interval, box)) {
 #if GK_BREPCACHE_CHECK_KEPT_BOXES
@@ -1019,6 +1014,20 @@ long my_measure_curve(const GkEdge& edge, const GkCurve& curve, GkCurveBoxMemo* 
     if (status == 1000 && record)
         memo->Keep(&edge, record, interval, box);
     return status;
+}
+
+// The box of an edge's curve over the edge's interval, as the curve measures
+// it. A line is boxed from its two ends and never kept (it is no plain
+// B-spline to the memo): made here as its own measuring makes it, without the
+// memo's tests or a call, for the thousands of straight edges of a build.
+__attribute__((always_inline)) inline long my_measure_curve(const GkEdge& edge, const GkCurve& curve,
+                                                            GkCurveBoxMemo* memo, GkExtent3d& box)
+{
+    if (&typeid(curve) == &typeid(GkLine)) {
+        box = gkline_Box(static_cast<const GkLine&>(curve), edge.GetInterval());
+        return 1000;
+    }
+    return my_measure_curved(edge, curve, memo, box);
 }
 
 // The box of a composite face's surface over the face's domain, as the

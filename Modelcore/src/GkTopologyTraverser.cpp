@@ -243,12 +243,16 @@ long GkTopologyTraverser::CollectFaces(GkFace* start, GkTA<GkFace*>& faces)
             // The faces round the edge in the order of GetFaces; a face met
             // again is then on the stack or collected, so it is passed over
             // as GetFaces' single listing would have it.
+            // The two loopuses are set by enter() alone, before the loop:
+            // read once, not again after every call the loop makes.
+            void const* const own0 = own[0];
+            void const* const own1 = own[1];
             GkTopology* const head = edge->GetList();
             GkTopology* t = head;
             for (unsigned long guard = 0; t;) {
                 GkEdgeuse* use = static_cast<GkEdgeuse*>(t);
                 void const* const user = use->GetUser();
-                bool const known = user && (user == own[0] || user == own[1]);
+                bool const known = user && (user == own0 || user == own1);
                 GkFace* next = !known && use->IsLoopEdgeuse() ? my_loop_face_of(use) : nullptr;
                 if (next && !marked(next)) {
                     stack.Add(next);
