@@ -414,13 +414,17 @@ const unsigned long my_cut_longest = 256;
 // The cuts kept for the outermost operation scope live on this thread, or
 // none outside one. They are for that operation alone: one made after it
 // cuts afresh, as it would alone, and finds nothing of an earlier one's.
+// Left in place at thread exit: a static cache may still cut then.
+thread_local my_cut_store* t_cuts = nullptr;
+
 my_cut_store* my_cuts()
 {
     unsigned long const scope = gkbsc_ArcScopeNumber();
     if (!scope)
         return nullptr;
-    // Left in place at thread exit: a static cache may still cut then.
-    thread_local my_cut_store* store = new my_cut_store;
+    if (!t_cuts)
+        t_cuts = new my_cut_store;
+    my_cut_store* const store = t_cuts;
     if (store->scope != scope) {
         store->entries.clear();
         store->scope = scope;
@@ -574,12 +578,16 @@ struct my_read_store {
 };
 
 // As the cuts: the readings of the live outermost operation scope alone.
+thread_local my_read_store* t_reads = nullptr;
+
 my_read_store* my_reads()
 {
     unsigned long const scope = gkbsc_ArcScopeNumber();
     if (!scope)
         return nullptr;
-    thread_local my_read_store* store = new my_read_store;
+    if (!t_reads)
+        t_reads = new my_read_store;
+    my_read_store* const store = t_reads;
     if (store->scope != scope) {
         store->entries.clear();
         store->scope = scope;
@@ -616,6 +624,18 @@ template <class T> void my_recall_list(GkTA<T>& list, const std::vector<T>& kept
 }
 
 } // namespace
+
+void gkcache_EndOperation()
+{
+    if (my_cut_store* const cuts = t_cuts) {
+        cuts->entries.clear();
+        cuts->scope = 0;
+    }
+    if (my_read_store* const reads = t_reads) {
+        reads->entries.clear();
+        reads->scope = 0;
+    }
+}
 
 int gkcache_RecallTessellation(const GkCurve& curve, const GkExtent1d& interval, int continuities,
                                double chordHeight, double angleTolerance, double maxWidth,
