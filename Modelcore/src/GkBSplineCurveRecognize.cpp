@@ -775,14 +775,16 @@ gkbsc_ArcScope::gkbsc_ArcScope() : m_bOwner(my_arcs == nullptr)
 
 gkbsc_ArcScope::~gkbsc_ArcScope()
 {
-    // The tests end with the operation that made them: the next one tests
-    // afresh, as it would alone.
+    // The tests end with the operation that made them, and so do the cuts
+    // and readings the curve caches kept for it: the next one tests and
+    // cuts afresh, as it would alone.
     if (m_bOwner) {
         my_arcs_storage.arcs.clear();
         my_arcs_storage.slots.clear();
         my_arcs_storage.next = 0;
         my_arcs = nullptr;
         my_scope_number = 0;
+        gkcache_EndOperation();
     }
 }
 

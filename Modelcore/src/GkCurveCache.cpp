@@ -2,6 +2,7 @@
 
 #include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
+#include "GkBSplineCurveRecognizeInternal.h"
 #include "GkContext.h"
 #include "GkCurveInternal.h"
 #include "GkExtent3d.h"
@@ -17,7 +18,6 @@
 #include <cstdio>
 #include <cstring>
 #include <list>
-#include <mutex>
 #include <new>
 #include <utility>
 #include <vector>
@@ -360,8 +360,9 @@ void GkBezierSpan::GetEnds(const GkCurveCache* cache, GkVector3d& start, GkVecto
 // copy of an edge's curve (into a scratch B-rep, back into the model, across
 // a sewing) is a new object with a cache of its own, yet its spans are the
 // very pieces the first one was cut into. Cutting is a function of the record
-// and the cache's settings alone, so the spans of the last records cut are
-// kept here, by the record's bytes and the settings; a cache of an equal
+// and the cache's settings alone, so the spans of the last records cut in
+// the live operation are kept here, by the record's bytes and the settings,
+// until the operation ends; a cache of an equal
 // record under equal settings is given copies of them instead of cutting
 // again: the same records bit for bit, so nothing read from a cache changes.
 namespace {
@@ -399,9 +400,10 @@ struct my_cut_entry {
     GkExtent3d topBox;
 };
 
-// The most recent cuts, newest first. Small: the repeats come close together.
+// The most recent cuts of the live operation, newest first. Small: the
+// repeats come close together.
 struct my_cut_store {
-    std::mutex lock;
+    unsigned long scope = 0;
     std::list<my_cut_entry> entries;
 };
 
@@ -409,10 +411,25 @@ const size_t my_cut_capacity = 64;
 // Long cuts are not kept: the store stays within a few megabytes.
 const unsigned long my_cut_longest = 256;
 
-my_cut_store& my_cuts()
+// The cuts kept for the outermost operation scope live on this thread, or
+// none outside one. They are for that operation alone: one made after it
+// cuts afresh, as it would alone, and finds nothing of an earlier one's.
+// Left in place at thread exit: a static cache may still cut then.
+thread_local my_cut_store* t_cuts = nullptr;
+
+my_cut_store* my_cuts()
 {
-    static my_cut_store* store = new my_cut_store; // outlives every static cache
-    return *store;
+    unsigned long const scope = gkbsc_ArcScopeNumber();
+    if (!scope)
+        return nullptr;
+    if (!t_cuts)
+        t_cuts = new my_cut_store;
+    my_cut_store* const store = t_cuts;
+    if (store->scope != scope) {
+        store->entries.clear();
+        store->scope = scope;
+    }
+    return store;
 }
 
 uint64_t my_hash_key(const my_cut_key& k)
@@ -556,14 +573,26 @@ struct my_read_entry {
 };
 
 struct my_read_store {
-    std::mutex lock;
+    unsigned long scope = 0;
     std::list<my_read_entry> entries;
 };
 
-my_read_store& my_reads()
+// As the cuts: the readings of the live outermost operation scope alone.
+thread_local my_read_store* t_reads = nullptr;
+
+my_read_store* my_reads()
 {
-    static my_read_store* store = new my_read_store; // outlives every static cache
-    return *store;
+    unsigned long const scope = gkbsc_ArcScopeNumber();
+    if (!scope)
+        return nullptr;
+    if (!t_reads)
+        t_reads = new my_read_store;
+    my_read_store* const store = t_reads;
+    if (store->scope != scope) {
+        store->entries.clear();
+        store->scope = scope;
+    }
+    return store;
 }
 
 // The record a B-spline curve's cache would cut, or none: another kind of
@@ -596,6 +625,18 @@ template <class T> void my_recall_list(GkTA<T>& list, const std::vector<T>& kept
 
 } // namespace
 
+void gkcache_EndOperation()
+{
+    if (my_cut_store* const cuts = t_cuts) {
+        cuts->entries.clear();
+        cuts->scope = 0;
+    }
+    if (my_read_store* const reads = t_reads) {
+        reads->entries.clear();
+        reads->scope = 0;
+    }
+}
+
 int gkcache_RecallTessellation(const GkCurve& curve, const GkExtent1d& interval, int continuities,
                                double chordHeight, double angleTolerance, double maxWidth,
                                unsigned long minSegments, int auxSpans, double maxEdgeLength, double minStepRatio,
@@ -604,12 +645,14 @@ int gkcache_RecallTessellation(const GkCurve& curve, const GkExtent1d& interval,
     const qd_curve* record = my_read_record(curve);
     if (!record || (!parameters && !points))
         return 0;
+    my_read_store* kept = my_reads();
+    if (!kept)
+        return 0;
+    my_read_store& store = *kept;
     // The key is read from the record in place, as the cut store reads it:
     // a lookup copies no knots or points to compare them.
     const long curveType = curve.GetType();
     const uint64_t hash = my_hash_record(curveType, record);
-    my_read_store& store = my_reads();
-    std::lock_guard<std::mutex> hold(store.lock);
     for (auto it = store.entries.begin(); it != store.entries.end(); ++it) {
         if (it->hash != hash || !my_key_of_record(it->key, curveType, record, interval, continuities, auxSpans,
                                                   chordHeight, angleTolerance, maxWidth, maxEdgeLength,
@@ -650,6 +693,10 @@ void gkcache_KeepTessellation(const GkCurveCache& cache, int continuities, doubl
     const unsigned long spanCount = cache.GetSpanCount();
     if (spanCount > my_cut_longest)
         return;
+    my_read_store* kept = my_reads();
+    if (!kept)
+        return;
+    my_read_store& store = *kept;
     my_read_entry entry;
     my_fill_cut_key(entry.key, curve->GetType(), record, cache.GetInterval(), continuities, auxSpans, chordHeight,
                     angleTolerance, maxWidth, maxEdgeLength, minStepRatio, minSegments);
@@ -661,8 +708,6 @@ void gkcache_KeepTessellation(const GkCurveCache& cache, int continuities, doubl
         entry.parameters.assign(parameters->GetDataArray(), parameters->GetDataArray() + parameters->GetSize());
     if (points)
         entry.points.assign(points->GetDataArray(), points->GetDataArray() + points->GetSize());
-    my_read_store& store = my_reads();
-    std::lock_guard<std::mutex> hold(store.lock);
     // A reading of the same record with fewer lists gives way to this one.
     for (auto it = store.entries.begin(); it != store.entries.end(); ++it) {
         if (it->hash == entry.hash && my_same_key(it->key, entry.key)) {
@@ -1092,16 +1137,20 @@ long GkCurveCache::Tessellate()
             return status;
         }
     }
+    // Outside an operation scope nothing is kept, so no key is made.
+    my_cut_store* const kept = my_cuts();
     my_cut_key key;
-    my_fill_cut_key(key, m_pCurve->GetType(), record, m_sInterval, m_bContinuities, m_bAuxSpans, m_dChordHeight,
-                    m_dAngleTolerance, m_dMaxWidth, m_dMaxEdgeLength, m_dMinStepRatio, m_lMinSegments);
-    const uint64_t hash = my_hash_key(key);
+    uint64_t hash = 0;
+    if (kept) {
+        my_fill_cut_key(key, m_pCurve->GetType(), record, m_sInterval, m_bContinuities, m_bAuxSpans, m_dChordHeight,
+                        m_dAngleTolerance, m_dMaxWidth, m_dMaxEdgeLength, m_dMinStepRatio, m_lMinSegments);
+        hash = my_hash_key(key);
+    }
     long status = 1000;
     int copied = 0;
     int boxKept = 0;
-    {
-        my_cut_store& store = my_cuts();
-        std::lock_guard<std::mutex> hold(store.lock);
+    if (kept) {
+        my_cut_store& store = *kept;
         for (auto it = store.entries.begin(); it != store.entries.end(); ++it) {
             if (it->hash != hash || !my_same_key(it->key, key))
                 continue;
@@ -1136,7 +1185,7 @@ long GkCurveCache::Tessellate()
     // with its top box: the building reads nothing of the store.
     long const treeStatus = BuildTree();
     int const boxMade = treeStatus == 1000 && !m_bTessellationOnly && m_pTree && m_pTree->GetTopNode();
-    if (!copied && GetSpanCount() <= my_cut_longest) {
+    if (kept && !copied && GetSpanCount() <= my_cut_longest) {
         my_cut_entry entry;
         entry.hash = hash;
         const unsigned long spanCount = GetSpanCount();
@@ -1180,14 +1229,12 @@ long GkCurveCache::Tessellate()
             entry.topBox = m_pTree->GetTopNode()->m_sBox;
         }
         entry.key = std::move(key);
-        my_cut_store& store = my_cuts();
-        std::lock_guard<std::mutex> hold(store.lock);
+        my_cut_store& store = *kept;
         store.entries.push_front(std::move(entry));
         if (store.entries.size() > my_cut_capacity)
             store.entries.pop_back();
     } else if (copied && boxMade && !boxKept) {
-        my_cut_store& store = my_cuts();
-        std::lock_guard<std::mutex> hold(store.lock);
+        my_cut_store& store = *kept;
         for (my_cut_entry& entry : store.entries) {
             if (entry.hash == hash && my_same_key(entry.key, key)) {
                 entry.hasTopBox = 1;
@@ -1214,11 +1261,11 @@ int GkCurveCache::my_KeptTreeBox(GkExtent3d& box) const
         !(m_pCurve->IsKindOf(GK_TYPE_LINE) && m_lMinSegments <= 1 && m_dMaxEdgeLength == 0.0) &&
         !(gkos_Fabs(m_dChordHeight) < 1e-12 && gkos_Fabs(m_dAngleTolerance) < 1e-12)) {
         const qd_curve* record = static_cast<const GkBSplineCurve*>(m_pCurve)->GetQdNurbPointer();
-        if (record && record->knotvector && record->polygon) {
+        my_cut_store* const kept = record && record->knotvector && record->polygon ? my_cuts() : nullptr;
+        if (kept) {
+            my_cut_store& store = *kept;
             const long curveType = m_pCurve->GetType();
             const uint64_t hash = my_hash_record(curveType, record);
-            my_cut_store& store = my_cuts();
-            std::lock_guard<std::mutex> hold(store.lock);
             for (auto it = store.entries.begin(); it != store.entries.end(); ++it) {
                 if (it->hash != hash ||
                     !my_key_of_record(it->key, curveType, record, m_sInterval, m_bContinuities, m_bAuxSpans,

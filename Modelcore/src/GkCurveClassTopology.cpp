@@ -15,6 +15,7 @@
 #include "GkCrvOnSurf.h"
 #include "GkCurve.h"
 #include "GkCurveCache.h"
+#include "GkBSplineCurveRecognizeInternal.h"
 #include "GkCurveClassInternal.h"
 #include "GkCurveInternal.h"
 #include "GkCurveSolveInternal.h"
@@ -1810,7 +1811,9 @@ bool my_circle_of_curve(const GkBSplineCurve& spline, unsigned long n, const dou
 // points: a classification asks of each edge of the face for every curve
 // laid on it, the silhouettes of a view one after the other on the same
 // rims, and the spans' points cost far more than the look at the numbers.
-// Equal numbers make an equal curve, whose findings are the same.
+// Equal numbers make an equal curve, whose findings are the same. Kept
+// only for the outermost operation scope live on the thread: a later
+// operation finds afresh, as it would alone.
 struct CircleOfCurveMemo {
     static constexpr int kSlots = 4;
     static constexpr unsigned long kRoom = 36 + 4 * 33;
@@ -1821,6 +1824,7 @@ struct CircleOfCurveMemo {
     };
     Slot slots[kSlots];
     int next = 0;
+    unsigned long scope = 0; // the operation scope the slots belong to
 };
 
 thread_local CircleOfCurveMemo t_circleOfCurve;
@@ -1875,7 +1879,14 @@ bool my_circle_of_arcs(const GkCurve& curve, const GkExtent1d& interval, CircleO
     CircleOfCurve found;
     const CircleOfCurve* known = nullptr;
     CircleOfCurveMemo& memo = t_circleOfCurve;
-    if (my_homogeneous_points(spline, n, numbers + n + 3)) {
+    unsigned long const scope = gkbsc_ArcScopeNumber();
+    if (scope && memo.scope != scope) {
+        for (CircleOfCurveMemo::Slot& slot : memo.slots)
+            slot.count = 0;
+        memo.next = 0;
+        memo.scope = scope;
+    }
+    if (my_homogeneous_points(spline, n, numbers + n + 3) && scope) {
         for (const CircleOfCurveMemo::Slot& slot : memo.slots)
             if (slot.count == count && !std::memcmp(slot.numbers, numbers, count * sizeof(double))) {
                 known = &slot.found;

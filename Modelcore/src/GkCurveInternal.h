@@ -91,6 +91,10 @@ unsigned long gkbcurv_EvaluateFirstOrderPoints(qd_curve const* record, double co
 long gkbcurv_DropPointFromStart(const GkBSplineCurve& curve, const GkExtent1d& interval, const GkVector3d& point,
                                 double tolerance, double startT, int& found, double& t, double& distance);
 
+// The cuts and readings kept for the outermost operation scope on this
+// thread end with it: its owner calls this as it ends.
+void gkcache_EndOperation();
+
 // A tessellation read back from a cache of the curve under the settings, as
 // GetTessellation would fill the lists, when an equal record was read back
 // under equal settings lately (1); else the lists are untouched (0). Keep

@@ -5,6 +5,7 @@
 // after each shallow crossing.
 
 #include "GkBSplineCurve.h"
+#include "GkBSplineCurveRecognizeInternal.h"
 #include "GkCurveSolveInternal.h"
 #include "GkExtentNd.h"
 #include "GkProjectedCurve.h"
@@ -73,9 +74,12 @@ struct MyProjectedBox {
 };
 
 // Room for the spans of a few views' edges and outlines; made on a thread's
-// first projection and kept with the thread.
+// first projection and kept with the thread, its entries only for the
+// outermost operation scope live on it: a later operation projects afresh,
+// as it would alone.
 struct MyProjectedBoxes {
     MyProjectedBox m_sEntries[256];
+    unsigned long m_lScope = 0;
 };
 
 thread_local std::unique_ptr<MyProjectedBoxes> my_projected;
@@ -113,10 +117,16 @@ const GkPseudoBox* my_projected_box(const GkBezierSpan* span, int widened, doubl
         source.ExpandAbsolute(grow);
     // A span's place picks its entry; the entry's own record decides.
     std::uint64_t const key = (std::uint64_t)reinterpret_cast<std::uintptr_t>(span) ^ (std::uint64_t)(widened ? 1 : 0);
-    if (!my_projected)
+    unsigned long const scope = gkbsc_ArcScopeNumber();
+    if (scope && !my_projected)
         my_projected.reset(new (std::nothrow) MyProjectedBoxes);
-    if (!my_projected)
+    if (!scope || !my_projected)
         return source.ProjectToPlane(scratch, view) == 1000 ? &scratch : nullptr;
+    if (my_projected->m_lScope != scope) {
+        for (MyProjectedBox& entry : my_projected->m_sEntries)
+            entry.m_bUsed = 0;
+        my_projected->m_lScope = scope;
+    }
     MyProjectedBox& e = my_projected->m_sEntries[(key * 0x9E3779B97F4A7C15ull) >> 56];
     if (e.m_bUsed && my_same_vector(e.m_vView, view) && my_same_box(e.m_sSource, source))
         return &e.m_sBox;

@@ -6,6 +6,7 @@
 #include "GkSolutionArray.h"
 #include "GkTree.h"
 #include "support/GkTestSupport.h"
+#include "../../../Modelcore/src/GkBSplineCurveRecognizeInternal.h"
 #include "../../../Modelcore/src/GkCurveInternal.h"
 
 #include <gtest/gtest.h>
@@ -296,6 +297,7 @@ TEST(CurveCache, ATessellationOnlyCacheTessellatesAsAFullOne)
 TEST(CurveCache, ACurveTessellatedAgainIsReadAsAFreshCache)
 {
     GkContext ctx(100, 20, 20, 20);
+    gkbsc_ArcScope operation; // cuts and readings are kept for a live operation
     std::vector<GkVector3d> const points = {{0, 0, 0}, {1, 0.3, 0}, {2, 0.5, 0.1}, {3, 0.5, 0.2}, {4, 0.3, 0.2},
                                             {5, 0, 0}};
     std::vector<GkVector3d> moved = points;
@@ -451,6 +453,7 @@ std::vector<SpanBits> FreshSpans(const GkContext& ctx, const GkBSplineCurve& cur
 TEST(CurveCache, EqualRecordsGetTheSpansAFreshCutGives)
 {
     GkContext ctx(100, 20, 20, 20);
+    gkbsc_ArcScope operation; // cuts and readings are kept for a live operation
     std::unique_ptr<GkBSplineCurve> first(Spiral(ctx)), second(Spiral(ctx));
     ASSERT_TRUE(first && second);
     const double chord = 0.002;
@@ -511,6 +514,7 @@ void DirtyFreeBlocks(unsigned char byte)
 TEST(CurveCache, SpansCutIntoReusedMemoryHoldOnlyWhatTheCutWrote)
 {
     GkContext ctx(100, 20, 20, 20);
+    gkbsc_ArcScope operation; // cuts and readings are kept for a live operation
     std::unique_ptr<GkBSplineCurve> first(Spiral(ctx)), second(Spiral(ctx));
     ASSERT_TRUE(first && second);
     // Settings no other test uses, so that the first cut below is a fresh one.
@@ -707,6 +711,7 @@ TEST(CurveCache, TheManagersCacheCutsOnFirstReadingWhatAnEagerCutGives)
 TEST(CurveCache, ACurvesBoxIsItsTreesWhetherItsCacheIsCutOrNot)
 {
     GkContext ctx(100, 20, 20, 20);
+    gkbsc_ArcScope operation; // cuts and readings are kept for a live operation
     GkAxis2Placement placement;
     struct Case {
         const char* name;
@@ -767,6 +772,7 @@ TEST(CurveCache, ACurvesBoxIsItsTreesWhetherItsCacheIsCutOrNot)
 TEST(CurveCache, ASpinesContinuitiesAreThoseItsCutLeavesWhetherCutOrNot)
 {
     GkContext ctx(100, 20, 20, 20);
+    gkbsc_ArcScope operation; // cuts and readings are kept for a live operation
     struct Case {
         const char* name;
         int keptCut;   // an identical record cut for a search before
@@ -907,4 +913,62 @@ TEST(CurveCache, TheEndsOfACachedCurveTellOnlyBoxesItsBoxMeets)
             EXPECT_GE(past, 2);
         }
     }
+}
+
+namespace {
+
+// The curve's tessellation as Tessellate gives it, in bits.
+std::vector<double> KeptTessellationBits(const GkContext& ctx, const GkBSplineCurve& curve, const GkExtent1d& interval)
+{
+    GkTA<double> t(ctx);
+    GkTA<GkVector3d> p(ctx);
+    EXPECT_EQ(1000, curve.Tessellate(interval, 0.001, 15.0, 10, &t, &p));
+    std::vector<double> bits(t.GetDataArray(), t.GetDataArray() + t.GetSize());
+    for (unsigned long i = 0; i < p.GetSize(); ++i)
+        bits.insert(bits.end(), {p[i].x, p[i].y, p[i].z});
+    return bits;
+}
+
+// Whether the curve's tessellation would be handed back from what was kept.
+int KeptReadingRecalled(const GkContext& ctx, const GkBSplineCurve& curve, const GkExtent1d& interval)
+{
+    GkTA<double> t(ctx);
+    GkTA<GkVector3d> p(ctx);
+    return gkcache_RecallTessellation(curve, interval, 0, 0.001, 15.0, 0.0, 10, 1, 0.0, 1e-4, &t, &p);
+}
+
+} // namespace
+
+// What one operation cut and read back is for it alone: outside any scope
+// nothing is kept, within one a second tessellation of an equal record is
+// handed back, to the bit what the first gave, and a later operation, or a
+// tessellation after the scope, starts with nothing kept.
+TEST(CurveCache, ReadingsAreKeptOnlyForTheLiveOperation)
+{
+    GkContext ctx(100, 20, 20, 20);
+    std::unique_ptr<GkBSplineCurve> first(Spiral(ctx)), second(Spiral(ctx));
+    ASSERT_TRUE(first && second);
+    GkExtent1d const interval = first->GetNaturalInterval();
+    std::vector<double> const alone = KeptTessellationBits(ctx, *first, interval);
+    ASSERT_GT(alone.size(), 8u);
+    EXPECT_EQ(0, KeptReadingRecalled(ctx, *second, interval)) << "outside any scope";
+    {
+        gkbsc_ArcScope operation;
+        EXPECT_EQ(0, KeptReadingRecalled(ctx, *second, interval)) << "before the operation tessellated";
+        EXPECT_EQ(alone, KeptTessellationBits(ctx, *first, interval));
+        EXPECT_EQ(1, KeptReadingRecalled(ctx, *second, interval)) << "an equal record in the same operation";
+        EXPECT_EQ(alone, KeptTessellationBits(ctx, *second, interval));
+        {
+            gkbsc_ArcScope inner;
+            EXPECT_EQ(1, KeptReadingRecalled(ctx, *second, interval)) << "in a scope within the operation";
+        }
+    }
+    {
+        gkbsc_ArcScope later;
+        EXPECT_EQ(0, KeptReadingRecalled(ctx, *second, interval)) << "in a later operation";
+        EXPECT_EQ(alone, KeptTessellationBits(ctx, *second, interval));
+    }
+    EXPECT_EQ(0, KeptReadingRecalled(ctx, *first, interval)) << "after the operations";
+    EXPECT_EQ(alone, KeptTessellationBits(ctx, *first, interval));
+    EXPECT_EQ(0, KeptReadingRecalled(ctx, *first, interval)) << "outside any scope, after a tessellation";
 }
