@@ -11,6 +11,7 @@
 // Virtual slots: 0-1 destructor, 2 Notify, 3 GetType, 4 IsKindOf, 5 Dump,
 // 6 AssertValid, 7 GetShell, 8 GetBrep. Nothing further is virtual.
 
+#include "GkEdge.h"
 #include "GkLocalSolveNd.h"
 #include "GkTopology.h"
 #include "GkVector2d.h"
@@ -45,17 +46,29 @@ public:
 
     // Accessors; an asserted condition that fails is reported and the stored
     // value is returned anyway.
-    GkEdge* GetEdge() const;
+    GkEdge* GetEdge() const { return static_cast<GkEdge*>(GetOwner()); }
     GkOrTy GetOrientation() const { return m_eOrientation; }
     void SetOrientation(GkOrTy orientation) { m_eOrientation = orientation; }
-    GkVertexuse* GetVertexuse() const;
+    GkVertexuse* GetVertexuse() const
+    {
+        GK_ASSERT(m_pVertexuse != nullptr);
+        return m_pVertexuse;
+    }
     int IsLoopEdgeuse() const { return m_lUserKind == 16004 ? 1 : 0; }
     int IsShellEdgeuse() const { return m_lUserKind == 16013 ? 1 : 0; }
     GkLoopuse* GetLoopuse() const;
     GkFaceuse* GetFaceuse() const;
     GkFace* GetFace() const;
-    GkEdgeuse* GetCWEdgeuse() const;
-    GkEdgeuse* GetCCWEdgeuse() const;
+    GkEdgeuse* GetCWEdgeuse() const
+    {
+        GK_ASSERT(IsLoopEdgeuse());
+        return m_pCWEdgeuse;
+    }
+    GkEdgeuse* GetCCWEdgeuse() const
+    {
+        GK_ASSERT(IsLoopEdgeuse());
+        return m_pCCWEdgeuse;
+    }
     GkEdgeuse* GetMate() const;
     GkEdgeuse* GetRadial() const;
     int IsStrut() const;

@@ -25,7 +25,11 @@ public:
     virtual void Dump() const;           // 5
     virtual GkShell* GetShell() const;   // 7
 
-    GkFace* GetFace() const;
+    GkFace* GetFace() const
+    {
+        GK_ASSERT(m_pFace);
+        return m_pFace;
+    }
     GkFaceuse* GetOtherFaceuse() const;
     GkOrTy GetOrientation() const { return m_eOrientation; }
 

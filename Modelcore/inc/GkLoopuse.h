@@ -9,6 +9,7 @@
 // Virtual slots: 0-1 destructor, 2 Notify, 3 GetType, 4 IsKindOf, 5 Dump,
 // 6 AssertValid, 7 GetShell, 8 GetBrep. Nothing further is virtual.
 
+#include "GkFaceuse.h"
 #include "GkTopology.h"
 
 #include <cstdint>
@@ -35,7 +36,7 @@ public:
 
     GkLoop* GetLoop() const;
     GkLoopuse* GetOtherLoopuse() const;
-    GkFaceuse* GetFaceuse() const;
+    GkFaceuse* GetFaceuse() const { return static_cast<GkFaceuse*>(m_pOwner); }
     GkOrTy GetOrientation() const { return m_eOrientation; }
     void SetOrientation(GkOrTy orientation) { m_eOrientation = orientation; }
 
@@ -53,7 +54,7 @@ public:
     int IsVertexLoopuse() const { return m_lContentKind == GK_TYPE_VERTEXUSE; }
     GkVertexuse* GetVertexuse() const;
     // The first edgeuse of the ring; null for a vertex loopuse.
-    GkEdgeuse* GetFirstEdgeuse() const;
+    GkEdgeuse* GetFirstEdgeuse() const { return m_lContentKind == GK_TYPE_EDGEUSE ? static_cast<GkEdgeuse*>(m_pContent) : nullptr; }
 
     // Makes the ring through first this loopuse's boundary.
     long CollectEdgeuses(GkEdgeuse* first);

@@ -1,6 +1,7 @@
 #ifndef GKOBJECT_H
 #define GKOBJECT_H
 
+#include "GkContext.h"
 #include "gkos_error.h"
 
 #include <cstddef>
@@ -43,7 +44,7 @@ public:
     void OnStack(GkContext const* context) { m_pContext = context; }
     void SetContext(GkContext const* context) { m_pContext = context; }
     GkContext const* GetContext() const { return m_pContext; }
-    GkMemPool* GetMemPool() const;
+    GkMemPool* GetMemPool() const { return m_pContext ? m_pContext->GetMemPool() : nullptr; }
 
     GkObject& operator=(GkObject const& other)
     {

@@ -378,10 +378,10 @@ public:
     virtual GkVector3d GetPoint(int recompute) const;                                                   // 14
 
     // Accessors.
-    GkPolyShell* GetPolyShell() const;
+    GkPolyShell* GetPolyShell() const { return static_cast<GkPolyShell*>(GetOwner()); }
     GkPolyBrep* GetPolyBrep() const;
     void GetPolyLoops(GkTA<GkPolyLoop*>& loops) const;
-    GkPolyLoop* GetOuterLoop() const;
+    inline GkPolyLoop* GetOuterLoop() const;
     double GetTolerance() const { return m_dTolerance; }
     double GetMaxDeviation() const { return m_dMaxDeviation; }
     // The cached normal and centre, null until they are computed: a hot caller
@@ -898,6 +898,9 @@ inline GkPolyLoop* GkPolyEdge::GetPolyLoop() const
     GkOwningTopology* owner = GetOwner();
     return owner && gkpoly_IsKind<GkPolyLoop>(owner, GK_TYPE_POLY_LOOP) ? static_cast<GkPolyLoop*>(owner) : nullptr;
 }
+
+// The first loop of a face is its outer one.
+inline GkPolyLoop* GkPolyFace::GetOuterLoop() const { return static_cast<GkPolyLoop*>(GetList()); }
 
 inline GkPolyFace* GkPolyEdge::GetPolyFace() const
 {

@@ -11,6 +11,7 @@
 // 6 AssertValid, 7 GetShell, 8 GetBrep, 9 GetFaces.
 
 #include "GkOwningTopology.h"
+#include "GkRegion.h"
 
 #include <cstdint>
 
@@ -37,7 +38,11 @@ public:
     // The faces of the shell's faceuses, each once.
     virtual void GetFaces(GkTA<GkFace*>& faces) const; // 9
 
-    GkRegion* GetRegion() const;
+    GkRegion* GetRegion() const
+    {
+        GK_ASSERT(m_pOwner);
+        return static_cast<GkRegion*>(m_pOwner);
+    }
 
     long GetShellType() const { return m_lShellType; }
     void SetShellType(long type) { m_lShellType = (int32_t)type; }

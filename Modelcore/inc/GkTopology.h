@@ -193,10 +193,24 @@ public:
     // Marks against the context's two counters; a new counter value unmarks
     // every element of the context at once.
     void Mark();
-    int IsMarked() const;
+    int IsMarked() const
+    {
+        if (!m_pContext) {
+            GK_REPORT(1001);
+            return 0;
+        }
+        return m_ulMark == m_pContext->GetCurrentMark();
+    }
     unsigned long NewMark() const;
     void Mark2();
-    int IsMarked2() const;
+    int IsMarked2() const
+    {
+        if (!m_pContext) {
+            GK_REPORT(1001);
+            return 0;
+        }
+        return m_ulMark2 == m_pContext->GetCurrentMark2();
+    }
     unsigned long NewMark2() const;
 
     // The two mark words as stored: the polygon elements keep their long

@@ -9,6 +9,7 @@
 // 6 AssertValid, 7 GetShell, 8 GetBrep. Nothing further is virtual.
 
 #include "GkTopology.h"
+#include "GkVertex.h"
 #include "GkVector2d.h"
 
 #include <cstdint>
@@ -29,7 +30,7 @@ public:
     virtual void Dump() const;
     virtual GkShell* GetShell() const;
 
-    GkVertex* GetVertex() const;
+    GkVertex* GetVertex() const { return static_cast<GkVertex*>(GetOwner()); }
     int IsEdgeVertexuse() const { return m_lUserKind == 16005 ? 1 : 0; }
     int IsLoopVertexuse() const { return m_lUserKind == 16004 ? 1 : 0; }
     int IsShellVertexuse() const { return m_lUserKind == 16013 ? 1 : 0; }

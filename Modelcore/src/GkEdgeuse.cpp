@@ -39,14 +39,6 @@ GkShell* GkEdgeuse::GetShell() const
 
 // ---- accessors ----------------------------------------------------------------------
 
-GkEdge* GkEdgeuse::GetEdge() const { return static_cast<GkEdge*>(GetOwner()); }
-
-GkVertexuse* GkEdgeuse::GetVertexuse() const
-{
-    GK_ASSERT(m_pVertexuse != nullptr);
-    return m_pVertexuse;
-}
-
 GkLoopuse* GkEdgeuse::GetLoopuse() const
 {
     if (m_lUserKind != GK_TYPE_LOOPUSE)
@@ -67,18 +59,6 @@ GkFace* GkEdgeuse::GetFace() const
 {
     GkFaceuse* faceuse = GetFaceuse();
     return faceuse ? faceuse->GetFace() : nullptr;
-}
-
-GkEdgeuse* GkEdgeuse::GetCWEdgeuse() const
-{
-    GK_ASSERT(IsLoopEdgeuse());
-    return m_pCWEdgeuse;
-}
-
-GkEdgeuse* GkEdgeuse::GetCCWEdgeuse() const
-{
-    GK_ASSERT(IsLoopEdgeuse());
-    return m_pCCWEdgeuse;
 }
 
 GkEdgeuse* GkEdgeuse::GetMate() const

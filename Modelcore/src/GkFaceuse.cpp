@@ -31,12 +31,6 @@ GkShell* GkFaceuse::GetShell() const
     return static_cast<GkShell*>(m_pOwner);
 }
 
-GkFace* GkFaceuse::GetFace() const
-{
-    GK_ASSERT(m_pFace);
-    return m_pFace;
-}
-
 GkFaceuse* GkFaceuse::GetOtherFaceuse() const
 {
     GK_ASSERT(m_pOtherFaceuse);

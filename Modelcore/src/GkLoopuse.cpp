@@ -60,19 +60,9 @@ GkLoopuse* GkLoopuse::GetOtherLoopuse() const
     return m_pOtherLoopuse;
 }
 
-GkFaceuse* GkLoopuse::GetFaceuse() const
-{
-    return static_cast<GkFaceuse*>(m_pOwner);
-}
-
 GkVertexuse* GkLoopuse::GetVertexuse() const
 {
     return m_lContentKind == GK_TYPE_VERTEXUSE ? static_cast<GkVertexuse*>(m_pContent) : nullptr;
-}
-
-GkEdgeuse* GkLoopuse::GetFirstEdgeuse() const
-{
-    return m_lContentKind == GK_TYPE_EDGEUSE ? static_cast<GkEdgeuse*>(m_pContent) : nullptr;
 }
 
 long GkLoopuse::CollectEdgeuses(GkEdgeuse* first)

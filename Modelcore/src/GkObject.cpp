@@ -149,11 +149,6 @@ void GkObject::operator delete(void* block, GkContext const*)
     GkObject::operator delete(block);
 }
 
-GkMemPool* GkObject::GetMemPool() const
-{
-    return m_pContext ? m_pContext->GetMemPool() : nullptr;
-}
-
 void GkObject::Dump() const
 {
     char buf[256];

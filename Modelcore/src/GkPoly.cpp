@@ -1154,11 +1154,6 @@ void GkPolyFace::GetPolyEdges(GkTA<GkPolyEdge*>& edges) const
     my_add_face_edges(this, edges);
 }
 
-GkPolyShell* GkPolyFace::GetPolyShell() const
-{
-    return static_cast<GkPolyShell*>(GetOwner());
-}
-
 GkPolyBrep* GkPolyFace::GetPolyBrep() const
 {
     if (m_pCPolyFace == this) {
@@ -1176,11 +1171,6 @@ GkPolyBrep* GkPolyFace::GetPolyBrep() const
 void GkPolyFace::GetPolyLoops(GkTA<GkPolyLoop*>& loops) const
 {
     GetAllAs(loops);
-}
-
-GkPolyLoop* GkPolyFace::GetOuterLoop() const
-{
-    return static_cast<GkPolyLoop*>(GetList());
 }
 
 void GkPolyFace::Draw(int) const

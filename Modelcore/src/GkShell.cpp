@@ -41,12 +41,6 @@ void GkShell::Dump() const
     gkos_WriteBuffer("GkShell object\n");
 }
 
-GkRegion* GkShell::GetRegion() const
-{
-    GK_ASSERT(m_pOwner);
-    return static_cast<GkRegion*>(m_pOwner);
-}
-
 GkBrep* GkShell::GetBrep() const
 {
     GkRegion* region = GetRegion();

@@ -117,15 +117,6 @@ void GkTopology::Mark()
     m_ulMark = m_pContext->GetCurrentMark();
 }
 
-int GkTopology::IsMarked() const
-{
-    if (!m_pContext) {
-        GK_REPORT(1001);
-        return 0;
-    }
-    return m_ulMark == m_pContext->GetCurrentMark();
-}
-
 unsigned long GkTopology::NewMark() const
 {
     if (!m_pContext) {
@@ -143,15 +134,6 @@ void GkTopology::Mark2()
         return;
     }
     m_ulMark2 = m_pContext->GetCurrentMark2();
-}
-
-int GkTopology::IsMarked2() const
-{
-    if (!m_pContext) {
-        GK_REPORT(1001);
-        return 0;
-    }
-    return m_ulMark2 == m_pContext->GetCurrentMark2();
 }
 
 unsigned long GkTopology::NewMark2() const

@@ -64,8 +64,6 @@ int GkVertexuse::IsKindOf(long id) const { return id == GK_TYPE_VERTEXUSE || GkT
 
 void GkVertexuse::Dump() const { gkos_WriteBuffer("GkVertexuse object\n"); }
 
-GkVertex* GkVertexuse::GetVertex() const { return static_cast<GkVertex*>(GetOwner()); }
-
 GkEdgeuse* GkVertexuse::GetEdgeuse() const
 {
     GK_ASSERT(IsEdgeVertexuse());
