@@ -73,7 +73,13 @@ public:
     // The midpoint itself is evaluated from the left.
     int GetTLeftEval(double t) const { return t <= (m_dMin + m_dMax) / 2.0 ? 1 : 0; }
 
-    int IsContainedBy(const GkExtent1d& other) const;
+    // Defined here: the tree walks test every node's interval.
+    int IsContainedBy(const GkExtent1d& other) const
+    {
+        // The tolerance comes from this interval only.
+        double const tol = 1e-12 * (gkos_Fabs(m_dMin) + 1.0 + gkos_Fabs(m_dMax));
+        return (other.m_dMin <= m_dMin + tol && other.m_dMax >= m_dMax - tol) ? 1 : 0;
+    }
     int AreDisjoint(const GkExtent1d& other) const;
 
     double Evaluate(double t) const

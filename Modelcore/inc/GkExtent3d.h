@@ -71,8 +71,20 @@ public:
     void Dump() const;
     void Draw() const {}
 
-    // result may be either operand.
-    void Union(const GkExtent3d& other, GkExtent3d& result) const;
+    // result may be either operand. Defined here because the box sweeps of
+    // B-reps and meshes join boxes per element, where a call costs as much
+    // as the join.
+    void Union(const GkExtent3d& other, GkExtent3d& result) const
+    {
+        GkVector3d const lo(m_vMin.x < other.m_vMin.x ? m_vMin.x : other.m_vMin.x,
+                            m_vMin.y < other.m_vMin.y ? m_vMin.y : other.m_vMin.y,
+                            m_vMin.z < other.m_vMin.z ? m_vMin.z : other.m_vMin.z);
+        GkVector3d const hi(m_vMax.x > other.m_vMax.x ? m_vMax.x : other.m_vMax.x,
+                            m_vMax.y > other.m_vMax.y ? m_vMax.y : other.m_vMax.y,
+                            m_vMax.z > other.m_vMax.z ? m_vMax.z : other.m_vMax.z);
+        result.m_vMin = lo;
+        result.m_vMax = hi;
+    }
     GkStatus Intersect(const GkExtent3d& other, GkExtent3d& result) const;
 
     // Strict on every axis: boxes that share a face are not disjoint.
@@ -101,7 +113,15 @@ public:
                    : 0;
     }
 
-    GkVector3d Evaluate(double u, double v, double w) const;
+    // The range reports live out of line so that the body stays small enough
+    // to inline in the solvers' per-step evaluations.
+    GkVector3d Evaluate(double u, double v, double w) const
+    {
+        if (!(u >= 0.0 && u <= 1.0) || !(v >= 0.0 && v <= 1.0) || !(w >= 0.0 && w <= 1.0))
+            my_ReportEvaluateOutside(u, v, w);
+        return GkVector3d(m_vMin.x + (m_vMax.x - m_vMin.x) * u, m_vMin.y + (m_vMax.y - m_vMin.y) * v,
+                          m_vMin.z + (m_vMax.z - m_vMin.z) * w);
+    }
     GkStatus Invert(const GkVector3d& p, GkVector3d& uvw) const;
 
     double MinimumDistanceSquared(const GkExtent3d& other) const;
@@ -114,6 +134,9 @@ public:
     GkStatus IntersectLine(const GkVector3d& origin, const GkVector3d& dir, unsigned long& count, double& t0,
                            double& t1) const;
     GkStatus SubdivideLargestDirection(GkExtent3d& low, GkExtent3d& high, unsigned long& axis) const;
+
+private:
+    __attribute__((noinline, cold)) static void my_ReportEvaluateOutside(double u, double v, double w);
 };
 
 #endif

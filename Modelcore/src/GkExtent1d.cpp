@@ -39,12 +39,12 @@ void GkExtent1d::Dump() const
     gkos_WriteBuffer(text);
 }
 
-int GkExtent1d::IsContainedBy(const GkExtent1d& other) const
-{
-    // The tolerance comes from this interval only.
-    double const tol = 1e-12 * (gkos_Fabs(m_dMin) + 1.0 + gkos_Fabs(m_dMax));
-    return (other.m_dMin <= m_dMin + tol && other.m_dMax >= m_dMax - tol) ? 1 : 0;
-}
+// IsContainedBy is defined in the header; the blank lines keep the report
+// lines below where they were.
+
+
+
+
 
 int GkExtent1d::AreDisjoint(const GkExtent1d& other) const
 {

@@ -47,15 +47,15 @@ void GkExtent3d::Dump() const
     gkos_WriteBuffer(text);
 }
 
-void GkExtent3d::Union(const GkExtent3d& other, GkExtent3d& result) const
-{
-    GkVector3d const lo(my_Min(m_vMin.x, other.m_vMin.x), my_Min(m_vMin.y, other.m_vMin.y),
-                        my_Min(m_vMin.z, other.m_vMin.z));
-    GkVector3d const hi(my_Max(m_vMax.x, other.m_vMax.x), my_Max(m_vMax.y, other.m_vMax.y),
-                        my_Max(m_vMax.z, other.m_vMax.z));
-    result.m_vMin = lo;
-    result.m_vMax = hi;
-}
+// Union is defined in the header; the blank lines keep the report lines below
+// where they were.
+
+
+
+
+
+
+
 
 GkStatus GkExtent3d::Intersect(const GkExtent3d& other, GkExtent3d& result) const
 {
@@ -72,14 +72,14 @@ GkStatus GkExtent3d::Intersect(const GkExtent3d& other, GkExtent3d& result) cons
     return 1000;
 }
 
-GkVector3d GkExtent3d::Evaluate(double u, double v, double w) const
+void GkExtent3d::my_ReportEvaluateOutside(double u, double v, double w)
 {
     GK_ASSERT(u >= 0.0 && u <= 1.0);
     GK_ASSERT(v >= 0.0 && v <= 1.0);
     GK_ASSERT(w >= 0.0 && w <= 1.0);
-    return GkVector3d(m_vMin.x + (m_vMax.x - m_vMin.x) * u, m_vMin.y + (m_vMax.y - m_vMin.y) * v,
-                      m_vMin.z + (m_vMax.z - m_vMin.z) * w);
 }
+
+
 
 GkStatus GkExtent3d::Invert(const GkVector3d& p, GkVector3d& uvw) const
 {

@@ -139,6 +139,16 @@ TEST(GkExtent3d, EvaluateAndInvert)
     ExpectVec(beyond, 3, 0, 0);
     EXPECT_EQ(1, cap.Count(1005));
 
+    // One report per parameter out of range, each naming the box's source at
+    // that parameter's own check; the point is still the linear extension.
+    cap.Clear();
+    ExpectVec(b.Evaluate(-0.5, 2, 0.5), -1, 8, 4);
+    EXPECT_EQ(2, cap.Count(1005));
+    std::string const text = cap.Text();
+    EXPECT_NE(std::string::npos, text.find("GkExtent3d(    77)"));
+    EXPECT_NE(std::string::npos, text.find("GkExtent3d(    78)"));
+    EXPECT_EQ(std::string::npos, text.find("GkExtent3d(    79)"));
+
     cap.Clear();
     GkExtent3d const flat = Box(0, 0, 0, 2, 2, 0);
     GkVector3d uvw;
