@@ -417,20 +417,24 @@ const unsigned long my_cut_longest = 256;
 // Left in place at thread exit: a static cache may still cut then.
 thread_local my_cut_store* t_cuts = nullptr;
 
-my_cut_store* my_cuts()
+// The store in the slot for the live outermost scope, emptied when an
+// earlier scope filled it; none outside a scope.
+template <class Store> Store* my_scoped_store(Store*& slot)
 {
     unsigned long const scope = gkbsc_ArcScopeNumber();
     if (!scope)
         return nullptr;
-    if (!t_cuts)
-        t_cuts = new my_cut_store;
-    my_cut_store* const store = t_cuts;
+    if (!slot)
+        slot = new Store;
+    Store* const store = slot;
     if (store->scope != scope) {
         store->entries.clear();
         store->scope = scope;
     }
     return store;
 }
+
+my_cut_store* my_cuts() { return my_scoped_store(t_cuts); }
 
 uint64_t my_hash_key(const my_cut_key& k)
 {
@@ -580,20 +584,7 @@ struct my_read_store {
 // As the cuts: the readings of the live outermost operation scope alone.
 thread_local my_read_store* t_reads = nullptr;
 
-my_read_store* my_reads()
-{
-    unsigned long const scope = gkbsc_ArcScopeNumber();
-    if (!scope)
-        return nullptr;
-    if (!t_reads)
-        t_reads = new my_read_store;
-    my_read_store* const store = t_reads;
-    if (store->scope != scope) {
-        store->entries.clear();
-        store->scope = scope;
-    }
-    return store;
-}
+my_read_store* my_reads() { return my_scoped_store(t_reads); }
 
 // The record a B-spline curve's cache would cut, or none: another kind of
 // curve, a line's shortcut or a record still to be made is not kept.
