@@ -95,13 +95,18 @@ long GkEdge::RadialSectorClassify(double s, const GkEdgeuse* candidate, const Gk
     // other side: the pair shares the trim curve, its tangent is the
     // candidate's negated and its normal too (the other faceuse), so its step
     // off, taken toward the same base point in the candidate's tangent plane,
-    // lands on the same point with the same binormal, bit for bit. Where the
-    // candidate's step reported nothing, the mate's is not taken again.
+    // lands on the same point with the same binormal, bit for bit. A pair
+    // with no trim curve at all, asked for no step, answers alike: both take
+    // the edge's one point and the binormal at its foot on the one surface,
+    // where the negated tangent and normal cancel as before. A step off such
+    // a face starts from each use's own foot, which a seam can make two, so
+    // the mate's is taken there. Where the candidate's step reported
+    // nothing, the mate's is not taken again.
+    const GkBSplineCurve* const trim = candidate->GetUVTrimCurve();
     const int mateSide = r == candidate->GetMate() && r->GetFace() && r->GetFace() == candidate->GetFace() &&
                          r->GetFaceuse() && candidate->GetFaceuse() &&
                          r->GetFaceuse()->GetOrientation() != candidate->GetFaceuse()->GetOrientation() &&
-                         r->GetOrientation() != candidate->GetOrientation() && candidate->GetUVTrimCurve() &&
-                         candidate->GetUVTrimCurve() == r->GetUVTrimCurve();
+                         r->GetOrientation() != candidate->GetOrientation() && trim == r->GetUVTrimCurve();
 
     double d = 0.0, p = 0.0, m1 = 0.0, m2 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
     int n = 0, k = 0, inside = 0;
@@ -110,7 +115,7 @@ long GkEdge::RadialSectorClassify(double s, const GkEdgeuse* candidate, const Gk
         const unsigned long reports = mateSide ? gkos_ReportCount() : 0;
         int failed = candidate->EvaluateBinormalStepOff(t, d, A, Ab, &At, nullptr, &centre, nullptr) != 1000;
         GkVector3d plane = At;
-        if (mateSide && !failed && gkos_ReportCount() == reports) {
+        if (mateSide && (trim || d < 1e-12) && !failed && gkos_ReportCount() == reports) {
             B = A;
             Bb = Ab;
             Bt = -1.0 * At;

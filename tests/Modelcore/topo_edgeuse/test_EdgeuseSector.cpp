@@ -301,6 +301,82 @@ TEST(EdgeuseSector, InnerEdgeOfTheLBlockIsNotConvexAndItsCornerIsReflex)
     delete block;
 }
 
+// A lamina hinge with its trim curves and the same hinge with none: its two
+// uses lie on one face, and the wedge each query falls in, or the side it
+// runs along, is the same either way.
+TEST(EdgeuseSector, LaminaHingeWithoutTrimCurvesFindsTheSameSector)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    struct Answer {
+        int foundIsQueryOrientation;
+        int foundIsOutward;
+        int alongGiven;
+        int alongIsOutward;
+    };
+    auto answer = [&](double queryAngle, GkOrTy orientation, int dropTrims) {
+        Answer out{-1, -1, -1, -1};
+        TopoImageSpec spec = HalfPlanes(ctx, {0.0});
+        GkBrep* sheet = BuildBrep(ctx, spec);
+        TopoImageSpec single = HalfPlanes(ctx, {queryAngle});
+        GkBrep* other = BuildBrep(ctx, single);
+        EXPECT_TRUE(sheet && other);
+        GkEdge* hinge = sheet ? EdgeBetween(ctx, sheet, GkVector3d(0, 0, 0), GkVector3d(0, 0, 1)) : nullptr;
+        GkEdge* queryEdge = other ? EdgeBetween(ctx, other, GkVector3d(0, 0, 0), GkVector3d(0, 0, 1)) : nullptr;
+        EXPECT_TRUE(hinge && queryEdge);
+        if (hinge && queryEdge) {
+            EXPECT_TRUE(hinge->IsLamina());
+            std::vector<GkEdgeuse*> uses = UsesOf(ctx, hinge);
+            EXPECT_EQ(2u, uses.size());
+            for (GkEdgeuse* use : uses) {
+                if (dropTrims && use->GetUVTrimCurvePointer())
+                    use->SetUVTrimCurve(nullptr, 0.0);
+                if (dropTrims)
+                    EXPECT_EQ(nullptr, use->GetUVTrimCurve());
+                else
+                    EXPECT_NE(nullptr, use->GetUVTrimCurve());
+            }
+            GkEdgeuse* query = UsesOf(ctx, queryEdge)[0];
+            GkEdgeuse* found = nullptr;
+            GkFaceuse* along = nullptr;
+            ReportCapture capture;
+            EXPECT_EQ(1000, hinge->FindRadialSector(query, nullptr, orientation, found, along)) << capture.Text();
+            if (found) {
+                out.foundIsQueryOrientation = found->GetOrientation() == orientation;
+                out.foundIsOutward = Outward(found);
+            }
+            out.alongGiven = along != nullptr;
+            out.alongIsOutward = along ? along->GetOrientation() == 1 : -1;
+        }
+        delete other;
+        delete sheet;
+        return out;
+    };
+    // A query off the sheet falls in the one wedge, seen from the use asked;
+    // one lying on the sheet runs along its upward side.
+    struct Row {
+        double angle;
+        GkOrTy orientation;
+        Answer expected;
+    };
+    Row const rows[] = {
+        {60.0, 1, {1, 1, 0, -1}},  {60.0, 2, {1, 0, 0, -1}},  {150.0, 1, {1, 1, 0, -1}}, {150.0, 2, {1, 0, 0, -1}},
+        {180.0, 1, {1, 1, 0, -1}}, {180.0, 2, {1, 0, 0, -1}}, {300.0, 1, {1, 1, 0, -1}}, {300.0, 2, {1, 0, 0, -1}},
+        {0.0, 1, {1, 1, 1, 1}},    {0.0, 2, {0, 1, 1, 1}},
+    };
+    for (Row const& row : rows) {
+        for (int dropTrims : {0, 1}) {
+            SCOPED_TRACE(row.angle);
+            SCOPED_TRACE(row.orientation);
+            SCOPED_TRACE(dropTrims);
+            Answer const got = answer(row.angle, row.orientation, dropTrims);
+            EXPECT_EQ(row.expected.foundIsQueryOrientation, got.foundIsQueryOrientation);
+            EXPECT_EQ(row.expected.foundIsOutward, got.foundIsOutward);
+            EXPECT_EQ(row.expected.alongGiven, got.alongGiven);
+            EXPECT_EQ(row.expected.alongIsOutward, got.alongIsOutward);
+        }
+    }
+}
+
 TEST(EdgeuseSector, LaminaEdgeIsNeverTangent)
 {
     GkContext ctx{1000, 200, 200, 200};
