@@ -158,11 +158,14 @@ void GkCache::AddTo(const GkObject* key, GkCacheObj* cache)
 
 void GkCache::DeleteObjsCache(const GkObject* key)
 {
-    if (!GetFrom(key))
+    // One probe finds the entry and then unlinks it; a key held without a
+    // cache object keeps its entry.
+    auto found = m_sEntryOf.find(key);
+    if (found == m_sEntryOf.end() || !found->second->cache)
         return;
-    GkCacheObj* cache = RemoveKey(key);
-    if (cache)
-        GkCacheMgr::SoftDelete(cache);
+    GkCacheObj* cache = found->second->cache;
+    Unlink(found->second);
+    GkCacheMgr::SoftDelete(cache);
 }
 
 // ---------------------------------------------------------------------------
