@@ -59,17 +59,21 @@ void GkCache::Dump() const
     caches.Dump();
 }
 
+// The entries are found through one index, by key; the pointer map the
+// header keeps beside it is left empty. Keeping both cost a second insertion
+// and removal for every cache made and dropped, and the pointer map gave its
+// table and records back each time the cache emptied, to take them afresh at
+// the next entry. A key's entry holds the same cache object the map held.
 GkCacheObj* GkCache::GetFrom(const GkObject* key) const
 {
-    return static_cast<GkCacheObj*>(m_sObjMap.GetValueAt(key));
+    auto found = m_sEntryOf.find(key);
+    return found == m_sEntryOf.end() ? nullptr : found->second->cache;
 }
 
 GkCacheObj* GkCache::GetIndex(const GkObject* key, unsigned long& position) const
 {
-    if (!m_sObjMap.GetValueAt(key))
-        return nullptr;
     auto found = m_sEntryOf.find(key);
-    if (found == m_sEntryOf.end())
+    if (found == m_sEntryOf.end() || !found->second->cache)
         return nullptr;
     position = (unsigned long)std::distance(m_sEntries.begin(), EntryList::const_iterator(found->second));
     return found->second->cache;
@@ -78,7 +82,7 @@ GkCacheObj* GkCache::GetIndex(const GkObject* key, unsigned long& position) cons
 bool GkCache::IsBeyond(const GkObject* key, long back) const
 {
     auto found = m_sEntryOf.find(key);
-    if (found == m_sEntryOf.end() || !m_sObjMap.GetValueAt(key))
+    if (found == m_sEntryOf.end() || !found->second->cache)
         return false;
     // Position p > back, counted from the oldest end: the entry is one of the
     // size - 1 - back oldest.
@@ -95,10 +99,8 @@ bool GkCache::IsBeyond(const GkObject* key, long back) const
 
 void GkCache::Unlink(EntryList::iterator entry)
 {
-    if (entry->key) {
-        m_sObjMap.RemoveKey(entry->key);
+    if (entry->key)
         m_sEntryOf.erase(entry->key);
-    }
     m_sEntries.erase(entry);
 }
 
@@ -145,21 +147,6 @@ void GkCache::AddTo(const GkObject* key, GkCacheObj* cache)
         m_sEntries.push_front(Entry{const_cast<GkObject*>(key), cache});
         m_sEntryOf[key] = m_sEntries.begin();
     }
-    // An emptied map gives back its table, and the default table is thousands
-    // of buckets cleared on first use: a cache that fills and empties with
-    // every small body spent more on clearing tables than on its lookups. The
-    // table is sized afresh for the cache's limit (one bucket an entry, never
-    // above the default); the map is only looked up, never walked, so the
-    // size changes nothing but the time.
-    if (m_sObjMap.GetCount() == 0) {
-        long const limit = GetMaxSize();
-        unsigned long buckets = 16;
-        while ((long)buckets < limit && buckets < 4096)
-            buckets *= 2;
-        m_sObjMap.InitHashTable(buckets, 0);
-    }
-    m_sObjMap.SetAt(const_cast<GkObject*>(key), cache);
-
     // The oldest entries go first.
     long limit = GetMaxSize();
     while ((long)m_sEntries.size() > limit && !m_sEntries.empty()) {
@@ -171,11 +158,14 @@ void GkCache::AddTo(const GkObject* key, GkCacheObj* cache)
 
 void GkCache::DeleteObjsCache(const GkObject* key)
 {
-    if (!m_sObjMap.GetValueAt(key))
+    // One probe finds the entry and then unlinks it; a key held without a
+    // cache object keeps its entry.
+    auto found = m_sEntryOf.find(key);
+    if (found == m_sEntryOf.end() || !found->second->cache)
         return;
-    GkCacheObj* cache = RemoveKey(key);
-    if (cache)
-        GkCacheMgr::SoftDelete(cache);
+    GkCacheObj* cache = found->second->cache;
+    Unlink(found->second);
+    GkCacheMgr::SoftDelete(cache);
 }
 
 // ---------------------------------------------------------------------------
@@ -376,7 +366,7 @@ void GkCacheMgr::DeleteObjectsCache(GkObjectCacheType kind, const GkObject* key)
     // Nearly every call is an object going that never had a cache, often
     // into a cache holding nothing (a B-rep's copy sends one for each of its
     // curves, twice): an empty cache is told nothing.
-    if (cache && cache->m_sObjMap.GetCount() != 0)
+    if (cache && cache->GetSize() != 0)
         cache->DeleteObjsCache(key);
 }
 

@@ -8,8 +8,16 @@
 long GkCacheMgrBrep::CacheMakeOrValidate(GkObjectCacheType kind, const GkObject* key, GkCacheObj* held,
                                          GkCacheObj*& result)
 {
-    if (kind != GK_CACHE_BREP)
+    if (kind != GK_CACHE_BREP) {
+        // The managers between pass a kind not theirs on untouched, so the
+        // curve and surface kinds, nearly every request, go straight to the
+        // manager of their kind.
+        if (kind == GK_CACHE_CURVE)
+            return GkCacheMgrCrv::CacheMakeOrValidate(kind, key, held, result);
+        if (kind == GK_CACHE_SURFACE)
+            return GkCacheMgrSrf::CacheMakeOrValidate(kind, key, held, result);
         return GkCacheMgrTSrf::CacheMakeOrValidate(kind, key, held, result);
+    }
     result = nullptr;
     // Only a B-rep or a polygonal B-rep has a B-rep cache; anything else
     // would be read as one.

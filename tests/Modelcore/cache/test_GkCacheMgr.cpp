@@ -347,3 +347,27 @@ TEST_F(CacheMgrTest, EntriesBeyondTheTableSizeAreFound)
     EXPECT_EQ(Position(1, 19), -1);
     EXPECT_EQ(mgr->builds, 80);
 }
+
+// A key filed without a cache object keeps its entry but reads as having no
+// cache: not found, not positioned, not deleted or taken out; a request makes
+// one for it and a later filing replaces it in place.
+TEST_F(CacheMgrTest, AnEntryWithoutACacheObjectReadsAsNone)
+{
+    GkCacheMgr::AddToObjectCache(GK_CACHE_SURFACE, &keys[0], nullptr);
+    Get(1, 1);
+    ASSERT_EQ(Cache(1)->GetSize(), 2u);
+    EXPECT_EQ(GkCacheMgr::GetObjectCache(GK_CACHE_SURFACE, &keys[0]), nullptr);
+    EXPECT_EQ(Position(1, 0), -1);
+    EXPECT_EQ(Position(1, 1), 0);
+    EXPECT_FALSE(Cache(1)->IsBeyond(&keys[0], -1));
+    GkCacheMgr::DeleteObjectsCache(GK_CACHE_SURFACE, &keys[0]);
+    EXPECT_EQ(GkCacheMgr::GetAndRemoveObjectCache(GK_CACHE_SURFACE, &keys[0]), nullptr);
+    EXPECT_EQ(Cache(1)->GetSize(), 2u);
+    int const before = mgr->builds;
+    GkCacheObj* made = Get(1, 0);
+    EXPECT_EQ(mgr->builds, before + 1);
+    EXPECT_EQ(GkCacheMgr::GetObjectCache(GK_CACHE_SURFACE, &keys[0]), made);
+    EXPECT_EQ(Position(1, 0), 0);
+    EXPECT_EQ(Position(1, 1), 1);
+    EXPECT_EQ(Cache(1)->GetSize(), 2u);
+}
