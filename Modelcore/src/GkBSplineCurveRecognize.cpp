@@ -17,6 +17,7 @@
 #include "gkos_math.h"
 #include "my_nurbs_crv.h"
 #include "my_nurbs_rows.h"
+#include "spx/operation.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -770,6 +771,9 @@ gkbsc_ArcScope::gkbsc_ArcScope() : m_bOwner(my_arcs == nullptr)
         if (++my_scopes_opened == 0)
             ++my_scopes_opened;
         my_scope_number = my_scopes_opened;
+        // The interpolation systems the NURBS layer factors are kept for
+        // the same operation.
+        N_operation_begin();
     }
 }
 
@@ -785,6 +789,7 @@ gkbsc_ArcScope::~gkbsc_ArcScope()
         my_arcs = nullptr;
         my_scope_number = 0;
         gkcache_EndOperation();
+        N_operation_end();
     }
 }
 

@@ -19,6 +19,7 @@
 #include "my_nurbs_srf_fill.h"
 #include "spx/fit_into.h"
 #include "spx/skin_into.h"
+#include "spx/operation.h"
 
 #include <cfloat>
 #include <cstddef>
@@ -144,6 +145,7 @@ long my_project_degenerate(const GkBSplineCurve& degenerate, const GkBSplineCurv
 long GkBSplineSurface::CreateGordenSurface(const GkContext& context, const GkTA<GkBSplineCurve*>& first,
                                            const GkTA<GkBSplineCurve*>& second, GkBSplineSurface*& result)
 {
+    spx_Operation operation; // the systems its fits share are kept for it
     unsigned long const m = first.GetSize();
     unsigned long const n = second.GetSize();
     // The library's tables are fixed; refuse before anything is copied.
@@ -642,6 +644,7 @@ long GkBSplineSurface::CreateSkinnedSurface(const GkContext& context, const GkTA
                                             GkBSplineSurface** tangentSurfaces, GkBSplineSurface*& result,
                                             unsigned long degree)
 {
+    spx_Operation operation; // the systems its fits share are kept for it
     if (alternative && (!startTangent || !parameters)) {
         GKSPXIF_REPORT(1006);
         return 1006;

@@ -14,6 +14,7 @@
 #include "GkSurfaceEnums.h"
 #include "my_nurbs.h"
 #include "spx/fit_into.h"
+#include "spx/operation.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
 #include "gkos_memory.h"
@@ -1721,6 +1722,7 @@ long GkBlendSurface::EvaluateTriangularCoons(const GkVector2d& uv, int withDeriv
 // and might not free.
 long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance, GkBSplineSurface*& surface)
 {
+    spx_Operation operation; // the systems its fits share are kept for it
     surface = nullptr;
     GkBlendSection* const sections[4] = {section1, section2, section3, section4};
     for (GkBlendSection* s : sections)

@@ -20,6 +20,7 @@
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
 #include "my_nurbs_crv.h"
+#include "spx/operation.h"
 
 #include <cmath>
 #include <cstdint>
@@ -185,6 +186,7 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
                                        unsigned long parameterization, unsigned long railUsage_, int fairBlend,
                                        double blendScale, GkBSplineSurface*& surface)
 {
+    spx_Operation operation; // the systems its fits share are kept for it
     (void)parameterization;
     surface = nullptr;
     unsigned long const n = sections.GetSize();

@@ -13,6 +13,7 @@
 #include "GkTArray.h"
 #include "GkTList.h"
 #include "gkos_error.h"
+#include "spx/operation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,6 +99,7 @@ long GkDerivSurfDefinition::EvaluateMorphs(double t, double& scale, double& twis
 long GkDerivSurfDefinition::UpdateMorphCurves(const GkContext& context, GkInterpolationType type,
                                               unsigned long degree, int closed)
 {
+    spx_Operation operation; // its laws share one interpolation system
     my_delete_curve(scaleRadiusCurve);
     my_delete_curve(twistLeanCurve);
     my_delete_curve(accelerationCurve);

@@ -1,5 +1,6 @@
 #include "fitcore.hpp"
 #include "spx_core.hpp"
+#include "spx/operation.h"
 
 #include <Eigen/Sparse>
 #include <Eigen/SparseCholesky>
@@ -1544,17 +1545,34 @@ struct InterpolationSystem {
     BandFactors F;
 };
 
-// The last few systems, the oldest replaced first: a skin's profiles come
-// in the order of their stations, which alternates between a few
-// parameter lists, and a grid's fit alternates between its two directions.
+// The last few systems of the live operation, the oldest replaced first: a
+// skin's profiles come in the order of their stations, which alternates
+// between a few parameter lists, and a grid's fit alternates between its two
+// directions. They belong to the operation scope numbered `scope` alone.
 struct InterpolationSystems {
     static constexpr int kCount = 8;
     static constexpr int kLongest = 1024;
     InterpolationSystem systems[kCount];
     int next = 0;
+    unsigned long scope = 0;
+
+    // Nothing kept, and no memory held.
+    void Forget()
+    {
+        for (InterpolationSystem& e : systems)
+            e = InterpolationSystem();
+        next = 0;
+        scope = 0;
+    }
 };
 
 thread_local InterpolationSystems t_interpolations;
+
+// The live outermost operation scope on the thread, never 0, told apart from
+// every earlier one; 0 when none is live.
+thread_local unsigned long t_operation = 0;
+thread_local unsigned long t_operation_depth = 0;
+thread_local unsigned long t_operations_opened = 0;
 
 bool same_bits(const std::vector<double>& a, const double* b, size_t count)
 {
@@ -1571,14 +1589,19 @@ bool same_bits(const std::vector<double>& a, const double* b, size_t count)
 // the bit, and only their points differ. The same bits make the same rows
 // and the same reduction, so the factors kept are those made anew. A long
 // list is factored into `own` only: it would hold its memory for the rest
-// of the thread.
+// of the thread. Outside an operation scope nothing is kept or served, and
+// a scope never meets another's systems.
 // t and U hold tCount and uCount values.
 const BandFactors* interpolation_factors(int p, int m, int ks, int ke, const double* t, size_t tCount,
                                          const double* U, size_t uCount, InterpolationSystem& own)
 {
     InterpolationSystems& kept = t_interpolations;
     const int ncp = m + 1 + ks + ke, n = ncp - 1;
-    const bool keep = ncp <= InterpolationSystems::kLongest;
+    const bool keep = t_operation != 0 && ncp <= InterpolationSystems::kLongest;
+    if (keep && kept.scope != t_operation) {
+        kept.Forget();
+        kept.scope = t_operation;
+    }
     if (keep)
         for (InterpolationSystem& e : kept.systems)
             if (e.valid && e.p == p && e.m == m && e.ks == ks && e.ke == ke && same_bits(e.t, t, tCount) &&
@@ -1939,3 +1962,24 @@ void clear_error()
     E_clrerr();
 }
 }  // namespace spxfit
+
+// Scopes nest: only the outermost one numbers the operation, and its end
+// forgets the systems kept for it.
+extern "C" void N_operation_begin(void)
+{
+    if (spxfit::t_operation_depth++ == 0) {
+        if (++spxfit::t_operations_opened == 0)
+            ++spxfit::t_operations_opened;
+        spxfit::t_operation = spxfit::t_operations_opened;
+    }
+}
+
+extern "C" void N_operation_end(void)
+{
+    if (spxfit::t_operation_depth == 0)
+        return;
+    if (--spxfit::t_operation_depth == 0) {
+        spxfit::t_operation = 0;
+        spxfit::t_interpolations.Forget();
+    }
+}

@@ -3,6 +3,7 @@
 // control points are added.
 #include "build_eval.h"
 #include "spx/fit_into.h"
+#include "spx/operation.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +190,33 @@ FitBits fit_bits(const FitCase& c)
     return b;
 }
 
+// Within nested scopes, in a later operation, and outside any once the scopes
+// ended (an end with none live is harmless), a fit is the one made alone.
+TEST(Interpolation, SystemsKeptForAnOperationFitAsMadeAlone)
+{
+    const std::vector<FitCase> cases = {{9, 0.0, 3, 0, 0}, {9, 0.5, 3, 0, 0}, {9, -1.0, 3, 1, 1}, {12, 0.25, 3, 2, 1}};
+    std::vector<FitBits> alone;
+    for (const FitCase& c : cases) {
+        alone.push_back(fit_bits(c));
+        ASSERT_EQ(c.degree, alone.back().degree);
+    }
+    for (int operation = 0; operation < 2; ++operation) {
+        N_operation_begin();
+        for (size_t k = 0; k < cases.size(); ++k) {
+            EXPECT_TRUE(fit_bits(cases[k]) == alone[k]) << "operation " << operation << " case " << k;
+            N_operation_begin();
+            EXPECT_TRUE(fit_bits(cases[cases.size() - 1 - k]) == alone[cases.size() - 1 - k])
+                << "nested in operation " << operation << " case " << k;
+            N_operation_end();
+            EXPECT_TRUE(fit_bits(cases[k]) == alone[k]) << "again in operation " << operation << " case " << k;
+        }
+        N_operation_end();
+    }
+    N_operation_end();
+    for (size_t k = 0; k < cases.size(); ++k)
+        EXPECT_TRUE(fit_bits(cases[k]) == alone[k]) << "after the operations, case " << k;
+}
+
 // Fits of other point counts, each a system of its own, after which no
 // earlier system is met again.
 void fit_others()
@@ -199,7 +227,9 @@ void fit_others()
 
 // Points on uniform parameters share the matrix of their count, degree and
 // derivative orders: met again in any order, with other points and between
-// other systems, the fits are those made from nothing.
+// other systems, the fits are those made from nothing. The systems are kept
+// within an operation scope only: the first fits, made outside any, are made
+// from nothing, and those met again within one are answered from it.
 TEST(Interpolation, SystemsMetAgainFitAsMadeAnew)
 {
     const std::vector<FitCase> cases = {
@@ -213,8 +243,11 @@ TEST(Interpolation, SystemsMetAgainFitAsMadeAnew)
         ASSERT_EQ(c.degree, anew.back().degree);
     }
     const int order[] = {0, 1, 2, 3, 0, 4, 1, 5, 6, 7, 8, 0, 9, 2, 8, 3, 4, 9, 5, 6, 7, 1};
-    for (int k : order)
-        EXPECT_TRUE(fit_bits(cases[size_t(k)]) == anew[size_t(k)]) << "case " << k;
+    {
+        spx_Operation operation;
+        for (int k : order)
+            EXPECT_TRUE(fit_bits(cases[size_t(k)]) == anew[size_t(k)]) << "case " << k;
+    }
     // Points of one system differ: so do their fits.
     EXPECT_FALSE(anew[0] == anew[1]);
     EXPECT_FALSE(anew[2] == anew[3]);
