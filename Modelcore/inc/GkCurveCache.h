@@ -116,6 +116,9 @@ public:
     // Splitting into spans and reading the tessellation back.
     long Tessellate();
     long GetTessellation(GkTA<double>* parameters, GkTA<GkVector3d>* points) const;
+    // Tessellate and GetTessellation in one, for a cache read back once: the
+    // same lists, without a tree where the tree would change nothing.
+    long TessellateAndRead(GkTA<double>* parameters, GkTA<GkVector3d>* points);
     long OutputSegment(void* record, double dist, double chSq, double angle, GkContinuityType startCode,
                        GkContinuityType endCode);
 
@@ -123,6 +126,8 @@ private:
     GkCurveCache(const GkCurveCache&) = delete;
     GkCurveCache& operator=(const GkCurveCache&) = delete;
 
+    long my_Cut(int withTree);
+    int my_TreeMergesNothing() const;
     long my_TessellateRecord(qd_curve* record, unsigned long dimension, int withContinuities);
     int my_SpanTest(const GkExtent1d& interval, double dist, double chSq, double angle, double width,
                     int degenerate, int halved) const;

@@ -2327,9 +2327,7 @@ long GkBSplineCurve::Tessellate(const GkExtent1d& interval, double chordHeight, 
     GkCurveCache cache(*this, interval, 0, chordHeight, angle, 0.0, count, 1, 0.0, 1e-4);
     cache.OnStack(GetContext());
     cache.SetTessellationOnly();
-    long status = cache.Tessellate();
-    if (status == 1000)
-        status = cache.GetTessellation(parameters, points);
+    long status = cache.TessellateAndRead(parameters, points);
     if (status != 1000) {
         GK_REPORT(status);
         return status;

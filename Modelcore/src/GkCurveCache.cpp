@@ -119,7 +119,8 @@ void my_record_pseudo_box(const qd_curve* record, GkPseudoBox& box)
 inline __attribute__((always_inline)) long my_compute_constants(const qd_curve* piece, double& dist,
                                                                 double chordSq, double limit, double maxWidth,
                                                                 double maxEdgeLength, double& chSq, double& angle,
-                                                                double& width, int& degenerate)
+                                                                double& width, int& degenerate,
+                                                                int untilDegenerate = 0)
 {
     dist = chSq = angle = width = 0.0;
     degenerate = 0;
@@ -144,6 +145,10 @@ inline __attribute__((always_inline)) long my_compute_constants(const qd_curve* 
         }
         d = gkcache_EuclideanPoint(cp[i]) - p0;
     }
+    // A piece to be split whatever its measures needs only to be known not
+    // degenerate: the measures below would be read by no one.
+    if (untilDegenerate)
+        return 1000;
     GkExtent3d box(p0);
     GkVector3d previous(0.0, 0.0, 0.0);
     GkVector3d before = p0;
@@ -1053,6 +1058,11 @@ long GkCurveCache::BuildTree()
 
 long GkCurveCache::Tessellate()
 {
+    return my_Cut(1);
+}
+
+long GkCurveCache::my_Cut(int withTree)
+{
     my_MeasureChord();
     const GkContext* context = my_Context();
     if (!m_pCurve || !context) {
@@ -1174,7 +1184,9 @@ long GkCurveCache::Tessellate()
         return status;
     // The tree is built before its spans are kept, so that they are kept
     // with its top box: the building reads nothing of the store.
-    long const treeStatus = BuildTree();
+    // Without the tree the cut fails as the building would: a cut with no
+    // spans is still given to it.
+    long const treeStatus = withTree || GetSpanCount() == 0 ? BuildTree() : 1000;
     int const boxMade = treeStatus == 1000 && !m_bTessellationOnly && m_pTree && m_pTree->GetTopNode();
     if (kept && !copied && GetSpanCount() <= my_cut_longest) {
         my_cut_entry entry;
@@ -1373,6 +1385,13 @@ long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int with
             return 0;
         return 1;
     };
+    // A piece the test refuses for its length alone, unless it is
+    // degenerate: the same comparisons as the test's, before its others.
+    auto splitForLength = [&](const GkExtent1d& interval, int halved) {
+        double const length = interval.GetLength();
+        return !(halved && length < 1e-6) && !(m_dMinStepRatio != 0.0 && length / 2.0 < minStep) &&
+               length > maxStep;
+    };
     auto code = [&](unsigned long index) {
         if (!withContinuities || index >= m_pContinuities->GetSize())
             return GK_CONTINUITY_NO_KNOT;
@@ -1421,7 +1440,7 @@ long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int with
         double dist, chSq, angle, width;
         int degenerate;
         status = my_compute_constants(piece, dist, chordSq, angleLimit, m_dMaxWidth, m_dMaxEdgeLength, chSq, angle,
-                                      width, degenerate);
+                                      width, degenerate, splitForLength(I, 0));
         if (status != 1000) {
             GK_REPORT(status);
             return status;
@@ -1449,7 +1468,7 @@ long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int with
             unsigned long const top = pendingCount;
             GkExtent1d J = my_record_interval(current);
             status = my_compute_constants(current, dist, chordSq, angleLimit, m_dMaxWidth, m_dMaxEdgeLength, chSq,
-                                          angle, width, degenerate);
+                                          angle, width, degenerate, splitForLength(J, 1));
             if (status != 1000) {
                 GK_REPORT(status);
                 return status;
@@ -1480,6 +1499,106 @@ long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int with
         if (refused) {
             GK_REPORT(1001);
             return 1001;
+        }
+    }
+    return 1000;
+}
+
+int GkCurveCache::my_TreeMergesNothing() const
+{
+    // A node of the tree merges its run only under the merge test, which
+    // refuses a run longer than the step (and not below the smallest step)
+    // whatever else it measures. A node's run starts where its first span
+    // does and ends where its last span does: with the spans' ends in
+    // order, it is at least as long as the run of its first span and the
+    // next, since a difference only grows with its larger term. So when
+    // every two neighbours make a run so refused, no node merges.
+    if (m_bContinuities || !m_bAuxSpans)
+        return 1;
+    unsigned long const n = GetSpanCount();
+    if (n < 2)
+        return 1;
+    double const maxStep =
+        m_lMinSegments > 1 ? m_sInterval.GetLength() / (double)m_lMinSegments : m_sInterval.GetLength();
+    void* listBuffer[64];
+    GkTA<void*> listed(64, listBuffer, 0);
+    listed.SetContext(my_Context());
+    m_sSpans.GetActiveElements(listed);
+    bool const allListed = listed.GetSize() == n;
+    auto recordAt = [&](unsigned long i) {
+        GkBezierSpan* span = static_cast<GkBezierSpan*>(allListed ? listed[i] : m_sSpans.GetAt(i));
+        return span->GetBezierPtr();
+    };
+    const qd_curve* a = recordAt(0);
+    for (unsigned long i = 1; i < n; ++i) {
+        const qd_curve* b = recordAt(i);
+        double const endA = a->knotvector->knots[a->knotvector->last];
+        double const endB = b->knotvector->knots[b->knotvector->last];
+        if (!(endB >= endA))
+            return 0;
+        GkExtent1d const run(a->knotvector->knots[0], endB);
+        if (m_dMinStepRatio != 0.0 && run.GetLength() < m_dMinStepRatio * m_sInterval.GetLength())
+            return 0;
+        if (!(run.GetLength() > maxStep))
+            return 0;
+        a = b;
+    }
+    return 1;
+}
+
+long GkCurveCache::TessellateAndRead(GkTA<double>* parameters, GkTA<GkVector3d>* points)
+{
+    if (!m_bTessellationOnly) {
+        long const status = Tessellate();
+        return status == 1000 ? GetTessellation(parameters, points) : status;
+    }
+    // Read back once, the tree of a tessellation only gives the runs it
+    // merges; where it would merge none, the runs are the spans as cut, read
+    // here in order as the walk down the tree reads its leaves.
+    long status = my_Cut(0);
+    if (status != 1000)
+        return status;
+    if (m_pTree || !my_TreeMergesNothing()) {
+        if (!m_pTree) {
+            status = BuildTree();
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+        }
+        return GetTessellation(parameters, points);
+    }
+    if (!parameters && !points) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    unsigned long const n = GetSpanCount();
+    if (parameters) {
+        parameters->SetSize(n + 1);
+        parameters->ReSet();
+    }
+    if (points) {
+        points->SetSize(n + 1);
+        points->ReSet();
+    }
+    void* listBuffer[64];
+    GkTA<void*> listed(64, listBuffer, 0);
+    listed.SetContext(my_Context());
+    m_sSpans.GetActiveElements(listed);
+    bool const allListed = listed.GetSize() == n;
+    for (unsigned long i = 0; i < n; ++i) {
+        const GkBezierSpan* span = static_cast<const GkBezierSpan*>(allListed ? listed[i] : m_sSpans.GetAt(i));
+        const qd_curve* record = &span->m_sBezier;
+        GkExtent1d const interval = my_record_interval(record);
+        if (points) {
+            if (points->GetSize() == 0)
+                points->Add(gkcache_EuclideanPoint(record->polygon->points[0]));
+            points->Add(gkcache_EuclideanPoint(record->polygon->points[record->polygon->last]));
+        }
+        if (parameters) {
+            if (parameters->GetSize() == 0)
+                parameters->Add(interval.GetMin());
+            parameters->Add(interval.GetMax());
         }
     }
     return 1000;

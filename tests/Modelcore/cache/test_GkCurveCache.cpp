@@ -290,6 +290,72 @@ TEST(CurveCache, ATessellationOnlyCacheTessellatesAsAFullOne)
     }
 }
 
+// A cache read back once in the same call that cuts it gives the lists of a
+// full cache, to the bit, with one list or both: where its tree would merge
+// runs as where it would merge none, with the continuities measured or not,
+// and from a cache not kept for one tessellation.
+TEST(CurveCache, ACacheCutAndReadAtOnceReadsAsAFullOne)
+{
+    GkContext ctx(100, 20, 20, 20);
+    GkAxis2Placement placement;
+    GkBSplineCurve* half = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, placement, 2.0, 0.0, 180.0,
+                                                        GK_NURB_CIRCLE_QUADRATIC, half));
+    std::unique_ptr<GkBSplineCurve> curves[3] = {
+        std::unique_ptr<GkBSplineCurve>(Spiral(ctx)), std::unique_ptr<GkBSplineCurve>(half),
+        std::unique_ptr<GkBSplineCurve>(
+            MakeCurve(ctx, 3, {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}}, {0.0, 1.0}, {4, 4}))};
+    struct Limits {
+        int continuities;
+        double chord, angle;
+        unsigned long minSegments;
+        double minStepRatio;
+    } const limits[] = {{0, 0.0, 10.0, 3, 1e-4},  {0, 0.001, 15.0, 10, 1e-4}, {0, 0.01, 0.0, 8, 0.0},
+                        {0, 0.2, 40.0, 0, 0.3},   {0, 0.001, 1.0, 0, 0.3},    {0, 0.01, 5.0, 16, 0.05},
+                        {1, 0.001, 15.0, 10, 1e-4}, {1, 0.2, 40.0, 0, 0.3}};
+    int merging = 0, plain = 0;
+    for (auto const& curve : curves) {
+        for (Limits const& l : limits) {
+            for (int only = 0; only < 2; ++only) {
+                SCOPED_TRACE(testing::Message() << "continuities " << l.continuities << " chord " << l.chord
+                                                << " angle " << l.angle << " segments " << l.minSegments
+                                                << " ratio " << l.minStepRatio << " only " << only);
+                GkExtent1d const interval = curve->GetNaturalInterval();
+                GkCurveCache full(*curve, interval, l.continuities, l.chord, l.angle, 0.0, l.minSegments, 1, 0.0,
+                                  l.minStepRatio);
+                full.OnStack(&ctx);
+                ASSERT_EQ(1000, full.Tessellate());
+                GkTA<GkVector3d> a(ctx);
+                GkTA<double> s(ctx);
+                ASSERT_EQ(1000, full.GetTessellation(&s, &a));
+                (s.GetSize() < full.GetSpanCount() + 1 ? merging : plain) = 1;
+                for (int lists = 1; lists < 4; ++lists) {
+                    GkCurveCache read(*curve, interval, l.continuities, l.chord, l.angle, 0.0, l.minSegments, 1,
+                                      0.0, l.minStepRatio);
+                    read.OnStack(&ctx);
+                    if (only)
+                        read.SetTessellationOnly();
+                    GkTA<GkVector3d> b(ctx);
+                    GkTA<double> t(ctx);
+                    ASSERT_EQ(1000, read.TessellateAndRead(lists & 1 ? &t : nullptr, lists & 2 ? &b : nullptr));
+                    if (lists & 1) {
+                        ASSERT_EQ(s.GetSize(), t.GetSize());
+                        for (unsigned long i = 0; i < s.GetSize(); ++i)
+                            EXPECT_EQ(0, std::memcmp(&s[i], &t[i], sizeof(double))) << i;
+                    }
+                    if (lists & 2) {
+                        ASSERT_EQ(a.GetSize(), b.GetSize());
+                        for (unsigned long i = 0; i < a.GetSize(); ++i)
+                            EXPECT_EQ(0, std::memcmp(&a[i], &b[i], sizeof(GkVector3d))) << i;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(1, merging);
+    EXPECT_EQ(1, plain);
+}
+
 // A curve's tessellation asked for again, with fewer or more lists, is the
 // reading of a fresh cache to the bit, and a curve differing from it in one
 // control point, its knots or the settings is read for itself, not given
