@@ -1504,6 +1504,24 @@ long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int with
     return 1000;
 }
 
+namespace {
+
+// The lists a tessellation of n spans is read into: room for every end,
+// nothing in them yet.
+inline void my_start_lists(GkTA<double>* parameters, GkTA<GkVector3d>* points, unsigned long n)
+{
+    if (parameters) {
+        parameters->SetSize(n + 1);
+        parameters->ReSet();
+    }
+    if (points) {
+        points->SetSize(n + 1);
+        points->ReSet();
+    }
+}
+
+} // namespace
+
 int GkCurveCache::my_TreeMergesNothing() const
 {
     // A node of the tree merges its run only under the merge test, which
@@ -1573,14 +1591,7 @@ long GkCurveCache::TessellateAndRead(GkTA<double>* parameters, GkTA<GkVector3d>*
         return 1001;
     }
     unsigned long const n = GetSpanCount();
-    if (parameters) {
-        parameters->SetSize(n + 1);
-        parameters->ReSet();
-    }
-    if (points) {
-        points->SetSize(n + 1);
-        points->ReSet();
-    }
+    my_start_lists(parameters, points, n);
     void* listBuffer[64];
     GkTA<void*> listed(64, listBuffer, 0);
     listed.SetContext(my_Context());
@@ -1611,14 +1622,7 @@ long GkCurveCache::GetTessellation(GkTA<double>* parameters, GkTA<GkVector3d>* p
         return 1001;
     }
     unsigned long n = GetSpanCount();
-    if (parameters) {
-        parameters->SetSize(n + 1);
-        parameters->ReSet();
-    }
-    if (points) {
-        points->SetSize(n + 1);
-        points->ReSet();
-    }
+    my_start_lists(parameters, points, n);
     if (!m_pTree || !m_pTree->GetTopNode()) {
         GK_REPORT(1006);
         return 1006;
