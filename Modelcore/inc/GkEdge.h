@@ -55,7 +55,7 @@ public:
     double GetTolerance() const { return m_dTolerance; }
 
     // The edgeuse list and the vertices and faces reached through it.
-    GkEdgeuse* GetPrimaryEdgeuse() const;
+    inline GkEdgeuse* GetPrimaryEdgeuse() const;
     GkEdgeuse* GetSameOrientedEdgeuse() const;
     long GetEdgeuses(GkTA<GkEdgeuse*>& edgeuses) const;
     GkVertex* GetVertex() const;
@@ -66,9 +66,9 @@ public:
     void GetFaces(GkTA<GkFace*>& faces) const;
     GkEdgeuse* GetEdgeuseOfFace(const GkFace* face) const;
     unsigned long GetNumberFaceOccurances(const GkFace* face) const;
-    int IsWire() const;
-    int IsLamina() const;
-    int IsManifold() const;
+    inline int IsWire() const;
+    inline int IsLamina() const;
+    inline int IsManifold() const;
 
     void DrawWTransform(const GkAxis2Placement& placement) const;
     static void DrawArray(GkTA<GkEdge*>& edges);
@@ -138,5 +138,9 @@ private:
     GkVector3d m_sPoint;
     const GkCurve& m_rCurve;
 };
+
+// The edge's inline readers of its edgeuse list need GkEdgeuse complete; they are
+// written at the end of GkEdgeuse.h, which includes this header first.
+#include "GkEdgeuse.h"
 
 #endif

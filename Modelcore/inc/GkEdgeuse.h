@@ -160,4 +160,29 @@ private:
     const GkSurface& m_rSurface;
 };
 
+// GkEdge readers of its edgeuse list, here where both classes are complete.
+inline GkEdgeuse* GkEdge::GetPrimaryEdgeuse() const
+{
+    GK_ASSERT(GetList() != nullptr);
+    return static_cast<GkEdgeuse*>(GetList());
+}
+
+inline int GkEdge::IsWire() const
+{
+    GkEdgeuse* primary = GetPrimaryEdgeuse();
+    return primary ? primary->IsShellEdgeuse() : 1;
+}
+
+inline int GkEdge::IsLamina() const
+{
+    GkEdgeuse* head = static_cast<GkEdgeuse*>(GetList());
+    return (GetSize() == 2 && head && head->IsLoopEdgeuse()) ? 1 : 0;
+}
+
+inline int GkEdge::IsManifold() const
+{
+    GkEdgeuse* head = static_cast<GkEdgeuse*>(GetList());
+    return (GetSize() == 4 && head && head->IsLoopEdgeuse()) ? 1 : 0;
+}
+
 #endif

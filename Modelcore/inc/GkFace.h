@@ -63,7 +63,11 @@ public:
     virtual void Draw() const;                                            // 13
 
     // ---- accessors ------------------------------------------------------------
-    GkSurface* GetSurface() const;
+    GkSurface* GetSurface() const
+    {
+        GK_ASSERT(m_pSurface);
+        return m_pSurface;
+    }
     GkSurface* GetSurfacePointer() const { return m_pSurface; }
     GkExtent2d GetUVDomain() const { return m_sUVDomain; }
     void SetUVDomain(const GkExtent2d& domain) { m_sUVDomain = domain; }

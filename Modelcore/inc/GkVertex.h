@@ -37,10 +37,10 @@ public:
     // onlyIfLarger non-zero: a smaller value than the current one changes nothing.
     long SetTolerance(double tolerance, int onlyIfLarger);
 
-    GkVertexuse* GetPrimaryVertexuse() const;
+    inline GkVertexuse* GetPrimaryVertexuse() const;
     long GetVertexuses(GkTA<GkVertexuse*>& vertexuses) const;
 
-    int IsShellVertex() const;
+    inline int IsShellVertex() const;
     int IsLaminaVertex() const;
     int IsWireVertex() const;
     int IsTopologicalVertex() const;
@@ -65,5 +65,9 @@ protected:
     GkVector3d m_sPoint;
     double m_dTolerance;
 };
+
+// The vertex's inline readers of its vertexuse list need GkVertexuse complete; they
+// are written at the end of GkVertexuse.h, which includes this header first.
+#include "GkVertexuse.h"
 
 #endif

@@ -63,4 +63,17 @@ protected:
     void* m_pUser;
 };
 
+// GkVertex readers of its vertexuse list, here where both classes are complete.
+inline GkVertexuse* GkVertex::GetPrimaryVertexuse() const
+{
+    GK_ASSERT(GetList() != nullptr);
+    return static_cast<GkVertexuse*>(GetList());
+}
+
+inline int GkVertex::IsShellVertex() const
+{
+    GkVertexuse* primary = GetPrimaryVertexuse();
+    return (primary && primary->IsShellVertexuse()) ? 1 : 0;
+}
+
 #endif

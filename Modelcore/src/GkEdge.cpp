@@ -92,12 +92,6 @@ void GkEdge::DrawArray(GkTA<GkEdge*>& edges)
 
 // ---- the edgeuse list ------------------------------------------------------------
 
-GkEdgeuse* GkEdge::GetPrimaryEdgeuse() const
-{
-    GK_ASSERT(GetList() != nullptr);
-    return static_cast<GkEdgeuse*>(GetList());
-}
-
 GkEdgeuse* GkEdge::GetSameOrientedEdgeuse() const
 {
     GkEdgeuse* primary = GetPrimaryEdgeuse();
@@ -188,24 +182,6 @@ unsigned long GkEdge::GetNumberFaceOccurances(const GkFace* face) const
         if (uses[i]->IsLoopEdgeuse() && uses[i]->GetFaceuse() == upward)
             ++count;
     return count;
-}
-
-int GkEdge::IsWire() const
-{
-    GkEdgeuse* primary = GetPrimaryEdgeuse();
-    return primary ? primary->IsShellEdgeuse() : 1;
-}
-
-int GkEdge::IsLamina() const
-{
-    GkEdgeuse* head = static_cast<GkEdgeuse*>(GetList());
-    return (GetSize() == 2 && head && head->IsLoopEdgeuse()) ? 1 : 0;
-}
-
-int GkEdge::IsManifold() const
-{
-    GkEdgeuse* head = static_cast<GkEdgeuse*>(GetList());
-    return (GetSize() == 4 && head && head->IsLoopEdgeuse()) ? 1 : 0;
 }
 
 // ---- radial order ------------------------------------------------------------------

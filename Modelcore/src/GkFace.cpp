@@ -151,12 +151,6 @@ void GkFace::Draw() const {}
 
 // ---- accessors ------------------------------------------------------------------
 
-GkSurface* GkFace::GetSurface() const
-{
-    GK_ASSERT(m_pSurface);
-    return m_pSurface;
-}
-
 GkFaceuse* GkFace::GetUpwardFaceuse() const
 {
     GK_ASSERT(m_pUpwardFaceuse && m_pUpwardFaceuse->GetOrientation() == 1);

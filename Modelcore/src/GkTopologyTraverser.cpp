@@ -168,6 +168,12 @@ inline GkFace* my_loop_face_of(GkEdgeuse const* use)
 
 } // namespace
 
+namespace {
+// The accessor's report of an edge without edgeuses, kept out of line: the
+// walk's step stays small enough to be written in place.
+[[gnu::noinline, gnu::cold]] GkEdgeuse* my_primary_reported(GkEdge* edge) { return edge->GetPrimaryEdgeuse(); }
+} // namespace
+
 long GkTopologyTraverser::CollectFaces(GkFace* start, GkTA<GkFace*>& faces)
 {
     faces.ReSet();
@@ -229,7 +235,7 @@ long GkTopologyTraverser::CollectFaces(GkFace* start, GkTA<GkFace*>& faces)
             // missing one goes through its accessor, which reports it.
             GkEdgeuse* primary = static_cast<GkEdgeuse*>(edge->GetList());
             if (__builtin_expect(!primary, 0))
-                primary = edge->GetPrimaryEdgeuse();
+                primary = my_primary_reported(edge);
             GkVertexuse* vu = primary ? my_vertexuse_of(primary) : nullptr;
             GkVertex* v = vu ? static_cast<GkVertex*>(vu->GetOwner()) : nullptr;
             if (v) {

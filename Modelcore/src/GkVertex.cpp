@@ -69,21 +69,9 @@ long GkVertex::SetTolerance(double tolerance, int onlyIfLarger)
     return 1000;
 }
 
-GkVertexuse* GkVertex::GetPrimaryVertexuse() const
-{
-    GK_ASSERT(GetList() != nullptr);
-    return static_cast<GkVertexuse*>(GetList());
-}
-
 long GkVertex::GetVertexuses(GkTA<GkVertexuse*>& vertexuses) const { return GetAllAs<GkVertexuse>(vertexuses); }
 
 // ---- tests ----------------------------------------------------------------------------------
-
-int GkVertex::IsShellVertex() const
-{
-    GkVertexuse* primary = GetPrimaryVertexuse();
-    return (primary && primary->IsShellVertexuse()) ? 1 : 0;
-}
 
 int GkVertex::IsLaminaVertex() const
 {
