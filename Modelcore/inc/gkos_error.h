@@ -62,12 +62,16 @@ char const* gkos_SourceName(char const* path);
 
 #define GK_FILE gkos_SourceName(__FILE__)
 
+// The report of a failed GK_ASSERT: 1005 with the text "GK_ASSERT" from the
+// path's family name and the line. Out of line and cold, so that an assert
+// costs a small body one test and one short call.
+__attribute__((cold, noinline)) void gkos_AssertFailed(char const* path, int line);
+
 // Reports 1005 with the text "GK_ASSERT" when the condition is false; execution goes on.
 #define GK_ASSERT(cond)                                                                  \
     do {                                                                                 \
-        if (!(cond))                                                                     \
-            gkos_ErrorMessage(1005L, GK_FILE, __LINE__,                                   \
-                              reinterpret_cast<unsigned short const*>("GK_ASSERT"));      \
+        if (__builtin_expect(!(cond), 0))                                                \
+            gkos_AssertFailed(__FILE__, __LINE__);                                       \
     } while (0)
 
 // Reports a code from the current source and line, without a text.

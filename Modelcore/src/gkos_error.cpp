@@ -222,3 +222,8 @@ void my_print_time(char const* label, unsigned long start, unsigned long end)
     snprintf(buf, sizeof buf, "%s - %lf\n", label, (double)diff / 1000000.0);
     gkos_WriteBuffer(buf);
 }
+
+void gkos_AssertFailed(char const* path, int line)
+{
+    gkos_ErrorMessage(1005L, gkos_SourceName(path), line, reinterpret_cast<unsigned short const*>("GK_ASSERT"));
+}
