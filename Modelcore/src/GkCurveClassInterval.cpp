@@ -33,25 +33,54 @@ double my_length(const GkCurve* curve, const GkExtent1d& interval)
     return curve ? curve->ApproximateLength(interval, 4) : 0.0;
 }
 
+// The lengths a grazing test weighs an edge against: the piece's and the
+// whole curve's, each measured at its first use. Most breakpoints fail the
+// class tests before either is read, and measuring both up front was most of
+// the cost of the test.
+struct GkGrazeLengths {
+    const GkCurve* curve;
+    const GkExtent1d& piece;
+    const GkExtent1d& whole;
+    double la = 0.0, lc = 0.0;
+    bool hasLa = false, hasLc = false;
+
+    double La()
+    {
+        if (!hasLa) {
+            la = my_length(curve, piece);
+            hasLa = true;
+        }
+        return la;
+    }
+    double Lc()
+    {
+        if (!hasLc) {
+            lc = my_length(curve, whole);
+            hasLc = true;
+        }
+        return lc;
+    }
+};
+
 // An on-edge breakpoint whose edge is long against the piece.
-bool my_is_loose(const GkPointClass& X, double La, double Lc, int ignoreTangency)
+bool my_is_loose(const GkPointClass& X, GkGrazeLengths& lengths, int ignoreTangency)
 {
     const GkEdge* edge = static_cast<const GkEdge*>(X.m_pObject);
-    if (edge && edge->GetCurve() && my_length(edge->GetCurve(), edge->GetInterval()) / 10.0 > La)
+    if (edge && edge->GetCurve() && my_length(edge->GetCurve(), edge->GetInterval()) / 10.0 > lengths.La())
         return true;
-    return ignoreTangency && Lc / 2.0 > La;
+    return ignoreTangency && lengths.Lc() / 2.0 > lengths.La();
 }
 
 // One end (start or end) of a piece looks like a grazing on-edge event.
-bool my_end_is_spurious(const GkCurveInterval& piece, bool atStart, int ignoreTangency, double tol, double La,
-                        double Lc, int looseSwitch)
+bool my_end_is_spurious(const GkCurveInterval& piece, bool atStart, int ignoreTangency, double tol,
+                        GkGrazeLengths& lengths, int looseSwitch)
 {
     const GkPointClass& X = atStart ? piece.m_sStartClass : piece.m_sEndClass;
     if (piece.m_sInteriorClass.m_lPointClass != GK_POINT_ON_EDGE || X.m_lPointClass != GK_POINT_ON_EDGE)
         return false;
     if (!ignoreTangency && !(X.m_dDeviation > tol / 1000.0))
         return false;
-    return my_is_loose(X, La, Lc, looseSwitch);
+    return my_is_loose(X, lengths, looseSwitch);
 }
 
 double my_piece_length(const GkCurveClass& cc, unsigned long k)
@@ -72,24 +101,23 @@ int GkCurveClass::AreCoincidentMaybe(const GkCurveClass& other, unsigned long k,
     if (A.m_sInteriorClass.m_lPointClass != GK_POINT_ON_EDGE && B.m_sInteriorClass.m_lPointClass != GK_POINT_ON_EDGE)
         return 0;
     const double tol = m_dTolerance;
-    const double La = my_length(m_pCurve, A.m_sExtent);
-    const double Lc = my_length(m_pCurve, m_sInterval);
+    GkGrazeLengths lengths{m_pCurve, A.m_sExtent, m_sInterval};
     const int ignore = m_bIgnoreTangency;
 
-    if (my_end_is_spurious(A, true, ignore, tol, La, Lc, ignore) && my_agrees(B.m_sStartClass, B.m_sInteriorClass)) {
+    if (my_end_is_spurious(A, true, ignore, tol, lengths, ignore) && my_agrees(B.m_sStartClass, B.m_sInteriorClass)) {
         position = 0;
         return 1;
     }
-    if (my_end_is_spurious(B, true, other.GetIgnoreTangency(), tol, La, Lc, ignore) &&
+    if (my_end_is_spurious(B, true, other.GetIgnoreTangency(), tol, lengths, ignore) &&
         my_agrees(A.m_sStartClass, A.m_sInteriorClass)) {
         position = 0;
         return 1;
     }
-    if (my_end_is_spurious(A, false, ignore, tol, La, Lc, ignore) && my_agrees(B.m_sEndClass, B.m_sInteriorClass)) {
+    if (my_end_is_spurious(A, false, ignore, tol, lengths, ignore) && my_agrees(B.m_sEndClass, B.m_sInteriorClass)) {
         position = 2;
         return 1;
     }
-    if (my_end_is_spurious(B, false, other.GetIgnoreTangency(), tol, La, Lc, ignore) &&
+    if (my_end_is_spurious(B, false, other.GetIgnoreTangency(), tol, lengths, ignore) &&
         my_agrees(A.m_sEndClass, A.m_sInteriorClass)) {
         position = 2;
         return 1;
