@@ -29,10 +29,13 @@ int GkCurve::IsClosed(const GkExtent1d& interval, double tolerance) const
 {
     GkVector3d const p0 = my_point(*this, interval.GetMin());
     GkVector3d const p1 = my_point(*this, interval.GetMax());
-    GkVector3d const pm = my_point(*this, interval.Evaluate(0.5));
     double const eps = tolerance != 0.0 ? tolerance : 1e-12 * (1.0 + p0.GetMaxDimension());
-    // The middle must be away from the ends: a curve collapsed to a point is not closed.
-    return (p0.DistanceBetween(p1) < eps && pm.DistanceBetween(p0) > eps) ? 1 : 0;
+    // The middle must be away from the ends: a curve collapsed to a point is
+    // not closed. It is read only for ends that meet, most curves' ends don't.
+    if (!(p0.DistanceBetween(p1) < eps))
+        return 0;
+    GkVector3d const pm = my_point(*this, interval.Evaluate(0.5));
+    return pm.DistanceBetween(p0) > eps ? 1 : 0;
 }
 
 int GkCurve::IsPeriodic(const GkExtent1d& interval, double tolerance) const
