@@ -735,11 +735,21 @@ inline void my_assembly_scratch(GkContext& context, long g)
         double* storage = static_cast<double*>(ws.m_pBuffers[3]);
         for (unsigned long k = 0; k < (unsigned long)MY_ORDERS; ++k)
             level1[k] = reinterpret_cast<double**>(level2 + k * MY_ORDERS);
-        for (unsigned long b = 0; b < blocks; ++b) {
+        for (unsigned long b = 0; b < blocks; ++b)
             level2[b] = reinterpret_cast<double*>(level3 + b * row);
-            for (unsigned long i = 0; i < row; ++i)
-                level3[b * row + i] = storage + (b * row + i) * row;
+        // Row j of the storage, for every row of every block in turn: one
+        // flat run, which a fresh context lays out whole.
+        unsigned long const rows = blocks * row;
+        unsigned long j = 0;
+        double* at = storage;
+        for (; j + 4 <= rows; j += 4, at += 4 * row) {
+            level3[j] = at;
+            level3[j + 1] = at + row;
+            level3[j + 2] = at + 2 * row;
+            level3[j + 3] = at + 3 * row;
         }
+        for (; j < rows; ++j, at += row)
+            level3[j] = at;
         qd_point** net_rows = static_cast<qd_point**>(ws.m_pBuffers[4]);
         qd_point* net_storage = static_cast<qd_point*>(ws.m_pBuffers[5]);
         for (unsigned long i = 0; i < row; ++i)
