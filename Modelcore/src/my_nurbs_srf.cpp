@@ -739,16 +739,25 @@ inline void my_assembly_scratch(GkContext& context, long g)
             level2[b] = reinterpret_cast<double*>(level3 + b * row);
         // Row j of the storage, for every row of every block in turn: one
         // flat run, which a fresh context lays out whole.
+        // The addresses are written two at a time, as integers.
+        typedef uint64_t Addresses __attribute__((vector_size(16), aligned(8), may_alias));
+        static_assert(sizeof(double*) == sizeof(uint64_t), "an address is 64 bits");
         unsigned long const rows = blocks * row;
+        uint64_t const stride = (uint64_t)(row * sizeof(double));
+        uint64_t const base = (uint64_t)reinterpret_cast<uintptr_t>(storage);
+        Addresses pair = {base, base + stride};
+        Addresses const step = {8 * stride, 8 * stride};
+        Addresses const second = {2 * stride, 2 * stride};
+        Addresses const third = {4 * stride, 4 * stride};
+        Addresses const fourth = {6 * stride, 6 * stride};
         unsigned long j = 0;
-        double* at = storage;
-        for (; j + 4 <= rows; j += 4, at += 4 * row) {
-            level3[j] = at;
-            level3[j + 1] = at + row;
-            level3[j + 2] = at + 2 * row;
-            level3[j + 3] = at + 3 * row;
+        for (; j + 8 <= rows; j += 8, pair += step) {
+            *reinterpret_cast<Addresses*>(level3 + j) = pair;
+            *reinterpret_cast<Addresses*>(level3 + j + 2) = pair + second;
+            *reinterpret_cast<Addresses*>(level3 + j + 4) = pair + third;
+            *reinterpret_cast<Addresses*>(level3 + j + 6) = pair + fourth;
         }
-        for (; j < rows; ++j, at += row)
+        for (double* at = storage + j * row; j < rows; ++j, at += row)
             level3[j] = at;
         qd_point** net_rows = static_cast<qd_point**>(ws.m_pBuffers[4]);
         qd_point* net_storage = static_cast<qd_point*>(ws.m_pBuffers[5]);
