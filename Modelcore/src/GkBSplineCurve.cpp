@@ -1019,6 +1019,75 @@ long GkBSplineCurve::Evaluate(double t, unsigned long derivatives, int leftEval,
         });
 }
 
+namespace {
+// Whether the first derivative at the start of a clamped record is surely
+// longer than eps, read off its first two points: there it is
+// p / (U[p + 1] - U[p]) x w1 / w0 x (P1 - P0), which any evaluation gives to
+// within a few units in the last place of the points' size. Only a length
+// over twice eps, of a difference far above that rounding, with weights of
+// like size, is answered; anything nearer is left to the evaluation.
+bool my_start_speed_above(qd_curve const* c, double eps)
+{
+    if (!c->polygon || !c->polygon->points || !c->knotvector->knots)
+        return false;
+    int const p = c->degree;
+    long long const n = c->polygon->last;
+    if (p < 1 || p > 3 || n < p || (long long)c->knotvector->last != n + p + 1)
+        return false;
+    double const* U = c->knotvector->knots;
+    double const span = U[p + 1] - U[p];
+    if (U[0] != U[p] || !(span > 0.0))
+        return false;
+    qd_cpoint const& A = c->polygon->points[0];
+    qd_cpoint const& B = c->polygon->points[1];
+    // A plane record's points are read in its plane.
+    bool const flat = A.z == kTwoDSentinel;
+    if (flat != (B.z == kTwoDSentinel))
+        return false;
+    double ratio = 1.0;
+    double ax = A.x, ay = A.y, az = flat ? 0.0 : A.z;
+    double bx = B.x, by = B.y, bz = flat ? 0.0 : B.z;
+    if (A.w == kNonRational || B.w == kNonRational) {
+        if (A.w != B.w)
+            return false;
+    } else {
+        if (!(A.w > 0.0) || !(B.w > 0.0))
+            return false;
+        ratio = B.w / A.w;
+        if (!(ratio >= 1e-2 && ratio <= 1e2))
+            return false;
+        double const ia = 1.0 / A.w, ib = 1.0 / B.w;
+        ax *= ia, ay *= ia, az *= ia;
+        bx *= ib, by *= ib, bz *= ib;
+    }
+    double const size = std::max(std::fabs(ax), std::max(std::fabs(ay), std::fabs(az))) +
+                        std::max(std::fabs(bx), std::max(std::fabs(by), std::fabs(bz)));
+    double const dx = bx - ax, dy = by - ay, dz = bz - az;
+    double const length2 = dx * dx + dy * dy + dz * dz;
+    if (!(size < 1e100) || !(length2 > 1e-16 * size * size))
+        return false;
+    // The length p / span x ratio x |d| over twice eps, squared.
+    double const scale = (double)p * ratio;
+    double const bound = 2.0 * eps * span;
+    return scale * scale * length2 > bound * bound;
+}
+} // namespace
+
+long gkbcurv_EvaluateStartSpeedAbove(const GkBSplineCurve& curve, double t, double eps, GkVector3d* out, int& above)
+{
+    above = 0;
+    return my_evaluate_steps(curve, t, 1, out, [&curve] { return curve.GetQdNurbPointer(); },
+                             [eps, &above](qd_curve const* c, double at, bool inside, qd_point* d) {
+                                 if (!inside && at == c->knotvector->knots[0] && my_start_speed_above(c, eps)) {
+                                     above = 1;
+                                     d[0].x = d[0].y = d[0].z = 0.0;
+                                     d[1].x = d[1].y = d[1].z = 0.0;
+                                     return true;
+                                 }
+                                 return my_N_curder(c, at, 1, 1, d) == 0;
+                             });
+}
+
 long GkBSplineCurve::EvaluatePoint(double t, GkVector3d& point) const
 {
     qd_curve const* c = nullptr;

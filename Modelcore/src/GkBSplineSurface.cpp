@@ -884,8 +884,14 @@ long gkbsurf_CreateCanonicalSwapped(const GkContext& context, unsigned long uDeg
         // the reading's quotients taken here as they are taken there. Its
         // checks are the first record's of the same values, so a failure is
         // answered as the first record's was, by the record's maker alone.
-        GkTA<GkVector3d> net(0, nullptr, 0);
-        GkTA<double> netWeights(0, nullptr, 0);
+        // The turned net is as large as the given one: a small one is made
+        // in rooms on the stack.
+        constexpr unsigned long kNetRoom = 96;
+        GkVector3d netRoom[kNetRoom];
+        double netWeightRoom[kNetRoom];
+        bool const inRoom = points.GetSize() <= kNetRoom;
+        GkTA<GkVector3d> net(inRoom ? kNetRoom : 0, inRoom ? netRoom : nullptr, 0);
+        GkTA<double> netWeights(inRoom ? kNetRoom : 0, inRoom ? netWeightRoom : nullptr, 0);
         if (my_read_back_as_given(uDegree, vDegree, points, uMultiplicities, vMultiplicities, uKnots, vKnots, weights,
                                   domain, net, netWeights))
             return GkBSplineSurface::CreateCanonical(context, vDegree, uDegree, net, form, vMultiplicities,

@@ -418,8 +418,13 @@ long GkBSplineSurface::CreateSurfOfRevolution(const GkContext& context, const Gk
     // Every row adds shape.count points and weights: the arrays are made
     // that large at once rather than grown row by row.
     unsigned long const netSize = points.GetSize() * shape.count;
-    GkTA<GkVector3d> net(netSize, nullptr, 0);
-    GkTA<double> netWeights(netSize, nullptr, 0);
+    // The net of a profile of a few arcs fits rooms on the stack.
+    constexpr unsigned long kNetRoom = 96;
+    GkVector3d netRoom[kNetRoom];
+    double netWeightRoom[kNetRoom];
+    bool const inRoom = netSize <= kNetRoom;
+    GkTA<GkVector3d> net(inRoom ? kNetRoom : netSize, inRoom ? netRoom : nullptr, 0);
+    GkTA<double> netWeights(inRoom ? kNetRoom : netSize, inRoom ? netWeightRoom : nullptr, 0);
     for (unsigned long j = 0; j < points.GetSize(); ++j) {
         double const wj = rational ? weights[j] : 1.0;
         for (unsigned long k = 0; k < shape.count; ++k) {

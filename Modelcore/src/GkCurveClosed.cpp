@@ -4,7 +4,10 @@
 
 #include "GkCurve.h"
 
+#include "GkBSplineCurve.h"
 #include "GkCurveInternal.h"
+
+#include <typeinfo>
 
 namespace {
 
@@ -75,9 +78,20 @@ int GkCurve::DegenerateTestWithEnds(double tolerance, GkVector3d* ends, long* st
     if (!(p0.DistanceBetween(p1) < eps))
         return 0;
     GkVector3d pair[2];
-    my_point_and_derivative(*this, interval.GetMin(), pair);
-    if (pair[1].Length() > eps)
-        return 0;
+    if (typeid(*this) == typeid(GkBSplineCurve)) {
+        // Only whether the start's derivative is longer than eps is asked.
+        int above = 0;
+        pair[0] = GkVector3d(0.0, 0.0, 0.0);
+        pair[1] = GkVector3d(0.0, 0.0, 0.0);
+        (void)gkbcurv_EvaluateStartSpeedAbove(*static_cast<const GkBSplineCurve*>(this), interval.GetMin(), eps,
+                                              pair, above);
+        if (above || pair[1].Length() > eps)
+            return 0;
+    } else {
+        my_point_and_derivative(*this, interval.GetMin(), pair);
+        if (pair[1].Length() > eps)
+            return 0;
+    }
     my_point_and_derivative(*this, interval.GetMax(), pair);
     if (pair[1].Length() > eps)
         return 0;

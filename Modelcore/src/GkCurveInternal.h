@@ -32,6 +32,13 @@ long gkbcurv_EvaluateSamePoint(const GkBSplineCurve& curve, double t, unsigned l
                                int& samePoint);
 long gkbcurv_EvaluatePointKnown(const GkBSplineCurve& curve, double t, const GkVector3d& known, GkVector3d& point);
 
+// For a curve whose type is GkBSplineCurve itself: its Evaluate(t, 1, 1,
+// out), every step the same (escape poll, evaluation count, record), save
+// that at the start of a record whose first derivative there is surely
+// longer than eps the derivative is not made: above is then 1 and out is
+// not to be read.
+long gkbcurv_EvaluateStartSpeedAbove(const GkBSplineCurve& curve, double t, double eps, GkVector3d* out, int& above);
+
 // my_N_curder(curve, u, side, d, out) for out[0] alone: every step and
 // report the same and out[0] the same to the bit; orders 1..d are not made
 // and out[1..d] are zero vectors (fast: the fast path took the span).

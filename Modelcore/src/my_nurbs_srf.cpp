@@ -735,11 +735,30 @@ inline void my_assembly_scratch(GkContext& context, long g)
         double* storage = static_cast<double*>(ws.m_pBuffers[3]);
         for (unsigned long k = 0; k < (unsigned long)MY_ORDERS; ++k)
             level1[k] = reinterpret_cast<double**>(level2 + k * MY_ORDERS);
-        for (unsigned long b = 0; b < blocks; ++b) {
+        for (unsigned long b = 0; b < blocks; ++b)
             level2[b] = reinterpret_cast<double*>(level3 + b * row);
-            for (unsigned long i = 0; i < row; ++i)
-                level3[b * row + i] = storage + (b * row + i) * row;
+        // Row j of the storage, for every row of every block in turn: one
+        // flat run, which a fresh context lays out whole.
+        // The addresses are written two at a time, as integers.
+        typedef uint64_t Addresses __attribute__((vector_size(16), aligned(8), may_alias));
+        static_assert(sizeof(double*) == sizeof(uint64_t), "an address is 64 bits");
+        unsigned long const rows = blocks * row;
+        uint64_t const stride = (uint64_t)(row * sizeof(double));
+        uint64_t const base = (uint64_t)reinterpret_cast<uintptr_t>(storage);
+        Addresses pair = {base, base + stride};
+        Addresses const step = {8 * stride, 8 * stride};
+        Addresses const second = {2 * stride, 2 * stride};
+        Addresses const third = {4 * stride, 4 * stride};
+        Addresses const fourth = {6 * stride, 6 * stride};
+        unsigned long j = 0;
+        for (; j + 8 <= rows; j += 8, pair += step) {
+            *reinterpret_cast<Addresses*>(level3 + j) = pair;
+            *reinterpret_cast<Addresses*>(level3 + j + 2) = pair + second;
+            *reinterpret_cast<Addresses*>(level3 + j + 4) = pair + third;
+            *reinterpret_cast<Addresses*>(level3 + j + 6) = pair + fourth;
         }
+        for (double* at = storage + j * row; j < rows; ++j, at += row)
+            level3[j] = at;
         qd_point** net_rows = static_cast<qd_point**>(ws.m_pBuffers[4]);
         qd_point* net_storage = static_cast<qd_point*>(ws.m_pBuffers[5]);
         for (unsigned long i = 0; i < row; ++i)
@@ -2534,6 +2553,37 @@ short my_N_toosdc(qd_surface const* surface, GkTA<void*>& patches, GkMemPool con
 
 namespace {
 
+// my_comcpt of two points of a plain net (my_plain_net): the same sums,
+// two coordinates at a time where the processor has the instructions.
+template <int Plain> inline void my_comcpt_plain(double a, qd_cpoint const& p, double b, qd_cpoint const& q,
+                                                 qd_cpoint* result)
+{
+#if defined(__SSE2__)
+    __m128d const A = _mm_set1_pd(a);
+    __m128d const B = _mm_set1_pd(b);
+    __m128d const xy = _mm_add_pd(_mm_mul_pd(A, _mm_loadu_pd(&p.x)), _mm_mul_pd(B, _mm_loadu_pd(&q.x)));
+    if (Plain == 2) {
+        __m128d const zw = _mm_add_pd(_mm_mul_pd(A, _mm_loadu_pd(&p.z)), _mm_mul_pd(B, _mm_loadu_pd(&q.z)));
+        _mm_storeu_pd(&result->x, xy);
+        _mm_storeu_pd(&result->z, zw);
+    } else {
+        double const z = a * p.z + b * q.z;
+        _mm_storeu_pd(&result->x, xy);
+        result->z = z;
+        result->w = MY_NO_W;
+    }
+#else
+    double const x = a * p.x + b * q.x;
+    double const y = a * p.y + b * q.y;
+    double const z = a * p.z + b * q.z;
+    double const w = Plain == 2 ? a * p.w + b * q.w : MY_NO_W;
+    result->x = x;
+    result->y = y;
+    result->z = z;
+    result->w = w;
+#endif
+}
+
 // The points of an iso curve cut strictly inside a span of a quadratic
 // direction at a knot it does not hold (the general triangle at degree 2 and
 // multiplicity 0): line i of the net gives point i. AlongU: a line is row i.
@@ -2544,6 +2594,37 @@ void my_cut_quadratic_lines(qd_cpoint* const* rows, int span, int count, double 
     double const a10 = alpha[1][0], b10 = 1.0 - alpha[1][0];
     double const a11 = alpha[1][1], b11 = 1.0 - alpha[1][1];
     double const a20 = alpha[2][0], b20 = 1.0 - alpha[2][0];
+    // Three lines of a plain net (as my_plain_net has it) under factors
+    // of [0, 1] make no sum that reads as a sentinel: their combinations are
+    // my_comcpt's without its tests.
+    bool const convex = a10 >= 0.0 && a10 <= 1.0 && a11 >= 0.0 && a11 <= 1.0 && a20 >= 0.0 && a20 <= 1.0;
+    bool const rational = rows[0][0].w != MY_NO_W;
+    bool plain = convex;
+    for (long i = 0; i <= count && plain; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            qd_cpoint const& P = AlongU ? rows[i][span - 2 + k] : rows[span - 2 + k][i];
+            plain &= std::fabs(P.z) <= 1e300;
+            plain &= rational ? (P.w > 0.0 && P.w <= 1e300) : P.w == MY_NO_W;
+        }
+    }
+    if (plain) {
+        for (long i = 0; i <= count; ++i) {
+            qd_cpoint T0, T1;
+            qd_cpoint const& P0 = AlongU ? rows[i][span - 2] : rows[span - 2][i];
+            qd_cpoint const& P1 = AlongU ? rows[i][span - 1] : rows[span - 1][i];
+            qd_cpoint const& P2 = AlongU ? rows[i][span] : rows[span][i];
+            if (rational) {
+                my_comcpt_plain<2>(a10, P1, b10, P0, &T0);
+                my_comcpt_plain<2>(a11, P2, b11, P1, &T1);
+                my_comcpt_plain<2>(a20, T1, b20, T0, &points[i]);
+            } else {
+                my_comcpt_plain<1>(a10, P1, b10, P0, &T0);
+                my_comcpt_plain<1>(a11, P2, b11, P1, &T1);
+                my_comcpt_plain<1>(a20, T1, b20, T0, &points[i]);
+            }
+        }
+        return;
+    }
     for (long i = 0; i <= count; ++i) {
         qd_cpoint T0, T1;
         qd_cpoint const& P0 = AlongU ? rows[i][span - 2] : rows[span - 2][i];
@@ -2659,37 +2740,6 @@ int my_plain_net(qd_surface const* s)
         }
     }
     return plain ? (rational ? 2 : 1) : 0;
-}
-
-// my_comcpt of two points of a plain net (my_plain_net): the same sums,
-// two coordinates at a time where the processor has the instructions.
-template <int Plain> inline void my_comcpt_plain(double a, qd_cpoint const& p, double b, qd_cpoint const& q,
-                                                 qd_cpoint* result)
-{
-#if defined(__SSE2__)
-    __m128d const A = _mm_set1_pd(a);
-    __m128d const B = _mm_set1_pd(b);
-    __m128d const xy = _mm_add_pd(_mm_mul_pd(A, _mm_loadu_pd(&p.x)), _mm_mul_pd(B, _mm_loadu_pd(&q.x)));
-    if (Plain == 2) {
-        __m128d const zw = _mm_add_pd(_mm_mul_pd(A, _mm_loadu_pd(&p.z)), _mm_mul_pd(B, _mm_loadu_pd(&q.z)));
-        _mm_storeu_pd(&result->x, xy);
-        _mm_storeu_pd(&result->z, zw);
-    } else {
-        double const z = a * p.z + b * q.z;
-        _mm_storeu_pd(&result->x, xy);
-        result->z = z;
-        result->w = MY_NO_W;
-    }
-#else
-    double const x = a * p.x + b * q.x;
-    double const y = a * p.y + b * q.y;
-    double const z = a * p.z + b * q.z;
-    double const w = Plain == 2 ? a * p.w + b * q.w : MY_NO_W;
-    result->x = x;
-    result->y = y;
-    result->z = z;
-    result->w = w;
-#endif
 }
 
 // The de Casteljau pass of a single-span split over every line across it:
