@@ -686,7 +686,12 @@ void gkcache_KeepTessellation(const GkCurveCache& cache, int continuities, doubl
     const qd_curve* record = curve ? my_read_record(*curve) : nullptr;
     if (!record || (!parameters && !points))
         return;
-    const unsigned long spanCount = cache.GetSpanCount();
+    // A cut read back by its spans' ends alone leaves the cache without
+    // spans: the lists hold one entry more than there were spans.
+    unsigned long spanCount = cache.GetSpanCount();
+    const unsigned long listed = parameters ? parameters->GetSize() : points->GetSize();
+    if (spanCount == 0 && listed > 0)
+        spanCount = listed - 1;
     if (spanCount > my_cut_longest)
         return;
     my_read_store* kept = my_reads();
@@ -1564,12 +1569,222 @@ int GkCurveCache::my_TreeMergesNothing() const
     return 1;
 }
 
+namespace {
+
+// A piece of a cut held by value: its interval and Bezier points.
+constexpr int my_light_degree = 5;
+constexpr unsigned long my_light_depth = 64;
+struct my_light_piece {
+    double a, b;
+    qd_cpoint points[my_light_degree + 1];
+};
+
+} // namespace
+
+// The cut of my_TessellateRecord for a read back once, where only the ends
+// of its spans are read: the same pieces, measured and halved by the same
+// steps in the same order, held by value on the stack, the spans' ends read
+// as they are taken. 0 (nothing done, nothing changed) where it would take
+// more than it spares: a tree that would merge, a piece cut out of a
+// segment, a split the piece's record would refuse, or a curve or pieces
+// beyond its room.
+int GkCurveCache::my_ReadSpanEnds(GkTA<double>* parameters, GkTA<GkVector3d>* points, long& status)
+{
+    // With a step of the whole interval every two spans would merge.
+    if (!m_bTessellationOnly || m_bDeferred || m_bContinuities || m_lMinSegments <= 1 || m_pTree ||
+        (!parameters && !points))
+        return 0;
+    const GkContext* context = my_Context();
+    if (!m_pCurve || !context || (gkos_Fabs(m_dChordHeight) < 1e-12 && gkos_Fabs(m_dAngleTolerance) < 1e-12) ||
+        !m_pCurve->IsKindOf(GK_TYPE_BSPLINE_CURVE))
+        return 0;
+    qd_curve* const record = static_cast<const GkBSplineCurve*>(m_pCurve)->GetQdNurbPointer();
+    if (!record || !record->polygon || !record->knotvector || !record->polygon->points ||
+        !record->knotvector->knots || m_sSpans.GetNumActiveElements() != 0)
+        return 0;
+    int const p = record->degree;
+    if (p < 1 || p > my_light_degree)
+        return 0;
+    // A record of one span is its own segment, as the decomposition makes
+    // it: its points, the knot before the span p + 1 times, the last one
+    // p + 1 times.
+    const double* U = record->knotvector->knots;
+    bool single = record->polygon->last == p && record->knotvector->last == 2 * p + 1 && U[p] < U[p + 1];
+    for (int i = p + 1; single && i < 2 * p + 1; ++i)
+        single = U[i] == U[i + 1];
+    GkMemBlockMgr segmentBlock;
+    GkTA<qd_curve*> segments(0, nullptr, 0);
+    segments.SetContext(context);
+    if (!single) {
+        if (my_create_bezier_segment_block(record, segmentBlock, segments, context) != 1000)
+            return 0;
+    }
+    unsigned long const segmentCount = single ? 1 : segments.GetSize();
+
+    const double chordSq = m_dChordHeight * m_dChordHeight;
+    const double angleLimit = m_dAngleTolerance * my_pi / 180.0;
+    const double wholeLength = m_sInterval.GetLength();
+    const double maxStep = wholeLength / (double)m_lMinSegments;
+    const double minStep = m_dMinStepRatio * wholeLength;
+    // my_TessellateRecord's tests, the same comparisons.
+    auto spanTest = [&](const GkExtent1d& interval, double dist, double chSq, double angle, double width,
+                        int degenerate, int halved) {
+        double const length = interval.GetLength();
+        if (degenerate || (halved && length < 1e-6) || (m_dMinStepRatio != 0.0 && length / 2.0 < minStep))
+            return 1;
+        if (angle > 90.0 || (m_dChordHeight != 0.0 && chSq > chordSq) ||
+            (m_dAngleTolerance != 0.0 && angle > m_dAngleTolerance) || length > maxStep ||
+            (m_dMaxWidth != 0.0 && width > m_dMaxWidth) || (m_dMaxEdgeLength != 0.0 && dist > m_dMaxEdgeLength))
+            return 0;
+        return 1;
+    };
+    auto splitForLength = [&](const GkExtent1d& interval, int halved) {
+        double const length = interval.GetLength();
+        return !(halved && length < 1e-6) && !(m_dMinStepRatio != 0.0 && length / 2.0 < minStep) &&
+               length > maxStep;
+    };
+
+    double startBuffer[64], endBuffer[64];
+    GkTA<double> starts(64, startBuffer, 0), ends(64, endBuffer, 0);
+    starts.SetContext(context);
+    ends.SetContext(context);
+    GkVector3d pointBuffer[64];
+    GkTA<GkVector3d> endPoints(64, pointBuffer, 0);
+    endPoints.SetContext(context);
+    GkVector3d firstPoint;
+    auto take = [&](double a, double b, const qd_cpoint* P) {
+        if (points) {
+            if (ends.GetSize() == 0)
+                firstPoint = gkcache_EuclideanPoint(P[0]);
+            endPoints.Add(gkcache_EuclideanPoint(P[p]));
+        }
+        starts.Add(a);
+        ends.Add(b);
+    };
+    auto measure = [&](const qd_cpoint* P, int untilDegenerate, double& dist, double& chSq, double& angle,
+                       double& width, int& degenerate) {
+        qd_cpolygon polygon = {p, const_cast<qd_cpoint*>(P)};
+        qd_curve view = {&polygon, (short)p, nullptr};
+        return my_compute_constants(&view, dist, chordSq, angleLimit, m_dMaxWidth, m_dMaxEdgeLength, chSq, angle,
+                                    width, degenerate, untilDegenerate);
+    };
+    // The halves of a piece at the midpoint of its interval, the right one
+    // over the piece's own points (the steps read them all before they
+    // write), the left one in the slot above.
+    double knots[2 * my_light_degree + 2];
+    auto halve = [&](my_light_piece& piece, my_light_piece& left) {
+        double const a = piece.a, b = piece.b, u = (a + b) / 2.0;
+        // Where my_N_toocsp would take its general path.
+        if (!(u > a && u < b))
+            return false;
+        for (int i = 0; i <= p; ++i) {
+            knots[i] = a;
+            knots[p + 1 + i] = b;
+        }
+        my_N_halve_bezier_points(p, piece.points, knots, u, left.points, piece.points);
+        left.a = a;
+        left.b = u;
+        piece.a = u;
+        return true;
+    };
+
+    my_light_piece pending[my_light_depth + 1];
+    for (unsigned long t = 0; t < segmentCount; ++t) {
+        const qd_cpoint* P = single ? record->polygon->points : nullptr;
+        double a = 0.0, b = 0.0;
+        if (single) {
+            a = U[p];
+            b = U[2 * p + 1];
+        } else {
+            qd_curve const* segment = segments[t];
+            if (!segment)
+                continue;
+            if (segment->polygon->last != p || segment->knotvector->last != 2 * p + 1)
+                return 0;
+            P = segment->polygon->points;
+            a = segment->knotvector->knots[0];
+            b = segment->knotvector->knots[2 * p + 1];
+        }
+        GkExtent1d const I(a, b);
+        if (I.AreDisjoint(m_sInterval))
+            continue;
+        if (!I.IsContainedBy(m_sInterval) || !(a <= b))
+            return 0;
+        double dist, chSq, angle, width;
+        int degenerate;
+        if (measure(P, splitForLength(I, 0), dist, chSq, angle, width, degenerate) != 1000)
+            return 0;
+        if (degenerate && (ends.GetSize() > 0 || t + 1 < segmentCount))
+            continue;
+        if (spanTest(I, dist, chSq, angle, width, degenerate, 0)) {
+            take(a, b, P);
+            continue;
+        }
+        // Halve, depth first with the left half first.
+        pending[0].a = a;
+        pending[0].b = b;
+        for (int i = 0; i <= p; ++i)
+            pending[0].points[i] = P[i];
+        if (!halve(pending[0], pending[1]))
+            return 0;
+        unsigned long count = 2;
+        while (count > 0) {
+            my_light_piece& current = pending[--count];
+            GkExtent1d const J(current.a, current.b);
+            if (measure(current.points, splitForLength(J, 1), dist, chSq, angle, width, degenerate) != 1000)
+                return 0;
+            if (degenerate)
+                continue;
+            if (spanTest(J, dist, chSq, angle, width, 0, 1)) {
+                take(current.a, current.b, current.points);
+                continue;
+            }
+            if (count + 2 > my_light_depth + 1 || !halve(current, pending[count + 1]))
+                return 0;
+            count += 2;
+        }
+    }
+    // my_TreeMergesNothing over the ends as taken.
+    unsigned long const n = ends.GetSize();
+    if (n == 0 || starts.GetSize() != n || (points && endPoints.GetSize() != n))
+        return 0;
+    if (m_bAuxSpans) {
+        for (unsigned long i = 1; i < n; ++i) {
+            double const endA = ends[i - 1];
+            double const endB = ends[i];
+            if (!(endB >= endA))
+                return 0;
+            GkExtent1d const run(starts[i - 1], endB);
+            if (m_dMinStepRatio != 0.0 && run.GetLength() < m_dMinStepRatio * m_sInterval.GetLength())
+                return 0;
+            if (!(run.GetLength() > maxStep))
+                return 0;
+        }
+    }
+    my_start_lists(parameters, points, n);
+    if (points) {
+        points->Add(firstPoint);
+        for (unsigned long i = 0; i < n; ++i)
+            points->Add(endPoints[i]);
+    }
+    if (parameters) {
+        parameters->Add(GkExtent1d(starts[0], ends[0]).GetMin());
+        for (unsigned long i = 0; i < n; ++i)
+            parameters->Add(GkExtent1d(starts[i], ends[i]).GetMax());
+    }
+    status = 1000;
+    return 1;
+}
+
 long GkCurveCache::TessellateAndRead(GkTA<double>* parameters, GkTA<GkVector3d>* points)
 {
     if (!m_bTessellationOnly) {
         long const status = Tessellate();
         return status == 1000 ? GetTessellation(parameters, points) : status;
     }
+    long light = 1000;
+    if (my_ReadSpanEnds(parameters, points, light))
+        return light;
     // Read back once, the tree of a tessellation only gives the runs it
     // merges; where it would merge none, the runs are the spans as cut, read
     // here in order as the walk down the tree reads its leaves.
