@@ -179,6 +179,11 @@ inline __attribute__((always_inline)) long my_compute_constants(const qd_curve* 
             chSq = h;
         if (chordSq != 0.0 && chSq > chordSq)
             return 1000;
+        // The last leg turns the sum only against a leg before it: without
+        // one (a piece of two points has none) the rest of the step would
+        // only set the previous leg, which nothing reads after it.
+        if (r + 1 == n && !(previous.LengthSquared() > 1e-24))
+            break;
         GkVector3d leg = pr - before;
         before = pr;
         double scale = gkos_Fabs(pr.x);
