@@ -1693,6 +1693,48 @@ int GkCurveCache::my_ReadSpanEnds(GkTA<double>* parameters, GkTA<GkVector3d>* po
         return true;
     };
 
+    // A piece of two points without weights, in 3-D, far within range,
+    // measured where neither width nor edge length is: the steps of
+    // my_compute_constants and of the split written out for two points,
+    // the same operations in the same order (the turning sum has no second
+    // leg and stays zero).
+    bool linear = p == 1 && m_dMaxWidth == 0.0 && m_dMaxEdgeLength == 0.0;
+    for (int i = 0; linear && i <= record->polygon->last; ++i) {
+        const qd_cpoint& q = record->polygon->points[i];
+        linear = q.w == -DBL_MAX && gkos_Fabs(q.x) <= 1e300 && gkos_Fabs(q.y) <= 1e300 && gkos_Fabs(q.z) <= 1e300;
+    }
+    auto measureLine = [&](const qd_cpoint* P, int untilDegenerate, double& chSq, int& degenerate) {
+        GkVector3d const p0(P[0].x, P[0].y, P[0].z), p1(P[1].x, P[1].y, P[1].z);
+        GkVector3d const d = p1 - p0;
+        chSq = 0.0;
+        degenerate = d.LengthSquared() < 1e-24;
+        if (degenerate || untilDegenerate)
+            return;
+        double const dd = d.LengthSquared();
+        double const t = (p1 - p0).Dot(d) / dd;
+        GkVector3d const foot = p0 + d * t;
+        double const h = (p1 - foot).LengthSquared();
+        if (h > chSq)
+            chSq = h;
+    };
+    auto halveLine = [&](my_light_piece& piece, my_light_piece& left) {
+        double const a = piece.a, b = piece.b, u = (a + b) / 2.0;
+        if (!(u > a && u < b))
+            return false;
+        double const alpha = (u - a) / (b - a), beta = 1.0 - alpha;
+        qd_cpoint const& q0 = piece.points[0];
+        qd_cpoint const& q1 = piece.points[1];
+        qd_cpoint const m = {alpha * q1.x + beta * q0.x, alpha * q1.y + beta * q0.y, alpha * q1.z + beta * q0.z,
+                             -DBL_MAX};
+        left.a = a;
+        left.b = u;
+        left.points[0] = q0;
+        left.points[1] = m;
+        piece.a = u;
+        piece.points[0] = m;
+        return true;
+    };
+
     my_light_piece pending[my_light_depth + 1];
     for (unsigned long t = 0; t < segmentCount; ++t) {
         const qd_cpoint* P = single ? record->polygon->points : nullptr;
@@ -1730,9 +1772,23 @@ int GkCurveCache::my_ReadSpanEnds(GkTA<double>* parameters, GkTA<GkVector3d>* po
         pending[0].b = b;
         for (int i = 0; i <= p; ++i)
             pending[0].points[i] = P[i];
-        if (!halve(pending[0], pending[1]))
+        if (!(linear ? halveLine(pending[0], pending[1]) : halve(pending[0], pending[1])))
             return 0;
         unsigned long count = 2;
+        while (linear && count > 0) {
+            my_light_piece& current = pending[--count];
+            GkExtent1d const J(current.a, current.b);
+            measureLine(current.points, splitForLength(J, 1), chSq, degenerate);
+            if (degenerate)
+                continue;
+            if (spanTest(J, 0.0, chSq, 0.0, 0.0, 0, 1)) {
+                take(current.a, current.b, current.points);
+                continue;
+            }
+            if (count + 2 > my_light_depth + 1 || !halveLine(current, pending[count + 1]))
+                return 0;
+            count += 2;
+        }
         while (count > 0) {
             my_light_piece& current = pending[--count];
             GkExtent1d const J(current.a, current.b);
