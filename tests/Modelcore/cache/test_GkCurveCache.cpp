@@ -301,10 +301,18 @@ TEST(CurveCache, ACacheCutAndReadAtOnceReadsAsAFullOne)
     GkBSplineCurve* half = nullptr;
     ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, placement, 2.0, 0.0, 180.0,
                                                         GK_NURB_CIRCLE_QUADRATIC, half));
-    std::unique_ptr<GkBSplineCurve> curves[3] = {
+    // Also a line, a polyline with a span of no length, and a parabola: the
+    // reading of spans' ends alone has steps of its own for two points.
+    std::unique_ptr<GkBSplineCurve> curves[6] = {
         std::unique_ptr<GkBSplineCurve>(Spiral(ctx)), std::unique_ptr<GkBSplineCurve>(half),
         std::unique_ptr<GkBSplineCurve>(
-            MakeCurve(ctx, 3, {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}}, {0.0, 1.0}, {4, 4}))};
+            MakeCurve(ctx, 3, {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}}, {0.0, 1.0}, {4, 4})),
+        std::unique_ptr<GkBSplineCurve>(MakeCurve(ctx, 1, {{0, 0, 0}, {0.3, 1.7, -0.2}}, {0.0, 1.0}, {2, 2})),
+        std::unique_ptr<GkBSplineCurve>(MakeCurve(ctx, 1,
+                                                  {{0, 0, 0}, {0.1, 0.5, 0.1}, {0.1, 0.5, 0.1}, {0, 1, 0}, {2, 1, 3}},
+                                                  {0.0, 0.3, 0.6, 0.7, 1.0}, {2, 1, 1, 1, 2})),
+        std::unique_ptr<GkBSplineCurve>(
+            MakeCurve(ctx, 2, {{0, 0, 0}, {0.5, 0, 0.5}, {1, 0, 0}}, {0.0, 1.0}, {3, 3}))};
     struct Limits {
         int continuities;
         double chord, angle;
