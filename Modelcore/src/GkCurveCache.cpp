@@ -1584,6 +1584,80 @@ struct my_light_piece {
     qd_cpoint points[my_light_degree + 1];
 };
 
+// The tests' settings of a cut of two-point pieces, held by value.
+struct my_line_cut {
+    double minStepRatio, minStep, maxStep, chordHeight, chordSq, angleTolerance;
+};
+
+// A two-point piece: its interval and its points' coordinates.
+struct my_line_piece {
+    double a, b, x0, y0, z0, x1, y1, z1;
+};
+
+// The pieces of a two-point piece without weights that the cut halves, in
+// the cut's order, taken into starts and ends (and their end points): the
+// steps of my_compute_constants and of the split written out for two points,
+// the same operations in the same order (the turning sum has no second leg
+// and stays zero), with the tests of a cut measuring neither width nor edge
+// length. False where the split would take the general path or the stack of
+// right halves is full.
+bool my_line_pieces(const my_line_cut& c, my_line_piece whole, my_line_piece* rights, unsigned long room,
+                    GkTA<double>& starts, GkTA<double>& ends, GkTA<GkVector3d>* endPoints, GkVector3d& firstPoint)
+{
+    my_line_piece cur = whole;
+    unsigned long count = 0;
+    bool split = true;
+    for (;;) {
+        if (split) {
+            double const a = cur.a, b = cur.b, u = (a + b) / 2.0;
+            if (!(u > a && u < b) || count >= room)
+                return false;
+            double const alpha = (u - a) / (b - a), beta = 1.0 - alpha;
+            double const mx = alpha * cur.x1 + beta * cur.x0, my = alpha * cur.y1 + beta * cur.y0,
+                         mz = alpha * cur.z1 + beta * cur.z0;
+            rights[count++] = {u, b, mx, my, mz, cur.x1, cur.y1, cur.z1};
+            cur.b = u;
+            cur.x1 = mx;
+            cur.y1 = my;
+            cur.z1 = mz;
+        } else {
+            if (count == 0)
+                return true;
+            cur = rights[--count];
+        }
+        double const length = cur.b - cur.a;
+        double const dx = cur.x1 - cur.x0, dy = cur.y1 - cur.y0, dz = cur.z1 - cur.z0;
+        double const dd = dx * dx + dy * dy + dz * dz;
+        if (dd < 1e-24) {
+            split = false;
+            continue;
+        }
+        bool const shortEnough = length < 1e-6 || (c.minStepRatio != 0.0 && length / 2.0 < c.minStep);
+        if (!shortEnough && length > c.maxStep) {
+            split = true;
+            continue;
+        }
+        double chSq = 0.0;
+        double const t = (dx * dx + dy * dy + dz * dz) / dd;
+        double const ex = cur.x1 - (cur.x0 + dx * t), ey = cur.y1 - (cur.y0 + dy * t),
+                     ez = cur.z1 - (cur.z0 + dz * t);
+        double const h = ex * ex + ey * ey + ez * ez;
+        if (h > chSq)
+            chSq = h;
+        split = !shortEnough && ((c.chordHeight != 0.0 && chSq > c.chordSq) ||
+                                 (c.angleTolerance != 0.0 && 0.0 > c.angleTolerance) || length > c.maxStep);
+        if (split)
+            continue;
+        if (endPoints) {
+            if (ends.GetSize() == 0)
+                firstPoint = GkVector3d(cur.x0, cur.y0, cur.z0);
+            endPoints->Add(GkVector3d(cur.x1, cur.y1, cur.z1));
+        }
+        starts.Add(cur.a);
+        ends.Add(cur.b);
+    }
+}
+
 } // namespace
 
 // The cut of my_TessellateRecord for a read back once, where only the ends
@@ -1703,37 +1777,8 @@ int GkCurveCache::my_ReadSpanEnds(GkTA<double>* parameters, GkTA<GkVector3d>* po
         const qd_cpoint& q = record->polygon->points[i];
         linear = q.w == -DBL_MAX && gkos_Fabs(q.x) <= 1e300 && gkos_Fabs(q.y) <= 1e300 && gkos_Fabs(q.z) <= 1e300;
     }
-    auto measureLine = [&](const qd_cpoint* P, int untilDegenerate, double& chSq, int& degenerate) {
-        GkVector3d const p0(P[0].x, P[0].y, P[0].z), p1(P[1].x, P[1].y, P[1].z);
-        GkVector3d const d = p1 - p0;
-        chSq = 0.0;
-        degenerate = d.LengthSquared() < 1e-24;
-        if (degenerate || untilDegenerate)
-            return;
-        double const dd = d.LengthSquared();
-        double const t = (p1 - p0).Dot(d) / dd;
-        GkVector3d const foot = p0 + d * t;
-        double const h = (p1 - foot).LengthSquared();
-        if (h > chSq)
-            chSq = h;
-    };
-    auto halveLine = [&](my_light_piece& piece, my_light_piece& left) {
-        double const a = piece.a, b = piece.b, u = (a + b) / 2.0;
-        if (!(u > a && u < b))
-            return false;
-        double const alpha = (u - a) / (b - a), beta = 1.0 - alpha;
-        qd_cpoint const& q0 = piece.points[0];
-        qd_cpoint const& q1 = piece.points[1];
-        qd_cpoint const m = {alpha * q1.x + beta * q0.x, alpha * q1.y + beta * q0.y, alpha * q1.z + beta * q0.z,
-                             -DBL_MAX};
-        left.a = a;
-        left.b = u;
-        left.points[0] = q0;
-        left.points[1] = m;
-        piece.a = u;
-        piece.points[0] = m;
-        return true;
-    };
+    my_line_cut const lineCut = {m_dMinStepRatio, minStep, maxStep, m_dChordHeight, chordSq, m_dAngleTolerance};
+    my_line_piece rights[my_light_depth];
 
     my_light_piece pending[my_light_depth + 1];
     for (unsigned long t = 0; t < segmentCount; ++t) {
@@ -1768,27 +1813,20 @@ int GkCurveCache::my_ReadSpanEnds(GkTA<double>* parameters, GkTA<GkVector3d>* po
             continue;
         }
         // Halve, depth first with the left half first.
+        if (linear) {
+            my_line_piece const whole = {a, b, P[0].x, P[0].y, P[0].z, P[1].x, P[1].y, P[1].z};
+            if (!my_line_pieces(lineCut, whole, rights, my_light_depth, starts, ends, points ? &endPoints : nullptr,
+                                firstPoint))
+                return 0;
+            continue;
+        }
         pending[0].a = a;
         pending[0].b = b;
         for (int i = 0; i <= p; ++i)
             pending[0].points[i] = P[i];
-        if (!(linear ? halveLine(pending[0], pending[1]) : halve(pending[0], pending[1])))
+        if (!halve(pending[0], pending[1]))
             return 0;
         unsigned long count = 2;
-        while (linear && count > 0) {
-            my_light_piece& current = pending[--count];
-            GkExtent1d const J(current.a, current.b);
-            measureLine(current.points, splitForLength(J, 1), chSq, degenerate);
-            if (degenerate)
-                continue;
-            if (spanTest(J, 0.0, chSq, 0.0, 0.0, 0, 1)) {
-                take(current.a, current.b, current.points);
-                continue;
-            }
-            if (count + 2 > my_light_depth + 1 || !halveLine(current, pending[count + 1]))
-                return 0;
-            count += 2;
-        }
         while (count > 0) {
             my_light_piece& current = pending[--count];
             GkExtent1d const J(current.a, current.b);
