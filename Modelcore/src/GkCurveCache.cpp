@@ -120,7 +120,7 @@ inline __attribute__((always_inline)) long my_compute_constants(const qd_curve* 
                                                                 double chordSq, double limit, double maxWidth,
                                                                 double maxEdgeLength, double& chSq, double& angle,
                                                                 double& width, int& degenerate,
-                                                                int untilDegenerate = 0)
+                                                                int untilDegenerate = 0, double turnBelow = 2.0)
 {
     dist = chSq = angle = width = 0.0;
     degenerate = 0;
@@ -196,6 +196,13 @@ inline __attribute__((always_inline)) long my_compute_constants(const qd_curve* 
             double c = leg.Dot(previous);
             if (c > 1.0) c = 1.0;
             if (c < -1.0) c = -1.0;
+            // A piece of three points turns once: a turn whose cosine is at
+            // least turnBelow is below every angle limit the caller compares,
+            // and a caller that reads the angle only against them takes zero.
+            if (n == 3 && c >= turnBelow) {
+                previous = leg;
+                continue;
+            }
             sum += std::acos(c);
             if (limit != 0.0 && sum > 1e-12 && sum > limit) {
                 angle = sum * 180.0 / my_pi;
@@ -1740,12 +1747,23 @@ int GkCurveCache::my_ReadSpanEnds(GkTA<double>* parameters, GkTA<GkVector3d>* po
         starts.Add(a);
         ends.Add(b);
     };
+    // Only the tests read a piece's angle, against 90 degrees and the angle
+    // tolerance: a turn whose cosine is at least that of 0.99 of the lower
+    // limit is below both (acos, correctly rounded, falls as its argument
+    // grows, and the limit's own value is checked against the margin).
+    double turnBelow = 2.0;
+    if (p == 2 && m_dAngleTolerance >= 0.0) {
+        double const below = m_dAngleTolerance > 0.0 && angleLimit < my_pi / 2.0 ? angleLimit : my_pi / 2.0;
+        double const c = std::cos(0.99 * below);
+        if (std::acos(c) <= 0.995 * below)
+            turnBelow = c;
+    }
     auto measure = [&](const qd_cpoint* P, int untilDegenerate, double& dist, double& chSq, double& angle,
                        double& width, int& degenerate) {
         qd_cpolygon polygon = {p, const_cast<qd_cpoint*>(P)};
         qd_curve view = {&polygon, (short)p, nullptr};
         return my_compute_constants(&view, dist, chordSq, angleLimit, m_dMaxWidth, m_dMaxEdgeLength, chSq, angle,
-                                    width, degenerate, untilDegenerate);
+                                    width, degenerate, untilDegenerate, turnBelow);
     };
     // The halves of a piece at the midpoint of its interval, the right one
     // over the piece's own points (the steps read them all before they
