@@ -320,7 +320,9 @@ TEST(CurveCache, ACacheCutAndReadAtOnceReadsAsAFullOne)
         double minStepRatio;
     } const limits[] = {{0, 0.0, 10.0, 3, 1e-4},  {0, 0.001, 15.0, 10, 1e-4}, {0, 0.01, 0.0, 8, 0.0},
                         {0, 0.2, 40.0, 0, 0.3},   {0, 0.001, 1.0, 0, 0.3},    {0, 0.01, 5.0, 16, 0.05},
-                        {1, 0.001, 15.0, 10, 1e-4}, {1, 0.2, 40.0, 0, 0.3}};
+                        {1, 0.001, 15.0, 10, 1e-4}, {1, 0.2, 40.0, 0, 0.3},
+                        // The parabola's middle sixteenths turn just over 7 degrees.
+                        {0, 0.0, 7.0, 16, 1e-4},    {0, 0.0, 7.2, 16, 1e-4}};
     int merging = 0, plain = 0;
     for (auto const& curve : curves) {
         for (Limits const& l : limits) {
