@@ -301,9 +301,12 @@ TEST(CurveCache, ACacheCutAndReadAtOnceReadsAsAFullOne)
     GkBSplineCurve* half = nullptr;
     ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, placement, 2.0, 0.0, 180.0,
                                                         GK_NURB_CIRCLE_QUADRATIC, half));
-    // Also a line, a polyline with a span of no length, and a parabola: the
-    // reading of spans' ends alone has steps of its own for two points.
-    std::unique_ptr<GkBSplineCurve> curves[6] = {
+    // Also a line, a polyline with a span of no length, one with a span
+    // whose halves soon have no length, and a parabola: the reading of
+    // spans' ends alone has steps of its own for two points.
+    std::unique_ptr<GkBSplineCurve> curves[7] = {
+        std::unique_ptr<GkBSplineCurve>(MakeCurve(ctx, 1, {{0, 0, 0}, {1, 0, 0}, {1 + 3e-12, 0, 0}, {2, 1, 0}},
+                                                  {0.0, 0.4, 0.8, 1.0}, {2, 1, 1, 2})),
         std::unique_ptr<GkBSplineCurve>(Spiral(ctx)), std::unique_ptr<GkBSplineCurve>(half),
         std::unique_ptr<GkBSplineCurve>(
             MakeCurve(ctx, 3, {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}}, {0.0, 1.0}, {4, 4})),
