@@ -1585,7 +1585,7 @@ namespace {
 
 // A piece of a cut held by value: its interval and Bezier points.
 constexpr int my_light_degree = 5;
-constexpr unsigned long my_light_depth = 64;
+constexpr unsigned long my_light_depth = 32;
 struct my_light_piece {
     double a, b;
     qd_cpoint points[my_light_degree + 1];
