@@ -1653,6 +1653,9 @@ bool my_line_pieces(const my_line_cut& c, my_line_piece whole, my_line_piece* ri
             chSq = h;
         split = !shortEnough && ((c.chordHeight != 0.0 && chSq > c.chordSq) ||
                                  (c.angleTolerance != 0.0 && 0.0 > c.angleTolerance) || length > c.maxStep);
+        // Split for its measures, within the step: see my_ReadSpanEnds.
+        if (split && !(length > c.maxStep))
+            return false;
         if (split)
             continue;
         if (endPoints) {
@@ -1822,7 +1825,8 @@ int GkCurveCache::my_ReadSpanEnds(GkTA<double>* parameters, GkTA<GkVector3d>* po
             return 0;
         double dist, chSq, angle, width;
         int degenerate;
-        if (measure(P, splitForLength(I, 0), dist, chSq, angle, width, degenerate) != 1000)
+        int const forLength = splitForLength(I, 0);
+        if (measure(P, forLength, dist, chSq, angle, width, degenerate) != 1000)
             return 0;
         if (degenerate && (ends.GetSize() > 0 || t + 1 < segmentCount))
             continue;
@@ -1830,6 +1834,11 @@ int GkCurveCache::my_ReadSpanEnds(GkTA<double>* parameters, GkTA<GkVector3d>* po
             take(a, b, P);
             continue;
         }
+        // A piece split for its measures, not its length, is within the
+        // step, and so is the run of its halves' neighbouring spans: the tree
+        // would merge them, and the full cut is made instead, at once.
+        if (!forLength)
+            return 0;
         // Halve, depth first with the left half first.
         if (linear) {
             my_line_piece const whole = {a, b, P[0].x, P[0].y, P[0].z, P[1].x, P[1].y, P[1].z};
@@ -1848,7 +1857,8 @@ int GkCurveCache::my_ReadSpanEnds(GkTA<double>* parameters, GkTA<GkVector3d>* po
         while (count > 0) {
             my_light_piece& current = pending[--count];
             GkExtent1d const J(current.a, current.b);
-            if (measure(current.points, splitForLength(J, 1), dist, chSq, angle, width, degenerate) != 1000)
+            int const forLength = splitForLength(J, 1);
+            if (measure(current.points, forLength, dist, chSq, angle, width, degenerate) != 1000)
                 return 0;
             if (degenerate)
                 continue;
@@ -1856,7 +1866,7 @@ int GkCurveCache::my_ReadSpanEnds(GkTA<double>* parameters, GkTA<GkVector3d>* po
                 take(current.a, current.b, current.points);
                 continue;
             }
-            if (count + 2 > my_light_depth + 1 || !halve(current, pending[count + 1]))
+            if (!forLength || count + 2 > my_light_depth + 1 || !halve(current, pending[count + 1]))
                 return 0;
             count += 2;
         }
