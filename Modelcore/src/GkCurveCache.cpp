@@ -1705,6 +1705,10 @@ int GkCurveCache::my_ReadSpanEnds(GkTA<double>* parameters, GkTA<GkVector3d>* po
     GkTA<qd_curve*> segments(0, nullptr, 0);
     segments.SetContext(context);
     if (!single) {
+        // Pieces cut out of a segment go the general way: an interval short
+        // of the record's own is left to it before the segments are made.
+        if (!(m_sInterval.GetMin() <= U[p] && m_sInterval.GetMax() >= U[record->knotvector->last - p]))
+            return 0;
         if (my_create_bezier_segment_block(record, segmentBlock, segments, context) != 1000)
             return 0;
     }
