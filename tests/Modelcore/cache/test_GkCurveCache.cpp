@@ -329,11 +329,14 @@ TEST(CurveCache, ACacheCutAndReadAtOnceReadsAsAFullOne)
     int merging = 0, plain = 0;
     for (auto const& curve : curves) {
         for (Limits const& l : limits) {
-            for (int only = 0; only < 2; ++only) {
+            for (int only = 0; only < 4; ++only) {
                 SCOPED_TRACE(testing::Message() << "continuities " << l.continuities << " chord " << l.chord
                                                 << " angle " << l.angle << " segments " << l.minSegments
                                                 << " ratio " << l.minStepRatio << " only " << only);
-                GkExtent1d const interval = curve->GetNaturalInterval();
+                // The natural interval, then a part of it.
+                GkExtent1d const natural = curve->GetNaturalInterval();
+                GkExtent1d const interval =
+                    only < 2 ? natural : GkExtent1d(natural.Evaluate(0.1), natural.Evaluate(0.8));
                 GkCurveCache full(*curve, interval, l.continuities, l.chord, l.angle, 0.0, l.minSegments, 1, 0.0,
                                   l.minStepRatio);
                 full.OnStack(&ctx);
@@ -346,7 +349,7 @@ TEST(CurveCache, ACacheCutAndReadAtOnceReadsAsAFullOne)
                     GkCurveCache read(*curve, interval, l.continuities, l.chord, l.angle, 0.0, l.minSegments, 1,
                                       0.0, l.minStepRatio);
                     read.OnStack(&ctx);
-                    if (only)
+                    if (only & 1)
                         read.SetTessellationOnly();
                     GkTA<GkVector3d> b(ctx);
                     GkTA<double> t(ctx);
