@@ -650,11 +650,12 @@ int gkcache_RecallTessellation(const GkCurve& curve, const GkExtent1d& interval,
                                unsigned long minSegments, int auxSpans, double maxEdgeLength, double minStepRatio,
                                GkTA<double>* parameters, GkTA<GkVector3d>* points)
 {
-    const qd_curve* record = my_read_record(curve);
-    if (!record || (!parameters && !points))
-        return 0;
+    // Outside an operation scope nothing is kept: the curve is not read.
     my_read_store* kept = my_reads();
     if (!kept)
+        return 0;
+    const qd_curve* record = my_read_record(curve);
+    if (!record || (!parameters && !points))
         return 0;
     my_read_store& store = *kept;
     // The key is read from the record in place, as the cut store reads it:
@@ -694,6 +695,9 @@ void gkcache_KeepTessellation(const GkCurveCache& cache, int continuities, doubl
                               double maxEdgeLength, double minStepRatio, const GkTA<double>* parameters,
                               const GkTA<GkVector3d>* points)
 {
+    my_read_store* kept = my_reads();
+    if (!kept)
+        return;
     const GkCurve* curve = cache.GetCurve();
     const qd_curve* record = curve ? my_read_record(*curve) : nullptr;
     if (!record || (!parameters && !points))
@@ -705,9 +709,6 @@ void gkcache_KeepTessellation(const GkCurveCache& cache, int continuities, doubl
     if (spanCount == 0 && listed > 0)
         spanCount = listed - 1;
     if (spanCount > my_cut_longest)
-        return;
-    my_read_store* kept = my_reads();
-    if (!kept)
         return;
     my_read_store& store = *kept;
     my_read_entry entry;
