@@ -1757,8 +1757,10 @@ int GkCurveCache::my_ReadSpanEnds(GkTA<double>* parameters, GkTA<GkVector3d>* po
     };
     // Only the tests read a piece's angle, against 90 degrees and the angle
     // tolerance: a turn whose cosine is at least that of 0.99 of the lower
-    // limit is below both (acos, correctly rounded, falls as its argument
-    // grows, and the limit's own value is checked against the margin).
+    // limit is below both. The arc cosine falls as its argument grows and
+    // acos stays within an ulp or so of it: a turn at that cosine or above
+    // is at most the margin's own acos, checked here to be within 0.995 of
+    // the limit, and a few ulps more.
     double turnBelow = 2.0;
     if (p == 2 && m_dAngleTolerance >= 0.0) {
         double const below = m_dAngleTolerance > 0.0 && angleLimit < my_pi / 2.0 ? angleLimit : my_pi / 2.0;
