@@ -128,6 +128,7 @@ private:
 
     long my_Cut(int withTree);
     int my_TreeMergesNothing() const;
+    int my_ReadSpanEnds(GkTA<double>* parameters, GkTA<GkVector3d>* points, long& status);
     long my_TessellateRecord(qd_curve* record, unsigned long dimension, int withContinuities);
     int my_SpanTest(const GkExtent1d& interval, double dist, double chSq, double angle, double width,
                     int degenerate, int halved) const;

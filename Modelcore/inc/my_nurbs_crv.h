@@ -184,6 +184,13 @@ short my_N_toocdc(qd_curve const* curve, GkTA<qd_curve*>& segments);
 short my_N_toocsp(qd_curve const* curve, double u, qd_curve** left, qd_curve** right, GkMemPool const* pool,
                   qd_curve* supplied_left = nullptr, qd_curve* supplied_right = nullptr);
 
+// The points of the halves of a Bezier piece of degree p (1 to DMAX - 1) at
+// u, strictly inside it, as my_N_toocsp makes them: knots holds the piece's
+// 2p + 2 knots, p + 1 equal ones at each end; left and right take p + 1
+// points each.
+void my_N_halve_bezier_points(int p, qd_cpoint const* points, double const* knots, double u, qd_cpoint* left,
+                              qd_cpoint* right);
+
 // The piece between u1 and u2: 0 success, 1 failure, 14 when u1 >= u2.
 short my_N_toocsg(qd_curve const* curve, double u1, double u2, qd_curve** piece, GkMemPool const* pool,
                   qd_curve* supplied = nullptr);

@@ -1929,14 +1929,22 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
                                my_columns_wide_available(ny);
         if (byColumns) {
             unsigned long const stride = (unsigned long)N_FITSIT_ROWS_STRIDE(ny - 1);
-            std::unique_ptr<double, my_free_cells> const columnRows(
-                static_cast<double*>(gkos_Malloc(nx * stride * sizeof(double), nullptr)));
+            // The rows live for the fit alone: a small grid's on the stack,
+            // which spares the heap a block taken and handed back at once.
+            constexpr unsigned long kRowsOnStack = 1024;
+            alignas(64) double rowsOnStack[kRowsOnStack];
+            std::unique_ptr<double, my_free_cells> rowsOnHeap;
+            double* columnRows = rowsOnStack;
+            if (nx * stride > kRowsOnStack) {
+                rowsOnHeap.reset(static_cast<double*>(gkos_Malloc(nx * stride * sizeof(double), nullptr)));
+                columnRows = rowsOnHeap.get();
+            }
             // The zeros after each column's points are finite: points found
             // finite leave the fit nothing to read for that.
             bool pointsFinite = false;
             my_columns_without_cross_wide(negated, side1.data(), side2.data(), side3.data(), side4.data(), xb.data(),
-                                          yb.data(), ny, nx, columnRows.get(), stride, pointsFinite);
-            status = gkbsurf_InterpolateGridRows(context, columnRows.get(), ny, nx, 3, 3, ys, xs, made, &fitNet,
+                                          yb.data(), ny, nx, columnRows, stride, pointsFinite);
+            status = gkbsurf_InterpolateGridRows(context, columnRows, ny, nx, 3, 3, ys, xs, made, &fitNet,
                                                  pointsFinite);
         } else {
             make_grid();

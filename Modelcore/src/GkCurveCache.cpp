@@ -120,7 +120,7 @@ inline __attribute__((always_inline)) long my_compute_constants(const qd_curve* 
                                                                 double chordSq, double limit, double maxWidth,
                                                                 double maxEdgeLength, double& chSq, double& angle,
                                                                 double& width, int& degenerate,
-                                                                int untilDegenerate = 0)
+                                                                int untilDegenerate = 0, double turnBelow = 2.0)
 {
     dist = chSq = angle = width = 0.0;
     degenerate = 0;
@@ -179,6 +179,11 @@ inline __attribute__((always_inline)) long my_compute_constants(const qd_curve* 
             chSq = h;
         if (chordSq != 0.0 && chSq > chordSq)
             return 1000;
+        // The last leg turns the sum only against a leg before it: without
+        // one (a piece of two points has none) the rest of the step would
+        // only set the previous leg, which nothing reads after it.
+        if (r + 1 == n && !(previous.LengthSquared() > 1e-24))
+            break;
         GkVector3d leg = pr - before;
         before = pr;
         double scale = gkos_Fabs(pr.x);
@@ -191,6 +196,13 @@ inline __attribute__((always_inline)) long my_compute_constants(const qd_curve* 
             double c = leg.Dot(previous);
             if (c > 1.0) c = 1.0;
             if (c < -1.0) c = -1.0;
+            // A piece of three points turns once: a turn whose cosine is at
+            // least turnBelow is below every angle limit the caller compares,
+            // and a caller that reads the angle only against them takes zero.
+            if (n == 3 && c >= turnBelow) {
+                previous = leg;
+                continue;
+            }
             sum += std::acos(c);
             if (limit != 0.0 && sum > 1e-12 && sum > limit) {
                 angle = sum * 180.0 / my_pi;
@@ -638,11 +650,12 @@ int gkcache_RecallTessellation(const GkCurve& curve, const GkExtent1d& interval,
                                unsigned long minSegments, int auxSpans, double maxEdgeLength, double minStepRatio,
                                GkTA<double>* parameters, GkTA<GkVector3d>* points)
 {
-    const qd_curve* record = my_read_record(curve);
-    if (!record || (!parameters && !points))
-        return 0;
+    // Outside an operation scope nothing is kept: the curve is not read.
     my_read_store* kept = my_reads();
     if (!kept)
+        return 0;
+    const qd_curve* record = my_read_record(curve);
+    if (!record || (!parameters && !points))
         return 0;
     my_read_store& store = *kept;
     // The key is read from the record in place, as the cut store reads it:
@@ -682,15 +695,20 @@ void gkcache_KeepTessellation(const GkCurveCache& cache, int continuities, doubl
                               double maxEdgeLength, double minStepRatio, const GkTA<double>* parameters,
                               const GkTA<GkVector3d>* points)
 {
+    my_read_store* kept = my_reads();
+    if (!kept)
+        return;
     const GkCurve* curve = cache.GetCurve();
     const qd_curve* record = curve ? my_read_record(*curve) : nullptr;
     if (!record || (!parameters && !points))
         return;
-    const unsigned long spanCount = cache.GetSpanCount();
+    // A cut read back by its spans' ends alone leaves the cache without
+    // spans: the lists hold one entry more than there were spans.
+    unsigned long spanCount = cache.GetSpanCount();
+    const unsigned long listed = parameters ? parameters->GetSize() : points->GetSize();
+    if (spanCount == 0 && listed > 0)
+        spanCount = listed - 1;
     if (spanCount > my_cut_longest)
-        return;
-    my_read_store* kept = my_reads();
-    if (!kept)
         return;
     my_read_store& store = *kept;
     my_read_entry entry;
@@ -1564,12 +1582,343 @@ int GkCurveCache::my_TreeMergesNothing() const
     return 1;
 }
 
+namespace {
+
+// A piece of a cut held by value: its interval and Bezier points.
+constexpr int my_light_degree = 5;
+constexpr unsigned long my_light_depth = 32;
+struct my_light_piece {
+    double a, b;
+    qd_cpoint points[my_light_degree + 1];
+};
+
+// The tests' settings of a cut of two-point pieces, held by value.
+struct my_line_cut {
+    double minStepRatio, minStep, maxStep, chordHeight, chordSq, angleTolerance;
+};
+
+// A two-point piece: its interval and its points' coordinates.
+struct my_line_piece {
+    double a, b, x0, y0, z0, x1, y1, z1;
+};
+
+// The pieces of a two-point piece without weights that the cut halves, in
+// the cut's order, taken into starts and ends (and their end points): the
+// steps of my_compute_constants and of the split written out for two points,
+// the same operations in the same order (the turning sum has no second leg
+// and stays zero), with the tests of a cut measuring neither width nor edge
+// length. False where the split would take the general path or the stack of
+// right halves is full.
+bool my_line_pieces(const my_line_cut& c, my_line_piece whole, my_line_piece* rights, unsigned long room,
+                    GkTA<double>& starts, GkTA<double>& ends, GkTA<GkVector3d>* endPoints, GkVector3d& firstPoint)
+{
+    my_line_piece cur = whole;
+    unsigned long count = 0;
+    bool split = true;
+    for (;;) {
+        if (split) {
+            double const a = cur.a, b = cur.b, u = (a + b) / 2.0;
+            if (!(u > a && u < b) || count >= room)
+                return false;
+            double const alpha = (u - a) / (b - a), beta = 1.0 - alpha;
+            double const mx = alpha * cur.x1 + beta * cur.x0, my = alpha * cur.y1 + beta * cur.y0,
+                         mz = alpha * cur.z1 + beta * cur.z0;
+            rights[count++] = {u, b, mx, my, mz, cur.x1, cur.y1, cur.z1};
+            cur.b = u;
+            cur.x1 = mx;
+            cur.y1 = my;
+            cur.z1 = mz;
+        } else {
+            if (count == 0)
+                return true;
+            cur = rights[--count];
+        }
+        double const length = cur.b - cur.a;
+        double const dx = cur.x1 - cur.x0, dy = cur.y1 - cur.y0, dz = cur.z1 - cur.z0;
+        double const dd = dx * dx + dy * dy + dz * dz;
+        if (dd < 1e-24) {
+            split = false;
+            continue;
+        }
+        bool const shortEnough = length < 1e-6 || (c.minStepRatio != 0.0 && length / 2.0 < c.minStep);
+        if (!shortEnough && length > c.maxStep) {
+            split = true;
+            continue;
+        }
+        double chSq = 0.0;
+        double const t = (dx * dx + dy * dy + dz * dz) / dd;
+        double const ex = cur.x1 - (cur.x0 + dx * t), ey = cur.y1 - (cur.y0 + dy * t),
+                     ez = cur.z1 - (cur.z0 + dz * t);
+        double const h = ex * ex + ey * ey + ez * ez;
+        if (h > chSq)
+            chSq = h;
+        split = !shortEnough && ((c.chordHeight != 0.0 && chSq > c.chordSq) ||
+                                 (c.angleTolerance != 0.0 && 0.0 > c.angleTolerance) || length > c.maxStep);
+        // Split for its measures, within the step: see my_ReadSpanEnds.
+        if (split && !(length > c.maxStep))
+            return false;
+        if (split)
+            continue;
+        if (endPoints) {
+            if (ends.GetSize() == 0)
+                firstPoint = GkVector3d(cur.x0, cur.y0, cur.z0);
+            endPoints->Add(GkVector3d(cur.x1, cur.y1, cur.z1));
+        }
+        starts.Add(cur.a);
+        ends.Add(cur.b);
+    }
+}
+
+} // namespace
+
+// The cut of my_TessellateRecord for a read back once, where only the ends
+// of its spans are read: the same pieces, measured and halved by the same
+// steps in the same order, held by value on the stack, the spans' ends read
+// as they are taken. 0 (nothing done, nothing changed) where it would take
+// more than it spares: a tree that would merge, a piece cut out of a
+// segment, a split the piece's record would refuse, or a curve or pieces
+// beyond its room.
+int GkCurveCache::my_ReadSpanEnds(GkTA<double>* parameters, GkTA<GkVector3d>* points, long& status)
+{
+    // With a step of the whole interval every two spans would merge.
+    if (!m_bTessellationOnly || m_bDeferred || m_bContinuities || m_lMinSegments <= 1 || m_pTree ||
+        (!parameters && !points))
+        return 0;
+    const GkContext* context = my_Context();
+    if (!m_pCurve || !context || (gkos_Fabs(m_dChordHeight) < 1e-12 && gkos_Fabs(m_dAngleTolerance) < 1e-12) ||
+        !m_pCurve->IsKindOf(GK_TYPE_BSPLINE_CURVE))
+        return 0;
+    qd_curve* const record = static_cast<const GkBSplineCurve*>(m_pCurve)->GetQdNurbPointer();
+    if (!record || !record->polygon || !record->knotvector || !record->polygon->points ||
+        !record->knotvector->knots || m_sSpans.GetNumActiveElements() != 0)
+        return 0;
+    int const p = record->degree;
+    if (p < 1 || p > my_light_degree)
+        return 0;
+    // A record of one span is its own segment, as the decomposition makes
+    // it: its points, the knot before the span p + 1 times, the last one
+    // p + 1 times.
+    const double* U = record->knotvector->knots;
+    bool single = record->polygon->last == p && record->knotvector->last == 2 * p + 1 && U[p] < U[p + 1];
+    for (int i = p + 1; single && i < 2 * p + 1; ++i)
+        single = U[i] == U[i + 1];
+    GkMemBlockMgr segmentBlock;
+    GkTA<qd_curve*> segments(0, nullptr, 0);
+    segments.SetContext(context);
+    if (!single) {
+        // Pieces cut out of a segment go the general way: an interval short
+        // of the record's own is left to it before the segments are made.
+        if (!(m_sInterval.GetMin() <= U[p] && m_sInterval.GetMax() >= U[record->knotvector->last - p]))
+            return 0;
+        if (my_create_bezier_segment_block(record, segmentBlock, segments, context) != 1000)
+            return 0;
+    }
+    unsigned long const segmentCount = single ? 1 : segments.GetSize();
+
+    const double chordSq = m_dChordHeight * m_dChordHeight;
+    const double angleLimit = m_dAngleTolerance * my_pi / 180.0;
+    const double wholeLength = m_sInterval.GetLength();
+    const double maxStep = wholeLength / (double)m_lMinSegments;
+    const double minStep = m_dMinStepRatio * wholeLength;
+    // my_TessellateRecord's tests, the same comparisons.
+    auto spanTest = [&](const GkExtent1d& interval, double dist, double chSq, double angle, double width,
+                        int degenerate, int halved) {
+        double const length = interval.GetLength();
+        if (degenerate || (halved && length < 1e-6) || (m_dMinStepRatio != 0.0 && length / 2.0 < minStep))
+            return 1;
+        if (angle > 90.0 || (m_dChordHeight != 0.0 && chSq > chordSq) ||
+            (m_dAngleTolerance != 0.0 && angle > m_dAngleTolerance) || length > maxStep ||
+            (m_dMaxWidth != 0.0 && width > m_dMaxWidth) || (m_dMaxEdgeLength != 0.0 && dist > m_dMaxEdgeLength))
+            return 0;
+        return 1;
+    };
+    auto splitForLength = [&](const GkExtent1d& interval, int halved) {
+        double const length = interval.GetLength();
+        return !(halved && length < 1e-6) && !(m_dMinStepRatio != 0.0 && length / 2.0 < minStep) &&
+               length > maxStep;
+    };
+
+    double startBuffer[64], endBuffer[64];
+    GkTA<double> starts(64, startBuffer, 0), ends(64, endBuffer, 0);
+    starts.SetContext(context);
+    ends.SetContext(context);
+    GkVector3d pointBuffer[64];
+    GkTA<GkVector3d> endPoints(64, pointBuffer, 0);
+    endPoints.SetContext(context);
+    GkVector3d firstPoint;
+    auto take = [&](double a, double b, const qd_cpoint* P) {
+        if (points) {
+            if (ends.GetSize() == 0)
+                firstPoint = gkcache_EuclideanPoint(P[0]);
+            endPoints.Add(gkcache_EuclideanPoint(P[p]));
+        }
+        starts.Add(a);
+        ends.Add(b);
+    };
+    // Only the tests read a piece's angle, against 90 degrees and the angle
+    // tolerance: a turn whose cosine is at least that of 0.99 of the lower
+    // limit is below both. The arc cosine falls as its argument grows and
+    // acos stays within an ulp or so of it: a turn at that cosine or above
+    // is at most the margin's own acos, checked here to be within 0.995 of
+    // the limit, and a few ulps more.
+    double turnBelow = 2.0;
+    if (p == 2 && m_dAngleTolerance >= 0.0) {
+        double const below = m_dAngleTolerance > 0.0 && angleLimit < my_pi / 2.0 ? angleLimit : my_pi / 2.0;
+        double const c = std::cos(0.99 * below);
+        if (std::acos(c) <= 0.995 * below)
+            turnBelow = c;
+    }
+    auto measure = [&](const qd_cpoint* P, int untilDegenerate, double& dist, double& chSq, double& angle,
+                       double& width, int& degenerate) {
+        qd_cpolygon polygon = {p, const_cast<qd_cpoint*>(P)};
+        qd_curve view = {&polygon, (short)p, nullptr};
+        return my_compute_constants(&view, dist, chordSq, angleLimit, m_dMaxWidth, m_dMaxEdgeLength, chSq, angle,
+                                    width, degenerate, untilDegenerate, turnBelow);
+    };
+    // The halves of a piece at the midpoint of its interval, the right one
+    // over the piece's own points (the steps read them all before they
+    // write), the left one in the slot above.
+    double knots[2 * my_light_degree + 2];
+    auto halve = [&](my_light_piece& piece, my_light_piece& left) {
+        double const a = piece.a, b = piece.b, u = (a + b) / 2.0;
+        // Where my_N_toocsp would take its general path.
+        if (!(u > a && u < b))
+            return false;
+        for (int i = 0; i <= p; ++i) {
+            knots[i] = a;
+            knots[p + 1 + i] = b;
+        }
+        my_N_halve_bezier_points(p, piece.points, knots, u, left.points, piece.points);
+        left.a = a;
+        left.b = u;
+        piece.a = u;
+        return true;
+    };
+
+    // A piece of two points without weights, in 3-D, far within range,
+    // measured where neither width nor edge length is: the steps of
+    // my_compute_constants and of the split written out for two points,
+    // the same operations in the same order (the turning sum has no second
+    // leg and stays zero).
+    bool linear = p == 1 && m_dMaxWidth == 0.0 && m_dMaxEdgeLength == 0.0;
+    for (int i = 0; linear && i <= record->polygon->last; ++i) {
+        const qd_cpoint& q = record->polygon->points[i];
+        linear = q.w == -DBL_MAX && gkos_Fabs(q.x) <= 1e300 && gkos_Fabs(q.y) <= 1e300 && gkos_Fabs(q.z) <= 1e300;
+    }
+    my_line_cut const lineCut = {m_dMinStepRatio, minStep, maxStep, m_dChordHeight, chordSq, m_dAngleTolerance};
+    my_line_piece rights[my_light_depth];
+
+    my_light_piece pending[my_light_depth + 1];
+    for (unsigned long t = 0; t < segmentCount; ++t) {
+        const qd_cpoint* P = single ? record->polygon->points : nullptr;
+        double a = 0.0, b = 0.0;
+        if (single) {
+            a = U[p];
+            b = U[2 * p + 1];
+        } else {
+            qd_curve const* segment = segments[t];
+            if (!segment)
+                continue;
+            if (segment->polygon->last != p || segment->knotvector->last != 2 * p + 1)
+                return 0;
+            P = segment->polygon->points;
+            a = segment->knotvector->knots[0];
+            b = segment->knotvector->knots[2 * p + 1];
+        }
+        GkExtent1d const I(a, b);
+        if (I.AreDisjoint(m_sInterval))
+            continue;
+        if (!I.IsContainedBy(m_sInterval) || !(a <= b))
+            return 0;
+        double dist, chSq, angle, width;
+        int degenerate;
+        int const forLength = splitForLength(I, 0);
+        if (measure(P, forLength, dist, chSq, angle, width, degenerate) != 1000)
+            return 0;
+        if (degenerate && (ends.GetSize() > 0 || t + 1 < segmentCount))
+            continue;
+        if (spanTest(I, dist, chSq, angle, width, degenerate, 0)) {
+            take(a, b, P);
+            continue;
+        }
+        // A piece split for its measures, not its length, is within the
+        // step, and so is the run of its halves' neighbouring spans: the tree
+        // would merge them, and the full cut is made instead, at once.
+        if (!forLength)
+            return 0;
+        // Halve, depth first with the left half first.
+        if (linear) {
+            my_line_piece const whole = {a, b, P[0].x, P[0].y, P[0].z, P[1].x, P[1].y, P[1].z};
+            if (!my_line_pieces(lineCut, whole, rights, my_light_depth, starts, ends, points ? &endPoints : nullptr,
+                                firstPoint))
+                return 0;
+            continue;
+        }
+        pending[0].a = a;
+        pending[0].b = b;
+        for (int i = 0; i <= p; ++i)
+            pending[0].points[i] = P[i];
+        if (!halve(pending[0], pending[1]))
+            return 0;
+        unsigned long count = 2;
+        while (count > 0) {
+            my_light_piece& current = pending[--count];
+            GkExtent1d const J(current.a, current.b);
+            int const forLength = splitForLength(J, 1);
+            if (measure(current.points, forLength, dist, chSq, angle, width, degenerate) != 1000)
+                return 0;
+            if (degenerate)
+                continue;
+            if (spanTest(J, dist, chSq, angle, width, 0, 1)) {
+                take(current.a, current.b, current.points);
+                continue;
+            }
+            if (!forLength || count + 2 > my_light_depth + 1 || !halve(current, pending[count + 1]))
+                return 0;
+            count += 2;
+        }
+    }
+    // my_TreeMergesNothing over the ends as taken.
+    unsigned long const n = ends.GetSize();
+    if (n == 0 || starts.GetSize() != n || (points && endPoints.GetSize() != n))
+        return 0;
+    if (m_bAuxSpans) {
+        for (unsigned long i = 1; i < n; ++i) {
+            double const endA = ends[i - 1];
+            double const endB = ends[i];
+            if (!(endB >= endA))
+                return 0;
+            GkExtent1d const run(starts[i - 1], endB);
+            if (m_dMinStepRatio != 0.0 && run.GetLength() < m_dMinStepRatio * m_sInterval.GetLength())
+                return 0;
+            if (!(run.GetLength() > maxStep))
+                return 0;
+        }
+    }
+    my_start_lists(parameters, points, n);
+    if (points) {
+        points->Add(firstPoint);
+        for (unsigned long i = 0; i < n; ++i)
+            points->Add(endPoints[i]);
+    }
+    if (parameters) {
+        parameters->Add(GkExtent1d(starts[0], ends[0]).GetMin());
+        for (unsigned long i = 0; i < n; ++i)
+            parameters->Add(GkExtent1d(starts[i], ends[i]).GetMax());
+    }
+    status = 1000;
+    return 1;
+}
+
 long GkCurveCache::TessellateAndRead(GkTA<double>* parameters, GkTA<GkVector3d>* points)
 {
     if (!m_bTessellationOnly) {
         long const status = Tessellate();
         return status == 1000 ? GetTessellation(parameters, points) : status;
     }
+    long light = 1000;
+    if (my_ReadSpanEnds(parameters, points, light))
+        return light;
     // Read back once, the tree of a tessellation only gives the runs it
     // merges; where it would merge none, the runs are the spans as cut, read
     // here in order as the walk down the tree reads its leaves.

@@ -1917,6 +1917,33 @@ inline void my_com_pairs(double a, qd_cpoint const& P, double b, qd_cpoint const
     Store(&r.z, keep ? zw : sentinel);
 }
 
+// The de Casteljau steps of a Bezier piece's split at u, into the points of
+// its halves: the piece's knots U are p + 1 at its start and p + 1 at its end.
+// P > 0 fixes the degree so that the steps unroll.
+template <int P>
+inline __attribute__((always_inline)) void my_bezier_halves(qd_cpoint const* Pw, int p, double const* U, double u,
+                                                            qd_cpoint* LP, qd_cpoint* RP)
+{
+    if (P > 0)
+        p = P;
+    qd_cpoint T[(P > 0 ? P : DMAX) + 1];
+#pragma GCC unroll 4
+    for (int i = 0; i <= p; ++i)
+        T[i] = Pw[i];
+    LP[0] = Pw[0];
+    RP[p] = Pw[p];
+#pragma GCC unroll 4
+    for (int j = 1; j <= p; ++j) {
+#pragma GCC unroll 4
+        for (int i = 0; i <= p - j; ++i) {
+            double const alpha = (u - U[j + i]) / (U[i + p + 1] - U[j + i]);
+            my_com_pairs(alpha, T[i + 1], 1.0 - alpha, T[i], T[i]);
+        }
+        LP[j] = T[0];
+        RP[p - j] = T[p - j];
+    }
+}
+
 // A single Bezier piece (p + 1 points, 2p + 2 knots) cut strictly inside its
 // only span: the span is p and the cut knot's multiplicity 0, so every entry
 // check of the general split passes and is skipped. The de Casteljau steps are
@@ -1938,25 +1965,7 @@ short my_split_bezier(qd_curve const* curve, int p, double u, qd_curve** left, q
     qd_curve* R = nullptr;
     if (!my_result_pair(supplied_left, p, m, supplied_right, p, m, curve->degree, pool, L, R))
         return 1;
-    qd_cpoint* LP = L->polygon->points;
-    qd_cpoint* RP = R->polygon->points;
-
-    qd_cpoint T[(P > 0 ? P : DMAX) + 1];
-#pragma GCC unroll 4
-    for (int i = 0; i <= p; ++i)
-        T[i] = Pw[i];
-    LP[0] = Pw[0];
-    RP[p] = Pw[p];
-#pragma GCC unroll 4
-    for (int j = 1; j <= p; ++j) {
-#pragma GCC unroll 4
-        for (int i = 0; i <= p - j; ++i) {
-            double const alpha = (u - U[j + i]) / (U[i + p + 1] - U[j + i]);
-            my_com_pairs(alpha, T[i + 1], 1.0 - alpha, T[i], T[i]);
-        }
-        LP[j] = T[0];
-        RP[p - j] = T[p - j];
-    }
+    my_bezier_halves<P>(Pw, p, U, u, L->polygon->points, R->polygon->points);
     double* LK = L->knotvector->knots;
     double* RK = R->knotvector->knots;
     for (int i = 0; i <= p; ++i)
@@ -1973,6 +1982,21 @@ short my_split_bezier(qd_curve const* curve, int p, double u, qd_curve** left, q
 }
 
 } // namespace
+
+void my_N_halve_bezier_points(int p, qd_cpoint const* points, double const* knots, double u, qd_cpoint* left,
+                              qd_cpoint* right)
+{
+    switch (p) {
+    case 1:
+        return my_bezier_halves<1>(points, p, knots, u, left, right);
+    case 2:
+        return my_bezier_halves<2>(points, p, knots, u, left, right);
+    case 3:
+        return my_bezier_halves<3>(points, p, knots, u, left, right);
+    default:
+        return my_bezier_halves<0>(points, p, knots, u, left, right);
+    }
+}
 
 short my_N_toocsp(qd_curve const* curve, double u, qd_curve** left, qd_curve** right, GkMemPool const* pool,
                   qd_curve* supplied_left, qd_curve* supplied_right)

@@ -301,10 +301,21 @@ TEST(CurveCache, ACacheCutAndReadAtOnceReadsAsAFullOne)
     GkBSplineCurve* half = nullptr;
     ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, placement, 2.0, 0.0, 180.0,
                                                         GK_NURB_CIRCLE_QUADRATIC, half));
-    std::unique_ptr<GkBSplineCurve> curves[3] = {
+    // Also a line, a polyline with a span of no length, one with a span
+    // whose halves soon have no length, and a parabola: the reading of
+    // spans' ends alone has steps of its own for two points.
+    std::unique_ptr<GkBSplineCurve> curves[7] = {
+        std::unique_ptr<GkBSplineCurve>(MakeCurve(ctx, 1, {{0, 0, 0}, {1, 0, 0}, {1 + 3e-12, 0, 0}, {2, 1, 0}},
+                                                  {0.0, 0.4, 0.8, 1.0}, {2, 1, 1, 2})),
         std::unique_ptr<GkBSplineCurve>(Spiral(ctx)), std::unique_ptr<GkBSplineCurve>(half),
         std::unique_ptr<GkBSplineCurve>(
-            MakeCurve(ctx, 3, {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}}, {0.0, 1.0}, {4, 4}))};
+            MakeCurve(ctx, 3, {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}}, {0.0, 1.0}, {4, 4})),
+        std::unique_ptr<GkBSplineCurve>(MakeCurve(ctx, 1, {{0, 0, 0}, {0.3, 1.7, -0.2}}, {0.0, 1.0}, {2, 2})),
+        std::unique_ptr<GkBSplineCurve>(MakeCurve(ctx, 1,
+                                                  {{0, 0, 0}, {0.1, 0.5, 0.1}, {0.1, 0.5, 0.1}, {0, 1, 0}, {2, 1, 3}},
+                                                  {0.0, 0.3, 0.6, 0.7, 1.0}, {2, 1, 1, 1, 2})),
+        std::unique_ptr<GkBSplineCurve>(
+            MakeCurve(ctx, 2, {{0, 0, 0}, {0.5, 0, 0.5}, {1, 0, 0}}, {0.0, 1.0}, {3, 3}))};
     struct Limits {
         int continuities;
         double chord, angle;
@@ -312,15 +323,20 @@ TEST(CurveCache, ACacheCutAndReadAtOnceReadsAsAFullOne)
         double minStepRatio;
     } const limits[] = {{0, 0.0, 10.0, 3, 1e-4},  {0, 0.001, 15.0, 10, 1e-4}, {0, 0.01, 0.0, 8, 0.0},
                         {0, 0.2, 40.0, 0, 0.3},   {0, 0.001, 1.0, 0, 0.3},    {0, 0.01, 5.0, 16, 0.05},
-                        {1, 0.001, 15.0, 10, 1e-4}, {1, 0.2, 40.0, 0, 0.3}};
+                        {1, 0.001, 15.0, 10, 1e-4}, {1, 0.2, 40.0, 0, 0.3},
+                        // The parabola's middle sixteenths turn just over 7 degrees.
+                        {0, 0.0, 7.0, 16, 1e-4},    {0, 0.0, 7.2, 16, 1e-4}};
     int merging = 0, plain = 0;
     for (auto const& curve : curves) {
         for (Limits const& l : limits) {
-            for (int only = 0; only < 2; ++only) {
+            for (int only = 0; only < 4; ++only) {
                 SCOPED_TRACE(testing::Message() << "continuities " << l.continuities << " chord " << l.chord
                                                 << " angle " << l.angle << " segments " << l.minSegments
                                                 << " ratio " << l.minStepRatio << " only " << only);
-                GkExtent1d const interval = curve->GetNaturalInterval();
+                // The natural interval, then a part of it.
+                GkExtent1d const natural = curve->GetNaturalInterval();
+                GkExtent1d const interval =
+                    only < 2 ? natural : GkExtent1d(natural.Evaluate(0.1), natural.Evaluate(0.8));
                 GkCurveCache full(*curve, interval, l.continuities, l.chord, l.angle, 0.0, l.minSegments, 1, 0.0,
                                   l.minStepRatio);
                 full.OnStack(&ctx);
@@ -333,7 +349,7 @@ TEST(CurveCache, ACacheCutAndReadAtOnceReadsAsAFullOne)
                     GkCurveCache read(*curve, interval, l.continuities, l.chord, l.angle, 0.0, l.minSegments, 1,
                                       0.0, l.minStepRatio);
                     read.OnStack(&ctx);
-                    if (only)
+                    if (only & 1)
                         read.SetTessellationOnly();
                     GkTA<GkVector3d> b(ctx);
                     GkTA<double> t(ctx);
