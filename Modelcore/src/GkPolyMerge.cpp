@@ -1614,6 +1614,12 @@ long GkPolyMerge::my_CoplanarPass(GkPolyBrep* brep, int cleanup)
         for (GkPolyEdge* c : candidates) {
             if (!c || squeezedAny)
                 continue;
+            // A face of two edges is rare: a ring that does not come back to
+            // the edge in two steps is passed by on its links alone, before
+            // the kinds of the elements on it are asked.
+            GkTopology* const step = c->GetNext();
+            if (!step || step->GetNext() != c)
+                continue;
             GkPolyEdge* n = c->GetCCWPolyEdge();
             if (!n || n->GetCCWPolyEdge() != c)
                 continue;
