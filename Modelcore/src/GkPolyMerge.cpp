@@ -214,9 +214,13 @@ inline int my_edge_closed(const GkPolyEdge* e)
 // my_closed_manifold makes: a flood that collects every face of a B-rep's
 // shells answers the check without a walk of its own.
 // With an owner, owned counts the faces collected that the owner holds.
+// With listGroup 0 the faces are marked, counted and checked as ever, but
+// the group is left empty: for a caller that reads only the count and the
+// marks, a list of every face of a model is a few megabytes made for nothing.
 void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, int freshQueue = 1,
                       GkTA<GkPolyFace*>* lentStack = nullptr, my_closure* closure = nullptr,
-                      const GkOwningTopology* owner = nullptr, unsigned long* owned = nullptr)
+                      const GkOwningTopology* owner = nullptr, unsigned long* owned = nullptr,
+                      int listGroup = 1)
 {
     group.ReSet();
     if (!face || face->IsMarked2())
@@ -271,7 +275,8 @@ void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, int freshQueue
         stack.RemoveLast();
         if (marked2(f))
             continue;
-        group.Add(f);
+        if (listGroup)
+            group.Add(f);
         mark2Of(f);
         if (owned && f->GetOwner() == owner)
             ++*owned;
@@ -1447,7 +1452,8 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
                     if (faces[k]->IsMarked2())
                         continue;
                     unsigned long owned = 0;
-                    my_collect_faces(faces[k], group, 0, &floodStack, &resultClosure, shells[s], &owned);
+                    // The first group of a shell stays in it: only its count is read.
+                    my_collect_faces(faces[k], group, 0, &floodStack, &resultClosure, shells[s], &owned, !first);
                     if (first) {
                         first = 0;
                         // A shell holds exactly the faces that name it: a
