@@ -1272,10 +1272,12 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
     GkTA<GkPolyFace*> faces(context);
     // One queue of faces for all the groups below.
     context.NewMark();
-    GkTA<GkPolyFace*> keepBrep(context);
+    // Of the four ways a face can go, only two are acted on: the brep's
+    // faces that go are deleted and the other's that stay are moved over.
+    // The brep's that stay and the other's that go are left where they are,
+    // and are listed nowhere.
     GkTA<GkPolyFace*> deleteBrep(context);
     GkTA<GkPolyFace*> keepOther(context);
-    GkTA<GkPolyFace*> deleteOther(context);
     GkTA<GkPolyFace*> group(context);
     // The stack of every flood below.
     GkTA<GkPolyFace*> floodStack(context);
@@ -1284,18 +1286,24 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
     // done, since moving deletes faces whose edges later pairs still name.
     GkTA<GkPolyFace*> extractBrep(context);
     GkTA<GkPolyFace*> extractOther(context);
+    // Whether place lists the group: a flood whose group goes nowhere only
+    // marks its faces.
+    auto listed = [&](int side, int inside) -> int {
+        if (op == 5)
+            return 1;
+        if (op > 5)
+            return 0;
+        int const kept = side ? my_keep_other_group(op, inside) : my_keep_brep_group(op, inside);
+        return side ? kept : !kept;
+    };
     auto place = [&](int side, int inside) {
-        GkTA<GkPolyFace*>& keep = side ? keepOther : keepBrep;
-        GkTA<GkPolyFace*>& drop = side ? deleteOther : deleteBrep;
         if (op == 5) {
             (side ? extractOther : extractBrep).Append(group);
             (side ? extractOther : extractBrep).Add(nullptr);
             return;
         }
-        if (op > 5)
-            return;
-        int const kept = side ? my_keep_other_group(op, inside) : my_keep_brep_group(op, inside);
-        (kept ? keep : drop).Append(group);
+        if (listed(side, inside))
+            (side ? keepOther : deleteBrep).Append(group);
     };
     auto pair = [&](GkPolyFace* f, GkPolyFace* g) -> long {
         long s = m_sIntersector.Relate(f, g);
@@ -1306,8 +1314,8 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
         if (op > 4)
             return 1000;
         int const same = f->GetNormal(0, 0).Dot(g->GetNormal(0, 0)) >= 0.0;
-        (my_keep_coincident(op, same) ? keepBrep : deleteBrep).Add(f);
-        deleteOther.Add(g);
+        if (!my_keep_coincident(op, same))
+            deleteBrep.Add(f);
         return 1000;
     };
     for (unsigned long k = 0; k < brepEdges.GetSize(); ++k) {
@@ -1325,8 +1333,9 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
                 if (status != 1000)
                     return MY_FAIL(status);
                 if (!coincident) {
-                    my_collect_faces(f, group, 0, &floodStack);
-                    place(side, region != nullptr);
+                    int const inside = region != nullptr;
+                    my_collect_faces(f, group, 0, &floodStack, nullptr, nullptr, nullptr, listed(side, inside));
+                    place(side, inside);
                 } else if (!coincident->IsMarked2()) {
                     if (op == 5) {
                         f->Mark2();
@@ -1358,7 +1367,8 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
                 return 1000;
             if (op == 3 || op == 4) {
                 f->Mark2();
-                (side ? keepOther : keepBrep).Add(f);
+                if (side)
+                    keepOther.Add(f);
                 return 1000;
             }
             int inside = 0;
@@ -1380,7 +1390,7 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
                 direction.Unitize();
                 inside = hit && hit->GetNormal(0, 0).Dot(direction) > 0.0;
             }
-            my_collect_faces(f, group, 0, &floodStack);
+            my_collect_faces(f, group, 0, &floodStack, nullptr, nullptr, nullptr, listed(side, inside));
             place(side, inside);
             return 1000;
         };
