@@ -214,9 +214,13 @@ inline int my_edge_closed(const GkPolyEdge* e)
 // my_closed_manifold makes: a flood that collects every face of a B-rep's
 // shells answers the check without a walk of its own.
 // With an owner, owned counts the faces collected that the owner holds.
+// With listGroup 0 the faces are marked, counted and checked as ever, but
+// the group is left empty: for a caller that reads only the count and the
+// marks, a list of every face of a model is a few megabytes made for nothing.
 void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, int freshQueue = 1,
                       GkTA<GkPolyFace*>* lentStack = nullptr, my_closure* closure = nullptr,
-                      const GkOwningTopology* owner = nullptr, unsigned long* owned = nullptr)
+                      const GkOwningTopology* owner = nullptr, unsigned long* owned = nullptr,
+                      int listGroup = 1)
 {
     group.ReSet();
     if (!face || face->IsMarked2())
@@ -271,7 +275,8 @@ void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, int freshQueue
         stack.RemoveLast();
         if (marked2(f))
             continue;
-        group.Add(f);
+        if (listGroup)
+            group.Add(f);
         mark2Of(f);
         if (owned && f->GetOwner() == owner)
             ++*owned;
@@ -1267,10 +1272,12 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
     GkTA<GkPolyFace*> faces(context);
     // One queue of faces for all the groups below.
     context.NewMark();
-    GkTA<GkPolyFace*> keepBrep(context);
+    // Of the four ways a face can go, only two are acted on: the brep's
+    // faces that go are deleted and the other's that stay are moved over.
+    // The brep's that stay and the other's that go are left where they are,
+    // and are listed nowhere.
     GkTA<GkPolyFace*> deleteBrep(context);
     GkTA<GkPolyFace*> keepOther(context);
-    GkTA<GkPolyFace*> deleteOther(context);
     GkTA<GkPolyFace*> group(context);
     // The stack of every flood below.
     GkTA<GkPolyFace*> floodStack(context);
@@ -1279,18 +1286,24 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
     // done, since moving deletes faces whose edges later pairs still name.
     GkTA<GkPolyFace*> extractBrep(context);
     GkTA<GkPolyFace*> extractOther(context);
+    // Whether place lists the group: a flood whose group goes nowhere only
+    // marks its faces.
+    auto listed = [&](int side, int inside) -> int {
+        if (op == 5)
+            return 1;
+        if (op > 5)
+            return 0;
+        int const kept = side ? my_keep_other_group(op, inside) : my_keep_brep_group(op, inside);
+        return side ? kept : !kept;
+    };
     auto place = [&](int side, int inside) {
-        GkTA<GkPolyFace*>& keep = side ? keepOther : keepBrep;
-        GkTA<GkPolyFace*>& drop = side ? deleteOther : deleteBrep;
         if (op == 5) {
             (side ? extractOther : extractBrep).Append(group);
             (side ? extractOther : extractBrep).Add(nullptr);
             return;
         }
-        if (op > 5)
-            return;
-        int const kept = side ? my_keep_other_group(op, inside) : my_keep_brep_group(op, inside);
-        (kept ? keep : drop).Append(group);
+        if (listed(side, inside))
+            (side ? keepOther : deleteBrep).Append(group);
     };
     auto pair = [&](GkPolyFace* f, GkPolyFace* g) -> long {
         long s = m_sIntersector.Relate(f, g);
@@ -1301,8 +1314,8 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
         if (op > 4)
             return 1000;
         int const same = f->GetNormal(0, 0).Dot(g->GetNormal(0, 0)) >= 0.0;
-        (my_keep_coincident(op, same) ? keepBrep : deleteBrep).Add(f);
-        deleteOther.Add(g);
+        if (!my_keep_coincident(op, same))
+            deleteBrep.Add(f);
         return 1000;
     };
     for (unsigned long k = 0; k < brepEdges.GetSize(); ++k) {
@@ -1320,8 +1333,9 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
                 if (status != 1000)
                     return MY_FAIL(status);
                 if (!coincident) {
-                    my_collect_faces(f, group, 0, &floodStack);
-                    place(side, region != nullptr);
+                    int const inside = region != nullptr;
+                    my_collect_faces(f, group, 0, &floodStack, nullptr, nullptr, nullptr, listed(side, inside));
+                    place(side, inside);
                 } else if (!coincident->IsMarked2()) {
                     if (op == 5) {
                         f->Mark2();
@@ -1353,7 +1367,8 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
                 return 1000;
             if (op == 3 || op == 4) {
                 f->Mark2();
-                (side ? keepOther : keepBrep).Add(f);
+                if (side)
+                    keepOther.Add(f);
                 return 1000;
             }
             int inside = 0;
@@ -1375,7 +1390,7 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
                 direction.Unitize();
                 inside = hit && hit->GetNormal(0, 0).Dot(direction) > 0.0;
             }
-            my_collect_faces(f, group, 0, &floodStack);
+            my_collect_faces(f, group, 0, &floodStack, nullptr, nullptr, nullptr, listed(side, inside));
             place(side, inside);
             return 1000;
         };
@@ -1447,7 +1462,8 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
                     if (faces[k]->IsMarked2())
                         continue;
                     unsigned long owned = 0;
-                    my_collect_faces(faces[k], group, 0, &floodStack, &resultClosure, shells[s], &owned);
+                    // The first group of a shell stays in it: only its count is read.
+                    my_collect_faces(faces[k], group, 0, &floodStack, &resultClosure, shells[s], &owned, !first);
                     if (first) {
                         first = 0;
                         // A shell holds exactly the faces that name it: a
@@ -1613,6 +1629,12 @@ long GkPolyMerge::my_CoplanarPass(GkPolyBrep* brep, int cleanup)
         GkPolyEdge* candidates[2] = {e, e->GetRadial()};
         for (GkPolyEdge* c : candidates) {
             if (!c || squeezedAny)
+                continue;
+            // A face of two edges is rare: a ring that does not come back to
+            // the edge in two steps is passed by on its links alone, before
+            // the kinds of the elements on it are asked.
+            GkTopology* const step = c->GetNext();
+            if (!step || step->GetNext() != c)
                 continue;
             GkPolyEdge* n = c->GetCCWPolyEdge();
             if (!n || n->GetCCWPolyEdge() != c)
