@@ -919,7 +919,10 @@ long GkBrep::CombineCoincidentVertices(GkVertex* keep, GkVertex* gone, GkEdge*& 
         if (status != 1000)
             GKBREP_FAIL(status);
     } else {
-        // No edge and no face between them: glued without an edge.
+        // No edge and no face between them: glued without an edge. The
+        // evaluation cache goes first, as for every other vertex deleted:
+        // its trees would keep the vertex gone.
+        Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
         my_move_uses(gone, keep);
         GetVertexList()->Remove(gone);
         delete gone;

@@ -155,6 +155,30 @@ long my_shell_side(GkContext const& context, GkBrep* work, double t, double dist
     return 1000;
 }
 
+// Where the test point lies against a tool face, from the side of the face at
+// the surface point: 1 inside, 0 outside, -1 undecided.
+int my_side_of_face(GkFace* face, GkVector2d const& uv, GkVector3d const& point)
+{
+    GkSurface* surface = face->GetSurface();
+    if (!surface)
+        return -1;
+    GkVector3d out[3];
+    GkVector3d normal;
+    if (surface->Evaluate(uv, 0, 0, 0, 0, 0, out) != 1000 || surface->EvaluateNormal(uv, 0, 0, normal) != 1000)
+        return -1;
+    // The side of the tool's material: the surface normal is turned to
+    // point out of it where the face runs against its surface.
+    GkFaceuse *up = nullptr, *down = nullptr;
+    face->GetFaceuses(up, down);
+    GkFaceuse* along = up && up->GetOrientation() == 1 ? up : down;
+    GkFaceuse* against = along == up ? down : up;
+    GkRegion* alongRegion = along && along->GetShell() ? along->GetShell()->GetRegion() : nullptr;
+    GkRegion* againstRegion = against && against->GetShell() ? against->GetShell()->GetRegion() : nullptr;
+    if (alongRegion != againstRegion && alongRegion && !alongRegion->IsVoid())
+        normal = -normal;
+    return (point - out[0]).Dot(normal) < 0.0 ? 1 : 0;
+}
+
 // Where the test point lies against a tool, from the tool's nearest topology:
 // 1 inside, 0 outside, -1 undecided.
 int my_side_of_tool(GkBrep* tool, GkVector3d const& point, double t)
@@ -171,26 +195,8 @@ int my_side_of_tool(GkBrep* tool, GkVector3d const& point, double t)
     GkSolution const s = solutions.GetAt(0);
     GkObject* object = s.m_pObjects[0];
     if (object && object->IsKindOf(16002)) {
-        GkFace* face = static_cast<GkFace*>(object);
-        GkSurface* surface = face->GetSurface();
-        if (!surface)
-            return -1;
         GkVector2d const uv(s.m_sStart.m_dParameters[0], s.m_sStart.m_dParameters[1]);
-        GkVector3d out[3];
-        GkVector3d normal;
-        if (surface->Evaluate(uv, 0, 0, 0, 0, 0, out) != 1000 || surface->EvaluateNormal(uv, 0, 0, normal) != 1000)
-            return -1;
-        // The side of the tool's material: the surface normal is turned to
-        // point out of it where the face runs against its surface.
-        GkFaceuse *up = nullptr, *down = nullptr;
-        face->GetFaceuses(up, down);
-        GkFaceuse* along = up && up->GetOrientation() == 1 ? up : down;
-        GkFaceuse* against = along == up ? down : up;
-        GkRegion* alongRegion = along && along->GetShell() ? along->GetShell()->GetRegion() : nullptr;
-        GkRegion* againstRegion = against && against->GetShell() ? against->GetShell()->GetRegion() : nullptr;
-        if (alongRegion != againstRegion && alongRegion && !alongRegion->IsVoid())
-            normal = -normal;
-        return (point - out[0]).Dot(normal) < 0.0 ? 1 : 0;
+        return my_side_of_face(static_cast<GkFace*>(object), uv, point);
     }
     if (object && object->IsKindOf(16016)) {
         GkEdge* edge = static_cast<GkEdge*>(object);
@@ -202,9 +208,35 @@ int my_side_of_tool(GkBrep* tool, GkVector3d const& point, double t)
         GkEdgeuse* use = nullptr;
         GkFaceuse* faceuse = nullptr;
         if (edge->FindRadialSectorOfCurve(s.m_sStart.m_dParameters[0], *segment, segment->GetNaturalInterval(), 1, 0,
-                                          use, faceuse) != 1000 ||
-            !faceuse)
+                                          use, faceuse) != 1000)
             return -1;
+        if (!faceuse) {
+            // The segment leaves the edge between two of its faces, as it does
+            // wherever the nearest point is on an edge, a face's border too.
+            // A solid's sector lies in one region; a sheet has one region on
+            // both sides, and the side of the face bounding the sector tells.
+            GkFaceuse* bounding = use ? use->GetFaceuse() : nullptr;
+            GkFace* face = bounding ? bounding->GetFace() : nullptr;
+            if (!face)
+                return -1;
+            GkFaceuse *up = nullptr, *down = nullptr;
+            face->GetFaceuses(up, down);
+            GkRegion* upRegion = up && up->GetShell() ? up->GetShell()->GetRegion() : nullptr;
+            GkRegion* downRegion = down && down->GetShell() ? down->GetShell()->GetRegion() : nullptr;
+            if (upRegion != downRegion) {
+                GkRegion* region = use->GetShell() ? use->GetShell()->GetRegion() : nullptr;
+                if (!region)
+                    return -1;
+                return region->IsVoid() ? 0 : 1;
+            }
+            GkSurface* surface = face->GetSurface();
+            int found = 0;
+            double distance = 0.0;
+            GkVector2d uv;
+            if (!surface || surface->ClosestPoint(on, found, distance, uv) != 1000 || !found)
+                return -1;
+            return my_side_of_face(face, uv, point);
+        }
         int inside = faceuse->GetOrientation() == 2;
         GkEdgeuse* radial = use ? use->GetRadial() : nullptr;
         if (edge->IsManifold() && radial && radial->GetFaceuse() && radial->GetFaceuse()->GetOrientation() == 1)

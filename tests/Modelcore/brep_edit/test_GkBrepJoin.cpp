@@ -5,6 +5,8 @@
 #include "support/GkTopoBuilder.h"
 
 #include "GkBrep.h"
+#include "GkBrepCache.h"
+#include "GkCacheMgr.h"
 #include "GkContext.h"
 #include "GkCurve.h"
 #include "GkEdge.h"
@@ -16,6 +18,7 @@
 #include "GkLoopuse.h"
 #include "GkRegion.h"
 #include "GkShell.h"
+#include "GkTree.h"
 #include "GkVertex.h"
 #include "GkVertexuse.h"
 
@@ -282,6 +285,46 @@ TEST_F(BrepJoin, CombiningAcrossAFaceMakesAndSqueezesAnEdge)
     EXPECT_EQ(2, Euler());
     EXPECT_EQ(0.0, (keep->GetPoint() - at).Length()); // equal edge counts: keep stays
     EXPECT_EQ(1000, box->ValidatePointers());
+}
+
+// Opposite corners share no edge and no face: glued as they are. The vertex
+// gone must not stay in the vertex tree a search of the B-rep would walk.
+TEST_F(BrepJoin, CombiningApartVerticesLeavesNoTreeEntryOfTheGoneOne)
+{
+    GkTA<GkVertex*> vertices(ctx);
+    box->GetVertices(vertices);
+    ASSERT_EQ(8u, vertices.GetSize());
+    GkVertex* keep = vertices[0];
+    GkVertex* gone = nullptr;
+    for (unsigned long i = 1; i < vertices.GetSize() && !gone; ++i) {
+        GkTA<GkFace*> keepFaces(ctx), faces(ctx);
+        keep->GetFaces(keepFaces);
+        vertices[i]->GetFaces(faces);
+        bool shared = false;
+        for (unsigned long a = 0; a < keepFaces.GetSize(); ++a)
+            for (unsigned long b = 0; b < faces.GetSize(); ++b)
+                shared = shared || keepFaces[a] == faces[b];
+        if (!shared)
+            gone = vertices[i];
+    }
+    ASSERT_NE(nullptr, gone);
+    GkCacheObj* made = GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_BREP, box);
+    ASSERT_NE(nullptr, made);
+    ASSERT_TRUE(made->IsKindOf(16400));
+    ASSERT_NE(nullptr, static_cast<GkBrepCache*>(made)->GetVertexTree());
+    GkEdge* joining = nullptr;
+    ASSERT_EQ(1000, box->CombineCoincidentVertices(keep, gone, joining));
+    EXPECT_EQ(nullptr, joining);
+    EXPECT_EQ(1000, box->ValidateCounts(6, 12, 7, 0, 0, 12, 2, 2));
+    GkCacheObj* now = GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_BREP, box);
+    ASSERT_NE(nullptr, now);
+    GkTree* tree = static_cast<GkBrepCache*>(now)->GetVertexTree();
+    ASSERT_NE(nullptr, tree);
+    GkTA<GkObjectList*> entries(ctx);
+    tree->GetObjectList(entries);
+    EXPECT_EQ(7u, entries.GetSize());
+    for (unsigned long i = 0; i < entries.GetSize(); ++i)
+        EXPECT_NE(static_cast<GkObject*>(gone), entries[i]->m_pObject) << "entry " << i;
 }
 
 TEST_F(BrepJoin, CombineRefusals)

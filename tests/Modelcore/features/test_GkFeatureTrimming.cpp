@@ -13,6 +13,7 @@
 #include "GkFace.h"
 #include "GkFeatureExecutive.h"
 #include "GkLine.h"
+#include "GkMerge.h"
 #include "GkPlane.h"
 #include "GkPrimitiveCreation.h"
 #include "GkTArray.h"
@@ -280,27 +281,43 @@ TEST_F(FeatureTrimming, SheetCutByProfiles)
 }
 
 // A box tool through the block [0, 4] x [0, 4] x [0, 1] over [1, 3] x [1, 3]:
-// the inside is what lies in the tool's material.
+// the inside is what lies in the tool's material. The same tool also united
+// from two boxes meeting inside the block, at z = 0.5: the block's faces then
+// meet it where its corner edges are joined from two.
 TEST_F(FeatureTrimming, SolidTool)
 {
     struct Case {
         char const* name;
         GkTrimmingType type;
+        bool joined;
         unsigned long faces;
         double area;
     } const cases[] = {
-        {"inside removed", GK_TRIM_KEEP_OUTSIDE, 6, 48.0 - 8.0},
-        {"inside kept", GK_TRIM_KEEP_INSIDE, 2, 8.0},
-        {"both kept", GK_TRIM_KEEP_BOTH, 8, 48.0},
+        {"inside removed", GK_TRIM_KEEP_OUTSIDE, false, 6, 48.0 - 8.0},
+        {"inside kept", GK_TRIM_KEEP_INSIDE, false, 2, 8.0},
+        {"both kept", GK_TRIM_KEEP_BOTH, false, 8, 48.0},
+        {"joined, inside removed", GK_TRIM_KEEP_OUTSIDE, true, 6, 48.0 - 8.0},
+        {"joined, inside kept", GK_TRIM_KEEP_INSIDE, true, 2, 8.0},
+        {"joined, both kept", GK_TRIM_KEEP_BOTH, true, 8, 48.0},
+    };
+    auto toolBox = [&](double low, double high) {
+        GkBrep* box = new (ctx) GkBrep;
+        box->SetTolerance(1e-6);
+        GkPrimitiveCreation builder(box->GetInfiniteRegion(), 0);
+        GkAxis2Placement at;
+        at.Translate(GkVector3d(1, 1, low));
+        EXPECT_EQ(1000, builder.CreateBox(2, 2, high - low, at));
+        return box;
     };
     for (Case const& c : cases) {
         GkFeatureExecutive executive(ctx, Block(), 0);
-        GkBrep* tool = new (ctx) GkBrep;
-        tool->SetTolerance(1e-6);
-        GkPrimitiveCreation builder(tool->GetInfiniteRegion(), 0);
-        GkAxis2Placement at;
-        at.Translate(GkVector3d(1, 1, -1));
-        ASSERT_EQ(1000, builder.CreateBox(2, 2, 3, at));
+        GkBrep* tool = toolBox(-1.0, c.joined ? 0.5 : 2.0);
+        if (c.joined) {
+            GkMerge merge(ctx, tool, toolBox(0.5, 2.0), 1e-6, 0.3490658503988659);
+            GkBrep* united = nullptr;
+            ASSERT_EQ(1000, merge.ManifoldBoolean(GK_BOOLEAN_UNION, united)) << c.name; // takes the other
+            ASSERT_EQ(tool, united) << c.name;
+        }
         GkTA<GkBrep*> tools(ctx);
         tools.Add(tool);
         GkTA<GkCurve*> none(ctx), second(ctx);
