@@ -283,9 +283,10 @@ TEST_F(FeatureTrimming, SheetCutByProfiles)
 // A box tool through the block [0, 4] x [0, 4] x [0, 1] over [1, 3] x [1, 3]:
 // the inside is what lies in the tool's material. The same tool also united
 // from two boxes meeting inside the block, at z = 0.5: the block's faces then
-// meet it where its corner edges are joined from two. And the two boxes given
-// apart, meeting in the block's top, for the feature to merge: the merge keeps
-// their shared face, with the tool's material on both of its sides.
+// meet it where its corner edges are joined from two; or at z = 1, where the
+// joints lie in the block's top. And the two boxes given apart, meeting in the
+// block's top, for the feature to merge: the merge keeps their shared face,
+// with the tool's material on both of its sides.
 TEST_F(FeatureTrimming, SolidTool)
 {
     enum class Given { Whole, United, Apart };
@@ -303,6 +304,11 @@ TEST_F(FeatureTrimming, SolidTool)
         {"joined, inside removed", GK_TRIM_KEEP_OUTSIDE, Given::United, 0.5, 6, 48.0 - 8.0},
         {"joined, inside kept", GK_TRIM_KEEP_INSIDE, Given::United, 0.5, 2, 8.0},
         {"joined, both kept", GK_TRIM_KEEP_BOTH, Given::United, 0.5, 8, 48.0},
+        // Each corner edge of the union is joined from two lines, the joint in
+        // the block's top: the edge must run the whole height.
+        {"joined at the top, inside removed", GK_TRIM_KEEP_OUTSIDE, Given::United, 1.0, 6, 48.0 - 8.0},
+        {"joined at the top, inside kept", GK_TRIM_KEEP_INSIDE, Given::United, 1.0, 2, 8.0},
+        {"joined at the top, both kept", GK_TRIM_KEEP_BOTH, Given::United, 1.0, 8, 48.0},
         // The shared face lies in the block's top: the top's part over the
         // tool is on that face, inside the tool's material.
         {"apart at the top, inside removed", GK_TRIM_KEEP_OUTSIDE, Given::Apart, 1.0, 6, 48.0 - 8.0},
