@@ -3481,7 +3481,10 @@ long GkBSplineCurve::JoinWith(int thisEnd, const GkBSplineCurve& other, int othe
     double const tol = my_joint_tolerance(P1);
     if ((P1 - P2).Length() > tol)
         return 1001;
-    if (mergeLines) {
+    // A line keeps its analytic data, which no joined record would update:
+    // it joins only what continues it.
+    bool const line = GetType() == 14010;
+    if (mergeLines || line) {
         GkVector3d p, v;
         if (IsLine(5, tol, p, v) && other.IsLine(5, tol, p, v)) {
             GkVector3d T, U;

@@ -174,9 +174,18 @@ int my_side_of_face(GkFace* face, GkVector2d const& uv, GkVector3d const& point)
     GkFaceuse* against = along == up ? down : up;
     GkRegion* alongRegion = along && along->GetShell() ? along->GetShell()->GetRegion() : nullptr;
     GkRegion* againstRegion = against && against->GetShell() ? against->GetShell()->GetRegion() : nullptr;
+    // A face with the tool's material on both sides, as the face between two
+    // merged tool pieces, has it on either side of the point too; on the face
+    // the sign of the offset would be only noise.
+    if (alongRegion && !alongRegion->IsVoid() && againstRegion && !againstRegion->IsVoid())
+        return 1;
     if (alongRegion != againstRegion && alongRegion && !alongRegion->IsVoid())
         normal = -normal;
-    return (point - out[0]).Dot(normal) < 0.0 ? 1 : 0;
+    // A point on the face itself has no side.
+    double const offset = (point - out[0]).Dot(normal);
+    if (offset == 0.0)
+        return -1;
+    return offset < 0.0 ? 1 : 0;
 }
 
 // Where the test point lies against a tool, from the tool's nearest topology:

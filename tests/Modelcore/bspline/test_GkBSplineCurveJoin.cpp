@@ -173,6 +173,8 @@ TEST_F(JoinTest, JoinWithWidensACollinearLineThroughItsInterval)
 {
     // A line joined with a collinear segment keeps being a line: its
     // interval grows to reach the other's far end and its record follows.
+    // So it does when lines are not asked to merge: its analytic data would
+    // not follow a joined record.
     struct Case {
         const char* name;
         GkVector3d a0, a1, b0, b1;
@@ -188,27 +190,29 @@ TEST_F(JoinTest, JoinWithWidensACollinearLineThroughItsInterval)
         {"at the start", GkVector3d(1, 1, 0), GkVector3d(2, 2, 0), GkVector3d(-1, -1, 0), GkVector3d(1, 1, 0), 0, 1,
          GkExtent1d(-2, 1), GkVector3d(-1, -1, 0), GkVector3d(2, 2, 0)},
     };
-    for (Case const& c : cases) {
-        GkLine *line = nullptr, *other = nullptr;
-        ASSERT_EQ(1000, GkLine::CreateLineSegment(ctx, 3, c.a0, c.a1, line)) << c.name;
-        ASSERT_EQ(1000, GkLine::CreateLineSegment(ctx, 3, c.b0, c.b1, other)) << c.name;
-        ASSERT_NE(nullptr, line->GetQdNurbPointer()) << c.name; // with a record
-        ASSERT_EQ(1000, line->JoinWith(c.thisEnd, *other, c.otherEnd, 1)) << c.name;
-        EXPECT_EQ(14010, line->GetType()) << c.name;
-        EXPECT_NEAR(c.domain.GetMin(), line->GetNaturalInterval().GetMin(), 1e-12) << c.name;
-        EXPECT_NEAR(c.domain.GetMax(), line->GetNaturalInterval().GetMax(), 1e-12) << c.name;
-        EXPECT_LT((At(*line, 0.0) - c.start).Length(), 1e-12) << c.name;
-        EXPECT_LT((At(*line, 1.0) - c.end).Length(), 1e-12) << c.name;
-        qd_curve const* rec = line->GetQdNurbPointer();
-        ASSERT_NE(nullptr, rec) << c.name;
-        EXPECT_NEAR(c.domain.GetMax(), rec->knotvector->knots[3], 1e-12) << c.name;
-        GkVector3d const recStart(rec->polygon->points[0].x, rec->polygon->points[0].y, rec->polygon->points[0].z);
-        GkVector3d const recEnd(rec->polygon->points[1].x, rec->polygon->points[1].y, rec->polygon->points[1].z);
-        EXPECT_LT((recStart - c.start).Length(), 1e-12) << c.name;
-        EXPECT_LT((recEnd - c.end).Length(), 1e-12) << c.name;
-        delete line;
-        delete other;
-    }
+    for (int const mergeLines : {1, 0})
+        for (Case const& c : cases) {
+            SCOPED_TRACE(mergeLines ? "lines merged" : "lines not merged");
+            GkLine *line = nullptr, *other = nullptr;
+            ASSERT_EQ(1000, GkLine::CreateLineSegment(ctx, 3, c.a0, c.a1, line)) << c.name;
+            ASSERT_EQ(1000, GkLine::CreateLineSegment(ctx, 3, c.b0, c.b1, other)) << c.name;
+            ASSERT_NE(nullptr, line->GetQdNurbPointer()) << c.name; // with a record
+            ASSERT_EQ(1000, line->JoinWith(c.thisEnd, *other, c.otherEnd, mergeLines)) << c.name;
+            EXPECT_EQ(14010, line->GetType()) << c.name;
+            EXPECT_NEAR(c.domain.GetMin(), line->GetNaturalInterval().GetMin(), 1e-12) << c.name;
+            EXPECT_NEAR(c.domain.GetMax(), line->GetNaturalInterval().GetMax(), 1e-12) << c.name;
+            EXPECT_LT((At(*line, 0.0) - c.start).Length(), 1e-12) << c.name;
+            EXPECT_LT((At(*line, 1.0) - c.end).Length(), 1e-12) << c.name;
+            qd_curve const* rec = line->GetQdNurbPointer();
+            ASSERT_NE(nullptr, rec) << c.name;
+            EXPECT_NEAR(c.domain.GetMax(), rec->knotvector->knots[3], 1e-12) << c.name;
+            GkVector3d const recStart(rec->polygon->points[0].x, rec->polygon->points[0].y, rec->polygon->points[0].z);
+            GkVector3d const recEnd(rec->polygon->points[1].x, rec->polygon->points[1].y, rec->polygon->points[1].z);
+            EXPECT_LT((recStart - c.start).Length(), 1e-12) << c.name;
+            EXPECT_LT((recEnd - c.end).Length(), 1e-12) << c.name;
+            delete line;
+            delete other;
+        }
 }
 
 TEST_F(JoinTest, JoiningTwoCurvesLeavesOneOwnerOfEachCopy)

@@ -283,22 +283,37 @@ TEST_F(FeatureTrimming, SheetCutByProfiles)
 // A box tool through the block [0, 4] x [0, 4] x [0, 1] over [1, 3] x [1, 3]:
 // the inside is what lies in the tool's material. The same tool also united
 // from two boxes meeting inside the block, at z = 0.5: the block's faces then
-// meet it where its corner edges are joined from two.
+// meet it where its corner edges are joined from two; or at z = 1, where the
+// joints lie in the block's top. And the two boxes given apart, meeting in the
+// block's top, for the feature to merge: the merge keeps their shared face,
+// with the tool's material on both of its sides.
 TEST_F(FeatureTrimming, SolidTool)
 {
+    enum class Given { Whole, United, Apart };
     struct Case {
         char const* name;
         GkTrimmingType type;
-        bool joined;
+        Given given;
+        double split;
         unsigned long faces;
         double area;
     } const cases[] = {
-        {"inside removed", GK_TRIM_KEEP_OUTSIDE, false, 6, 48.0 - 8.0},
-        {"inside kept", GK_TRIM_KEEP_INSIDE, false, 2, 8.0},
-        {"both kept", GK_TRIM_KEEP_BOTH, false, 8, 48.0},
-        {"joined, inside removed", GK_TRIM_KEEP_OUTSIDE, true, 6, 48.0 - 8.0},
-        {"joined, inside kept", GK_TRIM_KEEP_INSIDE, true, 2, 8.0},
-        {"joined, both kept", GK_TRIM_KEEP_BOTH, true, 8, 48.0},
+        {"inside removed", GK_TRIM_KEEP_OUTSIDE, Given::Whole, 0.0, 6, 48.0 - 8.0},
+        {"inside kept", GK_TRIM_KEEP_INSIDE, Given::Whole, 0.0, 2, 8.0},
+        {"both kept", GK_TRIM_KEEP_BOTH, Given::Whole, 0.0, 8, 48.0},
+        {"joined, inside removed", GK_TRIM_KEEP_OUTSIDE, Given::United, 0.5, 6, 48.0 - 8.0},
+        {"joined, inside kept", GK_TRIM_KEEP_INSIDE, Given::United, 0.5, 2, 8.0},
+        {"joined, both kept", GK_TRIM_KEEP_BOTH, Given::United, 0.5, 8, 48.0},
+        // Each corner edge of the union is joined from two lines, the joint in
+        // the block's top: the edge must run the whole height.
+        {"joined at the top, inside removed", GK_TRIM_KEEP_OUTSIDE, Given::United, 1.0, 6, 48.0 - 8.0},
+        {"joined at the top, inside kept", GK_TRIM_KEEP_INSIDE, Given::United, 1.0, 2, 8.0},
+        {"joined at the top, both kept", GK_TRIM_KEEP_BOTH, Given::United, 1.0, 8, 48.0},
+        // The shared face lies in the block's top: the top's part over the
+        // tool is on that face, inside the tool's material.
+        {"apart at the top, inside removed", GK_TRIM_KEEP_OUTSIDE, Given::Apart, 1.0, 6, 48.0 - 8.0},
+        {"apart at the top, inside kept", GK_TRIM_KEEP_INSIDE, Given::Apart, 1.0, 2, 8.0},
+        {"apart at the top, both kept", GK_TRIM_KEEP_BOTH, Given::Apart, 1.0, 8, 48.0},
     };
     auto toolBox = [&](double low, double high) {
         GkBrep* box = new (ctx) GkBrep;
@@ -311,15 +326,20 @@ TEST_F(FeatureTrimming, SolidTool)
     };
     for (Case const& c : cases) {
         GkFeatureExecutive executive(ctx, Block(), 0);
-        GkBrep* tool = toolBox(-1.0, c.joined ? 0.5 : 2.0);
-        if (c.joined) {
-            GkMerge merge(ctx, tool, toolBox(0.5, 2.0), 1e-6, 0.3490658503988659);
+        GkTA<GkBrep*> tools(ctx);
+        if (c.given == Given::Whole) {
+            tools.Add(toolBox(-1.0, 2.0));
+        } else if (c.given == Given::United) {
+            GkBrep* tool = toolBox(-1.0, c.split);
+            GkMerge merge(ctx, tool, toolBox(c.split, 2.0), 1e-6, 0.3490658503988659);
             GkBrep* united = nullptr;
             ASSERT_EQ(1000, merge.ManifoldBoolean(GK_BOOLEAN_UNION, united)) << c.name; // takes the other
             ASSERT_EQ(tool, united) << c.name;
+            tools.Add(tool);
+        } else {
+            tools.Add(toolBox(-1.0, c.split));
+            tools.Add(toolBox(c.split, 2.0));
         }
-        GkTA<GkBrep*> tools(ctx);
-        tools.Add(tool);
         GkTA<GkCurve*> none(ctx), second(ctx);
         GkAxis2Placement placement;
         std::unique_ptr<GkFeatureShapeSet> job(new (ctx) GkFeatureShapeSet(none, tools, placement,
