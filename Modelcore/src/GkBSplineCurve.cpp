@@ -1073,18 +1073,113 @@ bool my_start_speed_above(qd_curve const* c, double eps)
 }
 } // namespace
 
+namespace {
+// Whether every first derivative and every point of the record surely lie
+// within eps / 4 of nothing and of its first point X0. Its Euclidean
+// points are asked to lie within a reach r of X0, so that the exact curve
+// does, and its speed is at most 4 p / (shortest span) x (largest over
+// smallest weight) x r. Rounding adds at most a few units in the last place
+// of the points' size S, times the same factor, to what any evaluation (or
+// this test) gives; a thousand of them are allowed for: the test holds
+// 2 (r + 1024 u S) within both eps / 8 and that speed's share of eps / 4.
+bool my_record_still(qd_curve const* c, double eps)
+{
+    if (!c || !c->polygon || !c->polygon->points || !c->knotvector || !c->knotvector->knots)
+        return false;
+    int const p = c->degree;
+    long long const n = c->polygon->last;
+    long long const m = c->knotvector->last;
+    if (p < 1 || p > 3 || n < p || m != n + p + 1)
+        return false;
+    qd_cpoint const* P = c->polygon->points;
+    bool const rational = P[0].w != kNonRational;
+    {
+        // The reach is below eps: most curves asked part here, at their
+        // second point.
+        qd_cpoint const& A = P[0];
+        qd_cpoint const& B = P[1];
+        if (rational && !(A.w > 0.0 && B.w > 0.0))
+            return false;
+        double const w = rational ? B.w / A.w : 1.0;
+        double const r = (rational ? B.w : 1.0) * eps;
+        if (!(std::fabs(B.x - w * A.x) <= r && std::fabs(B.y - w * A.y) <= r))
+            return false;
+    }
+    double const* U = c->knotvector->knots;
+    double span = HUGE_VAL;
+    for (long long i = 0; i < m; ++i) {
+        double const h = U[i + 1] - U[i];
+        if (!(h >= 0.0))
+            return false;
+        if (i >= p && i < m - p && h > 0.0 && h < span)
+            span = h;
+    }
+    if (!(span < HUGE_VAL))
+        return false;
+    double ratio = 1.0;
+    if (rational) {
+        double wmin = P[0].w, wmax = P[0].w;
+        for (long long i = 1; i <= n; ++i) {
+            double const w = P[i].w;
+            wmin = w < wmin ? w : wmin;
+            wmax = w > wmax ? w : wmax;
+        }
+        // Also turns down a non-rational point among rational ones.
+        if (!(wmin > 0.0) || !(wmax < 1e100))
+            return false;
+        ratio = wmax / wmin;
+        if (!(ratio <= 1e3))
+            return false;
+    }
+    qd_cpoint const& A = P[0];
+    if (A.z == kTwoDSentinel)
+        return false;
+    double const x0 = rational ? A.x / A.w : A.x;
+    double const y0 = rational ? A.y / A.w : A.y;
+    double const z0 = rational ? A.z / A.w : A.z;
+    double const limit = std::min(0.125 * eps, 0.0625 * eps * span / ((double)p * ratio));
+    double const reach = 0.25 * limit;
+    double const size = std::max(std::fabs(x0), std::max(std::fabs(y0), std::fabs(z0))) + reach;
+    if (!(size < 1e100) || !(4096.0 * DBL_EPSILON * size <= 0.5 * limit))
+        return false;
+    for (long long i = 1; i <= n; ++i) {
+        qd_cpoint const& q = P[i];
+        if (q.z == kTwoDSentinel)
+            return false;
+        double const w = rational ? q.w : 1.0;
+        double const r = w * reach;
+        if (!(std::fabs(q.x - w * x0) <= r && std::fabs(q.y - w * y0) <= r && std::fabs(q.z - w * z0) <= r))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 long gkbcurv_EvaluateStartSpeedAbove(const GkBSplineCurve& curve, double t, double eps, GkVector3d* out, int& above)
 {
     above = 0;
     return my_evaluate_steps(curve, t, 1, out, [&curve] { return curve.GetQdNurbPointer(); },
                              [eps, &above](qd_curve const* c, double at, bool inside, qd_point* d) {
-                                 if (!inside && at == c->knotvector->knots[0] && my_start_speed_above(c, eps)) {
+                                 if (!inside && at == c->knotvector->knots[0] && my_start_speed_above(c, eps))
                                      above = 1;
+                                 else if (my_record_still(c, eps))
+                                     above = -1;
+                                 if (above) {
                                      d[0].x = d[0].y = d[0].z = 0.0;
                                      d[1].x = d[1].y = d[1].z = 0.0;
                                      return true;
                                  }
                                  return my_N_curder(c, at, 1, 1, d) == 0;
+                             });
+}
+
+long gkbcurv_EvaluateSteps(const GkBSplineCurve& curve, double t, GkVector3d* out)
+{
+    return my_evaluate_steps(curve, t, 1, out, [&curve] { return curve.GetQdNurbPointer(); },
+                             [](qd_curve const*, double, bool, qd_point* d) {
+                                 d[0].x = d[0].y = d[0].z = 0.0;
+                                 d[1].x = d[1].y = d[1].z = 0.0;
+                                 return true;
                              });
 }
 

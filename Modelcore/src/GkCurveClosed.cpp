@@ -79,14 +79,30 @@ int GkCurve::DegenerateTestWithEnds(double tolerance, GkVector3d* ends, long* st
         return 0;
     GkVector3d pair[2];
     if (typeid(*this) == typeid(GkBSplineCurve)) {
+        const GkBSplineCurve& curve = *static_cast<const GkBSplineCurve*>(this);
         // Only whether the start's derivative is longer than eps is asked.
         int above = 0;
         pair[0] = GkVector3d(0.0, 0.0, 0.0);
         pair[1] = GkVector3d(0.0, 0.0, 0.0);
-        (void)gkbcurv_EvaluateStartSpeedAbove(*static_cast<const GkBSplineCurve*>(this), interval.GetMin(), eps,
-                                              pair, above);
-        if (above || pair[1].Length() > eps)
+        (void)gkbcurv_EvaluateStartSpeedAbove(curve, interval.GetMin(), eps, pair, above);
+        if (above > 0 || (!above && pair[1].Length() > eps))
             return 0;
+        // A curve whose points all but coincide passes the rest surely: only
+        // the evaluations' steps are taken. Where they stop short, the
+        // zeros they leave are judged as before.
+        if (above < 0) {
+            double const at[2] = {interval.GetMax(), interval.Evaluate(0.5)};
+            for (int k = 0; k < 2; ++k) {
+                pair[0] = GkVector3d(0.0, 0.0, 0.0);
+                pair[1] = GkVector3d(0.0, 0.0, 0.0);
+                long const status = gkbcurv_EvaluateSteps(curve, at[k], pair);
+                if (status == 1000)
+                    continue;
+                if (pair[1].Length() > eps || (k == 1 && pair[0].DistanceBetweenSquared(p0) > eps * eps))
+                    return 0;
+            }
+            return 1;
+        }
     } else {
         my_point_and_derivative(*this, interval.GetMin(), pair);
         if (pair[1].Length() > eps)

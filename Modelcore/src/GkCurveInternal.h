@@ -34,10 +34,17 @@ long gkbcurv_EvaluatePointKnown(const GkBSplineCurve& curve, double t, const GkV
 
 // For a curve whose type is GkBSplineCurve itself: its Evaluate(t, 1, 1,
 // out), every step the same (escape poll, evaluation count, record), save
-// that at the start of a record whose first derivative there is surely
-// longer than eps the derivative is not made: above is then 1 and out is
-// not to be read.
+// that the derivative is not made where its answer is settled: above is 1
+// at the start of a record whose first derivative there is surely longer
+// than eps, -1 for a record whose points lie so close together that every
+// point it evaluates to lies within eps / 4 of the first and every first
+// derivative is shorter than eps / 4. out is then not to be read.
 long gkbcurv_EvaluateStartSpeedAbove(const GkBSplineCurve& curve, double t, double eps, GkVector3d* out, int& above);
+
+// Evaluate(t, 1, 1, out)'s steps (escape poll, evaluation count, record,
+// clamp, reports) without the derivative: out is not to be read when the
+// answer is 1000, and is left as it was otherwise, as Evaluate leaves it.
+long gkbcurv_EvaluateSteps(const GkBSplineCurve& curve, double t, GkVector3d* out);
 
 // my_N_curder(curve, u, side, d, out) for out[0] alone: every step and
 // report the same and out[0] the same to the bit; orders 1..d are not made
