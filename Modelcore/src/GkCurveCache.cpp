@@ -1948,13 +1948,17 @@ int GkCurveCache::my_ReadSpanEnds(GkTA<double>* parameters, GkTA<GkVector3d>* po
     if (n == 0 || starts.GetSize() != n || (points && endPoints.GetSize() != n))
         return 0;
     if (m_bAuxSpans) {
+        // Read in place: both lists hold n.
+        const double* const from = starts.GetDataArray();
+        const double* const to = ends.GetDataArray();
+        double const leastRun = m_dMinStepRatio * m_sInterval.GetLength();
         for (unsigned long i = 1; i < n; ++i) {
-            double const endA = ends[i - 1];
-            double const endB = ends[i];
+            double const endA = to[i - 1];
+            double const endB = to[i];
             if (!(endB >= endA))
                 return 0;
-            GkExtent1d const run(starts[i - 1], endB);
-            if (m_dMinStepRatio != 0.0 && run.GetLength() < m_dMinStepRatio * m_sInterval.GetLength())
+            GkExtent1d const run(from[i - 1], endB);
+            if (m_dMinStepRatio != 0.0 && run.GetLength() < leastRun)
                 return 0;
             if (!(run.GetLength() > maxStep))
                 return 0;
