@@ -1947,10 +1947,10 @@ int GkCurveCache::my_ReadSpanEnds(GkTA<double>* parameters, GkTA<GkVector3d>* po
     unsigned long const n = ends.GetSize();
     if (n == 0 || starts.GetSize() != n || (points && endPoints.GetSize() != n))
         return 0;
+    // Read in place: both lists hold n.
+    const double* const from = starts.GetDataArray();
+    const double* const to = ends.GetDataArray();
     if (m_bAuxSpans) {
-        // Read in place: both lists hold n.
-        const double* const from = starts.GetDataArray();
-        const double* const to = ends.GetDataArray();
         double const leastRun = m_dMinStepRatio * m_sInterval.GetLength();
         for (unsigned long i = 1; i < n; ++i) {
             double const endA = to[i - 1];
@@ -1971,9 +1971,9 @@ int GkCurveCache::my_ReadSpanEnds(GkTA<double>* parameters, GkTA<GkVector3d>* po
             points->Add(endPoints[i]);
     }
     if (parameters) {
-        parameters->Add(GkExtent1d(starts[0], ends[0]).GetMin());
+        parameters->Add(GkExtent1d(from[0], to[0]).GetMin());
         for (unsigned long i = 0; i < n; ++i)
-            parameters->Add(GkExtent1d(starts[i], ends[i]).GetMax());
+            parameters->Add(GkExtent1d(from[i], to[i]).GetMax());
     }
     status = 1000;
     return 1;
