@@ -826,10 +826,27 @@ void deriv_row(int row, int n, int p, double u, int k, const std::vector<double>
             T.emplace_back(row, span - p + j, nd[k][j]);
 }
 
-template <class Entries>
-void value_row(int row, int n, int p, double u, const std::vector<double>& U, Entries& T)
+// find_span's span for rows taken in order: over knots that never fall, the
+// span s with U[s] <= u < U[s + 1] inside is the only one, and a walk from
+// the span before finds it as the halving does. `from` is -1 for the knots
+// not known to rise.
+int walk_span(int n, int p, double u, const std::vector<double>& U, int& from)
 {
-    int span = find_span(n, p, u, U);
+    if (from < p || from > n || !(u > U[p] && u < U[n + 1]))
+        return find_span(n, p, u, U);
+    int s = from;
+    while (s < n && U[s + 1] <= u)
+        ++s;
+    while (s > p && U[s] > u)
+        --s;
+    from = s;
+    return s;
+}
+
+template <class Entries>
+void value_row(int row, int n, int p, double u, const std::vector<double>& U, Entries& T, int* from = nullptr)
+{
+    int span = from ? walk_span(n, p, u, U, *from) : find_span(n, p, u, U);
     double N[kMaxDegree + 2];
     basis_funs(span, u, p, U, N);
     for (int j = 0; j <= p; ++j)
@@ -1634,13 +1651,18 @@ const BandFactors* interpolation_factors(int p, int m, int ks, int ke, const dou
     const std::vector<double>& knots = made.U;
     // Each of the ncp rows has at most p + 1 entries.
     const size_t room = size_t(ncp) * size_t(p + 1);
+    // The inner rows' spans are walked to where the knots never fall.
+    int from = knots.size() == size_t(n + p + 2) ? p : -1;
+    for (int i = p; from >= 0 && i <= n; ++i)
+        if (!(knots[size_t(i)] <= knots[size_t(i) + 1]))
+            from = -1;
     auto factor = [&](auto& T) {
         int row = 0;
         value_row(row++, n, p, t[0], knots, T);
         for (int k = 1; k <= ks; ++k)
             deriv_row(row++, n, p, t[0], k, knots, T);
         for (int i = 1; i < m; ++i)
-            value_row(row++, n, p, t[i], knots, T);
+            value_row(row++, n, p, t[i], knots, T, &from);
         for (int k = ke; k >= 1; --k)
             deriv_row(row++, n, p, t[m], k, knots, T);
         // A single point is the first and the last.
