@@ -1781,7 +1781,7 @@ int GkCurveCache::my_ReadSpanEnds(GkTA<double>* parameters, GkTA<GkVector3d>* po
     const double minStep = m_dMinStepRatio * wholeLength;
     // my_TessellateRecord's tests, the same comparisons.
     auto spanTest = [&](const GkExtent1d& interval, double dist, double chSq, double angle, double width,
-                        int degenerate, int halved) {
+                        int degenerate, int halved) __attribute__((always_inline)) {
         double const length = interval.GetLength();
         if (degenerate || (halved && length < 1e-6) || (m_dMinStepRatio != 0.0 && length / 2.0 < minStep))
             return 1;
@@ -1805,7 +1805,7 @@ int GkCurveCache::my_ReadSpanEnds(GkTA<double>* parameters, GkTA<GkVector3d>* po
     GkTA<GkVector3d> endPoints(64, pointBuffer, 0);
     endPoints.SetContext(context);
     GkVector3d firstPoint;
-    auto take = [&](double a, double b, const qd_cpoint* P) {
+    auto take = [&](double a, double b, const qd_cpoint* P) __attribute__((always_inline)) {
         if (points) {
             if (ends.GetSize() == 0)
                 firstPoint = gkcache_EuclideanPoint(P[0]);
@@ -1838,7 +1838,7 @@ int GkCurveCache::my_ReadSpanEnds(GkTA<double>* parameters, GkTA<GkVector3d>* po
     // over the piece's own points (the steps read them all before they
     // write), the left one in the slot above.
     double knots[2 * my_light_degree + 2];
-    auto halve = [&](my_light_piece& piece, my_light_piece& left) {
+    auto halve = [&](my_light_piece& piece, my_light_piece& left) __attribute__((always_inline)) {
         double const a = piece.a, b = piece.b, u = (a + b) / 2.0;
         // Where my_N_toocsp would take its general path.
         if (!(u > a && u < b))
