@@ -11,6 +11,7 @@
 #include "gkos_math.h"
 #include "my_nurbs_crv.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
@@ -1669,6 +1670,64 @@ bool my_line_pieces(const my_line_cut& c, my_line_piece whole, my_line_piece* ri
     }
 }
 
+// The cut of my_line_pieces where no end point is read and neither test on
+// the points can fire (see my_line_points_inert): the same halving of the
+// parameters, the same tests of length, in the same order.
+bool my_line_parameters(const my_line_cut& c, double a0, double b0, double* rights, unsigned long room,
+                        GkTA<double>& starts, GkTA<double>& ends)
+{
+    double a = a0, b = b0;
+    unsigned long count = 0;
+    bool split = true;
+    for (;;) {
+        if (split) {
+            double const u = (a + b) / 2.0;
+            if (!(u > a && u < b) || count >= room)
+                return false;
+            rights[count++] = b;
+            b = u;
+        } else {
+            if (count == 0)
+                return true;
+            a = b;
+            b = rights[--count];
+        }
+        double const length = b - a;
+        bool const shortEnough = length < 1e-6 || (c.minStepRatio != 0.0 && length / 2.0 < c.minStep);
+        split = !shortEnough && length > c.maxStep;
+        if (split)
+            continue;
+        if (!shortEnough && c.angleTolerance != 0.0 && 0.0 > c.angleTolerance)
+            return false;
+        starts.Add(a);
+        ends.Add(b);
+    }
+}
+
+// Whether the pieces my_line_pieces cuts of the two-point piece from p0 to
+// p1 over [a, b] can neither be degenerate nor fail the chord test, so that
+// their parameters alone decide the cut. Each halving's alpha and the mix
+// of the ends err by a few units of the largest coordinate m, at most 32
+// halvings deep: a piece's points are within 1e-13 m of the line's. A
+// piece is never shorter than half its parent, which was longer than the
+// step and not below 1e-6, so its largest coordinate difference stays
+// above 1.5e-12 and its squared length above 1e-24. Its ends being finite
+// and apart, the chord foot's t is exactly 1 and the height only measures
+// the rounding of x0 + (x1 - x0): within 3 ulps of m a coordinate, below
+// 1e-15 m in all.
+bool my_line_points_inert(const my_line_cut& c, double a, double b, const qd_cpoint& p0, const qd_cpoint& p1)
+{
+    double const m = std::max({gkos_Fabs(p0.x), gkos_Fabs(p0.y), gkos_Fabs(p0.z), gkos_Fabs(p1.x), gkos_Fabs(p1.y),
+                               gkos_Fabs(p1.z)});
+    double const d = std::max({gkos_Fabs(p1.x - p0.x), gkos_Fabs(p1.y - p0.y), gkos_Fabs(p1.z - p0.z)});
+    double const shortest = std::min(b - a, 0.49 * std::max(c.maxStep, 1e-6));
+    if (!(m <= 1e100) || !(b - a > 0.0) || !(shortest > 0.0))
+        return false;
+    if (c.chordHeight != 0.0 && !(1e-15 * m <= 0.99 * gkos_Fabs(c.chordHeight)))
+        return false;
+    return 0.99 * (d * (shortest / (b - a))) >= 2e-12 + 3e-13 * m;
+}
+
 } // namespace
 
 // The cut of my_TessellateRecord for a read back once, where only the ends
@@ -1722,7 +1781,7 @@ int GkCurveCache::my_ReadSpanEnds(GkTA<double>* parameters, GkTA<GkVector3d>* po
     const double minStep = m_dMinStepRatio * wholeLength;
     // my_TessellateRecord's tests, the same comparisons.
     auto spanTest = [&](const GkExtent1d& interval, double dist, double chSq, double angle, double width,
-                        int degenerate, int halved) {
+                        int degenerate, int halved) __attribute__((always_inline)) {
         double const length = interval.GetLength();
         if (degenerate || (halved && length < 1e-6) || (m_dMinStepRatio != 0.0 && length / 2.0 < minStep))
             return 1;
@@ -1746,7 +1805,7 @@ int GkCurveCache::my_ReadSpanEnds(GkTA<double>* parameters, GkTA<GkVector3d>* po
     GkTA<GkVector3d> endPoints(64, pointBuffer, 0);
     endPoints.SetContext(context);
     GkVector3d firstPoint;
-    auto take = [&](double a, double b, const qd_cpoint* P) {
+    auto take = [&](double a, double b, const qd_cpoint* P) __attribute__((always_inline)) {
         if (points) {
             if (ends.GetSize() == 0)
                 firstPoint = gkcache_EuclideanPoint(P[0]);
@@ -1779,7 +1838,7 @@ int GkCurveCache::my_ReadSpanEnds(GkTA<double>* parameters, GkTA<GkVector3d>* po
     // over the piece's own points (the steps read them all before they
     // write), the left one in the slot above.
     double knots[2 * my_light_degree + 2];
-    auto halve = [&](my_light_piece& piece, my_light_piece& left) {
+    auto halve = [&](my_light_piece& piece, my_light_piece& left) __attribute__((always_inline)) {
         double const a = piece.a, b = piece.b, u = (a + b) / 2.0;
         // Where my_N_toocsp would take its general path.
         if (!(u > a && u < b))
@@ -1807,6 +1866,7 @@ int GkCurveCache::my_ReadSpanEnds(GkTA<double>* parameters, GkTA<GkVector3d>* po
     }
     my_line_cut const lineCut = {m_dMinStepRatio, minStep, maxStep, m_dChordHeight, chordSq, m_dAngleTolerance};
     my_line_piece rights[my_light_depth];
+    double rightEnds[my_light_depth];
 
     my_light_piece pending[my_light_depth + 1];
     for (unsigned long t = 0; t < segmentCount; ++t) {
@@ -1848,6 +1908,11 @@ int GkCurveCache::my_ReadSpanEnds(GkTA<double>* parameters, GkTA<GkVector3d>* po
             return 0;
         // Halve, depth first with the left half first.
         if (linear) {
+            if (!points && my_line_points_inert(lineCut, a, b, P[0], P[1])) {
+                if (!my_line_parameters(lineCut, a, b, rightEnds, my_light_depth, starts, ends))
+                    return 0;
+                continue;
+            }
             my_line_piece const whole = {a, b, P[0].x, P[0].y, P[0].z, P[1].x, P[1].y, P[1].z};
             if (!my_line_pieces(lineCut, whole, rights, my_light_depth, starts, ends, points ? &endPoints : nullptr,
                                 firstPoint))
@@ -1882,14 +1947,18 @@ int GkCurveCache::my_ReadSpanEnds(GkTA<double>* parameters, GkTA<GkVector3d>* po
     unsigned long const n = ends.GetSize();
     if (n == 0 || starts.GetSize() != n || (points && endPoints.GetSize() != n))
         return 0;
+    // Read in place: both lists hold n.
+    const double* const from = starts.GetDataArray();
+    const double* const to = ends.GetDataArray();
     if (m_bAuxSpans) {
+        double const leastRun = m_dMinStepRatio * m_sInterval.GetLength();
         for (unsigned long i = 1; i < n; ++i) {
-            double const endA = ends[i - 1];
-            double const endB = ends[i];
+            double const endA = to[i - 1];
+            double const endB = to[i];
             if (!(endB >= endA))
                 return 0;
-            GkExtent1d const run(starts[i - 1], endB);
-            if (m_dMinStepRatio != 0.0 && run.GetLength() < m_dMinStepRatio * m_sInterval.GetLength())
+            GkExtent1d const run(from[i - 1], endB);
+            if (m_dMinStepRatio != 0.0 && run.GetLength() < leastRun)
                 return 0;
             if (!(run.GetLength() > maxStep))
                 return 0;
@@ -1902,9 +1971,9 @@ int GkCurveCache::my_ReadSpanEnds(GkTA<double>* parameters, GkTA<GkVector3d>* po
             points->Add(endPoints[i]);
     }
     if (parameters) {
-        parameters->Add(GkExtent1d(starts[0], ends[0]).GetMin());
+        parameters->Add(GkExtent1d(from[0], to[0]).GetMin());
         for (unsigned long i = 0; i < n; ++i)
-            parameters->Add(GkExtent1d(starts[i], ends[i]).GetMax());
+            parameters->Add(GkExtent1d(from[i], to[i]).GetMax());
     }
     status = 1000;
     return 1;

@@ -797,9 +797,26 @@ namespace {
 using Trip = Eigen::Triplet<double>;
 using SpMat = Eigen::SparseMatrix<double>;
 
+// Entries of a system held on the stack, read as triplets are: at most
+// `room`, the caller's count of them.
+struct StackEntry {
+    int r, c;
+    double v;
+    int row() const { return r; }
+    int col() const { return c; }
+    double value() const { return v; }
+};
+struct StackEntries {
+    StackEntry* e;
+    size_t n;
+    void emplace_back(int r, int c, double v) { e[n++] = {r, c, v}; }
+    const StackEntry* begin() const { return e; }
+    const StackEntry* end() const { return e + n; }
+};
+
 // Rows of derivative constraints of order k at parameter u into the triplets.
-void deriv_row(int row, int n, int p, double u, int k, const std::vector<double>& U,
-               std::vector<Trip>& T)
+template <class Entries>
+void deriv_row(int row, int n, int p, double u, int k, const std::vector<double>& U, Entries& T)
 {
     int span = find_span(n, p, u, U);
     std::vector<std::vector<double>> nd;
@@ -809,10 +826,27 @@ void deriv_row(int row, int n, int p, double u, int k, const std::vector<double>
             T.emplace_back(row, span - p + j, nd[k][j]);
 }
 
-void value_row(int row, int n, int p, double u, const std::vector<double>& U,
-               std::vector<Trip>& T)
+// find_span's span for rows taken in order: over knots that never fall, the
+// span s with U[s] <= u < U[s + 1] inside is the only one, and a walk from
+// the span before finds it as the halving does. `from` is -1 for the knots
+// not known to rise.
+int walk_span(int n, int p, double u, const std::vector<double>& U, int& from)
 {
-    int span = find_span(n, p, u, U);
+    if (from < p || from > n || !(u > U[p] && u < U[n + 1]))
+        return find_span(n, p, u, U);
+    int s = from;
+    while (s < n && U[s + 1] <= u)
+        ++s;
+    while (s > p && U[s] > u)
+        --s;
+    from = s;
+    return s;
+}
+
+template <class Entries>
+void value_row(int row, int n, int p, double u, const std::vector<double>& U, Entries& T, int* from = nullptr)
+{
+    int span = from ? walk_span(n, p, u, U, *from) : find_span(n, p, u, U);
     double N[kMaxDegree + 2];
     basis_funs(span, u, p, U, N);
     for (int j = 0; j <= p; ++j)
@@ -837,10 +871,10 @@ struct BandFactors {
     double factor(int i, int r) const { return factors[size_t(i) * size_t(kl) + size_t(r - i - 1)]; }
 };
 
-bool band_factor(int n, const std::vector<Trip>& entries, BandFactors& F)
+template <class Entries> bool band_factor(int n, const Entries& entries, BandFactors& F)
 {
     int kl = 0, ku = 0;
-    for (const Trip& e : entries) {
+    for (const auto& e : entries) {
         kl = std::max(kl, e.row() - e.col());
         ku = std::max(ku, e.col() - e.row());
     }
@@ -851,7 +885,7 @@ bool band_factor(int n, const std::vector<Trip>& entries, BandFactors& F)
     // within the band bring up.
     F.width = 2 * kl + ku + 1;
     F.a.assign(size_t(n) * size_t(F.width), 0.0);
-    for (const Trip& e : entries)
+    for (const auto& e : entries)
         F.at(e.row(), e.col()) += e.value();
     F.pivots.assign(size_t(n), 0);
     F.factors.assign(size_t(n) * size_t(kl > 0 ? kl : 1), 0.0);
@@ -1615,20 +1649,41 @@ const BandFactors* interpolation_factors(int p, int m, int ks, int ke, const dou
     made.valid = false;
     made.U.assign(U, U + uCount);
     const std::vector<double>& knots = made.U;
-    std::vector<Trip> T;
-    T.reserve(size_t(ncp) * size_t(p + 1));
-    int row = 0;
-    value_row(row++, n, p, t[0], knots, T);
-    for (int k = 1; k <= ks; ++k)
-        deriv_row(row++, n, p, t[0], k, knots, T);
-    for (int i = 1; i < m; ++i)
-        value_row(row++, n, p, t[i], knots, T);
-    for (int k = ke; k >= 1; --k)
-        deriv_row(row++, n, p, t[m], k, knots, T);
-    // A single point is the first and the last.
-    if (m > 0)
-        value_row(row++, n, p, t[m], knots, T);
-    if (!band_factor(ncp, T, made.F))
+    // Each of the ncp rows has at most p + 1 entries.
+    const size_t room = size_t(ncp) * size_t(p + 1);
+    // The inner rows' spans are walked to where the knots never fall.
+    int from = knots.size() == size_t(n + p + 2) ? p : -1;
+    for (int i = p; from >= 0 && i <= n; ++i)
+        if (!(knots[size_t(i)] <= knots[size_t(i) + 1]))
+            from = -1;
+    auto factor = [&](auto& T) {
+        int row = 0;
+        value_row(row++, n, p, t[0], knots, T);
+        for (int k = 1; k <= ks; ++k)
+            deriv_row(row++, n, p, t[0], k, knots, T);
+        for (int i = 1; i < m; ++i)
+            value_row(row++, n, p, t[i], knots, T, &from);
+        for (int k = ke; k >= 1; --k)
+            deriv_row(row++, n, p, t[m], k, knots, T);
+        // A single point is the first and the last.
+        if (m > 0)
+            value_row(row++, n, p, t[m], knots, T);
+        return band_factor(ncp, T, made.F);
+    };
+    // A small system's entries stay on the stack: the same entries in the
+    // same order.
+    constexpr size_t kStackEntries = 512;
+    bool factored;
+    if (room <= kStackEntries) {
+        StackEntry held[kStackEntries];
+        StackEntries T{held, 0};
+        factored = factor(T);
+    } else {
+        std::vector<Trip> T;
+        T.reserve(room);
+        factored = factor(T);
+    }
+    if (!factored)
         return nullptr;
     if (keep) {
         made.p = p;

@@ -283,8 +283,33 @@ int find_span(const std::vector<double>& U, int n, int p, double t, int side)
     return find_span(U.data(), n, p, t, side);
 }
 
+namespace {
+// basis at a degree known here, its loops laid out: the same steps.
+template <int P> inline void basis_of_degree(const double* U, int span, double t, double* N)
+{
+    double left[P + 1], right[P + 1];
+    N[0] = 1.0;
+    for (int j = 1; j <= P; ++j) {
+        left[j] = t - U[span + 1 - j];
+        right[j] = U[span + j] - t;
+        double saved = 0.0;
+        for (int r = 0; r < j; ++r) {
+            const double den = right[r + 1] + left[j - r];
+            double temp = den != 0.0 ? N[r] / den : 0.0;
+            N[r] = saved + right[r + 1] * temp;
+            saved = left[j - r] * temp;
+        }
+        N[j] = saved;
+    }
+}
+} // namespace
+
 void basis(const double* U, int span, double t, int p, double* N)
 {
+    if (p == 3) {
+        basis_of_degree<3>(U, span, t, N);
+        return;
+    }
     double left[kMaxDegree + 2], right[kMaxDegree + 2];
     N[0] = 1.0;
     for (int j = 1; j <= p; ++j) {

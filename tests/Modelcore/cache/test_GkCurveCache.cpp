@@ -303,8 +303,9 @@ TEST(CurveCache, ACacheCutAndReadAtOnceReadsAsAFullOne)
                                                         GK_NURB_CIRCLE_QUADRATIC, half));
     // Also a line, a polyline with a span of no length, one with a span
     // whose halves soon have no length, and a parabola: the reading of
-    // spans' ends alone has steps of its own for two points.
-    std::unique_ptr<GkBSplineCurve> curves[7] = {
+    // spans' ends alone has steps of its own for two points. A short line
+    // far from the origin, whose pieces are measured on their points.
+    std::unique_ptr<GkBSplineCurve> curves[8] = {
         std::unique_ptr<GkBSplineCurve>(MakeCurve(ctx, 1, {{0, 0, 0}, {1, 0, 0}, {1 + 3e-12, 0, 0}, {2, 1, 0}},
                                                   {0.0, 0.4, 0.8, 1.0}, {2, 1, 1, 2})),
         std::unique_ptr<GkBSplineCurve>(Spiral(ctx)), std::unique_ptr<GkBSplineCurve>(half),
@@ -315,7 +316,9 @@ TEST(CurveCache, ACacheCutAndReadAtOnceReadsAsAFullOne)
                                                   {{0, 0, 0}, {0.1, 0.5, 0.1}, {0.1, 0.5, 0.1}, {0, 1, 0}, {2, 1, 3}},
                                                   {0.0, 0.3, 0.6, 0.7, 1.0}, {2, 1, 1, 1, 2})),
         std::unique_ptr<GkBSplineCurve>(
-            MakeCurve(ctx, 2, {{0, 0, 0}, {0.5, 0, 0.5}, {1, 0, 0}}, {0.0, 1.0}, {3, 3}))};
+            MakeCurve(ctx, 2, {{0, 0, 0}, {0.5, 0, 0.5}, {1, 0, 0}}, {0.0, 1.0}, {3, 3})),
+        std::unique_ptr<GkBSplineCurve>(
+            MakeCurve(ctx, 1, {{1e13 + 0.1, 3e12, 0}, {1e13 + 1.7, 3e12 + 0.3, 0.2}}, {0.0, 1.0}, {2, 2}))};
     struct Limits {
         int continuities;
         double chord, angle;
