@@ -332,6 +332,39 @@ long my_compute_aux_data(const GkCurveCache* cache, GkBezierSpan* aux, const GkB
     return 1000;
 }
 
+// The limits a cut takes a piece by, read where the cut's settings are
+// (references, as a lambda over them reads them): the test a piece passes
+// when its measures are within them, and whether it is split for its
+// length alone, before its other measures are read (unless degenerate).
+struct my_cut_limits {
+    double const& minStepRatio;
+    double const& chordHeight;
+    double const& angleTolerance;
+    double const& maxWidth;
+    double const& maxEdgeLength;
+    double const& minStep;
+    double const& maxStep;
+    double const& chordSq;
+
+    inline __attribute__((always_inline)) int Takes(const GkExtent1d& interval, double dist, double chSq,
+                                                    double angle, double width, int degenerate, int halved) const
+    {
+        double const length = interval.GetLength();
+        if (degenerate || (halved && length < 1e-6) || (minStepRatio != 0.0 && length / 2.0 < minStep))
+            return 1;
+        if (angle > 90.0 || (chordHeight != 0.0 && chSq > chordSq) ||
+            (angleTolerance != 0.0 && angle > angleTolerance) || length > maxStep ||
+            (maxWidth != 0.0 && width > maxWidth) || (maxEdgeLength != 0.0 && dist > maxEdgeLength))
+            return 0;
+        return 1;
+    }
+    inline __attribute__((always_inline)) bool SplitForLength(const GkExtent1d& interval, int halved) const
+    {
+        double const length = interval.GetLength();
+        return !(halved && length < 1e-6) && !(minStepRatio != 0.0 && length / 2.0 < minStep) && length > maxStep;
+    }
+};
+
 } // namespace
 
 GkVector3d gkcache_EuclideanPoint(const qd_cpoint& p)
@@ -1393,23 +1426,14 @@ long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int with
     const double wholeLength = m_sInterval.GetLength();
     const double maxStep = m_lMinSegments > 1 ? wholeLength / (double)m_lMinSegments : wholeLength;
     const double minStep = m_dMinStepRatio * wholeLength;
+    my_cut_limits const limits{m_dMinStepRatio, m_dChordHeight, m_dAngleTolerance, m_dMaxWidth,
+                               m_dMaxEdgeLength, minStep, maxStep, chordSq};
     auto spanTest = [&](const GkExtent1d& interval, double dist, double chSq, double angle, double width,
                         int degenerate, int halved) {
-        double const length = interval.GetLength();
-        if (degenerate || (halved && length < 1e-6) || (m_dMinStepRatio != 0.0 && length / 2.0 < minStep))
-            return 1;
-        if (angle > 90.0 || (m_dChordHeight != 0.0 && chSq > chordSq) ||
-            (m_dAngleTolerance != 0.0 && angle > m_dAngleTolerance) || length > maxStep ||
-            (m_dMaxWidth != 0.0 && width > m_dMaxWidth) || (m_dMaxEdgeLength != 0.0 && dist > m_dMaxEdgeLength))
-            return 0;
-        return 1;
+        return limits.Takes(interval, dist, chSq, angle, width, degenerate, halved);
     };
-    // A piece the test refuses for its length alone, unless it is
-    // degenerate: the same comparisons as the test's, before its others.
     auto splitForLength = [&](const GkExtent1d& interval, int halved) {
-        double const length = interval.GetLength();
-        return !(halved && length < 1e-6) && !(m_dMinStepRatio != 0.0 && length / 2.0 < minStep) &&
-               length > maxStep;
+        return limits.SplitForLength(interval, halved);
     };
     auto code = [&](unsigned long index) {
         if (!withContinuities || index >= m_pContinuities->GetSize())
@@ -1780,21 +1804,14 @@ int GkCurveCache::my_ReadSpanEnds(GkTA<double>* parameters, GkTA<GkVector3d>* po
     const double maxStep = wholeLength / (double)m_lMinSegments;
     const double minStep = m_dMinStepRatio * wholeLength;
     // my_TessellateRecord's tests, the same comparisons.
+    my_cut_limits const limits{m_dMinStepRatio, m_dChordHeight, m_dAngleTolerance, m_dMaxWidth,
+                               m_dMaxEdgeLength, minStep, maxStep, chordSq};
     auto spanTest = [&](const GkExtent1d& interval, double dist, double chSq, double angle, double width,
                         int degenerate, int halved) __attribute__((always_inline)) {
-        double const length = interval.GetLength();
-        if (degenerate || (halved && length < 1e-6) || (m_dMinStepRatio != 0.0 && length / 2.0 < minStep))
-            return 1;
-        if (angle > 90.0 || (m_dChordHeight != 0.0 && chSq > chordSq) ||
-            (m_dAngleTolerance != 0.0 && angle > m_dAngleTolerance) || length > maxStep ||
-            (m_dMaxWidth != 0.0 && width > m_dMaxWidth) || (m_dMaxEdgeLength != 0.0 && dist > m_dMaxEdgeLength))
-            return 0;
-        return 1;
+        return limits.Takes(interval, dist, chSq, angle, width, degenerate, halved);
     };
-    auto splitForLength = [&](const GkExtent1d& interval, int halved) {
-        double const length = interval.GetLength();
-        return !(halved && length < 1e-6) && !(m_dMinStepRatio != 0.0 && length / 2.0 < minStep) &&
-               length > maxStep;
+    auto splitForLength = [&](const GkExtent1d& interval, int halved) __attribute__((always_inline)) {
+        return limits.SplitForLength(interval, halved);
     };
 
     double startBuffer[64], endBuffer[64];

@@ -284,35 +284,14 @@ int find_span(const std::vector<double>& U, int n, int p, double t, int side)
 }
 
 namespace {
-// basis at a degree known here, its loops laid out: the same steps.
-template <int P> inline void basis_of_degree(const double* U, int span, double t, double* N)
+// The basis values; at a degree fixed here (P > 0) the loops are laid out
+// for it: the same steps.
+template <int P> inline void basis_steps(const double* U, int span, double t, int p, double* N)
 {
-    double left[P + 1], right[P + 1];
-    N[0] = 1.0;
-    for (int j = 1; j <= P; ++j) {
-        left[j] = t - U[span + 1 - j];
-        right[j] = U[span + j] - t;
-        double saved = 0.0;
-        for (int r = 0; r < j; ++r) {
-            const double den = right[r + 1] + left[j - r];
-            double temp = den != 0.0 ? N[r] / den : 0.0;
-            N[r] = saved + right[r + 1] * temp;
-            saved = left[j - r] * temp;
-        }
-        N[j] = saved;
-    }
-}
-} // namespace
-
-void basis(const double* U, int span, double t, int p, double* N)
-{
-    if (p == 3) {
-        basis_of_degree<3>(U, span, t, N);
-        return;
-    }
+    int const degree = P > 0 ? P : p;
     double left[kMaxDegree + 2], right[kMaxDegree + 2];
     N[0] = 1.0;
-    for (int j = 1; j <= p; ++j) {
+    for (int j = 1; j <= degree; ++j) {
         left[j] = t - U[span + 1 - j];
         right[j] = U[span + j] - t;
         double saved = 0.0;
@@ -325,6 +304,15 @@ void basis(const double* U, int span, double t, int p, double* N)
         }
         N[j] = saved;
     }
+}
+} // namespace
+
+void basis(const double* U, int span, double t, int p, double* N)
+{
+    if (p == 3)
+        basis_steps<3>(U, span, t, 3, N);
+    else
+        basis_steps<0>(U, span, t, p, N);
 }
 
 void basis_ders(const double* U, int span, double t, int p, int n, double (*ders)[kMaxDegree + 1])
