@@ -118,20 +118,9 @@ public:
             m_lSize = (uint32_t)n;
             return;
         }
-        unsigned long cap = my_GrowthCapacity(n);
-        GK_ASSERT(m_lAllocSize <= cap);
-        T* fresh = my_Allocate(cap);
-        if (!fresh)
-            return;
-        if (m_lSize)
-            memcpy(static_cast<void*>(fresh), static_cast<void const*>(m_pData), (size_t)m_lSize * sizeof(T));
         GK_ASSERT(m_lSize < n);
-        if (!m_bUserArray)
-            gkos_Free(m_pData, GetMemPool());
-        m_bUserArray = 0;
-        m_pData = fresh;
-        m_lSize = (uint32_t)n;
-        m_lAllocSize = (uint32_t)cap;
+        if (my_Regrow(n, m_lSize, m_lSize))
+            m_lSize = (uint32_t)n;
     }
 
     // Gives the array a buffer of exactly n slots (no growth rule, no size
@@ -201,7 +190,7 @@ public:
             return;
         }
         unsigned long n = other.m_lSize;
-        SetSize(n);
+        my_SetSizeToWrite(n, 0);
         if (n && m_lSize == n)
             memcpy(static_cast<void*>(m_pData), static_cast<void const*>(other.m_pData), n * sizeof(T));
     }
@@ -296,7 +285,7 @@ public:
         unsigned long n = other.m_lSize;
         if (n == 0)
             return oldSize;
-        SetSize(oldSize + n);
+        my_SetSizeToWrite(oldSize + n, oldSize);
         if (m_lSize != oldSize + n)
             return oldSize;
         memcpy(static_cast<void*>(m_pData + oldSize), static_cast<void const*>(other.m_pData), n * sizeof(T));
@@ -458,6 +447,51 @@ private:
             return nullptr;
         }
         return static_cast<T*>(gkos_Calloc(1, count * sizeof(T), GetMemPool()));
+    }
+
+    // A buffer of the growth rule's capacity for n slots in place of the
+    // present one (or of none): the first keep slots keep their elements, the
+    // slots from clear on are zero, those between are the caller's to write.
+    // False (after a report) when the byte count cannot be expressed.
+    bool my_Regrow(unsigned long n, unsigned long keep, unsigned long clear)
+    {
+        unsigned long cap = my_GrowthCapacity(n);
+        GK_ASSERT(m_lAllocSize <= cap);
+        if (cap > ULONG_MAX / sizeof(T)) {
+            GK_ASSERT(cap <= ULONG_MAX / sizeof(T));
+            return false;
+        }
+        size_t const size = sizeof(T);
+        T* fresh;
+        if (m_pData && !m_bUserArray) {
+            fresh = static_cast<T*>(gkos_Regrow(m_pData, keep * size, clear * size, cap * size, GetMemPool()));
+        } else {
+            // A caller's buffer stays the caller's: its elements are copied.
+            fresh = static_cast<T*>(gkos_Regrow(nullptr, 0, clear * size, cap * size, GetMemPool()));
+            if (keep)
+                memcpy(static_cast<void*>(fresh), static_cast<void const*>(m_pData), keep * size);
+        }
+        m_bUserArray = 0;
+        m_pData = fresh;
+        m_lAllocSize = (uint32_t)cap;
+        return true;
+    }
+
+    // SetSize to n for a caller that writes the slots from keep to n itself,
+    // keep at most the present size: SetSize would zero them (and keep the
+    // elements past keep) for nothing.
+    void my_SetSizeToWrite(unsigned long n, unsigned long keep)
+    {
+        if (n >= 100000000UL || n == 0 || n <= m_lSize) {
+            SetSize(n);
+            return;
+        }
+        if (n <= m_lAllocSize) {
+            m_lSize = (uint32_t)n;
+            return;
+        }
+        if (my_Regrow(n, keep, n))
+            m_lSize = (uint32_t)n;
     }
 
     void my_ZeroSlots(unsigned long first, unsigned long count)

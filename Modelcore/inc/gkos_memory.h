@@ -12,6 +12,12 @@ void* gkos_Calloc(unsigned long count, unsigned long size, GkMemPool const* pool
 void* gkos_Realloc(void* block, unsigned long size, GkMemPool const* pool);
 void gkos_Free(void* block, GkMemPool const* pool);
 
+// The growth of an array's buffer: block (owned, or null) becomes bytes long,
+// its first keep bytes as they were and the bytes from clear on zero; the
+// bytes between are left for the caller to write. Moved, the old block is
+// freed. Fails as gkos_Calloc does, leaving block as it was.
+void* gkos_Regrow(void* block, unsigned long keep, unsigned long clear, unsigned long bytes, GkMemPool const* pool);
+
 GkStatus gkos_HeapCheck(char const* where, long line);
 GkStatus gkos_HeapLeakCheck();
 unsigned long gkos_HeapGetSizeUsed();

@@ -1129,7 +1129,9 @@ namespace {
 // than theirs. The vertices and edges of the faces along the curves are
 // widened to what they really deviate, up to the merge tolerance; a larger
 // deviation is a fault of its own and is left visible.
-void my_settle_curve_faces(GkPolyBrep* brep, double limit)
+// Kept out of line: inlined into ManifoldBoolean, the walk over every face
+// costs about a seventh more, its loop short of registers there.
+__attribute__((noinline)) void my_settle_curve_faces(GkPolyBrep* brep, double limit)
 {
     const GkContext& context = *brep->GetContext();
     GkTA<GkPolyLoop*> loops(context);

@@ -251,6 +251,36 @@ void* gkos_Realloc(void* block, unsigned long size, GkMemPool const*)
     throw std::bad_alloc();
 }
 
+// The new block is taken as gkos_Calloc takes it (from the lists or by
+// malloc up to kClearedByHand; above it by malloc where calloc would clear
+// it whole), and the old one goes the way gkos_Free sends it, after the new
+// one is taken, as when the growth was a cleared request, a copy and a
+// release. Only the bytes that the copy and the caller leave are cleared:
+// the cleared request cleared the copied part for nothing.
+void* gkos_Regrow(void* block, unsigned long keep, unsigned long clear, unsigned long bytes, GkMemPool const*)
+{
+    void* grown = nullptr;
+    if (!my_heap_exhausted()) {
+        unsigned long const size = bytes ? bytes : 1;
+        if (size <= kClearedByHand)
+            grown = my_take_kept(size);
+        if (!grown)
+            grown = malloc(size);
+        if (grown) {
+            if (keep)
+                std::memcpy(grown, block, keep);
+            if (clear < bytes)
+                std::memset(static_cast<char*>(grown) + clear, 0, bytes - clear);
+            if (block)
+                gkos_Free(block, nullptr);
+        }
+    }
+    if (grown)
+        return grown;
+    gkos_InvokeMemroryErrorCallback(bytes);
+    throw std::bad_alloc();
+}
+
 void gkos_Free(void* block, GkMemPool const*)
 {
     if (block && my_keep(block))

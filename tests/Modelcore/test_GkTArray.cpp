@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -231,6 +232,76 @@ TEST(GkTArrayStorage, RegrowthZeroesSlots)
     a.SetSize(3);
     a.SetSize(10);
     EXPECT_EQ((V{1, 2, 3, 0, 0, 0, 0, 0, 0, 0}), Items(a));
+}
+
+// Every way an array comes to a larger buffer, over old slots past the size
+// that hold stale elements, small buffers (taken from the freed-block lists)
+// and large ones: the whole new buffer reads as the elements and zeros after
+// them, as a cleared buffer with the elements copied in would.
+TEST(GkTArrayStorage, GrowthLeavesElementsThenZeros)
+{
+    struct Case {
+        const char* name;
+        unsigned long stale; // elements written before the array is cut to kept
+        unsigned long kept;
+        int way;             // 0 SetSize, 1 Add, 2 Append, 3 Copy, 4 copy constructor, 5 caller buffer
+        unsigned long to;    // the size asked for
+    };
+    const Case cases[] = {
+        {"SetSize past the buffer", 16, 5, 0, 20},
+        {"SetSize far past a large buffer", 600, 300, 0, 3000},
+        {"Add past the buffer", 16, 16, 1, 17},
+        {"Add past a large buffer", 512, 512, 1, 513},
+        {"Append past the buffer", 16, 9, 2, 40},
+        {"Append within the buffer", 32, 4, 2, 20},
+        {"Append into an empty array", 0, 0, 2, 1000},
+        {"Copy past the buffer", 16, 12, 3, 70},
+        {"Copy within the buffer", 64, 10, 3, 50},
+        {"copy constructor", 0, 0, 4, 300},
+        {"caller buffer outgrown", 8, 8, 5, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<long> other;
+        for (unsigned long i = 0; i < c.to; ++i)
+            other.push_back(1000 + (long)i);
+        long buffer[8] = {};
+        TA<long> a(c.way == 5 ? 8 : 0, c.way == 5 ? buffer : nullptr, 0);
+        for (unsigned long i = 0; i < c.stale; ++i)
+            a.Add(-7 - (long)i);
+        while (a.GetSize() > c.kept)
+            a.RemoveLast();
+        std::vector<long> expected = Items(a);
+        TA<long> source = Make(std::vector<long>(other.begin() + (c.way == 2 ? c.kept : 0), other.end()));
+        TA<long>* grown = &a;
+        std::unique_ptr<TA<long>> copied;
+        if (c.way == 0) {
+            a.SetSize(c.to);
+            expected.resize(c.to, 0);
+        } else if (c.way == 1 || c.way == 5) {
+            a.Add(99);
+            expected.push_back(99);
+        } else if (c.way == 2) {
+            a.Append(source);
+            expected.insert(expected.end(), other.begin() + c.kept, other.end());
+        } else if (c.way == 3) {
+            a.Copy(source);
+            expected = other;
+        } else {
+            copied.reset(new TA<long>(source));
+            grown = copied.get();
+            expected = other;
+        }
+        ASSERT_EQ(expected.size(), grown->GetSize());
+        ASSERT_GE(grown->Cap(), grown->GetSize());
+        EXPECT_EQ(0, grown->User());
+        std::vector<long> slots(grown->GetDataArray(), grown->GetDataArray() + grown->Cap());
+        expected.resize(grown->Cap(), 0);
+        // Within the buffer the slots past the new size keep what they held.
+        for (unsigned long i = c.to; (c.way == 2 || c.way == 3) && i < c.stale; ++i)
+            expected[i] = -7 - (long)i;
+        EXPECT_EQ(expected, slots);
+    }
 }
 
 TEST(GkTArrayStorage, ReSetKeepsBufferRemoveAllDropsIt)
