@@ -68,6 +68,9 @@ long my_copy_nurb_curve(qd_curve const* source, qd_curve* target);
 // A new single-block copy of the source; null (reported) for a source that
 // my_copy_nurb_curve refuses or when no memory is had.
 qd_curve* my_allocate_and_copy_nurb_curve(qd_curve const* source, GkMemPool const* pool);
+// Whether a copy of the record would be made and pass the copy's checks
+// without a report.
+bool my_nurb_curve_copies_valid(qd_curve const* source);
 
 // ---------------------------------------------------------------------------
 // Curve point and derivative evaluation. side 1: the span to the right of a

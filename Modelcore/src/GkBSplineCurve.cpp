@@ -3466,17 +3466,9 @@ long GkBSplineCurve::CreateByJoining(const GkContext& context, const GkTA<GkBSpl
             GK_REPORT(1006);
             return 1006;
         }
-        // Plain copies: an analytic curve would keep its analytic data while
-        // the degree elevation below changes its record.
-        GkBSplineCurve* copy = new (context) GkBSplineCurve(c->GetDim(), record);
-        if (!copy || !copy->my_RawNurb()) {
-            delete copy;
-            GK_REPORT(1006);
-            return 1006;
-        }
-        copies.list.Add(copy);
-        rational |= copy->IsRational();
-        unsigned long const d = copy->GetDegree(), dim = copy->GetDim();
+        // What a plain copy of the record would answer.
+        rational |= gk_record_is_rational(record);
+        unsigned long const d = (unsigned long)record->degree, dim = c->GetDim();
         maxDegree = d > maxDegree ? d : maxDegree;
         maxDim = dim > maxDim ? dim : maxDim;
         minDim = dim < minDim ? dim : minDim;
@@ -3487,24 +3479,45 @@ long GkBSplineCurve::CreateByJoining(const GkContext& context, const GkTA<GkBSpl
     GkTA<unsigned long> mults(context);
     unsigned long dimension = 0;
     for (unsigned long i = 0; i < count; ++i) {
-        GkBSplineCurve* copy = copies.list[i];
-        long status = 1000;
-        if (maxDim != minDim && copy->GetDim() == 3)
-            status = copy->ConvertTo2D();
-        if (status == 1000 && copy->GetDegree() < maxDegree)
-            status = copy->DegreeElevate(maxDegree);
-        if (status == 1000 && flags && (*flags)[i] == 0) {
-            GkExtent1d reversed;
-            status = copy->ReverseParameterization(copy->GetNaturalInterval(), reversed);
-        }
-        unsigned long dim = 0, degree = 0;
+        GkBSplineCurve const* const c = curves[i];
+        qd_curve const* const record = c->GetQdNurbPointer();
+        unsigned long dim = c->GetDim(), degree = 0;
         GkTA<GkVector3d> P(context);
         GkTA<unsigned long> M(context);
         GkTA<double> K(context), W(context);
-        GkBSplineCurveForm form;
-        GkKnotType knotType;
-        if (status == 1000)
-            status = copy->GetCanonical(dim, degree, P, form, M, K, knotType, W);
+        long status = 1000;
+        // A curve that needs no change is read from its own record, which a
+        // plain copy would only repeat; the copy is made for a curve to be
+        // changed, or one whose record its checks might report on.
+        bool const edited = (maxDim != minDim && dim == 3) || (unsigned long)record->degree < maxDegree ||
+                            (flags && (*flags)[i] == 0);
+        if (!edited && my_nurb_curve_copies_valid(record)) {
+            status = my_get_knots(record->knotvector, K, &M);
+            if (status == 1000)
+                status = c->GetControlPolygon(P, W);
+        } else {
+            // Plain copies: an analytic curve would keep its analytic data
+            // while the degree elevation below changes its record.
+            GkBSplineCurve* copy = new (context) GkBSplineCurve(dim, record);
+            if (!copy || !copy->my_RawNurb()) {
+                delete copy;
+                GK_REPORT(1006);
+                return 1006;
+            }
+            copies.list.Add(copy);
+            if (maxDim != minDim && copy->GetDim() == 3)
+                status = copy->ConvertTo2D();
+            if (status == 1000 && copy->GetDegree() < maxDegree)
+                status = copy->DegreeElevate(maxDegree);
+            if (status == 1000 && flags && (*flags)[i] == 0) {
+                GkExtent1d reversed;
+                status = copy->ReverseParameterization(copy->GetNaturalInterval(), reversed);
+            }
+            GkBSplineCurveForm form;
+            GkKnotType knotType;
+            if (status == 1000)
+                status = copy->GetCanonical(dim, degree, P, form, M, K, knotType, W);
+        }
         if (status != 1000) {
             GK_REPORT(status);
             return status;

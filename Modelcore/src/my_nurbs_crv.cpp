@@ -391,6 +391,8 @@ qd_curve* my_allocate_and_copy_nurb_curve(qd_curve const* source, GkMemPool cons
     return my_copy_cleared(source, pool);
 }
 
+bool my_nurb_curve_copies_valid(qd_curve const* source) { return my_copies_valid(source); }
+
 qd_curve* my_copy_valid_nurb_curve(qd_curve const* source, GkMemPool const* pool)
 {
     return my_copies_valid(source) ? my_copy_cleared(source, pool) : nullptr;
