@@ -3478,13 +3478,14 @@ long GkBSplineCurve::CreateByJoining(const GkContext& context, const GkTA<GkBSpl
     GkTA<double> knots(context);
     GkTA<unsigned long> mults(context);
     unsigned long dimension = 0;
+    // One piece's lists, refilled for each piece: the reads empty them first.
+    GkTA<GkVector3d> P(context);
+    GkTA<unsigned long> M(context);
+    GkTA<double> K(context), W(context);
     for (unsigned long i = 0; i < count; ++i) {
         GkBSplineCurve const* const c = curves[i];
         qd_curve const* const record = c->GetQdNurbPointer();
         unsigned long dim = c->GetDim(), degree = 0;
-        GkTA<GkVector3d> P(context);
-        GkTA<unsigned long> M(context);
-        GkTA<double> K(context), W(context);
         long status = 1000;
         // A curve that needs no change is read from its own record, which a
         // plain copy would only repeat; the copy is made for a curve to be
