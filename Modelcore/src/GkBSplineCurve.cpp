@@ -3646,6 +3646,12 @@ long GkBSplineCurve::JoinWith(int thisEnd, const GkBSplineCurve& other, int othe
             }
         }
     }
+    // The joined record would be read by nothing a line answers with (its
+    // evaluation, interval, box and ends come from its analytic data), and a
+    // line cannot become the plain curve the join makes: the caller keeps the
+    // two curves apart.
+    if (line)
+        return 1001;
     GkTA<GkBSplineCurve*> list(0, nullptr, 0);
     GkTA<int> flags(0, nullptr, 0);
     if (thisEnd) {

@@ -215,6 +215,66 @@ TEST_F(JoinTest, JoinWithWidensACollinearLineThroughItsInterval)
         }
 }
 
+TEST_F(JoinTest, JoinWithLeavesALineAloneWhenTheOtherCurveTurnsAway)
+{
+    // A line's analytic data would ignore a joined record: with a curve that
+    // turns away from it the join is refused and the line left as it was, so
+    // that every reading of it (record, evaluation, box, ends) still agrees.
+    GkBSplineCurve* arc = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateArcFromPoints(ctx, 3, GkVector3d(2, 1, 0), GkVector3d(2, 0, 0),
+                                                        GkVector3d(3, 1, 0), GK_NURB_CIRCLE_QUADRATIC, arc));
+    owned.push_back(arc);
+    GkBSplineCurve* bend = Curve({P3(-1, 1, 0), P3(-0.5, 0, 0), P3(0, 0, 0)}, 2, Clamped(2, {}));
+    struct Case {
+        const char* name;
+        GkVector3d b0, b1; // a second line when arc is null
+        GkBSplineCurve const* curve;
+        int thisEnd, otherEnd;
+    };
+    Case const cases[] = {
+        {"arc at the end", {}, {}, arc, 1, 0},
+        {"curve at the start", {}, {}, bend, 0, 1},
+        {"square line at the end", GkVector3d(2, 0, 0), GkVector3d(2, 3, 0), nullptr, 1, 0},
+        {"square line at the start, reversed", GkVector3d(0, 0, 0), GkVector3d(0, -1, 0), nullptr, 0, 0},
+        {"line turning back at the end", GkVector3d(2, 0, 0), GkVector3d(1, 0.5, 0), nullptr, 1, 0},
+    };
+    for (int const mergeLines : {1, 0})
+        for (Case const& c : cases) {
+            SCOPED_TRACE(mergeLines ? "lines merged" : "lines not merged");
+            GkLine *line = nullptr, *second = nullptr;
+            ASSERT_EQ(1000, GkLine::CreateLineSegment(ctx, 3, GkVector3d(0, 0, 0), GkVector3d(2, 0, 0), line));
+            if (!c.curve)
+                ASSERT_EQ(1000, GkLine::CreateLineSegment(ctx, 3, c.b0, c.b1, second)) << c.name;
+            GkBSplineCurve const& other = c.curve ? *c.curve : *second;
+            qd_curve const* before = line->GetQdNurbPointer();
+            ASSERT_NE(nullptr, before) << c.name;
+            ReportCapture reports;
+            EXPECT_EQ(1001, line->JoinWith(c.thisEnd, other, c.otherEnd, mergeLines)) << c.name;
+            EXPECT_EQ(0, reports.Count(1001)) << c.name;
+            EXPECT_EQ(14010, line->GetType()) << c.name;
+            EXPECT_EQ(before, line->GetQdNurbPointer()) << c.name;
+            EXPECT_EQ(0.0, line->GetNaturalInterval().GetMin()) << c.name;
+            EXPECT_EQ(1.0, line->GetNaturalInterval().GetMax()) << c.name;
+            EXPECT_EQ(2u, line->GetNumberControlPoints()) << c.name;
+            GkVector3d p, v;
+            ASSERT_EQ(1, line->IsLine(5, 1e-9, p, v)) << c.name;
+            EXPECT_EQ(GkVector3d(0, 0, 0), p) << c.name;
+            EXPECT_EQ(GkVector3d(2, 0, 0), v) << c.name;
+            EXPECT_EQ(GkVector3d(0, 0, 0), At(*line, 0.0)) << c.name;
+            EXPECT_EQ(GkVector3d(2, 0, 0), At(*line, 1.0)) << c.name;
+            qd_curve const* rec = line->GetQdNurbPointer();
+            ASSERT_EQ(1, rec->polygon->last) << c.name;
+            EXPECT_EQ(2.0, rec->polygon->points[1].x) << c.name;
+            EXPECT_EQ(0.0, rec->polygon->points[1].y) << c.name;
+            GkExtent3d box;
+            ASSERT_EQ(1000, line->CalculateBoundingBox(line->GetNaturalInterval(), &box, nullptr)) << c.name;
+            EXPECT_EQ(GkVector3d(0, 0, 0), box.GetMin()) << c.name;
+            EXPECT_EQ(GkVector3d(2, 0, 0), box.GetMax()) << c.name;
+            delete line;
+            delete second;
+        }
+}
+
 TEST_F(JoinTest, JoiningTwoCurvesLeavesOneOwnerOfEachCopy)
 {
     // Each case leaves nothing behind (the sanitizer sees a leak or a second
