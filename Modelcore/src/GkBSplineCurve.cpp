@@ -3411,12 +3411,110 @@ long GkBSplineCurve::CreateConicSegment(const GkContext& context, double A, doub
 // Joining
 
 #include "GkCompositeCurve.h"
+#include "GkHyperbola.h"
+#include "GkParabola.h"
 
 #include <cmath>
 
 namespace {
 
 inline double my_joint_tolerance(const GkVector3d& p) { return (p.GetMaxDimension() + 1.0) * 1e-6 * 1000.0; }
+
+// A conic arc in its own parameter, read from its analytic data alone (its
+// class evaluates only inside its domain, and a continuation lies beyond it):
+// an ellipse in degrees, a parabola or a hyperbola branch in t.
+struct my_conic {
+    enum { ellipse, parabola, hyperbola } kind;
+    GkAxis2Placement position;
+    double a = 0.0, b = 0.0;
+
+    explicit my_conic(const GkBSplineCurve& arc)
+    {
+        if (arc.IsKindOf(GK_TYPE_ELLIPSE)) {
+            kind = ellipse;
+            static_cast<const GkEllipse&>(arc).GetCanonical(position, a, b);
+        } else if (arc.IsKindOf(14023)) {
+            kind = parabola;
+            static_cast<const GkParabola&>(arc).GetCanonical(position, a);
+        } else {
+            kind = hyperbola;
+            static_cast<const GkHyperbola&>(arc).GetCanonical(position, a, b);
+        }
+    }
+    GkVector3d Point(double u) const
+    {
+        GkVector3d const X = position.GetXAxis(), Y = position.GetYAxis();
+        if (kind == ellipse) {
+            double const t = u * 3.141592653589793 / 180.0;
+            return position.GetOrigin() + (a * std::cos(t)) * X + (b * std::sin(t)) * Y;
+        }
+        if (kind == parabola)
+            return position.GetOrigin() + (a * u * u) * X + (2.0 * a * u) * Y;
+        return position.GetOrigin() + (a * std::cosh(u)) * X + (b * std::sinh(u)) * Y;
+    }
+    // The parameter of a point on the conic (of an ellipse, an angle in
+    // [0, 360)).
+    double Parameter(const GkVector3d& q) const
+    {
+        GkVector3d const V = q - position.GetOrigin();
+        double const x = V.Dot(position.GetXAxis()), y = V.Dot(position.GetYAxis());
+        if (kind == ellipse) {
+            double const angle = std::atan2(y / b, x / a) * 180.0 / 3.141592653589793;
+            return angle < 0.0 ? angle + 360.0 : angle;
+        }
+        if (kind == parabola)
+            return y / (2.0 * a);
+        return std::asinh(y / b);
+    }
+};
+
+// The domain of a conic arc that takes in the other curve, when that curve
+// runs on along the conic from the arc's end given (sampled, each point on
+// the conic within tol, each a step further on); 1001, silently, when it does
+// not, or when the longer arc has no domain (an ellipse turns within
+// [0, 360] degrees).
+long my_conic_continuation(const GkBSplineCurve& arc, int arcEnd, const GkBSplineCurve& other, int otherEnd,
+                           double tol, GkExtent1d& domain)
+{
+    my_conic const conic(arc);
+    if (!(conic.a > 0.0) || (conic.kind != my_conic::parabola && !(conic.b > 0.0)))
+        return 1001;
+    GkExtent1d const D = arc.GetSTEPInterval(), J = other.GetNaturalInterval();
+    double const joint = arcEnd ? D.GetMax() : D.GetMin();
+    double const sense = arcEnd ? 1.0 : -1.0;
+    int const samples = 16;
+    double reach = 0.0; // how far beyond the joint along the conic
+    for (int k = 1; k <= samples; ++k) {
+        double const step = (double)k / samples * (J.GetMax() - J.GetMin());
+        double const t = k == samples ? (otherEnd ? J.GetMin() : J.GetMax())
+                                      : (otherEnd ? J.GetMax() - step : J.GetMin() + step);
+        GkVector3d q;
+        if (other.EvaluatePoint(t, q) != 1000)
+            return 1001;
+        double r = sense * (conic.Parameter(q) - joint);
+        if (conic.kind == my_conic::ellipse) {
+            r = std::fmod(r, 360.0);
+            if (r < 0.0)
+                r += 360.0;
+        }
+        if (!(r > reach) || (conic.Point(joint + sense * r) - q).Length() > tol)
+            return 1001;
+        reach = r;
+    }
+    double lo = arcEnd ? D.GetMin() : joint - reach, hi = arcEnd ? joint + reach : D.GetMax();
+    if (conic.kind == my_conic::ellipse) {
+        // Rounding at a whole turn's end is no turn further.
+        double const slack = 1e-9;
+        if (lo < 0.0 && lo > -slack)
+            lo = 0.0;
+        if (hi > 360.0 && hi < 360.0 + slack)
+            hi = 360.0;
+        if (lo < 0.0 || hi > 360.0)
+            return 1001;
+    }
+    domain = GkExtent1d(lo, hi);
+    return 1000;
+}
 
 // Deletes the working copies of a join on every path.
 struct my_copies {
@@ -3652,6 +3750,25 @@ long GkBSplineCurve::JoinWith(int thisEnd, const GkBSplineCurve& other, int othe
     // two curves apart.
     if (line)
         return 1001;
+    // So it is with every curve that keeps data beside its record: a conic
+    // arc answers from its placement and domain (its own parameter, its
+    // accessors, a record made again), a curve on a surface evaluates through
+    // its parameter curve. A conic continued along itself joins as that conic
+    // over the longer domain, its record made again for it; any other join
+    // is left to the caller.
+    if (GetType() != GK_TYPE_BSPLINE_CURVE) {
+        if (!IsKindOf(GK_TYPE_ELLIPSE) && !IsKindOf(14023) && !IsKindOf(14024))
+            return 1001;
+        GkExtent1d domain;
+        if (my_conic_continuation(*this, thisEnd, other, otherEnd, tol, domain) != 1000)
+            return 1001;
+        status = AdjustSTEPInterval(domain);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        return 1000;
+    }
     GkTA<GkBSplineCurve*> list(0, nullptr, 0);
     GkTA<int> flags(0, nullptr, 0);
     if (thisEnd) {

@@ -109,6 +109,10 @@ long GkBrep::DeleteTopologicalVertex(GkVertex* vertex, GkEdge* edge)
     GkVertex* far = edge->GetOtherVertex(vertex);
     if (!far)
         GKBREP_FAIL(1006);
+    // A wire edge is not squeezed away: it is refused here, before the edge
+    // kept takes a joined curve that would run over it.
+    if (edge->IsWire())
+        GKBREP_FAIL(1001);
 
     if (edge->GetCurve() == other->GetCurve()) {
         GkExtent1d a = other->GetInterval();

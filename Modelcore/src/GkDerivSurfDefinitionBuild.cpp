@@ -249,6 +249,19 @@ long my_deriv_corner_skin(const GkContext& context, GkBSplineCurve* isoA, GkBSpl
     return status;
 }
 
+long my_deriv_join_composite(const GkContext& context, GkBSplineCurve*& composite, const GkBSplineCurve& piece)
+{
+    long const type = composite->GetType();
+    if (type != GK_TYPE_BSPLINE_CURVE && type != GK_TYPE_LINE) {
+        GkBSplineCurve* plain = new (context) GkBSplineCurve(*composite);
+        if (!plain)
+            return 1006;
+        delete composite;
+        composite = plain;
+    }
+    return composite->JoinWith(1, piece, 0, 1);
+}
+
 long GkDerivSurfDefinition::CreateSurfaceFromDerivVectors(const GkContext& context, double tolerance,
                                                           GkBSplineCurve* baseCurve, unsigned long vectorsPerSample,
                                                           GkTA<GkVector3d>& vectors, GkBSplineSurface*& surface)
@@ -1503,7 +1516,7 @@ long GkDerivSurfDefinition::ComputeCompositeCrvAndDerivSurf(const GkContext& con
                 composite = copy;
                 copy = nullptr;
             } else {
-                status = composite->JoinWith(1, *copy, 0, 1);
+                status = my_deriv_join_composite(context, composite, *copy);
                 if (status != 1000) {
                     GK_DERIV_REPORT(status);
                     return status;

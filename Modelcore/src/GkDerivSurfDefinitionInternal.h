@@ -51,4 +51,12 @@ long my_deriv_corner_skin(const GkContext& context, GkBSplineCurve* isoA, GkBSpl
                           GkBSplineCurve* isoB, GkBSplineSurface* sideB, double tolerance, unsigned long continuity,
                           GkBSplineSurface*& skinned);
 
+// Joins the next piece of a run onto the composite made so far (its end to
+// the piece's start, lines merged). The composite is read only through its
+// record, but a first piece that keeps data beside it (a conic arc, a curve
+// on a surface) joins nothing that leaves that data behind: it is turned into
+// a plain copy of its record first, which then takes its place. A line stays
+// a line, widened along a collinear piece. The caller reports a failure.
+long my_deriv_join_composite(const GkContext& context, GkBSplineCurve*& composite, const GkBSplineCurve& piece);
+
 #endif

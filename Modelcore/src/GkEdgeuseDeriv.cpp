@@ -812,7 +812,7 @@ long GkEdgeuse::ComputeCompositeCrvAndDerivSurf(const GkDerivSurfDefinition& def
                 composite = copy;
                 copy = nullptr;
             } else {
-                status = composite->JoinWith(1, *copy, 0, 1);
+                status = my_deriv_join_composite(*context, composite, *copy);
                 if (status != 1000) {
                     GK_EU_REPORT(status);
                     return status;

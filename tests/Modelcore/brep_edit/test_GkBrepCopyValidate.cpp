@@ -159,6 +159,23 @@ TEST_F(BrepCopyValidate, DeleteTopologicalVertexRefusals)
     EXPECT_EQ(1006, box->DeleteTopologicalVertex(nullptr, edge));
     EXPECT_EQ(1001, box->DeleteTopologicalVertex(edge->GetStartVertex(), edge)); // three edges there
     EXPECT_EQ(1000, box->ValidateCounts(6, 12, 8, 0, 0, 12, 2, 2));
+    // A wire edge is never squeezed away: the refusal comes before the edge
+    // kept is given the joined curve, which would run over the other edge.
+    GkBrep* wire = new (ctx) GkBrep;
+    wire->SetEditInProgress(1);
+    std::vector<GkEdge*> edges;
+    ASSERT_EQ(1000, MakeWireChain(*wire, 2, &edges));
+    GkVertex* middle = edges[1]->GetStartVertex();
+    ASSERT_EQ(middle, edges[0]->GetOtherVertex(edges[0]->GetStartVertex()));
+    GkCurve* const curves[2] = {edges[0]->GetCurve(), edges[1]->GetCurve()};
+    EXPECT_EQ(1001, wire->DeleteTopologicalVertex(middle, edges[1]));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(curves[i], edges[i]->GetCurve()) << i;
+        EXPECT_EQ(0.0, edges[i]->GetInterval().GetMin()) << i;
+        EXPECT_EQ(1.0, edges[i]->GetInterval().GetMax()) << i;
+    }
+    EXPECT_EQ(1000, wire->ValidateCounts(0, 2, 3, 2, 0, 0, 1, 1));
+    delete wire;
 }
 
 // ---- copying and merging -------------------------------------------------------

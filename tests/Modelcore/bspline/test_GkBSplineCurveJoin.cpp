@@ -2,11 +2,17 @@
 
 #include "BSplineTestSupport.h"
 
+#include "GkBSplineSurface.h"
+#include "GkCircle.h"
+#include "GkCrvOnSurf.h"
+#include "GkHyperbola.h"
 #include "GkLine.h"
+#include "GkParabola.h"
 
 #include "../../../Modelcore/src/GkBSplineCurveSyncInternal.h"
 
 #include <cmath>
+#include <memory>
 #include <new>
 
 using namespace bspline_tests;
@@ -273,6 +279,177 @@ TEST_F(JoinTest, JoinWithLeavesALineAloneWhenTheOtherCurveTurnsAway)
             delete line;
             delete second;
         }
+}
+
+TEST_F(JoinTest, JoinWithKeepsAConicOnItsOwnCurve)
+{
+    // A conic arc answers from its placement and domain as well as from its
+    // record. It joins only what runs on along the same conic, and then as
+    // that conic over the longer domain, its record made for it: every
+    // reading agrees with a fresh arc over that domain. Anything else is
+    // refused and the arc left as it was. So is a curve on a surface, which
+    // evaluates through its parameter curve.
+    enum Kind { circle, ellipse, parabola, hyperbola };
+    auto conic = [&](Kind kind, GkVector3d const& o, double lo, double hi) -> GkBSplineCurve* {
+        GkVector3d const X(1, 0, 0), Y(0, 1, 0);
+        GkExtent1d const d(lo, hi);
+        GkBSplineCurve* c = kind == circle    ? static_cast<GkBSplineCurve*>(new (ctx) GkCircle(o, X, Y, d, 1.0, 3))
+                            : kind == ellipse ? new (ctx) GkEllipse(o, X, Y, d, 2.0, 1.0, 3)
+                            : kind == parabola ? static_cast<GkBSplineCurve*>(new (ctx) GkParabola(o, X, Y, d, 1.0, 3))
+                                               : new (ctx) GkHyperbola(o, X, Y, d, 1.0, 1.0, 3);
+        EXPECT_NE(nullptr, c->GetQdNurbPointer()); // with a record
+        owned.push_back(c);
+        return c;
+    };
+    GkVector3d const O(0, 0, 0);
+    GkBSplineCurve* arcBack = nullptr; // the circle's arc from 180 back to 90 degrees
+    ASSERT_EQ(1000, GkBSplineCurve::CreateArcFromPoints(ctx, 3, O, GkVector3d(-1, 0, 0), GkVector3d(0, 1, 0),
+                                                        GK_NURB_CIRCLE_QUADRATIC, arcBack));
+    owned.push_back(arcBack);
+    GkLine *tangent = nullptr, *chord = nullptr;
+    ASSERT_EQ(1000, GkLine::CreateLineSegment(ctx, 3, GkVector3d(0, 1, 0), GkVector3d(-2, 1, 0), tangent));
+    ASSERT_EQ(1000, GkLine::CreateLineSegment(ctx, 3, GkVector3d(1, 2, 0), GkVector3d(3, 3, 0), chord));
+    owned.push_back(tangent);
+    owned.push_back(chord);
+    struct Case {
+        const char* name;
+        Kind kind;
+        double lo, hi;
+        Kind otherKind; // of the other curve, when it is no given curve
+        GkVector3d otherCentre;
+        double otherLo, otherHi;
+        GkBSplineCurve const* given;
+        int thisEnd, otherEnd;
+        bool joins;
+        double newLo, newHi;
+    };
+    Case const cases[] = {
+        {"circle, on at the end", circle, 0, 90, circle, O, 90, 180, nullptr, 1, 0, true, 0, 180},
+        {"circle, on at the start, reversed", circle, 90, 180, circle, O, 0, 90, nullptr, 0, 1, true, 0, 180},
+        {"circle, a plain arc of it reversed", circle, 0, 90, circle, O, 0, 0, arcBack, 1, 1, true, 0, 180},
+        {"circle, the rest of the turn", circle, 0, 180, circle, O, 180, 360, nullptr, 1, 0, true, 0, 360},
+        {"ellipse, on at the end", ellipse, 0, 90, ellipse, O, 90, 200, nullptr, 1, 0, true, 0, 200},
+        {"parabola, on at the end", parabola, 0, 1, parabola, O, 1, 2, nullptr, 1, 0, true, 0, 2},
+        {"parabola, on at the start, reversed", parabola, 0, 1, parabola, O, -1, 0, nullptr, 0, 1, true, -1, 1},
+        {"hyperbola, on at the end", hyperbola, 0, 1, hyperbola, O, 1, 1.5, nullptr, 1, 0, true, 0, 1.5},
+        {"circle, another circle", circle, 0, 90, circle, GkVector3d(0, 2, 0), 180, 270, nullptr, 1, 1, false, 0, 0},
+        {"circle, a tangent line", circle, 0, 90, circle, O, 0, 0, tangent, 1, 0, false, 0, 0},
+        {"circle, across its seam", circle, 270, 360, circle, O, 0, 90, nullptr, 1, 0, false, 0, 0},
+        {"circle, back over itself", circle, 0, 90, circle, O, 45, 90, nullptr, 1, 1, false, 0, 0},
+        {"ellipse, a circle through its end", ellipse, 0, 90, circle, O, 90, 180, nullptr, 1, 0, false, 0, 0},
+        {"parabola, a line", parabola, 0, 1, circle, O, 0, 0, chord, 1, 0, false, 0, 0},
+        {"hyperbola, a circle through its end", hyperbola, -1, 0, circle, O, 0, 90, nullptr, 1, 0, false, 0, 0},
+    };
+    auto near = [](GkVector3d const& a, GkVector3d const& b) { return (a - b).Length() <= 1e-12; };
+    // A curve refused is left as it was: the same record, domain and ends.
+    auto unchanged = [&](const char* name, GkBSplineCurve& c, GkBSplineCurve const& other, int thisEnd, int otherEnd,
+                         int mergeLines) {
+        qd_curve const* before = c.GetQdNurbPointer();
+        GkExtent1d const natural = c.GetNaturalInterval(), domain = c.GetSTEPInterval();
+        GkVector3d s0, s1, e0, e1;
+        c.EvaluatePoint(natural.GetMin(), s0);
+        c.EvaluatePoint(natural.GetMax(), s1);
+        ReportCapture reports;
+        EXPECT_EQ(1001, c.JoinWith(thisEnd, other, otherEnd, mergeLines)) << name;
+        EXPECT_TRUE(reports.codes.empty()) << name;
+        EXPECT_EQ(before, c.GetQdNurbPointer()) << name;
+        EXPECT_EQ(natural.GetMin(), c.GetNaturalInterval().GetMin()) << name;
+        EXPECT_EQ(natural.GetMax(), c.GetNaturalInterval().GetMax()) << name;
+        EXPECT_EQ(domain.GetMin(), c.GetSTEPInterval().GetMin()) << name;
+        EXPECT_EQ(domain.GetMax(), c.GetSTEPInterval().GetMax()) << name;
+        c.EvaluatePoint(natural.GetMin(), e0);
+        c.EvaluatePoint(natural.GetMax(), e1);
+        EXPECT_EQ(s0, e0) << name;
+        EXPECT_EQ(s1, e1) << name;
+        ASSERT_EQ(1000, c.GetEnds(e0, e1, nullptr, nullptr)) << name;
+        EXPECT_TRUE(near(s0, e0) && near(s1, e1)) << name;
+    };
+    for (int const mergeLines : {1, 0})
+        for (Case const& k : cases) {
+            SCOPED_TRACE(mergeLines ? "lines merged" : "lines not merged");
+            GkBSplineCurve* c = conic(k.kind, O, k.lo, k.hi);
+            GkBSplineCurve const& other = k.given ? *k.given : *conic(k.otherKind, k.otherCentre, k.otherLo, k.otherHi);
+            long const type = c->GetType();
+            if (!k.joins) {
+                unchanged(k.name, *c, other, k.thisEnd, k.otherEnd, mergeLines);
+                EXPECT_EQ(type, c->GetType()) << k.name;
+                continue;
+            }
+            ReportCapture reports;
+            ASSERT_EQ(1000, c->JoinWith(k.thisEnd, other, k.otherEnd, mergeLines)) << k.name;
+            EXPECT_TRUE(reports.codes.empty()) << k.name;
+            EXPECT_EQ(type, c->GetType()) << k.name;
+            EXPECT_NEAR(k.newLo, c->GetSTEPInterval().GetMin(), 1e-9) << k.name;
+            EXPECT_NEAR(k.newHi, c->GetSTEPInterval().GetMax(), 1e-9) << k.name;
+            // Read every way, it is the fresh arc over the longer domain.
+            GkBSplineCurve const* fresh = conic(k.kind, O, k.newLo, k.newHi);
+            GkExtent1d const I = c->GetNaturalInterval(), F = fresh->GetNaturalInterval();
+            EXPECT_EQ(F.GetMin(), I.GetMin()) << k.name;
+            EXPECT_EQ(F.GetMax(), I.GetMax()) << k.name;
+            EXPECT_EQ(fresh->GetNumberControlPoints(), c->GetNumberControlPoints()) << k.name;
+            for (int i = 0; i <= 16; ++i) {
+                GkVector3d p, q, a[2];
+                double const t = I.GetMin() + i / 16.0 * (I.GetMax() - I.GetMin());
+                ASSERT_EQ(1000, c->EvaluatePoint(t, p)) << k.name;
+                ASSERT_EQ(1000, fresh->EvaluatePoint(t, q)) << k.name;
+                EXPECT_TRUE(near(p, q)) << k.name << " at " << i;
+                // Its own parameter finds the same point, inside the domain.
+                double u = 0.0;
+                ASSERT_EQ(1000, c->STEPInversion(p, u)) << k.name;
+                EXPECT_TRUE(u >= c->GetSTEPInterval().GetMin() - 1e-9 && u <= c->GetSTEPInterval().GetMax() + 1e-9)
+                    << k.name << " at " << i;
+                ASSERT_EQ(1000, c->EvaluateSTEP(u, 0, 1, a)) << k.name;
+                EXPECT_TRUE(near(p, a[0])) << k.name << " at " << i;
+            }
+            GkVector3d s, e, fs, fe;
+            ASSERT_EQ(1000, c->GetEnds(s, e, nullptr, nullptr)) << k.name;
+            ASSERT_EQ(1000, fresh->GetEnds(fs, fe, nullptr, nullptr)) << k.name;
+            EXPECT_TRUE(near(s, fs) && near(e, fe)) << k.name;
+            GkExtent3d box, freshBox;
+            ASSERT_EQ(1000, c->CalculateBoundingBox(I, &box, nullptr)) << k.name;
+            ASSERT_EQ(1000, fresh->CalculateBoundingBox(F, &freshBox, nullptr)) << k.name;
+            EXPECT_TRUE(near(box.GetMin(), freshBox.GetMin()) && near(box.GetMax(), freshBox.GetMax())) << k.name;
+            // A record made again from the analytic data is the joined curve.
+            GkCurve* again = nullptr;
+            ASSERT_EQ(1000, c->Copy(ctx, again)) << k.name;
+            std::unique_ptr<GkCurve> againGuard(again);
+            ASSERT_EQ(1000, static_cast<GkBSplineCurve*>(again)->MakeNurb()) << k.name;
+            GkVector3d as, ae;
+            ASSERT_EQ(1000, static_cast<GkBSplineCurve*>(again)->GetEnds(as, ae, nullptr, nullptr)) << k.name;
+            EXPECT_TRUE(near(as, fs) && near(ae, fe)) << k.name;
+            if (k.kind == circle) {
+                GkAxis2Placement position;
+                double radius = 0.0;
+                static_cast<GkCircle*>(c)->GetCanonical(position, radius);
+                EXPECT_EQ(O, position.GetOrigin()) << k.name;
+                EXPECT_EQ(1.0, radius) << k.name;
+            }
+        }
+    // The curve on the plane (2u, 3v, 0) over the unit square, then a line.
+    GkTA<GkVector3d> corners(ctx);
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+            corners.Add(GkVector3d(2.0 * i, 3.0 * j, 0));
+    GkTA<unsigned long> m(ctx);
+    GkTA<double> u(ctx);
+    m.Add(2), m.Add(2), u.Add(0), u.Add(1);
+    GkBSplineSurface* plane = nullptr;
+    ASSERT_EQ(1000, GkBSplineSurface::CreateCanonical(ctx, 1, 1, corners, GK_BSPLINE_SURFACE_FORM_GENERAL, m, m, u, u,
+                                                      GK_KNOT_TYPE_GENERAL, nullptr, nullptr, plane));
+    std::unique_ptr<GkBSplineSurface> planeGuard(plane);
+    GkBSplineCurve* uv = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, GkVector3d(0.1, 0.2, 0), GkVector3d(0.5, 0.5, 0), uv, 0));
+    owned.push_back(uv);
+    GkBSplineCurve* onward = Curve({P3(1, 1.5, 0), P3(5, 5, 0)}, 1, Clamped(1, {}));
+    for (int const mergeLines : {1, 0}) {
+        GkCrvOnSurf onPlane(*uv, *plane, nullptr, 0);
+        onPlane.OnStack(&ctx);
+        ASSERT_NE(nullptr, onPlane.GetQdNurbPointer());
+        unchanged("curve on a surface, a line", onPlane, *onward, 1, 0, mergeLines);
+        GkVector3d e;
+        onPlane.EvaluatePoint(onPlane.GetNaturalInterval().GetMax(), e);
+        EXPECT_TRUE(near(GkVector3d(1, 1.5, 0), e));
+    }
 }
 
 TEST_F(JoinTest, JoiningTwoCurvesLeavesOneOwnerOfEachCopy)

@@ -4,6 +4,7 @@
 
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
+#include "GkCircle.h"
 #include "GkContext.h"
 #include "GkDerivSurfDefinition.h"
 #include "GkExtent1d.h"
@@ -571,6 +572,69 @@ TEST(DerivativeSurfaces, CompositeSmoothJoints)
             delete curves[i];
         for (unsigned long i = 0; i < surfaces.GetSize(); ++i)
             delete surfaces[i];
+    }
+}
+
+// A run that starts with an arc of a circle joins on as a plain curve: the
+// arc's own data would not follow the join. Each run's composite is the chain
+// itself, end to end, and its surface stands on it.
+TEST(DerivativeSurfaces, CompositeStartingWithAnArc)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkVector3d const X(1, 0, 0), Y(0, 1, 0);
+    std::unique_ptr<GkCircle> quarter(new (ctx) GkCircle(GkVector3d(0, 0, 0), X, Y, GkExtent1d(0, 90), 1.0, 3));
+    std::unique_ptr<GkCircle> next(new (ctx) GkCircle(GkVector3d(0, 0, 0), X, Y, GkExtent1d(90, 180), 1.0, 3));
+    std::unique_ptr<GkBSplineCurve> tangent(Line(ctx, GkVector3d(0, 1, 0), GkVector3d(-2, 1, 0)));
+    struct Row {
+        const char* name;
+        GkCurve* second;
+        GkVector3d end;
+        bool onArc; // whether a point past the quarter lies on the circle, else on y = 1
+    };
+    Row const rows[] = {
+        {"arc, its continuation", next.get(), GkVector3d(-1, 0, 0), true},
+        {"arc, a tangent line", tangent.get(), GkVector3d(-2, 1, 0), false},
+    };
+    for (Row const& r : rows) {
+        GkDerivSurfDefinition def;
+        def.directionType = 4;
+        def.continuity = 0;
+        def.fixedDirection = GkVector3d(0, 0, 1);
+        GkTA<GkCurve*> input(ctx);
+        input.Add(quarter.get());
+        input.Add(r.second);
+        GkTA<GkCurve*> curves(ctx);
+        GkTA<GkSurface*> surfaces(ctx);
+        ReportCapture cap;
+        ASSERT_EQ(1000, def.ComputeCompositeCrvAndDerivSurf(ctx, input, 1e-6, 1, 0, curves, surfaces)) << r.name;
+        ASSERT_EQ(1u, curves.GetSize()) << r.name;
+        ASSERT_EQ(1u, surfaces.GetSize()) << r.name;
+        std::unique_ptr<GkCurve> composite(curves[0]);
+        std::unique_ptr<GkSurface> surface(surfaces[0]);
+        EXPECT_EQ(14033, composite->GetType()) << r.name;
+        GkExtent1d const I = composite->GetNaturalInterval();
+        GkVector3d a, b;
+        composite->EvaluatePoint(I.GetMin(), a);
+        composite->EvaluatePoint(I.GetMax(), b);
+        if (a.x < b.x)
+            std::swap(a, b);
+        ExpectNear(GkVector3d(1, 0, 0), a, 1e-9, r.name);
+        ExpectNear(r.end, b, 1e-9, r.name);
+        // Every point is on the quarter, or on the second curve past it.
+        for (int i = 0; i <= 32; ++i) {
+            GkVector3d p;
+            composite->EvaluatePoint(I.Evaluate(i / 32.0), p);
+            bool const first = p.x >= -1e-9 && p.y >= -1e-9;
+            double const off = first || r.onArc ? std::fabs(std::hypot(p.x, p.y) - 1.0) : std::fabs(p.y - 1.0);
+            EXPECT_LT(off, 1e-9) << r.name << " at " << i;
+            EXPECT_NEAR(0.0, p.z, 1e-12) << r.name << " at " << i;
+        }
+        GkExtent2d const dom = surface->GetNaturalUVDomain();
+        GkVector3d corners[2];
+        surface->EvaluatePoint(dom.GetMin(), corners[0]);
+        surface->EvaluatePoint(dom.GetMax(), corners[1]);
+        EXPECT_NEAR(0.0, std::fmin(corners[0].z, corners[1].z), 1e-9) << r.name;
+        EXPECT_NEAR(1.0, std::fmax(corners[0].z, corners[1].z), 1e-9) << r.name;
     }
 }
 
