@@ -245,4 +245,40 @@ private:
     GkBSplineSurfaceEdge m_edge;
 };
 
+// A sphere's builder knows what the recogniser of its swept net would find
+// out sample by sample. While the outer scope lives, the one rotational sweep
+// of the call turns a circular arc from the axis back to it (a half circle
+// with its centre on the axis, of a radius well above the rounding of its
+// coordinates) a full turn; the sweep names the net it made of that arc, for
+// the time the net is recognised, with a Net scope. Every iso curve of such a
+// net in one direction is a meridian, a half circle about the one centre, and
+// in the other a parallel, a circle about the axis: once the first two arcs of
+// a direction have told which of the two the direction holds, the rest are
+// arcs of the same kind, far within the recogniser's tolerances.
+class GkRevolvedArcScope {
+public:
+    GkRevolvedArcScope();
+    ~GkRevolvedArcScope();
+    GkRevolvedArcScope(const GkRevolvedArcScope&) = delete;
+    GkRevolvedArcScope& operator=(const GkRevolvedArcScope&) = delete;
+    static int Live();
+    // Whether the record is that of the net the live sweep has named.
+    static int Covers(const void* record);
+
+    class Net {
+    public:
+        explicit Net(const void* record);
+        ~Net();
+        Net(const Net&) = delete;
+        Net& operator=(const Net&) = delete;
+
+    private:
+        const void* m_pOuter;
+    };
+
+private:
+    int m_bOuterLive;
+    const void* m_pOuterNet;
+};
+
 #endif

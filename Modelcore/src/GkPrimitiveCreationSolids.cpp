@@ -2,6 +2,7 @@
 // simple profiles about the placement's Z axis.
 
 #include "GkPrimitiveCreation.h"
+#include "GkBSplineSurfaceInternal.h"
 
 #include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
@@ -123,6 +124,12 @@ long GkPrimitiveCreation::CreateSphere(double radius, double startAngle, double 
         // The half disc's face lists the arc first, then the diameter.
         unsigned long const order[2] = {1, 0};
         int done = 0;
+        // The half circle about O, from pole to pole, is the profile's one
+        // arc; well above the rounding of its coordinates, its sphere's net is
+        // known to be one (see GkRevolvedArcScope).
+        std::optional<GkRevolvedArcScope> known;
+        if (radius >= 1e-3 && radius >= 1e-3 * (1.0 + my_largest_coordinate(O) + radius) && radius < 1e100)
+            known.emplace();
         status = RevolveLoopFullTurn(profile.list, order, O, Z, endAngle - startAngle, done);
         if (done) {
             if (status != 1000)

@@ -8,6 +8,7 @@
 #include "GkBSplineSurface.h"
 #include "GkBrep.h"
 #include "GkBrepCloseInternal.h"
+#include "GkBSplineSurfaceInternal.h"
 #include "GkEdge.h"
 #include "GkExtent1d.h"
 #include "GkExtent2d.h"
@@ -510,6 +511,10 @@ long GkRotationalSweepGeometry::EdgeSweepHigher(
     }
     if (m_bCreateAnalyticSurfaces) {
         GkSurface* analytic = nullptr;
+        // A sphere's builder has said what its one curved profile is: this net
+        // is that arc turned from pole to pole.
+        int const sphereNet = poles && faceSurface == revolution && GkRevolvedArcScope::Live();
+        GkRevolvedArcScope::Net named(sphereNet ? revolution->GetQdNurbPointer() : nullptr);
         status = faceSurface->CopyAndAddAnalytics(context, analytic);
         if (status == 1000 && !analytic)
             status = 1006;

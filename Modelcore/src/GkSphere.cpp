@@ -783,6 +783,38 @@ int my_is_pole_iso(const GkBSplineCurve& iso)
     return b - a >= 1e-2 && b - a <= 1e6 ? 1 : 0;
 }
 
+} // namespace
+
+namespace {
+thread_local int t_revolvedArcLive = 0;
+thread_local const void* t_revolvedArcNet = nullptr;
+} // namespace
+
+GkRevolvedArcScope::GkRevolvedArcScope() : m_bOuterLive(t_revolvedArcLive), m_pOuterNet(t_revolvedArcNet)
+{
+    t_revolvedArcLive = 1;
+    t_revolvedArcNet = nullptr;
+}
+
+GkRevolvedArcScope::~GkRevolvedArcScope()
+{
+    t_revolvedArcLive = m_bOuterLive;
+    t_revolvedArcNet = m_pOuterNet;
+}
+
+int GkRevolvedArcScope::Live() { return t_revolvedArcLive; }
+
+int GkRevolvedArcScope::Covers(const void* record)
+{
+    return t_revolvedArcLive && record && record == t_revolvedArcNet;
+}
+
+GkRevolvedArcScope::Net::Net(const void* record) : m_pOuter(t_revolvedArcNet) { t_revolvedArcNet = record; }
+
+GkRevolvedArcScope::Net::~Net() { t_revolvedArcNet = m_pOuter; }
+
+namespace {
+
 // Whether every iso curve of one direction is a circular arc: the parallel
 // flag keeps whether their axes all point the way of the first one, the
 // centre flag whether they all turn about its centre. Degenerate iso curves
@@ -826,6 +858,9 @@ long my_test_for_iso_circles(const GkBSplineSurface* net, GkSurfParamType direct
         samples.Add(knots[i]);
     }
     int first = 1;
+    // A sphere's own net (see GkRevolvedArcScope): the first comparison
+    // leaves standing the one flag the direction's kind keeps.
+    int const revolved = GkRevolvedArcScope::Covers(net->GetQdNurbPointer());
     // The first arc's record, when its test reported nothing: a net closed in
     // the other direction gives it again at the last sample, where the test
     // would answer it as it did.
@@ -876,6 +911,8 @@ long my_test_for_iso_circles(const GkBSplineSurface* net, GkSurfParamType direct
         if ((arc.GetOrigin() - placement.GetOrigin()).Length() > tol)
             sameCentre = 0;
         if ((!needParallel || !parallelAxes) && (!needCentre || !sameCentre))
+            return 1000;
+        if (revolved && parallelAxes != sameCentre)
             return 1000;
     }
     return 1000;
