@@ -511,10 +511,13 @@ long GkRotationalSweepGeometry::EdgeSweepHigher(
     }
     if (m_bCreateAnalyticSurfaces) {
         GkSurface* analytic = nullptr;
-        // A sphere's builder has said what its one curved profile is: this net
-        // is that arc turned from pole to pole.
-        int const sphereNet = poles && faceSurface == revolution && GkRevolvedArcScope::Live();
-        GkRevolvedArcScope::Net named(sphereNet ? revolution->GetQdNurbPointer() : nullptr);
+        // A sphere's or a torus's builder has said what its one curved profile
+        // is: this net is that arc turned, from pole to pole or off the axis.
+        int const known = !planar && faceSurface == revolution &&
+                          ((poles && GkRevolvedArcScope::Live(GkRevolvedArcScope::kHalfCircle)) ||
+                           (closedEdge && !flags.startOnAxis &&
+                            GkRevolvedArcScope::Live(GkRevolvedArcScope::kCircleOffAxis)));
+        GkRevolvedArcScope::Net named(known ? revolution->GetQdNurbPointer() : nullptr);
         status = faceSurface->CopyAndAddAnalytics(context, analytic);
         if (status == 1000 && !analytic)
             status = 1006;

@@ -786,27 +786,27 @@ int my_is_pole_iso(const GkBSplineCurve& iso)
 } // namespace
 
 namespace {
-thread_local int t_revolvedArcLive = 0;
+thread_local int t_revolvedArcKind = 0;
 thread_local const void* t_revolvedArcNet = nullptr;
 } // namespace
 
-GkRevolvedArcScope::GkRevolvedArcScope() : m_bOuterLive(t_revolvedArcLive), m_pOuterNet(t_revolvedArcNet)
+GkRevolvedArcScope::GkRevolvedArcScope(Kind kind) : m_iOuterKind(t_revolvedArcKind), m_pOuterNet(t_revolvedArcNet)
 {
-    t_revolvedArcLive = 1;
+    t_revolvedArcKind = kind;
     t_revolvedArcNet = nullptr;
 }
 
 GkRevolvedArcScope::~GkRevolvedArcScope()
 {
-    t_revolvedArcLive = m_bOuterLive;
+    t_revolvedArcKind = m_iOuterKind;
     t_revolvedArcNet = m_pOuterNet;
 }
 
-int GkRevolvedArcScope::Live() { return t_revolvedArcLive; }
+int GkRevolvedArcScope::Live(Kind kind) { return t_revolvedArcKind == kind; }
 
-int GkRevolvedArcScope::Covers(const void* record)
+int GkRevolvedArcScope::Covers(const void* record, Kind kind)
 {
-    return t_revolvedArcLive && record && record == t_revolvedArcNet;
+    return t_revolvedArcKind == kind && record && record == t_revolvedArcNet;
 }
 
 GkRevolvedArcScope::Net::Net(const void* record) : m_pOuter(t_revolvedArcNet) { t_revolvedArcNet = record; }
@@ -860,7 +860,7 @@ long my_test_for_iso_circles(const GkBSplineSurface* net, GkSurfParamType direct
     int first = 1;
     // A sphere's own net (see GkRevolvedArcScope): the first comparison
     // leaves standing the one flag the direction's kind keeps.
-    int const revolved = GkRevolvedArcScope::Covers(net->GetQdNurbPointer());
+    int const revolved = GkRevolvedArcScope::Covers(net->GetQdNurbPointer(), GkRevolvedArcScope::kHalfCircle);
     // The first arc's record, when its test reported nothing: a net closed in
     // the other direction gives it again at the last sample, where the test
     // would answer it as it did.
