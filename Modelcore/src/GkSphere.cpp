@@ -926,6 +926,10 @@ long GkSphere::IsNurbSurfaceSphere(const GkContext& context, const GkBSplineSurf
     sphere = nullptr;
     if (!surface || !surface->GetQdNurbPointer())
         return 0;
+    // A torus's own net (see GkRevolvedArcScope) is none: the iso curves asked
+    // first, its tube's circles, share neither an axis nor a centre.
+    if (GkRevolvedArcScope::Covers(surface->GetQdNurbPointer(), GkRevolvedArcScope::kCircleOffAxis))
+        return 0;
     if (surface->GetDegree(0) != 2 || surface->GetDegree(1) != 2 || !surface->IsRational())
         return 0;
     GkExtent2d const domain = surface->GetNaturalUVDomain();
