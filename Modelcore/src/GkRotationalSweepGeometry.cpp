@@ -22,6 +22,7 @@
 #include "gkos_error.h"
 
 #include <cmath>
+#include <optional>
 
 #define GKROT_FAIL(status)                                                                                         \
     do {                                                                                                           \
@@ -517,7 +518,9 @@ long GkRotationalSweepGeometry::EdgeSweepHigher(
                           ((poles && GkRevolvedArcScope::Live(GkRevolvedArcScope::kHalfCircle)) ||
                            (closedEdge && !flags.startOnAxis &&
                             GkRevolvedArcScope::Live(GkRevolvedArcScope::kCircleOffAxis)));
-        GkRevolvedArcScope::Net named(known ? revolution->GetQdNurbPointer() : nullptr);
+        std::optional<GkRevolvedArcScope::Net> named;
+        if (known)
+            named.emplace(revolution->GetQdNurbPointer());
         status = faceSurface->CopyAndAddAnalytics(context, analytic);
         if (status == 1000 && !analytic)
             status = 1006;
