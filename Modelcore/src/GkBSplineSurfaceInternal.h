@@ -245,4 +245,46 @@ private:
     GkBSplineSurfaceEdge m_edge;
 };
 
+// A primitive's builder knows what the recogniser of its swept net would find
+// out sample by sample. While the outer scope lives, the one rotational sweep
+// of the call turns its one curved profile a full turn: for a sphere, a half
+// circle from the axis back to it with its centre on the axis; for a torus, a
+// whole circle wholly off the axis in a plane through it. Either is of a size
+// well above the rounding of its coordinates and, for the torus, well off the
+// axis. The sweep names the net it made of that profile, for the time the net
+// is recognised, with a Net scope. The iso curves of a sphere's net are
+// meridians (half circles about the one centre) in one direction and
+// parallels (circles about the axis) in the other: once the first two arcs of
+// a direction have told which of the two it holds, the rest are arcs of the
+// same kind, far within the recogniser's tolerances. The iso curves of a
+// torus's net along its profile are parallels, whole circles about the axis
+// that all start on the profile's plane: every one of them passes the
+// recogniser's tests against the first.
+class GkRevolvedArcScope {
+public:
+    enum Kind { kHalfCircle = 1, kCircleOffAxis = 2 };
+    explicit GkRevolvedArcScope(Kind kind);
+    ~GkRevolvedArcScope();
+    GkRevolvedArcScope(const GkRevolvedArcScope&) = delete;
+    GkRevolvedArcScope& operator=(const GkRevolvedArcScope&) = delete;
+    static int Live(Kind kind);
+    // Whether the record is that of the net the live sweep has named.
+    static int Covers(const void* record, Kind kind);
+
+    class Net {
+    public:
+        explicit Net(const void* record);
+        ~Net();
+        Net(const Net&) = delete;
+        Net& operator=(const Net&) = delete;
+
+    private:
+        const void* m_pOuter;
+    };
+
+private:
+    int m_iOuterKind;
+    const void* m_pOuterNet;
+};
+
 #endif

@@ -2,6 +2,7 @@
 // simple profiles about the placement's Z axis.
 
 #include "GkPrimitiveCreation.h"
+#include "GkBSplineSurfaceInternal.h"
 
 #include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
@@ -123,6 +124,12 @@ long GkPrimitiveCreation::CreateSphere(double radius, double startAngle, double 
         // The half disc's face lists the arc first, then the diameter.
         unsigned long const order[2] = {1, 0};
         int done = 0;
+        // The half circle about O, from pole to pole, is the profile's one
+        // arc; well above the rounding of its coordinates, its sphere's net is
+        // known to be one (see GkRevolvedArcScope).
+        std::optional<GkRevolvedArcScope> known;
+        if (radius >= 1e-3 && radius >= 1e-3 * (1.0 + my_largest_coordinate(O) + radius) && radius < 1e100)
+            known.emplace(GkRevolvedArcScope::kHalfCircle);
         status = RevolveLoopFullTurn(profile.list, order, O, Z, endAngle - startAngle, done);
         if (done) {
             if (status != 1000)
@@ -222,6 +229,14 @@ long GkPrimitiveCreation::CreateTorus(double majorRadius, double minorRadius, do
     if (my_is_full_turn(startAngle, endAngle)) {
         unsigned long const order[1] = {0};
         int done = 0;
+        // The tube's circle, wholly off the axis, is the profile; well above
+        // the rounding of its coordinates and well off the axis, its torus's
+        // net is known to be one (see GkRevolvedArcScope).
+        double const size = 1.0 + my_largest_coordinate(placement.GetOrigin()) + majorRadius + minorRadius;
+        std::optional<GkRevolvedArcScope> known;
+        if (minorRadius >= 1e-3 && minorRadius >= 1e-3 * size && majorRadius - minorRadius >= 1e-3 &&
+            majorRadius - minorRadius >= 1e-3 * size && size < 1e100)
+            known.emplace(GkRevolvedArcScope::kCircleOffAxis);
         status = RevolveLoopFullTurn(profile.list, order, placement.GetOrigin(), Z, endAngle - startAngle, done);
         if (done) {
             if (status != 1000)

@@ -8,6 +8,7 @@
 #include "GkBSplineSurface.h"
 #include "GkBrep.h"
 #include "GkBrepCloseInternal.h"
+#include "GkBSplineSurfaceInternal.h"
 #include "GkEdge.h"
 #include "GkExtent1d.h"
 #include "GkExtent2d.h"
@@ -21,6 +22,7 @@
 #include "gkos_error.h"
 
 #include <cmath>
+#include <optional>
 
 #define GKROT_FAIL(status)                                                                                         \
     do {                                                                                                           \
@@ -92,6 +94,20 @@ long my_check_edge_on_axis(GkContext const& context, my_axis const& axis, GkEdge
     double tB = axis.Parameter(other->GetPoint());
     if (tA > tB)
         std::swap(tA, tB);
+    // A curve from the axis back to it meets the axis line along it only as one
+    // range over the whole curve, its ends being solutions: the curve then lies
+    // within the tolerance of the axis throughout. The middle of a curve that
+    // turns away from the axis (a sphere's half circle) lies far off it, and no
+    // such range can be found; only the intersection of one range asks more.
+    {
+        GkVector3d middle;
+        if (edge->GetCurve()->EvaluatePoint(edge->GetInterval().Evaluate(0.5), middle) == 1000) {
+            double const away = axis.Distance(middle);
+            if (away > 1e3 * tolerance && away > 1e-9 * (1.0 + middle.GetMaxDimension()) && away < 1e300) {
+                return 1000;
+            }
+        }
+    }
     GkLine* line = nullptr;
     long status = GkLine::CreateLineSegment(context, 3, axis.point + (tA - tolerance) * axis.direction,
                                             axis.point + (tB + tolerance) * axis.direction, line);
@@ -496,6 +512,15 @@ long GkRotationalSweepGeometry::EdgeSweepHigher(
     }
     if (m_bCreateAnalyticSurfaces) {
         GkSurface* analytic = nullptr;
+        // A sphere's or a torus's builder has said what its one curved profile
+        // is: this net is that arc turned, from pole to pole or off the axis.
+        int const known = !planar && faceSurface == revolution &&
+                          ((poles && GkRevolvedArcScope::Live(GkRevolvedArcScope::kHalfCircle)) ||
+                           (closedEdge && !flags.startOnAxis &&
+                            GkRevolvedArcScope::Live(GkRevolvedArcScope::kCircleOffAxis)));
+        std::optional<GkRevolvedArcScope::Net> named;
+        if (known)
+            named.emplace(revolution->GetQdNurbPointer());
         status = faceSurface->CopyAndAddAnalytics(context, analytic);
         if (status == 1000 && !analytic)
             status = 1006;

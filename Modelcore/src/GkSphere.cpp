@@ -783,6 +783,38 @@ int my_is_pole_iso(const GkBSplineCurve& iso)
     return b - a >= 1e-2 && b - a <= 1e6 ? 1 : 0;
 }
 
+} // namespace
+
+namespace {
+thread_local int t_revolvedArcKind = 0;
+thread_local const void* t_revolvedArcNet = nullptr;
+} // namespace
+
+GkRevolvedArcScope::GkRevolvedArcScope(Kind kind) : m_iOuterKind(t_revolvedArcKind), m_pOuterNet(t_revolvedArcNet)
+{
+    t_revolvedArcKind = kind;
+    t_revolvedArcNet = nullptr;
+}
+
+GkRevolvedArcScope::~GkRevolvedArcScope()
+{
+    t_revolvedArcKind = m_iOuterKind;
+    t_revolvedArcNet = m_pOuterNet;
+}
+
+int GkRevolvedArcScope::Live(Kind kind) { return t_revolvedArcKind == kind; }
+
+int GkRevolvedArcScope::Covers(const void* record, Kind kind)
+{
+    return t_revolvedArcKind == kind && record && record == t_revolvedArcNet;
+}
+
+GkRevolvedArcScope::Net::Net(const void* record) : m_pOuter(t_revolvedArcNet) { t_revolvedArcNet = record; }
+
+GkRevolvedArcScope::Net::~Net() { t_revolvedArcNet = m_pOuter; }
+
+namespace {
+
 // Whether every iso curve of one direction is a circular arc: the parallel
 // flag keeps whether their axes all point the way of the first one, the
 // centre flag whether they all turn about its centre. Degenerate iso curves
@@ -826,6 +858,9 @@ long my_test_for_iso_circles(const GkBSplineSurface* net, GkSurfParamType direct
         samples.Add(knots[i]);
     }
     int first = 1;
+    // A sphere's own net (see GkRevolvedArcScope): the first comparison
+    // leaves standing the one flag the direction's kind keeps.
+    int const revolved = GkRevolvedArcScope::Covers(net->GetQdNurbPointer(), GkRevolvedArcScope::kHalfCircle);
     // The first arc's record, when its test reported nothing: a net closed in
     // the other direction gives it again at the last sample, where the test
     // would answer it as it did.
@@ -877,6 +912,8 @@ long my_test_for_iso_circles(const GkBSplineSurface* net, GkSurfParamType direct
             sameCentre = 0;
         if ((!needParallel || !parallelAxes) && (!needCentre || !sameCentre))
             return 1000;
+        if (revolved && parallelAxes != sameCentre)
+            return 1000;
     }
     return 1000;
 }
@@ -888,6 +925,10 @@ long GkSphere::IsNurbSurfaceSphere(const GkContext& context, const GkBSplineSurf
 {
     sphere = nullptr;
     if (!surface || !surface->GetQdNurbPointer())
+        return 0;
+    // A torus's own net (see GkRevolvedArcScope) is none: the iso curves asked
+    // first, its tube's circles, share neither an axis nor a centre.
+    if (GkRevolvedArcScope::Covers(surface->GetQdNurbPointer(), GkRevolvedArcScope::kCircleOffAxis))
         return 0;
     if (surface->GetDegree(0) != 2 || surface->GetDegree(1) != 2 || !surface->IsRational())
         return 0;

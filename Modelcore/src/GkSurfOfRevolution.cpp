@@ -1526,6 +1526,12 @@ long GkSurfOfRevolution::IsNurbSurfaceSurfOfRevolution(const GkContext& context,
         return 0;
     double const e = factor * 100.0 * 1e-12 * (p0.GetMaxDimension() + 1.0 + p1.GetMaxDimension());
     double const a = 1e-6 * factor;
+    // A torus's own net (see GkRevolvedArcScope) turns in u: its iso curves
+    // along v are the parallels, which pass every test below against the
+    // first. Only the arcs the answer is made of are found: the first knot's
+    // and the last knot's (that first one again when the net closes), with
+    // the second knot's circle cut for the polar conversion.
+    int const torus = GkRevolvedArcScope::Covers(surface->GetQdNurbPointer(), GkRevolvedArcScope::kCircleOffAxis);
     for (int candidate = 0; candidate < 2; ++candidate) {
         if ((candidate == 0 && du != 2) || (candidate == 1 && dv != 2))
             continue;
@@ -1555,7 +1561,11 @@ long GkSurfOfRevolution::IsNurbSurfaceSurfOfRevolution(const GkContext& context,
         GkCurveRecordBits firstKnot;
         GkBSplineCurve* secondKnotCircle = nullptr;
         GkObjDelete dropSecondKnotCircle;
+        int const parallels = torus && candidate == 0 && knots.GetSize() >= 3;
         for (unsigned long i = 0; i < knots.GetSize() && !failed; ++i) {
+            int const inner = parallels && i > 0 && i + 1 < knots.GetSize();
+            if (inner && i > 1)
+                continue;
             GkBSplineCurve* c = nullptr;
             if (i == 1) {
                 if (!my_Iso(context, *surface, along, knots[i], c))
@@ -1579,6 +1589,8 @@ long GkSurfOfRevolution::IsNurbSurfaceSurfOfRevolution(const GkContext& context,
                 s = atKnots[0].s;
                 t = atKnots[0].t;
             } else {
+                if (inner)
+                    continue;
                 unsigned long const reports = gkos_ReportCount();
                 arc = c->IsArc(5, e, placement, radius, s, t, &degenerate);
                 if (i == 0 && (arc || degenerate) && gkos_ReportCount() == reports &&
@@ -1603,7 +1615,8 @@ long GkSurfOfRevolution::IsNurbSurfaceSurfOfRevolution(const GkContext& context,
         if (failed || !haveReference)
             continue;
         GkVector3d const o = reference.GetOrigin(), z = reference.GetZAxis();
-        for (unsigned long i = 1; i < knots.GetSize() && !failed; ++i) {
+        unsigned long const between = parallels ? knots.GetSize() : 1;
+        for (unsigned long i = between; i < knots.GetSize() && !failed; ++i) {
             double const k0 = knots[i - 1], k1 = knots[i];
             double const at[3] = {k0 + (k1 - k0) / 3.0, k0 + 2.0 * (k1 - k0) / 3.0, k1};
             for (int j = 0; j < 3 && !failed; ++j) {
