@@ -1413,7 +1413,7 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
     bare.reserve(8);
     // The edges are walked in place, in the order of the polygon's list of
     // them, which was read only this once: only lookups are made on the way.
-    gkpoly_ForEachEdge(polygon, [&](GkPolyEdge* side) {
+    auto visit = [&](GkPolyEdge* side) {
         const int lamina = side->IsLamina();
         if (!lamina)
             return;
@@ -1444,7 +1444,19 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
             std::swap(start, other);
         brepVertices.Set(from, start);
         brepVertices.Set(to, other);
-    });
+    };
+    // Pieces of three sides each, all kept above and none cut, give the
+    // edges in that order themselves: a piece's sides in its loop's order,
+    // the pieces in the polygon's, as the walk over its lists takes them.
+    bool keptAll = keptValid && pieces.GetSize() <= kKeptPieces;
+    for (unsigned long i = 0; keptAll && i < pieces.GetSize(); ++i)
+        keptAll = kept[3 * i] != nullptr;
+    if (keptAll) {
+        for (unsigned long i = 0; i < 3 * pieces.GetSize(); ++i)
+            visit(kept[i]);
+    } else {
+        gkpoly_ForEachEdge(polygon, visit);
+    }
     {
         const double tolerance = face->GetBrep() ? face->GetBrep()->GetTolerance() : 0.0;
         long status = 1000;

@@ -12,6 +12,7 @@
 #include "GkGrid2D.h"
 #include "GkPoly.h"
 #include "GkPolyInternal.h"
+#include "GkPolyWalkInternal.h"
 #include "GkTree.h"
 #include "gkos_error.h"
 
@@ -182,10 +183,28 @@ long GkTess::AddQuadBoundaries(GkFace* face)
     GkTA<GkPolyFace*> faces(32, facesBuffer, 0);
     faces.Add(boundary);
 
+    // The open sides off the boundary face, in the order of the polygon's
+    // list of edges: the edges of the other faces (the rectangles), read in
+    // place. The boundary face's own edges are all passed over below, and
+    // an edge closed now stays closed (the tracing only glues), so the
+    // sides left out here are those the walk over every edge passed over.
     // A face polygon of a fine mesh has several hundred edges.
     GkPolyEdge* edgesBuffer[1024];
     GkTA<GkPolyEdge*> edges(1024, edgesBuffer, 0);
-    polygon->GetPolyEdges(edges);
+    gkpoly_WalkList(polygon, [&](GkTopology* region) {
+        gkpoly_WalkList(static_cast<GkOwningTopology*>(region), [&](GkTopology* shell) {
+            gkpoly_WalkList(static_cast<GkOwningTopology*>(shell), [&](GkTopology* piece) {
+                if (piece == boundary)
+                    return;
+                gkpoly_WalkList(static_cast<GkOwningTopology*>(piece), [&](GkTopology* loop) {
+                    gkpoly_WalkList(static_cast<GkOwningTopology*>(loop), [&](GkTopology* e) {
+                        if (static_cast<GkPolyEdge*>(e)->IsLamina())
+                            edges.Add(static_cast<GkPolyEdge*>(e));
+                    });
+                });
+            });
+        });
+    });
     GkPolyEdge* tracedBuffer[256];
     GkTA<GkPolyEdge*> traced(256, tracedBuffer, 0);
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
@@ -351,19 +370,27 @@ long GkTess::TraceLaminaLoop(GkPolyEdge* start, GkTessSrfCache* cache, GkTA<GkPo
             winner->Mark2();
             edges.Add(winner);
         }
+        // The second trace walks the outline again for the pieces the
+        // first one's cuts made; an outline left whole is the one traced,
+        // the same edges marked.
+        bool cut = false;
         if (pass == 0 && cache) {
             for (unsigned long i = 0; i < edges.GetSize(); ++i) {
                 unsigned long count = 0;
                 long status =
                     CheckAgainstSurfaceCache(cache, edges[i]->GetStartPoint(), edges[i]->GetEndPoint(), 1.001, 1, count);
-                if (status == 1000 && count > 0)
+                if (status == 1000 && count > 0) {
                     status = SubdivideManifoldEdge(edges[i], std::min(count, kMaxOutlinePieces), nullptr);
+                    cut = true;
+                }
                 if (status != 1000) {
                     GK_TESS_REPORT(status);
                     return status;
                 }
             }
         }
+        if (!cut)
+            break;
     }
     return 1000;
 }
