@@ -300,13 +300,21 @@ long GkMerge::MakeFaceuse(GkFaceuse* faceuse, GkRegion* region)
 
     // 3. The region of A the face goes into.
     if (region == nullptr) {
+        // The classification that kept the face may have asked A's edges
+        // already, with nothing edited since.
+        const GkMergeSectorsFound* known = gkmg_SectorsFound();
+        if (known && (known->merge != this || known->primary != a || known->other != b))
+            known = nullptr;
         for (unsigned long i = 0; i < uses.GetSize() && region == nullptr; ++i) {
             GkEdge* mine = static_cast<GkEdge*>(ti.GetBrep(uses[i]->GetEdge()));
             if (mine == nullptr)
                 continue;
             GkEdgeuse* sector = nullptr;
             GkFaceuse* coincident = nullptr;
-            if (mine->FindRadialSector(uses[i], nullptr, 1, sector, coincident) != 1000)
+            long found = 1000;
+            if (!known || !known->Take(mine, uses[i], found, sector, coincident))
+                found = mine->FindRadialSector(uses[i], nullptr, 1, sector, coincident);
+            if (found != 1000)
                 continue;
             // Neither a sector nor a coincident face: nowhere to put it.
             if (sector == nullptr && coincident == nullptr)

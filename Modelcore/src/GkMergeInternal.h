@@ -61,4 +61,46 @@ template <class T, class Test> bool gkmg_AnyListed(const GkOwningTopology* list,
     return false;
 }
 
+class GkEdge;
+class GkEdgeuse;
+class GkFaceuse;
+class GkMerge;
+
+// The radial sectors a merge's classification found for the other B-rep's
+// edgeuses at the primary B-rep's edges, for the copy of the first face it
+// keeps: that copy looks for the region it goes into by asking the same
+// edges the same of the same edgeuses, and between the two nothing edits
+// either B-rep (no coincident faces were fixed, no callback was asked, no
+// wire or isolated vertex was settled): the search, a query, answers the
+// same again. A sector is taken only while the edge's edgeuses are still
+// those it was found among.
+struct GkMergeSectorsFound {
+    static const int kRecords = 16;
+    static const int kRing = 8;
+    struct Found {
+        const GkEdge* edge;
+        const GkEdgeuse* query;
+        long status;
+        GkEdgeuse* sector;
+        GkFaceuse* coincident;
+        unsigned long ringSize;
+        const GkEdgeuse* ring[kRing];
+    };
+    const GkMerge* merge = nullptr;
+    const GkBrep* primary = nullptr;
+    const GkBrep* other = nullptr;
+    int count = 0;
+    Found found[kRecords];
+
+    // Keeps what FindRadialSector(query, nullptr, 1) of the edge answered.
+    void Keep(const GkEdge* edge, const GkEdgeuse* query, long status, GkEdgeuse* sector, GkFaceuse* coincident);
+    // What it answered, while the edge's edgeuses are the same; false if
+    // it was not asked or they changed.
+    bool Take(const GkEdge* edge, const GkEdgeuse* query, long& status, GkEdgeuse*& sector,
+              GkFaceuse*& coincident) const;
+};
+
+// The sectors handed to the copy of a face, if any.
+const GkMergeSectorsFound* gkmg_SectorsFound();
+
 #endif

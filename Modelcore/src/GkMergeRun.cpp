@@ -25,6 +25,7 @@
 #include "GkTopologyTraverser.h"
 #include "GkVertex.h"
 #include "gkos_error.h"
+#include "gkos_errorInternal.h"
 
 #define GKMG_REPORT(code) gkos_ErrorMessage((long)(code), "GkMerge", __LINE__, (unsigned short const*)0)
 
@@ -144,6 +145,24 @@ struct my_piece_copy {
 
 thread_local const my_piece_copy* t_pieceCopy = nullptr;
 
+thread_local const GkMergeSectorsFound* t_sectorsFound = nullptr;
+
+// Hands the sectors found to the copies made while it lives.
+class my_sectors_scope {
+public:
+    explicit my_sectors_scope(const GkMergeSectorsFound* found) : m_pSaved(t_sectorsFound) { t_sectorsFound = found; }
+    ~my_sectors_scope() { t_sectorsFound = m_pSaved; }
+    my_sectors_scope(const my_sectors_scope&) = delete;
+    my_sectors_scope& operator=(const my_sectors_scope&) = delete;
+
+private:
+    const GkMergeSectorsFound* m_pSaved;
+};
+
+// The edits ProcessWires has made on this thread: the wires and isolated
+// vertices it deleted or copied.
+thread_local unsigned long t_wireEdits = 0;
+
 // Names a piece's copy for the one subset run it makes.
 class my_piece_copy_scope {
 public:
@@ -179,6 +198,54 @@ bool my_idle_against_empty(const GkBrep& brep)
 }
 
 } // namespace
+
+void GkMergeSectorsFound::Keep(const GkEdge* edge, const GkEdgeuse* query, long status, GkEdgeuse* sector,
+                               GkFaceuse* coincident)
+{
+    if (count >= kRecords)
+        return;
+    GkEdgeuse* ringBuffer[kRing];
+    GkTA<GkEdgeuse*> ring(kRing, ringBuffer, 0);
+    ring.SetContext(edge->GetContext());
+    edge->GetEdgeuses(ring);
+    if (ring.GetSize() > (unsigned long)kRing)
+        return;
+    Found& f = found[count++];
+    f.edge = edge;
+    f.query = query;
+    f.status = status;
+    f.sector = sector;
+    f.coincident = coincident;
+    f.ringSize = ring.GetSize();
+    for (unsigned long i = 0; i < ring.GetSize(); ++i)
+        f.ring[i] = ring[i];
+}
+
+bool GkMergeSectorsFound::Take(const GkEdge* edge, const GkEdgeuse* query, long& status, GkEdgeuse*& sector,
+                               GkFaceuse*& coincident) const
+{
+    for (int k = 0; k < count; ++k) {
+        const Found& f = found[k];
+        if (f.edge != edge || f.query != query)
+            continue;
+        GkEdgeuse* ringBuffer[kRing];
+        GkTA<GkEdgeuse*> ring(kRing, ringBuffer, 0);
+        ring.SetContext(edge->GetContext());
+        edge->GetEdgeuses(ring);
+        if (ring.GetSize() != f.ringSize)
+            return false;
+        for (unsigned long i = 0; i < ring.GetSize(); ++i)
+            if (ring[i] != f.ring[i])
+                return false;
+        status = f.status;
+        sector = f.sector;
+        coincident = f.coincident;
+        return true;
+    }
+    return false;
+}
+
+const GkMergeSectorsFound* gkmg_SectorsFound() { return t_sectorsFound; }
 
 long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
 {
@@ -222,6 +289,15 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
     GkTA<GkFace*> coincidentA(ctx), coincidentB(ctx), pointClassified(ctx);
     GkTA<GkFace*> piecesA(ctx), piecesB(ctx);
     GkTA<unsigned long> countsA(ctx), countsB(ctx);
+    // The sectors the classification finds for B's edgeuses at A's edges,
+    // for the copy of B's first kept face (see GkMergeSectorsFound). A
+    // callback may edit either B-rep; an imprint or cookie cut copies no
+    // face as a merge does.
+    GkMergeSectorsFound sectors;
+    sectors.merge = this;
+    sectors.primary = a;
+    sectors.other = b;
+    bool sectorsHeld = !m_pMergeCallBack && !m_bImprinting && !m_bCookieCutter;
     GkTopologyTraverser traverser;
     const auto collect = [&](GkFace* seed) -> long {
         set.ReSet();
@@ -237,6 +313,7 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
     };
 
     for (int cycle = 0; cycle < 10; ++cycle) {
+        sectors.count = 0;
         for (GkTA<GkFace*>* list : {&keepA, &removeA})
             for (unsigned long i = 0; i < list->GetSize(); ++i)
                 if (GkTopology* other = ti.GetOther((*list)[i]))
@@ -362,9 +439,16 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
                         continue;
                     GkEdgeuse* sector = nullptr;
                     GkFaceuse* coincident = nullptr;
-                    if (theirs->FindRadialSector(use, nullptr, 1, sector, coincident) != 1000)
+                    unsigned long const reports = gkos_ReportCount();
+                    long const found = theirs->FindRadialSector(use, nullptr, 1, sector, coincident);
+                    // A search that reported would report again when made again.
+                    if (side == 1 && sectorsHeld && gkos_ReportCount() == reports)
+                        sectors.Keep(theirs, use, found, sector, coincident);
+                    if (found != 1000)
                         continue;
                     if (coincident != nullptr) {
+                        // Fixing the coincidence edits both B-reps.
+                        sectorsHeld = false;
                         GkFace* otherFace = coincident->GetFace();
                         if (otherFace == nullptr || otherFace->IsMarked2())
                             continue;
@@ -587,8 +671,12 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
     if (awayStatus != 1000)
         return awayStatus;
 
+    // The wires and isolated vertices ProcessWires settles edit A.
+    unsigned long const wireEdits = t_wireEdits;
     if (!m_bCookieCutter && op != GK_BOOLEAN_MERGE_SUBSET) {
         status = ProcessWires(op);
+        if (t_wireEdits != wireEdits)
+            sectorsHeld = false;
         if (status != 1000) {
             GKMG_REPORT(status);
             return status;
@@ -603,6 +691,8 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
             GkRegion* secondRegion = my_region(second);
             if (secondRegion == b->GetInfiniteRegion() || my_void(secondRegion))
                 std::swap(first, second);
+            // Only the first copy: it edits A.
+            my_sectors_scope handed(i == 0 && sectorsHeld && sectors.count > 0 ? &sectors : nullptr);
             status = MakeFaceuse(op == GK_BOOLEAN_SUBTRACTION ? second : first, nullptr);
             if (status != 1000) {
                 GKMG_REPORT(status);
@@ -769,6 +859,7 @@ long GkMerge::ProcessWires(GkBooleanOperationType op)
             for (unsigned long w = 0; w < wire.GetSize(); ++w) {
                 GkVertex* v0 = wire[w]->GetVertex();
                 GkVertex* v1 = v0 ? wire[w]->GetOtherVertex(v0) : nullptr;
+                ++t_wireEdits;
                 status = a->DeleteEdge(wire[w]);
                 if (status != 1000) {
                     GKMG_REPORT(status);
@@ -776,6 +867,7 @@ long GkMerge::ProcessWires(GkBooleanOperationType op)
                 }
                 for (GkVertex* v : {v0, v1 != v0 ? v1 : nullptr}) {
                     if (v && v->IsShellVertex() && ti.GetOther(v) == nullptr) {
+                        ++t_wireEdits;
                         status = a->DeleteVertex(v);
                         if (status != 1000) {
                             GKMG_REPORT(status);
@@ -802,6 +894,7 @@ long GkMerge::ProcessWires(GkBooleanOperationType op)
                 continue;
             for (unsigned long w = 0; w < wire.GetSize(); ++w) {
                 GkEdge* copy = nullptr;
+                ++t_wireEdits;
                 status = MergeEdge(wire[w]->GetPrimaryEdgeuse(), region, copy);
                 if (status != 1000)
                     return status;
@@ -826,9 +919,11 @@ long GkMerge::ProcessWires(GkBooleanOperationType op)
                 return status;
             const int inVoid = my_void(region);
             if (side == 0 && deleteIn(inVoid) && ti.GetOther(vertex) == nullptr) {
+                ++t_wireEdits;
                 status = a->DeleteVertex(vertex);
             } else if (side == 1 && copyIn(inVoid)) {
                 GkVertex* copy = nullptr;
+                ++t_wireEdits;
                 status = MergeVertex(vertex, region, copy);
             }
             if (status != 1000) {
