@@ -265,7 +265,7 @@ long my_binormal_from(const GkEdgeuse& use, double t, int noTrimCurves, const Gk
                                                  "Tolerance Problem - increasing by 100x\n",
                                                  "Tolerance Problem - increasing by 1000x\n"};
             for (int attempt = 0;; ++attempt) {
-                solutions.SetSize(0);
+                solutions.ReSet();
                 const double key[7] = {domain.GetMin().x, domain.GetMin().y, domain.GetMax().x, domain.GetMax().y,
                                        P.x, P.y, P.z};
                 const my_kept_foot* kept = nullptr;
