@@ -115,7 +115,11 @@ long GkPipeSweeper::SweepProfile(const GkContext& context, const GkSweepProfile*
         double const t = stations[i];
         double u = my_sweep_fraction(L, t);
         GkVector3d C, T;
-        SWEEP_CHECK(my_section_at(*path, u, C, T));
+        if (!arcSweep.memo || !arcSweep.memo->PathAt(path, path->Get3DCurve(), u, C, T)) {
+            SWEEP_CHECK(my_section_at(*path, u, C, T));
+            if (arcSweep.memo)
+                arcSweep.memo->KeepPathAt(path, path->Get3DCurve(), u, C, T);
+        }
         double r = m_dRadius;
         if (m_pRadiusLaw) {
             double values[3] = {0.0, 0.0, 0.0};
