@@ -195,6 +195,13 @@ GkBSplineCurve::GkBSplineCurve(unsigned long dimension, const void* record)
     GK_ASSERT(record != nullptr);
     GK_ASSERT(dimension >= 1 && dimension <= 3);
     if (record) {
+        // As the copy constructor: a record the copy and its checks pass is
+        // read once for both; any other is copied and checked as before.
+        m_pNurb = my_copy_valid_nurb_curve(static_cast<qd_curve const*>(record), GetMemPool());
+        if (m_pNurb) {
+            Notify(GK_NOTIFY_CREATE, nullptr, nullptr);
+            return;
+        }
         m_pNurb = my_allocate_and_copy_nurb_curve(static_cast<qd_curve const*>(record), GetMemPool());
         if (!m_pNurb)
             GK_REPORT(1001);
