@@ -959,8 +959,10 @@ bool gkbsurf_SwapUVWritten(GkBSplineSurface& surface)
         qd_cpoint const* const row = rows[i];
         for (unsigned long j = 0; j < nv; ++j) {
             qd_cpoint const& c = row[j];
-            if (c.z == GK_NO_Z_SENTINEL || (c.w == GK_NO_WEIGHT_SENTINEL) == rational || !std::isfinite(c.x) ||
-                !std::isfinite(c.y) || !std::isfinite(c.z))
+            // Coordinates this far inside the range keep their quotients by
+            // a weight of at least 0.001 finite.
+            if (c.z == GK_NO_Z_SENTINEL || (c.w == GK_NO_WEIGHT_SENTINEL) == rational ||
+                !(std::fabs(c.x) <= 1e300) || !(std::fabs(c.y) <= 1e300) || !(std::fabs(c.z) <= 1e300))
                 return false;
             qd_cpoint& t = to[j][i];
             if (!rational) {
@@ -972,8 +974,6 @@ bool gkbsurf_SwapUVWritten(GkBSplineSurface& surface)
                 return false;
             // The reading's quotient times the weight again.
             double const x = c.x / w, y = c.y / w, z = c.z / w;
-            if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
-                return false;
             t.x = x * w;
             t.y = y * w;
             t.z = z * w;
