@@ -3153,6 +3153,22 @@ long my_make_arc(const GkContext& context, unsigned long dimension, const GkAxis
         GK_REPORT(1007);
         return 1007;
     }
+    // A quadratic circle of up to four spans has at most 9 points and 12
+    // knots, every one written by its maker: its record is laid out here
+    // rather than on the stacks, which the maker then leaves alone.
+    qd_cpoint arcPoints[9];
+    double arcKnots[12];
+    qd_cpolygon arcPolygon;
+    qd_knotvector arcKnotVector;
+    if (!elliptic && layout == QD_CIRCLE_QUADRATIC) {
+        arcPolygon.last = 8;
+        arcPolygon.points = arcPoints;
+        arcKnotVector.last = 11;
+        arcKnotVector.knots = arcKnots;
+        record.polygon = &arcPolygon;
+        record.degree = 2;
+        record.knotvector = &arcKnotVector;
+    }
     short const failed =
         elliptic ? qd_N_conell(o, x, y, r1, r2, startAngle, endAngle, layout, &record, &stacks)
         : turns && layout == QD_CIRCLE_QUADRATIC
