@@ -986,7 +986,16 @@ bool gkbsurf_SwapUVWritten(GkBSplineSurface& surface)
         return false;
     std::copy(s->knotvector_v->knots, s->knotvector_v->knots + s->knotvector_v->last + 1, turned->knotvector_u->knots);
     std::copy(s->knotvector_u->knots, s->knotvector_u->knots + s->knotvector_u->last + 1, turned->knotvector_v->knots);
-    return surface.SetFromQdNurbs(turned) == 1000;
+    // What SetCanonical's made surface would hand over: its copy of the
+    // record, the knots fixed up on its creation, exchanged between the
+    // notices. The turned record is the surface's own at once instead.
+    my_fixup_knotvector(turned->knotvector_u, 1e-12);
+    my_fixup_knotvector(turned->knotvector_v, 1e-12);
+    freeTurned.Clear();
+    surface.Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    surface.SetQdNurbPointer(turned, 1);
+    surface.Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+    return true;
 }
 
 bool gkbsurf_SetEndColumnsInPlace(GkBSplineSurface& surface, const GkTA<GkVector3d>& first,
