@@ -195,6 +195,13 @@ GkBSplineCurve::GkBSplineCurve(unsigned long dimension, const void* record)
     GK_ASSERT(record != nullptr);
     GK_ASSERT(dimension >= 1 && dimension <= 3);
     if (record) {
+        // As the copy constructor: a record the copy and its checks pass is
+        // read once for both; any other is copied and checked as before.
+        m_pNurb = my_copy_valid_nurb_curve(static_cast<qd_curve const*>(record), GetMemPool());
+        if (m_pNurb) {
+            Notify(GK_NOTIFY_CREATE, nullptr, nullptr);
+            return;
+        }
         m_pNurb = my_allocate_and_copy_nurb_curve(static_cast<qd_curve const*>(record), GetMemPool());
         if (!m_pNurb)
             GK_REPORT(1001);
@@ -3133,7 +3140,7 @@ short my_arc_layout(GkNurbCircleParam parameterization)
 // out a curve that copies it.
 long my_make_arc(const GkContext& context, unsigned long dimension, const GkAxis2Placement& placement, double r1,
                  double r2, bool elliptic, double startAngle, double endAngle, GkNurbCircleParam parameterization,
-                 GkBSplineCurveForm form, GkBSplineCurve*& out)
+                 GkBSplineCurveForm form, GkBSplineCurve*& out, const qd_conci2_turns* turns = nullptr)
 {
     qd_point o, x, y;
     my_extract_frame(placement, &o, &x, &y);
@@ -3146,8 +3153,27 @@ long my_make_arc(const GkContext& context, unsigned long dimension, const GkAxis
         GK_REPORT(1007);
         return 1007;
     }
-    short const failed = elliptic ? qd_N_conell(o, x, y, r1, r2, startAngle, endAngle, layout, &record, &stacks)
-                                  : qd_N_concir(o, x, y, r1, startAngle, endAngle, layout, &record, &stacks);
+    // A quadratic circle of up to four spans has at most 9 points and 12
+    // knots, every one written by its maker: its record is laid out here
+    // rather than on the stacks, which the maker then leaves alone.
+    qd_cpoint arcPoints[9];
+    double arcKnots[12];
+    qd_cpolygon arcPolygon;
+    qd_knotvector arcKnotVector;
+    if (!elliptic && layout == QD_CIRCLE_QUADRATIC) {
+        arcPolygon.last = 8;
+        arcPolygon.points = arcPoints;
+        arcKnotVector.last = 11;
+        arcKnotVector.knots = arcKnots;
+        record.polygon = &arcPolygon;
+        record.degree = 2;
+        record.knotvector = &arcKnotVector;
+    }
+    short const failed =
+        elliptic ? qd_N_conell(o, x, y, r1, r2, startAngle, endAngle, layout, &record, &stacks)
+        : turns && layout == QD_CIRCLE_QUADRATIC
+            ? qd_N_conci2_turned(o, x, y, r1, startAngle, endAngle, turns, &record, &stacks)
+            : qd_N_concir(o, x, y, r1, startAngle, endAngle, layout, &record, &stacks);
     if (failed != 0) {
         GK_REPORT(1001);
         return 1001;
@@ -3177,6 +3203,21 @@ long GkBSplineCurve::CreateCircleSegment(const GkContext& context, unsigned long
     }
     long const status = my_make_arc(context, dimension, placement, radius, radius, false, startAngle, endAngle,
                                     parameterization, GK_BSPLINE_FORM_CIRCULAR_ARC, out);
+    if (status != 1000)
+        GK_REPORT(status);
+    return status;
+}
+
+long gk_circle_segment_turned(const GkContext& context, const GkAxis2Placement& placement, double radius,
+                              double startAngle, double endAngle, const qd_conci2_turns* turns,
+                              GkBSplineCurve*& out)
+{
+    if (!(radius >= 1e-12) || !my_angle_in_range(startAngle) || !my_angle_in_range(endAngle)) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    long const status = my_make_arc(context, 3, placement, radius, radius, false, startAngle, endAngle,
+                                    GK_NURB_CIRCLE_QUADRATIC, GK_BSPLINE_FORM_CIRCULAR_ARC, out, turns);
     if (status != 1000)
         GK_REPORT(status);
     return status;

@@ -28,6 +28,7 @@
 #include "my_nurbs_crv.h"
 #include "my_nurbs_srf.h"
 #include "my_nurbs_srf_edge.h"
+#include "my_nurbs_srf_fill.h"
 
 #include <cmath>
 #include <cstring>
@@ -910,6 +911,93 @@ long gkbsurf_CreateCanonicalSwapped(const GkContext& context, unsigned long uDeg
 // round trip would make otherwise (weights squashed to ones or scaled, points
 // or weights the record routine refuses or reports, knots it would move) are
 // declined, for the caller to take the round trip.
+bool gkbsurf_SwapUVWritten(GkBSplineSurface& surface)
+{
+    if (surface.IsBorrowed() || !surface.GetContext() || surface.EnsureNet() != 1000)
+        return false;
+    qd_surface const* s = static_cast<qd_surface const*>(surface.GetQdNurbPointer());
+    if (!s || !s->net || !s->net->rows || !s->knotvector_u || !s->knotvector_v || !s->knotvector_u->knots ||
+        !s->knotvector_v->knots || s->knotvector_u->last < 0 || s->knotvector_v->last < 0)
+        return false;
+    unsigned long const p = (unsigned long)s->degree_u, q = (unsigned long)s->degree_v;
+    if (p < 1 || p > 32 || q < 1 || q > 32 || s->net->last_u < 0 || s->net->last_v < 0)
+        return false;
+    unsigned long const nu = (unsigned long)s->net->last_u + 1, nv = (unsigned long)s->net->last_v + 1;
+    if ((double)nu * (double)nv > 5e7 || nu > 100001 || nv > 100001)
+        return false;
+    for (int d = 0; d < 2; ++d) {
+        qd_knotvector const* kv = d == 0 ? s->knotvector_u : s->knotvector_v;
+        unsigned long const degree = d == 0 ? p : q, n = d == 0 ? nu : nv;
+        my_SmallArray<double, 16> K;
+        for (int i = 0; i <= kv->last; ++i) {
+            if (!std::isfinite(kv->knots[i]))
+                return false;
+            K.push_back(kv->knots[i]);
+        }
+        if (K.size() != n + degree + 1 || !my_knots_kept(K, degree, K[degree], K[n]))
+            return false;
+    }
+    qd_cpoint* const* const rows = s->net->rows;
+    for (unsigned long i = 0; i < nu; ++i)
+        if (!rows[i])
+            return false;
+    // A rational net goes back rational only with weights away from 1 and
+    // not all the same; the record routine's reports and refusals, and the
+    // squashing of other weights, are left to the round trip. The turned
+    // net is written as it is read: a net declined is dropped unused.
+    GkMemPool const* pool = surface.GetContext()->GetMemPool();
+    qd_surface* turned = my_allocate_nurb_surface_to_fill((int)nv - 1, (int)nu - 1, (short)q, (short)p,
+                                                          s->knotvector_v->last, s->knotvector_u->last, pool);
+    if (!turned)
+        return false;
+    GkMemDelete freeTurned(turned, pool);
+    bool const rational = !(rows[0][0].w == GK_NO_WEIGHT_SENTINEL);
+    double const first = rows[0][0].w;
+    bool away = false, differ = false;
+    qd_cpoint* const* const to = turned->net->rows;
+    for (unsigned long i = 0; i < nu; ++i) {
+        qd_cpoint const* const row = rows[i];
+        for (unsigned long j = 0; j < nv; ++j) {
+            qd_cpoint const& c = row[j];
+            // Coordinates this far inside the range keep their quotients by
+            // a weight of at least 0.001 finite.
+            if (c.z == GK_NO_Z_SENTINEL || (c.w == GK_NO_WEIGHT_SENTINEL) == rational ||
+                !(std::fabs(c.x) <= 1e300) || !(std::fabs(c.y) <= 1e300) || !(std::fabs(c.z) <= 1e300))
+                return false;
+            qd_cpoint& t = to[j][i];
+            if (!rational) {
+                t = c;
+                continue;
+            }
+            double const w = c.w;
+            if (!(w >= 0.001) || !(w <= 100.0))
+                return false;
+            // The reading's quotient times the weight again.
+            double const x = c.x / w, y = c.y / w, z = c.z / w;
+            t.x = x * w;
+            t.y = y * w;
+            t.z = z * w;
+            t.w = w;
+            away = away || gkos_Fabs(w - 1.0) > 1e-12;
+            differ = differ || w != first;
+        }
+    }
+    if (rational && (!away || !differ))
+        return false;
+    std::copy(s->knotvector_v->knots, s->knotvector_v->knots + s->knotvector_v->last + 1, turned->knotvector_u->knots);
+    std::copy(s->knotvector_u->knots, s->knotvector_u->knots + s->knotvector_u->last + 1, turned->knotvector_v->knots);
+    // What SetCanonical's made surface would hand over: its copy of the
+    // record, the knots fixed up on its creation, exchanged between the
+    // notices. The turned record is the surface's own at once instead.
+    my_fixup_knotvector(turned->knotvector_u, 1e-12);
+    my_fixup_knotvector(turned->knotvector_v, 1e-12);
+    freeTurned.Clear();
+    surface.Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    surface.SetQdNurbPointer(turned, 1);
+    surface.Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+    return true;
+}
+
 bool gkbsurf_SetEndColumnsInPlace(GkBSplineSurface& surface, const GkTA<GkVector3d>& first,
                                   const GkTA<GkVector3d>& last)
 {

@@ -306,6 +306,9 @@ long GkBSplineSurface::CreateMirrorSurface(const GkContext& context, const GkAxi
 
 long GkBSplineSurface::SwapUV()
 {
+    // The round trip below, written at once where it only turns the net.
+    if (gkbsurf_SwapUVWritten(*this))
+        return 1000;
     unsigned long uDegree = 0, vDegree = 0;
     GkTA<GkVector3d> points(0, nullptr, 0);
     GkBSplineSurfaceForm form = m_eForm;

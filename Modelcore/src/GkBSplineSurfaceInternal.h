@@ -47,6 +47,12 @@ long gkbsurf_InsertKnotsInTurn(GkBSplineSurface& surface, GkSurfParamType direct
 bool gkbsurf_SetEndColumnsInPlace(GkBSplineSurface& surface, const GkTA<GkVector3d>& first,
                                   const GkTA<GkVector3d>& last);
 
+// GetCanonical, the net and knots turned over, SetCanonical (what SwapUV
+// does) written at once: true and the same record to the bit; false, the
+// surface left as it was, where that round trip would do more than write
+// the turned net back.
+bool gkbsurf_SwapUVWritten(GkBSplineSurface& surface);
+
 // GkBSplineSurface::CreateIsoParametricCurve, the surface's checks left out
 // as gkbsurf_CutIsoRecord leaves them out for shapeChecked.
 long gkbsurf_CreateIsoCurve(const GkBSplineSurface& surface, const GkContext& context, long direction, double value,

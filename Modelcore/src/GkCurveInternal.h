@@ -209,6 +209,12 @@ private:
 // layout the caller may hand in qd_N_conci2_turns of the two angles, made
 // once for several arcs of one sweep.
 struct qd_conci2_turns;
+// GkBSplineCurve::CreateCircleSegment of a 3-D quadratic arc, the same
+// checks, reports and curve, the turns of the two angles handed in
+// (qd_N_conci2_turns, made once for the arcs of one sweep; null: made here).
+long gk_circle_segment_turned(const GkContext& context, const GkAxis2Placement& placement, double radius,
+                              double startAngle, double endAngle, const qd_conci2_turns* turns,
+                              GkBSplineCurve*& out);
 long gk_circle_segment_polygon(const GkContext& context, const GkAxis2Placement& placement, double radius,
                                double startAngle, double endAngle, GkNurbCircleParam parameterization,
                                GkTA<GkVector3d>& points, const qd_conci2_turns* turns = nullptr);

@@ -12,6 +12,7 @@
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -109,6 +110,48 @@ void GkSweepArcMemo::Return(GkTA<GkBSplineCurve*>& list)
     for (unsigned long i = 0; i < list.GetSize(); ++i)
         delete list[i];
     list.SetSize(0);
+}
+
+bool GkSweepArcMemo::PathAt(void const* path, void const* curve, double u, GkVector3d& point,
+                            GkVector3d& tangent) const
+{
+    if (path != m_pPath || curve != m_pPathCurve)
+        return false;
+    unsigned long long bits = 0;
+    std::memcpy(&bits, &u, sizeof bits);
+    size_t at = m_lPathNext;
+    if (!(at < m_sPaths.size() && m_sPaths[at].u == bits)) {
+        at = (size_t)(std::lower_bound(m_sPaths.begin(), m_sPaths.end(), bits,
+                                       [](const PathPoint& e, unsigned long long b) { return e.u < b; }) -
+                      m_sPaths.begin());
+        if (!(at < m_sPaths.size() && m_sPaths[at].u == bits))
+            return false;
+    }
+    point = m_sPaths[at].point;
+    tangent = m_sPaths[at].tangent;
+    m_lPathNext = at + 1;
+    return true;
+}
+
+void GkSweepArcMemo::KeepPathAt(void const* path, void const* curve, double u, const GkVector3d& point,
+                                const GkVector3d& tangent)
+{
+    if (path != m_pPath || curve != m_pPathCurve) {
+        ForgetPaths();
+        m_pPath = path;
+        m_pPathCurve = curve;
+    }
+    if (m_sPaths.capacity() == 0)
+        m_sPaths.reserve(128);
+    PathPoint kept{0, point, tangent};
+    std::memcpy(&kept.u, &u, sizeof kept.u);
+    auto const at = std::lower_bound(m_sPaths.begin(), m_sPaths.end(), kept.u,
+                                     [](const PathPoint& e, unsigned long long b) { return e.u < b; });
+    m_lPathNext = (size_t)(at - m_sPaths.begin()) + 1;
+    if (at != m_sPaths.end() && at->u == kept.u)
+        *at = kept;
+    else
+        m_sPaths.insert(at, kept);
 }
 
 namespace {

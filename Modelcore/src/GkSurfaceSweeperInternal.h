@@ -5,6 +5,7 @@
 // family, and its working copies are released by small guards.
 
 #include "GkTArray.h"
+#include "GkVector3d.h"
 #include "gkos_error.h"
 
 #include <vector>
@@ -78,6 +79,19 @@ public:
     // lent as long as list); the other places are left as they are.
     void MarkLent(const GkTA<GkBSplineCurve*>& list, std::vector<char>& lent) const;
 
+    // A path's point and first derivative at a parameter, as a pass before
+    // found them there (bit for bit the parameter): a station kept from one
+    // pass to the next is not evaluated again. False when none is kept.
+    bool PathAt(void const* path, void const* curve, double u, GkVector3d& point, GkVector3d& tangent) const;
+    void KeepPathAt(void const* path, void const* curve, double u, const GkVector3d& point,
+                    const GkVector3d& tangent);
+    // Drops the kept path points: a rail curve has been edited.
+    void ForgetPaths()
+    {
+        m_sPaths.clear();
+        m_lPathNext = 0;
+    }
+
 private:
     struct Entry {
         double station;
@@ -95,6 +109,19 @@ private:
     };
     std::vector<Sweep> m_sweeps;
     Sweep* m_pOpen = nullptr;
+    // One path's points (a sweep's sections follow one path), in the order
+    // of the parameters' bits; another path asked about starts them again.
+    struct PathPoint {
+        unsigned long long u; // the parameter's bits
+        GkVector3d point;
+        GkVector3d tangent;
+    };
+    void const* m_pPath = nullptr;
+    void const* m_pPathCurve = nullptr;
+    std::vector<PathPoint> m_sPaths;
+    // Where the next asking most likely finds its point: a sweep asks in
+    // station order.
+    mutable size_t m_lPathNext = 0;
 };
 
 // While a rail sweep call of a sweeper runs on this thread, the arcs its

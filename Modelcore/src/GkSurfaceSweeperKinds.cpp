@@ -6,6 +6,8 @@
 #include "GkSurfaceSweeperInternal.h"
 
 #include "GkBSplineCurve.h"
+#include "GkCurveInternal.h"
+#include "my_nurbs_arc.h"
 #include "GkBSplineSurface.h"
 #include "GkContext.h"
 #include "GkExtent2d.h"
@@ -110,12 +112,18 @@ long GkPipeSweeper::SweepProfile(const GkContext& context, const GkSweepProfile*
     int const oneRail = m_sRails.GetSize() <= 1;
     GkVector3d reference(0.0, 0.0, 0.0);
     int haveReference = 0;
+    qd_conci2_turns turns;
+    int haveTurns = 0;
     for (unsigned long k = 0; k < order.GetSize(); ++k) {
         unsigned long const i = order[k];
         double const t = stations[i];
         double u = my_sweep_fraction(L, t);
         GkVector3d C, T;
-        SWEEP_CHECK(my_section_at(*path, u, C, T));
+        if (!arcSweep.memo || !arcSweep.memo->PathAt(path, path->Get3DCurve(), u, C, T)) {
+            SWEEP_CHECK(my_section_at(*path, u, C, T));
+            if (arcSweep.memo)
+                arcSweep.memo->KeepPathAt(path, path->Get3DCurve(), u, C, T);
+        }
         double r = m_dRadius;
         if (m_pRadiusLaw) {
             double values[3] = {0.0, 0.0, 0.0};
@@ -193,8 +201,13 @@ long GkPipeSweeper::SweepProfile(const GkContext& context, const GkSweepProfile*
                                        m_dStartAngle, m_dEndAngle}};
         GkBSplineCurve* arc = arcSweep.memo ? arcSweep.memo->Take(t, key, i) : nullptr;
         if (!arc) {
-            long const status = GkBSplineCurve::CreateCircleSegment(context, 3, placement, r, m_dStartAngle,
-                                                                    m_dEndAngle, GK_NURB_CIRCLE_QUADRATIC, arc);
+            // The arcs share their angles: what the arc takes of those alone is made once.
+            if (!haveTurns) {
+                qd_N_conci2_turns(m_dStartAngle, m_dEndAngle, &turns);
+                haveTurns = 1;
+            }
+            long const status =
+                gk_circle_segment_turned(context, placement, r, m_dStartAngle, m_dEndAngle, &turns, arc);
             if (status != 1000) {
                 delete arc;
                 SWEEP_FAIL(status);

@@ -1480,6 +1480,8 @@ long GkSurfaceSweeper::CreateRailSweep(const GkContext& context, GkBSplineSurfac
                 pair.Add(m_pLeftRail->Get3DCurve());
                 pair.Add(m_pRightRail->Get3DCurve());
                 SWEEP_CHECK(GkBSplineCurve::SyncronizeKnotsOfCurves(pair, tolerance / 100.0, 0.0));
+                // The rails' curves are edited in place: a point kept of them is not theirs now.
+                w.arcs.ForgetPaths();
             }
         }
 

@@ -2726,12 +2726,22 @@ void qd_N_conci2_turns(double a0, double a1, qd_conci2_turns* turns)
 short qd_N_conci2(qd_point c, qd_point x, qd_point y, double r, double a0, double a1, qd_curve* out,
                   qd_stacks* workspace)
 {
+    return qd_N_conci2_turned(c, x, y, r, a0, a1, nullptr, out, workspace);
+}
+
+short qd_N_conci2_turned(qd_point c, qd_point x, qd_point y, double r, double a0, double a1,
+                         const qd_conci2_turns* given, qd_curve* out, qd_stacks* workspace)
+{
     if (!my_arc_input_usable(r, a0, a1) || !out) {
         MY_REPORT(QD_ERR_EMPTY);
         return 1;
     }
-    qd_conci2_turns turns;
-    qd_N_conci2_turns(a0, a1, &turns);
+    qd_conci2_turns own;
+    if (!given) {
+        qd_N_conci2_turns(a0, a1, &own);
+        given = &own;
+    }
+    qd_conci2_turns const& turns = *given;
     int const k = turns.k;
     int const n = 2 * k;
     if (qd_U_curchk(out, n, 2, n + 3, "qd_N_conci2", workspace))

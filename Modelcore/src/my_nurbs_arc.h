@@ -24,6 +24,11 @@ void qd_N_conci2_turns(double a0, double a1, qd_conci2_turns* turns);
 short qd_N_conci2_points(qd_point c, qd_point x, qd_point y, double r, double a0, double a1,
                          const qd_conci2_turns* turns, qd_cpoint* points, int* last);
 
+// qd_N_conci2 with the turns of its angles given (qd_N_conci2_turns(a0,
+// a1), made once for several arcs of one sweep), or made here when null.
+short qd_N_conci2_turned(qd_point c, qd_point x, qd_point y, double r, double a0, double a1,
+                         const qd_conci2_turns* turns, qd_curve* out, qd_stacks* workspace);
+
 // The 2k + 4 knots qd_N_conci2 writes for an arc of k spans (1 to 4).
 void qd_N_conci2_knots(int k, double* knots);
 

@@ -116,6 +116,134 @@ TEST_F(BSurfEdits, SwapUVExchangesDirections)
     }
 }
 
+TEST_F(BSurfEdits, SwapUVWritesWhatTheRoundTripThroughTheCanonicalFormWrites)
+{
+    // SwapUV against GetCanonical, the net turned over by hand, SetCanonical:
+    // the same record to the bit, the same notices, twice over (back again).
+    // Plain and weighted nets, weights far apart (their points do not come
+    // back to the bit from the weighted ones), weights of one and of two
+    // (made plain), a double interior knot, and an end run past the degree
+    // (which the round trip changes, and takes the whole way).
+    struct Case {
+        char const* name;
+        unsigned long uDegree, vDegree;
+        std::vector<double> uKnots, vKnots;
+        std::vector<unsigned long> uMult, vMult;
+        int weights; // 0 none, 1 all one, 2 all two, 3 far apart
+    } const cases[] = {
+        {"bicubic", 3, 3, {0, 0.4, 1}, {0, 2}, {4, 1, 4}, {4, 4}, 0},
+        {"weights far apart", 2, 3, {0, 0.3, 0.7, 1}, {0, 0.5, 1}, {3, 1, 1, 3}, {4, 1, 4}, 3},
+        {"weights of one", 2, 1, {0, 1}, {-1, 2, 3}, {3, 3}, {2, 1, 2}, 1},
+        {"weights of two", 1, 2, {0, 1}, {0, 0.5, 1}, {2, 2}, {3, 1, 3}, 2},
+        {"a double knot", 2, 2, {0, 0.5, 1}, {0, 0.25, 0.5, 0.75, 1}, {3, 2, 3}, {3, 2, 2, 2, 3}, 3},
+        {"an end run past the degree", 1, 2, {0, 1}, {0, 0.5, 1}, {3, 2}, {3, 1, 3}, 3},
+    };
+    double const far[] = {0.0013, 7.1, 99.9, 0.37, 3.3, 0.011, 41.0};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        GkTA<double> uKnots(0, nullptr, 0), vKnots(0, nullptr, 0);
+        GkTA<unsigned long> uMult(0, nullptr, 0), vMult(0, nullptr, 0);
+        unsigned long nu = 0, nv = 0;
+        for (std::size_t i = 0; i < c.uKnots.size(); ++i) {
+            uKnots.Add(c.uKnots[i]);
+            uMult.Add(c.uMult[i]);
+            nu += c.uMult[i];
+        }
+        for (std::size_t i = 0; i < c.vKnots.size(); ++i) {
+            vKnots.Add(c.vKnots[i]);
+            vMult.Add(c.vMult[i]);
+            nv += c.vMult[i];
+        }
+        nu -= c.uDegree + 1;
+        nv -= c.vDegree + 1;
+        GkTA<GkVector3d> points(0, nullptr, 0);
+        GkTA<double> weights(0, nullptr, 0);
+        for (unsigned long i = 0; i < nu; ++i)
+            for (unsigned long j = 0; j < nv; ++j) {
+                points.Add(GkVector3d(0.3 * i + 0.1 * j, std::sin(0.7 * i + 1.3 * j), 0.37 * i * j - 0.2));
+                double const w[] = {1.0, 1.0, 2.0, far[(3 * i + j) % 7]};
+                weights.Add(w[c.weights]);
+            }
+        auto make = [&]() {
+            GkBSplineSurface* made = nullptr;
+            EXPECT_EQ(1000, GkBSplineSurface::CreateCanonical(ctx, c.uDegree, c.vDegree, points,
+                                                              GK_BSPLINE_SURFACE_FORM_GENERAL, uMult, vMult, uKnots,
+                                                              vKnots, GK_KNOT_TYPE_GENERAL,
+                                                              c.weights ? &weights : nullptr, nullptr, made));
+            return Probe(ctx, made);
+        };
+        NoticeSurface* expected = make();
+        NoticeSurface* swapped = make();
+        if (c.weights == 3) {
+            // Weighted points as a fit leaves them, not products of a weight:
+            // about one coordinate in ten comes back from its quotient by the
+            // weight times the weight again one bit off.
+            std::vector<double> knotsU, knotsV, hom;
+            for (std::size_t i = 0; i < c.uKnots.size(); ++i)
+                knotsU.insert(knotsU.end(), c.uMult[i], c.uKnots[i]);
+            for (std::size_t i = 0; i < c.vKnots.size(); ++i)
+                knotsV.insert(knotsV.end(), c.vMult[i], c.vKnots[i]);
+            for (unsigned long i = 0; i < nu; ++i)
+                for (unsigned long j = 0; j < nv; ++j) {
+                    double const w = 0.2 + 2.9 * std::fabs(std::sin(2.1 * i + 0.7 * j + 0.3));
+                    hom.insert(hom.end(), {5.0 * std::sin(1.7 * i + 0.3 * j + 1.0),
+                                           3.0 * std::cos(0.9 * i + 1.1 * j), std::sin(2.3 * i * j + 0.5), w});
+                }
+            for (NoticeSurface* s : {expected, swapped})
+                ASSERT_EQ(1000, s->SetExpert(c.uDegree, c.vDegree, GK_BSPLINE_SURFACE_FORM_GENERAL,
+                                             GK_END_KNOTS_COMPLETE, knotsU.size(), knotsU.data(), knotsV.size(),
+                                             knotsV.data(), GK_POINT_FORM_HOMOGENEOUS, nv * 4, 4, hom.data()));
+        }
+        for (int turn = 0; turn < 2; ++turn) {
+            SCOPED_TRACE(turn);
+            unsigned long uDegree = 0, vDegree = 0;
+            GkTA<GkVector3d> net(0, nullptr, 0), turnedNet(0, nullptr, 0);
+            GkBSplineSurfaceForm form;
+            GkTA<unsigned long> um(0, nullptr, 0), vm(0, nullptr, 0);
+            GkTA<double> uk(0, nullptr, 0), vk(0, nullptr, 0), w(0, nullptr, 0), turnedW(0, nullptr, 0);
+            GkKnotType knotType;
+            ASSERT_EQ(1000, expected->GetCanonical(uDegree, vDegree, net, form, um, vm, uk, vk, knotType, w));
+            unsigned long const a = expected->GetNumberControlPoints(GK_SURF_PARAM_U);
+            unsigned long const b = expected->GetNumberControlPoints(GK_SURF_PARAM_V);
+            turnedNet.SetSize(a * b);
+            if (w.GetSize())
+                turnedW.SetSize(a * b);
+            for (unsigned long i = 0; i < a; ++i)
+                for (unsigned long j = 0; j < b; ++j) {
+                    turnedNet[j * a + i] = net[i * b + j];
+                    if (w.GetSize())
+                        turnedW[j * a + i] = w[i * b + j];
+                }
+            expected->log.clear();
+            swapped->log.clear();
+            ASSERT_EQ(1000, expected->SetCanonical(vDegree, uDegree, turnedNet, form, vm, um, vk, uk, knotType,
+                                                   &turnedW));
+            ASSERT_EQ(1000, swapped->SwapUV());
+            EXPECT_EQ(kEditPair, swapped->log);
+            EXPECT_EQ(expected->log, swapped->log);
+            EXPECT_EQ(expected->GetBSplineSurfaceForm(), swapped->GetBSplineSurfaceForm());
+            EXPECT_EQ(expected->GetKnotType(), swapped->GetKnotType());
+            qd_surface const* x = Rec(expected);
+            qd_surface const* y = Rec(swapped);
+            ASSERT_EQ(x->degree_u, y->degree_u);
+            ASSERT_EQ(x->degree_v, y->degree_v);
+            ASSERT_EQ(x->knotvector_u->last, y->knotvector_u->last);
+            ASSERT_EQ(x->knotvector_v->last, y->knotvector_v->last);
+            EXPECT_EQ(0, std::memcmp(x->knotvector_u->knots, y->knotvector_u->knots,
+                                     sizeof(double) * (x->knotvector_u->last + 1)));
+            EXPECT_EQ(0, std::memcmp(x->knotvector_v->knots, y->knotvector_v->knots,
+                                     sizeof(double) * (x->knotvector_v->last + 1)));
+            ASSERT_EQ(x->net->last_u, y->net->last_u);
+            ASSERT_EQ(x->net->last_v, y->net->last_v);
+            for (int i = 0; i <= x->net->last_u; ++i)
+                EXPECT_EQ(0, std::memcmp(x->net->rows[i], y->net->rows[i], sizeof(qd_cpoint) * (x->net->last_v + 1)))
+                    << "row " << i;
+        }
+        delete swapped;
+        delete expected;
+    }
+}
+
 TEST_F(BSurfEdits, ANetMadeTurnedOverIsTheNetMadeThenSwapped)
 {
     // Plain and weighted nets, with and without a domain, and knots within
