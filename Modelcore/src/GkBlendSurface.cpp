@@ -1551,6 +1551,29 @@ long GkBlendSurface::AlignTwoSections(const GkContext& context, GkBlendSection* 
 
 // ---- extending a profile across its surface ------------------------------------
 
+namespace {
+
+// Joins a rail onto the piece lifted before (or after) it. The iso curve of
+// an analytic surface comes as a line or an arc, which joins nothing but its
+// own continuation; a rail that turns away from it is joined on a plain copy
+// of its record, which then takes its place.
+long my_join_rail(const GkContext& context, std::unique_ptr<GkBSplineCurve>& lifted, const GkBSplineCurve& rail,
+                  int extendAtStart)
+{
+    long status = extendAtStart ? lifted->JoinWith(1, rail, 0, 1) : lifted->JoinWith(0, rail, 1, 1);
+    if (status != 1001 || lifted->GetType() == GK_TYPE_BSPLINE_CURVE)
+        return status;
+    std::unique_ptr<GkBSplineCurve> plain(new (context) GkBSplineCurve(*lifted));
+    if (!plain)
+        return 1006;
+    status = extendAtStart ? plain->JoinWith(1, rail, 0, 1) : plain->JoinWith(0, rail, 1, 1);
+    if (status == 1000)
+        lifted = std::move(plain);
+    return status;
+}
+
+} // namespace
+
 // Without a knot line beyond the profile there is nothing to extend to: 1001,
 // nothing made. The curves made before a failing step are deleted, so that
 // the caller gets all three or none.
@@ -1648,7 +1671,7 @@ long my_find_extend_profile_on_surface(const GkContext& context, const GkBSpline
         if (status == 1000 && !lifted)
             status = 1006;
         if (status == 1000)
-            status = extendAtStart ? lifted->JoinWith(1, *rails[r], 0, 1) : lifted->JoinWith(0, *rails[r], 1, 1);
+            status = my_join_rail(context, made[r], *rails[r], extendAtStart);
         if (status != 1000)
             MY_FAIL(status);
     }

@@ -259,7 +259,23 @@ long my_deriv_join_composite(const GkContext& context, GkBSplineCurve*& composit
         delete composite;
         composite = plain;
     }
-    return composite->JoinWith(1, piece, 0, 1);
+    long status = composite->JoinWith(1, piece, 0, 1);
+    if (status != 1001 || type != GK_TYPE_LINE)
+        return status;
+    // The line refused a piece that turns away from it (an arc after the
+    // straight side of a slot): its record joins it as a plain curve. Only
+    // now, so that a collinear piece still widens the line as it was.
+    GkBSplineCurve* plain = new (context) GkBSplineCurve(*composite);
+    if (!plain)
+        return 1006;
+    status = plain->JoinWith(1, piece, 0, 1);
+    if (status != 1000) {
+        delete plain;
+        return status;
+    }
+    delete composite;
+    composite = plain;
+    return 1000;
 }
 
 long GkDerivSurfDefinition::CreateSurfaceFromDerivVectors(const GkContext& context, double tolerance,

@@ -56,7 +56,8 @@ long my_deriv_corner_skin(const GkContext& context, GkBSplineCurve* isoA, GkBSpl
 // record, but a first piece that keeps data beside it (a conic arc, a curve
 // on a surface) joins nothing that leaves that data behind: it is turned into
 // a plain copy of its record first, which then takes its place. A line stays
-// a line, widened along a collinear piece. The caller reports a failure.
+// a line, widened along a collinear piece; a piece it refuses is joined on a
+// plain copy of its record instead. The caller reports a failure.
 long my_deriv_join_composite(const GkContext& context, GkBSplineCurve*& composite, const GkBSplineCurve& piece);
 
 #endif

@@ -675,7 +675,28 @@ long GkFillet3x2MixedConvexityCorner::CreateCornerPatch()
     GkCurve* extCurve = extended->GetCurve();
     if (!onCurve || !extCurve || !onCurve->IsKindOf(kBSplineCurveType) || !extCurve->IsKindOf(kBSplineCurveType))
         GKFC_FAIL(1006);
-    GKFC_CHECK(static_cast<GkBSplineCurve*>(extCurve)->JoinWith(1, *static_cast<GkBSplineCurve*>(onCurve), 0, 1));
+    GkBSplineCurve* const kept = static_cast<GkBSplineCurve*>(extCurve);
+    GkBSplineCurve const& on = *static_cast<GkBSplineCurve*>(onCurve);
+    long status = kept->JoinWith(1, on, 0, 1);
+    if (status == 1001 && kept->GetType() != GK_TYPE_BSPLINE_CURVE) {
+        // Where the extended faces meet is a line or an arc, which joins only
+        // its own continuation, and an arc not across its seam: the edge on
+        // is then joined to a plain copy of its record, which the extended
+        // edge takes in its place.
+        GkBSplineCurve* plain = new (*m_pContext) GkBSplineCurve(*kept);
+        if (!plain)
+            GKFC_FAIL(1006);
+        status = plain->JoinWith(1, on, 0, 1);
+        if (status != 1000) {
+            delete plain;
+            GKFC_FAIL(status);
+        }
+        extended->SetCurve(plain);
+        plain->SetOwner(extended);
+        if (kept->GetOwner() == static_cast<GkObject*>(extended))
+            delete kept;
+    }
+    GKFC_CHECK(status);
     unsigned long index = 0;
     if (!m_aFilletVertices.FindElement(v, index))
         GKFC_FAIL(1001);

@@ -3,8 +3,10 @@
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
 #include "GkBlendSurface.h"
+#include "GkCircle.h"
 #include "GkContext.h"
 #include "GkExtent2d.h"
+#include "GkPlane.h"
 #include "GkSolutionArray.h"
 #include "support/GkTestSupport.h"
 
@@ -1144,6 +1146,53 @@ TEST_F(BlendSurfaces, ProfileExtendedToNextKnotLine)
         ASSERT_EQ(1000, iso->EvaluatePointNormalized(0.0, p));
         EXPECT_NEAR(0.0, p.DistanceBetween(GkVector3d(c.x, c.isoStartY, 0)), 1e-9);
     }
+}
+
+// On the plane z = 0, whose iso curves are lines, the profile along u = 1
+// from (1, 1) to (1, 3) is carried back to u = 0. The first rail turns away
+// from the iso line it continues: a quarter circle about (1, 2, 0) from
+// (1, 1, 0) to (2, 2, 0); it is joined on a plain copy of the line. The
+// second rail, y = 3, widens its line.
+TEST_F(BlendSurfaces, ProfileExtendedBeforeARailThatTurns)
+{
+    GkPlane* plane = new (ctx) GkPlane(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
+                                       GkVector2d(1.0, 1.0), GkExtent2d(GkVector2d(0, 0), GkVector2d(4, 4)));
+    surfaces.emplace_back(plane);
+    GkBSplineCurve* profile = Bezier({{1, 1, 0}, {1, 3, 0}});
+    GkCircle* railA = new (ctx) GkCircle(GkVector3d(1, 2, 0), GkVector3d(0, -1, 0), GkVector3d(1, 0, 0),
+                                         GkExtent1d(0, 90), 1.0, 3);
+    curves.emplace_back(railA);
+    GkBSplineCurve* railB = Bezier({{1, 3, 0}, {3, 3, 0}});
+    GkBSplineCurve *iso = nullptr, *A = nullptr, *B = nullptr;
+    ReportCapture reports;
+    ASSERT_EQ(1000, my_find_extend_profile_on_surface(ctx, nullptr, profile, plane, railA, railB, 1, 1e-6, iso, A, B));
+    std::unique_ptr<GkBSplineCurve> own[3] = {std::unique_ptr<GkBSplineCurve>(iso), std::unique_ptr<GkBSplineCurve>(A),
+                                              std::unique_ptr<GkBSplineCurve>(B)};
+    ASSERT_TRUE(iso && A && B);
+    EXPECT_EQ(14033, A->GetType());
+    struct Rail {
+        GkBSplineCurve* curve;
+        GkVector3d from, to;
+        bool arc;
+    } const rails[] = {{A, {0, 1, 0}, {2, 2, 0}, true}, {B, {0, 3, 0}, {3, 3, 0}, false}};
+    for (Rail const& r : rails) {
+        SCOPED_TRACE(r.arc);
+        GkVector3d p;
+        ASSERT_EQ(1000, r.curve->EvaluatePointNormalized(0.0, p));
+        EXPECT_NEAR(0.0, p.DistanceBetween(r.from), 1e-9);
+        ASSERT_EQ(1000, r.curve->EvaluatePointNormalized(1.0, p));
+        EXPECT_NEAR(0.0, p.DistanceBetween(r.to), 1e-9);
+        for (int i = 0; i <= 32; ++i) {
+            ASSERT_EQ(1000, r.curve->EvaluatePointNormalized(i / 32.0, p));
+            double const off = r.arc && p.x > 1.0 ? std::fabs(std::hypot(p.x - 1.0, p.y - 2.0) - 1.0)
+                                                  : std::fabs(p.y - (r.arc ? 1.0 : 3.0));
+            EXPECT_LT(off, 1e-9) << i;
+            EXPECT_NEAR(0.0, p.z, 1e-12) << i;
+        }
+    }
+    GkVector3d p;
+    ASSERT_EQ(1000, iso->EvaluatePointNormalized(0.5, p));
+    EXPECT_NEAR(0.0, p.x, 1e-12);
 }
 
 // ---- stations along a spine ------------------------------------------------------------

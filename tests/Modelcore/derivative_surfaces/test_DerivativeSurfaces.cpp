@@ -9,6 +9,7 @@
 #include "GkDerivSurfDefinition.h"
 #include "GkExtent1d.h"
 #include "GkExtent2d.h"
+#include "GkLine.h"
 #include "support/GkTestSupport.h"
 #include "support/GkTopoBuilder.h"
 
@@ -626,6 +627,74 @@ TEST(DerivativeSurfaces, CompositeStartingWithAnArc)
             composite->EvaluatePoint(I.Evaluate(i / 32.0), p);
             bool const first = p.x >= -1e-9 && p.y >= -1e-9;
             double const off = first || r.onArc ? std::fabs(std::hypot(p.x, p.y) - 1.0) : std::fabs(p.y - 1.0);
+            EXPECT_LT(off, 1e-9) << r.name << " at " << i;
+            EXPECT_NEAR(0.0, p.z, 1e-12) << r.name << " at " << i;
+        }
+        GkExtent2d const dom = surface->GetNaturalUVDomain();
+        GkVector3d corners[2];
+        surface->EvaluatePoint(dom.GetMin(), corners[0]);
+        surface->EvaluatePoint(dom.GetMax(), corners[1]);
+        EXPECT_NEAR(0.0, std::fmin(corners[0].z, corners[1].z), 1e-9) << r.name;
+        EXPECT_NEAR(1.0, std::fmax(corners[0].z, corners[1].z), 1e-9) << r.name;
+    }
+}
+
+// A run that starts with a line and turns into a tangent arc, as round a
+// slot or a rounded rectangle: the line widens along a collinear piece, and
+// the arc is joined on a plain copy. The lines run along x = 1 and x = -1
+// below y = 0, the arcs on the unit circle above it.
+TEST(DerivativeSurfaces, CompositeStartingWithALine)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkVector3d const X(1, 0, 0), Y(0, 1, 0);
+    std::unique_ptr<GkLine> low(new (ctx) GkLine(GkVector3d(1, -2, 0), Y, GkExtent1d(0, 1), 1.0, 3));
+    std::unique_ptr<GkLine> up(new (ctx) GkLine(GkVector3d(1, -1, 0), Y, GkExtent1d(0, 1), 1.0, 3));
+    std::unique_ptr<GkLine> down(new (ctx) GkLine(GkVector3d(-1, 0, 0), Y * -1.0, GkExtent1d(0, 1), 1.0, 3));
+    std::unique_ptr<GkCircle> quarter(new (ctx) GkCircle(GkVector3d(0, 0, 0), X, Y, GkExtent1d(0, 90), 1.0, 3));
+    std::unique_ptr<GkCircle> half(new (ctx) GkCircle(GkVector3d(0, 0, 0), X, Y, GkExtent1d(0, 180), 1.0, 3));
+    struct Row {
+        const char* name;
+        std::vector<GkCurve*> chain;
+        GkVector3d start, end;
+    };
+    Row const rows[] = {
+        {"line, a tangent arc", {up.get(), quarter.get()}, GkVector3d(1, -1, 0), GkVector3d(0, 1, 0)},
+        {"line, half circle, line", {up.get(), half.get(), down.get()}, GkVector3d(1, -1, 0), GkVector3d(-1, -1, 0)},
+        {"two lines on, a tangent arc", {low.get(), up.get(), quarter.get()}, GkVector3d(1, -2, 0),
+         GkVector3d(0, 1, 0)},
+    };
+    for (Row const& r : rows) {
+        GkDerivSurfDefinition def;
+        def.directionType = 4;
+        def.continuity = 0;
+        def.fixedDirection = GkVector3d(0, 0, 1);
+        GkTA<GkCurve*> input(ctx);
+        for (GkCurve* c : r.chain)
+            input.Add(c);
+        GkTA<GkCurve*> curves(ctx);
+        GkTA<GkSurface*> surfaces(ctx);
+        ReportCapture cap;
+        long const status = def.ComputeCompositeCrvAndDerivSurf(ctx, input, 1e-6, 1, 0, curves, surfaces);
+        EXPECT_EQ(1000, status) << r.name;
+        if (status != 1000)
+            continue;
+        ASSERT_EQ(1u, curves.GetSize()) << r.name;
+        ASSERT_EQ(1u, surfaces.GetSize()) << r.name;
+        std::unique_ptr<GkCurve> composite(curves[0]);
+        std::unique_ptr<GkSurface> surface(surfaces[0]);
+        EXPECT_EQ(14033, composite->GetType()) << r.name;
+        GkExtent1d const I = composite->GetNaturalInterval();
+        GkVector3d a, b;
+        composite->EvaluatePoint(I.GetMin(), a);
+        composite->EvaluatePoint(I.GetMax(), b);
+        if ((a - r.start).Length() > (b - r.start).Length())
+            std::swap(a, b);
+        ExpectNear(r.start, a, 1e-9, r.name);
+        ExpectNear(r.end, b, 1e-9, r.name);
+        for (int i = 0; i <= 64; ++i) {
+            GkVector3d p;
+            composite->EvaluatePoint(I.Evaluate(i / 64.0), p);
+            double const off = p.y < 0.0 ? std::fabs(std::fabs(p.x) - 1.0) : std::fabs(std::hypot(p.x, p.y) - 1.0);
             EXPECT_LT(off, 1e-9) << r.name << " at " << i;
             EXPECT_NEAR(0.0, p.z, 1e-12) << r.name << " at " << i;
         }

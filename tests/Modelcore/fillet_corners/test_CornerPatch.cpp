@@ -10,6 +10,7 @@
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
 #include "GkBrep.h"
+#include "GkCircle.h"
 #include "GkContext.h"
 #include "GkEdge.h"
 #include "GkFace.h"
@@ -453,6 +454,52 @@ TEST_F(CornerPatch, AMixedConvexityPatchNeedsFourBoundaries)
         EXPECT_EQ(count, c->Edges().GetSize());
         EXPECT_EQ(0u, c->Surfaces().GetSize());
     }
+}
+
+// The edge beyond the filleted vertex d = (1, 0, 0) comes from where the
+// extended faces meet, here an arc of the unit circle about z up to its
+// seam at d (270 to 360 degrees); the edge on from d to a = (0, 1, 0) runs on
+// round the same circle. They are joined into one boundary through d, the
+// half circle from c = (0, -1, 0) to a; the on edge and d are gone.
+TEST_F(CornerPatch, AMixedConvexityCornerJoinsTheExtendedEdgeAcrossTheSeamOfItsArc)
+{
+    Open<GkFillet3x2MixedConvexityCorner>* c = Make<Open<GkFillet3x2MixedConvexityCorner>>(nullptr, 1e-6);
+    GkVector3d const pc(0, -1, 0), pd(1, 0, 0), pa(0, 1, 0), pb(0, 0, 1), o(0, 0, 0);
+    GkFilletVertex* vc = Vertex(pc, GK_FV_RAIL_X_EXTENDED_EDGEUSE);
+    GkFilletVertex* vd = Vertex(pd, GK_FV_ON_VERTEX);
+    GkFilletVertex* va = Vertex(pa, GK_FV_RAIL_X_EDGEUSE);
+    GkFilletVertex* vb = Vertex(pb, GK_FV_RAIL_X_RAIL);
+    for (GkFilletVertex* v : {vc, vd, va, vb})
+        c->Vertices().Add(v);
+    GkCircle* beyond = new (ctx) GkCircle(o, GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), GkExtent1d(270, 360), 1.0, 3);
+    GkFilletEdge* extended = Join(vc, vd, GK_FE_ON_EXTEND_EDGE, beyond);
+    GkFilletEdge* on = Join(vd, va, GK_FE_ON_EDGE, Arc(o, pd, pa));
+    GkFilletEdge* toTop = Join(va, vb, GK_FE_CROSS_SECTION, Arc(o, pa, pb));
+    GkFilletEdge* down = Join(vb, vc, GK_FE_CROSS_SECTION, Arc(o, pb, pc));
+    for (GkFilletEdge* e : {extended, on, toTop, down})
+        c->Edges().Add(e);
+    ReportCapture capture;
+    long const status = c->CreateCornerPatch();
+    GkCurve* curve = extended->GetCurve();
+    ASSERT_NE(nullptr, curve);
+    EXPECT_EQ(14033, curve->GetType());
+    GkExtent1d const range = curve->GetNaturalInterval();
+    GkVector3d p;
+    ASSERT_EQ(1000, curve->EvaluatePoint(range.GetMin(), p));
+    EXPECT_NEAR(0.0, p.DistanceBetween(pc), 1e-9);
+    ASSERT_EQ(1000, curve->EvaluatePoint(range.GetMax(), p));
+    EXPECT_NEAR(0.0, p.DistanceBetween(pa), 1e-9);
+    for (int i = 0; i <= 32; ++i) {
+        ASSERT_EQ(1000, curve->EvaluatePoint(range.Evaluate(i / 32.0), p));
+        EXPECT_NEAR(1.0, std::hypot(p.x, p.y), 1e-9) << i;
+        EXPECT_GE(p.x, -1e-12) << i;
+        EXPECT_NEAR(0.0, p.z, 1e-12) << i;
+    }
+    unsigned long index = 0;
+    EXPECT_FALSE(c->Edges().FindElement(on, index));
+    EXPECT_FALSE(c->Vertices().FindElement(vd, index));
+    EXPECT_EQ(1000, status);
+    EXPECT_EQ(1u, c->Surfaces().GetSize());
 }
 
 TEST_F(CornerPatch, TheFourthBoundarySplitByTheBlendReplacesTheInterpolationEdge)

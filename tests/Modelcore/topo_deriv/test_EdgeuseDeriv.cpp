@@ -5,10 +5,12 @@
 #include "support/GkTestSupport.h"
 #include "support/GkTopoBuilder.h"
 
+#include "GkCircle.h"
 #include "GkDerivSurfDefinition.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
 #include "GkFaceuse.h"
+#include "GkLine.h"
 
 #include <gtest/gtest.h>
 
@@ -452,6 +454,53 @@ TEST(EdgeuseDeriv, CompositeRunsReachTheFit)
     }
     delete h1;
     delete h2;
+}
+
+// A run that starts with a line and turns into a tangent arc is one
+// composite: the line along the bottom edge from the origin, then a quarter
+// circle about (0.5, 1, 0) up to (1.5, 1, 0). The line widens nothing here;
+// the arc is joined on a plain copy of the line's record.
+TEST(EdgeuseDeriv, CompositeRunFromALineIntoATangentArc)
+{
+    Square sq;
+    ASSERT_NE(nullptr, sq.bottom);
+    GkEdgeuse* bottomUse = LoopUse(sq.ctx, sq.bottom, 1);
+    std::unique_ptr<GkLine> line(
+        new (sq.ctx) GkLine(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkExtent1d(0, 0.5), 1.0, 3));
+    std::unique_ptr<GkCircle> arc(new (sq.ctx) GkCircle(GkVector3d(0.5, 1, 0), GkVector3d(0, -1, 0),
+                                                        GkVector3d(1, 0, 0), GkExtent1d(0, 90), 1.0, 3));
+    GkTA<GkCurve*> curves(sq.ctx);
+    curves.Add(line.get());
+    curves.Add(arc.get());
+    GkTA<GkEdgeuse*> uses(sq.ctx);
+    uses.Add(bottomUse);
+    uses.Add(bottomUse);
+    GkTA<GkCurve*> outCurves(sq.ctx);
+    GkTA<GkSurface*> outSurfaces(sq.ctx);
+    ReportCapture reports;
+    ASSERT_EQ(1000, GkEdgeuse::ComputeCompositeCrvAndDerivSurf(GkDerivSurfDefinition(), curves, uses, 1, 0, outCurves,
+                                                               outSurfaces));
+    ASSERT_EQ(1u, outCurves.GetSize());
+    ASSERT_EQ(1u, outSurfaces.GetSize());
+    std::unique_ptr<GkCurve> composite(outCurves[0]);
+    std::unique_ptr<GkSurface> surface(outSurfaces[0]);
+    EXPECT_EQ(14033, composite->GetType());
+    GkExtent1d const range = composite->GetNaturalInterval();
+    GkVector3d a, b;
+    composite->EvaluatePoint(range.GetMin(), a);
+    composite->EvaluatePoint(range.GetMax(), b);
+    if (a.x > b.x)
+        std::swap(a, b);
+    ExpectNear(GkVector3d(0, 0, 0), a, 1e-9, 0);
+    ExpectNear(GkVector3d(1.5, 1, 0), b, 1e-9, 1);
+    for (int i = 0; i <= 32; ++i) {
+        GkVector3d p;
+        composite->EvaluatePoint(range.Evaluate(i / 32.0), p);
+        double const off =
+            p.x <= 0.5 ? std::fabs(p.y) : std::fabs(std::hypot(p.x - 0.5, p.y - 1.0) - 1.0);
+        EXPECT_LT(off, 1e-9) << i;
+        EXPECT_NEAR(0.0, p.z, 1e-12) << i;
+    }
 }
 
 TEST(DerivSurfDefinition, DefaultsAndMorphStations)
