@@ -37,15 +37,42 @@ long my_get_face_mean_point(GkPolyFace* face, GkVector3d& point)
     return 1000;
 }
 
+// The test of my_corners_on_one_line below for the three edges of a ring,
+// each ending where the next one starts, given their start points in ring
+// order: each edge's length, start and end are the values its own calls
+// give, and the one corner tested is the one off the longest edge.
+static int my_triangle_on_one_line(const GkVector3d* corners)
+{
+    unsigned long longest = 3;
+    double best = 1e-12;
+    for (unsigned long i = 0; i < 3; ++i) {
+        const double length = (corners[(i + 1) % 3] - corners[i]).Length();
+        if (length > best) {
+            best = length;
+            longest = i;
+        }
+    }
+    if (longest == 3)
+        return 1;
+    const GkVector3d origin = corners[longest];
+    const GkVector3d end = corners[(longest + 1) % 3];
+    const GkVector3d direction = end - origin;
+    const GkVector3d point = corners[(longest + 2) % 3];
+    if ((point - origin).Length() <= 1e-12 || (point - end).Length() <= 1e-12 || point == origin ||
+        origin == point || point == end || end == point)
+        return 1;
+    double distance = 0.0;
+    if (gkgu_LinePointDistance(origin, direction, point, distance) == 1000 &&
+        distance > 1e-12 * std::fmax(1.0, best))
+        return 0;
+    return 1;
+}
+
 GkVector3d GkPolyFace::GetNormal(int recompute, int updateTolerances) const
 {
     if (!recompute && m_dMaxDeviation > -1e20) {
         if (updateTolerances)
             GK_POLY_REPORT_TEXT(1023, "Invalid usage of GkPolyFace::GetNormal");
-        return m_sNormal;
-    }
-    if (IsDegenerate(recompute)) {
-        GK_POLY_REPORT_TEXT(1024, "Face Collapse - zero area face");
         return m_sNormal;
     }
     // A lone loop of three edges is a triangle: its normal is read off the
@@ -67,6 +94,31 @@ GkVector3d GkPolyFace::GetNormal(int recompute, int updateTolerances) const
         corners[0] = static_cast<GkPolyEdge*>(t0)->GetStartPoint();
         corners[1] = static_cast<GkPolyEdge*>(t1)->GetStartPoint();
         corners[2] = static_cast<GkPolyEdge*>(t2)->GetStartPoint();
+    }
+    // A difference turns every face it moves and asks each for its normal
+    // afresh. A plain triangle whose corners all have a vertex is tested for
+    // collapse on the corners just read: IsDegenerate's walk of the face lists
+    // exactly this ring, each edge ending where the next one starts. Any
+    // other face is tested by IsDegenerate as ever.
+    const bool onCorners = recompute && edges3 && typeid(*this) == typeid(GkPolyFace) &&
+                       static_cast<GkPolyEdge*>(t0)->GetStartVertex() &&
+                       static_cast<GkPolyEdge*>(t1)->GetStartVertex() &&
+                       static_cast<GkPolyEdge*>(t2)->GetStartVertex();
+    int degenerate;
+    if (onCorners) {
+        degenerate = my_triangle_on_one_line(corners);
+        if (degenerate) {
+            m_sNormal.Set(1.0, 1.0, 1.0);
+            m_dMaxDeviation = 0.0;
+        }
+    } else {
+        degenerate = IsDegenerate(recompute);
+    }
+    if (degenerate) {
+        GK_POLY_REPORT_TEXT(1024, "Face Collapse - zero area face");
+        return m_sNormal;
+    }
+    if (edges3) {
         // The centre as GetPoint(1) sums it round the loop from its head.
         const GkVector3d sum = GkVector3d(0.0, 0.0, 0.0) + corners[0] + corners[1] + corners[2];
         m_sCentre = sum / 3.0;
