@@ -11,7 +11,9 @@
 #include "gkos_error.h"
 
 #include <cmath>
+#include <optional>
 #include <typeinfo>
+#include <vector>
 
 #define GK_POLY_REPORT(code) gkos_ErrorMessage((long)(code), "GkPoly", __LINE__, (unsigned short const*)0)
 #define GK_POLY_REPORT_TEXT(code, text) \
@@ -653,32 +655,49 @@ long GkPolyFace::ComputeProperties(const GkVector3d& reference, double& area, do
 
 long GkPolyFace::ReverseOrientation()
 {
-    GkPolyEdge* edgesBuffer[64];
-    GkTA<GkPolyEdge*> edges(64, edgesBuffer, 0);
-    edges.SetContext(GetContext());
-    // A plain face's list is the walk of its loops' rings, made here in place.
-    if (typeid(*this) == typeid(GkPolyFace))
-        gkpoly_WalkList(this, [&edges](GkTopology* loop) {
-            gkpoly_WalkList(static_cast<GkOwningTopology*>(loop),
-                            [&edges](GkTopology* e) { edges.Add(static_cast<GkPolyEdge*>(e)); });
+    // A difference turns every face it moves. A plain face's list is the
+    // walk of its loops' rings, made here in place into an array on the
+    // stack, as are its edges' ends; a face of more edges than the array
+    // holds, or of another class, has them listed into lists that grow.
+    GkPolyEdge* walked[64];
+    GkPolyVertex* walkedEnds[64];
+    unsigned long n = 0;
+    const bool plain = typeid(*this) == typeid(GkPolyFace);
+    if (plain)
+        gkpoly_WalkList(this, [&walked, &n](GkTopology* loop) {
+            gkpoly_WalkList(static_cast<GkOwningTopology*>(loop), [&walked, &n](GkTopology* e) {
+                if (n < 64)
+                    walked[n] = static_cast<GkPolyEdge*>(e);
+                ++n;
+            });
         });
-    else
-        GetPolyEdges(edges);
-    const unsigned long n = edges.GetSize();
+    std::optional<GkTA<GkPolyEdge*>> edgeList;
+    std::vector<GkPolyVertex*> endList;
+    GkPolyEdge* const* edges = walked;
+    GkPolyVertex** ends = walkedEnds;
+    if (!plain || n > 64) {
+        edgeList.emplace(0, nullptr, 0);
+        edgeList->SetContext(GetContext());
+        if (plain)
+            gkpoly_WalkList(this, [&edgeList](GkTopology* loop) {
+                gkpoly_WalkList(static_cast<GkOwningTopology*>(loop),
+                                [&edgeList](GkTopology* e) { edgeList->Add(static_cast<GkPolyEdge*>(e)); });
+            });
+        else
+            GetPolyEdges(*edgeList);
+        n = edgeList->GetSize();
+        edges = n ? edgeList->GetDataArray() : walked;
+        endList.resize(n);
+        ends = n ? endList.data() : walkedEnds;
+    }
     if (n <= 2)
         return 1000;
-    // A difference turns every face it moves: the working lists of a face's
-    // few corners and loops live on the stack as its edges do (a larger face
-    // grows onto the heap).
-    GkPolyVertex* endsBuffer[64];
-    GkTA<GkPolyVertex*> ends(64, endsBuffer, 0);
-    ends.SetContext(GetContext());
     for (unsigned long i = 0; i < n; ++i) {
         if (!edges[i]->GetCCWPolyEdge()) {
             GK_POLY_REPORT(1006);
             return 1006;
         }
-        ends.Add(edges[i]->GetEndVertex());
+        ends[i] = edges[i]->GetEndVertex();
     }
     for (unsigned long i = 0; i < n; ++i) {
         GkPolyVertex* start = edges[i]->GetStartVertex();
@@ -695,10 +714,7 @@ long GkPolyFace::ReverseOrientation()
     // head leaves the ring, its head and its count as taking all but the
     // head out and appending them backwards does. Turning a loop's ring
     // leaves the face's ring of loops as it was.
-    GkPolyEdge* loopEdgesBuffer[64];
-    GkTA<GkPolyEdge*> loopEdges(64, loopEdgesBuffer, 0);
-    loopEdges.SetContext(GetContext());
-    auto reverseLoop = [&loopEdges](GkPolyLoop* loop) {
+    auto reverseLoop = [this](GkPolyLoop* loop) {
         if (gkpoly_SoundRing(loop)) {
             GkTopology* const head = loop->GetList();
             GkTopology* const second = head ? head->GetNext() : nullptr;
@@ -710,6 +726,10 @@ long GkPolyFace::ReverseOrientation()
             }
             return;
         }
+        // An unsound ring is listed, on the stack for a few edges.
+        GkPolyEdge* loopEdgesBuffer[64];
+        GkTA<GkPolyEdge*> loopEdges(64, loopEdgesBuffer, 0);
+        loopEdges.SetContext(GetContext());
         loop->GetPolyEdges(loopEdges);
         const unsigned long m = loopEdges.GetSize();
         for (unsigned long i = 1; i < m; ++i)
