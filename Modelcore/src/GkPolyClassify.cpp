@@ -5,6 +5,7 @@
 
 #include "GkPoly.h"
 #include "GkPolyInternal.h"
+#include "GkPolyWalkInternal.h"
 
 #include "GkContext.h"
 #include "GkExtent3d.h"
@@ -17,6 +18,7 @@
 #include <cfloat>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
@@ -1142,10 +1144,28 @@ long GkPolyFace::LineSegOnClassify(int classifyAll, GkLineSegClass& segment) con
     // Asked for every cut a face meets: its edges and the faces of its
     // composite listed on the stack rather than in a heap block per call
     // (a longer list grows onto the heap).
+    // A plain face's list is the walk of its loops' rings, made here in place
+    // into the array; a face of more edges, or of another class, lists them.
     GkPolyEdge* edgeBuffer[64];
-    GkTA<GkPolyEdge*> edges(64, edgeBuffer, 0);
-    edges.SetContext(GetContext());
-    GetPolyEdges(edges);
+    unsigned long edgeCount = 0;
+    bool const plain = typeid(*this) == typeid(GkPolyFace);
+    if (plain)
+        gkpoly_WalkList(this, [&edgeBuffer, &edgeCount](GkTopology* loop) {
+            gkpoly_WalkList(static_cast<GkOwningTopology*>(loop), [&edgeBuffer, &edgeCount](GkTopology* e) {
+                if (edgeCount < 64)
+                    edgeBuffer[edgeCount] = static_cast<GkPolyEdge*>(e);
+                ++edgeCount;
+            });
+        });
+    std::optional<GkTA<GkPolyEdge*>> listed;
+    GkPolyEdge* const* edgeAt = edgeBuffer;
+    if (!plain || edgeCount > 64) {
+        listed.emplace(64, edgeBuffer, 0);
+        listed->SetContext(GetContext());
+        GetPolyEdges(*listed);
+        edgeCount = listed->GetSize();
+        edgeAt = listed->GetDataArray();
+    }
 
     // Edges crossed or overlapped by the segment, and vertices near it. The
     // intersection finds only points within limit of both the edge and the
@@ -1170,10 +1190,10 @@ long GkPolyFace::LineSegOnClassify(int classifyAll, GkLineSegClass& segment) con
     // The corners are read once for both walks (a face of more edges than
     // the array holds reads them again).
     double cornerBuffer[64][6];
-    bool const kept = edges.GetSize() <= 64;
-    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-        const GkVector3d p = edges[i]->GetStartPoint();
-        const GkVector3d q = edges[i]->GetEndPoint();
+    bool const kept = edgeCount <= 64;
+    for (unsigned long i = 0; i < edgeCount; ++i) {
+        const GkVector3d p = edgeAt[i]->GetStartPoint();
+        const GkVector3d q = edgeAt[i]->GetEndPoint();
         if (kept) {
             double* const c = cornerBuffer[i];
             c[0] = p.x, c[1] = p.y, c[2] = p.z, c[3] = q.x, c[4] = q.y, c[5] = q.z;
@@ -1211,8 +1231,8 @@ long GkPolyFace::LineSegOnClassify(int classifyAll, GkLineSegClass& segment) con
     // measured in full, and fails as it did.
     const GkVector3d span = end - origin;
     bool const measured = acrossUsable && !(span.LengthSquared() < 1e-24);
-    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-        GkPolyVertex* vertex = edges[i]->GetStartVertex();
+    for (unsigned long i = 0; i < edgeCount; ++i) {
+        GkPolyVertex* vertex = edgeAt[i]->GetStartVertex();
         if (vertex == nullptr)
             continue;
         const double limit = vertex->GetTolerance() + segmentTolerance;
@@ -1249,8 +1269,8 @@ long GkPolyFace::LineSegOnClassify(int classifyAll, GkLineSegClass& segment) con
         const GkVector3d u = ((p1 - p0) * vector) * (p1 - p0);
         return my_spans_apart(p0.Dot(u), p1.Dot(u), origin.Dot(u), end.Dot(u), reach2, u.LengthSquared());
     };
-    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-        GkPolyEdge* edge = edges[i];
+    for (unsigned long i = 0; i < edgeCount; ++i) {
+        GkPolyEdge* edge = edgeAt[i];
         const double limit = edge->GetTolerance() + segmentTolerance;
         const double* const c = cornerBuffer[kept ? i : 0];
         const GkVector3d p0 = kept ? GkVector3d(c[0], c[1], c[2]) : edge->GetStartPoint();
@@ -1315,10 +1335,20 @@ long GkPolyFace::LineSegOnClassify(int classifyAll, GkLineSegClass& segment) con
     }
 
     // Interiors against every face of the composite.
+    // A plain face is the one face of its composite (the answer of its own
+    // GetFacesOfComposite); a face of another class lists its members.
     GkPolyFace* faceBuffer[16];
-    GkTA<GkPolyFace*> faces(16, faceBuffer, 0);
-    faces.SetContext(GetContext());
-    GetFacesOfComposite(faces);
+    std::optional<GkTA<GkPolyFace*>> members;
+    faceBuffer[0] = const_cast<GkPolyFace*>(this);
+    GkPolyFace* const* faceAt = faceBuffer;
+    unsigned long faceCount = 1;
+    if (!plain) {
+        members.emplace(16, faceBuffer, 0);
+        members->SetContext(GetContext());
+        GetFacesOfComposite(*members);
+        faceCount = members->GetSize();
+        faceAt = members->GetDataArray();
+    }
     for (unsigned long k = 0; k < segment.GetSize(); ++k) {
         const GkLineSegInterval& iv = segment[k];
         if (!classifyAll && iv.m_sStartClass.GetPointClass() == GK_POLY_POINT_UNKNOWN &&
@@ -1326,8 +1356,8 @@ long GkPolyFace::LineSegOnClassify(int classifyAll, GkLineSegClass& segment) con
             continue;
         if (iv.m_sMidClass.GetPointClass() != GK_POLY_POINT_UNKNOWN)
             continue;
-        for (unsigned long f = 0; f < faces.GetSize(); ++f) {
-            long status = segment.ClassifyFaceInterval(k, classifyAll, faces[f], nullptr);
+        for (unsigned long f = 0; f < faceCount; ++f) {
+            long status = segment.ClassifyFaceInterval(k, classifyAll, faceAt[f], nullptr);
             if (status != 1000) {
                 GK_REPORT(status);
                 return status;

@@ -11,7 +11,9 @@
 #include "gkos_error.h"
 
 #include <cmath>
+#include <optional>
 #include <typeinfo>
+#include <vector>
 
 #define GK_POLY_REPORT(code) gkos_ErrorMessage((long)(code), "GkPoly", __LINE__, (unsigned short const*)0)
 #define GK_POLY_REPORT_TEXT(code, text) \
@@ -37,15 +39,42 @@ long my_get_face_mean_point(GkPolyFace* face, GkVector3d& point)
     return 1000;
 }
 
+// The test of my_corners_on_one_line below for the three edges of a ring,
+// each ending where the next one starts, given their start points in ring
+// order: each edge's length, start and end are the values its own calls
+// give, and the one corner tested is the one off the longest edge.
+static int my_triangle_on_one_line(const GkVector3d* corners)
+{
+    unsigned long longest = 3;
+    double best = 1e-12;
+    for (unsigned long i = 0; i < 3; ++i) {
+        const double length = (corners[(i + 1) % 3] - corners[i]).Length();
+        if (length > best) {
+            best = length;
+            longest = i;
+        }
+    }
+    if (longest == 3)
+        return 1;
+    const GkVector3d origin = corners[longest];
+    const GkVector3d end = corners[(longest + 1) % 3];
+    const GkVector3d direction = end - origin;
+    const GkVector3d point = corners[(longest + 2) % 3];
+    if ((point - origin).Length() <= 1e-12 || (point - end).Length() <= 1e-12 || point == origin ||
+        origin == point || point == end || end == point)
+        return 1;
+    double distance = 0.0;
+    if (gkgu_LinePointDistance(origin, direction, point, distance) == 1000 &&
+        distance > 1e-12 * std::fmax(1.0, best))
+        return 0;
+    return 1;
+}
+
 GkVector3d GkPolyFace::GetNormal(int recompute, int updateTolerances) const
 {
     if (!recompute && m_dMaxDeviation > -1e20) {
         if (updateTolerances)
             GK_POLY_REPORT_TEXT(1023, "Invalid usage of GkPolyFace::GetNormal");
-        return m_sNormal;
-    }
-    if (IsDegenerate(recompute)) {
-        GK_POLY_REPORT_TEXT(1024, "Face Collapse - zero area face");
         return m_sNormal;
     }
     // A lone loop of three edges is a triangle: its normal is read off the
@@ -67,6 +96,31 @@ GkVector3d GkPolyFace::GetNormal(int recompute, int updateTolerances) const
         corners[0] = static_cast<GkPolyEdge*>(t0)->GetStartPoint();
         corners[1] = static_cast<GkPolyEdge*>(t1)->GetStartPoint();
         corners[2] = static_cast<GkPolyEdge*>(t2)->GetStartPoint();
+    }
+    // A difference turns every face it moves and asks each for its normal
+    // afresh. A plain triangle whose corners all have a vertex is tested for
+    // collapse on the corners just read: IsDegenerate's walk of the face lists
+    // exactly this ring, each edge ending where the next one starts. Any
+    // other face is tested by IsDegenerate as ever.
+    const bool onCorners = recompute && edges3 && typeid(*this) == typeid(GkPolyFace) &&
+                       static_cast<GkPolyEdge*>(t0)->GetStartVertex() &&
+                       static_cast<GkPolyEdge*>(t1)->GetStartVertex() &&
+                       static_cast<GkPolyEdge*>(t2)->GetStartVertex();
+    int degenerate;
+    if (onCorners) {
+        degenerate = my_triangle_on_one_line(corners);
+        if (degenerate) {
+            m_sNormal.Set(1.0, 1.0, 1.0);
+            m_dMaxDeviation = 0.0;
+        }
+    } else {
+        degenerate = IsDegenerate(recompute);
+    }
+    if (degenerate) {
+        GK_POLY_REPORT_TEXT(1024, "Face Collapse - zero area face");
+        return m_sNormal;
+    }
+    if (edges3) {
         // The centre as GetPoint(1) sums it round the loop from its head.
         const GkVector3d sum = GkVector3d(0.0, 0.0, 0.0) + corners[0] + corners[1] + corners[2];
         m_sCentre = sum / 3.0;
@@ -601,32 +655,49 @@ long GkPolyFace::ComputeProperties(const GkVector3d& reference, double& area, do
 
 long GkPolyFace::ReverseOrientation()
 {
-    GkPolyEdge* edgesBuffer[64];
-    GkTA<GkPolyEdge*> edges(64, edgesBuffer, 0);
-    edges.SetContext(GetContext());
-    // A plain face's list is the walk of its loops' rings, made here in place.
-    if (typeid(*this) == typeid(GkPolyFace))
-        gkpoly_WalkList(this, [&edges](GkTopology* loop) {
-            gkpoly_WalkList(static_cast<GkOwningTopology*>(loop),
-                            [&edges](GkTopology* e) { edges.Add(static_cast<GkPolyEdge*>(e)); });
+    // A difference turns every face it moves. A plain face's list is the
+    // walk of its loops' rings, made here in place into an array on the
+    // stack, as are its edges' ends; a face of more edges than the array
+    // holds, or of another class, has them listed into lists that grow.
+    GkPolyEdge* walked[64];
+    GkPolyVertex* walkedEnds[64];
+    unsigned long n = 0;
+    const bool plain = typeid(*this) == typeid(GkPolyFace);
+    if (plain)
+        gkpoly_WalkList(this, [&walked, &n](GkTopology* loop) {
+            gkpoly_WalkList(static_cast<GkOwningTopology*>(loop), [&walked, &n](GkTopology* e) {
+                if (n < 64)
+                    walked[n] = static_cast<GkPolyEdge*>(e);
+                ++n;
+            });
         });
-    else
-        GetPolyEdges(edges);
-    const unsigned long n = edges.GetSize();
+    std::optional<GkTA<GkPolyEdge*>> edgeList;
+    std::vector<GkPolyVertex*> endList;
+    GkPolyEdge* const* edges = walked;
+    GkPolyVertex** ends = walkedEnds;
+    if (!plain || n > 64) {
+        edgeList.emplace(0, nullptr, 0);
+        edgeList->SetContext(GetContext());
+        if (plain)
+            gkpoly_WalkList(this, [&edgeList](GkTopology* loop) {
+                gkpoly_WalkList(static_cast<GkOwningTopology*>(loop),
+                                [&edgeList](GkTopology* e) { edgeList->Add(static_cast<GkPolyEdge*>(e)); });
+            });
+        else
+            GetPolyEdges(*edgeList);
+        n = edgeList->GetSize();
+        edges = n ? edgeList->GetDataArray() : walked;
+        endList.resize(n);
+        ends = n ? endList.data() : walkedEnds;
+    }
     if (n <= 2)
         return 1000;
-    // A difference turns every face it moves: the working lists of a face's
-    // few corners and loops live on the stack as its edges do (a larger face
-    // grows onto the heap).
-    GkPolyVertex* endsBuffer[64];
-    GkTA<GkPolyVertex*> ends(64, endsBuffer, 0);
-    ends.SetContext(GetContext());
     for (unsigned long i = 0; i < n; ++i) {
         if (!edges[i]->GetCCWPolyEdge()) {
             GK_POLY_REPORT(1006);
             return 1006;
         }
-        ends.Add(edges[i]->GetEndVertex());
+        ends[i] = edges[i]->GetEndVertex();
     }
     for (unsigned long i = 0; i < n; ++i) {
         GkPolyVertex* start = edges[i]->GetStartVertex();
@@ -643,10 +714,7 @@ long GkPolyFace::ReverseOrientation()
     // head leaves the ring, its head and its count as taking all but the
     // head out and appending them backwards does. Turning a loop's ring
     // leaves the face's ring of loops as it was.
-    GkPolyEdge* loopEdgesBuffer[64];
-    GkTA<GkPolyEdge*> loopEdges(64, loopEdgesBuffer, 0);
-    loopEdges.SetContext(GetContext());
-    auto reverseLoop = [&loopEdges](GkPolyLoop* loop) {
+    auto reverseLoop = [this](GkPolyLoop* loop) {
         if (gkpoly_SoundRing(loop)) {
             GkTopology* const head = loop->GetList();
             GkTopology* const second = head ? head->GetNext() : nullptr;
@@ -658,6 +726,10 @@ long GkPolyFace::ReverseOrientation()
             }
             return;
         }
+        // An unsound ring is listed, on the stack for a few edges.
+        GkPolyEdge* loopEdgesBuffer[64];
+        GkTA<GkPolyEdge*> loopEdges(64, loopEdgesBuffer, 0);
+        loopEdges.SetContext(GetContext());
         loop->GetPolyEdges(loopEdges);
         const unsigned long m = loopEdges.GetSize();
         for (unsigned long i = 1; i < m; ++i)

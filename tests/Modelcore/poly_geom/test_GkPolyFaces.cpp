@@ -626,6 +626,41 @@ TEST_F(GkPolyFaces, OnlyALoneLoopOfThreeEdgesIsMeasuredAsATriangle)
     }
 }
 
+// A triangle measured afresh is tested for collapse as the walk of its
+// edges tests it: a corner within 1e-12 of the line of the longest side, or
+// on one of its ends (at the scale of the coordinates), leaves no normal.
+TEST_F(GkPolyFaces, ATriangleMeasuredAfreshCollapsesAsItsWalkSays)
+{
+    NewBrep();
+    struct {
+        std::vector<GkVector3d> corners;
+        int collapsed;
+    } table[] = {
+        {{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, 1},
+        {{{0, 0, 0}, {1, 0, 0}, {0.5, 1e-13, 0}}, 1},
+        {{{0, 0, 0}, {1, 0, 0}, {0.5, 1e-9, 0}}, 0},
+        {{{1e6, 0, 0}, {1e6 + 1, 0, 0}, {1e6, 2e-13, 0}}, 1},
+        {{{0, 0, 0}, {1, 0, 0}, {1, 0, 0}}, 1},
+        {{{0, 0, 0}, {2, 0, 0}, {0, 1, 0}}, 0},
+        {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, 1},
+    };
+    for (const auto& row : table) {
+        GkPolyFace* face = Polygon(row.corners);
+        ASSERT_NE(nullptr, face);
+        EXPECT_EQ(row.collapsed, gkpoly_CornersOnOneLine(face));
+        ReportCapture capture;
+        const GkVector3d normal = face->GetNormal(1, 0);
+        EXPECT_EQ(row.collapsed, capture.Count(1024));
+        EXPECT_EQ(row.collapsed, face->IsDegenerate(0));
+        if (row.collapsed) {
+            EXPECT_EQ(GkVector3d(1, 1, 1), normal);
+            EXPECT_EQ(0.0, face->GetMaxDeviation());
+        } else {
+            EXPECT_NEAR(1.0, normal.Length(), 1e-15);
+        }
+    }
+}
+
 // Measuring a triangle's normal keeps the centre it was measured about: a
 // corner moved afterwards changes the kept centre only when it is measured
 // again.
