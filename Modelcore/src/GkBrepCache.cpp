@@ -602,6 +602,47 @@ public:
         return i;
     }
 
+    // The same for the geometry of the elements from the first on (what
+    // filedOf gives, an element giving none passed over as the build passes
+    // it over), each filed with the element's measured box grown by its
+    // tolerance: the edges' curves, most of a build's filings. The place of
+    // the first element not taken: the build files from there.
+    template <class List, class FiledOf>
+    unsigned long TakeKept(const List& elements, const std::vector<GkExtent3d>& boxes, FiledOf filedOf,
+                           GkFiledBox& filed)
+    {
+        if (!m_bMatching || m_uMatched != 0 || boxes.size() < elements.GetSize())
+            return 0;
+        std::size_t const kept = m_pKeptFiled->Size();
+        GkExtent3d box = filed.box;
+        int any = filed.any;
+        std::size_t matched = 0;
+        unsigned long i = 0;
+        for (; i < elements.GetSize(); ++i) {
+            auto* const element = elements[i];
+            GkObject* const object = filedOf(element);
+            if (!object)
+                continue;
+            if (matched == kept)
+                break;
+            GkExtent3d one = boxes[i];
+            one.ExpandAbsolute(element->GetTolerance());
+            if (!m_pKeptFiled->Same(matched, object, one, m_eKind))
+                break;
+            ++matched;
+            if (any) {
+                my_unite(box, one);
+            } else {
+                box = one;
+                any = 1;
+            }
+        }
+        m_uMatched = matched;
+        filed.box = box;
+        filed.any = any;
+        return i;
+    }
+
     long Finish() { return m_bMatching ? Depart() : 1000; }
 
     // The kept tree when it holds this build's filings, else none.
@@ -1358,7 +1399,12 @@ long GkBrepCache::BuildTrees()
             return status;
         }
         unsigned long numEdges = edges.GetSize();
-        for (unsigned long i = 0; i < numEdges + cedges.GetSize(); ++i) {
+        auto ownCurve = [](GkEdge* edge) -> GkObject* {
+            GkCurve* const curve = edge->GetCurve();
+            return curve && curve->GetOwner() == edge ? curve : nullptr;
+        };
+        for (unsigned long i = curveFiler.TakeKept(edges, edgeBoxes, ownCurve, filed); i < numEdges + cedges.GetSize();
+             ++i) {
             GkEdge* edge = i < numEdges ? edges[i] : cedges[i - numEdges];
             GkCurve* curve = edge->GetCurve();
             if (!curve || (i < numEdges && curve->GetOwner() != edge))
