@@ -105,9 +105,10 @@ private:
 // next build files mostly the same entries again (all the old vertices, in
 // the old order, with the old boxes). A tree is the product of its top box
 // and the entries filed into it, in order; the next build of the B-rep takes
-// over a kept tree whose top box and whole filing sequence are where its own
-// begins, bit for bit, and files only what follows. Any other kept tree is
-// dropped. Scopes nest; only the innermost one keeps.
+// over a kept tree of its own top box, bit for bit, taken back to the last of
+// the filings it begins with as the build does (the journal of the tree's
+// filings holds what each of them changed), and files only what follows.
+// Any other kept tree is dropped. Scopes nest; only the innermost one keeps.
 class GkBrepTreeReuse {
 public:
     explicit GkBrepTreeReuse(const GkBrep* brep);

@@ -140,6 +140,17 @@ public:
     // a size: an allocator never set up has never handed one out.
     bool IsSetUp() const { return m_lElementSize != 0; }
 
+    // The records after the first count are handed out again, from the one
+    // at count on, as if they had never been: their blocks stay. For an
+    // owner that puts back what it wrote into the records it keeps.
+    void TakeBackTo(unsigned long count)
+    {
+        if (count < m_lActiveElements) {
+            m_lActiveElements = count;
+            my_ForgetCursor();
+        }
+    }
+
     // Records handed out before become invalid.
     void ReSet()
     {

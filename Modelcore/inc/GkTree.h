@@ -21,6 +21,7 @@
 
 class GkContext;
 class GkTree;
+class GkTreeJournal;
 
 // The kind of objects a spatial tree files: 0 vertices, 1 edges, 2 faces.
 typedef long GkNodeGeomType;
@@ -122,6 +123,9 @@ public:
     int GetContentBox(const GkTreeNode* node, GkExtent3d& box) const;
 
 private:
+    // Takes a tree back to an earlier filing (see GkTreeJournalInternal.h).
+    friend class GkTreeJournal;
+
     GkTree(const GkTree&) = delete;
     GkTree& operator=(const GkTree&) = delete;
 

@@ -25,6 +25,7 @@
 #include "GkTArray.h"
 #include "GkTopologyTraverserInternal.h"
 #include "GkTree.h"
+#include "GkTreeJournalInternal.h"
 #include "GkVertex.h"
 #include "GkVertexuse.h"
 #include "gkos_error.h"
@@ -161,11 +162,6 @@ public:
             Grow(m_capacity ? 2 * m_capacity : 16);
         new (m_entries.get() + m_size++) Entry{object, kind, box};
     }
-    // Add into room Reserve made already.
-    void AddInRoom(GkObject* object, const GkExtent3d& box, GkNodeGeomType kind)
-    {
-        new (m_entries.get() + m_size++) Entry{object, kind, box};
-    }
     int Same(std::size_t i, GkObject* object, const GkExtent3d& box, GkNodeGeomType kind) const
     {
         Entry const& e = m_entries.get()[i];
@@ -186,15 +182,24 @@ public:
         std::swap(m_capacity, other.m_capacity);
     }
     void Clear() { m_size = 0; }
+    // The first count entries stay.
+    void Truncate(std::size_t count)
+    {
+        if (count < m_size)
+            m_size = count;
+    }
 
 private:
-    // The entries' bounds bit for bit, as a memcmp of the six would take them.
-    // Compared as one block of bytes, which the compiler does a few words at
-    // a time without branching, not bound by bound.
-    static_assert(sizeof(GkExtent3d) == 6 * sizeof(double), "a box is its six bounds");
+    // The entries' bounds bit for bit, as a memcmp of the six would take them:
+    // the six words of each, their differences joined, without branching
+    // bound by bound. Left to memcmp, it was a call for every filing matched.
+    static_assert(sizeof(GkExtent3d) == 6 * sizeof(uint64_t), "a box is its six bounds");
     static int my_same_bits(const GkExtent3d& a, const GkExtent3d& b)
     {
-        return std::memcmp(&a, &b, sizeof(GkExtent3d)) == 0;
+        uint64_t x[6], y[6];
+        std::memcpy(x, &a, sizeof x);
+        std::memcpy(y, &b, sizeof y);
+        return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3]) | (x[4] ^ y[4]) | (x[5] ^ y[5])) == 0;
     }
     // Room only: an entry is made when it is added. The entries are plain
     // values, copied as bytes.
@@ -466,14 +471,14 @@ struct GkBrepTreeReuse::State {
     GkFiledSequence liveFiled[3];
     // Per tree, whether its record holds every filing of the live tree.
     int liveWhole[3] = {0, 0, 0};
-    // Trees that took a late filing of another kind than a build files
-    // them with: no later build repeats such a filing, so their filings are
-    // no longer recorded at all.
-    int unmatched[3] = {0, 0, 0};
-    // The trees of the last cache dropped, with what they were filed with.
+    // What the filings into the live trees changed, to take them back.
+    GkTreeJournal* liveJournal[3] = {nullptr, nullptr, nullptr};
+    // The trees of the last cache dropped, with what they were filed with
+    // and what that changed.
     GkTree* kept[3] = {nullptr, nullptr, nullptr};
     GkExtent3d keptTop;
     GkFiledSequence keptFiled[3];
+    GkTreeJournal* keptJournal[3] = {nullptr, nullptr, nullptr};
     // Room of records done with, for the next build's records: a B-rep
     // rebuilt thousands of times otherwise takes and gives back large
     // blocks at every build.
@@ -495,6 +500,16 @@ struct GkBrepTreeReuse::State {
             delete kept[k];
             kept[k] = nullptr;
             keptFiled[k].Clear();
+            delete keptJournal[k];
+            keptJournal[k] = nullptr;
+        }
+    }
+
+    void DropLiveJournals()
+    {
+        for (int k = 0; k < 3; ++k) {
+            delete liveJournal[k];
+            liveJournal[k] = nullptr;
         }
     }
 };
@@ -511,58 +526,58 @@ GkBrepTreeReuse::State* my_reuse_for(const GkBrep* brep)
 
 // Files one tree of a build, recording the filings when a reuse scope asks
 // for it. Given a kept tree, the filings that repeat the kept tree's own,
-// one for one from the first, are only counted; past its last one the rest
-// go into the kept tree. At the first filing that differs, or when the build
-// ends short of the kept tree's filings, the kept tree is left and the fresh
-// one gets every filing, as a build without a kept tree does.
+// one for one from the first, are only counted: the kept record lists them
+// already and becomes this build's. Past its last one the rest go into the
+// kept tree. At the first filing that differs, or when the build ends short
+// of the kept tree's filings, the kept tree is taken back to the filings
+// that matched, when its journal watched all of its filings, and takes the
+// rest; else it is left and the fresh one gets every filing, as a build
+// without a kept tree does.
 class GkTreeFiler {
 public:
-    GkTreeFiler(GkTree* fresh, GkNodeGeomType kind, GkFiledSequence* record, GkTree* kept,
-                const GkFiledSequence* keptFiled)
-        : m_pFresh(fresh), m_eKind(kind), m_pRecord(record), m_pKept(kept), m_pKeptFiled(keptFiled), m_uMatched(0)
+    GkTreeFiler(GkTree* fresh, GkNodeGeomType kind, GkFiledSequence* record, GkTree* kept, GkFiledSequence* keptFiled,
+                GkTreeJournal* keptJournal)
+        : m_pFresh(fresh), m_eKind(kind), m_pRecord(record), m_pKept(kept), m_pKeptFiled(keptFiled),
+          m_pKeptJournal(keptJournal), m_uMatched(0), m_bMatching(0)
     {
         if (!m_pRecord || !m_pKeptFiled)
             m_pKept = nullptr;
+        m_bMatching = m_pKept ? 1 : 0;
     }
 
     // Inline in the build's loops, my_add with it: left to the compiler, a
     // larger build made it a call again.
     __attribute__((always_inline)) long Add(const GkExtent3d& box, GkObject* object, GkFiledBox& filed)
     {
-        if (m_pRecord)
-            m_pRecord->Add(object, box, m_eKind);
-        if (!m_pKept)
-            return my_add(m_pFresh, box, object, m_eKind, filed);
-        if (m_uMatched < m_pKeptFiled->Size()) {
-            if (m_pKeptFiled->Same(m_uMatched, object, box, m_eKind)) {
+        if (m_bMatching) {
+            if (m_uMatched < m_pKeptFiled->Size() && m_pKeptFiled->Same(m_uMatched, object, box, m_eKind)) {
                 ++m_uMatched;
                 filed.Add(box, m_eKind);
                 return 1000;
             }
-            long const status = Leave();
+            long const status = Depart();
             if (status != 1000)
                 return status;
-            return my_add(m_pFresh, box, object, m_eKind, filed);
         }
-        return my_add(m_pKept, box, object, m_eKind, filed);
+        if (m_pRecord)
+            m_pRecord->Add(object, box, m_eKind);
+        return my_add(m_pKept ? m_pKept : m_pFresh, box, object, m_eKind, filed);
     }
 
     // The vertices from the first on, each filed with its point grown by its
     // tolerance, for as long as the kept tree's record has them as they come:
-    // what Add does for each of them, recorded, matched and joined to the
-    // filed box in the same order, in one loop that holds the filed box in
-    // locals. Through Add a vertex cost about a hundred instructions, much of
-    // it the filed box going to memory and back and the record's room
-    // checked. The count taken; Add files the rest, the first unmatched one
-    // included.
+    // what Add does for each of them, matched and joined to the filed box in
+    // the same order, in one loop that holds the filed box in locals. Through
+    // Add a vertex cost about a hundred instructions, much of it the filed
+    // box going to memory and back. The count taken; Add files the rest, the
+    // first unmatched one included.
     template <class List> unsigned long TakeKeptVertices(const List& vertices, GkFiledBox& filed)
     {
-        if (!m_pKept || !m_pRecord || m_uMatched != 0 || m_pRecord->Size() != 0)
+        if (!m_bMatching || m_uMatched != 0)
             return 0;
         unsigned long n = vertices.GetSize();
         if (n > m_pKeptFiled->Size())
             n = (unsigned long)m_pKeptFiled->Size();
-        m_pRecord->Reserve(n);
         GkExtent3d box = filed.box;
         int any = filed.any;
         unsigned long i = 0;
@@ -572,7 +587,6 @@ public:
             one.ExpandAbsolute(v->GetTolerance());
             if (!m_pKeptFiled->Same(i, v, one, m_eKind))
                 break;
-            m_pRecord->AddInRoom(v, one, m_eKind);
             if (any) {
                 my_unite(box, one);
             } else {
@@ -588,12 +602,73 @@ public:
         return i;
     }
 
-    long Finish() { return m_pKept && m_uMatched < m_pKeptFiled->Size() ? Leave() : 1000; }
+    // The same for the geometry of the elements from the first on (what
+    // filedOf gives, an element giving none passed over as the build passes
+    // it over), each filed with the element's measured box grown by its
+    // tolerance: the edges' curves, most of a build's filings. The place of
+    // the first element not taken: the build files from there.
+    template <class List, class FiledOf>
+    unsigned long TakeKept(const List& elements, const std::vector<GkExtent3d>& boxes, FiledOf filedOf,
+                           GkFiledBox& filed)
+    {
+        if (!m_bMatching || m_uMatched != 0 || boxes.size() < elements.GetSize())
+            return 0;
+        std::size_t const kept = m_pKeptFiled->Size();
+        GkExtent3d box = filed.box;
+        int any = filed.any;
+        std::size_t matched = 0;
+        unsigned long i = 0;
+        for (; i < elements.GetSize(); ++i) {
+            auto* const element = elements[i];
+            GkObject* const object = filedOf(element);
+            if (!object)
+                continue;
+            if (matched == kept)
+                break;
+            GkExtent3d one = boxes[i];
+            one.ExpandAbsolute(element->GetTolerance());
+            if (!m_pKeptFiled->Same(matched, object, one, m_eKind))
+                break;
+            ++matched;
+            if (any) {
+                my_unite(box, one);
+            } else {
+                box = one;
+                any = 1;
+            }
+        }
+        m_uMatched = matched;
+        filed.box = box;
+        filed.any = any;
+        return i;
+    }
+
+    long Finish() { return m_bMatching ? Depart() : 1000; }
 
     // The kept tree when it holds this build's filings, else none.
     GkTree* Kept() const { return m_pKept; }
 
 private:
+    // The build departs from the kept tree's filings after the ones matched.
+    // Its record so far is the kept record's beginning, taken over. The kept
+    // tree holds those filings when they are all it holds, else it is taken
+    // back to them when its journal watched every one of its filings (the
+    // journal then lists exactly what the record lists); else it is left.
+    long Depart()
+    {
+        m_bMatching = 0;
+        std::size_t const keptFilings = m_pKeptFiled->Size();
+        m_pRecord->Swap(*m_pKeptFiled);
+        m_pRecord->Truncate(m_uMatched);
+        if (m_uMatched == keptFilings)
+            return 1000;
+        GkTreeJournal* const journal = m_pKeptJournal;
+        if (journal && journal->GetTree() == m_pKept && journal->CanTakeBack() &&
+            journal->GetFilings() == keptFilings && journal->TakeBackTo(m_uMatched) == 1000)
+            return 1000;
+        return Leave();
+    }
+
     // The filings counted so far go into the fresh tree, in their order.
     long Leave()
     {
@@ -613,8 +688,10 @@ private:
     GkNodeGeomType m_eKind;
     GkFiledSequence* m_pRecord;
     GkTree* m_pKept;
-    const GkFiledSequence* m_pKeptFiled;
+    GkFiledSequence* m_pKeptFiled;
+    GkTreeJournal* m_pKeptJournal;
     std::size_t m_uMatched;
+    int m_bMatching;
 };
 
 // The union of the boxes of a tree's entries into box; first tells whether
@@ -1136,25 +1213,30 @@ GkBrepCache::~GkBrepCache()
     // cache gone would otherwise be taken for one made later in its place.
     GkBrepTreeReuse::State* reuse = my_reuse_for(m_pBrep);
     for (GkBrepTreeReuse::State* scope = t_treeReuse; scope; scope = scope->outer)
-        if (scope != reuse && scope->live == this)
+        if (scope != reuse && scope->live == this) {
             scope->live = nullptr;
+            scope->DropLiveJournals();
+        }
     if (reuse && reuse->live == this) {
         reuse->live = nullptr;
         if (!m_bLateFiled && m_pVertexTree && m_pCurveTree && m_pSurfaceTree) {
             reuse->DropKept();
             GkTree** trees[3] = {&m_pVertexTree, &m_pCurveTree, &m_pSurfaceTree};
             for (int k = 0; k < 3; ++k) {
-                // Only a tree whose record is whole is kept.
+                // Only a tree whose record is whole is kept, with its journal.
                 if (reuse->liveWhole[k]) {
                     reuse->kept[k] = *trees[k];
                     *trees[k] = nullptr;
                     reuse->keptFiled[k].Swap(reuse->liveFiled[k]);
+                    reuse->keptJournal[k] = reuse->liveJournal[k];
+                    reuse->liveJournal[k] = nullptr;
                 }
                 reuse->liveFiled[k].Clear();
                 reuse->liveWhole[k] = 0;
             }
             reuse->keptTop = reuse->liveTop;
         }
+        reuse->DropLiveJournals();
     }
     delete m_pVertexTree;
     delete m_pCurveTree;
@@ -1234,6 +1316,10 @@ long GkBrepCache::BuildTrees()
     GkObjDelete keptGuards[3];
     GkFiledSequence keptFiled[3];
     GkFiledSequence record[3];
+    // The journals of the kept trees and of the fresh ones, each going with
+    // its tree.
+    std::unique_ptr<GkTreeJournal> keptJournals[3];
+    std::unique_ptr<GkTreeJournal> freshJournals[3];
     if (reuse) {
         int const sameTop = my_same_bits(reuse->keptTop, box);
         for (int k = 0; k < 3; ++k) {
@@ -1241,8 +1327,13 @@ long GkBrepCache::BuildTrees()
             keptGuards[k].SetObj(reuse->kept[k]);
             keptFiled[k].Swap(reuse->keptFiled[k]);
             reuse->kept[k] = nullptr;
+            keptJournals[k].reset(reuse->keptJournal[k]);
+            reuse->keptJournal[k] = nullptr;
         }
         reuse->DropKept();
+        GkTree* const made[3] = {trees.vertex, trees.curve, trees.surface};
+        for (int k = 0; k < 3; ++k)
+            freshJournals[k].reset(new GkTreeJournal(made[k]));
     }
     if (trees.curve->GetTopNode())
         trees.curve->GetTopNode()->m_eGeomType = 1;
@@ -1282,10 +1373,10 @@ long GkBrepCache::BuildTrees()
                 return status;
         }
     } else {
-        auto recordOf = [&](int k) { return reuse && !reuse->unmatched[k] ? &record[k] : nullptr; };
-        GkTreeFiler vertexFiler(trees.vertex, 0, recordOf(0), kept[0], &keptFiled[0]);
-        GkTreeFiler curveFiler(trees.curve, 1, recordOf(1), kept[1], &keptFiled[1]);
-        GkTreeFiler surfaceFiler(trees.surface, 2, recordOf(2), kept[2], &keptFiled[2]);
+        auto recordOf = [&](int k) { return reuse ? &record[k] : nullptr; };
+        GkTreeFiler vertexFiler(trees.vertex, 0, recordOf(0), kept[0], &keptFiled[0], keptJournals[0].get());
+        GkTreeFiler curveFiler(trees.curve, 1, recordOf(1), kept[1], &keptFiled[1], keptJournals[1].get());
+        GkTreeFiler surfaceFiler(trees.surface, 2, recordOf(2), kept[2], &keptFiled[2], keptJournals[2].get());
         unsigned long const counts[3] = {vertices.GetSize(), edges.GetSize(), faces.GetSize()};
         for (int k = 0; k < 3; ++k) {
             if (!recordOf(k))
@@ -1308,7 +1399,12 @@ long GkBrepCache::BuildTrees()
             return status;
         }
         unsigned long numEdges = edges.GetSize();
-        for (unsigned long i = 0; i < numEdges + cedges.GetSize(); ++i) {
+        auto ownCurve = [](GkEdge* edge) -> GkObject* {
+            GkCurve* const curve = edge->GetCurve();
+            return curve && curve->GetOwner() == edge ? curve : nullptr;
+        };
+        for (unsigned long i = curveFiler.TakeKept(edges, edgeBoxes, ownCurve, filed); i < numEdges + cedges.GetSize();
+             ++i) {
             GkEdge* edge = i < numEdges ? edges[i] : cedges[i - numEdges];
             GkCurve* curve = edge->GetCurve();
             if (!curve || (i < numEdges && curve->GetOwner() != edge))
@@ -1366,6 +1462,7 @@ long GkBrepCache::BuildTrees()
             *made[k] = kept[k];
             madeGuards[k]->SetObj(kept[k]);
             keptGuards[k].Clear();
+            freshJournals[k] = std::move(keptJournals[k]);
         }
     }
 
@@ -1375,9 +1472,11 @@ long GkBrepCache::BuildTrees()
     if (reuse) {
         reuse->live = this;
         reuse->liveTop = box;
+        reuse->DropLiveJournals();
         for (int k = 0; k < 3; ++k) {
+            reuse->liveJournal[k] = freshJournals[k].release();
             reuse->liveFiled[k].Swap(record[k]);
-            reuse->liveWhole[k] = !reuse->unmatched[k];
+            reuse->liveWhole[k] = 1;
             reuse->Spare(k, record[k]);
             reuse->Spare(k, keptFiled[k]);
         }
@@ -1569,15 +1668,11 @@ void GkBrepCache::NoteLateFiled(const GkTree* tree, const GkExtent3d& box, GkObj
     for (int k = 0; k < 3; ++k) {
         if (trees[k] != tree)
             continue;
-        // Either way the record says what the tree holds: the filing joins
-        // it, or the tree is known not to be worth keeping.
-        if (kind != (long)k) {
-            reuse->unmatched[k] = 1;
-            reuse->liveWhole[k] = 0;
-            reuse->liveFiled[k].Clear();
-        } else if (reuse->liveWhole[k]) {
+        // The record says what the tree holds, filed with whatever kind:
+        // a filing of another kind than a build files with matches no later
+        // build's, which takes the tree back to before it.
+        if (reuse->liveWhole[k])
             reuse->liveFiled[k].Add(object, box, kind);
-        }
         if (m_bLateFiled == 1)
             m_bLateFiled = 0;
         return;
@@ -1595,6 +1690,7 @@ GkBrepTreeReuse::~GkBrepTreeReuse()
 {
     // A cache still live outlives the scope and deletes its own trees.
     m_pState->DropKept();
+    m_pState->DropLiveJournals();
     t_treeReuse = m_pOuter;
     delete m_pState;
 }

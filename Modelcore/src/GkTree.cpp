@@ -1,9 +1,11 @@
 #include "GkTree.h"
 
 #include "GkSArray.h"
+#include "GkTreeJournalInternal.h"
 #include "gkos_math.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <cstdint>
 #if defined(__SSE2__)
@@ -15,6 +17,19 @@ namespace {
 
 // Content kind of a spatial node: its m_pObject heads a chain of entries.
 const long kObjectListNode = 8;
+
+// The journals of this thread, and the one of the filing under way: null
+// outside a journalled filing, so that every other filing pays one test per
+// link it writes.
+thread_local GkTreeJournal* t_journals __attribute__((tls_model("initial-exec"))) = nullptr;
+thread_local GkTreeJournal* t_filing __attribute__((tls_model("initial-exec"))) = nullptr;
+
+// The link at 'at' is about to be written over its value 'was'.
+inline void my_note(void* at, void* was)
+{
+    if (GkTreeJournal* const journal = t_filing)
+        journal->Note(at, was);
+}
 
 #ifdef GK_TREE_CHECK
 [[noreturn]] void my_check_failed(const char* what)
@@ -190,6 +205,9 @@ GkTree::~GkTree()
 {
     // The two allocators release every block of nodes and entries.
     delete m_pContentBoxes;
+    if (t_journals)
+        if (GkTreeJournal* const journal = GkTreeJournal::Of(this))
+            journal->Forget();
 }
 
 int GkTree::GetContentBox(const GkTreeNode* node, GkExtent3d& box) const
@@ -374,6 +392,7 @@ inline GkObjectList* my_chain_entry(GkMemBlockMgr& pool, GkTreeNode* node, const
     entry->m_pNext = static_cast<GkObjectList*>(node->m_pObject);
     entry->m_sBox = box;
     entry->m_pObject = object;
+    my_note(&node->m_pObject, node->m_pObject);
     node->m_pObject = entry;
     return entry;
 }
@@ -476,38 +495,64 @@ inline long GkTree::my_File(const GkExtent3d& box, GkObject* object, GkNodeGeomT
 
 long GkTree::AddToSpatialTree(const GkExtent3d& box, GkObject* object, GkNodeGeomType kind)
 {
-    delete m_pContentBoxes;
-    m_pContentBoxes = nullptr;
-    // A box with an infinite or undefined coordinate is contained in no box,
-    // so it would send every rebuild after it into another rebuild.
-    if (!my_is_finite_box(box)) {
-        GK_REPORT(1007);
-        return 1007;
-    }
-    if (!m_pTopNode) {
-        GK_REPORT(1001);
-        return 1001;
-    }
-    if (!box.IsContainedBy(m_pTopNode->m_sBox)) {
-        long const status = my_Rebuild(box, kind);
-        if (status != 1000) {
-            GK_REPORT(status);
-            return status;
+    auto file = [&]() -> long {
+        delete m_pContentBoxes;
+        m_pContentBoxes = nullptr;
+        // A box with an infinite or undefined coordinate is contained in no
+        // box, so it would send every rebuild after it into another rebuild.
+        if (!my_is_finite_box(box)) {
+            GK_REPORT(1007);
+            return 1007;
         }
-        return my_File(box, object, kind);
-    }
-    if (!m_bFiledTree)
-        return my_File(box, object, kind);
-    // The box is inside the top node, as just tested: the filing's own test
-    // of it, made again for every box filed, is left out.
-    GkTreeNode* node = my_file_from(m_pTopNode, box);
-    long const status = my_file_into(m_sObjectListMgr, node, box, object, m_lMaxElementsPerNode, m_pTopNode,
-                                     m_dMinSizeRatio);
-    return status == kSplitDue ? my_Split(node, kind) : status;
+        if (!m_pTopNode) {
+            GK_REPORT(1001);
+            return 1001;
+        }
+        if (!box.IsContainedBy(m_pTopNode->m_sBox)) {
+            long const status = my_Rebuild(box, kind);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+            return my_File(box, object, kind);
+        }
+        if (!m_bFiledTree)
+            return my_File(box, object, kind);
+        // The box is inside the top node, as just tested: the filing's own
+        // test of it, made again for every box filed, is left out.
+        GkTreeNode* node = my_file_from(m_pTopNode, box);
+        long const status = my_file_into(m_sObjectListMgr, node, box, object, m_lMaxElementsPerNode, m_pTopNode,
+                                         m_dMinSizeRatio);
+        return status == kSplitDue ? my_Split(node, kind) : status;
+    };
+    GkTreeJournal* const journal = t_journals ? GkTreeJournal::Of(this) : nullptr;
+    if (__builtin_expect(journal == nullptr, 1))
+        return file();
+    journal->Begin(m_sNodeMgr.GetNumActiveElements(), m_sObjectListMgr.GetNumActiveElements());
+    // The filing under way on every way out, a throw from a full journal
+    // included.
+    struct Filing {
+        GkTreeJournal* outer;
+        GkTreeJournal* journal;
+        bool done;
+        ~Filing()
+        {
+            t_filing = outer;
+            if (!done)
+                journal->Break();
+        }
+    } filing{t_filing, journal, false};
+    t_filing = journal;
+    long const status = file();
+    filing.done = status == 1000;
+    return status;
 }
 
 long GkTree::my_Rebuild(const GkExtent3d& box, GkNodeGeomType kind)
 {
+    // The tree is made anew: no journal takes it back past this.
+    if (GkTreeJournal* const journal = t_filing)
+        journal->Break();
     GkObjectList* entryBuffer[512];
     GkTA<GkObjectList*> entries(512, entryBuffer, 0);
     long status = GetObjectList(entries);
@@ -584,6 +629,8 @@ long GkTree::my_Split(GkTreeNode* node, GkNodeGeomType kind)
     GkTreeNode* second = my_NewNode(node, high, kind);
     if (!second)
         return 1001;
+    my_note(&node->m_pChild1, node->m_pChild1);
+    my_note(&node->m_pChild2, node->m_pChild2);
     node->m_pChild1 = first;
     node->m_pChild2 = second;
 
@@ -596,6 +643,7 @@ long GkTree::my_Split(GkTreeNode* node, GkNodeGeomType kind)
     // yet: the lower child when no maximum passes its own, else the upper
     // one when no minimum is below its own, as my_file_from decides.
     GkObjectList* e = static_cast<GkObjectList*>(node->m_pObject);
+    my_note(&node->m_pObject, node->m_pObject);
     node->m_pObject = nullptr;
     if (m_bFiledTree) {
         // Each entry lies inside the node (it was filed so), and the halves
@@ -628,6 +676,11 @@ long GkTree::my_Split(GkTreeNode* node, GkNodeGeomType kind)
                     my_check_failed("split");
             }
 #endif
+            // Only the node split was there before the split; its halves
+            // are new.
+            my_note(&e->m_pNext, e->m_pNext);
+            if (target == node)
+                my_note(&node->m_pObject, node->m_pObject);
             e->m_pNext = static_cast<GkObjectList*>(target->m_pObject);
             target->m_pObject = e;
             e = next;
@@ -636,11 +689,14 @@ long GkTree::my_Split(GkTreeNode* node, GkNodeGeomType kind)
     }
     while (e) {
         GkObjectList* const next = e->m_pNext;
+        my_note(&e->m_pNext, e->m_pNext);
         e->m_pNext = nullptr;
         GkTreeNode* target = my_find_from(node, e->m_sBox);
         // An entry that fits in neither half stays with the split node.
         if (!target)
             target = node;
+        if (target == node)
+            my_note(&node->m_pObject, node->m_pObject);
         e->m_pNext = static_cast<GkObjectList*>(target->m_pObject);
         target->m_pObject = e;
         e = next;
@@ -855,4 +911,61 @@ GkTreeNode* GkTree::GetNextLeafNode(GkTreeNode* node) const
     while (node->m_pChild1)
         node = node->m_pChild1;
     return node;
+}
+
+// ---- GkTreeJournal --------------------------------------------------------
+
+GkTreeJournal::GkTreeJournal(GkTree* tree) : m_pTree(tree), m_pNext(t_journals), m_bBroken(0)
+{
+    t_journals = this;
+}
+
+GkTreeJournal::~GkTreeJournal() { my_Unlink(); }
+
+void GkTreeJournal::my_Unlink()
+{
+    for (GkTreeJournal** at = &t_journals; *at; at = &(*at)->m_pNext) {
+        if (*at == this) {
+            *at = m_pNext;
+            break;
+        }
+    }
+    m_pNext = nullptr;
+}
+
+void GkTreeJournal::Forget()
+{
+    my_Unlink();
+    m_pTree = nullptr;
+    m_bBroken = 1;
+}
+
+GkTreeJournal* GkTreeJournal::Of(const GkTree* tree)
+{
+    for (GkTreeJournal* journal = t_journals; journal; journal = journal->m_pNext)
+        if (journal->m_pTree == tree)
+            return journal;
+    return nullptr;
+}
+
+long GkTreeJournal::TakeBackTo(std::size_t count)
+{
+    if (!CanTakeBack() || count > m_marks.size()) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    if (count == m_marks.size())
+        return 1000;
+    Mark const mark = m_marks[count];
+    // Last written first: a link written twice ends with the value it had
+    // before the first of its writes.
+    for (std::size_t i = m_changes.size(); i-- > mark.changes;)
+        std::memcpy(m_changes[i].at, &m_changes[i].was, sizeof(void*));
+    m_changes.resize(mark.changes);
+    m_marks.resize(count);
+    m_pTree->m_sNodeMgr.TakeBackTo(mark.nodes);
+    m_pTree->m_sObjectListMgr.TakeBackTo(mark.entries);
+    delete m_pTree->m_pContentBoxes;
+    m_pTree->m_pContentBoxes = nullptr;
+    return 1000;
 }

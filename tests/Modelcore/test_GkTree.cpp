@@ -1,6 +1,7 @@
 #include "GkContext.h"
 #include "GkTree.h"
 #include "support/GkTestSupport.h"
+#include "../../Modelcore/src/GkTreeJournalInternal.h"
 
 #include <gtest/gtest.h>
 
@@ -756,4 +757,140 @@ TEST(GkTree, BoxSearchesListEntriesInTheOrderOfTheWalk)
         some += !got.empty() && got.size() < 400;
     }
     EXPECT_GT(some, 30u);
+}
+
+namespace {
+
+// Everything a search or a walk of the tree reads, node by node in the order
+// of allocation: the node's box, kinds, parent and children (by their places
+// in that order) and its chain of objects and boxes, head first.
+std::vector<std::vector<double>> TreeLayout(const GkTree& tree)
+{
+    GkTA<GkTreeNode*> nodes(0, nullptr, 0);
+    tree.GetAllTreeNodes(nodes);
+    auto place = [&nodes](const GkTreeNode* node) {
+        for (unsigned long i = 0; i < nodes.GetSize(); ++i)
+            if (nodes[i] == node)
+                return (double)i;
+        return node ? -2.0 : -1.0;
+    };
+    auto bits = [](const GkExtent3d& b, std::vector<double>& row) {
+        double const v[6] = {b.m_vMin.x, b.m_vMin.y, b.m_vMin.z, b.m_vMax.x, b.m_vMax.y, b.m_vMax.z};
+        for (double x : v) {
+            uint64_t u;
+            std::memcpy(&u, &x, sizeof u);
+            row.push_back((double)(u >> 32));
+            row.push_back((double)(u & 0xffffffffu));
+        }
+    };
+    std::vector<std::vector<double>> layout;
+    for (unsigned long i = 0; i < nodes.GetSize(); ++i) {
+        const GkTreeNode* n = nodes[i];
+        std::vector<double> row = {place(n->m_pParent), place(n->m_pChild1), place(n->m_pChild2), (double)n->m_lKind,
+                                   (double)n->m_eGeomType, n == tree.GetTopNode() ? 1.0 : 0.0};
+        bits(n->m_sBox, row);
+        for (GkObjectList* e = static_cast<GkObjectList*>(n->m_pObject); e; e = e->m_pNext) {
+            row.push_back((double)(reinterpret_cast<uintptr_t>(e->m_pObject) & 0xffffffffu));
+            bits(e->m_sBox, row);
+        }
+        layout.push_back(row);
+    }
+    return layout;
+}
+
+struct Filing {
+    GkExtent3d box;
+    int object;
+    GkNodeGeomType kind;
+};
+
+} // namespace
+
+// A tree taken back to an earlier filing and given the rest of another
+// sequence that begins with the same filings is, node for node and chain for
+// chain, the tree a fresh filing of that sequence makes: at a filing, inside
+// a run that splits leaves, at the ends, and after filings of another kind.
+TEST(GkTree, TakenBackToAFilingItIsTheFreshTreeOfTheSequenceGoingOnFromThere)
+{
+    static Objects objects;
+    unsigned long seed = 4242;
+    auto next = [&seed]() {
+        seed = seed * 1103515245ul + 12345ul;
+        return (double)((seed >> 8) % 10000) / 10000.0;
+    };
+    auto some = [&next](int count, int firstObject, GkNodeGeomType kind) {
+        std::vector<Filing> run;
+        // Inside the top box, so that no filing makes the tree anew.
+        for (int i = 0; i < count; ++i) {
+            double const x = 13.0 * next(), y = 5.5 * next(), z = 1.5 * next();
+            double const size = i % 7 == 0 ? 2.5 : i % 3 == 0 ? 0.4 : 0.02;
+            run.push_back({Box(x, y, z, x + size, y + size, z + size), firstObject + i, kind});
+        }
+        return run;
+    };
+    std::vector<Filing> const first = some(300, 0, 1);
+    // What the first tree took after those, before it is taken back: more
+    // filings, the last ones of another kind.
+    std::vector<Filing> late = some(60, 300, 1);
+    for (Filing& f : late)
+        if (f.object >= 340)
+            f.kind = 0;
+    std::vector<Filing> const rest = some(120, 200, 1);
+    GkExtent3d const top = Box(0, 0, 0, 16, 8, 4);
+
+    for (std::size_t at : {std::size_t(0), std::size_t(1), std::size_t(9), std::size_t(10), std::size_t(11),
+                           std::size_t(137), std::size_t(299), std::size_t(300), std::size_t(330),
+                           std::size_t(360)}) {
+        std::vector<Filing> taken = first;
+        taken.insert(taken.end(), late.begin(), late.end());
+        std::vector<Filing> wanted(taken.begin(), taken.begin() + at);
+        wanted.insert(wanted.end(), rest.begin(), rest.end());
+
+        GkTree tree(top, 64, 16);
+        GkTreeJournal journal(&tree);
+        for (const Filing& f : taken)
+            ASSERT_EQ(1000, tree.AddToSpatialTree(f.box, objects[f.object], f.kind));
+        ASSERT_TRUE(journal.CanTakeBack());
+        ASSERT_EQ(journal.GetFilings(), taken.size());
+        GkExtent3d content;
+        ASSERT_EQ(1, tree.GetContentBox(tree.GetTopNode(), content)); // made, and to be dropped
+        ASSERT_EQ(1000, journal.TakeBackTo(at)) << at;
+        EXPECT_EQ(journal.GetFilings(), at);
+        for (std::size_t i = at; i < wanted.size(); ++i)
+            ASSERT_EQ(1000, tree.AddToSpatialTree(wanted[i].box, objects[wanted[i].object], wanted[i].kind));
+
+        GkTree fresh(top, 64, 16);
+        for (const Filing& f : wanted)
+            ASSERT_EQ(1000, fresh.AddToSpatialTree(f.box, objects[f.object], f.kind));
+        std::vector<std::vector<double>> const got = TreeLayout(tree);
+        ASSERT_EQ(got.size(), TreeLayout(fresh).size()) << at;
+        EXPECT_TRUE(got == TreeLayout(fresh)) << "taken back to " << at;
+        EXPECT_GT(got.size(), 30u); // many splits, some of them taken back
+        GkExtent3d freshContent;
+        ASSERT_EQ(1, fresh.GetContentBox(fresh.GetTopNode(), freshContent));
+        ASSERT_EQ(1, tree.GetContentBox(tree.GetTopNode(), content));
+        EXPECT_EQ(0, std::memcmp(&content, &freshContent, sizeof content)) << at;
+        EXPECT_EQ(BoxSearchEntries(tree, Box(2, 2, 1, 9, 5, 3)).size(),
+                  BoxSearchEntries(fresh, Box(2, 2, 1, 9, 5, 3)).size());
+    }
+}
+
+// A tree made anew over a larger box, or gone, is not taken back.
+TEST(GkTree, TreeRebuiltOrGoneIsNotTakenBack)
+{
+    Objects obj;
+    GkTree* tree = new GkTree(Box(0, 0, 0, 1, 1, 1), 64, 16);
+    GkTreeJournal journal(tree);
+    ASSERT_EQ(1000, tree->AddToSpatialTree(Box(0, 0, 0, 0.5, 0.5, 0.5), obj[0], 0));
+    EXPECT_TRUE(journal.CanTakeBack());
+    EXPECT_EQ(1000, journal.TakeBackTo(1));
+    EXPECT_EQ(1001, journal.TakeBackTo(2));
+    ASSERT_EQ(1000, tree->AddToSpatialTree(Box(0, 0, 0, 3, 1, 1), obj[1], 0));
+    EXPECT_FALSE(journal.CanTakeBack());
+    EXPECT_EQ(1001, journal.TakeBackTo(1));
+    EXPECT_EQ(2u, Found(*tree, Box(-10, -10, -10, 10, 10, 10)).size());
+    delete tree;
+    EXPECT_EQ(nullptr, journal.GetTree());
+    GkTree other(Box(0, 0, 0, 1, 1, 1), 64, 16);
+    EXPECT_EQ(nullptr, GkTreeJournal::Of(&other));
 }
