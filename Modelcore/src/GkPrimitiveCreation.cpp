@@ -276,9 +276,10 @@ long GkPrimitiveCreation::CreateBox(double lengthX, double lengthY, double lengt
     // The face sweep's sewing joins only the box's own faces, which meet at
     // right angles when the axes are square to each other and every side is
     // long beside the tolerance and beside the corner's distance from the
-    // origin, whose rounding the search may not outlast (see
-    // GkClearJoinScope); the early sweeps' test above has found the B-rep
-    // empty and the first two sides long beside the tolerance.
+    // origin, and the tolerance well above that distance's rounding, which
+    // the search may not outlast without a report (see GkClearJoinScope);
+    // the early sweeps' test above has found the B-rep empty and the first
+    // two sides long beside the tolerance.
     bool clearJoins = !sewEarlySweeps;
     if (clearJoins) {
         double const far = 1e3 * brep->GetTolerance();
@@ -287,7 +288,7 @@ long GkPrimitiveCreation::CreateBox(double lengthX, double lengthY, double lengt
                                  std::fabs(lengths[2]) * sizes[2]};
         double const extent = std::fmax(std::fabs(origin.x), std::fmax(std::fabs(origin.y), std::fabs(origin.z))) +
                               sides[0] + sides[1] + sides[2];
-        clearJoins = sides[2] > far && extent < 1e300;
+        clearJoins = sides[2] > far && extent < 1e300 && brep->GetTolerance() >= 1e-11 * extent;
         for (int k = 0; k < 3 && clearJoins; ++k)
             clearJoins = sides[k] >= 1e-5 * extent;
         for (int i = 0; i < 3 && clearJoins; ++i)
@@ -740,7 +741,8 @@ long GkPrimitiveCreation::RevolveLoopFullTurn(GkTA<GkCurve*>& curves, unsigned l
     // axis but not on it, or a B-rep holding anything before, is left to the
     // sewing's own search, and so is a profile of one curve (a torus's),
     // which has no corner to sew, or one small beside its distance from the
-    // origin, whose rounding the search may not outlast.
+    // origin, or a tolerance near that distance's rounding, which the search
+    // may not outlast without a report.
     bool clearJoins = n > 1;
     for (GkOwningTopology const* list : {brep->GetFaceList(), brep->GetEdgeList(), brep->GetVertexList()})
         clearJoins = clearJoins && (!list || !list->GetSize());
@@ -748,7 +750,7 @@ long GkPrimitiveCreation::RevolveLoopFullTurn(GkTA<GkCurve*>& curves, unsigned l
     for (unsigned long v = 0; v < vertexCount; ++v)
         extent = std::fmax(extent, std::fmax(std::fabs(points[v].x),
                                              std::fmax(std::fabs(points[v].y), std::fabs(points[v].z))));
-    clearJoins = clearJoins && shortest >= 1e-5 * extent;
+    clearJoins = clearJoins && shortest >= 1e-5 * extent && T >= 1e-11 * extent;
     for (unsigned long v = 0; v < vertexCount && clearJoins; ++v) {
         GkVector3d const radial = points[v] - axisPoint;
         GkVector3d around = u * radial;
