@@ -3,6 +3,7 @@
 // direction separates from the faces it hugs.
 
 #include "GkEdge.h"
+#include "GkEdgeSectorInternal.h"
 
 #include "GkBrep.h"
 #include "GkCurve.h"
@@ -45,7 +46,20 @@ double my_floor(const GkEdge* edge, double tolerance)
     return tolerance > floor ? tolerance : floor;
 }
 
+// The B-rep whose sewing the innermost live scope covers.
+thread_local const GkBrep* t_clearJoins = nullptr;
+
 } // namespace
+
+GkClearJoinScope::GkClearJoinScope(const GkBrep* brep) : m_pOuter(t_clearJoins) { t_clearJoins = brep; }
+
+GkClearJoinScope::~GkClearJoinScope() { t_clearJoins = m_pOuter; }
+
+bool GkClearJoinScope::Covers(const GkEdge* edge)
+{
+    const GkBrep* const brep = t_clearJoins;
+    return brep && edge && edge->GetBrep() == brep;
+}
 
 long GkEdge::RadialSectorClassify(double s, const GkEdgeuse* candidate, const GkEdgeuse* query,
                                   unsigned long& code) const
@@ -240,6 +254,12 @@ long GkEdge::FindRadialSector(const GkEdgeuse* query, const GkRegion* region, Gk
     if (candidates.GetSize() == 0)
         return 1001;
     if (candidates.GetSize() == 1 && (region || IsWire())) {
+        edgeuse = candidates[0];
+        return 1000;
+    }
+    // Faces a builder knows meet clearly (see GkClearJoinScope): the lamina
+    // edge's one candidate is what the first sample below would answer.
+    if (candidates.GetSize() == 1 && !region && GkClearJoinScope::Covers(this) && IsLamina()) {
         edgeuse = candidates[0];
         return 1000;
     }

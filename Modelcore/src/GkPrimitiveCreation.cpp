@@ -25,6 +25,8 @@
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkEdge.h"
+#include "GkEdgeSectorInternal.h"
+#include "GkOwningTopology.h"
 #include "GkExtent2d.h"
 #include "GkFace.h"
 #include "GkRegion.h"
@@ -41,6 +43,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -270,11 +273,36 @@ long GkPrimitiveCreation::CreateBox(double lengthX, double lengthY, double lengt
     }
     GkTA<GkFace*> faces(context);
     faces.Add(face);
+    // The face sweep's sewing joins only the box's own faces, which meet at
+    // right angles when the axes are square to each other and every side is
+    // long beside the tolerance and beside the corner's distance from the
+    // origin, and the tolerance well above that distance's rounding, which
+    // the search may not outlast without a report (see GkClearJoinScope);
+    // the early sweeps' test above has found the B-rep empty and the first
+    // two sides long beside the tolerance.
+    bool clearJoins = !sewEarlySweeps;
+    if (clearJoins) {
+        double const far = 1e3 * brep->GetTolerance();
+        double const sizes[3] = {axes[0].Length(), axes[1].Length(), axes[2].Length()};
+        double const sides[3] = {std::fabs(lengths[0]) * sizes[0], std::fabs(lengths[1]) * sizes[1],
+                                 std::fabs(lengths[2]) * sizes[2]};
+        double const extent = std::fmax(std::fabs(origin.x), std::fmax(std::fabs(origin.y), std::fabs(origin.z))) +
+                              sides[0] + sides[1] + sides[2];
+        clearJoins = sides[2] > far && extent < 1e300 && brep->GetTolerance() >= 1e-11 * extent;
+        for (int k = 0; k < 3 && clearJoins; ++k)
+            clearJoins = sides[k] >= 1e-5 * extent;
+        for (int i = 0; i < 3 && clearJoins; ++i)
+            for (int j = i + 1; j < 3 && clearJoins; ++j)
+                clearJoins = std::fabs(axes[i].Dot(axes[j])) <= 1e-3 * sizes[i] * sizes[j];
+    }
     {
         GkTranslationalSweepGeometry geometry(lengths[2] * axes[2]);
         GkTopologySweep sweep(geometry, 1, 0, 0, 0, 0, 0);
         if (m_lTag > 0)
             sweep.SetTagging(1, m_lTag);
+        std::optional<GkClearJoinScope> clear;
+        if (clearJoins)
+            clear.emplace(brep);
         GKPRIM_CHECK(sweep.DoSweep(brep, m_pRegion, &faces, nullptr, nullptr, nullptr, nullptr, nullptr));
     }
     return 1000;
@@ -706,6 +734,56 @@ long GkPrimitiveCreation::RevolveLoopFullTurn(GkTA<GkCurve*>& curves, unsigned l
         return 1000;
     }
 
+    // Whether the sewing below joins only the sweep's own faces, at corners
+    // of the profile where its two curves part clearly: there the faces leave
+    // the swept circle in the curves' directions away from the corner, seen
+    // at right angles to the circle (see GkClearJoinScope). A corner near the
+    // axis but not on it, or a B-rep holding anything before, is left to the
+    // sewing's own search, and so is a profile of one curve (a torus's),
+    // which has no corner to sew, or one small beside its distance from the
+    // origin, or a tolerance near that distance's rounding, which the search
+    // may not outlast without a report.
+    bool clearJoins = n > 1;
+    for (GkOwningTopology const* list : {brep->GetFaceList(), brep->GetEdgeList(), brep->GetVertexList()})
+        clearJoins = clearJoins && (!list || !list->GetSize());
+    double extent = std::fmax(std::fabs(axisPoint.x), std::fmax(std::fabs(axisPoint.y), std::fabs(axisPoint.z)));
+    for (unsigned long v = 0; v < vertexCount; ++v)
+        extent = std::fmax(extent, std::fmax(std::fabs(points[v].x),
+                                             std::fmax(std::fabs(points[v].y), std::fabs(points[v].z))));
+    clearJoins = clearJoins && shortest >= 1e-5 * extent && T >= 1e-11 * extent;
+    for (unsigned long v = 0; v < vertexCount && clearJoins; ++v) {
+        GkVector3d const radial = points[v] - axisPoint;
+        GkVector3d around = u * radial;
+        double const r = around.Length();
+        if (r <= 1e-3 * T)
+            continue; // on the axis: the sweep makes no circle there
+        if (!(r >= 1e3 * T) || !(r >= 1e-5 * extent) || !(r < 1e300)) {
+            clearJoins = false;
+            break;
+        }
+        around = (1.0 / r) * around;
+        GkVector3d away[2];
+        int found = 0;
+        for (unsigned long i = 0; i < n && clearJoins; ++i)
+            for (int k = 0; k < 2; ++k) {
+                if (at[i][k] != v)
+                    continue;
+                GkVector3d CD[2];
+                double const t = k == 0 ? intervals[i].GetMin() : intervals[i].GetMax();
+                if (found >= 2 || copies[i]->Evaluate(t, 1, k, CD) != 1000) {
+                    clearJoins = false;
+                    break;
+                }
+                GkVector3d const d = k == 0 ? CD[1] : -1.0 * CD[1];
+                away[found++] = d - d.Dot(around) * around;
+            }
+        if (!clearJoins)
+            break;
+        double const l0 = away[0].Length(), l1 = away[1].Length();
+        clearJoins = found == 2 && l0 > 0.0 && l1 > 0.0 && l0 < 1e300 && l1 < 1e300 &&
+                     away[0].Dot(away[1]) <= 0.9 * l0 * l1;
+    }
+
     done = 1;
     GkTemporaryChangeValue<int32_t> editing(brep->EditInProgressFlag(), 1);
     // Making the face would have left the B-rep making composites.
@@ -764,6 +842,9 @@ long GkPrimitiveCreation::RevolveLoopFullTurn(GkTA<GkCurve*>& curves, unsigned l
     GkSew sew(callBack, T, 1, 1);
     unsigned long sewn = 0, open = 0;
     double vertexGap = 0.0, edgeGap = 0.0;
+    std::optional<GkClearJoinScope> clear;
+    if (clearJoins)
+        clear.emplace(brep);
     GKPRIM_CHECK(sew.DoSewing(brep, nullptr, nullptr, sewn, open, vertexGap, edgeGap));
     return 1000;
 }
