@@ -134,12 +134,13 @@ long my_create_bezier_patch_block(const qd_surface* surface, GkMemBlockMgr& bloc
     nv = (unsigned long)cv;
     const short du = surface->degree_u, dv = surface->degree_v;
     unsigned long size = my_patch_header_size() + my_compute_nurb_surface_size(du, dv, 2 * du + 1, 2 * dv + 1);
-    unsigned long perBlock = nu + nv > 3 ? nu * nv + 10 : nu + nv + 4;
-    if (perBlock > 30)
-        perBlock = 30;
+    // The subdivision takes its patches from this pool too: a surface of a
+    // few spans (a rounded corner has one) grows hundreds, and blocks sized
+    // for its top patches alone cost a heap call every few splits. Blocks
+    // are not cleared, so the room a surface never splits into is never
+    // touched: each patch is cleared as it is handed out (see my_new_patch).
+    const unsigned long perBlock = 30;
     block.Initialize(size, perBlock, context);
-    // Blocks are not cleared: each patch is, as it is handed out (see
-    // my_new_patch).
     block.SetClearBlocks(0);
     records.SetSize(nu * nv);
     for (unsigned long i = 0; i < nu * nv; ++i) {

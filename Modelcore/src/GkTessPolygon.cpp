@@ -83,15 +83,29 @@ long GkTess::MakePolygon(GkFace* face, double tolerance, GkPolyBrep*& polygon, G
         GK_TESS_REPORT(1006);
         return 1006;
     }
-    std::unique_ptr<GkPolyBrep, void (*)(GkPolyBrep*)> brep(
-        new (*m_pContext) GkPolyBrep(tolerance, 50, 50, 30, 30, 30, 30, 30), &GkTessSrfCache::DeleteFacePolygon);
-    brep->SetUseBlockManager();
-    my_uncleared_pools(brep.get());
     GkTessSrfCache* cache = GetFaceCache(face);
     if (!cache) {
         GK_TESS_REPORT(1006);
         return 1006;
     }
+    // A face's mesh has a few vertices, edges and triangles for every node
+    // of its surface tree (the rectangles of its leaves and the triangles
+    // about them): the pools take blocks sized from the tree, so that a face
+    // of a fine tree makes a few blocks where it made dozens, and a face of
+    // a few nodes keeps the sizes it had. The blocks are not cleared (see
+    // my_uncleared_pools): room a face never uses is never touched.
+    const unsigned long nodes = cache->m_pTree ? cache->m_pTree->GetNodeAllocator().GetNumActiveElements() : 0;
+    auto perBlock = [nodes](unsigned long least, unsigned long perFourNodes) {
+        const unsigned long wanted = nodes < 4096 ? nodes * perFourNodes / 4 : 1024 * perFourNodes;
+        const unsigned long size = wanted > least ? wanted : least;
+        return size < 512 ? size : 512;
+    };
+    std::unique_ptr<GkPolyBrep, void (*)(GkPolyBrep*)> brep(
+        new (*m_pContext) GkPolyBrep(tolerance, perBlock(50, 4), perBlock(50, 20), perBlock(30, 5), 30,
+                                     perBlock(30, 5), 30, 30),
+        &GkTessSrfCache::DeleteFacePolygon);
+    brep->SetUseBlockManager();
+    my_uncleared_pools(brep.get());
     GkPolyFace* pface = new (brep.get()) GkPolyFace(tolerance, brep.get(), nullptr, nullptr);
     pface->SetOriginalFace(face);
     GkSurface* surface = face->GetSurface();
