@@ -903,26 +903,23 @@ long gkbsurf_CreateCanonicalSwapped(const GkContext& context, unsigned long uDeg
                                 vKnots, knotType, weights, domain, result);
 }
 
-// The round trip GetCanonical, new first and last columns, SetCanonical made
-// on the record itself. Where the record keeps its knots (see
-// my_knots_kept) the new record is the old one written back: each point as
-// the reading's quotient times its weight again, the library's homogeneous
-// product, and the given columns with weight 1 on a rational net. Nets the
-// round trip would make otherwise (weights squashed to ones or scaled, points
-// or weights the record routine refuses or reports, knots it would move) are
-// declined, for the caller to take the round trip.
-bool gkbsurf_SwapUVWritten(GkBSplineSurface& surface)
+namespace {
+
+// Whether a record is whole, of a size and degrees the in-place writers
+// take, its net at least minColumns wide in v, and keeps its knots (see
+// my_knots_kept); its degrees and net size, when it is.
+bool my_record_keeps_knots(qd_surface const* s, long minColumns, unsigned long& p, unsigned long& q,
+                           unsigned long& nu, unsigned long& nv)
 {
-    if (surface.IsBorrowed() || !surface.GetContext() || surface.EnsureNet() != 1000)
-        return false;
-    qd_surface const* s = static_cast<qd_surface const*>(surface.GetQdNurbPointer());
     if (!s || !s->net || !s->net->rows || !s->knotvector_u || !s->knotvector_v || !s->knotvector_u->knots ||
         !s->knotvector_v->knots || s->knotvector_u->last < 0 || s->knotvector_v->last < 0)
         return false;
-    unsigned long const p = (unsigned long)s->degree_u, q = (unsigned long)s->degree_v;
-    if (p < 1 || p > 32 || q < 1 || q > 32 || s->net->last_u < 0 || s->net->last_v < 0)
+    p = (unsigned long)s->degree_u;
+    q = (unsigned long)s->degree_v;
+    if (p < 1 || p > 32 || q < 1 || q > 32 || s->net->last_u < 0 || s->net->last_v < minColumns - 1)
         return false;
-    unsigned long const nu = (unsigned long)s->net->last_u + 1, nv = (unsigned long)s->net->last_v + 1;
+    nu = (unsigned long)s->net->last_u + 1;
+    nv = (unsigned long)s->net->last_v + 1;
     if ((double)nu * (double)nv > 5e7 || nu > 100001 || nv > 100001)
         return false;
     for (int d = 0; d < 2; ++d) {
@@ -937,6 +934,19 @@ bool gkbsurf_SwapUVWritten(GkBSplineSurface& surface)
         if (K.size() != n + degree + 1 || !my_knots_kept(K, degree, K[degree], K[n]))
             return false;
     }
+    return true;
+}
+
+} // namespace
+
+bool gkbsurf_SwapUVWritten(GkBSplineSurface& surface)
+{
+    if (surface.IsBorrowed() || !surface.GetContext() || surface.EnsureNet() != 1000)
+        return false;
+    qd_surface const* s = static_cast<qd_surface const*>(surface.GetQdNurbPointer());
+    unsigned long p = 0, q = 0, nu = 0, nv = 0;
+    if (!my_record_keeps_knots(s, 1, p, q, nu, nv))
+        return false;
     qd_cpoint* const* const rows = s->net->rows;
     for (unsigned long i = 0; i < nu; ++i)
         if (!rows[i])
@@ -998,34 +1008,23 @@ bool gkbsurf_SwapUVWritten(GkBSplineSurface& surface)
     return true;
 }
 
+// The round trip GetCanonical, new first and last columns, SetCanonical made
+// on the record itself. Where the record keeps its knots (see
+// my_knots_kept) the new record is the old one written back: each point as
+// the reading's quotient times its weight again, the library's homogeneous
+// product, and the given columns with weight 1 on a rational net. Nets the
+// round trip would make otherwise (weights squashed to ones or scaled, points
+// or weights the record routine refuses or reports, knots it would move) are
+// declined, for the caller to take the round trip.
 bool gkbsurf_SetEndColumnsInPlace(GkBSplineSurface& surface, const GkTA<GkVector3d>& first,
                                   const GkTA<GkVector3d>& last)
 {
     if (surface.IsBorrowed() || !surface.GetContext() || surface.EnsureNet() != 1000)
         return false;
     qd_surface* s = static_cast<qd_surface*>(surface.GetQdNurbPointer());
-    if (!s || !s->net || !s->net->rows || !s->knotvector_u || !s->knotvector_v || !s->knotvector_u->knots ||
-        !s->knotvector_v->knots || s->knotvector_u->last < 0 || s->knotvector_v->last < 0)
+    unsigned long p = 0, q = 0, nu = 0, nv = 0;
+    if (!my_record_keeps_knots(s, 2, p, q, nu, nv) || first.GetSize() != nu || last.GetSize() != nu)
         return false;
-    unsigned long const p = (unsigned long)s->degree_u, q = (unsigned long)s->degree_v;
-    if (p < 1 || p > 32 || q < 1 || q > 32 || s->net->last_u < 0 || s->net->last_v < 1)
-        return false;
-    unsigned long const nu = (unsigned long)s->net->last_u + 1, nv = (unsigned long)s->net->last_v + 1;
-    if (first.GetSize() != nu || last.GetSize() != nu || (double)nu * (double)nv > 5e7 || nu > 100001 ||
-        nv > 100001)
-        return false;
-    for (int d = 0; d < 2; ++d) {
-        qd_knotvector const* kv = d == 0 ? s->knotvector_u : s->knotvector_v;
-        unsigned long const degree = d == 0 ? p : q, n = d == 0 ? nu : nv;
-        my_SmallArray<double, 16> K;
-        for (int i = 0; i <= kv->last; ++i) {
-            if (!std::isfinite(kv->knots[i]))
-                return false;
-            K.push_back(kv->knots[i]);
-        }
-        if (K.size() != n + degree + 1 || !my_knots_kept(K, degree, K[degree], K[n]))
-            return false;
-    }
     qd_cpoint** const rows = s->net->rows;
     for (unsigned long i = 0; i < nu; ++i)
         if (!rows[i])
