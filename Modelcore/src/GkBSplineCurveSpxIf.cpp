@@ -66,6 +66,7 @@ long GkBSplineCurve::CreateFromSpxResult(const GkContext& context, unsigned long
 
 #include <cmath>
 #include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -1092,7 +1093,9 @@ namespace {
 
 // Workspace copies of the curves with their knots brought together, the
 // tolerance tried smaller and smaller; the curves themselves unchanged.
-long my_synchronised_copies(const GkTA<GkBSplineCurve*>& curves, double tolerance, stacks* ws, GkTA<curve*>& copies)
+// Some of copies may point into results, which must outlive them.
+long my_synchronised_copies(const GkTA<GkBSplineCurve*>& curves, double tolerance, stacks* ws, GkTA<curve*>& copies,
+                            std::vector<curve>& results)
 {
     unsigned long const count = curves.GetSize();
     copies.SetSize(count);
@@ -1100,15 +1103,65 @@ long my_synchronised_copies(const GkTA<GkBSplineCurve*>& curves, double toleranc
         GK_REPORT(1006);
         return 1006;
     }
-    long const status = my_copy_set(curves, ws, copies.GetDataArray());
-    if (status != 1000)
-        return status;
-    // The first attempt is handed the copies as they were made, each one
-    // taken by U_curcop after its check: they are not checked again. A
-    // failed attempt may have stored some of them; later ones check.
+    // The first attempt reads the curves' own records, checked as a copy
+    // would check them, and puts its results in fresh records: the copies
+    // it would have read and thrown away are made only when it fails. Its
+    // results are those of the attempt on copies, which hold the records'
+    // bits.
+    std::vector<qd_curve const*> records(count, nullptr);
+    bool direct = count <= 1280;
+    for (unsigned long i = 0; i < count && direct; ++i) {
+        if (!curves[i])
+            direct = false;
+        else {
+            curves[i]->AssertValid();
+            records[i] = curves[i]->GetQdNurbPointer();
+            direct = records[i] != nullptr;
+        }
+    }
+    results.clear();
+    short first = 1;
+    if (direct) {
+        results.resize(count);
+        for (curve& c : results)
+            U_inicur(&c);
+        first = N_toocct_records(records.data(), (int)count - 1, tolerance, ws, results.data());
+        if (first == 0) {
+            for (unsigned long i = 0; i < count; ++i)
+                copies[i] = &results[i];
+            return 1000;
+        }
+    }
+    // A curve that fails its check fails its copy as before.
+    if (first == 1 || first == 3) {
+        long const status = my_copy_set(curves, ws, copies.GetDataArray());
+        if (status != 1000)
+            return status;
+    }
+    // A failed attempt may have stored some of its results; the curves
+    // after them are copied as they were.
+    if (first == 2 || first == 3) {
+        for (unsigned long i = 0; i < count; ++i) {
+            if (results[i].polygon) {
+                copies[i] = &results[i];
+            } else if (first == 2) {
+                copies[i] = my_create_spx_curve(records[i], ws);
+                if (!copies[i])
+                    return 1001;
+            }
+        }
+    }
+    // The first attempt on copies as they were made, each one taken by
+    // U_curcop after its check: they are not checked again. A failed
+    // attempt may have stored some of them; later ones check.
     int done = 0;
     double tol = tolerance;
-    for (int attempt = 0; attempt < 9 && !done; ++attempt, tol /= 10.0)
+    int attempt = 0;
+    if (first != 1) {
+        attempt = 1;
+        tol /= 10.0;
+    }
+    for (; attempt < 9 && !done; ++attempt, tol /= 10.0)
         done = (attempt == 0 ? N_toocct_copies(copies.GetDataArray(), (int)count - 1, tol, ws)
                              : N_toocct(copies.GetDataArray(), (int)count - 1, tol, ws)) != 1;
     return done ? 1000 : 1001;
@@ -1137,7 +1190,8 @@ long my_synchronise_and_take(const GkTA<GkBSplineCurve*>& curves, double toleran
     stacks ws;
     GkSpxStackHandler handler(&ws);
     GkTA<curve*> copies(0, nullptr, 0);
-    long status = my_synchronised_copies(curves, tolerance, &ws, copies);
+    std::vector<curve> results;
+    long status = my_synchronised_copies(curves, tolerance, &ws, copies, results);
     if (status != 1000)
         return status;
     if (accept)

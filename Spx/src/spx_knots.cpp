@@ -1430,6 +1430,34 @@ short N_toocct_copies(curve** set, int n, double tol, stacks* ws)
     return compat_curves(set, n, tol, ws, "N_toocct", tol, true);
 }
 
+short N_toocct_records(const curve* const* set, int n, double tol, stacks* ws, curve* out)
+{
+    clear();
+    if (!(tol >= 0.0))
+        return fail(19, "N_toocct");
+    if (!set || !out || n < 0 || n > kMaxCount)
+        return fail(7, "N_toocct");
+    if (!ws)
+        return fail(9, "N_toocct");
+    for (int i = 0; i <= n; ++i)
+        if (check_curve(set[i], "U_curcop"))
+            return 1;
+    std::vector<Rows> groups((size_t)n + 1);
+    for (int i = 0; i <= n; ++i)
+        groups[(size_t)i].push_back(load(set[i]));
+    std::vector<Rows*> ptrs;
+    for (Rows& g : groups)
+        ptrs.push_back(&g);
+    if (!make_compatible(ptrs, tol, tol)) {
+        fail(19, "N_toocct");
+        return 2;
+    }
+    for (int i = 0; i <= n; ++i)
+        if (store(groups[i][0], &out[i], true, "N_toocct", ws, ws))
+            return 3;
+    return 0;
+}
+
 short N_toocco1(curve** set, int n, double tol, stacks* ws)
 {
     clear();

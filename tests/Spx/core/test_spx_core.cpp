@@ -623,25 +623,28 @@ TEST_F(SpxCore, CompatibleCurvesShareDegreeAndKnots)
     EXPECT_LT(curve_gap(&b.c, cb), 1e-12);
 }
 
-// The synchronisation of fresh copies skips only their second check: on
-// sets that synchronise, that refuse the snapping and that are no sets, it
-// gives N_toocct's records, bit for bit, and N_toocct's code and error.
+// The synchronisation of fresh copies skips only their second check, and
+// the one read from the curves themselves skips the copies: on sets that
+// synchronise, that refuse the snapping and that are no sets, both give
+// N_toocct's records, bit for bit, and N_toocct's error, the curves read
+// staying as they were.
 TEST_F(SpxCore, SynchronisingFreshCopiesIsTheCheckedSynchronisation)
 {
     struct Case {
         const char* name;
-        double gap;  // the second curve's interior knots lie this far off the first's
+        double gap;   // the second curve's interior knots lie this far off the first's
         double tol;
-        int last;    // last index of the set handed over
-        short code;  // both routines' result
-        int error;   // both routines' error type
+        int last;     // last index of the set handed over
+        short code;   // N_toocct's and N_toocct_copies' result
+        int error;    // every routine's error type
+        short direct; // N_toocct_records' result
     };
     Case const cases[] = {
-        {"snapped", 1e-13, 1e-8, 2, 0, 0},
-        {"kept apart and refined", 1e-6, 1e-8, 2, 0, 0},
-        {"snapping beyond tol", 5e-13, 1e-12, 2, 1, 19},
-        {"negative tol", 1e-13, -1.0, 2, 1, 19},
-        {"no set", 1e-13, 1e-8, -1, 1, 7},
+        {"snapped", 1e-13, 1e-8, 2, 0, 0, 0},
+        {"kept apart and refined", 1e-6, 1e-8, 2, 0, 0, 0},
+        {"snapping beyond tol", 5e-13, 1e-12, 2, 1, 19, 2},
+        {"negative tol", 1e-13, -1.0, 2, 1, 19, 1},
+        {"no set", 1e-13, 1e-8, -1, 1, 7, 1},
     };
     for (Case const& c : cases) {
         OwnCurve const first = cubic();
@@ -671,10 +674,49 @@ TEST_F(SpxCore, SynchronisingFreshCopiesIsTheCheckedSynchronisation)
         int const e1 = E_errtyp();
         short const r2 = N_toocct_copies(fresh.data(), c.last, c.tol, &ws);
         int const e2 = E_errtyp();
+        std::vector<curve const*> records;
+        for (OwnCurve const& o : own)
+            records.push_back(&o.c);
+        std::vector<curve> out(own.size());
+        for (curve& o : out)
+            U_inicur(&o);
+        short const r3 = N_toocct_records(records.data(), c.last, c.tol, &ws, out.data());
+        int const e3 = E_errtyp();
         EXPECT_EQ(r1, c.code) << c.name;
         EXPECT_EQ(e1, c.error) << c.name;
         EXPECT_EQ(r2, r1) << c.name;
         EXPECT_EQ(e2, e1) << c.name;
+        EXPECT_EQ(r3, c.direct) << c.name;
+        EXPECT_EQ(e3, e1) << c.name;
+        for (size_t k = 0; k < own.size(); ++k) {
+            // The curves read are as they were, and nothing is stored
+            // unless the knots were brought together.
+            OwnCurve const& o = own[k];
+            std::vector<cpoint> const& givenPoints = k == 2 ? steepPoints : first.P;
+            std::vector<double> const& givenKnots = k == 0 ? first.U : nearKnots;
+            ASSERT_EQ(o.c.polygon, &o.pol) << c.name << " " << k;
+            ASSERT_EQ(o.c.knotvector, &o.kv) << c.name << " " << k;
+            ASSERT_EQ(o.c.polygon->last + 1, (int)givenPoints.size()) << c.name << " " << k;
+            ASSERT_EQ(o.c.knotvector->last + 1, (int)givenKnots.size()) << c.name << " " << k;
+            EXPECT_EQ(0, std::memcmp(o.c.polygon->points, givenPoints.data(), sizeof(cpoint) * givenPoints.size()))
+                << c.name << " " << k;
+            EXPECT_EQ(0, std::memcmp(o.c.knotvector->knots, givenKnots.data(), sizeof(double) * givenKnots.size()))
+                << c.name << " " << k;
+            EXPECT_EQ(r3 == 0, out[k].polygon != nullptr) << c.name << " " << k;
+            if (r3 != 0)
+                continue;
+            curve const* x = checked[k];
+            curve const* z = &out[k];
+            ASSERT_EQ(x->degree, z->degree) << c.name << " " << k;
+            ASSERT_EQ(x->polygon->last, z->polygon->last) << c.name << " " << k;
+            ASSERT_EQ(x->knotvector->last, z->knotvector->last) << c.name << " " << k;
+            EXPECT_EQ(0, std::memcmp(x->polygon->points, z->polygon->points,
+                                     sizeof(cpoint) * (size_t)(x->polygon->last + 1)))
+                << c.name << " " << k;
+            EXPECT_EQ(0, std::memcmp(x->knotvector->knots, z->knotvector->knots,
+                                     sizeof(double) * (size_t)(x->knotvector->last + 1)))
+                << c.name << " " << k;
+        }
         for (size_t k = 0; k < own.size(); ++k) {
             curve const* x = checked[k];
             curve const* y = fresh[k];
