@@ -510,8 +510,10 @@ namespace {
 // A faceuse queued by a closure walk; see my_closure_walk.
 struct ClosureStep {
     GkFaceuse* faceuse;
-    GkEdgeuse* entry; // the edgeuse of it the walk came in through
-    int mirrored;     // every crossing on the way to it has its mirror
+    GkEdgeuse* entry;   // the edgeuse of it the walk came in through
+    GkEdgeuse* crossed; // the edgeuse whose radial entry is, on the faceuse before
+    long before;        // where the faceuse before is queued (see ClosureWalk::At), or -1
+    int mirrored;       // every crossing on the way to it has its mirror: 1, 0, or -1 not yet asked
 };
 
 // Whether the other side of target can be reached from start (usually target
@@ -538,9 +540,11 @@ public:
     ClosureWalk(GkContext const& context, GkFaceuse* start, GkFaceuse* target, GkEdgeuse* startEntry, Seen& seen,
                 Other const& other)
         : m_sSingle(context), m_sHoled(context), m_pTarget(target), m_rSeen(seen), m_rOther(other), m_ulNextSingle(0),
-          m_ulNextHoled(0), m_sCurrent{start, startEntry, start == target ? 1 : 0}, m_bWalking(0)
+          m_ulNextHoled(0), m_sChain(context), m_sCurrent{start, startEntry, nullptr, -1, start == target ? 1 : 0},
+          m_lCurrent(0),
+          m_bWalking(0)
     {
-        (start->GetSize() > 1 ? m_sHoled : m_sSingle).Add(m_sCurrent);
+        m_lCurrent = Queue(m_sCurrent);
     }
 
     // 0 while it goes on, 1 once the other side is reached, 2 once every
@@ -548,10 +552,11 @@ public:
     int Step()
     {
         if (m_ulNextSingle < m_sSingle.GetSize()) {
+            long const at = (long)(2 * m_ulNextSingle);
             ClosureStep const step = m_sSingle[m_ulNextSingle++];
             int const entered = Enter(step);
             if (entered > 0 || (entered == 0 && my_each_edgeuse(step.faceuse, step.entry, [&](GkEdgeuse* use) {
-                                   return Meet(step, use);
+                                   return Meet(step, at, use);
                                })))
                 return 1;
             return 0;
@@ -560,11 +565,12 @@ public:
             GkEdgeuse* use = m_sCursor.Next();
             if (!use)
                 m_bWalking = 0;
-            else if (Meet(m_sCurrent, use))
+            else if (Meet(m_sCurrent, m_lCurrent, use))
                 return 1;
             return 0;
         }
         if (m_ulNextHoled < m_sHoled.GetSize()) {
+            m_lCurrent = (long)(2 * m_ulNextHoled + 1);
             m_sCurrent = m_sHoled[m_ulNextHoled++];
             int const entered = Enter(m_sCurrent);
             if (entered > 0)
@@ -579,22 +585,54 @@ public:
     }
 
 private:
-    // One edgeuse met on a faceuse reached as step: 1 when it answers.
-    int Meet(ClosureStep const& step, GkEdgeuse* use)
+    // One edgeuse met on a faceuse reached as step, queued at at: 1 when it
+    // answers.
+    int Meet(ClosureStep const& step, long at, GkEdgeuse* use)
     {
         GkEdgeuse* radial = my_radial_of(use);
         GkFaceuse* next = radial ? my_faceuse_of(radial) : nullptr;
         if (!next || m_rSeen.Has(next))
             return 0;
         GkFaceuse* const mate = gktrav_OtherFaceuseOf(step.faceuse);
-        if (gktrav_OtherFaceuseOf(next) == m_pTarget || (step.mirrored && mate && next == mate) || m_rOther.Has(next))
+        if (gktrav_OtherFaceuseOf(next) == m_pTarget || (mate && next == mate && Mirrored(at)) || m_rOther.Has(next))
             return 1;
-        GkEdgeuse* useMate = my_mate_of(use);
-        GkEdgeuse* radialMate = my_mate_of(radial);
-        ClosureStep const queued = {next, radial,
-                                    step.mirrored && useMate && radialMate && my_radial_of(useMate) == radialMate};
-        (next->GetSize() > 1 ? m_sHoled : m_sSingle).Add(queued);
+        ClosureStep const queued = {next, radial, use, at, -1};
+        Queue(queued);
         return 0;
+    }
+    // Where a step is queued: twice its place, plus one on the holed queue.
+    ClosureStep& At(long at) { return (at & 1 ? m_sHoled : m_sSingle)[(unsigned long)(at >> 1)]; }
+    long Queue(ClosureStep const& step)
+    {
+        GkTA<ClosureStep>& queue = step.faceuse->GetSize() > 1 ? m_sHoled : m_sSingle;
+        long const at = (long)(2 * queue.GetSize()) + (&queue == &m_sHoled ? 1 : 0);
+        queue.Add(step);
+        return at;
+    }
+    // Whether every crossing on the way to the step queued at at has its
+    // mirror. It is asked only where a faceuse meets its own mate, which a
+    // closed shell never does: the mates of the crossings, on the other side,
+    // are then not read on the walk. The walk reads and changes no topology,
+    // so each crossing has the mirror it had when crossed. A step's answer is
+    // kept for the steps after it.
+    int Mirrored(long at)
+    {
+        m_sChain.ReSet();
+        while (At(at).mirrored < 0) {
+            m_sChain.Add(at);
+            at = At(at).before;
+        }
+        int mirrored = At(at).mirrored;
+        for (unsigned long i = m_sChain.GetSize(); i-- > 0;) {
+            ClosureStep& step = At(m_sChain[i]);
+            if (mirrored) {
+                GkEdgeuse* useMate = my_mate_of(step.crossed);
+                GkEdgeuse* radialMate = my_mate_of(step.entry);
+                mirrored = useMate && radialMate && my_radial_of(useMate) == radialMate ? 1 : 0;
+            }
+            step.mirrored = mirrored;
+        }
+        return mirrored;
     }
     // Takes a faceuse off a queue: 1 when it answers, -1 when already walked.
     int Enter(ClosureStep const& step)
@@ -614,7 +652,9 @@ private:
     Other const& m_rOther;
     unsigned long m_ulNextSingle;
     unsigned long m_ulNextHoled;
+    GkTA<long> m_sChain;    // the steps a mirror answer is being found for
     ClosureStep m_sCurrent; // the holed faceuse being walked round
+    long m_lCurrent;        // where it is queued
     EdgeuseCursor m_sCursor;
     int m_bWalking;
 };

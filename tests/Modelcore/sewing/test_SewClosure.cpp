@@ -130,6 +130,67 @@ TEST_F(SewClosure, WalkAnswersAsTheWholeWalkWhileAStudBlockIsSewnPieceByPiece)
     delete brep;
 }
 
+// A unit cube with a fin: a square on the edge from corner 0 to corner 1
+// reaching out and down from the cube, so that edge has three faces. The
+// crossings at it are not mirrored on the other side, and the walk reaches
+// the fin's open edges only through them. Faces of the cube listed in skip
+// are left out.
+GkBrep* finned_cube(GkContext const& ctx, std::vector<int> const& skip)
+{
+    TopoImageSpec spec;
+    TopoEdgeIndex index;
+    for (int i = 0; i < 8; ++i)
+        spec.points.push_back(GkVector3d(i & 1, (i >> 1) & 1, (i >> 2) & 1));
+    spec.points.push_back(GkVector3d(0, -1, -1));
+    spec.points.push_back(GkVector3d(1, -1, -1));
+    std::vector<std::vector<int>> const cube = {
+        {0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5},
+    };
+    std::vector<std::vector<int>> rings;
+    for (std::size_t f = 0; f < cube.size(); ++f)
+        if (std::find(skip.begin(), skip.end(), (int)f) == skip.end())
+            rings.push_back(cube[f]);
+    rings.push_back({0, 1, 9, 8});
+    for (auto const& ring : rings)
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            int const a = ring[i];
+            int const b = ring[(i + 1) % ring.size()];
+            auto const key = std::make_pair(std::min(a, b), std::max(a, b));
+            if (index.find(key) == index.end())
+                index[key] = AddLineEdge(ctx, spec, a, b);
+        }
+    for (auto const& ring : rings)
+        spec.faces.push_back(PlanarFace(ctx, spec, ring, {}, &index));
+    return BuildBrep(ctx, spec);
+}
+
+TEST_F(SewClosure, WalkAnswersAsTheWholeWalkAcrossAFinOnACubeEdge)
+{
+    struct Case {
+        std::vector<int> skip; // cube faces left out
+        unsigned long faces;
+        unsigned long lamina; // open edges
+    };
+    Case const cases[] = {
+        {{}, 7, 3},      // the cube closed, the fin open on three sides
+        {{1}, 6, 7},     // the top face away: the cube open too
+        {{2}, 6, 6},     // the face at the fin's edge away: that edge has two faces
+        {{1, 4}, 5, 9},  // two faces away
+    };
+    for (Case const& c : cases) {
+        GkBrep* brep = finned_cube(ctx, c.skip);
+        ASSERT_NE(nullptr, brep);
+        GkTA<GkFace*> faces(ctx);
+        brep->GetFaces(faces);
+        EXPECT_EQ(c.faces, faces.GetSize());
+        GkTA<GkEdge*> lamina(ctx);
+        brep->GetLaminaEdges(lamina);
+        EXPECT_EQ(c.lamina, lamina.GetSize());
+        CheckEveryFaceuse(brep);
+        delete brep;
+    }
+}
+
 // A stud block with one stud's cap taken off: open, with every other face
 // closed round; the walk must find the way round the hole in the slab's top.
 TEST_F(SewClosure, WalkFindsTheOpeningOfABlockMissingAStudCap)
