@@ -486,6 +486,38 @@ struct GkBrepTreeReuse::State {
     // The edge curve and composite face surface boxes of the builds so far.
     GkCurveBoxMemo curveBoxes;
     GkSurfaceBoxMemo surfaceBoxes;
+    // Journals done with, per tree, unlinked: their room serves the next
+    // builds' journals.
+    std::vector<GkTreeJournal*> spareJournals[3];
+
+    ~State()
+    {
+        for (int k = 0; k < 3; ++k)
+            for (GkTreeJournal* journal : spareJournals[k])
+                delete journal;
+    }
+
+    GkTreeJournal* NewJournal(int k, GkTree* tree)
+    {
+        if (spareJournals[k].empty())
+            return new GkTreeJournal(tree);
+        GkTreeJournal* const journal = spareJournals[k].back();
+        spareJournals[k].pop_back();
+        journal->Watch(tree);
+        return journal;
+    }
+
+    void DoneWith(int k, GkTreeJournal* journal)
+    {
+        if (!journal)
+            return;
+        journal->Forget();
+        try {
+            spareJournals[k].push_back(journal);
+        } catch (...) {
+            delete journal;
+        }
+    }
 
     void Spare(int k, GkFiledSequence& done)
     {
@@ -500,7 +532,7 @@ struct GkBrepTreeReuse::State {
             delete kept[k];
             kept[k] = nullptr;
             keptFiled[k].Clear();
-            delete keptJournal[k];
+            DoneWith(k, keptJournal[k]);
             keptJournal[k] = nullptr;
         }
     }
@@ -508,7 +540,7 @@ struct GkBrepTreeReuse::State {
     void DropLiveJournals()
     {
         for (int k = 0; k < 3; ++k) {
-            delete liveJournal[k];
+            DoneWith(k, liveJournal[k]);
             liveJournal[k] = nullptr;
         }
     }
@@ -1318,8 +1350,14 @@ long GkBrepCache::BuildTrees()
     GkFiledSequence record[3];
     // The journals of the kept trees and of the fresh ones, each going with
     // its tree.
-    std::unique_ptr<GkTreeJournal> keptJournals[3];
-    std::unique_ptr<GkTreeJournal> freshJournals[3];
+    struct GkJournalBack {
+        GkBrepTreeReuse::State* state = nullptr;
+        int k = 0;
+        void operator()(GkTreeJournal* journal) const { state->DoneWith(k, journal); }
+    };
+    using GkJournalHeld = std::unique_ptr<GkTreeJournal, GkJournalBack>;
+    GkJournalHeld keptJournals[3];
+    GkJournalHeld freshJournals[3];
     if (reuse) {
         int const sameTop = my_same_bits(reuse->keptTop, box);
         for (int k = 0; k < 3; ++k) {
@@ -1327,13 +1365,13 @@ long GkBrepCache::BuildTrees()
             keptGuards[k].SetObj(reuse->kept[k]);
             keptFiled[k].Swap(reuse->keptFiled[k]);
             reuse->kept[k] = nullptr;
-            keptJournals[k].reset(reuse->keptJournal[k]);
+            keptJournals[k] = GkJournalHeld(reuse->keptJournal[k], GkJournalBack{reuse, k});
             reuse->keptJournal[k] = nullptr;
         }
         reuse->DropKept();
         GkTree* const made[3] = {trees.vertex, trees.curve, trees.surface};
         for (int k = 0; k < 3; ++k)
-            freshJournals[k].reset(new GkTreeJournal(made[k]));
+            freshJournals[k] = GkJournalHeld(reuse->NewJournal(k, made[k]), GkJournalBack{reuse, k});
     }
     if (trees.curve->GetTopNode())
         trees.curve->GetTopNode()->m_eGeomType = 1;

@@ -56,7 +56,7 @@ void* my_context_block(size_t size, GkContext const* context, bool cleared)
 // The count is read at every object allocation and deletion: it lives in the
 // static thread block (four bytes), which spares a call per access.
 const unsigned kFreshCapacity = 64;
-thread_local void* t_fresh[kFreshCapacity];
+thread_local void* t_fresh[kFreshCapacity] __attribute__((tls_model("initial-exec")));
 thread_local unsigned t_freshCount __attribute__((tls_model("initial-exec"))) = 0;
 
 // Out of line: the deletion that rarely needs it spares the registers.

@@ -922,6 +922,17 @@ GkTreeJournal::GkTreeJournal(GkTree* tree) : m_pTree(tree), m_pNext(t_journals),
 
 GkTreeJournal::~GkTreeJournal() { my_Unlink(); }
 
+void GkTreeJournal::Watch(GkTree* tree)
+{
+    my_Unlink();
+    m_changes.clear();
+    m_marks.clear();
+    m_pTree = tree;
+    m_bBroken = 0;
+    m_pNext = t_journals;
+    t_journals = this;
+}
+
 void GkTreeJournal::my_Unlink()
 {
     for (GkTreeJournal** at = &t_journals; *at; at = &(*at)->m_pNext) {

@@ -29,6 +29,10 @@ class GkTreeJournal {
 public:
     // The tree as made, with nothing filed.
     explicit GkTreeJournal(GkTree* tree);
+    // Watches another tree, as made with nothing filed. The room of what the
+    // journal held is kept: a B-rep rebuilt many times in one scope would
+    // otherwise grow fresh journals at every build.
+    void Watch(GkTree* tree);
     ~GkTreeJournal();
     GkTreeJournal(const GkTreeJournal&) = delete;
     GkTreeJournal& operator=(const GkTreeJournal&) = delete;
