@@ -2773,9 +2773,9 @@ long GkBSplineCurve::IsOnPlane(const GkVector3d& planePoint, const GkVector3d& p
 namespace {
 // Set by every arc test once it starts writing its answer: the keeper of arc
 // tests keeps no failing test that wrote part of it.
-thread_local int my_arc_answer_written __attribute__((tls_model("initial-exec"))) = 0;
+thread_local int my_arc_answer_written = 0;
 // Where the next arc test tells what it found at its samples, if anywhere.
-thread_local gkbsc_ArcSamples* my_arc_samples_wanted __attribute__((tls_model("initial-exec"))) = nullptr;
+thread_local gkbsc_ArcSamples* my_arc_samples_wanted = nullptr;
 
 // Out of line, so that the test stays small enough for the compiler to
 // inline its vector arithmetic as before.

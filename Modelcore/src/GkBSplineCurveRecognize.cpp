@@ -587,9 +587,9 @@ struct my_kept_arcs {
 };
 
 thread_local my_kept_arcs my_arcs_storage;
-thread_local my_kept_arcs* my_arcs __attribute__((tls_model("initial-exec"))) = nullptr;
-thread_local unsigned long my_scope_number __attribute__((tls_model("initial-exec"))) = 0; // the live outermost scope's
-thread_local unsigned long my_scopes_opened __attribute__((tls_model("initial-exec"))) = 0;
+thread_local my_kept_arcs* my_arcs = nullptr;
+thread_local unsigned long my_scope_number = 0; // the live outermost scope's
+thread_local unsigned long my_scopes_opened = 0;
 
 std::uint64_t my_mix(std::uint64_t h, const void* data, std::size_t bytes)
 {

@@ -38,10 +38,9 @@
 
 namespace {
 
-// Both set and read at every split: held in the static thread block, which
-// spares a call per access.
-thread_local const GkSplitPoints* t_offeredSplitPoints __attribute__((tls_model("initial-exec"))) = nullptr;
-thread_local const GkEdge* t_freshSplitEdge __attribute__((tls_model("initial-exec"))) = nullptr;
+// Both set and read at every split.
+thread_local const GkSplitPoints* t_offeredSplitPoints = nullptr;
+thread_local const GkEdge* t_freshSplitEdge = nullptr;
 
 } // namespace
 

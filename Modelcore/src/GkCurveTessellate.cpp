@@ -493,7 +493,7 @@ bool my_is_closed_whole(double dt, double a, double b, const GkVector3d& P0, con
            (P1 - P0).Length() < 1e-12 * (P0.GetMaxDimension() + 1.0);
 }
 
-thread_local GkCurveTessShare* t_offeredShare __attribute__((tls_model("initial-exec"))) = nullptr;
+thread_local GkCurveTessShare* t_offeredShare = nullptr;
 
 }  // namespace
 
@@ -525,7 +525,7 @@ long GkCurve::TessellateByBisection(const GkExtent1d& interval, double chordHeig
     GkVector3d S[2], E[2];
     GkCurveTessShare* share = GkCurveTessShareScope::For(this);
     my_EvalMemo memo(*this, share);
-    thread_local my_AngleLimits limits __attribute__((tls_model("initial-exec")));
+    thread_local my_AngleLimits limits;
     int done = 0;
     my_KnotList list;
     long status = my_start(memo, share, interval, parameters, points, knots, list, S, done);
@@ -629,7 +629,7 @@ long GkCurve::TessellateByPureBisection(const GkExtent1d& interval, double chord
     GkVector3d S[2], E[2];
     GkCurveTessShare* share = GkCurveTessShareScope::For(this);
     my_EvalMemo memo(*this, share);
-    thread_local my_AngleLimits limits __attribute__((tls_model("initial-exec")));
+    thread_local my_AngleLimits limits;
     int done = 0;
     my_KnotList list;
     long status = my_start(memo, share, interval, parameters, points, knots, list, S, done);

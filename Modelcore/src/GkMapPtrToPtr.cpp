@@ -37,8 +37,8 @@ struct my_SpareTables {
     unsigned count;
 };
 
-thread_local my_SpareTables t_spareTables __attribute__((tls_model("initial-exec"))) = {};
-thread_local int t_spareTablesEnded __attribute__((tls_model("initial-exec"))) = 0; // tables given back after the thread's end go to the heap
+thread_local my_SpareTables t_spareTables = {};
+thread_local int t_spareTablesEnded = 0; // tables given back after the thread's end go to the heap
 
 struct my_SpareTablesAtExit {
     ~my_SpareTablesAtExit()

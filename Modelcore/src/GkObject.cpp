@@ -53,11 +53,10 @@ void* my_context_block(size_t size, GkContext const* context, bool cleared)
 // have not claimed them yet, the latest last. Nested allocations pending at
 // one time are few; past the capacity the oldest is forgotten, and its
 // object starts without a context as one made outside the allocation does.
-// The count is read at every object allocation and deletion: it lives in the
-// static thread block (four bytes), which spares a call per access.
+// The count is read at every object allocation and deletion.
 const unsigned kFreshCapacity = 64;
-thread_local void* t_fresh[kFreshCapacity] __attribute__((tls_model("initial-exec")));
-thread_local unsigned t_freshCount __attribute__((tls_model("initial-exec"))) = 0;
+thread_local void* t_fresh[kFreshCapacity];
+thread_local unsigned t_freshCount = 0;
 
 // Out of line: the deletion that rarely needs it spares the registers.
 // The list's address is asked for once: read through the thread's table for

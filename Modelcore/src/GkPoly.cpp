@@ -102,14 +102,13 @@ struct my_SlabCursor {
 // builds in two contexts by turns must not start a slab at every switch.
 // Plain data, so that reaching it costs no initialisation test per element;
 // the thread lets go of its slabs through a second object, made with the
-// thread's first slab. Kept in the static thread block (128 bytes),
-// which spares a call into the loader per element.
+// thread's first slab.
 struct my_SlabCursors {
     static constexpr unsigned kCount = 4;
     my_SlabCursor cursor[kCount];
 };
 
-thread_local my_SlabCursors t_slabs __attribute__((tls_model("initial-exec")));
+thread_local my_SlabCursors t_slabs;
 
 struct my_SlabsAtExit {
     ~my_SlabsAtExit()

@@ -2,8 +2,8 @@
 #include "GkSolveBudgetInternal.h"
 
 namespace {
-thread_local GkSolveBudget* t_budgets __attribute__((tls_model("initial-exec"))) = nullptr; // the innermost live budget
-thread_local bool t_spent __attribute__((tls_model("initial-exec"))) = false;                // whether some live budget is spent
+thread_local GkSolveBudget* t_budgets = nullptr; // the innermost live budget
+thread_local bool t_spent = false;                // whether some live budget is spent
 } // namespace
 
 GkSolveBudget::GkSolveBudget(unsigned long steps) : m_pOuter(t_budgets), m_ulLimit(steps), m_ulUsed(0)

@@ -805,8 +805,8 @@ int my_face_keeps_uv(GkFace const* face, GkVector2d const& uv)
     return where.GetPointClass() != GK_POINT_UNKNOWN;
 }
 
-thread_local int t_endTouchesArmed __attribute__((tls_model("initial-exec"))) = 0; // live GkEndTouchesKnown scopes
-thread_local int t_endTouchesKnown __attribute__((tls_model("initial-exec"))) = 0; // live EdgeSolve scopes under one
+thread_local int t_endTouchesArmed = 0; // live GkEndTouchesKnown scopes
+thread_local int t_endTouchesKnown = 0; // live EdgeSolve scopes under one
 
 // The ends and hull points of the curve a B-rep curve solve walks the trees
 // with, read at the first edge tried against it (my_meets_only_at_end_vertex).
@@ -827,7 +827,7 @@ struct GkQueryCurveBox {
     GkExtent3d box;
     mutable GkQueryCurveEnds ends;
 };
-thread_local GkQueryCurveBox const* t_queryCurveBox __attribute__((tls_model("initial-exec"))) = nullptr;
+thread_local GkQueryCurveBox const* t_queryCurveBox = nullptr;
 
 // Whether two values are one to the bit.
 inline int my_same_bits(double a, double b)

@@ -21,8 +21,8 @@ const long kObjectListNode = 8;
 // The journals of this thread, and the one of the filing under way: null
 // outside a journalled filing, so that every other filing pays one test per
 // link it writes.
-thread_local GkTreeJournal* t_journals __attribute__((tls_model("initial-exec"))) = nullptr;
-thread_local GkTreeJournal* t_filing __attribute__((tls_model("initial-exec"))) = nullptr;
+thread_local GkTreeJournal* t_journals = nullptr;
+thread_local GkTreeJournal* t_filing = nullptr;
 
 // The link at 'at' is about to be written over its value 'was'.
 inline void my_note(void* at, void* was)

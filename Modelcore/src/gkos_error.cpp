@@ -19,7 +19,7 @@ char s_FileNameBuff[500];
 int s_bFileNameBufferSet = 0;
 FILE* pDebugFile = nullptr;
 
-thread_local unsigned long t_reports __attribute__((tls_model("initial-exec"))) = 0;
+thread_local unsigned long t_reports = 0;
 
 enum ReportForm { NARROW, WIDE };
 

@@ -75,11 +75,9 @@ void* my_zeroed(unsigned long count, unsigned long size)
 // merged them on the way and split them again for the next view's copy.
 //
 // The list pointer and the flag below are reached on every allocation and
-// release: held in the static thread block (a few bytes, so a library loaded
-// late still finds room for them), which spares a call per access. The lists
-// themselves are taken from the heap when the thread first keeps a block and
-// given back when it ends.
-thread_local int t_keptEnded __attribute__((tls_model("initial-exec"))) = 0; // blocks freed after the lists went go straight back
+// release. The lists themselves are taken from the heap when the thread
+// first keeps a block and given back when it ends.
+thread_local int t_keptEnded = 0; // blocks freed after the lists went go straight back
 
 void my_release_kept()
 {

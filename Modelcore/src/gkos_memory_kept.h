@@ -46,11 +46,11 @@ struct Lists {
     size_t bytes;
 };
 
-// Held in the static thread block, which spares a call per access; null
-// until the thread first keeps a block, and again once its lists are gone.
+// Null until the thread first keeps a block, and again once its lists are
+// gone.
 // Plain thread storage (__thread): a thread_local defined in another file
 // is reached through a call that asks whether it needs initialising first.
-extern __thread Lists* t_lists __attribute__((tls_model("initial-exec"), visibility("hidden")));
+extern __thread Lists* t_lists __attribute__((visibility("hidden")));
 
 // The count of simulated exhaustions still to come (gkos_SetAllocationFailures).
 extern long s_failures __attribute__((visibility("hidden")));
