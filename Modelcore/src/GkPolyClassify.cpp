@@ -1150,13 +1150,7 @@ long GkPolyFace::LineSegOnClassify(int classifyAll, GkLineSegClass& segment) con
     unsigned long edgeCount = 0;
     bool const plain = typeid(*this) == typeid(GkPolyFace);
     if (plain)
-        gkpoly_WalkList(this, [&edgeBuffer, &edgeCount](GkTopology* loop) {
-            gkpoly_WalkList(static_cast<GkOwningTopology*>(loop), [&edgeBuffer, &edgeCount](GkTopology* e) {
-                if (edgeCount < 64)
-                    edgeBuffer[edgeCount] = static_cast<GkPolyEdge*>(e);
-                ++edgeCount;
-            });
-        });
+        edgeCount = gkpoly_WalkFaceEdges(this, edgeBuffer);
     std::optional<GkTA<GkPolyEdge*>> listed;
     GkPolyEdge* const* edgeAt = edgeBuffer;
     if (!plain || edgeCount > 64) {

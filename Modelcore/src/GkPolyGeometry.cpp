@@ -664,13 +664,7 @@ long GkPolyFace::ReverseOrientation()
     unsigned long n = 0;
     const bool plain = typeid(*this) == typeid(GkPolyFace);
     if (plain)
-        gkpoly_WalkList(this, [&walked, &n](GkTopology* loop) {
-            gkpoly_WalkList(static_cast<GkOwningTopology*>(loop), [&walked, &n](GkTopology* e) {
-                if (n < 64)
-                    walked[n] = static_cast<GkPolyEdge*>(e);
-                ++n;
-            });
-        });
+        n = gkpoly_WalkFaceEdges(this, walked);
     std::optional<GkTA<GkPolyEdge*>> edgeList;
     std::vector<GkPolyVertex*> endList;
     GkPolyEdge* const* edges = walked;

@@ -47,6 +47,21 @@ inline bool gkpoly_SoundRing(const GkOwningTopology* owner)
     return count == size;
 }
 
+// A face's edges, loop by loop along their rings, into an array: the first
+// N, and how many there are (more than N: the array holds only the first).
+template <unsigned long N> unsigned long gkpoly_WalkFaceEdges(const GkOwningTopology* face, GkPolyEdge* (&edges)[N])
+{
+    unsigned long count = 0;
+    gkpoly_WalkList(face, [&edges, &count](GkTopology* loop) {
+        gkpoly_WalkList(static_cast<GkOwningTopology*>(loop), [&edges, &count](GkTopology* e) {
+            if (count < N)
+                edges[count] = static_cast<GkPolyEdge*>(e);
+            ++count;
+        });
+    });
+    return count;
+}
+
 // Calls f on every edge of the B-rep's shell faces, in the order of
 // GkPolyBrep::GetPolyEdges: region, shell, face, loop, then the loop's edges
 // along their successor links. f must not change the lists it walks.
