@@ -1370,6 +1370,22 @@ short N_toosda(const surface* s, double tol, surface* out, stacks* ws1, stacks* 
         true);
 }
 
+// The curves of a set, each loaded into a group of its own, made
+// compatible (knots shared, within tol, snapping at snap): false where they
+// cannot be.
+static bool compatible_groups(const curve* const* set, int n, double tol, double snap, std::vector<Rows>& groups)
+{
+    // Each curve is moved into its group: a group made from a list of one
+    // would copy it (the list's elements are constant).
+    groups.assign((size_t)n + 1, Rows{});
+    for (int i = 0; i <= n; ++i)
+        groups[(size_t)i].push_back(load(set[i]));
+    std::vector<Rows*> ptrs;
+    for (Rows& g : groups)
+        ptrs.push_back(&g);
+    return make_compatible(ptrs, tol, snap);
+}
+
 // checked: every curve of the set passed check_curve and is unchanged since
 // (a fresh copy of a curve that U_curcop took), so that only the set itself
 // is looked at again.
@@ -1384,15 +1400,8 @@ static short compat_curves(curve** set, int n, double tol, stacks* ws, const cha
     }
     if (!ws)
         return fail(9, rname);
-    // Each curve is moved into its group: a group made from a list of one
-    // would copy it (the list's elements are constant).
-    std::vector<Rows> groups((size_t)n + 1);
-    for (int i = 0; i <= n; ++i)
-        groups[(size_t)i].push_back(load(set[i]));
-    std::vector<Rows*> ptrs;
-    for (Rows& g : groups)
-        ptrs.push_back(&g);
-    if (!make_compatible(ptrs, tol, snap))
+    std::vector<Rows> groups;
+    if (!compatible_groups(set, n, tol, snap, groups))
         return fail(19, rname);
     for (int i = 0; i <= n; ++i)
         if (store(groups[i][0], set[i], true, rname, ws, ws))
@@ -1442,13 +1451,8 @@ short N_toocct_records(const curve* const* set, int n, double tol, stacks* ws, c
     for (int i = 0; i <= n; ++i)
         if (check_curve(set[i], "U_curcop"))
             return 1;
-    std::vector<Rows> groups((size_t)n + 1);
-    for (int i = 0; i <= n; ++i)
-        groups[(size_t)i].push_back(load(set[i]));
-    std::vector<Rows*> ptrs;
-    for (Rows& g : groups)
-        ptrs.push_back(&g);
-    if (!make_compatible(ptrs, tol, tol)) {
+    std::vector<Rows> groups;
+    if (!compatible_groups(set, n, tol, tol, groups)) {
         fail(19, "N_toocct");
         return 2;
     }
