@@ -399,13 +399,20 @@ long GkBrep::MakeFaceWithCurves(GkRegion* region, GkTA<unsigned long> const& loo
             // way, so it is never shorter than the chord between the ends,
             // to its rounding: a chord clearly longer than the tolerance
             // keeps the curve, and its ends are those the edge needs below.
-            // A line measures itself, and any other case is measured.
+            // A line measures itself, and any other case is measured. A
+            // curve closed on itself passes through its point at two fifths
+            // on the polyline's way, so the two chords through that point
+            // bound the polyline from below just as well.
             GkVector3d ends[2];
             int endsKnown = 0;
             if (!degenerate && !curve->IsKindOf(GK_TYPE_LINE) &&
                 curve->EvaluatePoint(interval.GetMin(), ends[0]) == 1000 &&
-                curve->EvaluatePoint(interval.GetMax(), ends[1]) == 1000)
+                curve->EvaluatePoint(interval.GetMax(), ends[1]) == 1000) {
                 endsKnown = ends[0].DistanceBetween(ends[1]) > t * (1.0 + 1e-12);
+                GkVector3d inner;
+                if (!endsKnown && curve->EvaluatePoint(interval.Evaluate(2.0 / 5.0), inner) == 1000)
+                    endsKnown = inner.DistanceBetween(ends[0]) + ends[1].DistanceBetween(inner) > t * (1.0 + 1e-12);
+            }
             if (degenerate || (!endsKnown && curve->ApproximateLength(interval, 5) < t)) {
                 ++dropped;
                 liftGuard.Clear();
