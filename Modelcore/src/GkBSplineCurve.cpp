@@ -2647,6 +2647,17 @@ int GkBSplineCurve::IsSegmentLine(const GkExtent1d& interval, unsigned long samp
         vector = V;
         return 1;
     }
+    // A single span of degree 1 without weights is its chord over any part of
+    // its interval: its samples leave the chord and its derivative turns from
+    // it only by rounding, far under a tolerance this far above its size's.
+    GkExtent1d const natural = GetNaturalInterval();
+    if (!degenerate && GetDegree() == 1 && GetNumberControlPoints() == 2 && !IsRational() &&
+        interval.GetMin() >= natural.GetMin() && interval.GetMax() <= natural.GetMax() &&
+        tolerance >= 1e-9 * (1.0 + S.GetMaxDimension() + E.GetMaxDimension())) {
+        start = S;
+        vector = V;
+        return 1;
+    }
     if (samples < 3)
         samples = 3;
     for (unsigned long i = 1; i + 1 < samples; ++i) {
