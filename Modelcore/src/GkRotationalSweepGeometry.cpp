@@ -16,6 +16,7 @@
 #include "GkLine.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
+#include "GkSurfaceGeomInternal.h"
 #include "GkTArray.h"
 #include "GkVertex.h"
 #include "gkgu_tsect.h"
@@ -533,8 +534,12 @@ long GkRotationalSweepGeometry::EdgeSweepHigher(
         faceSurface = analytic;
     }
     GkSurface const* trimmed = planar ? (GkSurface const*)revolution : faceSurface;
-    status = trimmed->CreateNaturalTrimCurves(context, trimmed->GetNaturalUVDomain(), 0, 0, boundary, uvLines,
-                                              orientations);
+    // A flat face takes no UV lines of the revolution: its trims are made on
+    // the plane.
+    status = gksurfgeom_NaturalSides(*trimmed, context, trimmed->GetNaturalUVDomain(), 0, 0, planar ? 0 : 1,
+                                     boundary, uvLines, orientations);
+    if (status != 1000)
+        GK_REPORT(status);
     if (status == 1000 && boundary.GetSize() != 4)
         status = 1001;
     if (status != 1000)

@@ -233,6 +233,17 @@ long GkSurface::CreateNaturalTrimCurves(const GkContext& context, const GkExtent
                                         int skipDegenerate, GkTA<GkCurve*>& curves, GkTA<GkBSplineCurve*>& uvLines,
                                         GkTA<GkOrTy>& orientations) const
 {
+    long const status =
+        gksurfgeom_NaturalSides(*this, context, domain, startType, skipDegenerate, 1, curves, uvLines, orientations);
+    if (status != 1000)
+        GKSURF_REPORT(status);
+    return status;
+}
+
+long gksurfgeom_NaturalSides(const GkSurface& surface, const GkContext& context, const GkExtent2d& domain,
+                             GkSurfParamType startType, int skipDegenerate, int withLines, GkTA<GkCurve*>& curves,
+                             GkTA<GkBSplineCurve*>& uvLines, GkTA<GkOrTy>& orientations)
+{
     unsigned long const before = curves.GetSize(), linesBefore = uvLines.GetSize(),
                         orientationsBefore = orientations.GetSize();
     GkVector2d const lo = domain.GetMin(), hi = domain.GetMax();
@@ -255,14 +266,13 @@ long GkSurface::CreateNaturalTrimCurves(const GkContext& context, const GkExtent
         curves.SetSize(before);
         uvLines.SetSize(linesBefore);
         orientations.SetSize(orientationsBefore);
-        GKSURF_REPORT(status);
         return status;
     };
     unsigned long const first = startType == GK_SURF_PARAM_U ? 0 : 1;
     for (unsigned long step = 0; step < 4; ++step) {
         Side const& side = sides[(first + step) % 4];
         GkBSplineCurve* iso = nullptr;
-        long status = CreateIsoParametricCurve(context, side.direction, side.value, 0.0, iso, &domain);
+        long status = surface.CreateIsoParametricCurve(context, side.direction, side.value, 0.0, iso, &domain);
         if (status != 1000 || !iso) {
             delete iso;
             return fail(status != 1000 ? status : 1006);
@@ -272,11 +282,13 @@ long GkSurface::CreateNaturalTrimCurves(const GkContext& context, const GkExtent
             continue;
         }
         GkLine* line = nullptr;
-        status = GkLine::CreateLineSegment(context, 2, side.start, side.end, line);
-        if (status != 1000 || !line) {
-            delete iso;
-            delete line;
-            return fail(status != 1000 ? status : 1006);
+        if (withLines) {
+            status = GkLine::CreateLineSegment(context, 2, side.start, side.end, line);
+            if (status != 1000 || !line) {
+                delete iso;
+                delete line;
+                return fail(status != 1000 ? status : 1006);
+            }
         }
         curves.Add(iso);
         orientations.Add(side.orientation);
