@@ -293,4 +293,22 @@ private:
     const void* m_pOuterNet;
 };
 
+// While one lives, the net of the record it names (on this thread) is one
+// its maker knows flat: a bilinear square whose corners are a centre plus
+// and minus two sides at right angles, each side far longer than the
+// rounding of the corners' coordinates. The plane recogniser reads such a
+// net's frame at its first corner only; its other tests would pass it by
+// many orders.
+class GkFlatNetScope {
+public:
+    explicit GkFlatNetScope(const void* record);
+    ~GkFlatNetScope();
+    GkFlatNetScope(const GkFlatNetScope&) = delete;
+    GkFlatNetScope& operator=(const GkFlatNetScope&) = delete;
+    static int Covers(const void* record);
+
+private:
+    const void* m_pOuter;
+};
+
 #endif

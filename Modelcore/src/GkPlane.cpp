@@ -1,4 +1,5 @@
 #include "GkPlane.h"
+#include "GkBSplineSurfaceInternal.h"
 
 #include "GkContext.h"
 #include "GkExtent3d.h"
@@ -1325,6 +1326,16 @@ long GkPlane::UnionCoincidenceDomains(GkSurface* other, int& done)
 
 // ---- recognition ----------------------------------------------------------------------
 
+namespace {
+thread_local const void* t_flatNet = nullptr;
+} // namespace
+
+GkFlatNetScope::GkFlatNetScope(const void* record) : m_pOuter(t_flatNet) { t_flatNet = record; }
+
+GkFlatNetScope::~GkFlatNetScope() { t_flatNet = m_pOuter; }
+
+int GkFlatNetScope::Covers(const void* record) { return record && record == t_flatNet; }
+
 // A recogniser answers only 1 or 0: any other answer would be taken for a
 // plane by its callers.
 long GkPlane::IsNurbSurfacePlane(const GkContext& context, const GkBSplineSurface* surface, GkPlane*& plane,
@@ -1340,6 +1351,10 @@ long GkPlane::IsNurbSurfacePlane(const GkContext& context, const GkBSplineSurfac
     GkExtent2d const domain = surface->GetNaturalUVDomain();
     if (my_samples_off_every_plane(surface, domain))
         return 0;
+    // A square its maker knows flat is framed at its first corner alone (see
+    // GkFlatNetScope); a degree above 1 would need the far corner's measure.
+    int const known = GkFlatNetScope::Covers(surface->GetQdNurbPointer()) && surface->GetDegree(0) == 1 &&
+                      surface->GetDegree(1) == 1;
 
     // The derivatives and the normal at the far corner come from one
     // evaluation there: a plain B-spline surface takes both through the base
@@ -1349,22 +1364,26 @@ long GkPlane::IsNurbSurfacePlane(const GkContext& context, const GkBSplineSurfac
     GkVector2d const corner = domain.Evaluate(1.0, 1.0);
     GkVector3d atCorner[4];
     atCorner[3].Set(0.0, 0.0, 0.0);
-    int const shared = surface->GetType() == GK_TYPE_BSPLINE_SURFACE &&
-                       surface->Evaluate(corner, 1, 1, 0, 0, 1, atCorner) == 1000;
+    int shared = 0;
     GkVector3d p1, su, sv;
     long status = 1000;
-    if (shared && !(atCorner[2].LengthSquared() < 1e-12 || atCorner[1].LengthSquared() < 1e-12)) {
-        p1 = atCorner[0];
-        su = atCorner[2];
-        sv = atCorner[1];
-    } else {
-        status = surface->Evaluate1stDerivatives(corner, 0, 0, p1, su, sv);
+    double delta = 0.0;
+    if (!known) {
+        shared = surface->GetType() == GK_TYPE_BSPLINE_SURFACE &&
+                 surface->Evaluate(corner, 1, 1, 0, 0, 1, atCorner) == 1000;
+        if (shared && !(atCorner[2].LengthSquared() < 1e-12 || atCorner[1].LengthSquared() < 1e-12)) {
+            p1 = atCorner[0];
+            su = atCorner[2];
+            sv = atCorner[1];
+        } else {
+            status = surface->Evaluate1stDerivatives(corner, 0, 0, p1, su, sv);
+        }
+        if (status != 1000)
+            GK_REPORT(status);
+        if (!su.IsPerpendicularTo(sv, alpha))
+            return 0;
+        delta = 1e-6 * (1.0 + p1.GetMaxDimension());
     }
-    if (status != 1000)
-        GK_REPORT(status);
-    if (!su.IsPerpendicularTo(sv, alpha))
-        return 0;
-    double const delta = 1e-6 * (1.0 + p1.GetMaxDimension());
 
     GkVector3d p0;
     status = surface->Evaluate1stDerivatives(domain.Evaluate(0.0, 0.0), 0, 0, p0, su, sv);
@@ -1374,7 +1393,7 @@ long GkPlane::IsNurbSurfacePlane(const GkContext& context, const GkBSplineSurfac
         return 0;
     GkVector3d const n = su * sv;
     GkVector2d const normalAt[2] = {corner, domain.Evaluate(0.45, 0.56)};
-    for (int k = 0; k < 2; ++k) {
+    for (int k = 0; k < 2 && !known; ++k) {
         GkVector3d normal;
         int done = 0;
         if (k == 0 && shared) {
@@ -1419,7 +1438,7 @@ long GkPlane::IsNurbSurfacePlane(const GkContext& context, const GkBSplineSurfac
     }
     GkObjDelete dropMade(made);
 
-    int const settled = my_bilinear_corners_within(surface, *made, domain, 0.5 * delta);
+    int const settled = known || my_bilinear_corners_within(surface, *made, domain, 0.5 * delta);
     for (int k = 0; k < 10 && !settled; ++k) {
         GkVector2d const uv = domain.Evaluate(kPlaneSamples[k][0], kPlaneSamples[k][1]);
         GkVector3d a, b;

@@ -460,6 +460,10 @@ long GkRotationalSweepGeometry::EdgeSweepHigher(
     if (status != 1000)
         return fail(status);
     int flip = 0;
+    // The flat face's square, its corners Q +- R +- V, is named flat to the
+    // plane recogniser where its sides stand at right angles and far above
+    // the rounding of its corners.
+    int flatSquare = 0;
     if (planar) {
         GkVector3d const Fs = axis.Foot(sv->GetPoint());
         GkVector3d const Fe = axis.Foot(ev->GetPoint());
@@ -472,6 +476,10 @@ long GkRotationalSweepGeometry::EdgeSweepHigher(
         GkVector3d V = m_sAxisDirection * R;
         R = 1.1 * R;
         V = 1.1 * V;
+        double const size = 1.0 + Q.GetMaxDimension() + R.GetMaxDimension() + V.GetMaxDimension();
+        double const r = R.Length(), v = V.Length();
+        flatSquare = r >= 1e-6 * size && v >= 1e-6 * size && r < 1e100 && v < 1e100 &&
+                     std::fabs(R.Dot(V)) <= 1e-6 * r * v;
         GkBSplineSurface* square = nullptr;
         status = GkBSplineSurface::CreateBilinearSurface(context, Q - R - V, Q - R + V, Q + R - V, Q + R + V, square);
         if (status == 1000 && !square)
@@ -522,6 +530,9 @@ long GkRotationalSweepGeometry::EdgeSweepHigher(
         std::optional<GkRevolvedArcScope::Net> named;
         if (known)
             named.emplace(revolution->GetQdNurbPointer());
+        std::optional<GkFlatNetScope> flat;
+        if (flatSquare && faceSurface != revolution)
+            flat.emplace(static_cast<GkBSplineSurface const*>(faceSurface)->GetQdNurbPointer());
         status = faceSurface->CopyAndAddAnalytics(context, analytic);
         if (status == 1000 && !analytic)
             status = 1006;
