@@ -545,14 +545,38 @@ long GkRotationalSweepGeometry::EdgeSweepHigher(
         faceSurface = analytic;
     }
     GkSurface const* trimmed = planar ? (GkSurface const*)revolution : faceSurface;
+    GkExtent2d const sides = trimmed->GetNaturalUVDomain();
+    double const tE = edge->GetTolerance();
     // A flat face takes no UV lines of the revolution: its trims are made on
-    // the plane.
-    status = gksurfgeom_NaturalSides(*trimmed, context, trimmed->GetNaturalUVDomain(), 0, 0, planar ? 0 : 1,
+    // the plane. A full flat turn keeps its image side (the third) only when
+    // neither end side is a point: a disc drops it below, so it is made only
+    // once the end sides are known.
+    int const fullFlat = planar && m_dAngle > 359.999999;
+    status = gksurfgeom_NaturalSides(*trimmed, context, sides, 0, 0, planar ? 0 : 1, fullFlat ? 0xBu : 0xFu,
                                      boundary, uvLines, orientations);
     if (status != 1000)
         GK_REPORT(status);
     if (status == 1000 && boundary.GetSize() != 4)
         status = 1001;
+    // Whether each end side (the second and the fourth) is a point.
+    int point[4] = {0, 0, 0, 0};
+    if (status == 1000) {
+        point[1] = boundary[1]->IsDegenerate(tE);
+        point[3] = boundary[3]->IsDegenerate(tE);
+    }
+    if (status == 1000 && fullFlat && !point[1] && !point[3]) {
+        GkBSplineCurve* noLines[4];
+        GkTA<GkBSplineCurve*> noUV(4, noLines, 0);
+        GkCurve* imageBuffer[4];
+        GkTA<GkCurve*> image(4, imageBuffer, 0);
+        int orientationBuffer[4];
+        GkTA<GkOrTy> imageOrientations(4, orientationBuffer, 0);
+        status = gksurfgeom_NaturalSides(*trimmed, context, sides, 0, 0, 0, 0x4u, image, noUV, imageOrientations);
+        if (status != 1000)
+            GK_REPORT(status);
+        else
+            boundary[2] = image[2];
+    }
     if (status != 1000)
         return fail(status);
     // The profile copy itself is not needed: the first trim curve lies on it.
@@ -578,14 +602,16 @@ long GkRotationalSweepGeometry::EdgeSweepHigher(
         std::swap(boundary[1], boundary[3]);
         std::swap(uvLines[1], uvLines[3]);
         std::swap(orientations[1], orientations[3]);
+        std::swap(point[1], point[3]);
     }
 
-    double const tE = edge->GetTolerance();
     double const ts = sv->GetTolerance();
     double const te = ev->GetTolerance();
     int const general = !planar;
     int degenerate = 0;
-    auto join = [&](unsigned long i) {
+    auto join = [&](unsigned long i) -> GkCurve* {
+        if (!boundary[i])
+            return nullptr; // a full disc's image side, not made
         loopCurves.Add(boundary[i]);
         loopOrientations.Add(orientations[i]);
         if (general)
@@ -598,7 +624,7 @@ long GkRotationalSweepGeometry::EdgeSweepHigher(
         return joined;
     };
     auto side = [&](unsigned long i) -> GkCurve* {
-        if (boundary[i]->IsDegenerate(tE)) {
+        if (point[i]) {
             delete boundary[i];
             delete uvLines[i];
             boundary[i] = nullptr;

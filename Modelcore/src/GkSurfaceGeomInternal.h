@@ -28,10 +28,12 @@ GkSurfaceCache* gksurfgeom_GetSurfaceCache(const GkSurface* surface);
 // The iso curves along the four sides of the domain, from the side given on,
 // with their orientations round the domain, as CreateNaturalTrimCurves makes
 // them; with their UV lines only where asked (null entries otherwise, for a
-// caller that would delete them unread). Reports nothing itself.
+// caller that would delete them unread). Of the four steps only those whose
+// bit is set in steps make their curve; the others hold the place with null
+// entries and their orientation. Reports nothing itself.
 long gksurfgeom_NaturalSides(const GkSurface& surface, const GkContext& context, const GkExtent2d& domain,
-                             long startType, int skipDegenerate, int withLines, GkTA<GkCurve*>& curves,
-                             GkTA<GkBSplineCurve*>& uvLines, GkTA<int>& orientations);
+                             long startType, int skipDegenerate, int withLines, unsigned steps,
+                             GkTA<GkCurve*>& curves, GkTA<GkBSplineCurve*>& uvLines, GkTA<int>& orientations);
 
 // While one lives, the general drop of the given space curve (the virtual
 // DropCurve over a domain, on this thread) leaves a single UV curve

@@ -233,16 +233,16 @@ long GkSurface::CreateNaturalTrimCurves(const GkContext& context, const GkExtent
                                         int skipDegenerate, GkTA<GkCurve*>& curves, GkTA<GkBSplineCurve*>& uvLines,
                                         GkTA<GkOrTy>& orientations) const
 {
-    long const status =
-        gksurfgeom_NaturalSides(*this, context, domain, startType, skipDegenerate, 1, curves, uvLines, orientations);
+    long const status = gksurfgeom_NaturalSides(*this, context, domain, startType, skipDegenerate, 1, 0xFu, curves,
+                                                uvLines, orientations);
     if (status != 1000)
         GKSURF_REPORT(status);
     return status;
 }
 
 long gksurfgeom_NaturalSides(const GkSurface& surface, const GkContext& context, const GkExtent2d& domain,
-                             GkSurfParamType startType, int skipDegenerate, int withLines, GkTA<GkCurve*>& curves,
-                             GkTA<GkBSplineCurve*>& uvLines, GkTA<GkOrTy>& orientations)
+                             GkSurfParamType startType, int skipDegenerate, int withLines, unsigned steps,
+                             GkTA<GkCurve*>& curves, GkTA<GkBSplineCurve*>& uvLines, GkTA<GkOrTy>& orientations)
 {
     unsigned long const before = curves.GetSize(), linesBefore = uvLines.GetSize(),
                         orientationsBefore = orientations.GetSize();
@@ -271,6 +271,12 @@ long gksurfgeom_NaturalSides(const GkSurface& surface, const GkContext& context,
     unsigned long const first = startType == GK_SURF_PARAM_U ? 0 : 1;
     for (unsigned long step = 0; step < 4; ++step) {
         Side const& side = sides[(first + step) % 4];
+        if (!(steps & (1u << step))) {
+            curves.Add(nullptr);
+            orientations.Add(side.orientation);
+            uvLines.Add(nullptr);
+            continue;
+        }
         GkBSplineCurve* iso = nullptr;
         long status = surface.CreateIsoParametricCurve(context, side.direction, side.value, 0.0, iso, &domain);
         if (status != 1000 || !iso) {
