@@ -150,7 +150,7 @@ bool my_reported(int e)
 
 // A clamped knot vector for degree p: non-decreasing, exactly p + 1 equal
 // knots at each end and no interior knot repeated more than p times.
-bool my_clamped(qd_knotvector const* kv, int p)
+__attribute__((noinline)) bool my_clamped_spans(qd_knotvector const* kv, int p)
 {
     int const L = kv->last;
     double const* U = kv->knots;
@@ -185,6 +185,23 @@ bool my_clamped(qd_knotvector const* kv, int p)
         if (!(U[i] <= U[i + 1]))
             return false;
     return true;
+}
+
+// my_clamped_spans, a single span (as every patch of a surface tree has) in
+// line: its end runs are the whole vector, with no knot between them, and
+// the tests there come to each run holding one value (in order, the run's
+// ends equal, so every knot between them too), the first run's below the
+// second's.
+inline bool my_clamped(qd_knotvector const* kv, int p)
+{
+    int const L = kv->last;
+    double const* U = kv->knots;
+    if (L != 2 * p + 1)
+        return my_clamped_spans(kv, p);
+    bool runs = true;
+    for (int i = 1; i <= p; ++i)
+        runs &= (U[i] == U[0]) & (U[p + 1 + i] == U[p + 1]);
+    return runs && U[p] < U[p + 1];
 }
 
 // Whole-record check of a copy source: its shape, non-decreasing knots,

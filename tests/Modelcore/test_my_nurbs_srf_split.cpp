@@ -288,6 +288,14 @@ TEST(MyNurbsSrfIso, OnlyClampedKnotVectorsAreCut)
         {"first end five times", {0, 0, 0, 0, 0, .5, 1, 1, 1, 1}, false},
         {"decreasing inside", {0, 0, 0, 0, .6, .4, 1, 1, 1, 1}, false},
         {"not a number inside", {0, 0, 0, 0, std::nan(""), 1, 1, 1, 1}, false},
+        // One span, the knots of a surface tree's every patch: its end runs
+        // are all there is.
+        {"single span, first end three times", {0, 0, 0, .5, 1, 1, 1, 1}, false},
+        {"single span, last end three times", {0, 0, 0, 0, .5, 1, 1, 1}, false},
+        {"single span of no length", {.5, .5, .5, .5, .5, .5, .5, .5}, false},
+        {"single span running back", {1, 1, 1, 1, 0, 0, 0, 0}, false},
+        {"single span, not a number in the first run", {0, 0, std::nan(""), 0, 1, 1, 1, 1}, false},
+        {"single span, not a number at the last end", {0, 0, 0, 0, 1, 1, 1, std::nan("")}, false},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
