@@ -53,24 +53,37 @@ void* my_context_block(size_t size, GkContext const* context, bool cleared)
 // have not claimed them yet, the latest last. Nested allocations pending at
 // one time are few; past the capacity the oldest is forgotten, and its
 // object starts without a context as one made outside the allocation does.
-// The count is read at every object allocation and deletion.
+// The count is read at every object allocation and deletion. The table and
+// its count are one thread variable, whose address each call asks for once:
+// every thread variable of a library that may be loaded at run time is
+// reached through a descriptor call, made again at each access.
 const unsigned kFreshCapacity = 64;
-thread_local void* t_fresh[kFreshCapacity];
-thread_local unsigned t_freshCount = 0;
+struct my_FreshBlocks {
+    void* block[kFreshCapacity];
+    unsigned count;
+};
+thread_local my_FreshBlocks t_fresh = {};
+
+// The variable's address, asked for once: left to itself, the optimiser
+// takes a reference to it for the variable and asks again at each access.
+inline my_FreshBlocks& my_fresh_blocks()
+{
+    my_FreshBlocks* fresh = &t_fresh;
+    asm("" : "+r"(fresh));
+    return *fresh;
+}
 
 // Out of line: the deletion that rarely needs it spares the registers.
-// The list's address is asked for once: read through the thread's table for
-// every entry compared, it cost a call per entry.
 __attribute__((noinline)) int my_forget_fresh(void const* block)
 {
-    void** const fresh = t_fresh;
-    unsigned const count = t_freshCount;
+    my_FreshBlocks& fresh = my_fresh_blocks();
+    unsigned const count = fresh.count;
     for (unsigned i = count; i-- > 0;) {
-        if (fresh[i] != block)
+        if (fresh.block[i] != block)
             continue;
         for (unsigned k = i + 1; k < count; ++k)
-            fresh[k - 1] = fresh[k];
-        t_freshCount = count - 1;
+            fresh.block[k - 1] = fresh.block[k];
+        fresh.count = count - 1;
         return 1;
     }
     return 0;
@@ -82,12 +95,15 @@ void* GkObject::MarkFreshBlock(void* block)
 {
     if (!block)
         return block;
-    if (t_freshCount == kFreshCapacity) {
+    my_FreshBlocks& fresh = my_fresh_blocks();
+    unsigned count = fresh.count;
+    if (count == kFreshCapacity) {
         for (unsigned k = 1; k < kFreshCapacity; ++k)
-            t_fresh[k - 1] = t_fresh[k];
-        --t_freshCount;
+            fresh.block[k - 1] = fresh.block[k];
+        --count;
     }
-    t_fresh[t_freshCount++] = block;
+    fresh.block[count] = block;
+    fresh.count = count + 1;
     return block;
 }
 
@@ -95,12 +111,12 @@ void* GkObject::MarkFreshBlock(void* block)
 // nothing made in between): that one is taken off the end without a search.
 int GkObject::ClaimFreshBlock(void const* object)
 {
-    unsigned const count = t_freshCount;
+    my_FreshBlocks& fresh = my_fresh_blocks();
+    unsigned const count = fresh.count;
     if (count == 0)
         return 0;
-    void** const fresh = t_fresh;
-    if (fresh[count - 1] == object) {
-        t_freshCount = count - 1;
+    if (fresh.block[count - 1] == object) {
+        fresh.count = count - 1;
         return 1;
     }
     return my_forget_fresh(object);
@@ -129,7 +145,7 @@ void GkObject::operator delete(void* block)
         return;
     // A block whose constructor never ran (it threw) must not be taken for
     // a fresh one when its address comes back.
-    if (t_freshCount != 0)
+    if (t_fresh.count != 0)
         my_forget_fresh(block);
     // Kept as gkos_Free would keep it, when the thread's lists take it.
     if (gkos_kept::KeepOnLists(block))

@@ -20,14 +20,30 @@ const long kObjectListNode = 8;
 
 // The journals of this thread, and the one of the filing under way: null
 // outside a journalled filing, so that every other filing pays one test per
-// link it writes.
-thread_local GkTreeJournal* t_journals = nullptr;
-thread_local GkTreeJournal* t_filing = nullptr;
+// link it writes. One thread variable, and a filing asks for its address
+// once: a library that may be loaded at run time reaches each thread
+// variable through a descriptor call, made again at every access. No
+// filing's journal changes while it files (a filing within it puts the outer
+// one back), so the filing's journal is read once and handed down.
+struct my_TreeThread {
+    GkTreeJournal* journals;
+    GkTreeJournal* filing;
+};
+thread_local my_TreeThread t_tree = {nullptr, nullptr};
+
+// The variable's address, asked for once: left to itself, the optimiser
+// takes a reference to it for the variable and asks again at each access.
+inline my_TreeThread& my_tree_thread()
+{
+    my_TreeThread* thread = &t_tree;
+    asm("" : "+r"(thread));
+    return *thread;
+}
 
 // The link at 'at' is about to be written over its value 'was'.
-inline void my_note(void* at, void* was)
+inline void my_note(GkTreeJournal* journal, void* at, void* was)
 {
-    if (GkTreeJournal* const journal = t_filing)
+    if (journal)
         journal->Note(at, was);
 }
 
@@ -205,7 +221,7 @@ GkTree::~GkTree()
 {
     // The two allocators release every block of nodes and entries.
     delete m_pContentBoxes;
-    if (t_journals)
+    if (t_tree.journals)
         if (GkTreeJournal* const journal = GkTreeJournal::Of(this))
             journal->Forget();
 }
@@ -384,7 +400,8 @@ namespace {
 
 // A new entry for the object at the head of the node's chain; null when the
 // pool has no room.
-inline GkObjectList* my_chain_entry(GkMemBlockMgr& pool, GkTreeNode* node, const GkExtent3d& box, GkObject* object)
+inline GkObjectList* my_chain_entry(GkMemBlockMgr& pool, GkTreeNode* node, const GkExtent3d& box, GkObject* object,
+                                    GkTreeJournal* journal)
 {
     GkObjectList* entry = static_cast<GkObjectList*>(pool.GetNewElement());
     if (!entry)
@@ -392,7 +409,7 @@ inline GkObjectList* my_chain_entry(GkMemBlockMgr& pool, GkTreeNode* node, const
     entry->m_pNext = static_cast<GkObjectList*>(node->m_pObject);
     entry->m_sBox = box;
     entry->m_pObject = object;
-    my_note(&node->m_pObject, node->m_pObject);
+    my_note(journal, &node->m_pObject, node->m_pObject);
     node->m_pObject = entry;
     return entry;
 }
@@ -463,13 +480,13 @@ inline int my_due_split(const GkTreeNode* node, const GkObjectList* entry, unsig
 constexpr long kSplitDue = 1;
 
 inline long my_file_into(GkMemBlockMgr& pool, GkTreeNode* node, const GkExtent3d& box, GkObject* object,
-                         unsigned long limit, const GkTreeNode* top, double minSizeRatio)
+                         unsigned long limit, const GkTreeNode* top, double minSizeRatio, GkTreeJournal* journal)
 {
     if (!node || node->m_lKind != kObjectListNode) {
         GK_REPORT(1001);
         return 1001;
     }
-    GkObjectList* entry = my_chain_entry(pool, node, box, object);
+    GkObjectList* entry = my_chain_entry(pool, node, box, object, journal);
     if (!entry)
         return 1001;
     return my_due_split(node, entry, limit, top, minSizeRatio) ? kSplitDue : 1000;
@@ -489,13 +506,14 @@ inline long GkTree::my_File(const GkExtent3d& box, GkObject* object, GkNodeGeomT
     if (!node)
         node = m_pTopNode;
     long const status = my_file_into(m_sObjectListMgr, node, box, object, m_lMaxElementsPerNode, m_pTopNode,
-                                     m_dMinSizeRatio);
+                                     m_dMinSizeRatio, t_tree.filing);
     return status == kSplitDue ? my_Split(node, kind) : status;
 }
 
 long GkTree::AddToSpatialTree(const GkExtent3d& box, GkObject* object, GkNodeGeomType kind)
 {
-    auto file = [&]() -> long {
+    my_TreeThread& thread = my_tree_thread();
+    auto file = [&](GkTreeJournal* journal) -> long {
         delete m_pContentBoxes;
         m_pContentBoxes = nullptr;
         // A box with an infinite or undefined coordinate is contained in no
@@ -522,28 +540,29 @@ long GkTree::AddToSpatialTree(const GkExtent3d& box, GkObject* object, GkNodeGeo
         // test of it, made again for every box filed, is left out.
         GkTreeNode* node = my_file_from(m_pTopNode, box);
         long const status = my_file_into(m_sObjectListMgr, node, box, object, m_lMaxElementsPerNode, m_pTopNode,
-                                         m_dMinSizeRatio);
+                                         m_dMinSizeRatio, journal);
         return status == kSplitDue ? my_Split(node, kind) : status;
     };
-    GkTreeJournal* const journal = t_journals ? GkTreeJournal::Of(this) : nullptr;
+    GkTreeJournal* const journal = thread.journals ? GkTreeJournal::Of(this) : nullptr;
     if (__builtin_expect(journal == nullptr, 1))
-        return file();
+        return file(thread.filing);
     journal->Begin(m_sNodeMgr.GetNumActiveElements(), m_sObjectListMgr.GetNumActiveElements());
     // The filing under way on every way out, a throw from a full journal
     // included.
     struct Filing {
+        my_TreeThread& thread;
         GkTreeJournal* outer;
         GkTreeJournal* journal;
         bool done;
         ~Filing()
         {
-            t_filing = outer;
+            thread.filing = outer;
             if (!done)
                 journal->Break();
         }
-    } filing{t_filing, journal, false};
-    t_filing = journal;
-    long const status = file();
+    } filing{thread, thread.filing, journal, false};
+    thread.filing = journal;
+    long const status = file(journal);
     filing.done = status == 1000;
     return status;
 }
@@ -551,7 +570,7 @@ long GkTree::AddToSpatialTree(const GkExtent3d& box, GkObject* object, GkNodeGeo
 long GkTree::my_Rebuild(const GkExtent3d& box, GkNodeGeomType kind)
 {
     // The tree is made anew: no journal takes it back past this.
-    if (GkTreeJournal* const journal = t_filing)
+    if (GkTreeJournal* const journal = t_tree.filing)
         journal->Break();
     GkObjectList* entryBuffer[512];
     GkTA<GkObjectList*> entries(512, entryBuffer, 0);
@@ -629,8 +648,9 @@ long GkTree::my_Split(GkTreeNode* node, GkNodeGeomType kind)
     GkTreeNode* second = my_NewNode(node, high, kind);
     if (!second)
         return 1001;
-    my_note(&node->m_pChild1, node->m_pChild1);
-    my_note(&node->m_pChild2, node->m_pChild2);
+    GkTreeJournal* const journal = t_tree.filing;
+    my_note(journal, &node->m_pChild1, node->m_pChild1);
+    my_note(journal, &node->m_pChild2, node->m_pChild2);
     node->m_pChild1 = first;
     node->m_pChild2 = second;
 
@@ -643,7 +663,7 @@ long GkTree::my_Split(GkTreeNode* node, GkNodeGeomType kind)
     // yet: the lower child when no maximum passes its own, else the upper
     // one when no minimum is below its own, as my_file_from decides.
     GkObjectList* e = static_cast<GkObjectList*>(node->m_pObject);
-    my_note(&node->m_pObject, node->m_pObject);
+    my_note(journal, &node->m_pObject, node->m_pObject);
     node->m_pObject = nullptr;
     if (m_bFiledTree) {
         // Each entry lies inside the node (it was filed so), and the halves
@@ -678,9 +698,9 @@ long GkTree::my_Split(GkTreeNode* node, GkNodeGeomType kind)
 #endif
             // Only the node split was there before the split; its halves
             // are new.
-            my_note(&e->m_pNext, e->m_pNext);
+            my_note(journal, &e->m_pNext, e->m_pNext);
             if (target == node)
-                my_note(&node->m_pObject, node->m_pObject);
+                my_note(journal, &node->m_pObject, node->m_pObject);
             e->m_pNext = static_cast<GkObjectList*>(target->m_pObject);
             target->m_pObject = e;
             e = next;
@@ -689,14 +709,14 @@ long GkTree::my_Split(GkTreeNode* node, GkNodeGeomType kind)
     }
     while (e) {
         GkObjectList* const next = e->m_pNext;
-        my_note(&e->m_pNext, e->m_pNext);
+        my_note(journal, &e->m_pNext, e->m_pNext);
         e->m_pNext = nullptr;
         GkTreeNode* target = my_find_from(node, e->m_sBox);
         // An entry that fits in neither half stays with the split node.
         if (!target)
             target = node;
         if (target == node)
-            my_note(&node->m_pObject, node->m_pObject);
+            my_note(journal, &node->m_pObject, node->m_pObject);
         e->m_pNext = static_cast<GkObjectList*>(target->m_pObject);
         target->m_pObject = e;
         e = next;
@@ -915,9 +935,9 @@ GkTreeNode* GkTree::GetNextLeafNode(GkTreeNode* node) const
 
 // ---- GkTreeJournal --------------------------------------------------------
 
-GkTreeJournal::GkTreeJournal(GkTree* tree) : m_pTree(tree), m_pNext(t_journals), m_bBroken(0)
+GkTreeJournal::GkTreeJournal(GkTree* tree) : m_pTree(tree), m_pNext(t_tree.journals), m_bBroken(0)
 {
-    t_journals = this;
+    t_tree.journals = this;
 }
 
 GkTreeJournal::~GkTreeJournal() { my_Unlink(); }
@@ -929,13 +949,14 @@ void GkTreeJournal::Watch(GkTree* tree)
     m_marks.clear();
     m_pTree = tree;
     m_bBroken = 0;
-    m_pNext = t_journals;
-    t_journals = this;
+    my_TreeThread& thread = my_tree_thread();
+    m_pNext = thread.journals;
+    thread.journals = this;
 }
 
 void GkTreeJournal::my_Unlink()
 {
-    for (GkTreeJournal** at = &t_journals; *at; at = &(*at)->m_pNext) {
+    for (GkTreeJournal** at = &t_tree.journals; *at; at = &(*at)->m_pNext) {
         if (*at == this) {
             *at = m_pNext;
             break;
@@ -953,7 +974,7 @@ void GkTreeJournal::Forget()
 
 GkTreeJournal* GkTreeJournal::Of(const GkTree* tree)
 {
-    for (GkTreeJournal* journal = t_journals; journal; journal = journal->m_pNext)
+    for (GkTreeJournal* journal = t_tree.journals; journal; journal = journal->m_pNext)
         if (journal->m_pTree == tree)
             return journal;
     return nullptr;

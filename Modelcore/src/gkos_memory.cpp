@@ -32,21 +32,87 @@ bool my_heap_exhausted()
 // Watch list of gkos_IsBadMem: addresses of interest while debugging.
 void* const s_pWatch[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
 
+// Larger blocks, up to kLargestKept, go by their exact usable size on lists
+// of their own (see below). The list of a usable size is looked for from its
+// hash, a few places on; a list holding no block serves whichever size comes
+// to keep one next, and a size that finds no place is not kept.
+LargeList* my_large_list(Lists* kept, size_t usable, bool make)
+{
+    unsigned const first = (unsigned)(((uint32_t)(usable >> 4) * 0x9E3779B1u) >> 27);
+    LargeList* empty = nullptr;
+    for (unsigned probe = 0; probe < 8; ++probe) {
+        LargeList& list = kept->large[(first + probe) % kLargeSizes];
+        if (list.usable == usable)
+            return &list;
+        if (!empty && !list.head)
+            empty = &list;
+    }
+    if (!make || !empty)
+        return nullptr;
+    empty->usable = usable;
+    return empty;
+}
+
+// The usable size the heap gives a request of more than the small lists'
+// sizes: its chunk (the request and a header word, in steps of 16) less the
+// word. A block kept under it is at least that large, whatever the heap.
+size_t my_usable_for(unsigned long bytes) { return ((size_t(bytes) + 8 + 15) & ~size_t(15)) - 8; }
+
+// Out of line, so that the small requests' path stays as it was.
+__attribute__((noinline)) void* my_take_large(unsigned long bytes)
+{
+    if (!kKeepFreedBlocks || bytes > kLargestKept)
+        return nullptr;
+    Lists* kept = t_lists;
+    if (!kept)
+        return nullptr;
+    LargeList* list = my_large_list(kept, my_usable_for(bytes), false);
+    if (!list || !list->head)
+        return nullptr;
+    void* block = list->head;
+    list->head = *static_cast<void**>(block);
+    --list->count;
+    kept->largeBytes -= list->usable;
+    return block;
+}
+
+__attribute__((noinline)) bool my_keep_large(Lists* kept, void* block, size_t usable)
+{
+    if (usable > kLargestKept || kept->largeBytes + usable > kLargeBytes)
+        return false;
+    LargeList* list = my_large_list(kept, usable, true);
+    if (!list || list->count >= kLargePerSize)
+        return false;
+    *static_cast<void**>(block) = list->head;
+    list->head = block;
+    ++list->count;
+    kept->largeBytes += usable;
+    return true;
+}
+
+// A kept block for a request of bytes, or null.
+inline void* my_take_kept(unsigned long bytes)
+{
+    return bytes <= 24 + 16 * (kKeptSizes - 1) ? Take(bytes) : my_take_large(bytes);
+}
+
 // Blocks up to kClearedByHand are taken with malloc and cleared here: the C
 // library's calloc passes by its per-thread cache of freed small blocks, so
 // every small object made and deleted in a loop (analytic results of the
 // closed-form intersections, above all) went through the full allocator.
-// Larger blocks keep calloc, which can hand out pages already zero.
-void* my_take_kept(unsigned long bytes) { return Take(bytes); }
-
+// Larger blocks are cleared here when a list keeps one of their size, and
+// else keep calloc, which can hand out pages already zero.
 void* my_zeroed(unsigned long count, unsigned long size)
 {
     unsigned long bytes = 0;
-    if (__builtin_mul_overflow(count, size, &bytes) || bytes > kClearedByHand)
+    if (__builtin_mul_overflow(count, size, &bytes))
         return calloc(count, size);
     void* block = my_take_kept(bytes);
-    if (!block)
+    if (!block) {
+        if (bytes > kClearedByHand)
+            return calloc(count, size);
         block = malloc(bytes);
+    }
     // Hidden from the optimiser, which would fold malloc and memset back
     // into calloc.
     asm volatile("" : "+r"(block));
@@ -65,9 +131,13 @@ void* my_zeroed(unsigned long count, unsigned long size)
 // address sanitizer the lists are left out, so that a block used after its
 // release is still caught.
 //
-// The lists go by usable size (gkos_memory_kept.h). Only sizes that cleared
-// requests take from the lists are kept: larger blocks, kept, would pile up
-// unasked for while the same requests touched fresh memory.
+// The lists go by usable size (gkos_memory_kept.h), in steps of 16 up to the
+// sizes that cleared requests clear by hand. Larger blocks, to 64 kB, are
+// kept on a few lists by their exact usable size, which every request of
+// that size (cleared or not) takes from: the tree and span pools of every
+// build take blocks of a handful of sizes (a few kilobytes each) and give
+// them back at its end, and each block went through the full allocator both
+// ways.
 // The caps hold one copy of a solid of a few thousand faces: the hidden-curve
 // removal copies its solid for every view and deletes the copy after, and a
 // copy of 851 faces frees some 13,000 blocks of its most common size (4.5 MB
@@ -94,6 +164,14 @@ void my_release_kept()
             block = next;
         }
     }
+    for (unsigned k = 0; k < kLargeSizes; ++k) {
+        void* block = kept->large[k].head;
+        while (block) {
+            void* next = *static_cast<void**>(block);
+            free(block);
+            block = next;
+        }
+    }
     free(kept);
 }
 
@@ -105,17 +183,21 @@ bool my_keep(void* block)
 {
     if (!kKeepFreedBlocks)
         return false;
-    if (!t_lists) {
+    Lists* kept = t_lists;
+    if (!kept) {
         if (t_keptEnded)
             return false;
-        Lists* kept = static_cast<Lists*>(calloc(1, sizeof(Lists)));
+        kept = static_cast<Lists*>(calloc(1, sizeof(Lists)));
         if (!kept)
             return false;
         t_lists = kept;
         thread_local my_KeptAtExit atExit;
         (void)atExit;
     }
-    return KeepOnLists(block);
+    size_t const usable = malloc_usable_size(block);
+    if (usable < 24 + 16 * size_t(kKeptSizes))
+        return KeepSized(kept, block, usable);
+    return my_keep_large(kept, block, usable);
 }
 
 } // namespace
@@ -227,8 +309,7 @@ void* gkos_CallocUncleared(unsigned long count, unsigned long size, GkMemPool co
         if (__builtin_mul_overflow(c, s, &bytes)) {
             block = calloc(c, s);
         } else {
-            if (bytes <= kClearedByHand)
-                block = my_take_kept(bytes);
+            block = my_take_kept(bytes);
             if (!block)
                 block = malloc(bytes);
         }
@@ -260,8 +341,7 @@ void* gkos_Regrow(void* block, unsigned long keep, unsigned long clear, unsigned
     void* grown = nullptr;
     if (!my_heap_exhausted()) {
         unsigned long const size = bytes ? bytes : 1;
-        if (size <= kClearedByHand)
-            grown = my_take_kept(size);
+        grown = my_take_kept(size);
         if (!grown)
             grown = malloc(size);
         if (grown) {

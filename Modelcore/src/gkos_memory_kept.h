@@ -40,10 +40,26 @@ constexpr unsigned kKeptPerSize = 32768;
 constexpr size_t kKeptBytes = size_t(1) << 24;
 static_assert(24 + 16 * (kKeptSizes - 1) <= kClearedByHand, "every kept size is one a cleared request can take");
 
+// Blocks above the lists' sizes, up to kLargestKept bytes of usable size,
+// are kept by their exact usable size on a few lists of their own (see
+// gkos_memory.cpp): a slot names its size once it has kept one.
+constexpr unsigned kLargeSizes = 32;
+constexpr size_t kLargestKept = 65536;
+constexpr uint32_t kLargePerSize = 256;
+constexpr size_t kLargeBytes = size_t(1) << 23;
+
+struct LargeList {
+    size_t usable;
+    void* head;
+    uint32_t count;
+};
+
 struct Lists {
     void* head[kKeptSizes];
     uint32_t count[kKeptSizes];
     size_t bytes;
+    LargeList large[kLargeSizes];
+    size_t largeBytes;
 };
 
 // Null until the thread first keeps a block, and again once its lists are
@@ -91,17 +107,10 @@ inline void* Take(unsigned long bytes)
     return block;
 }
 
-// Keeps a freed block on the thread's lists that exist already; false when
-// the block goes elsewhere (the caller then hands it to gkos_Free, which
-// starts the lists or gives the block back to the heap).
-inline bool KeepOnLists(void* block)
+// Keeps a freed block of the usable size on the lists by size; false when
+// it goes elsewhere.
+inline bool KeepSized(Lists* kept, void* block, size_t usable)
 {
-    if (!kKeepFreedBlocks)
-        return false;
-    Lists* kept = t_lists;
-    if (!kept)
-        return false;
-    size_t const usable = malloc_usable_size(block);
     if (usable < 24)
         return false;
     size_t const k = (usable - 24) / 16;
@@ -112,6 +121,20 @@ inline bool KeepOnLists(void* block)
     ++kept->count[k];
     kept->bytes += 24 + 16 * k;
     return true;
+}
+
+// Keeps a freed block on the thread's lists that exist already; false when
+// the block goes elsewhere (the caller then hands it to gkos_Free, which
+// starts the lists, keeps a larger block or gives the block back to the
+// heap).
+inline bool KeepOnLists(void* block)
+{
+    if (!kKeepFreedBlocks)
+        return false;
+    Lists* kept = t_lists;
+    if (!kept)
+        return false;
+    return KeepSized(kept, block, malloc_usable_size(block));
 }
 
 } // namespace gkos_kept

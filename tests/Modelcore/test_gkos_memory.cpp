@@ -23,15 +23,16 @@ bool AllZero(const void* block, unsigned long bytes)
 
 // A zeroed block must come back clear even when the heap hands out again the
 // block just freed with other bytes in it; sizes on both sides of the point
-// where small blocks stop being cleared by hand, and counts and sizes that
-// only together make a large block.
+// where small blocks stop being cleared by hand and of the largest size kept
+// for reuse, and counts and sizes that only together make a large block.
 TEST(GkosMemory, CallocClearsReusedBlocks)
 {
     struct Case {
         unsigned long count, size;
     };
     const Case cases[] = {{1, 1}, {0, 8}, {8, 0}, {304, 1}, {1, 304}, {38, 8}, {1024, 1}, {1025, 1},
-                          {128, 8}, {129, 8}, {4096, 1}, {3, 5000}};
+                          {128, 8}, {129, 8}, {4096, 1}, {3, 5000}, {1, 1017}, {1, 1040}, {2, 2048},
+                          {1, 65536}, {1, 65537}};
     for (const Case& c : cases) {
         unsigned long const bytes = (c.count ? c.count : 1) * (c.size ? c.size : 1);
         for (int round = 0; round < 3; ++round) {
@@ -59,7 +60,9 @@ TEST(GkosMemory, CallocFailsAsTheHeapDoes)
 // three allocation routines, and a grown block keeps its bytes.
 TEST(GkosMemory, ReusedBlocksHoldTheRequest)
 {
-    const unsigned long sizes[] = {1, 8, 16, 24, 25, 40, 41, 100, 255, 256, 500, 520, 521, 1000, 1024, 2000};
+    const unsigned long sizes[] = {1,    8,    16,   24,   25,   40,   41,    100,   255,   256,  500,
+                                   520,  521,  1000, 1016, 1017, 1024, 1032,  1040,  2000,  4096, 4100,
+                                   4104, 4105, 9600, 33280, 65536, 65537};
     for (int round = 0; round < 3; ++round) {
         std::vector<void*> freed;
         for (unsigned long s : sizes)
@@ -85,6 +88,40 @@ TEST(GkosMemory, ReusedBlocksHoldTheRequest)
     }
 }
 
+// More large blocks of one size than are kept for reuse, freed together and
+// asked for again cleared and grown: each holds its request, clear, and keeps
+// its bytes when grown whether it was kept or not.
+TEST(GkosMemory, LargeBlocksPastWhatIsKept)
+{
+    const unsigned long bytes = 20000;
+    std::vector<void*> blocks(600, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        for (void*& block : blocks) {
+            block = gkos_Malloc(bytes, nullptr);
+            ASSERT_NE(block, nullptr);
+            std::memset(block, 0x3C, bytes);
+        }
+        for (void* block : blocks)
+            gkos_Free(block, nullptr);
+        for (unsigned long i = 0; i < blocks.size(); ++i) {
+            blocks[i] = gkos_Calloc(bytes, 1, nullptr);
+            ASSERT_TRUE(AllZero(blocks[i], bytes)) << i;
+            std::memset(blocks[i], 0x7E, bytes);
+        }
+        for (unsigned long i = 0; i < blocks.size(); ++i) {
+            unsigned char* grown =
+                static_cast<unsigned char*>(gkos_Regrow(blocks[i], bytes, bytes, 2 * bytes, nullptr));
+            ASSERT_GE(malloc_usable_size(grown), 2 * bytes) << i;
+            for (unsigned long k = 0; k < bytes; ++k)
+                ASSERT_EQ(grown[k], 0x7E) << i << " at " << k;
+            ASSERT_TRUE(AllZero(grown + bytes, bytes)) << i;
+            blocks[i] = grown;
+        }
+        for (void* block : blocks)
+            gkos_Free(block, nullptr);
+    }
+}
+
 // A simulated exhaustion fails the next request even when a freed block of
 // the size asked for is at hand.
 TEST(GkosMemory, SimulatedExhaustionFailsEvenWithFreedBlocks)
@@ -95,6 +132,9 @@ TEST(GkosMemory, SimulatedExhaustionFailsEvenWithFreedBlocks)
     EXPECT_THROW(gkos_Calloc(4, 8, nullptr), std::bad_alloc);
     gkos_SetAllocationFailures(1);
     EXPECT_THROW(gkos_Malloc(32, nullptr), std::bad_alloc);
+    gkos_Free(gkos_Malloc(4096, nullptr), nullptr);
+    gkos_SetAllocationFailures(1);
+    EXPECT_THROW(gkos_Malloc(4096, nullptr), std::bad_alloc);
     gkos_SetAllocationFailures(0);
     void* block = gkos_Calloc(4, 8, nullptr);
     EXPECT_TRUE(AllZero(block, 32));
