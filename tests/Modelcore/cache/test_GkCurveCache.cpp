@@ -328,7 +328,10 @@ TEST(CurveCache, ACacheCutAndReadAtOnceReadsAsAFullOne)
                         {0, 0.2, 40.0, 0, 0.3},   {0, 0.001, 1.0, 0, 0.3},    {0, 0.01, 5.0, 16, 0.05},
                         {1, 0.001, 15.0, 10, 1e-4}, {1, 0.2, 40.0, 0, 0.3},
                         // The parabola's middle sixteenths turn just over 7 degrees.
-                        {0, 0.0, 7.0, 16, 1e-4},    {0, 0.0, 7.2, 16, 1e-4}};
+                        {0, 0.0, 7.0, 16, 1e-4},    {0, 0.0, 7.2, 16, 1e-4},
+                        // Their middle control points lie 1/512 off their chords: below
+                        // half that, the halves the cut makes of them stay apart.
+                        {0, 0.0007, 15.0, 16, 1e-4}, {0, 0.0025, 15.0, 16, 1e-4}};
     int merging = 0, plain = 0;
     for (auto const& curve : curves) {
         for (Limits const& l : limits) {
