@@ -1743,9 +1743,14 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
     double const chord = length / 1000.0;
     GkTA<double> lists[4] = {GkTA<double>(0, nullptr, 0), GkTA<double>(0, nullptr, 0), GkTA<double>(0, nullptr, 0),
                              GkTA<double>(0, nullptr, 0)};
+    // Boundaries cut on their parameters alone over the same knots share
+    // one cut.
+    gkcache_ParameterCut shared;
     for (int k = 0; k < 4; ++k) {
         GkBSplineCurve* c = sections[k]->Get3DCurve();
-        c->Tessellate(intervals[k], chord, 15.0, 10, &lists[k], nullptr);
+        if (typeid(*c) != typeid(GkBSplineCurve) ||
+            !gkcache_TessellateParameters(*c, intervals[k], chord, 15.0, 10, lists[k], shared))
+            c->Tessellate(intervals[k], chord, 15.0, 10, &lists[k], nullptr);
         if (lists[k].GetSize() < 2) {
             lists[k].SetSize(0);
             lists[k].Add(intervals[k].GetMin());

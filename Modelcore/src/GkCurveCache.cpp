@@ -2082,6 +2082,116 @@ int GkCurveCache::my_ReadSpanEnds(GkTA<double>* parameters, GkTA<GkVector3d>* po
     return 1;
 }
 
+// The steps of GkBSplineCurve::Tessellate with a parameter list alone, for
+// a record of one span whose cut my_ReadSpanEnds makes on its parameters
+// alone: the same settings as its cache's, the same tests in the same order
+// and the same list. The cut and its merge test read the parameters, the
+// step and the angle tolerance alone (a quadratic's or a line's points only
+// decide whether it may be made so): a cut over the same knots, interval and
+// settings kept in last is its list again. The store of kept readings is
+// passed over both ways: what it holds is a fresh cut's reading to the bit.
+bool gkcache_TessellateParameters(const GkBSplineCurve& curve, const GkExtent1d& interval, double chordHeight,
+                                  double angle, unsigned long count, GkTA<double>& parameters,
+                                  gkcache_ParameterCut& last)
+{
+    // Tessellate's other ways, and my_ReadSpanEnds' refusals.
+    if (count <= 1 || (gkos_Fabs(chordHeight) < 1e-12 && gkos_Fabs(angle) < 1e-12) || !curve.GetContext())
+        return false;
+    qd_curve const* const record = curve.GetQdNurbPointer();
+    if (!record || !record->polygon || !record->knotvector || !record->polygon->points ||
+        !record->knotvector->knots)
+        return false;
+    int const p = record->degree;
+    if (p != 1 && p != 2)
+        return false;
+    const double* U = record->knotvector->knots;
+    bool single = record->polygon->last == p && record->knotvector->last == 2 * p + 1 && U[p] < U[p + 1];
+    for (int i = p + 1; single && i < 2 * p + 1; ++i)
+        single = U[i] == U[i + 1];
+    if (!single)
+        return false;
+    const qd_cpoint* const P = record->polygon->points;
+    double const a = U[p], b = U[2 * p + 1];
+    GkExtent1d const I(a, b);
+    if (I.AreDisjoint(interval) || !I.IsContainedBy(interval) || !(a <= b))
+        return false;
+    double const minStepRatio = 1e-4;
+    double const chordSq = chordHeight * chordHeight;
+    double const angleLimit = angle * my_pi / 180.0;
+    double const wholeLength = interval.GetLength();
+    double const maxStep = wholeLength / (double)count;
+    double const minStep = minStepRatio * wholeLength;
+    // Split for its length, as the cut's first test finds.
+    double const length = I.GetLength();
+    if (!(!(minStepRatio != 0.0 && length / 2.0 < minStep) && length > maxStep))
+        return false;
+    my_line_cut const lineCut = {minStepRatio, minStep, maxStep, chordHeight, chordSq, angle};
+    double turnBelow = 2.0;
+    if (p == 2 && angle >= 0.0) {
+        double const below = angle > 0.0 && angleLimit < my_pi / 2.0 ? angleLimit : my_pi / 2.0;
+        double const c = std::cos(0.99 * below);
+        if (std::acos(c) <= 0.995 * below)
+            turnBelow = c;
+    }
+    if (p == 2 && !(turnBelow <= 1.0))
+        return false;
+    if (p == 1) {
+        for (int i = 0; i <= 1; ++i) {
+            const qd_cpoint& q = P[i];
+            if (!(q.w == -DBL_MAX && gkos_Fabs(q.x) <= 1e300 && gkos_Fabs(q.y) <= 1e300 && gkos_Fabs(q.z) <= 1e300))
+                return false;
+        }
+        if (!my_line_points_inert(lineCut, a, b, P[0], P[1]))
+            return false;
+    }
+    bool const kept = last.made && last.a == a && last.b == b && last.from == interval.GetMin() &&
+                      last.to == interval.GetMax() && last.count == count && last.angle == angle;
+    if (!kept) {
+        last.made = false;
+        double rightEnds[my_light_depth];
+        double startBuffer[64], endBuffer[64];
+        GkTA<double> starts(64, startBuffer, 0), ends(64, endBuffer, 0);
+        starts.SetContext(curve.GetContext());
+        ends.SetContext(curve.GetContext());
+        if (!my_line_parameters(lineCut, a, b, rightEnds, my_light_depth, starts, ends))
+            return false;
+        // my_TreeMergesNothing over the ends as taken.
+        unsigned long const n = ends.GetSize();
+        if (n == 0 || starts.GetSize() != n)
+            return false;
+        const double* const from = starts.GetDataArray();
+        const double* const to = ends.GetDataArray();
+        double const leastRun = minStepRatio * interval.GetLength();
+        for (unsigned long i = 1; i < n; ++i) {
+            if (!(to[i] >= to[i - 1]))
+                return false;
+            GkExtent1d const run(from[i - 1], to[i]);
+            if (run.GetLength() < leastRun || !(run.GetLength() > maxStep))
+                return false;
+        }
+        // Each piece starts where the one before it ends.
+        my_start_lists(&last.list, nullptr, n);
+        last.list.Add(GkExtent1d(from[0], to[0]).GetMin());
+        for (unsigned long i = 0; i < n; ++i)
+            last.list.Add(GkExtent1d(from[i], to[i]).GetMax());
+        last.made = true;
+        last.a = a;
+        last.b = b;
+        last.from = interval.GetMin();
+        last.to = interval.GetMax();
+        last.count = count;
+        last.angle = angle;
+    }
+    // A quadratic's pieces run from each parameter of the list to the next.
+    unsigned long const size = last.list.GetSize();
+    if (p == 2 && !my_quadratic_leaves_inert(lineCut, a, b, P, turnBelow, last.list.GetDataArray(),
+                                             last.list.GetDataArray() + 1, size - 1))
+        return false;
+    parameters.SetSize(0);
+    parameters.Append(last.list);
+    return true;
+}
+
 long GkCurveCache::TessellateAndRead(GkTA<double>* parameters, GkTA<GkVector3d>* points)
 {
     if (!m_bTessellationOnly) {

@@ -226,4 +226,22 @@ long gk_circle_segment_polygon(const GkContext& context, const GkAxis2Placement&
 // each of its curves). No live curve has this dimension.
 const unsigned long kGkCurveCacheDropped = ~0UL;
 
+// A parameter list gkcache_TessellateParameters made, with what it was made
+// over: the knots of the span, the interval and the settings of its steps.
+struct gkcache_ParameterCut {
+    bool made = false;
+    double a = 0.0, b = 0.0, from = 0.0, to = 0.0, angle = 0.0;
+    unsigned long count = 0;
+    GkTA<double> list{0, nullptr, 0};
+};
+
+// curve.Tessellate(interval, chordHeight, angle, count, &parameters,
+// nullptr)'s list, to the bit, where the cut of a line or a parabola of one
+// span is made on its parameters alone; false, and parameters untouched,
+// elsewhere. last holds the list of the call before, read again for a span
+// over the same knots under the same settings.
+bool gkcache_TessellateParameters(const GkBSplineCurve& curve, const GkExtent1d& interval, double chordHeight,
+                                  double angle, unsigned long count, GkTA<double>& parameters,
+                                  gkcache_ParameterCut& last);
+
 #endif
