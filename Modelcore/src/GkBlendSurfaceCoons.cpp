@@ -1734,29 +1734,59 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
     // read first where it was read first before, is the same at every later
     // reading.
     GkExtent1d intervals[4];
-    double length = 0.0;
-    for (int k = 0; k < 4; ++k) {
-        GkBSplineCurve const* c = sections[k]->Get3DCurve();
-        intervals[k] = c->GetNaturalInterval();
-        length += c->ApproximateLength(intervals[k], 5);
-    }
-    double const chord = length / 1000.0;
+    for (int k = 0; k < 4; ++k)
+        intervals[k] = sections[k]->Get3DCurve()->GetNaturalInterval();
     GkTA<double> lists[4] = {GkTA<double>(0, nullptr, 0), GkTA<double>(0, nullptr, 0), GkTA<double>(0, nullptr, 0),
                              GkTA<double>(0, nullptr, 0)};
     // Boundaries cut on their parameters alone over the same knots share
     // one cut.
     gkcache_ParameterCut shared;
-    for (int k = 0; k < 4; ++k) {
-        GkBSplineCurve* c = sections[k]->Get3DCurve();
-        if (typeid(*c) != typeid(GkBSplineCurve) ||
-            !gkcache_TessellateParameters(*c, intervals[k], chord, 15.0, 10, lists[k], shared))
-            c->Tessellate(intervals[k], chord, 15.0, 10, &lists[k], nullptr);
+    // The chord height is a thousandth of the boundaries' length, a curve's
+    // the sum of five chords of its points from its first control point to
+    // its last (its evaluations at the ends of a clamped record), at least
+    // the distance between them. A cut on parameters alone made at that
+    // least height, its tests on the points proven inert, is the cut at
+    // every greater one: where all four are, the length is not measured,
+    // only its evaluations counted, none of which can fail then (lines and
+    // parabolas of one span).
+    bool cutAtLeast = true;
+    double ends = 0.0;
+    for (int k = 0; cutAtLeast && k < 4; ++k) {
+        GkBSplineCurve const* c = sections[k]->Get3DCurve();
+        qd_curve const* r = typeid(*c) == typeid(GkBSplineCurve) ? c->GetQdNurbPointer() : nullptr;
+        cutAtLeast = r && r->polygon && r->knotvector && r->polygon->points && r->knotvector->knots &&
+                     r->polygon->last >= 0 && intervals[k].GetMin() <= r->knotvector->knots[0] &&
+                     intervals[k].GetMax() >= r->knotvector->knots[r->knotvector->last];
+        if (!cutAtLeast)
+            break;
+        qd_cpoint const& first = r->polygon->points[0];
+        qd_cpoint const& last = r->polygon->points[r->polygon->last];
+        cutAtLeast = first.w == -DBL_MAX && last.w == -DBL_MAX && first.z != DBL_MAX && last.z != DBL_MAX;
+        ends += GkVector3d(last.x - first.x, last.y - first.y, last.z - first.z).Length();
+    }
+    double const least = (1.0 - 1e-9) * ends / 1000.0;
+    cutAtLeast = cutAtLeast && least >= 1e-12;
+    for (int k = 0; cutAtLeast && k < 4; ++k)
+        cutAtLeast = gkcache_TessellateParameters(*sections[k]->Get3DCurve(), intervals[k], least, 15.0, 10,
+                                                  lists[k], shared);
+    if (!cutAtLeast || !gkbcurv_PassPointEvaluations(24)) {
+        double length = 0.0;
+        for (int k = 0; k < 4; ++k)
+            length += sections[k]->Get3DCurve()->ApproximateLength(intervals[k], 5);
+        double const chord = length / 1000.0;
+        for (int k = 0; k < 4; ++k) {
+            GkBSplineCurve* c = sections[k]->Get3DCurve();
+            if (typeid(*c) != typeid(GkBSplineCurve) ||
+                !gkcache_TessellateParameters(*c, intervals[k], chord, 15.0, 10, lists[k], shared))
+                c->Tessellate(intervals[k], chord, 15.0, 10, &lists[k], nullptr);
+        }
+    }
+    for (int k = 0; k < 4; ++k)
         if (lists[k].GetSize() < 2) {
             lists[k].SetSize(0);
             lists[k].Add(intervals[k].GetMin());
             lists[k].Add(intervals[k].GetMax());
         }
-    }
     int const yi = lists[1].GetSize() > lists[0].GetSize() ? 1 : 0;
     int const xi = lists[3].GetSize() > lists[2].GetSize() ? 3 : 2;
     GkExtent1d const yInterval = intervals[yi];

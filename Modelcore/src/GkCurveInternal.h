@@ -46,6 +46,13 @@ long gkbcurv_EvaluateStartSpeedAbove(const GkBSplineCurve& curve, double t, doub
 // answer is 1000, and is left as it was otherwise, as Evaluate leaves it.
 long gkbcurv_EvaluateSteps(const GkBSplineCurve& curve, double t, GkVector3d* out);
 
+// What count calls of GkBSplineCurve::EvaluatePoint leave behind (their
+// escape polls and the evaluation count) where none of their polls would
+// ask the host, and true; false, with nothing changed, where one would.
+// For calls whose points are not read, none of which can fail but by the
+// host's answer.
+bool gkbcurv_PassPointEvaluations(unsigned long count);
+
 // my_N_curder(curve, u, side, d, out) for out[0] alone: every step and
 // report the same and out[0] the same to the bit; orders 1..d are not made
 // and out[1..d] are zero vectors (fast: the fast path took the span).
