@@ -1358,6 +1358,16 @@ long gkbcurv_EvaluatePointKnown(const GkBSplineCurve& curve, double t, const GkV
     return 1000;
 }
 
+bool gkbcurv_PassPointEvaluations(unsigned long count)
+{
+    for (unsigned long i = 1; i <= count; ++i)
+        if ((uint32_t)(s_lPointPollCounter + (uint32_t)i) % 10000u == 0u)
+            return false;
+    s_lPointPollCounter += (uint32_t)count;
+    s_lCurveEvalCount += (uint32_t)count;
+    return true;
+}
+
 long my_evaluate_point_shared(const GkBSplineCurve& curve, double t, my_shared_point_basis& shared,
                               GkVector3d& point, long knotClass)
 {

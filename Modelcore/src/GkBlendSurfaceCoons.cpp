@@ -1717,6 +1717,64 @@ long GkBlendSurface::EvaluateTriangularCoons(const GkVector2d& uv, int withDeriv
     return failed;
 }
 
+namespace {
+
+// The parameter lists of the Coons patch's four boundary cuts, as each
+// curve's Tessellate at a thousandth of their length, 15 degrees and ten
+// pieces at least makes them.
+__attribute__((noinline)) void my_boundary_cuts(GkBlendSection* const sections[4], const GkExtent1d intervals[4],
+                                                GkTA<double> lists[4])
+{
+    // Boundaries cut on their parameters alone over the same knots share
+    // one cut.
+    gkcache_ParameterCut shared;
+    // The chord height is a thousandth of the boundaries' length, a curve's
+    // the sum of five chords of its points from its first control point to
+    // its last (its evaluations at the ends of a clamped record), at least
+    // the distance between them. A cut on parameters alone made at that
+    // least height, its tests on the points proven inert, is the cut at
+    // every greater one: where all four are, the length is not measured,
+    // only its evaluations counted, none of which can fail then (lines and
+    // parabolas of one span).
+    // A line or a parabola of one span, cut on its parameters alone where
+    // its points allow it.
+    bool candidate[4];
+    bool cutAtLeast = true;
+    double ends = 0.0;
+    for (int k = 0; k < 4; ++k) {
+        GkBSplineCurve const* c = sections[k]->Get3DCurve();
+        qd_curve const* r = typeid(*c) == typeid(GkBSplineCurve) ? c->GetQdNurbPointer() : nullptr;
+        candidate[k] = r && r->polygon && r->knotvector && r->polygon->points && r->knotvector->knots &&
+                       (r->degree == 1 || r->degree == 2) && r->polygon->last == r->degree;
+        if (!candidate[k] || !cutAtLeast)
+            continue;
+        qd_cpoint const& first = r->polygon->points[0];
+        qd_cpoint const& last = r->polygon->points[r->polygon->last];
+        cutAtLeast = intervals[k].GetMin() <= r->knotvector->knots[0] &&
+                     intervals[k].GetMax() >= r->knotvector->knots[r->knotvector->last] && first.w == -DBL_MAX &&
+                     last.w == -DBL_MAX && first.z != DBL_MAX && last.z != DBL_MAX;
+        ends += GkVector3d(last.x - first.x, last.y - first.y, last.z - first.z).Length();
+    }
+    double const least = (1.0 - 1e-9) * ends / 1000.0;
+    cutAtLeast = cutAtLeast && candidate[0] && candidate[1] && candidate[2] && candidate[3] && least >= 1e-12;
+    for (int k = 0; cutAtLeast && k < 4; ++k)
+        cutAtLeast = gkcache_TessellateParameters(*sections[k]->Get3DCurve(), intervals[k], least, 15.0, 10,
+                                                  lists[k], shared);
+    if (!cutAtLeast || !gkbcurv_PassPointEvaluations(24)) {
+        double length = 0.0;
+        for (int k = 0; k < 4; ++k)
+            length += sections[k]->Get3DCurve()->ApproximateLength(intervals[k], 5);
+        double const chord = length / 1000.0;
+        for (int k = 0; k < 4; ++k) {
+            GkBSplineCurve* c = sections[k]->Get3DCurve();
+            if (!candidate[k] || !gkcache_TessellateParameters(*c, intervals[k], chord, 15.0, 10, lists[k], shared))
+                c->Tessellate(intervals[k], chord, 15.0, 10, &lists[k], nullptr);
+        }
+    }
+}
+
+} // namespace
+
 // A surface whose tangency forcing failed is deleted: handing out a half
 // edited surface with a failure left the caller a surface it could not trust
 // and might not free.
@@ -1734,24 +1792,17 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
     // read first where it was read first before, is the same at every later
     // reading.
     GkExtent1d intervals[4];
-    double length = 0.0;
-    for (int k = 0; k < 4; ++k) {
-        GkBSplineCurve const* c = sections[k]->Get3DCurve();
-        intervals[k] = c->GetNaturalInterval();
-        length += c->ApproximateLength(intervals[k], 5);
-    }
-    double const chord = length / 1000.0;
+    for (int k = 0; k < 4; ++k)
+        intervals[k] = sections[k]->Get3DCurve()->GetNaturalInterval();
     GkTA<double> lists[4] = {GkTA<double>(0, nullptr, 0), GkTA<double>(0, nullptr, 0), GkTA<double>(0, nullptr, 0),
                              GkTA<double>(0, nullptr, 0)};
-    for (int k = 0; k < 4; ++k) {
-        GkBSplineCurve* c = sections[k]->Get3DCurve();
-        c->Tessellate(intervals[k], chord, 15.0, 10, &lists[k], nullptr);
+    my_boundary_cuts(sections, intervals, lists);
+    for (int k = 0; k < 4; ++k)
         if (lists[k].GetSize() < 2) {
             lists[k].SetSize(0);
             lists[k].Add(intervals[k].GetMin());
             lists[k].Add(intervals[k].GetMax());
         }
-    }
     int const yi = lists[1].GetSize() > lists[0].GetSize() ? 1 : 0;
     int const xi = lists[3].GetSize() > lists[2].GetSize() ? 3 : 2;
     GkExtent1d const yInterval = intervals[yi];

@@ -1752,6 +1752,75 @@ bool my_line_points_inert(const my_line_cut& c, double a, double b, const qd_cpo
     return 0.99 * (d * (shortest / (b - a))) >= 2e-12 + 3e-13 * m;
 }
 
+// Whether every piece my_line_parameters cut of the quadratic piece P over
+// [a, b] (the leaves from..to, as it took them) would be neither degenerate
+// nor refused by my_compute_constants and the cut's tests, so that the cut of
+// the points takes the same pieces in the same order. On the curve's own
+// parameter w in [0, 1], C'(w) = A + wB with A = 2(P1 - P0), B = 2(P0 - 2P1
+// + P2), and a piece over a length l of w has exactly Q2 - Q0 = l C'(mid),
+// Q1 - Q0 and Q2 - Q1 = l C'(ends) / 2, and its middle point within l^2 |B|
+// / 4 of its chord; its tangent turns by at most l |B| / min |C'|. The
+// halvings and the measures err by far less than 1e-12 m a point (m the
+// largest coordinate, 32 halvings at most, each a convex mix), which the
+// bounds below are widened by, with a margin on every length. A leaf
+// taken by its shortness alone needs only not to be degenerate, which its
+// length bounds too.
+bool my_quadratic_leaves_inert(const my_line_cut& c, double a, double b, const qd_cpoint* P, double turnBelow,
+                               const double* from, const double* to, unsigned long leaves)
+{
+    if (leaves == 0 || !(turnBelow <= 1.0) || !(b - a > 0.0))
+        return false;
+    double m = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        if (P[i].w != -DBL_MAX)
+            return false;
+        m = std::max({m, gkos_Fabs(P[i].x), gkos_Fabs(P[i].y), gkos_Fabs(P[i].z)});
+    }
+    if (!(m <= 1e100))
+        return false;
+    double shortest = to[0] - from[0], longest = shortest;
+    for (unsigned long i = 1; i < leaves; ++i) {
+        double const l = to[i] - from[i];
+        shortest = std::min(shortest, l);
+        longest = std::max(longest, l);
+    }
+    // The halvings' midpoints within a billionth of their pieces' lengths
+    // of the true ones: each half is then within that of half its parent.
+    double const reach = std::max(gkos_Fabs(a), gkos_Fabs(b));
+    if (!(shortest > 0.0) || !(reach <= 1e6 * shortest))
+        return false;
+    double const lmin = 0.99 * (shortest / (b - a)), lmax = 1.01 * (longest / (b - a));
+    GkVector3d const p0(P[0].x, P[0].y, P[0].z), p1(P[1].x, P[1].y, P[1].z), p2(P[2].x, P[2].y, P[2].z);
+    GkVector3d const A = (p1 - p0) * 2.0, B = (p0 - p1 * 2.0 + p2) * 2.0, AB = A + B;
+    double const nA = A.Length(), nB = B.Length(), nAB = AB.Length();
+    // The least speed on [0, 1]: |A + wB| is at least |A| - |B| and |A + B|
+    // - |B|; with B long enough to give its line's direction, at least the
+    // origin's distance to that line, and its end speed where the nearest
+    // point of the line lies outside [0, 1].
+    double g = std::max(nA - nB, nAB - nB);
+    if (nB >= 1e-3 * m) {
+        g = std::max(g, (A * B).Length() / nB);
+        double const w = -A.Dot(B) / (nB * nB);
+        if (w <= -1e-6)
+            g = std::max(g, nA);
+        else if (w >= 1.0 + 1e-6)
+            g = std::max(g, nAB);
+    }
+    double const E = 1e-12 * m;
+    g -= 1e-10 * m;
+    // Every leg long enough to be measured and unitized, and its direction
+    // within a thousandth of a radian: no piece is degenerate, and no leg is
+    // passed over.
+    if (!(lmin * g / 2.0 >= 3000.0 * E + 2.02e-12 * (1.0 + m)))
+        return false;
+    double const bend = nB * (1.0 + 1e-12) + 1e-14 * m;
+    double const height = lmax * lmax * bend / 4.0 + 3.0 * E + 1e-13 * m;
+    if (c.chordHeight != 0.0 && !(1.0201 * height * height <= c.chordSq))
+        return false;
+    double const turn = 1.01 * lmax * bend / g + 12.02 * E / (lmin * g) + 1e-9;
+    return turn < 1.5 && std::cos(turn) - 1e-9 >= turnBelow;
+}
+
 } // namespace
 
 // The cut of my_TessellateRecord for a read back once, where only the ends
@@ -1881,6 +1950,9 @@ int GkCurveCache::my_ReadSpanEnds(GkTA<double>* parameters, GkTA<GkVector3d>* po
         const qd_cpoint& q = record->polygon->points[i];
         linear = q.w == -DBL_MAX && gkos_Fabs(q.x) <= 1e300 && gkos_Fabs(q.y) <= 1e300 && gkos_Fabs(q.z) <= 1e300;
     }
+    // Quadratic pieces measured where neither width nor edge length is, and
+    // whose turn is read against the limits alone, with no point read.
+    bool const quadratic = p == 2 && !points && m_dMaxWidth == 0.0 && m_dMaxEdgeLength == 0.0 && turnBelow <= 1.0;
     my_line_cut const lineCut = {m_dMinStepRatio, minStep, maxStep, m_dChordHeight, chordSq, m_dAngleTolerance};
     my_line_piece rights[my_light_depth];
     double rightEnds[my_light_depth];
@@ -1923,6 +1995,20 @@ int GkCurveCache::my_ReadSpanEnds(GkTA<double>* parameters, GkTA<GkVector3d>* po
         // would merge them, and the full cut is made instead, at once.
         if (!forLength)
             return 0;
+        // A quadratic piece whose pieces, as the parameters alone cut them,
+        // provably pass every test (see my_quadratic_leaves_inert): the cut
+        // of the points would take the same. Otherwise the lists go back to
+        // where they were and the points are cut.
+        if (quadratic) {
+            unsigned long const before = ends.GetSize();
+            if (my_line_parameters(lineCut, a, b, rightEnds, my_light_depth, starts, ends) &&
+                starts.GetSize() == ends.GetSize() &&
+                my_quadratic_leaves_inert(lineCut, a, b, P, turnBelow, starts.GetDataArray() + before,
+                                          ends.GetDataArray() + before, ends.GetSize() - before))
+                continue;
+            starts.SetSize(before);
+            ends.SetSize(before);
+        }
         // Halve, depth first with the left half first.
         if (linear) {
             if (!points && my_line_points_inert(lineCut, a, b, P[0], P[1])) {
@@ -1994,6 +2080,116 @@ int GkCurveCache::my_ReadSpanEnds(GkTA<double>* parameters, GkTA<GkVector3d>* po
     }
     status = 1000;
     return 1;
+}
+
+// The steps of GkBSplineCurve::Tessellate with a parameter list alone, for
+// a record of one span whose cut my_ReadSpanEnds makes on its parameters
+// alone: the same settings as its cache's, the same tests in the same order
+// and the same list. The cut and its merge test read the parameters, the
+// step and the angle tolerance alone (a quadratic's or a line's points only
+// decide whether it may be made so): a cut over the same knots, interval and
+// settings kept in last is its list again. The store of kept readings is
+// passed over both ways: what it holds is a fresh cut's reading to the bit.
+bool gkcache_TessellateParameters(const GkBSplineCurve& curve, const GkExtent1d& interval, double chordHeight,
+                                  double angle, unsigned long count, GkTA<double>& parameters,
+                                  gkcache_ParameterCut& last)
+{
+    // Tessellate's other ways, and my_ReadSpanEnds' refusals.
+    if (count <= 1 || (gkos_Fabs(chordHeight) < 1e-12 && gkos_Fabs(angle) < 1e-12) || !curve.GetContext())
+        return false;
+    qd_curve const* const record = curve.GetQdNurbPointer();
+    if (!record || !record->polygon || !record->knotvector || !record->polygon->points ||
+        !record->knotvector->knots)
+        return false;
+    int const p = record->degree;
+    if (p != 1 && p != 2)
+        return false;
+    const double* U = record->knotvector->knots;
+    bool single = record->polygon->last == p && record->knotvector->last == 2 * p + 1 && U[p] < U[p + 1];
+    for (int i = p + 1; single && i < 2 * p + 1; ++i)
+        single = U[i] == U[i + 1];
+    if (!single)
+        return false;
+    const qd_cpoint* const P = record->polygon->points;
+    double const a = U[p], b = U[2 * p + 1];
+    GkExtent1d const I(a, b);
+    if (I.AreDisjoint(interval) || !I.IsContainedBy(interval) || !(a <= b))
+        return false;
+    double const minStepRatio = 1e-4;
+    double const chordSq = chordHeight * chordHeight;
+    double const angleLimit = angle * my_pi / 180.0;
+    double const wholeLength = interval.GetLength();
+    double const maxStep = wholeLength / (double)count;
+    double const minStep = minStepRatio * wholeLength;
+    // Split for its length, as the cut's first test finds.
+    double const length = I.GetLength();
+    if (!(!(minStepRatio != 0.0 && length / 2.0 < minStep) && length > maxStep))
+        return false;
+    my_line_cut const lineCut = {minStepRatio, minStep, maxStep, chordHeight, chordSq, angle};
+    double turnBelow = 2.0;
+    if (p == 2 && angle >= 0.0) {
+        double const below = angle > 0.0 && angleLimit < my_pi / 2.0 ? angleLimit : my_pi / 2.0;
+        double const c = std::cos(0.99 * below);
+        if (std::acos(c) <= 0.995 * below)
+            turnBelow = c;
+    }
+    if (p == 2 && !(turnBelow <= 1.0))
+        return false;
+    if (p == 1) {
+        for (int i = 0; i <= 1; ++i) {
+            const qd_cpoint& q = P[i];
+            if (!(q.w == -DBL_MAX && gkos_Fabs(q.x) <= 1e300 && gkos_Fabs(q.y) <= 1e300 && gkos_Fabs(q.z) <= 1e300))
+                return false;
+        }
+        if (!my_line_points_inert(lineCut, a, b, P[0], P[1]))
+            return false;
+    }
+    bool const kept = last.made && last.a == a && last.b == b && last.from == interval.GetMin() &&
+                      last.to == interval.GetMax() && last.count == count && last.angle == angle;
+    if (!kept) {
+        last.made = false;
+        double rightEnds[my_light_depth];
+        double startBuffer[64], endBuffer[64];
+        GkTA<double> starts(64, startBuffer, 0), ends(64, endBuffer, 0);
+        starts.SetContext(curve.GetContext());
+        ends.SetContext(curve.GetContext());
+        if (!my_line_parameters(lineCut, a, b, rightEnds, my_light_depth, starts, ends))
+            return false;
+        // my_TreeMergesNothing over the ends as taken.
+        unsigned long const n = ends.GetSize();
+        if (n == 0 || starts.GetSize() != n)
+            return false;
+        const double* const from = starts.GetDataArray();
+        const double* const to = ends.GetDataArray();
+        double const leastRun = minStepRatio * interval.GetLength();
+        for (unsigned long i = 1; i < n; ++i) {
+            if (!(to[i] >= to[i - 1]))
+                return false;
+            GkExtent1d const run(from[i - 1], to[i]);
+            if (run.GetLength() < leastRun || !(run.GetLength() > maxStep))
+                return false;
+        }
+        // Each piece starts where the one before it ends.
+        my_start_lists(&last.list, nullptr, n);
+        last.list.Add(GkExtent1d(from[0], to[0]).GetMin());
+        for (unsigned long i = 0; i < n; ++i)
+            last.list.Add(GkExtent1d(from[i], to[i]).GetMax());
+        last.made = true;
+        last.a = a;
+        last.b = b;
+        last.from = interval.GetMin();
+        last.to = interval.GetMax();
+        last.count = count;
+        last.angle = angle;
+    }
+    // A quadratic's pieces run from each parameter of the list to the next.
+    unsigned long const size = last.list.GetSize();
+    if (p == 2 && !my_quadratic_leaves_inert(lineCut, a, b, P, turnBelow, last.list.GetDataArray(),
+                                             last.list.GetDataArray() + 1, size - 1))
+        return false;
+    parameters.SetSize(0);
+    parameters.Append(last.list);
+    return true;
 }
 
 long GkCurveCache::TessellateAndRead(GkTA<double>* parameters, GkTA<GkVector3d>* points)

@@ -46,6 +46,13 @@ long gkbcurv_EvaluateStartSpeedAbove(const GkBSplineCurve& curve, double t, doub
 // answer is 1000, and is left as it was otherwise, as Evaluate leaves it.
 long gkbcurv_EvaluateSteps(const GkBSplineCurve& curve, double t, GkVector3d* out);
 
+// What count calls of GkBSplineCurve::EvaluatePoint leave behind (their
+// escape polls and the evaluation count) where none of their polls would
+// ask the host, and true; false, with nothing changed, where one would.
+// For calls whose points are not read, none of which can fail but by the
+// host's answer.
+bool gkbcurv_PassPointEvaluations(unsigned long count);
+
 // my_N_curder(curve, u, side, d, out) for out[0] alone: every step and
 // report the same and out[0] the same to the bit; orders 1..d are not made
 // and out[1..d] are zero vectors (fast: the fast path took the span).
@@ -225,5 +232,23 @@ long gk_circle_segment_polygon(const GkContext& context, const GkAxis2Placement&
 // look for one a second time (a B-rep's copy going sends one such notice for
 // each of its curves). No live curve has this dimension.
 const unsigned long kGkCurveCacheDropped = ~0UL;
+
+// A parameter list gkcache_TessellateParameters made, with what it was made
+// over: the knots of the span, the interval and the settings of its steps.
+struct gkcache_ParameterCut {
+    bool made = false;
+    double a = 0.0, b = 0.0, from = 0.0, to = 0.0, angle = 0.0;
+    unsigned long count = 0;
+    GkTA<double> list{0, nullptr, 0};
+};
+
+// curve.Tessellate(interval, chordHeight, angle, count, &parameters,
+// nullptr)'s list, to the bit, where the cut of a line or a parabola of one
+// span is made on its parameters alone; false, and parameters untouched,
+// elsewhere. last holds the list of the call before, read again for a span
+// over the same knots under the same settings.
+bool gkcache_TessellateParameters(const GkBSplineCurve& curve, const GkExtent1d& interval, double chordHeight,
+                                  double angle, unsigned long count, GkTA<double>& parameters,
+                                  gkcache_ParameterCut& last);
 
 #endif

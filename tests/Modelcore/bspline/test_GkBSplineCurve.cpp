@@ -175,6 +175,51 @@ TEST_F(BSplineCurveTest, EvaluationCounterCountsPointAndDerivativeCalls)
     delete c;
 }
 
+// Point evaluations passed over are counted as the calls they stand for,
+// and the host is asked at the same calls: a pass that would reach an ask
+// leaves it to the calls themselves.
+std::vector<uint32_t> s_asks;
+int CountAsk()
+{
+    s_asks.push_back(gkcurv_GetCurveEvalCount());
+    return 0;
+}
+
+TEST_F(BSplineCurveTest, PassedPointEvaluationsCountAndAskAsTheCalls)
+{
+    GkBSplineCurve* c = Cubic(false);
+    GkVector3d p;
+    s_asks.clear();
+    gkos_SetExcapeCallback(&CountAsk);
+    uint32_t const start = gkcurv_GetCurveEvalCount();
+    for (int i = 0; i < 30000; ++i)
+        c->EvaluatePoint(0.5, p);
+    std::vector<uint32_t> called;
+    for (uint32_t at : s_asks)
+        called.push_back(at - start);
+    s_asks.clear();
+    uint32_t const again = gkcurv_GetCurveEvalCount();
+    int passed = 0;
+    for (unsigned long made = 0; made < 30000;) {
+        unsigned long const n = std::min<unsigned long>(1 + made % 7, 30000 - made);
+        if (gkbcurv_PassPointEvaluations(n))
+            ++passed;
+        else
+            for (unsigned long k = 0; k < n; ++k)
+                c->EvaluatePoint(0.5, p);
+        made += n;
+    }
+    gkos_SetExcapeCallback(nullptr);
+    EXPECT_EQ(30000u, gkcurv_GetCurveEvalCount() - again);
+    std::vector<uint32_t> stood;
+    for (uint32_t at : s_asks)
+        stood.push_back(at - again);
+    EXPECT_EQ(3u, called.size());
+    EXPECT_EQ(called, stood);
+    EXPECT_GT(passed, 7000);
+    delete c;
+}
+
 // The derivative evaluation that tells whether the point evaluation would
 // give its point is the curve's own Evaluate to the bit; where it says so,
 // the point evaluation standing in for EvaluatePoint gives EvaluatePoint's

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -328,7 +329,10 @@ TEST(CurveCache, ACacheCutAndReadAtOnceReadsAsAFullOne)
                         {0, 0.2, 40.0, 0, 0.3},   {0, 0.001, 1.0, 0, 0.3},    {0, 0.01, 5.0, 16, 0.05},
                         {1, 0.001, 15.0, 10, 1e-4}, {1, 0.2, 40.0, 0, 0.3},
                         // The parabola's middle sixteenths turn just over 7 degrees.
-                        {0, 0.0, 7.0, 16, 1e-4},    {0, 0.0, 7.2, 16, 1e-4}};
+                        {0, 0.0, 7.0, 16, 1e-4},    {0, 0.0, 7.2, 16, 1e-4},
+                        // Their middle control points lie 1/512 off their chords: below
+                        // half that, the halves the cut makes of them stay apart.
+                        {0, 0.0007, 15.0, 16, 1e-4}, {0, 0.0025, 15.0, 16, 1e-4}};
     int merging = 0, plain = 0;
     for (auto const& curve : curves) {
         for (Limits const& l : limits) {
@@ -373,6 +377,95 @@ TEST(CurveCache, ACacheCutAndReadAtOnceReadsAsAFullOne)
     }
     EXPECT_EQ(1, merging);
     EXPECT_EQ(1, plain);
+}
+
+// A parameter cut kept from one curve for the next is each curve's own
+// tessellation to the bit, for lines and parabolas in any order, over the
+// same knots or others, over their intervals or beyond; curves and
+// intervals it does not take (a rational
+// or a cubic span, several spans, a part of the interval, a line far from
+// the origin, a parabola whose pieces a test would refuse) are left to the
+// curve, with the list as it was.
+TEST(CurveCache, AParameterCutSharedByCurvesIsEachOnesTessellation)
+{
+    GkContext ctx(100, 20, 20, 20);
+    GkAxis2Placement placement;
+    GkBSplineCurve* half = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, placement, 2.0, 0.0, 180.0,
+                                                        GK_NURB_CIRCLE_QUADRATIC, half));
+    struct Case {
+        GkBSplineCurve* curve;
+        int part, taken;
+    };
+    auto line = [&](GkVector3d a, GkVector3d b, double u0, double u1) {
+        return MakeCurve(ctx, 1, {a, b}, {u0, u1}, {2, 2});
+    };
+    auto parabola = [&](double height, double u0, double u1) {
+        return MakeCurve(ctx, 2, {{0, 0, 0}, {0.5, 0, height}, {1, 0, 0}}, {u0, u1}, {3, 3});
+    };
+    std::vector<Case> const cases = {
+        {line({0, 0, 0}, {0, 1, 0}, 0.0, 1.0), 0, 1},
+        {line({1, 0, 0}, {1, 1, 0}, 0.0, 1.0), 0, 1},
+        {parabola(0.5, 0.0, 1.0), 0, 1},
+        {line({0, 1, 0}, {1, 1, 0}, 0.0, 1.0), 0, 1},
+        {line({0, 1, 0}, {1, 1, 0}, 0.0, 1.0), 2, 1},
+        {parabola(0.5, 0.0, 1.0), 1, 0},
+        {parabola(0.5, 0.0, 2.5), 0, 1},
+        {line({0, 0, 0}, {2, 1, 0.5}, 0.0, 2.5), 0, 1},
+        {parabola(0.5, 0.0, 1.0), 0, 1},
+        {parabola(40.0, 0.0, 1.0), 0, 0},
+        {line({1e13 + 0.1, 3e12, 0}, {1e13 + 1.7, 3e12 + 0.3, 0.2}, 0.0, 1.0), 0, 0},
+        {half, 0, 0},
+        {MakeCurve(ctx, 3, {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}}, {0.0, 1.0}, {4, 4}), 0, 0},
+        {MakeCurve(ctx, 1, {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}}, {0.0, 0.5, 1.0}, {2, 1, 2}), 0, 0},
+        {line({0, 0, 0}, {0, 1, 0}, 0.0, 1.0), 0, 1}};
+    std::vector<std::unique_ptr<GkBSplineCurve>> owned;
+    for (Case const& c : cases)
+        if (std::none_of(owned.begin(), owned.end(), [&](auto const& o) { return o.get() == c.curve; }))
+            owned.emplace_back(c.curve);
+    // Whether lines and parabolas are cut so: a parabola's sixteenths have
+    // their middle points 1/512 off their chords, and the middle ones turn
+    // over 7 degrees.
+    struct Settings {
+        double chord, angle;
+        unsigned long count;
+        int lines, parabolas;
+    } const settings[] = {{0.004, 15.0, 10, 1, 1},  {0.004, 15.0, 4, 1, 0}, {0.0025, 15.0, 16, 1, 1},
+                          {0.01, 0.0, 8, 1, 1},     {0.0007, 15.0, 16, 1, 0}, {0.0, 7.0, 16, 1, 0},
+                          {0.004, 15.0, 1, 0, 0},   {0.0, 0.0, 10, 0, 0}};
+    int taken[2] = {0, 0};
+    gkcache_ParameterCut shared;
+    for (Settings const& k : settings) {
+        for (Case const& c : cases) {
+            SCOPED_TRACE(testing::Message() << "chord " << k.chord << " angle " << k.angle << " count " << k.count
+                                            << " case " << (&c - cases.data()));
+            GkExtent1d const natural = c.curve->GetNaturalInterval();
+            // The natural interval, a part of it, or an interval beyond it.
+            GkExtent1d const interval = c.part == 1   ? GkExtent1d(natural.Evaluate(0.1), natural.Evaluate(0.8))
+                                        : c.part == 2 ? GkExtent1d(natural.GetMin() - 0.5 * natural.GetLength(),
+                                                                   natural.GetMax() + 0.5 * natural.GetLength())
+                                                      : natural;
+            GkTA<double> got(ctx);
+            got.Add(-1.0);
+            bool const made =
+                gkcache_TessellateParameters(*c.curve, interval, k.chord, k.angle, k.count, got, shared);
+            bool const quadratic = c.curve->GetDegree() == 2;
+            EXPECT_EQ(c.taken && (quadratic ? k.parabolas : k.lines), (int)made);
+            if (!made) {
+                ASSERT_EQ(1u, got.GetSize());
+                EXPECT_EQ(-1.0, got[0]);
+                continue;
+            }
+            GkTA<double> want(ctx);
+            ASSERT_EQ(1000, c.curve->Tessellate(interval, k.chord, k.angle, k.count, &want, nullptr));
+            ASSERT_EQ(want.GetSize(), got.GetSize());
+            for (unsigned long i = 0; i < want.GetSize(); ++i)
+                EXPECT_EQ(0, std::memcmp(&want[i], &got[i], sizeof(double))) << i;
+            ++taken[quadratic];
+        }
+    }
+    EXPECT_EQ(36, taken[0]);
+    EXPECT_EQ(9, taken[1]);
 }
 
 // A curve's tessellation asked for again, with fewer or more lists, is the
