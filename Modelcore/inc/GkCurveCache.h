@@ -126,7 +126,9 @@ private:
     GkCurveCache(const GkCurveCache&) = delete;
     GkCurveCache& operator=(const GkCurveCache&) = delete;
 
-    long my_Cut(int withTree);
+    // withTree 1 builds the tree over the spans; 2 leaves it to be built
+    // and gives the top box it would have in topBox instead.
+    long my_Cut(int withTree, GkExtent3d* topBox = nullptr);
     int my_TreeMergesNothing() const;
     int my_ReadSpanEnds(GkTA<double>* parameters, GkTA<GkVector3d>* points, long& status);
     long my_TessellateRecord(qd_curve* record, unsigned long dimension, int withContinuities);
@@ -167,6 +169,8 @@ private:
     double m_dMinStepRatio;
     unsigned long m_lMinSegments;
     int m_bTessellationOnly = 0;
+    // 0 cut, 1 or 2 to be cut (2: its chord height still to be measured),
+    // 3 cut for a box alone, its tree still to be built.
     mutable int m_bDeferred = 0;
 };
 

@@ -810,14 +810,26 @@ void GkCurveCache::my_MeasureChord() const
 
 void GkCurveCache::my_CutDeferred() const
 {
-    my_MeasureChord();
-    // Cleared first: the cut reads the spans through the accessors that
-    // called here.
-    m_bDeferred = 0;
     GkCurveCache* self = const_cast<GkCurveCache*>(this);
-    long const status = self->Tessellate();
-    if (status == 1000)
-        return;
+    long status = 1000;
+    if (m_bDeferred == 3) {
+        // Cut for a box alone (see GetTreeBox): the tree is built now, over
+        // the same spans, as the cut would have built it then.
+        m_bDeferred = 0;
+        status = self->BuildTree();
+        if (status == 1000)
+            return;
+        // The cut's report of its tree, then the report below.
+        GK_REPORT(status);
+    } else {
+        my_MeasureChord();
+        // Cleared first: the cut reads the spans through the accessors that
+        // called here.
+        m_bDeferred = 0;
+        status = self->Tessellate();
+        if (status == 1000)
+            return;
+    }
     GK_REPORT(status);
     // As though the cache had never been made: no spans, no tree.
     delete self->m_pTree;
@@ -967,6 +979,77 @@ int GkCurveCache::my_MergeTest(const GkBezierSpan& aux) const
     return accept;
 }
 
+namespace {
+
+// The top box of the tree BuildTree makes over the spans as they stand, made
+// as it makes it and from nothing else: each span's record box in the order
+// it lists the spans (my_record_box), joined pairwise level by level (the
+// left node's box with the right's, as GkExtent3d::Union joins them), the odd
+// last node of a level carried up as it is. The bounds are held as plain
+// numbers: the same comparisons of the same values.
+GkExtent3d my_spans_top_box(GkMemBlockMgr& spans, unsigned long n, const GkContext* context)
+{
+    void* listBuffer[64];
+    GkTA<void*> listed(64, listBuffer, 0);
+    listed.SetContext(context);
+    spans.GetActiveElements(listed);
+    bool const allListed = listed.GetSize() == n;
+    struct Bounds {
+        double lx, ly, lz, hx, hy, hz;
+    };
+    Bounds boxBuffer[64];
+    std::vector<Bounds> large;
+    Bounds* boxes = boxBuffer;
+    if (n > 64) {
+        large.resize(n);
+        boxes = large.data();
+    }
+    for (unsigned long i = 0; i < n; ++i) {
+        GkBezierSpan* span = static_cast<GkBezierSpan*>(allListed ? listed[i] : spans.GetAt(i));
+        const qd_curve* record = span->GetBezierPtr();
+        double lx = 1e20, ly = 1e20, lz = 1e20, hx = -1e20, hy = -1e20, hz = -1e20;
+        const qd_cpoint* const points = record->polygon->points;
+        int const last = record->polygon->last;
+        for (int k = 0; k <= last; ++k) {
+            GkVector3d const p = gkcache_EuclideanPoint(points[k]);
+            if (p.x < lx)
+                lx = p.x;
+            if (p.y < ly)
+                ly = p.y;
+            if (p.z < lz)
+                lz = p.z;
+            if (p.x > hx)
+                hx = p.x;
+            if (p.y > hy)
+                hy = p.y;
+            if (p.z > hz)
+                hz = p.z;
+        }
+        boxes[i] = {lx, ly, lz, hx, hy, hz};
+    }
+    // A level's nodes in order, the next level written over the first
+    // places as they are read: node k / 2 joins nodes k and k + 1.
+    unsigned long m = n;
+    while (m > 1) {
+        unsigned long k = 0;
+        for (; k + 1 < m; k += 2) {
+            Bounds const& a = boxes[k];
+            Bounds const& b = boxes[k + 1];
+            boxes[k / 2] = {a.lx < b.lx ? a.lx : b.lx, a.ly < b.ly ? a.ly : b.ly, a.lz < b.lz ? a.lz : b.lz,
+                            a.hx > b.hx ? a.hx : b.hx, a.hy > b.hy ? a.hy : b.hy, a.hz > b.hz ? a.hz : b.hz};
+        }
+        if (k < m)
+            boxes[k / 2] = boxes[k];
+        m = (m + 1) / 2;
+    }
+    GkExtent3d box;
+    box.m_vMin.Set(boxes[0].lx, boxes[0].ly, boxes[0].lz);
+    box.m_vMax.Set(boxes[0].hx, boxes[0].hy, boxes[0].hz);
+    return box;
+}
+
+} // namespace
+
 long GkCurveCache::BuildTree()
 {
     my_MeasureChord();
@@ -1113,8 +1196,15 @@ long GkCurveCache::Tessellate()
     return my_Cut(1);
 }
 
-long GkCurveCache::my_Cut(int withTree)
+long GkCurveCache::my_Cut(int withTree, GkExtent3d* topBox)
 {
+    // A cut made afresh replaces the spans whose tree was still due, and the
+    // tree of their top node.
+    if (m_bDeferred == 3) {
+        m_bDeferred = 0;
+        delete m_pTree;
+        m_pTree = nullptr;
+    }
     my_MeasureChord();
     const GkContext* context = my_Context();
     if (!m_pCurve || !context) {
@@ -1238,8 +1328,18 @@ long GkCurveCache::my_Cut(int withTree)
     // with its top box: the building reads nothing of the store.
     // Without the tree the cut fails as the building would: a cut with no
     // spans is still given to it.
-    long const treeStatus = withTree || GetSpanCount() == 0 ? BuildTree() : 1000;
-    int const boxMade = treeStatus == 1000 && !m_bTessellationOnly && m_pTree && m_pTree->GetTopNode();
+    long const treeStatus = withTree == 1 || GetSpanCount() == 0 ? BuildTree() : 1000;
+    int boxMade = treeStatus == 1000 && !m_bTessellationOnly && m_pTree && m_pTree->GetTopNode();
+    GkExtent3d madeBox;
+    if (boxMade) {
+        madeBox = m_pTree->GetTopNode()->m_sBox;
+    } else if (withTree == 2 && topBox && treeStatus == 1000 && !m_bTessellationOnly && !m_pTree &&
+               GetSpanCount() > 0) {
+        // The box the tree would have, without the tree.
+        madeBox = my_spans_top_box(m_sSpans, GetSpanCount(), context);
+        *topBox = madeBox;
+        boxMade = 1;
+    }
     if (kept && !copied && GetSpanCount() <= my_cut_longest) {
         my_cut_entry entry;
         entry.hash = hash;
@@ -1281,7 +1381,7 @@ long GkCurveCache::my_Cut(int withTree)
         }
         if (boxMade) {
             entry.hasTopBox = 1;
-            entry.topBox = m_pTree->GetTopNode()->m_sBox;
+            entry.topBox = madeBox;
         }
         entry.key = std::move(key);
         my_cut_store& store = *kept;
@@ -1293,7 +1393,7 @@ long GkCurveCache::my_Cut(int withTree)
         for (my_cut_entry& entry : store.entries) {
             if (entry.hash == hash && my_same_key(entry.key, key)) {
                 entry.hasTopBox = 1;
-                entry.topBox = m_pTree->GetTopNode()->m_sBox;
+                entry.topBox = madeBox;
                 break;
             }
         }
@@ -1341,10 +1441,68 @@ int GkCurveCache::my_KeptTreeBox(GkExtent3d& box) const
 
 int GkCurveCache::GetTreeBox(GkExtent3d& box) const
 {
+    // Cut for its box alone, the cache holds a tree of the top node only
+    // until its own is built (see below).
+    if (m_bDeferred == 3 && m_pTree && m_pTree->GetTopNode()) {
+        box = m_pTree->GetTopNode()->m_sBox;
+        return 1;
+    }
     // A cache already cut answers from its tree; only one still to be cut
     // looks for a kept cut.
     if (m_bDeferred && my_KeptTreeBox(box))
         return 1;
+    // Still to be cut, a cache asked for its box alone is cut without its
+    // tree, and answers with the top box the tree would have: most such
+    // caches are never searched, and building their trees (aux spans and
+    // all) cost more than cutting them. Until the tree is built, over the
+    // same spans, when anything first reads the cache (my_Ready, which every
+    // reader of the tree or the spans goes through), the cache holds a tree
+    // of that top node alone for the box to be asked again. A cut that
+    // fails is undone as my_CutDeferred undoes it.
+    if ((m_bDeferred == 1 || m_bDeferred == 2) && !m_bTessellationOnly && !m_pTree) {
+        my_MeasureChord();
+        m_bDeferred = 0;
+        GkCurveCache* self = const_cast<GkCurveCache*>(this);
+        GkExtent3d top;
+        long status = self->my_Cut(2, &top);
+        if (status == 1000 && !m_pTree && GetSpanCount() > 0) {
+            const GkContext* context = my_Context();
+            GkTree* due = context ? new (*context) GkTree(self) : new GkTree(self);
+            void* element = nullptr;
+            if (due) {
+                GkMemBlockMgr& nodes = due->GetNodeAllocator();
+                nodes.Initialize(sizeof(GkTreeNode), 1, context);
+                nodes.SetClearBlocks(0);
+                element = nodes.GetNewElement();
+            }
+            if (!element) {
+                // Without room for the node the tree is built now.
+                delete due;
+                status = self->BuildTree();
+                if (status != 1000)
+                    GK_REPORT(status);
+            } else {
+                GkTreeNode* node = new (element) GkTreeNode();
+                node->m_sBox = top;
+                node->m_pOwnerTree = due;
+                due->SetTopNode(node);
+                self->m_pTree = due;
+                m_bDeferred = 3;
+                box = top;
+                return 1;
+            }
+        }
+        if (status != 1000) {
+            GK_REPORT(status);
+            delete self->m_pTree;
+            self->m_pTree = nullptr;
+            m_sSpans.ReSet();
+            m_sAuxSpans.ReSet();
+            if (m_pContinuities)
+                m_pContinuities->ReSet();
+            return 0;
+        }
+    }
     const GkTree* tree = GetTree();
     if (!tree || !tree->GetTopNode())
         return 0;
