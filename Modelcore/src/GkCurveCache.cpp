@@ -812,15 +812,25 @@ void GkCurveCache::my_CutDeferred() const
 {
     GkCurveCache* self = const_cast<GkCurveCache*>(this);
     long status = 1000;
-    if (m_bDeferred == 3) {
-        // Cut for a box alone (see GetTreeBox): the tree is built now, over
-        // the same spans, as the cut would have built it then.
+    if (m_bDeferred == 3 && m_sSpans.GetNumActiveElements() > 0) {
+        // Cut for a box alone (see GetTreeBox) from spans kept: the tree is
+        // built now, over the same spans, as the cut would have built it.
         m_bDeferred = 0;
         status = self->BuildTree();
         if (status == 1000)
             return;
         // The cut's report of its tree, then the report below.
         GK_REPORT(status);
+    } else if (m_bDeferred == 3) {
+        // Cut for a box alone, its spans left with the operation's kept cut:
+        // cut now, the same record under the same settings, from there when
+        // the cut is still kept.
+        m_bDeferred = 0;
+        delete self->m_pTree;
+        self->m_pTree = nullptr;
+        status = self->Tessellate();
+        if (status == 1000)
+            return;
     } else {
         my_MeasureChord();
         // Cleared first: the cut reads the spans through the accessors that
@@ -981,12 +991,29 @@ int GkCurveCache::my_MergeTest(const GkBezierSpan& aux) const
 
 namespace {
 
-// The top box of the tree BuildTree makes over the spans as they stand, made
-// as it makes it and from nothing else: each span's record box in the order
-// it lists the spans (my_record_box), joined pairwise level by level (the
-// left node's box with the right's, as GkExtent3d::Union joins them), the odd
-// last node of a level carried up as it is. The bounds are held as plain
-// numbers: the same comparisons of the same values.
+// The top box of the tree BuildTree makes over leaves of these boxes, in
+// this order: joined pairwise level by level (the left node's box with the
+// right's), the odd last node of a level carried up as it is. The boxes are
+// written over.
+GkExtent3d my_joined_top_box(GkExtent3d* boxes, unsigned long n)
+{
+    // A level's nodes in order, the next level written over the first
+    // places as they are read: node k / 2 joins nodes k and k + 1.
+    unsigned long m = n;
+    while (m > 1) {
+        unsigned long k = 0;
+        for (; k + 1 < m; k += 2)
+            boxes[k].Union(boxes[k + 1], boxes[k / 2]);
+        if (k < m)
+            boxes[k / 2] = boxes[k];
+        m = (m + 1) / 2;
+    }
+    return boxes[0];
+}
+
+// The top box of the tree BuildTree makes over the spans as they stand, from
+// nothing else: each span's record box (my_record_box) in the order it lists
+// the spans, joined as it joins them.
 GkExtent3d my_spans_top_box(GkMemBlockMgr& spans, unsigned long n, const GkContext* context)
 {
     void* listBuffer[64];
@@ -994,58 +1021,13 @@ GkExtent3d my_spans_top_box(GkMemBlockMgr& spans, unsigned long n, const GkConte
     listed.SetContext(context);
     spans.GetActiveElements(listed);
     bool const allListed = listed.GetSize() == n;
-    struct Bounds {
-        double lx, ly, lz, hx, hy, hz;
-    };
-    Bounds boxBuffer[64];
-    std::vector<Bounds> large;
-    Bounds* boxes = boxBuffer;
-    if (n > 64) {
-        large.resize(n);
-        boxes = large.data();
-    }
+    std::vector<GkExtent3d> boxes;
+    boxes.reserve(n);
     for (unsigned long i = 0; i < n; ++i) {
         GkBezierSpan* span = static_cast<GkBezierSpan*>(allListed ? listed[i] : spans.GetAt(i));
-        const qd_curve* record = span->GetBezierPtr();
-        double lx = 1e20, ly = 1e20, lz = 1e20, hx = -1e20, hy = -1e20, hz = -1e20;
-        const qd_cpoint* const points = record->polygon->points;
-        int const last = record->polygon->last;
-        for (int k = 0; k <= last; ++k) {
-            GkVector3d const p = gkcache_EuclideanPoint(points[k]);
-            if (p.x < lx)
-                lx = p.x;
-            if (p.y < ly)
-                ly = p.y;
-            if (p.z < lz)
-                lz = p.z;
-            if (p.x > hx)
-                hx = p.x;
-            if (p.y > hy)
-                hy = p.y;
-            if (p.z > hz)
-                hz = p.z;
-        }
-        boxes[i] = {lx, ly, lz, hx, hy, hz};
+        boxes.push_back(my_record_box(span->GetBezierPtr()));
     }
-    // A level's nodes in order, the next level written over the first
-    // places as they are read: node k / 2 joins nodes k and k + 1.
-    unsigned long m = n;
-    while (m > 1) {
-        unsigned long k = 0;
-        for (; k + 1 < m; k += 2) {
-            Bounds const& a = boxes[k];
-            Bounds const& b = boxes[k + 1];
-            boxes[k / 2] = {a.lx < b.lx ? a.lx : b.lx, a.ly < b.ly ? a.ly : b.ly, a.lz < b.lz ? a.lz : b.lz,
-                            a.hx > b.hx ? a.hx : b.hx, a.hy > b.hy ? a.hy : b.hy, a.hz > b.hz ? a.hz : b.hz};
-        }
-        if (k < m)
-            boxes[k / 2] = boxes[k];
-        m = (m + 1) / 2;
-    }
-    GkExtent3d box;
-    box.m_vMin.Set(boxes[0].lx, boxes[0].ly, boxes[0].lz);
-    box.m_vMax.Set(boxes[0].hx, boxes[0].hy, boxes[0].hz);
-    return box;
+    return my_joined_top_box(boxes.data(), n);
 }
 
 } // namespace
@@ -1196,6 +1178,13 @@ long GkCurveCache::Tessellate()
     return my_Cut(1);
 }
 
+// The pieces a cut for a box alone takes: the box of each, and each as the
+// kept cut lists a span, in the order the spans would have.
+struct GkCurveCache::PieceSink {
+    std::vector<GkExtent3d>* boxes;
+    my_cut_entry* entry;
+};
+
 long GkCurveCache::my_Cut(int withTree, GkExtent3d* topBox)
 {
     // A cut made afresh replaces the spans whose tree was still due, and the
@@ -1320,27 +1309,57 @@ long GkCurveCache::my_Cut(int withTree, GkExtent3d* topBox)
             break;
         }
     }
+    // Cut afresh for its box alone in an operation, a record's pieces go
+    // into the operation's kept cut and their boxes into a list, not into
+    // spans of the cache: most such caches are never read, and one that is
+    // takes its spans from the kept cut, as a copy of the curve would.
+    bool const boxOnly = withTree == 2 && topBox && !m_bTessellationOnly && !m_pTree && kept && !copied;
+    std::vector<GkExtent3d> leaves;
+    my_cut_entry fresh;
+    PieceSink sink = {&leaves, &fresh};
+    if (boxOnly) {
+        // Room for the pieces of most cuts at once: a piece of a degree p
+        // record has p + 1 points and 2 p + 2 knots.
+        size_t const room = 32, points = (size_t)record->degree + 1;
+        leaves.reserve(room);
+        fresh.spans.reserve(room);
+        fresh.knots.reserve(room * 2 * points);
+        fresh.points.reserve(room * points);
+    }
     if (!copied)
-        status = my_TessellateRecord(record, m_pCurve->GetDim(), m_bContinuities);
+        status = my_TessellateRecord(record, m_pCurve->GetDim(), m_bContinuities, boxOnly ? &sink : nullptr);
     if (status != 1000)
         return status;
+    unsigned long const held = boxOnly ? (unsigned long)leaves.size() : GetSpanCount();
     // The tree is built before its spans are kept, so that they are kept
     // with its top box: the building reads nothing of the store.
     // Without the tree the cut fails as the building would: a cut with no
     // spans is still given to it.
-    long const treeStatus = withTree == 1 || GetSpanCount() == 0 ? BuildTree() : 1000;
+    long const treeStatus = withTree == 1 || held == 0 ? BuildTree() : 1000;
     int boxMade = treeStatus == 1000 && !m_bTessellationOnly && m_pTree && m_pTree->GetTopNode();
     GkExtent3d madeBox;
     if (boxMade) {
         madeBox = m_pTree->GetTopNode()->m_sBox;
-    } else if (withTree == 2 && topBox && treeStatus == 1000 && !m_bTessellationOnly && !m_pTree &&
-               GetSpanCount() > 0) {
+    } else if (withTree == 2 && topBox && !m_bTessellationOnly && !m_pTree && treeStatus == 1000 && held > 0) {
         // The box the tree would have, without the tree.
-        madeBox = my_spans_top_box(m_sSpans, GetSpanCount(), context);
+        madeBox = boxOnly ? my_joined_top_box(leaves.data(), held)
+                          : my_spans_top_box(m_sSpans, held, context);
         *topBox = madeBox;
         boxMade = 1;
     }
-    if (kept && !copied && GetSpanCount() <= my_cut_longest) {
+    if (boxOnly && held <= my_cut_longest) {
+        // Its spans listed as they were taken, as the list below reads them.
+        fresh.hash = hash;
+        if (boxMade) {
+            fresh.hasTopBox = 1;
+            fresh.topBox = madeBox;
+        }
+        fresh.key = std::move(key);
+        my_cut_store& store = *kept;
+        store.entries.push_front(std::move(fresh));
+        if (store.entries.size() > my_cut_capacity)
+            store.entries.pop_back();
+    } else if (kept && !copied && !boxOnly && held <= my_cut_longest) {
         my_cut_entry entry;
         entry.hash = hash;
         const unsigned long spanCount = GetSpanCount();
@@ -1465,7 +1484,8 @@ int GkCurveCache::GetTreeBox(GkExtent3d& box) const
         GkCurveCache* self = const_cast<GkCurveCache*>(this);
         GkExtent3d top;
         long status = self->my_Cut(2, &top);
-        if (status == 1000 && !m_pTree && GetSpanCount() > 0) {
+        // Without a tree the cut gave the box (a cut of no spans fails).
+        if (status == 1000 && !m_pTree) {
             const GkContext* context = my_Context();
             GkTree* due = context ? new (*context) GkTree(self) : new GkTree(self);
             void* element = nullptr;
@@ -1532,7 +1552,7 @@ int GkCurveCache::GetTreeContinuities(GkTA<GkContinuityType>& codes) const
     return 1;
 }
 
-long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int withContinuities)
+long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int withContinuities, PieceSink* sink)
 {
     const GkContext* context = my_Context();
     const GkMemPool* pool = context->GetMemPool();
@@ -1613,6 +1633,30 @@ long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int with
         return element;
     };
 
+    // A piece taken is kept as a span, or, for a box alone, given to the
+    // sink: its box listed, and the piece listed as the kept cut lists a
+    // span (OutputSegment's record and measures).
+    auto output = [&](qd_curve* piece, double dist, double chSq, double angle, GkContinuityType start,
+                      GkContinuityType end) {
+        if (!sink) {
+            OutputSegment(piece, dist, chSq, angle, start, end);
+            return;
+        }
+        sink->boxes->push_back(my_record_box(piece));
+        my_cut_entry& entry = *sink->entry;
+        my_cut_span cut;
+        cut.degree = piece->degree;
+        cut.knotCount = piece->knotvector->last + 1;
+        cut.pointCount = piece->polygon->last + 1;
+        entry.knots.insert(entry.knots.end(), piece->knotvector->knots, piece->knotvector->knots + cut.knotCount);
+        entry.points.insert(entry.points.end(), piece->polygon->points, piece->polygon->points + cut.pointCount);
+        cut.dist = dist;
+        cut.chordHeightSq = chSq;
+        cut.angle = angle;
+        cut.start = start;
+        cut.end = end;
+        entry.spans.push_back(std::move(cut));
+    };
     for (unsigned long t = 0; t < segments.GetSize(); ++t) {
         qd_curve* segment = segments[t];
         if (!segment)
@@ -1646,10 +1690,11 @@ long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int with
             GK_REPORT(status);
             return status;
         }
-        if (degenerate && (GetSpanCount() > 0 || t + 1 < segments.GetSize()))
+        if (degenerate &&
+            ((sink ? (unsigned long)sink->boxes->size() : GetSpanCount()) > 0 || t + 1 < segments.GetSize()))
             continue;
         if (spanTest(I, dist, chSq, angle, width, degenerate, 0)) {
-            OutputSegment(piece, dist, chSq, angle, code(t), code(t + 1));
+            output(piece, dist, chSq, angle, code(t), code(t + 1));
             continue;
         }
         // Halve, depth first with the left half first.
@@ -1682,7 +1727,7 @@ long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int with
                 GkContinuityType s = first ? code(t) : GK_CONTINUITY_NO_KNOT;
                 first = 0;
                 GkContinuityType e = top == 0 ? code(t + 1) : GK_CONTINUITY_NO_KNOT;
-                OutputSegment(current, dist, chSq, angle, s, e);
+                output(current, dist, chSq, angle, s, e);
                 put(spare, spareCount, current);
                 continue;
             }
