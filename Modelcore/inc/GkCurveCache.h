@@ -126,10 +126,16 @@ private:
     GkCurveCache(const GkCurveCache&) = delete;
     GkCurveCache& operator=(const GkCurveCache&) = delete;
 
-    long my_Cut(int withTree);
+    // withTree 1 builds the tree over the spans; 2 leaves it to be built
+    // and gives the top box it would have in topBox instead, in an operation
+    // keeping the spans cut afresh only with the operation's kept cuts.
+    long my_Cut(int withTree, GkExtent3d* topBox = nullptr);
     int my_TreeMergesNothing() const;
     int my_ReadSpanEnds(GkTA<double>* parameters, GkTA<GkVector3d>* points, long& status);
-    long my_TessellateRecord(qd_curve* record, unsigned long dimension, int withContinuities);
+    // Where the pieces taken go instead of the spans, when they do.
+    struct PieceSink;
+    long my_TessellateRecord(qd_curve* record, unsigned long dimension, int withContinuities,
+                             PieceSink* sink = nullptr);
     int my_SpanTest(const GkExtent1d& interval, double dist, double chSq, double angle, double width,
                     int degenerate, int halved) const;
     int my_MergeTest(const GkBezierSpan& aux) const;
@@ -167,6 +173,9 @@ private:
     double m_dMinStepRatio;
     unsigned long m_lMinSegments;
     int m_bTessellationOnly = 0;
+    // 0 cut, 1 or 2 to be cut (2: its chord height still to be measured),
+    // 3 cut for a box alone: its tree (and its spans, when it holds none)
+    // still to be made.
     mutable int m_bDeferred = 0;
 };
 

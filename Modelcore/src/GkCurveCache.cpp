@@ -810,14 +810,36 @@ void GkCurveCache::my_MeasureChord() const
 
 void GkCurveCache::my_CutDeferred() const
 {
-    my_MeasureChord();
-    // Cleared first: the cut reads the spans through the accessors that
-    // called here.
-    m_bDeferred = 0;
     GkCurveCache* self = const_cast<GkCurveCache*>(this);
-    long const status = self->Tessellate();
-    if (status == 1000)
-        return;
+    long status = 1000;
+    if (m_bDeferred == 3 && m_sSpans.GetNumActiveElements() > 0) {
+        // Cut for a box alone (see GetTreeBox) from spans kept: the tree is
+        // built now, over the same spans, as the cut would have built it.
+        m_bDeferred = 0;
+        status = self->BuildTree();
+        if (status == 1000)
+            return;
+        // The cut's report of its tree, then the report below.
+        GK_REPORT(status);
+    } else if (m_bDeferred == 3) {
+        // Cut for a box alone, its spans left with the operation's kept cut:
+        // cut now, the same record under the same settings, from there when
+        // the cut is still kept.
+        m_bDeferred = 0;
+        delete self->m_pTree;
+        self->m_pTree = nullptr;
+        status = self->Tessellate();
+        if (status == 1000)
+            return;
+    } else {
+        my_MeasureChord();
+        // Cleared first: the cut reads the spans through the accessors that
+        // called here.
+        m_bDeferred = 0;
+        status = self->Tessellate();
+        if (status == 1000)
+            return;
+    }
     GK_REPORT(status);
     // As though the cache had never been made: no spans, no tree.
     delete self->m_pTree;
@@ -967,6 +989,49 @@ int GkCurveCache::my_MergeTest(const GkBezierSpan& aux) const
     return accept;
 }
 
+namespace {
+
+// The top box of the tree BuildTree makes over leaves of these boxes, in
+// this order: joined pairwise level by level (the left node's box with the
+// right's), the odd last node of a level carried up as it is. The boxes are
+// written over.
+GkExtent3d my_joined_top_box(GkExtent3d* boxes, unsigned long n)
+{
+    // A level's nodes in order, the next level written over the first
+    // places as they are read: node k / 2 joins nodes k and k + 1.
+    unsigned long m = n;
+    while (m > 1) {
+        unsigned long k = 0;
+        for (; k + 1 < m; k += 2)
+            boxes[k].Union(boxes[k + 1], boxes[k / 2]);
+        if (k < m)
+            boxes[k / 2] = boxes[k];
+        m = (m + 1) / 2;
+    }
+    return boxes[0];
+}
+
+// The top box of the tree BuildTree makes over the spans as they stand, from
+// nothing else: each span's record box (my_record_box) in the order it lists
+// the spans, joined as it joins them.
+GkExtent3d my_spans_top_box(GkMemBlockMgr& spans, unsigned long n, const GkContext* context)
+{
+    void* listBuffer[64];
+    GkTA<void*> listed(64, listBuffer, 0);
+    listed.SetContext(context);
+    spans.GetActiveElements(listed);
+    bool const allListed = listed.GetSize() == n;
+    std::vector<GkExtent3d> boxes;
+    boxes.reserve(n);
+    for (unsigned long i = 0; i < n; ++i) {
+        GkBezierSpan* span = static_cast<GkBezierSpan*>(allListed ? listed[i] : spans.GetAt(i));
+        boxes.push_back(my_record_box(span->GetBezierPtr()));
+    }
+    return my_joined_top_box(boxes.data(), n);
+}
+
+} // namespace
+
 long GkCurveCache::BuildTree()
 {
     my_MeasureChord();
@@ -1113,8 +1178,22 @@ long GkCurveCache::Tessellate()
     return my_Cut(1);
 }
 
-long GkCurveCache::my_Cut(int withTree)
+// The pieces a cut for a box alone takes: the box of each, and each as the
+// kept cut lists a span, in the order the spans would have.
+struct GkCurveCache::PieceSink {
+    std::vector<GkExtent3d>* boxes;
+    my_cut_entry* entry;
+};
+
+long GkCurveCache::my_Cut(int withTree, GkExtent3d* topBox)
 {
+    // A cut made afresh replaces the spans whose tree was still due, and the
+    // tree of their top node.
+    if (m_bDeferred == 3) {
+        m_bDeferred = 0;
+        delete m_pTree;
+        m_pTree = nullptr;
+    }
     my_MeasureChord();
     const GkContext* context = my_Context();
     if (!m_pCurve || !context) {
@@ -1230,17 +1309,57 @@ long GkCurveCache::my_Cut(int withTree)
             break;
         }
     }
+    // Cut afresh for its box alone in an operation, a record's pieces go
+    // into the operation's kept cut and their boxes into a list, not into
+    // spans of the cache: most such caches are never read, and one that is
+    // takes its spans from the kept cut, as a copy of the curve would.
+    bool const boxOnly = withTree == 2 && topBox && !m_bTessellationOnly && !m_pTree && kept && !copied;
+    std::vector<GkExtent3d> leaves;
+    my_cut_entry fresh;
+    PieceSink sink = {&leaves, &fresh};
+    if (boxOnly) {
+        // Room for the pieces of most cuts at once: a piece of a degree p
+        // record has p + 1 points and 2 p + 2 knots.
+        size_t const room = 32, points = (size_t)record->degree + 1;
+        leaves.reserve(room);
+        fresh.spans.reserve(room);
+        fresh.knots.reserve(room * 2 * points);
+        fresh.points.reserve(room * points);
+    }
     if (!copied)
-        status = my_TessellateRecord(record, m_pCurve->GetDim(), m_bContinuities);
+        status = my_TessellateRecord(record, m_pCurve->GetDim(), m_bContinuities, boxOnly ? &sink : nullptr);
     if (status != 1000)
         return status;
+    unsigned long const held = boxOnly ? (unsigned long)leaves.size() : GetSpanCount();
     // The tree is built before its spans are kept, so that they are kept
     // with its top box: the building reads nothing of the store.
     // Without the tree the cut fails as the building would: a cut with no
     // spans is still given to it.
-    long const treeStatus = withTree || GetSpanCount() == 0 ? BuildTree() : 1000;
-    int const boxMade = treeStatus == 1000 && !m_bTessellationOnly && m_pTree && m_pTree->GetTopNode();
-    if (kept && !copied && GetSpanCount() <= my_cut_longest) {
+    long const treeStatus = withTree == 1 || held == 0 ? BuildTree() : 1000;
+    int boxMade = treeStatus == 1000 && !m_bTessellationOnly && m_pTree && m_pTree->GetTopNode();
+    GkExtent3d madeBox;
+    if (boxMade) {
+        madeBox = m_pTree->GetTopNode()->m_sBox;
+    } else if (withTree == 2 && topBox && !m_bTessellationOnly && !m_pTree && treeStatus == 1000 && held > 0) {
+        // The box the tree would have, without the tree.
+        madeBox = boxOnly ? my_joined_top_box(leaves.data(), held)
+                          : my_spans_top_box(m_sSpans, held, context);
+        *topBox = madeBox;
+        boxMade = 1;
+    }
+    if (boxOnly && held <= my_cut_longest) {
+        // Its spans listed as they were taken, as the list below reads them.
+        fresh.hash = hash;
+        if (boxMade) {
+            fresh.hasTopBox = 1;
+            fresh.topBox = madeBox;
+        }
+        fresh.key = std::move(key);
+        my_cut_store& store = *kept;
+        store.entries.push_front(std::move(fresh));
+        if (store.entries.size() > my_cut_capacity)
+            store.entries.pop_back();
+    } else if (kept && !copied && !boxOnly && held <= my_cut_longest) {
         my_cut_entry entry;
         entry.hash = hash;
         const unsigned long spanCount = GetSpanCount();
@@ -1281,7 +1400,7 @@ long GkCurveCache::my_Cut(int withTree)
         }
         if (boxMade) {
             entry.hasTopBox = 1;
-            entry.topBox = m_pTree->GetTopNode()->m_sBox;
+            entry.topBox = madeBox;
         }
         entry.key = std::move(key);
         my_cut_store& store = *kept;
@@ -1293,7 +1412,7 @@ long GkCurveCache::my_Cut(int withTree)
         for (my_cut_entry& entry : store.entries) {
             if (entry.hash == hash && my_same_key(entry.key, key)) {
                 entry.hasTopBox = 1;
-                entry.topBox = m_pTree->GetTopNode()->m_sBox;
+                entry.topBox = madeBox;
                 break;
             }
         }
@@ -1341,10 +1460,69 @@ int GkCurveCache::my_KeptTreeBox(GkExtent3d& box) const
 
 int GkCurveCache::GetTreeBox(GkExtent3d& box) const
 {
+    // Cut for its box alone, the cache holds a tree of the top node only
+    // until its own is built (see below).
+    if (m_bDeferred == 3 && m_pTree && m_pTree->GetTopNode()) {
+        box = m_pTree->GetTopNode()->m_sBox;
+        return 1;
+    }
     // A cache already cut answers from its tree; only one still to be cut
     // looks for a kept cut.
     if (m_bDeferred && my_KeptTreeBox(box))
         return 1;
+    // Still to be cut, a cache asked for its box alone is cut without its
+    // tree, and answers with the top box the tree would have: most such
+    // caches are never searched, and building their trees (aux spans and
+    // all) cost more than cutting them. Until the tree is built, over the
+    // same spans, when anything first reads the cache (my_Ready, which every
+    // reader of the tree or the spans goes through), the cache holds a tree
+    // of that top node alone for the box to be asked again. A cut that
+    // fails is undone as my_CutDeferred undoes it.
+    if ((m_bDeferred == 1 || m_bDeferred == 2) && !m_bTessellationOnly && !m_pTree) {
+        my_MeasureChord();
+        m_bDeferred = 0;
+        GkCurveCache* self = const_cast<GkCurveCache*>(this);
+        GkExtent3d top;
+        long status = self->my_Cut(2, &top);
+        // Without a tree the cut gave the box (a cut of no spans fails).
+        if (status == 1000 && !m_pTree) {
+            const GkContext* context = my_Context();
+            GkTree* due = context ? new (*context) GkTree(self) : new GkTree(self);
+            void* element = nullptr;
+            if (due) {
+                GkMemBlockMgr& nodes = due->GetNodeAllocator();
+                nodes.Initialize(sizeof(GkTreeNode), 1, context);
+                nodes.SetClearBlocks(0);
+                element = nodes.GetNewElement();
+            }
+            if (!element) {
+                // Without room for the node the tree is built now.
+                delete due;
+                status = self->BuildTree();
+                if (status != 1000)
+                    GK_REPORT(status);
+            } else {
+                GkTreeNode* node = new (element) GkTreeNode();
+                node->m_sBox = top;
+                node->m_pOwnerTree = due;
+                due->SetTopNode(node);
+                self->m_pTree = due;
+                m_bDeferred = 3;
+                box = top;
+                return 1;
+            }
+        }
+        if (status != 1000) {
+            GK_REPORT(status);
+            delete self->m_pTree;
+            self->m_pTree = nullptr;
+            m_sSpans.ReSet();
+            m_sAuxSpans.ReSet();
+            if (m_pContinuities)
+                m_pContinuities->ReSet();
+            return 0;
+        }
+    }
     const GkTree* tree = GetTree();
     if (!tree || !tree->GetTopNode())
         return 0;
@@ -1374,7 +1552,7 @@ int GkCurveCache::GetTreeContinuities(GkTA<GkContinuityType>& codes) const
     return 1;
 }
 
-long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int withContinuities)
+long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int withContinuities, PieceSink* sink)
 {
     const GkContext* context = my_Context();
     const GkMemPool* pool = context->GetMemPool();
@@ -1455,6 +1633,30 @@ long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int with
         return element;
     };
 
+    // A piece taken is kept as a span, or, for a box alone, given to the
+    // sink: its box listed, and the piece listed as the kept cut lists a
+    // span (OutputSegment's record and measures).
+    auto output = [&](qd_curve* piece, double dist, double chSq, double angle, GkContinuityType start,
+                      GkContinuityType end) {
+        if (!sink) {
+            OutputSegment(piece, dist, chSq, angle, start, end);
+            return;
+        }
+        sink->boxes->push_back(my_record_box(piece));
+        my_cut_entry& entry = *sink->entry;
+        my_cut_span cut;
+        cut.degree = piece->degree;
+        cut.knotCount = piece->knotvector->last + 1;
+        cut.pointCount = piece->polygon->last + 1;
+        entry.knots.insert(entry.knots.end(), piece->knotvector->knots, piece->knotvector->knots + cut.knotCount);
+        entry.points.insert(entry.points.end(), piece->polygon->points, piece->polygon->points + cut.pointCount);
+        cut.dist = dist;
+        cut.chordHeightSq = chSq;
+        cut.angle = angle;
+        cut.start = start;
+        cut.end = end;
+        entry.spans.push_back(std::move(cut));
+    };
     for (unsigned long t = 0; t < segments.GetSize(); ++t) {
         qd_curve* segment = segments[t];
         if (!segment)
@@ -1488,10 +1690,11 @@ long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int with
             GK_REPORT(status);
             return status;
         }
-        if (degenerate && (GetSpanCount() > 0 || t + 1 < segments.GetSize()))
+        if (degenerate &&
+            ((sink ? (unsigned long)sink->boxes->size() : GetSpanCount()) > 0 || t + 1 < segments.GetSize()))
             continue;
         if (spanTest(I, dist, chSq, angle, width, degenerate, 0)) {
-            OutputSegment(piece, dist, chSq, angle, code(t), code(t + 1));
+            output(piece, dist, chSq, angle, code(t), code(t + 1));
             continue;
         }
         // Halve, depth first with the left half first.
@@ -1524,7 +1727,7 @@ long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int with
                 GkContinuityType s = first ? code(t) : GK_CONTINUITY_NO_KNOT;
                 first = 0;
                 GkContinuityType e = top == 0 ? code(t + 1) : GK_CONTINUITY_NO_KNOT;
-                OutputSegment(current, dist, chSq, angle, s, e);
+                output(current, dist, chSq, angle, s, e);
                 put(spare, spareCount, current);
                 continue;
             }

@@ -942,6 +942,83 @@ TEST(CurveCache, ACurvesBoxIsItsTreesWhetherItsCacheIsCutOrNot)
     }
 }
 
+// A cache still to be cut that is asked for its box alone answers with the
+// top box its tree will have, and, once anything reads it, holds the very
+// tree, spans and tessellation a cut made at once gives: in an operation or
+// outside one, with an odd or even count of spans, asked for its box once or
+// again, read through its tree, its spans, or cut afresh.
+TEST(CurveCache, ACacheAskedForItsBoxFirstIsReadAsOneCutAtOnce)
+{
+    GkContext ctx(100, 20, 20, 20);
+    GkAxis2Placement placement;
+    enum Read { kTree, kSpans, kRecut };
+    struct Case {
+        const char* name;
+        double sweep; // 0: the spiral
+        int inOperation;
+        int asks;
+        Read read;
+    } const cases[] = {{"half circle alone, tree", 180.0, 0, 1, kTree},
+                       {"spiral alone, spans", 0.0, 0, 2, kSpans},
+                       {"three quarters in an operation, tree", 270.0, 1, 2, kTree},
+                       {"spiral in an operation, cut afresh", 0.0, 1, 1, kRecut}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GkBSplineCurve* made = nullptr;
+        if (c.sweep > 0.0) {
+            ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, placement, 2.0, 0.0, c.sweep,
+                                                                GK_NURB_CIRCLE_QUADRATIC, made));
+        } else {
+            made = Spiral(ctx);
+        }
+        std::unique_ptr<GkBSplineCurve> curve(made);
+        ASSERT_NE(made, nullptr);
+        GkExtent1d const natural = curve->GetNaturalInterval();
+        GkCurveCache eager(*curve, natural, 1, curve->ApproximateLength(natural, 5) / 250.0, 15.0, 0.0, 0, 1, 0.0,
+                           0.0001);
+        eager.OnStack(&ctx);
+        ASSERT_EQ(eager.Tessellate(), 1000);
+        ASSERT_NE(eager.GetTree(), nullptr);
+        GkExtent3d const top = eager.GetTree()->GetTopNode()->m_sBox;
+        GkTA<double> eagerParameters(ctx);
+        GkTA<GkVector3d> eagerPoints(ctx);
+        ASSERT_EQ(1000, eager.GetTessellation(&eagerParameters, &eagerPoints));
+
+        // Opened after the cut above, the operation has no cut of it kept.
+        std::unique_ptr<gkbsc_ArcScope> operation(c.inOperation ? new gkbsc_ArcScope : nullptr);
+        GkCurveCache* cache = static_cast<GkCurveCache*>(GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_CURVE, made));
+        ASSERT_NE(cache, nullptr);
+        GkCacheCheckOutIn hold(cache);
+        for (int k = 0; k < c.asks; ++k) {
+            GkExtent3d box;
+            ASSERT_EQ(1000, curve->CalculateBoundingBox(natural, &box, nullptr));
+            EXPECT_EQ(0, std::memcmp(&box, &top, sizeof box));
+        }
+        if (c.read == kRecut)
+            ASSERT_EQ(1000, cache->Tessellate());
+        if (c.read == kSpans)
+            ExpectSameSpans(ReadSpans(*cache), ReadSpans(eager));
+        ASSERT_NE(cache->GetTree(), nullptr);
+        ASSERT_NE(cache->GetTree()->GetTopNode(), nullptr);
+        GkExtent3d const built = cache->GetTree()->GetTopNode()->m_sBox;
+        EXPECT_EQ(0, std::memcmp(&built, &top, sizeof built));
+        ExpectSameSpans(ReadSpans(*cache), ReadSpans(eager));
+        GkTA<double> parameters(ctx);
+        GkTA<GkVector3d> points(ctx);
+        ASSERT_EQ(1000, cache->GetTessellation(&parameters, &points));
+        ASSERT_EQ(parameters.GetSize(), eagerParameters.GetSize());
+        ASSERT_EQ(points.GetSize(), eagerPoints.GetSize());
+        EXPECT_EQ(0, std::memcmp(parameters.GetDataArray(), eagerParameters.GetDataArray(),
+                                 sizeof(double) * parameters.GetSize()));
+        EXPECT_EQ(0, std::memcmp(static_cast<const void*>(points.GetDataArray()),
+                                 static_cast<const void*>(eagerPoints.GetDataArray()),
+                                 sizeof(GkVector3d) * points.GetSize()));
+        GkExtent3d again;
+        ASSERT_EQ(1000, curve->CalculateBoundingBox(natural, &again, nullptr));
+        EXPECT_EQ(0, std::memcmp(&again, &top, sizeof again));
+    }
+}
+
 // The continuity codes and the tree a fillet's spine reads through the
 // manager's cache are those its cut leaves, whether the cache was cut
 // already, is still to be cut with an identical record cut and kept, or has
