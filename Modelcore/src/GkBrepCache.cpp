@@ -10,6 +10,7 @@
 #include "GkCone.h"
 #include "GkContext.h"
 #include "GkCurve.h"
+#include "GkCurveCache.h"
 #include "GkCutterSurface.h"
 #include "GkCylinder.h"
 #include "GkEdge.h"
@@ -351,8 +352,10 @@ public:
     // The record of a plain B-spline curve whose box is its record's, else
     // none: another kind of curve, a curve without a whole record, or one
     // whose span cache would answer (its box is then that cache's).
-    static const qd_curve* Measurable(const GkCurve& curve)
+    // The span cache found in the asking is handed back in spanCache.
+    static const qd_curve* Measurable(const GkCurve& curve, const GkCurveCache*& spanCache)
     {
+        spanCache = nullptr;
         // The one type record of the class, by address: a curve whose record
         // is found elsewhere is only measured, never kept.
         if (&typeid(curve) != &typeid(GkBSplineCurve))
@@ -364,8 +367,10 @@ public:
             return nullptr;
         if (!spline.IsNurbBorrowed()) {
             GkCacheObj* held = GkCacheMgr::GetObjectCache(GK_CACHE_CURVE, &curve);
-            if (held && held->IsKindOf(14100))
+            if (held && held->IsKindOf(14100)) {
+                spanCache = static_cast<const GkCurveCache*>(held);
                 return nullptr;
+            }
         }
         return c;
     }
@@ -1155,7 +1160,13 @@ __attribute__((noinline)) long my_measure_curved(const GkEdge& edge, const GkCur
                                                  GkExtent3d& box)
 {
     GkExtent1d const interval = edge.GetInterval();
-    const qd_curve* record = memo ? GkCurveBoxMemo::Measurable(curve) : nullptr;
+    const GkCurveCache* spanCache = nullptr;
+    const qd_curve* record = memo ? GkCurveBoxMemo::Measurable(curve, spanCache) : nullptr;
+    // A curve whose span cache has a tree is given that tree's box, as its
+    // measuring would give it after finding the same cache: asked here, the
+    // cache was looked up twice for each such curve at every build.
+    if (spanCache && spanCache->GetTreeBox(box))
+        return 1000;
     if (record && memo->Find(&edge, record, interval, box)) {
 #if GK_BREPCACHE_CHECK_KEPT_BOXES
         GkExtent3d fresh;
