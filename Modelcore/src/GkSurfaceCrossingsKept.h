@@ -7,6 +7,8 @@
 #include "GkExtent2d.h"
 #include "GkSolutionArray.h"
 
+#include <cstddef>
+#include <unordered_map>
 #include <vector>
 
 class GkBSplineCurve;
@@ -57,6 +59,9 @@ private:
     };
     GkSurfaceCrossingsKept* m_pOuter;
     std::vector<Kept> m_aKept;
+    // How many of the calls kept are on each surface: most surfaces asked
+    // about or let go have none, and are told so without a walk of them all.
+    std::unordered_map<const GkSurface*, std::size_t> m_sCounts;
 };
 
 #endif

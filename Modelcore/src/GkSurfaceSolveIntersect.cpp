@@ -1277,6 +1277,10 @@ GkSurfaceCrossingsKept* GkSurfaceCrossingsKept::Current() { return t_crossingsKe
 void GkSurfaceCrossingsKept::Forget(const GkSurface* surface)
 {
     for (GkSurfaceCrossingsKept* scope = t_crossingsKept; scope; scope = scope->m_pOuter) {
+        auto const counted = scope->m_sCounts.find(surface);
+        if (counted == scope->m_sCounts.end())
+            continue;
+        scope->m_sCounts.erase(counted);
         std::vector<Kept>& kept = scope->m_aKept;
         kept.erase(std::remove_if(kept.begin(), kept.end(), [surface](const Kept& k) { return k.surface == surface; }),
                    kept.end());
@@ -1286,7 +1290,8 @@ void GkSurfaceCrossingsKept::Forget(const GkSurface* surface)
 int GkSurfaceCrossingsKept::Find(const GkSurface* surface, const GkExtent2d& domain, const GkCurve& curve,
                                  const GkExtent1d& interval, double tolerance, GkSolutionArray& solutions) const
 {
-    if (m_aKept.empty() || !my_crossings_keepable(surface))
+    // A surface with nothing kept matches nothing.
+    if (m_aKept.empty() || m_sCounts.find(surface) == m_sCounts.end() || !my_crossings_keepable(surface))
         return 0;
     std::vector<double> key;
     if (!my_curve_key(curve, key))
@@ -1326,5 +1331,7 @@ void GkSurfaceCrossingsKept::Hold(const GkSurface* surface, const GkExtent2d& do
     for (GkSolution& solution : k.solutions)
         for (int i = 0; i < 5; ++i)
             solution.m_pNodes[i] = nullptr;
+    // Counted first: a count without its call only costs a walk.
+    ++m_sCounts[surface];
     m_aKept.push_back(std::move(k));
 }
