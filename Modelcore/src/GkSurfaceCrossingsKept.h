@@ -7,7 +7,6 @@
 #include "GkExtent2d.h"
 #include "GkSolutionArray.h"
 
-#include <cstddef>
 #include <unordered_map>
 #include <vector>
 
@@ -58,10 +57,10 @@ private:
         std::vector<GkSolution> solutions;
     };
     GkSurfaceCrossingsKept* m_pOuter;
-    std::vector<Kept> m_aKept;
-    // How many of the calls kept are on each surface: most surfaces asked
-    // about or let go have none, and are told so without a walk of them all.
-    std::unordered_map<const GkSurface*, std::size_t> m_sCounts;
+    // The calls kept, by surface, each surface's in the order they were kept:
+    // most surfaces asked about or let go have none, and a call is compared
+    // with those on its own surface alone.
+    std::unordered_map<const GkSurface*, std::vector<Kept>> m_sKept;
 };
 
 #endif
