@@ -7,8 +7,12 @@
 #include "GkLoopuseInternal.h"
 #include "GkCEdge.h"
 #include "GkCFace.h"
+#include "GkCone.h"
 #include "GkContext.h"
 #include "GkCurve.h"
+#include "GkCurveCache.h"
+#include "GkCutterSurface.h"
+#include "GkCylinder.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
 #include "GkExtent3d.h"
@@ -21,9 +25,13 @@
 #include "GkPlane.h"
 #include "GkPoly.h"
 #include "GkSAGObject.h"
+#include "GkSphere.h"
+#include "GkSurfOfExtrusion.h"
+#include "GkSurfOfRevolution.h"
 #include "GkSurface.h"
 #include "GkTArray.h"
 #include "GkTopologyTraverserInternal.h"
+#include "GkTorus.h"
 #include "GkTree.h"
 #include "GkTreeJournalInternal.h"
 #include "GkVertex.h"
@@ -344,8 +352,10 @@ public:
     // The record of a plain B-spline curve whose box is its record's, else
     // none: another kind of curve, a curve without a whole record, or one
     // whose span cache would answer (its box is then that cache's).
-    static const qd_curve* Measurable(const GkCurve& curve)
+    // The span cache found in the asking is handed back in spanCache.
+    static const qd_curve* Measurable(const GkCurve& curve, const GkCurveCache*& spanCache)
     {
+        spanCache = nullptr;
         // The one type record of the class, by address: a curve whose record
         // is found elsewhere is only measured, never kept.
         if (&typeid(curve) != &typeid(GkBSplineCurve))
@@ -357,8 +367,10 @@ public:
             return nullptr;
         if (!spline.IsNurbBorrowed()) {
             GkCacheObj* held = GkCacheMgr::GetObjectCache(GK_CACHE_CURVE, &curve);
-            if (held && held->IsKindOf(14100))
+            if (held && held->IsKindOf(14100)) {
+                spanCache = static_cast<const GkCurveCache*>(held);
                 return nullptr;
+            }
         }
         return c;
     }
@@ -403,17 +415,24 @@ private:
     GkKeptBoxes<GkEdge> m_boxes;
 };
 
-// The boxes of the B-spline surfaces and planes of composite faces, by face.
+// The boxes of the surfaces of the B-spline family, by face: those of
+// composite faces, and those of plain faces their boundary does not bound.
 // The box alone of such a surface with its net built is that of its control
-// points, whatever the domain (a plane is boxed as the B-spline surface it
-// derives from).
+// points, whatever the domain: every class of the family is boxed as the
+// B-spline surface it derives from (none has a measuring or a natural domain
+// of its own but the plane, whose domain the box does not read).
 class GkSurfaceBoxMemo {
 public:
-    // The record of a plain B-spline surface or plane with its net and knots
-    // built, else none (its measuring then builds or reports).
+    // The record of a surface of exactly one of the family's classes with its
+    // net and knots built, else none (its measuring then builds or reports).
+    // A class made elsewhere from one of them may measure otherwise.
     static const qd_surface* Measurable(const GkSurface& surface)
     {
-        if (&typeid(surface) != &typeid(GkBSplineSurface) && &typeid(surface) != &typeid(GkPlane))
+        std::type_info const* const type = &typeid(surface);
+        if (type != &typeid(GkBSplineSurface) && type != &typeid(GkPlane) && type != &typeid(GkCylinder) &&
+            type != &typeid(GkCone) && type != &typeid(GkSphere) && type != &typeid(GkTorus) &&
+            type != &typeid(GkSurfOfRevolution) && type != &typeid(GkSurfOfExtrusion) &&
+            type != &typeid(GkCutterSurface))
             return nullptr;
         const qd_surface* s = GkRawSurfaceRecord::Of(static_cast<const GkBSplineSurface&>(surface));
         if (!s || !s->net || !s->net->rows || s->net->last_u < 0 || s->net->last_v < 0 || !s->knotvector_u ||
@@ -1032,18 +1051,52 @@ struct GkFaceBoxLists {
     GkFaceBoxLists& operator=(const GkFaceBoxLists&) = delete;
 };
 
+// GkFace::CalculateBoundingBox of a plain face its boundary does not bound,
+// bit for bit: its surface's box over its domain, kept from an earlier build
+// when the surface's net is unchanged. Only a surface of the B-spline family
+// with its net built is taken: its box cannot fail, and the face's own
+// measuring would only ask again, to the same answer and with nothing
+// reported, whether the boundary bounds it. 0 for any other surface: the
+// face then measures itself.
+int my_face_box_from_surface(const GkFace& face, GkSurfaceBoxMemo& memo, GkExtent3d& box)
+{
+    GkSurface* const surface = face.GetSurfacePointer();
+    const qd_surface* const record = surface ? GkSurfaceBoxMemo::Measurable(*surface) : nullptr;
+    if (!record)
+        return 0;
+    if (memo.Find(&face, record, box)) {
+#if GK_BREPCACHE_CHECK_KEPT_BOXES
+        GkExtent3d fresh;
+        if (face.CalculateBoundingBox(fresh) != 1000 || std::memcmp(&fresh, &box, sizeof fresh) != 0) {
+            std::fprintf(stderr, "GkBrepCache: a kept face box differs from its measuring\n");
+            std::abort();
+        }
+#endif
+        return 1;
+    }
+    GkExtent3d measured;
+    if (surface->CalculateBoundingBox(face.GetUVDomain(), &measured, nullptr, nullptr) != 1000)
+        return 0;
+    memo.Keep(&face, record, measured);
+    box = measured;
+    return 1;
+}
+
 // GkFace::CalculateBoundingBox of a plain face bounded by its boundary, bit
 // for bit: its vertex points in the order of GetVertices, then the boxes of
 // its edges in the order of GetEdges (each ring's elements once, loop after
 // loop), the edge boxes taken from the measuring. Each ring is walked once
-// for both lists, marking as the lists mark. 0 when the face is of another
-// kind, is bounded otherwise or has an edge the measuring did not bound:
-// the face then measures itself.
+// for both lists, marking as the lists mark. A plain face bounded otherwise
+// is boxed from its surface, given the memo. 0 when the face is of another
+// kind, is bounded otherwise and not boxed so, or has an edge the measuring
+// did not bound: the face then measures itself.
 int my_face_box_from_edges(const GkFace& face, const GkEdgeSlots& slots, const std::vector<GkExtent3d>& edgeBoxes,
-                           GkFaceBoxLists& lists, GkExtent3d& box)
+                           GkFaceBoxLists& lists, GkSurfaceBoxMemo* surfaceBoxes, GkExtent3d& box)
 {
-    if (typeid(face) != typeid(GkFace) || !gkface_BoxedByBoundary(&face))
+    if (typeid(face) != typeid(GkFace))
         return 0;
+    if (!gkface_BoxedByBoundary(&face))
+        return surfaceBoxes ? my_face_box_from_surface(face, *surfaceBoxes, box) : 0;
     GkFaceuse* upward = gktrav_UpwardOf(face);
     GkTA<GkLoopuse*>& loopuses = lists.loopuses;
     if (!upward)
@@ -1107,7 +1160,13 @@ __attribute__((noinline)) long my_measure_curved(const GkEdge& edge, const GkCur
                                                  GkExtent3d& box)
 {
     GkExtent1d const interval = edge.GetInterval();
-    const qd_curve* record = memo ? GkCurveBoxMemo::Measurable(curve) : nullptr;
+    const GkCurveCache* spanCache = nullptr;
+    const qd_curve* record = memo ? GkCurveBoxMemo::Measurable(curve, spanCache) : nullptr;
+    // A curve whose span cache has a tree is given that tree's box, as its
+    // measuring would give it after finding the same cache: asked here, the
+    // cache was looked up twice for each such curve at every build.
+    if (spanCache && spanCache->GetTreeBox(box))
+        return 1000;
     if (record && memo->Find(&edge, record, interval, box)) {
 #if GK_BREPCACHE_CHECK_KEPT_BOXES
         GkExtent3d fresh;
@@ -1169,7 +1228,8 @@ __attribute__((always_inline)) inline long my_measure_surface(const GkFace& face
 // boxes for the filing. An edge without curve keeps an empty box.
 long my_measure_brep(const GkBrep& brep, GkElementList<GkVertex>& vertices, GkElementList<GkEdge>& edges,
                      std::vector<GkExtent3d>& edgeBoxes, GkElementList<GkFace>& faces,
-                     std::vector<GkExtent3d>& faceBoxes, GkExtent3d& box, GkCurveBoxMemo* memo)
+                     std::vector<GkExtent3d>& faceBoxes, GkExtent3d& box, GkCurveBoxMemo* memo,
+                     GkSurfaceBoxMemo* surfaceBoxes)
 {
     long status;
     if ((status = vertices.Read(brep.GetVertexList())) != 1000 || (status = edges.Read(brep.GetEdgeList())) != 1000 ||
@@ -1196,7 +1256,7 @@ long my_measure_brep(const GkBrep& brep, GkElementList<GkVertex>& vertices, GkEl
         GkFaceBoxLists lists;
         for (unsigned long i = 0; i < faces.GetSize(); ++i) {
             GkExtent3d piece;
-            if (!my_face_box_from_edges(*faces[i], slots, edgeBoxes, lists, piece) &&
+            if (!my_face_box_from_edges(*faces[i], slots, edgeBoxes, lists, surfaceBoxes, piece) &&
                 (status = faces[i]->CalculateBoundingBox(piece)) != 1000)
                 return status;
             faceBoxes.push_back(piece);
@@ -1313,7 +1373,8 @@ long GkBrepCache::BuildTrees()
     GkBrepTreeReuse::State* const measured = m_pBrep ? my_reuse_for(m_pBrep) : nullptr;
     GkCurveBoxMemo* const curveBoxes = measured ? &measured->curveBoxes : nullptr;
     if (m_pBrep) {
-        status = my_measure_brep(*m_pBrep, vertices, edges, edgeBoxes, faces, faceBoxes, box, curveBoxes);
+        status = my_measure_brep(*m_pBrep, vertices, edges, edgeBoxes, faces, faceBoxes, box, curveBoxes,
+                                 measured ? &measured->surfaceBoxes : nullptr);
         if (status != 1000) {
             GK_REPORT(status);
             return status;

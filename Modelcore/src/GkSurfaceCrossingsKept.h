@@ -7,6 +7,7 @@
 #include "GkExtent2d.h"
 #include "GkSolutionArray.h"
 
+#include <unordered_map>
 #include <vector>
 
 class GkBSplineCurve;
@@ -56,7 +57,10 @@ private:
         std::vector<GkSolution> solutions;
     };
     GkSurfaceCrossingsKept* m_pOuter;
-    std::vector<Kept> m_aKept;
+    // The calls kept, by surface, each surface's in the order they were kept:
+    // most surfaces asked about or let go have none, and a call is compared
+    // with those on its own surface alone.
+    std::unordered_map<const GkSurface*, std::vector<Kept>> m_sKept;
 };
 
 #endif

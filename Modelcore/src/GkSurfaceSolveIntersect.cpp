@@ -1230,18 +1230,28 @@ long GkSurface::PointBasedSurfaceIntersect(const GkContext& context, const GkExt
 
 namespace {
 
+// The record of a plain B-spline curve that my_curve_key flattens, or none
+// for a curve of another kind.
+qd_curve const* my_keyed_record(const GkCurve& curve)
+{
+    if (curve.GetType() != GK_TYPE_BSPLINE_CURVE)
+        return nullptr;
+    qd_curve const* record = GET_QD_CURVE(static_cast<const GkBSplineCurve&>(curve));
+    if (!record || !record->polygon || !record->knotvector || record->polygon->last < 0 ||
+        record->knotvector->last < 0)
+        return nullptr;
+    return record;
+}
+
 // The record of a plain B-spline curve flattened into doubles (the integers
 // held exactly), or nothing for a curve of another kind.
 int my_curve_key(const GkCurve& curve, std::vector<double>& key)
 {
     key.clear();
-    if (curve.GetType() != GK_TYPE_BSPLINE_CURVE)
+    qd_curve const* record = my_keyed_record(curve);
+    if (!record)
         return 0;
     const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(curve);
-    qd_curve const* record = GET_QD_CURVE(spline);
-    if (!record || !record->polygon || !record->knotvector || record->polygon->last < 0 ||
-        record->knotvector->last < 0)
-        return 0;
     key.push_back(spline.GetKnotType());
     key.push_back(spline.GetCurveForm());
     key.push_back(record->degree);
@@ -1276,29 +1286,37 @@ GkSurfaceCrossingsKept* GkSurfaceCrossingsKept::Current() { return t_crossingsKe
 
 void GkSurfaceCrossingsKept::Forget(const GkSurface* surface)
 {
-    for (GkSurfaceCrossingsKept* scope = t_crossingsKept; scope; scope = scope->m_pOuter) {
-        std::vector<Kept>& kept = scope->m_aKept;
-        kept.erase(std::remove_if(kept.begin(), kept.end(), [surface](const Kept& k) { return k.surface == surface; }),
-                   kept.end());
-    }
+    for (GkSurfaceCrossingsKept* scope = t_crossingsKept; scope; scope = scope->m_pOuter)
+        scope->m_sKept.erase(surface);
 }
 
 int GkSurfaceCrossingsKept::Find(const GkSurface* surface, const GkExtent2d& domain, const GkCurve& curve,
                                  const GkExtent1d& interval, double tolerance, GkSolutionArray& solutions) const
 {
-    if (m_aKept.empty() || !my_crossings_keepable(surface))
+    auto const onSurface = m_sKept.find(surface);
+    if (onSurface == m_sKept.end() || !my_crossings_keepable(surface))
         return 0;
-    std::vector<double> key;
-    if (!my_curve_key(curve, key))
+    qd_curve const* const record = my_keyed_record(curve);
+    if (!record)
         return 0;
     double const asked[7] = {domain.m_vMin.x, domain.m_vMin.y, domain.m_vMax.x, domain.m_vMax.y,
                              interval.GetMin(), interval.GetMax(), tolerance};
-    for (const Kept& k : m_aKept) {
-        if (k.surface != surface || k.owner != surface->GetOwner() || k.curve.size() != key.size())
+    // The curve is flattened only for a call kept with the same owner,
+    // domain, interval and tolerance.
+    std::vector<double> key;
+    bool keyed = false;
+    for (const Kept& k : onSurface->second) {
+        if (k.owner != surface->GetOwner())
             continue;
         double const held[7] = {k.domain.m_vMin.x, k.domain.m_vMin.y, k.domain.m_vMax.x, k.domain.m_vMax.y,
                                 k.interval.GetMin(), k.interval.GetMax(), k.tolerance};
-        if (!gksurfgeom::SameBits(asked, held, 7) || !gksurfgeom::SameBits(key.data(), k.curve.data(), key.size()))
+        if (!gksurfgeom::SameBits(asked, held, 7))
+            continue;
+        if (!keyed) {
+            my_curve_key(curve, key);
+            keyed = true;
+        }
+        if (k.curve.size() != key.size() || !gksurfgeom::SameBits(key.data(), k.curve.data(), key.size()))
             continue;
         gksurfgeom::GiveSolutions(k.solutions, solutions);
         return 1;
@@ -1326,5 +1344,5 @@ void GkSurfaceCrossingsKept::Hold(const GkSurface* surface, const GkExtent2d& do
     for (GkSolution& solution : k.solutions)
         for (int i = 0; i < 5; ++i)
             solution.m_pNodes[i] = nullptr;
-    m_aKept.push_back(std::move(k));
+    m_sKept[surface].push_back(std::move(k));
 }

@@ -2,6 +2,7 @@
 // curve shared by several edges is filed once, through its composite.
 
 #include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
 #include "GkBrep.h"
 #include "GkBrepCache.h"
 #include "GkCEdge.h"
@@ -542,6 +543,74 @@ TEST_F(GkBrepCacheSolid, CurveBoxesKeptUnderAReuseScopeFollowTheirCurves)
         EXPECT_EQ(Shape(fresh.GetCurveTree()), keptTree) << k.name;
         EXPECT_EQ(k.boxMoves, firstTree != keptTree) << k.name;
         GkCacheMgr::DeleteObjectsCache(GK_CACHE_CURVE, curves[0]);
+    }
+}
+
+// Under a reuse scope a build keeps the surface boxes of faces their
+// boundary does not bound (here the torus's biquadratic patches), each with
+// the net it was measured from. Whatever happened to a net in between, even
+// an edit in place that told nobody, the rebuilt cache holds the boxes a
+// build without the scope measures, bit for bit.
+TEST_F(GkBrepCacheSolid, SurfaceBoxesKeptUnderAReuseScopeFollowTheirNets)
+{
+    struct Case {
+        const char* name;
+        int change; // 0 none, 1 a control point moved, 2 a weight changed
+        bool boxMoves;
+    } const cases[] = {
+        {"nothing changed", 0, false},
+        {"control point moved in place", 1, true},
+        {"weight changed in place", 2, true},
+    };
+    auto bits = [](const GkExtent3d& box) {
+        std::vector<uint64_t> out(6);
+        double const v[6] = {box.m_vMin.x, box.m_vMin.y, box.m_vMin.z, box.m_vMax.x, box.m_vMax.y, box.m_vMax.z};
+        std::memcpy(out.data(), v, sizeof v);
+        return out;
+    };
+    for (const Case& k : cases) {
+        delete brep;
+        brep = gktest::bsplineTorus(ctx, 3);
+        ASSERT_NE(nullptr, brep) << k.name;
+        GkTA<GkFace*> faces(ctx);
+        brep->GetFaces(faces);
+        ASSERT_EQ(9u, faces.GetSize()) << k.name;
+        GkBSplineSurface* surface = static_cast<GkBSplineSurface*>(faces[4]->GetSurface());
+        std::vector<uint64_t> before, after;
+        std::vector<double> firstTree, keptTree;
+        {
+            GkBrepTreeReuse reuse(brep);
+            auto held = [&]() {
+                return static_cast<GkBrepCache*>(GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_BREP, brep));
+            };
+            GkBrepCache* first = held();
+            ASSERT_NE(nullptr, first) << k.name;
+            GkExtent3d box;
+            ASSERT_EQ(1, first->GetBrepBox(box)) << k.name;
+            before = bits(box);
+            firstTree = Shape(first->GetSurfaceTree());
+            // The middle point of the net, stored weighted.
+            qd_cpoint& middle = static_cast<qd_surface*>(GET_QD_SURFACE(surface))->net->rows[1][1];
+            if (k.change == 1)
+                middle.z = 5.0 * middle.w;
+            else if (k.change == 2)
+                middle.w *= 0.25;
+            brep->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+            GkBrepCache* second = held();
+            ASSERT_NE(nullptr, second) << k.name;
+            ASSERT_EQ(1, second->GetBrepBox(box)) << k.name;
+            after = bits(box);
+            keptTree = Shape(second->GetSurfaceTree());
+        }
+        GkCacheMgr::DeleteObjectsCache(GK_CACHE_BREP, brep);
+        GkBrepCache fresh(brep);
+        fresh.OnStack(&ctx);
+        ASSERT_EQ(1000, fresh.BuildTrees()) << k.name;
+        GkExtent3d measured;
+        ASSERT_EQ(1, fresh.GetBrepBox(measured)) << k.name;
+        EXPECT_EQ(bits(measured), after) << k.name;
+        EXPECT_EQ(Shape(fresh.GetSurfaceTree()), keptTree) << k.name;
+        EXPECT_EQ(k.boxMoves, before != after) << k.name;
     }
 }
 
