@@ -1829,6 +1829,9 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
             plain[k].interval = intervals[k];
         }
     }
+    bool allPlainFinite = true;
+    for (int k = 0; k < 4; ++k)
+        allPlainFinite = allPlainFinite && plain[k].curve && std::isfinite(plain[k].scale);
     // The sides and their parameters of the pass before: nothing here edits
     // the sections' curves, so a record a curve had then holds the same
     // curve now.
@@ -1923,14 +1926,18 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
                             my_is_zero(corners.T4at0) && my_is_zero(corners.T4at1);
         // Every side read through, without a test per coordinate: the same
         // answer as a side-by-side my_is_zero and range test.
-        if (withoutCross) {
+        // A plain section's sides all have the zero derivative times its
+        // scale (a failed one the zero itself): zeros of either sign for a
+        // finite scale, with no side to read.
+        if (withoutCross && !allPlainFinite) {
             unsigned long long crossBits = 0;
             for (unsigned long a = 0; a < ny; ++a)
                 crossBits |= my_nonzero_bits(side1[a].cross) | my_nonzero_bits(side2[a].cross);
             for (unsigned long b = 0; b < nx; ++b)
                 crossBits |= my_nonzero_bits(side3[b].cross) | my_nonzero_bits(side4[b].cross);
-            withoutCross = crossBits == 0 && my_all_in_unit(yu.data(), ny) && my_all_in_unit(xu.data(), nx);
+            withoutCross = crossBits == 0;
         }
+        withoutCross = withoutCross && my_all_in_unit(yu.data(), ny) && my_all_in_unit(xu.data(), nx);
         // A grid without cross terms reads the first two Hermite values
         // alone: the others are not made for it.
         my_pass_array<my_coons_blending, true> yb(ny), xb(nx);
