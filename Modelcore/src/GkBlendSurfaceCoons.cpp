@@ -1794,8 +1794,13 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
     GkExtent1d intervals[4];
     for (int k = 0; k < 4; ++k)
         intervals[k] = sections[k]->Get3DCurve()->GetNaturalInterval();
-    GkTA<double> lists[4] = {GkTA<double>(0, nullptr, 0), GkTA<double>(0, nullptr, 0), GkTA<double>(0, nullptr, 0),
-                             GkTA<double>(0, nullptr, 0)};
+    // The cuts and the grid's parameters on the stack for the common counts:
+    // a longer list moves to the heap as it grows.
+    constexpr unsigned long kListOnStack = 64;
+    double listBuffers[6][kListOnStack];
+    GkTA<double> lists[4] = {
+        GkTA<double>(kListOnStack, listBuffers[0], 0), GkTA<double>(kListOnStack, listBuffers[1], 0),
+        GkTA<double>(kListOnStack, listBuffers[2], 0), GkTA<double>(kListOnStack, listBuffers[3], 0)};
     my_boundary_cuts(sections, intervals, lists);
     for (int k = 0; k < 4; ++k)
         if (lists[k].GetSize() < 2) {
@@ -1807,7 +1812,7 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
     int const xi = lists[3].GetSize() > lists[2].GetSize() ? 3 : 2;
     GkExtent1d const yInterval = intervals[yi];
     GkExtent1d const xInterval = intervals[xi];
-    GkTA<double> ys(0, nullptr, 0), xs(0, nullptr, 0);
+    GkTA<double> ys(kListOnStack, listBuffers[4], 0), xs(kListOnStack, listBuffers[5], 0);
     ys.Append(lists[yi]);
     xs.Append(lists[xi]);
     // A section of a curve alone, run along the curve, evaluates the curve
