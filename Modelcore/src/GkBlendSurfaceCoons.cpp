@@ -1794,8 +1794,13 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
     GkExtent1d intervals[4];
     for (int k = 0; k < 4; ++k)
         intervals[k] = sections[k]->Get3DCurve()->GetNaturalInterval();
-    GkTA<double> lists[4] = {GkTA<double>(0, nullptr, 0), GkTA<double>(0, nullptr, 0), GkTA<double>(0, nullptr, 0),
-                             GkTA<double>(0, nullptr, 0)};
+    // The cuts and the grid's parameters on the stack for the common counts:
+    // a longer list moves to the heap as it grows.
+    constexpr unsigned long kListOnStack = 64;
+    double listBuffers[6][kListOnStack];
+    GkTA<double> lists[4] = {
+        GkTA<double>(kListOnStack, listBuffers[0], 0), GkTA<double>(kListOnStack, listBuffers[1], 0),
+        GkTA<double>(kListOnStack, listBuffers[2], 0), GkTA<double>(kListOnStack, listBuffers[3], 0)};
     my_boundary_cuts(sections, intervals, lists);
     for (int k = 0; k < 4; ++k)
         if (lists[k].GetSize() < 2) {
@@ -1807,7 +1812,7 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
     int const xi = lists[3].GetSize() > lists[2].GetSize() ? 3 : 2;
     GkExtent1d const yInterval = intervals[yi];
     GkExtent1d const xInterval = intervals[xi];
-    GkTA<double> ys(0, nullptr, 0), xs(0, nullptr, 0);
+    GkTA<double> ys(kListOnStack, listBuffers[4], 0), xs(kListOnStack, listBuffers[5], 0);
     ys.Append(lists[yi]);
     xs.Append(lists[xi]);
     // A section of a curve alone, run along the curve, evaluates the curve
@@ -1829,6 +1834,9 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
             plain[k].interval = intervals[k];
         }
     }
+    bool allPlainFinite = true;
+    for (int k = 0; k < 4; ++k)
+        allPlainFinite = allPlainFinite && plain[k].curve && std::isfinite(plain[k].scale);
     // The sides and their parameters of the pass before: nothing here edits
     // the sections' curves, so a record a curve had then holds the same
     // curve now.
@@ -1923,14 +1931,18 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
                             my_is_zero(corners.T4at0) && my_is_zero(corners.T4at1);
         // Every side read through, without a test per coordinate: the same
         // answer as a side-by-side my_is_zero and range test.
-        if (withoutCross) {
+        // A plain section's sides all have the zero derivative times its
+        // scale (a failed one the zero itself): zeros of either sign for a
+        // finite scale, with no side to read.
+        if (withoutCross && !allPlainFinite) {
             unsigned long long crossBits = 0;
             for (unsigned long a = 0; a < ny; ++a)
                 crossBits |= my_nonzero_bits(side1[a].cross) | my_nonzero_bits(side2[a].cross);
             for (unsigned long b = 0; b < nx; ++b)
                 crossBits |= my_nonzero_bits(side3[b].cross) | my_nonzero_bits(side4[b].cross);
-            withoutCross = crossBits == 0 && my_all_in_unit(yu.data(), ny) && my_all_in_unit(xu.data(), nx);
+            withoutCross = crossBits == 0;
         }
+        withoutCross = withoutCross && my_all_in_unit(yu.data(), ny) && my_all_in_unit(xu.data(), nx);
         // A grid without cross terms reads the first two Hermite values
         // alone: the others are not made for it.
         my_pass_array<my_coons_blending, true> yb(ny), xb(nx);

@@ -17,6 +17,9 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Reports one of the NURBS error numbers from this source.
 #define MY_REPORT(code) gkos_C_ErrorMessage((long)(code), "my_nurbs_crv", __LINE__, nullptr)
@@ -1076,6 +1079,22 @@ struct my_line_span {
     }
 };
 
+// Whether both lanes of t lie in the span as the side takes it (Side 1: A
+// <= t < B; Side 2: A < t <= B), a NaN in neither.
+template <int Side> inline bool my_both_inside(my_kernels::Pair t, my_kernels::Pair A, my_kernels::Pair B)
+{
+#if defined(__SSE2__)
+    __m128d const in = Side == 1 ? _mm_and_pd(_mm_cmpge_pd(t, A), _mm_cmplt_pd(t, B))
+                                 : _mm_and_pd(_mm_cmpgt_pd(t, A), _mm_cmple_pd(t, B));
+    return _mm_movemask_pd(in) == 3;
+#else
+    for (int l = 0; l < 2; ++l)
+        if (Side == 1 ? !(t[l] >= A[l] && t[l] < B[l]) : !(t[l] > A[l] && t[l] <= B[l]))
+            return false;
+    return true;
+#endif
+}
+
 // One span (m = 3): FindSpan searches nothing there, its answer is span 1
 // exactly where t lies in the span as the side takes it (side 1: U[1] <= t <
 // U[2]; side 2: U[1] < t <= U[2]), and the points are tested once.
@@ -1085,10 +1104,49 @@ long my_line_points_one_span(double const* U, qd_cpoint const* points, double co
 {
     if (!my_span_kinds_fit<1>(1, false, points))
         return 0;
+    using my_kernels::Pair;
+    using my_kernels::Splat;
     my_line_span span;
     span.Read(U, 1, points);
     long count = 0;
-    for (long i = 0; i < n; ++i) {
+    long i = 0;
+    // Two parameters inside the span at a time, one to a lane, and each
+    // coordinate of both points in the lanes of a pair: every lane takes
+    // Point's operations on the same operands in the same order (the
+    // products of a coordinate are those Point forms in the lane of that
+    // coordinate), so the same bits.
+    Pair const A = Splat(span.a), B = Splat(span.b), zero = {0.0, 0.0}, one = {1.0, 1.0};
+    Pair const x0 = Splat(span.x0[0]), y0 = Splat(span.x0[1]), z0 = Splat(span.z0[0]);
+    Pair const x1 = Splat(span.x1[0]), y1 = Splat(span.x1[1]), z1 = Splat(span.z1[0]);
+    for (; i + 2 <= n; i += 2) {
+        Pair const t = my_kernels::Load(u + i);
+        if (!my_both_inside<Side>(t, A, B)) {
+            for (long k = i; k < i + 2; ++k) {
+                double const s = u[k];
+                if (Side == 1 ? !(s >= span.a && s < span.b) : !(s > span.a && s <= span.b))
+                    continue;
+                span.Point(s, out + k);
+                done[k] = true;
+                ++count;
+            }
+            continue;
+        }
+        Pair const left = t - A, right = B - t;
+        Pair const inv = one / ((B - t) + (t - A));
+        Pair const b0 = zero + right * inv, b1 = left * inv;
+        Pair const x = (zero + b0 * x0) + b1 * x1;
+        Pair const y = (zero + b0 * y0) + b1 * y1;
+        Pair const z = (zero + b0 * z0) + b1 * z1;
+        out[i].x = x[0];
+        out[i].y = y[0];
+        out[i].z = z[0];
+        out[i + 1].x = x[1];
+        out[i + 1].y = y[1];
+        out[i + 1].z = z[1];
+        done[i] = done[i + 1] = true;
+        count += 2;
+    }
+    for (; i < n; ++i) {
         double const t = u[i];
         if (Side == 1 ? !(t >= span.a && t < span.b) : !(t > span.a && t <= span.b))
             continue;
@@ -1124,10 +1182,11 @@ long my_quadratic_points_one_span(double const* U, qd_cpoint const* points, doub
     Pair const x1 = Load(&points[1].x), z1 = Load(&points[1].z);
     Pair const x2 = Load(&points[2].x), z2 = Load(&points[2].z);
     long count = 0;
-    for (long i = 0; i < n; ++i) {
+    // One parameter: the steps named above.
+    auto single = [&](long i) {
         double const t = u[i];
         if (Side == 1 ? !(t >= a && t < b) : !(t > a && t <= b))
-            continue;
+            return;
         double const left1 = t - a, left2 = t - d, right1 = b - t, right2 = c - t;
         double const inv10 = 1.0 / ((b - t) + (t - a));
         double const inv20 = 1.0 / ((b - t) + (t - d));
@@ -1153,7 +1212,47 @@ long my_quadratic_points_one_span(double const* U, qd_cpoint const* points, doub
         out[i].z = zw[0];
         done[i] = true;
         ++count;
+    };
+    // Two parameters inside the span at a time, one to a lane, and each
+    // coordinate of both points in the lanes of a pair: every lane takes
+    // the single parameter's operations on the same operands in the same
+    // order, so the same bits. A pair not wholly inside is taken one by one.
+    Pair const D = Splat(d), A = Splat(a), B = Splat(b), C = Splat(c), zero = {0.0, 0.0}, one = {1.0, 1.0};
+    Pair const px0 = Splat(x0[0]), py0 = Splat(x0[1]), pz0 = Splat(z0[0]);
+    Pair const px1 = Splat(x1[0]), py1 = Splat(x1[1]), pz1 = Splat(z1[0]);
+    Pair const px2 = Splat(x2[0]), py2 = Splat(x2[1]), pz2 = Splat(z2[0]);
+    long i = 0;
+    for (; i + 2 <= n; i += 2) {
+        Pair const t = Load(u + i);
+        if (!my_both_inside<Side>(t, A, B)) {
+            single(i);
+            single(i + 1);
+            continue;
+        }
+        Pair const left1 = t - A, left2 = t - D, right1 = B - t, right2 = C - t;
+        Pair const inv10 = one / ((B - t) + (t - A));
+        Pair const inv20 = one / ((B - t) + (t - D));
+        Pair const inv21 = one / ((C - t) + (t - A));
+        Pair const v0 = zero + right1 * inv10, v1 = left1 * inv10;
+        Pair const t0 = v0 * inv20;
+        Pair const n0 = zero + right1 * t0;
+        Pair const t1 = v1 * inv21;
+        Pair const n1 = left2 * t0 + right2 * t1;
+        Pair const n2 = left1 * t1;
+        Pair const x = ((zero + n0 * px0) + n1 * px1) + n2 * px2;
+        Pair const y = ((zero + n0 * py0) + n1 * py1) + n2 * py2;
+        Pair const z = ((zero + n0 * pz0) + n1 * pz1) + n2 * pz2;
+        out[i].x = x[0];
+        out[i].y = y[0];
+        out[i].z = z[0];
+        out[i + 1].x = x[1];
+        out[i + 1].y = y[1];
+        out[i + 1].z = z[1];
+        done[i] = done[i + 1] = true;
+        count += 2;
     }
+    if (i < n)
+        single(i);
     return count;
 }
 

@@ -889,30 +889,42 @@ template <class Entries> bool band_factor(int n, const Entries& entries, BandFac
         F.at(e.row(), e.col()) += e.value();
     F.pivots.assign(size_t(n), 0);
     F.factors.assign(size_t(n) * size_t(kl > 0 ? kl : 1), 0.0);
+    // at(r, c) read through row r's origin: the entry of column c lies c
+    // places from it (the origin itself, r (width - 1) + kl entries into the
+    // band, is never before its start).
+    double* const band = F.a.data();
+    const size_t width = size_t(F.width);
+    auto row = [band, width, kl](int r) { return band + size_t(r) * (width - 1) + size_t(kl); };
+    int* const pivots = F.pivots.data();
+    double* const factors = F.factors.data();
     for (int i = 0; i < n; ++i) {
         const int lastRow = std::min(n - 1, i + kl), lastCol = std::min(n - 1, i + kl + ku);
+        double* const top = row(i);
         int pivot = i;
-        double best = std::fabs(F.at(i, i));
+        double best = std::fabs(top[i]);
         for (int r = i + 1; r <= lastRow; ++r)
-            if (std::fabs(F.at(r, i)) > best) {
-                best = std::fabs(F.at(r, i));
+            if (std::fabs(row(r)[i]) > best) {
+                best = std::fabs(row(r)[i]);
                 pivot = r;
             }
         if (!(best > 0.0))
             return false;
-        F.pivots[size_t(i)] = pivot;
-        if (pivot != i)
+        pivots[i] = pivot;
+        if (pivot != i) {
+            double* const other = row(pivot);
             for (int c = i; c <= lastCol; ++c)
-                std::swap(F.at(i, c), F.at(pivot, c));
-        const double d = F.at(i, i);
+                std::swap(top[c], other[c]);
+        }
+        const double d = top[i];
         for (int r = i + 1; r <= lastRow; ++r) {
-            const double f = F.at(r, i) / d;
-            F.factors[size_t(i) * size_t(kl) + size_t(r - i - 1)] = f;
+            double* const below = row(r);
+            const double f = below[i] / d;
+            factors[size_t(i) * size_t(kl) + size_t(r - i - 1)] = f;
             if (f == 0.0)
                 continue;
-            F.at(r, i) = 0.0;
+            below[i] = 0.0;
             for (int c = i + 1; c <= lastCol; ++c)
-                F.at(r, c) -= f * F.at(i, c);
+                below[c] -= f * top[c];
         }
     }
     return true;

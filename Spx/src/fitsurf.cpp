@@ -827,7 +827,12 @@ int grid_interpolate_rows_into(double* rows, int n, int m, const double* u, cons
     double* const KV = heapKnots ? heapKnots.get() : stackKnots;
     double* const KU = KV + nKV;
     knots_average_into(v, q, m + 1, KV);
-    knots_average_into(u, p, n + 1, KU);
+    // The same parameters to the bit at the same degree average to the same
+    // knots: a square grid of like sides has them both ways.
+    if (p == q && n == m && std::memcmp(u, v, sizeof(double) * (size_t(n) + 1)) == 0)
+        std::memcpy(KU, KV, sizeof(double) * size_t(nKU));
+    else
+        knots_average_into(u, p, n + 1, KU);
     Eigen::Index const stride = grid_padded(3 * (n + 1));
     // The second solve's rows and, after them, the points of the first and
     // the last row, which the first solve overwrites: on the stack for the

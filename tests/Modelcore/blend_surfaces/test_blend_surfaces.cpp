@@ -783,6 +783,63 @@ TEST_F(BlendSurfaces, CoonsReportsFailingCrossDerivatives)
     EXPECT_EQ(nullptr, surface);
 }
 
+// A section's cross derivatives are its zero derivative times its tangent
+// scale: a scale that is no finite number makes them no numbers, and the
+// patch is refused (1001); any finite scale makes them zeros, and the patch
+// is the one of scale 1, to the bit.
+TEST_F(BlendSurfaces, CoonsTangentScalesOfSectionsOfCurves)
+{
+    GkBlendSection* s[4] = {Section(Bezier({{0, 0, 0}, {0, 1, 0}}), nullptr),
+                            Section(Bezier({{1, 0, 0}, {1, 1, 0}}), nullptr),
+                            Section(Bezier({{0, 0, 0}, {0.5, 0, 0.5}, {1, 0, 0}}), nullptr),
+                            Section(Bezier({{0, 1, 0}, {1, 1, 0}}), nullptr)};
+    GkBlendSurface blend(s[0], s[1], s[2], s[3], 1e-6, 1.0, 0.0, 0.0);
+    // The poles, then the knots of both ways as points of their own.
+    auto poles = [](GkBSplineSurface const& surface) {
+        unsigned long ud = 0, vd = 0;
+        GkTA<GkVector3d> p(0, nullptr, 0);
+        GkBSplineSurfaceForm form;
+        GkTA<unsigned long> um(0, nullptr, 0), vm(0, nullptr, 0);
+        GkTA<double> uk(0, nullptr, 0), vk(0, nullptr, 0), w(0, nullptr, 0);
+        GkKnotType kt;
+        EXPECT_EQ(1000, surface.GetCanonical(ud, vd, p, form, um, vm, uk, vk, kt, w));
+        std::vector<GkVector3d> all(p.GetDataArray(), p.GetDataArray() + p.GetSize());
+        for (unsigned long i = 0; i < uk.GetSize(); ++i)
+            all.emplace_back(uk[i], double(um[i]), 0.0);
+        for (unsigned long i = 0; i < vk.GetSize(); ++i)
+            all.emplace_back(vk[i], double(vm[i]), 1.0);
+        return all;
+    };
+    GkBSplineSurface* made = nullptr;
+    ASSERT_EQ(1000, blend.CreateCoonsBlend(ctx, 1e-6, made));
+    std::unique_ptr<GkBSplineSurface> own(made);
+    std::vector<GkVector3d> const unit = poles(*made);
+    ASSERT_EQ(17u * 17u + 2u * 15u, unit.size());
+    struct Row {
+        double scale;
+        long status;
+    } const rows[] = {{2.0, 1000}, {-0.0, 1000}, {1e308, 1000}, {-3.5, 1000},
+                      {HUGE_VAL, 1001}, {-HUGE_VAL, 1001}, {std::nan(""), 1001}};
+    ReportCapture reports;
+    for (int k = 0; k < 4; ++k)
+        for (Row const& row : rows) {
+            SCOPED_TRACE(testing::Message() << "section " << k << " scale " << row.scale);
+            s[k]->SetTangentScale(row.scale);
+            GkBSplineSurface* surface = nullptr;
+            EXPECT_EQ(row.status, blend.CreateCoonsBlend(ctx, 1e-6, surface));
+            std::unique_ptr<GkBSplineSurface> kept(surface);
+            s[k]->SetTangentScale(1.0);
+            if (row.status != 1000) {
+                EXPECT_EQ(nullptr, surface);
+                continue;
+            }
+            ASSERT_NE(nullptr, surface);
+            std::vector<GkVector3d> const p = poles(*surface);
+            ASSERT_EQ(unit.size(), p.size());
+            EXPECT_EQ(0, std::memcmp(p.data(), unit.data(), sizeof(GkVector3d) * p.size()));
+        }
+}
+
 // Boundaries finite everywhere whose Coons points are not: a square lifted
 // to z = 1.5e308, where the sums of the patch's terms overflow inside it.
 // The grid's points are refused, the way a grid given with such points is,
