@@ -702,6 +702,9 @@ private:
     // of full multiplicity; rows of size dim are the control points.
     static void my_cut(unsigned long degree, std::vector<double>& knots, std::vector<double>& rows,
                        unsigned long dim);
+    // Whether my_cut would insert no knot: each interior run already of
+    // the degree's multiplicity.
+    static bool my_cut_already(unsigned long degree, const std::vector<double>& knots);
 
     // The piece at from cut at s - half and s + half across u (inU) or v
     // (cuts within reach of the ends left out), the pieces laid out from
@@ -791,6 +794,24 @@ void MySkinPatches::my_cut(unsigned long degree, std::vector<double>& knots, std
     knots.swap(cut);
 }
 
+bool MySkinPatches::my_cut_already(unsigned long degree, const std::vector<double>& knots)
+{
+    // my_cut's walk over the runs, inserting nothing.
+    unsigned long const size = knots.size();
+    for (unsigned long k = degree;;) {
+        unsigned long const first = k + 1;
+        if (first + degree + 1 >= size)
+            return true;
+        double const t = knots[first];
+        unsigned long last = first;
+        while (last + 1 < size && knots[last + 1] == t)
+            ++last;
+        if (last - first + 1 < degree)
+            return false;
+        k = last;
+    }
+}
+
 bool MySkinPatches::Build()
 {
     if (!m_rRows.Ready())
@@ -807,13 +828,19 @@ bool MySkinPatches::Build()
     // turned, along v the columns are points of a row's length each.
     my_cut(du, U, net, nv * 4);
     unsigned long const rows = net.size() / (nv * 4);
+    // Across v the net is cut in place of the turned one when the cut would
+    // insert nothing (a section's arcs meet at full knots): the turned net's
+    // column j, row i is then the net's row i, point j.
+    bool const vWhole = my_cut_already(dv, V);
     std::vector<double> turned;
-    turned.reserve(net.size());
-    for (unsigned long j = 0; j < nv; ++j)
-        for (unsigned long i = 0; i < rows; ++i)
-            turned.insert(turned.end(), &net[(i * nv + j) * 4], &net[(i * nv + j) * 4] + 4);
-    my_cut(dv, V, turned, rows * 4);
-    unsigned long const columns = turned.size() / (rows * 4);
+    if (!vWhole) {
+        turned.reserve(net.size());
+        for (unsigned long j = 0; j < nv; ++j)
+            for (unsigned long i = 0; i < rows; ++i)
+                turned.insert(turned.end(), &net[(i * nv + j) * 4], &net[(i * nv + j) * 4] + 4);
+        my_cut(dv, V, turned, rows * 4);
+    }
+    unsigned long const columns = vWhole ? nv : turned.size() / (rows * 4);
     if ((rows - 1) % du != 0 || (columns - 1) % dv != 0 || U.size() != rows + du + 1 ||
         V.size() != columns + dv + 1 || (du + 1) * (dv + 1) > kMyMostPoints)
         return false;
@@ -838,7 +865,8 @@ bool MySkinPatches::Build()
             double* to = &m_sPatches[q * size];
             for (unsigned long r = 0; r <= du; ++r)
                 for (unsigned long c = 0; c <= dv; ++c, to += 4) {
-                    double const* from = &turned[((pj * dv + c) * rows + pi * du + r) * 4];
+                    double const* from = vWhole ? &net[((pi * du + r) * nv + pj * dv + c) * 4]
+                                                : &turned[((pj * dv + c) * rows + pi * du + r) * 4];
                     for (int d = 0; d < 4; ++d)
                         to[d] = from[d];
                     double const w = 1.0 / from[3];
