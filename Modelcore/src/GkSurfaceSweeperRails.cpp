@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -936,7 +937,25 @@ void my_split_fixed(const double* from, double t, double* left, double* right)
     constexpr unsigned long step = InU ? B * 4 : 4, across = InU ? 4 : B * 4;
     double work[A * B * 4];
     std::copy(from, from + A * B * 4, work);
-    my_split_lines(work, lines, count, step, across, t, left, right);
+    if constexpr (InU) {
+        // Across u the lines lie side by side, each point k of them in one
+        // run of step values at k step: a level's steps are taken on the
+        // whole run at once, each value from the same two as line by line.
+        double const s = 1.0 - t;
+        for (unsigned long level = 0; level < count; ++level) {
+            unsigned long const end = (count - 1 - level) * step;
+            // (work is this call's own: no copy overlaps it)
+            std::memcpy(left + level * step, work, step * sizeof(double));
+            std::memcpy(right + end, work + end, step * sizeof(double));
+            for (unsigned long k = 0; k + level + 1 < count; ++k)
+                for (unsigned long e = 0; e < step; ++e)
+                    work[k * step + e] = s * work[k * step + e] + t * work[(k + 1) * step + e];
+        }
+        (void)lines;
+        (void)across;
+    } else {
+        my_split_lines(work, lines, count, step, across, t, left, right);
+    }
 }
 
 template <unsigned long A, unsigned long B>
