@@ -673,6 +673,8 @@ GkVector3d MySkinRows::At(unsigned long i) const
 // patch's. Made at the first point asked about; a skin it cannot cut (an
 // unclamped knot vector, a weight not positive) proves nothing.
 unsigned long const kMyMostPoints = 64;
+// Two coordinates taken side by side.
+typedef double MyPair __attribute__((vector_size(16)));
 unsigned long const kMyStackDepth = 80;
 
 class MySkinPatches {
@@ -1136,6 +1138,7 @@ bool MySkinPatches::my_search(const GkVector3d& p, double distance, const GkVect
         return !(gx * gx + gy * gy + gz * gz <= reach2);
     };
     unsigned long visits = 0;
+    MyPair const fromXY = {p.x, p.y}, towardXY = {tx, ty};
     // The points in space relative to p.
     double x[kMyMostPoints], y[kMyMostPoints], z[kMyMostPoints];
     double* const stack = m_sStack.get();
@@ -1195,23 +1198,30 @@ bool MySkinPatches::my_search(const GkVector3d& p, double distance, const GkVect
             if (++visits > 400)
                 return false;
             double* patch = stack + (top - 1) * size;
-            double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+            // x and y side by side: each lane's values are those the lines
+            // of the one would give (std::min (a, b) is b < a ? b : a, as
+            // the lanes take it), the dot summed in the same order.
+            MyPair lowXY = {1e300, 1e300}, highXY = {-1e300, -1e300};
+            double lowZ = 1e300, highZ = -1e300;
             double low = 1e300;
             for (unsigned long k = 0; k < points; ++k) {
                 double const r = 1.0 / patch[4 * k + 3];
-                double const px = patch[4 * k] * r - p.x, py = patch[4 * k + 1] * r - p.y,
-                             pz = patch[4 * k + 2] * r - p.z;
-                x[k] = px;
-                y[k] = py;
+                MyPair at;
+                std::memcpy(&at, patch + 4 * k, sizeof at);
+                MyPair const rr = {r, r};
+                MyPair const pxy = at * rr - fromXY;
+                double const pz = patch[4 * k + 2] * r - p.z;
+                x[k] = pxy[0];
+                y[k] = pxy[1];
                 z[k] = pz;
-                lo[0] = std::min(lo[0], px);
-                lo[1] = std::min(lo[1], py);
-                lo[2] = std::min(lo[2], pz);
-                hi[0] = std::max(hi[0], px);
-                hi[1] = std::max(hi[1], py);
-                hi[2] = std::max(hi[2], pz);
-                low = std::min(low, px * tx + py * ty + pz * tz);
+                lowXY = pxy < lowXY ? pxy : lowXY;
+                lowZ = std::min(lowZ, pz);
+                highXY = highXY < pxy ? pxy : highXY;
+                highZ = std::max(highZ, pz);
+                MyPair const along2 = pxy * towardXY;
+                low = std::min(low, along2[0] + along2[1] + pz * tz);
             }
+            double const lo[3] = {lowXY[0], lowXY[1], lowZ}, hi[3] = {highXY[0], highXY[1], highZ};
             // Relative to p, the box is far when it holds no point within reach of 0.
             double const gx = std::max(0.0, std::max(lo[0], -hi[0]));
             double const gy = std::max(0.0, std::max(lo[1], -hi[1]));
