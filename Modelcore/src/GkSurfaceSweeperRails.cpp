@@ -512,6 +512,10 @@ double my_sample_fraction(unsigned long i, unsigned long n)
     return k + 1 == n ? 1.0 : 0.5 + w / 2.0;
 }
 
+// Two coordinates taken side by side: each lane's sums and products are
+// those of its coordinate alone.
+typedef double MyPair __attribute__((vector_size(16)));
+
 // The skin's points along one iso line u = constant, summed from its net
 // without the evaluator's setting up: only to settle a sample plainly
 // within half the tolerance of the skin at its natural place, by a margin
@@ -658,12 +662,17 @@ bool MySkinRows::SetLine(double u, unsigned long n, double v0, double vSpan)
 GkVector3d MySkinRows::At(unsigned long i) const
 {
     double const* basis = &m_sBasis[i * (m_lDv + 1)];
-    double h[4] = {0.0, 0.0, 0.0, 0.0};
+    MyPair xy = {0.0, 0.0}, zw = {0.0, 0.0};
     double const* point = &m_sLine[(m_sSpans[i] - m_lDv) * 4];
-    for (unsigned long r = 0; r <= m_lDv; ++r, point += 4)
-        for (int d = 0; d < 4; ++d)
-            h[d] += basis[r] * point[d];
-    return GkVector3d(h[0] / h[3], h[1] / h[3], h[2] / h[3]);
+    for (unsigned long r = 0; r <= m_lDv; ++r, point += 4) {
+        MyPair const b = {basis[r], basis[r]};
+        MyPair a, c;
+        std::memcpy(&a, point, sizeof a);
+        std::memcpy(&c, point + 2, sizeof c);
+        xy += b * a;
+        zw += b * c;
+    }
+    return GkVector3d(xy[0] / zw[1], xy[1] / zw[1], zw[0] / zw[1]);
 }
 
 // A skin cut into its Bezier patches, in weighted coordinates (x w, y w,
@@ -673,8 +682,6 @@ GkVector3d MySkinRows::At(unsigned long i) const
 // patch's. Made at the first point asked about; a skin it cannot cut (an
 // unclamped knot vector, a weight not positive) proves nothing.
 unsigned long const kMyMostPoints = 64;
-// Two coordinates taken side by side.
-typedef double MyPair __attribute__((vector_size(16)));
 unsigned long const kMyStackDepth = 80;
 
 class MySkinPatches {
