@@ -871,22 +871,33 @@ bool MySkinPatches::Build()
             domain[1] = uk[pi + 1];
             domain[2] = vk[pj];
             domain[3] = vk[pj + 1];
-            double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+            // x and y side by side, as in the search.
+            MyPair lowXY = {1e300, 1e300}, highXY = {-1e300, -1e300};
+            double lowZ = 1e300, highZ = -1e300;
             double* to = &m_sPatches[q * size];
             for (unsigned long r = 0; r <= du; ++r)
                 for (unsigned long c = 0; c <= dv; ++c, to += 4) {
                     double const* from = vWhole ? &net[((pi * du + r) * nv + pj * dv + c) * 4]
                                                 : &turned[((pj * dv + c) * rows + pi * du + r) * 4];
-                    for (int d = 0; d < 4; ++d)
-                        to[d] = from[d];
+                    std::memcpy(to, from, 4 * sizeof(double));
                     double const w = 1.0 / from[3];
-                    for (int d = 0; d < 3; ++d) {
-                        lo[d] = std::min(lo[d], from[d] * w);
-                        hi[d] = std::max(hi[d], from[d] * w);
-                    }
+                    MyPair at;
+                    std::memcpy(&at, from, sizeof at);
+                    MyPair const ww = {w, w};
+                    MyPair const xy = at * ww;
+                    double const z = from[2] * w;
+                    lowXY = xy < lowXY ? xy : lowXY;
+                    highXY = highXY < xy ? xy : highXY;
+                    lowZ = std::min(lowZ, z);
+                    highZ = std::max(highZ, z);
                 }
-            std::copy(lo, lo + 3, &m_sBoxes[6 * q]);
-            std::copy(hi, hi + 3, &m_sBoxes[6 * q + 3]);
+            double* box = &m_sBoxes[6 * q];
+            box[0] = lowXY[0];
+            box[1] = lowXY[1];
+            box[2] = lowZ;
+            box[3] = highXY[0];
+            box[4] = highXY[1];
+            box[5] = highZ;
         }
     m_sRowBoxes.resize(uPatches * 6);
     for (unsigned long pi = 0; pi < uPatches; ++pi) {
