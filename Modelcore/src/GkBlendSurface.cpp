@@ -105,7 +105,9 @@ GkBlendSection::~GkBlendSection()
 long GkBlendSection::Evaluate(double t, unsigned long order, GkVector3d& point, GkTA<GkVector3d>& derivatives,
                               double* length) const
 {
-    derivatives.SetSize(0);
+    // Emptied, its buffer kept: a caller's room on the stack takes the
+    // derivatives without a block from the heap.
+    derivatives.ReSet();
     if (order > 4)
         order = 4;
     GkVector3d curveOut[5];
