@@ -7,6 +7,7 @@
 
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
+#include "GkBSplineSurfaceInternal.h"
 #include "GkContext.h"
 #include "GkExtent2d.h"
 #include "GkSolutionArray.h"
@@ -465,8 +466,8 @@ long my_guide(const GkContext& context, const GkSweepRail& rail, double tol, GkB
 // the far side of a closed section's seam). Its distance bounds p's from
 // the skin above; near is the skin's point there. False when an evaluation
 // fails.
-bool my_near_skin_point(const GkBSplineSurface& skin, const GkExtent2d& D, const GkVector3d& p, double reach,
-                        GkVector2d& uv, double& gap, GkVector3d& near)
+bool my_near_skin_point(const GkBSplineSurface& skin, GkSurfaceDrops& drops, const GkExtent2d& D, const GkVector3d& p,
+                        double reach, GkVector2d& uv, double& gap, GkVector3d& near)
 {
     GkVector3d s;
     if (skin.EvaluatePoint(uv, s) != 1000)
@@ -477,7 +478,7 @@ bool my_near_skin_point(const GkBSplineSurface& skin, const GkExtent2d& D, const
         return true;
     GkVector2d next;
     // A step off a degenerate tangent plane proves nothing.
-    if (skin.DropPointsToTangentPlane(uv, 1, 1, 1, &p, &next) != 1000 || !std::isfinite(next.x) ||
+    if (drops.Drop(uv, 1, &p, &next) != 1000 || !std::isfinite(next.x) ||
         !std::isfinite(next.y))
         return true;
     // The skin at a trial place, kept when nearer than the best so far.
@@ -1313,8 +1314,9 @@ bool MySkinPatches::my_search(const GkVector3d& p, double distance, const GkVect
 // nearest point twice the tolerance away for a sample the check must hold;
 // one within the tolerance holds it (the middle needs only to be found).
 // Anything between, or a failed evaluation or search, is left to the check.
-int my_section_verdict(const GkBSplineSurface& skin, GkSurfacePointProbe& probe, MySkinPatches& patches,
-                       MySkinRows& rows, const GkBSplineCurve& section, double fraction, double tolerance)
+int my_section_verdict(const GkBSplineSurface& skin, GkSurfaceDrops& drops, GkSurfacePointProbe& probe,
+                       MySkinPatches& patches, MySkinRows& rows, const GkBSplineCurve& section, double fraction,
+                       double tolerance)
 {
     GkExtent2d const D = skin.GetNaturalUVDomain();
     GkExtent1d const I = section.GetNaturalInterval();
@@ -1337,7 +1339,7 @@ int my_section_verdict(const GkBSplineSurface& skin, GkSurfacePointProbe& probe,
             continue;
         double gap = 0.0;
         GkVector3d near;
-        if (!my_near_skin_point(skin, D, point, 0.5 * tolerance, uv, gap, near))
+        if (!my_near_skin_point(skin, drops, D, point, 0.5 * tolerance, uv, gap, near))
             return -1;
         if (gap <= 0.5 * tolerance)
             continue;
@@ -1480,6 +1482,8 @@ long GkSurfaceSweeper::CreateRailSweep(const GkContext& context, GkBSplineSurfac
                 GkSurfacePointProbe probe(*w.previous);
                 MySkinRows rows(*w.previous);
                 MySkinPatches patches(rows);
+                // The skin's drops to its tangent planes, its record read once.
+                GkSurfaceDrops drops(w.previous);
                 for (unsigned long k = 0; k < stations.GetSize(); ++k) {
                     if (!isNew[k])
                         continue;
@@ -1487,7 +1491,7 @@ long GkSurfaceSweeper::CreateRailSweep(const GkContext& context, GkBSplineSurfac
                     int on = 0, fits = 0;
                     int verdict = -1;
                     if (section) {
-                        verdict = my_section_verdict(*w.previous, probe, patches, rows, *section,
+                        verdict = my_section_verdict(*w.previous, drops, probe, patches, rows, *section,
                                                      my_sweep_fraction(L, stations[k]), tolerance);
                         on = verdict == 1;
                     }
