@@ -1750,6 +1750,42 @@ long GkBSplineSurface::EvaluatePoint(const GkVector2d& uv, GkVector3d& point) co
     return my_evaluate_point(*this, uv, point, nullptr);
 }
 
+GkSurfacePoints::GkSurfacePoints(const GkBSplineSurface& surface)
+    : m_rSurface(surface), m_pRecord(nullptr), m_iAsked(0)
+{
+}
+
+long GkSurfacePoints::Point(const GkVector2d& uv, GkVector3d& point)
+{
+    if (!m_pRecord) {
+        long const status = m_rSurface.EvaluatePoint(uv, point);
+        // A point of the surface's own made its net; a power basis or a
+        // surface of another class keeps its own evaluation.
+        if (status == 1000 && !m_iAsked && typeid(m_rSurface) == typeid(GkBSplineSurface) &&
+            m_rSurface.GetBSplineSurfaceForm() != GK_BSPLINE_SURFACE_FORM_POWER_BASIS) {
+            qd_surface const* s = my_record(m_rSurface.GetQdNurbPointer());
+            if (s && s->knotvector_u && s->knotvector_v && s->knotvector_u->knots && s->knotvector_v->knots &&
+                s->knotvector_u->last >= 0 && s->knotvector_v->last >= 0) {
+                m_sDomain = m_rSurface.GetNaturalUVDomain();
+                m_pRecord = s;
+            }
+        }
+        m_iAsked = 1;
+        return status;
+    }
+    // my_evaluate_point's steps on the built net, its domain as read there.
+    my_escape_poll(s_ulEvaluatePointCounter);
+    ++s_lSurfEvalCount;
+    GkVector2d const at = my_clamp(m_sDomain, uv);
+    qd_point p = {0.0, 0.0, 0.0};
+    if (my_N_surevn(static_cast<qd_surface const*>(m_pRecord), at.x, at.y, 1, 1, &p)) {
+        GKBSURF_REPORT(1001);
+        return 1001;
+    }
+    point.Set(p.x, p.y, p.z);
+    return 1000;
+}
+
 long gkbsurf_EvaluateEdgePoint(const GkBSplineSurface& surface, GkBSplineSurfaceEdge& edge, const GkVector2d& uv,
                                GkVector3d& point)
 {

@@ -223,6 +223,23 @@ private:
     bool m_bFirstChecked; // the record routine's entry checks pass for every place
 };
 
+// surface.EvaluatePoint(uv, point), one place after another of the same
+// unchanged surface: for a GkBSplineSurface itself, its record and natural
+// domain are read once, at the first point, which comes through the surface.
+class GkSurfacePoints {
+public:
+    explicit GkSurfacePoints(const GkBSplineSurface& surface);
+    GkSurfacePoints(const GkSurfacePoints&) = delete;
+    GkSurfacePoints& operator=(const GkSurfacePoints&) = delete;
+    long Point(const GkVector2d& uv, GkVector3d& point);
+
+private:
+    const GkBSplineSurface& m_rSurface;
+    const void* m_pRecord; // set once the record and its domain are read
+    int m_iAsked;          // points asked for so far, counted up to 1
+    GkExtent2d m_sDomain;
+};
+
 // A domain edge of a B-spline surface for GkSurfaceEdgePoints: the fixed
 // direction (0 u, 1 v) and value, and what the record's point evaluation
 // reads the same at every point of it (record: the record it was prepared

@@ -466,11 +466,11 @@ long my_guide(const GkContext& context, const GkSweepRail& rail, double tol, GkB
 // the far side of a closed section's seam). Its distance bounds p's from
 // the skin above; near is the skin's point there. False when an evaluation
 // fails.
-bool my_near_skin_point(const GkBSplineSurface& skin, GkSurfaceDrops& drops, const GkExtent2d& D, const GkVector3d& p,
+bool my_near_skin_point(GkSurfacePoints& points, GkSurfaceDrops& drops, const GkExtent2d& D, const GkVector3d& p,
                         double reach, GkVector2d& uv, double& gap, GkVector3d& near)
 {
     GkVector3d s;
-    if (skin.EvaluatePoint(uv, s) != 1000)
+    if (points.Point(uv, s) != 1000)
         return false;
     gap = (p - s).Length();
     near = s;
@@ -483,7 +483,7 @@ bool my_near_skin_point(const GkBSplineSurface& skin, GkSurfaceDrops& drops, con
         return true;
     // The skin at a trial place, kept when nearer than the best so far.
     auto nearer = [&](GkVector2d const& at) {
-        if (skin.EvaluatePoint(at, s) != 1000)
+        if (points.Point(at, s) != 1000)
             return false;
         double const d = (p - s).Length();
         if (d < gap) {
@@ -1314,9 +1314,9 @@ bool MySkinPatches::my_search(const GkVector3d& p, double distance, const GkVect
 // nearest point twice the tolerance away for a sample the check must hold;
 // one within the tolerance holds it (the middle needs only to be found).
 // Anything between, or a failed evaluation or search, is left to the check.
-int my_section_verdict(const GkBSplineSurface& skin, GkSurfaceDrops& drops, GkSurfacePointProbe& probe,
-                       MySkinPatches& patches, MySkinRows& rows, const GkBSplineCurve& section, double fraction,
-                       double tolerance)
+int my_section_verdict(const GkBSplineSurface& skin, GkSurfacePoints& skinPoints, GkSurfaceDrops& drops,
+                       GkSurfacePointProbe& probe, MySkinPatches& patches, MySkinRows& rows,
+                       const GkBSplineCurve& section, double fraction, double tolerance)
 {
     GkExtent2d const D = skin.GetNaturalUVDomain();
     GkExtent1d const I = section.GetNaturalInterval();
@@ -1339,7 +1339,7 @@ int my_section_verdict(const GkBSplineSurface& skin, GkSurfaceDrops& drops, GkSu
             continue;
         double gap = 0.0;
         GkVector3d near;
-        if (!my_near_skin_point(skin, drops, D, point, 0.5 * tolerance, uv, gap, near))
+        if (!my_near_skin_point(skinPoints, drops, D, point, 0.5 * tolerance, uv, gap, near))
             return -1;
         if (gap <= 0.5 * tolerance)
             continue;
@@ -1484,6 +1484,7 @@ long GkSurfaceSweeper::CreateRailSweep(const GkContext& context, GkBSplineSurfac
                 MySkinPatches patches(rows);
                 // The skin's drops to its tangent planes, its record read once.
                 GkSurfaceDrops drops(w.previous);
+                GkSurfacePoints skinPoints(*w.previous);
                 for (unsigned long k = 0; k < stations.GetSize(); ++k) {
                     if (!isNew[k])
                         continue;
@@ -1491,7 +1492,7 @@ long GkSurfaceSweeper::CreateRailSweep(const GkContext& context, GkBSplineSurfac
                     int on = 0, fits = 0;
                     int verdict = -1;
                     if (section) {
-                        verdict = my_section_verdict(*w.previous, drops, probe, patches, rows, *section,
+                        verdict = my_section_verdict(*w.previous, skinPoints, drops, probe, patches, rows, *section,
                                                      my_sweep_fraction(L, stations[k]), tolerance);
                         on = verdict == 1;
                     }

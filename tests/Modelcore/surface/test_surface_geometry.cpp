@@ -227,6 +227,40 @@ TEST_F(SurfaceGeometry, DropSourceGivesTheSurfacesOwnDropsStatusAndCount)
     }
 }
 
+// The points one place after another, the surface's own to the bit, with
+// their status and evaluation count; a surface of another class keeps its
+// own points.
+TEST_F(SurfaceGeometry, PointSourceGivesTheSurfacesOwnPointsStatusAndCount)
+{
+    std::unique_ptr<GkBSplineSurface> bicubic(Bicubic(ctx));
+    ASSERT_NE(nullptr, bicubic);
+    std::unique_ptr<TiltedSurface> tiltedSurface(new (ctx) TiltedSurface(*sphere));
+    struct Case {
+        const GkBSplineSurface* surface;
+        double su, sv; // the domain's size
+    } const cases[] = {{cylinder, 1, 1}, {sphere, 1, 1}, {bicubic.get(), 2, 3}, {tiltedSurface.get(), 1, 1}};
+    double const at[] = {0.0, 1e-13, 0.125, 0.25, 0.3, 0.5, 0.77, 1.0 - 1e-9, 1.0, 1.0 + 1e-13, 1.0 + 1e-9, -1e-9, -2.0};
+    for (Case const& c : cases) {
+        GkSurfacePoints points(*c.surface);
+        int count = 0;
+        for (double a : at) {
+            for (double b : at) {
+                GkVector2d const uv(a * c.su, b * c.sv);
+                GkVector3d own(7, 7, 7), mine(7, 7, 7);
+                unsigned long const before = gksurf_GetSurfEvalCount();
+                long const ownStatus = c.surface->EvaluatePoint(uv, own);
+                unsigned long const between = gksurf_GetSurfEvalCount();
+                long const status = points.Point(uv, mine);
+                EXPECT_EQ(ownStatus, status) << uv.x << " " << uv.y;
+                EXPECT_TRUE(SameBits(own, mine)) << uv.x << " " << uv.y;
+                EXPECT_EQ(between - before, gksurf_GetSurfEvalCount() - between) << uv.x << " " << uv.y;
+                ++count;
+            }
+        }
+        EXPECT_EQ(169, count);
+    }
+}
+
 TEST_F(SurfaceGeometry, PolesAreSingularAndStillGetTangentsAndANormal)
 {
     GkVector2d const south(0.3, 0.0);
