@@ -1650,6 +1650,44 @@ long GkSurfaceNormals::Normal(const GkVector2d& uv, GkVector3d& normal)
     return gksurf_NormalFromFirstPartials(*m_pSurface, uv, 1, 1, status, d, normal);
 }
 
+GkSurfaceDrops::GkSurfaceDrops(const GkSurface* surface)
+    : m_pSurface(surface), m_pSpline(nullptr), m_iAsked(0), m_pRecord(nullptr), m_pContext(nullptr),
+      m_bFirstChecked(false)
+{
+}
+
+long GkSurfaceDrops::Drop(const GkVector2d& uv, unsigned long count, const GkVector3d* points, GkVector2d* uvPoints)
+{
+    if (!m_pSpline) {
+        long const status = m_pSurface->DropPointsToTangentPlane(uv, 1, 1, count, points, uvPoints);
+        // A drop through the surface's own Evaluate made its net and found
+        // its context; a surface of another class keeps its own drops.
+        if (status == 1000 && !m_iAsked && typeid(*m_pSurface) == typeid(GkBSplineSurface)) {
+            const GkBSplineSurface* spline = static_cast<const GkBSplineSurface*>(m_pSurface);
+            if (spline->EnsureNet() == 1000 && spline->GetContext()) {
+                m_pRecord = spline->GetQdNurbPointer();
+                m_sDomain = spline->GetNaturalUVDomain();
+                m_pContext = spline->GetContext();
+                m_pSpline = spline;
+                m_bFirstChecked = spline->GetBSplineSurfaceForm() != GK_BSPLINE_SURFACE_FORM_POWER_BASIS &&
+                                  my_N_surder_first_checked(m_pContext, my_record(const_cast<void*>(m_pRecord)));
+            }
+        }
+        m_iAsked = 1;
+        return status;
+    }
+    GkVector3d d[4];
+    d[3].Set(0.0, 0.0, 0.0);
+    // Evaluate's entry, every step that does anything on a built net.
+    my_escape_poll(s_ulEvaluateCounter);
+    ++s_lSurfEvalCount;
+    long const status = my_evaluate_built(*m_pSpline, m_pRecord, my_record(const_cast<void*>(m_pRecord)), m_sDomain,
+                                          m_pContext, uv, 1, 1, 1, 1, 1, d, m_bFirstChecked);
+    GkVector3d p, su, sv;
+    long const first = gksurf_FirstPartialsFromEvaluation(*m_pSurface, uv, 1, 1, status, d, p, su, sv);
+    return gksurf_DropFromFirstPartials(*m_pSurface, uv, 1, 1, count, points, uvPoints, first, p, su, sv);
+}
+
 namespace {
 
 // The steps of GkBSplineSurface::EvaluatePoint. With an edge, a point of
@@ -1710,6 +1748,42 @@ long my_evaluate_point(const GkBSplineSurface& surface, const GkVector2d& uv, Gk
 long GkBSplineSurface::EvaluatePoint(const GkVector2d& uv, GkVector3d& point) const
 {
     return my_evaluate_point(*this, uv, point, nullptr);
+}
+
+GkSurfacePoints::GkSurfacePoints(const GkBSplineSurface& surface)
+    : m_rSurface(surface), m_pRecord(nullptr), m_iAsked(0)
+{
+}
+
+long GkSurfacePoints::Point(const GkVector2d& uv, GkVector3d& point)
+{
+    if (!m_pRecord) {
+        long const status = m_rSurface.EvaluatePoint(uv, point);
+        // A point of the surface's own made its net; a power basis or a
+        // surface of another class keeps its own evaluation.
+        if (status == 1000 && !m_iAsked && typeid(m_rSurface) == typeid(GkBSplineSurface) &&
+            m_rSurface.GetBSplineSurfaceForm() != GK_BSPLINE_SURFACE_FORM_POWER_BASIS) {
+            qd_surface const* s = my_record(m_rSurface.GetQdNurbPointer());
+            if (s && s->knotvector_u && s->knotvector_v && s->knotvector_u->knots && s->knotvector_v->knots &&
+                s->knotvector_u->last >= 0 && s->knotvector_v->last >= 0) {
+                m_sDomain = m_rSurface.GetNaturalUVDomain();
+                m_pRecord = s;
+            }
+        }
+        m_iAsked = 1;
+        return status;
+    }
+    // my_evaluate_point's steps on the built net, its domain as read there.
+    my_escape_poll(s_ulEvaluatePointCounter);
+    ++s_lSurfEvalCount;
+    GkVector2d const at = my_clamp(m_sDomain, uv);
+    qd_point p = {0.0, 0.0, 0.0};
+    if (my_N_surevn(static_cast<qd_surface const*>(m_pRecord), at.x, at.y, 1, 1, &p)) {
+        GKBSURF_REPORT(1001);
+        return 1001;
+    }
+    point.Set(p.x, p.y, p.z);
+    return 1000;
 }
 
 long gkbsurf_EvaluateEdgePoint(const GkBSplineSurface& surface, GkBSplineSurfaceEdge& edge, const GkVector2d& uv,

@@ -795,8 +795,16 @@ long GkBSplineSurface::CreateSkinnedSurface(const GkContext& context, const GkTA
                 surfaces = nullptr;
             else
                 curves = nullptr;
-            s = N_ascsbc(records, (int)m, surfaces, compatible ? 1 : 0, pair1, pair2, curves, skinDegree, value,
-                         directionCode, params, nullptr, &made, &workspace, &workspace);
+            // Left without cross derivatives of either kind (as a skin of
+            // rational sections held by curves is), the skin is written
+            // straight into the block as well.
+            if (!surfaces && !curves)
+                s = N_ascsbc_into(records, (int)m, nullptr, compatible ? 1 : 0, pair1, pair2, nullptr, skinDegree,
+                                  value, directionCode, params, nullptr, my_skin_layout, &skinBlock, &made,
+                                  &workspace, &workspace);
+            else
+                s = N_ascsbc(records, (int)m, surfaces, compatible ? 1 : 0, pair1, pair2, curves, skinDegree,
+                             value, directionCode, params, nullptr, &made, &workspace, &workspace);
         }
         if (s == 1) {
             GKSPXIF_REPORT(1001);

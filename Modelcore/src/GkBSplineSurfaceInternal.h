@@ -190,6 +190,56 @@ private:
     bool m_bFirstChecked; // the record routine's entry checks pass for every normal
 };
 
+// The rest of GkSurface::Evaluate1stDerivatives once its first evaluation (d
+// at uv with the flags, d[3] cleared before) has answered status; and the
+// rest of GkSurface::DropPointsToTangentPlane once its first partials have
+// answered status: the same values, status and reports.
+long gksurf_FirstPartialsFromEvaluation(const GkSurface& surface, const GkVector2d& uv, int sideU, int sideV,
+                                        long status, const GkVector3d* d, GkVector3d& point, GkVector3d& su,
+                                        GkVector3d& sv);
+long gksurf_DropFromFirstPartials(const GkSurface& surface, const GkVector2d& uv, int sideU, int sideV,
+                                  unsigned long count, const GkVector3d* points, GkVector2d* uvPoints, long status,
+                                  const GkVector3d& p, const GkVector3d& su, const GkVector3d& sv);
+
+// surface->DropPointsToTangentPlane(uv, 1, 1, count, points, uvPoints), one
+// place after another of the same unchanged surface, as GkSurfaceNormals
+// does for normals: for a surface that is a GkBSplineSurface itself, the
+// first evaluation is made as Normal makes it, without the virtual calls
+// and with what Evaluate reads again at every place read once.
+class GkSurfaceDrops {
+public:
+    explicit GkSurfaceDrops(const GkSurface* surface);
+    GkSurfaceDrops(const GkSurfaceDrops&) = delete;
+    GkSurfaceDrops& operator=(const GkSurfaceDrops&) = delete;
+    long Drop(const GkVector2d& uv, unsigned long count, const GkVector3d* points, GkVector2d* uvPoints);
+
+private:
+    const GkSurface* m_pSurface;
+    const GkBSplineSurface* m_pSpline; // set once the net, domain and context are read
+    int m_iAsked;                      // drops asked for so far, counted up to 1
+    const void* m_pRecord;
+    GkExtent2d m_sDomain;
+    const GkContext* m_pContext;
+    bool m_bFirstChecked; // the record routine's entry checks pass for every place
+};
+
+// surface.EvaluatePoint(uv, point), one place after another of the same
+// unchanged surface: for a GkBSplineSurface itself, its record and natural
+// domain are read once, at the first point, which comes through the surface.
+class GkSurfacePoints {
+public:
+    explicit GkSurfacePoints(const GkBSplineSurface& surface);
+    GkSurfacePoints(const GkSurfacePoints&) = delete;
+    GkSurfacePoints& operator=(const GkSurfacePoints&) = delete;
+    long Point(const GkVector2d& uv, GkVector3d& point);
+
+private:
+    const GkBSplineSurface& m_rSurface;
+    const void* m_pRecord; // set once the record and its domain are read
+    int m_iAsked;          // points asked for so far, counted up to 1
+    GkExtent2d m_sDomain;
+};
+
 // A domain edge of a B-spline surface for GkSurfaceEdgePoints: the fixed
 // direction (0 u, 1 v) and value, and what the record's point evaluation
 // reads the same at every point of it (record: the record it was prepared

@@ -105,7 +105,9 @@ GkBlendSection::~GkBlendSection()
 long GkBlendSection::Evaluate(double t, unsigned long order, GkVector3d& point, GkTA<GkVector3d>& derivatives,
                               double* length) const
 {
-    derivatives.SetSize(0);
+    // Emptied, its buffer kept: a caller's room on the stack takes the
+    // derivatives without a block from the heap.
+    derivatives.ReSet();
     if (order > 4)
         order = 4;
     GkVector3d curveOut[5];
@@ -159,7 +161,10 @@ long GkBlendSection::Evaluate(double t, unsigned long order, GkVector3d& point, 
         return 1000;
     }
     if (m_p3DCurve) {
-        long const status = my_curve_at(*m_p3DCurve, t, 4, curveOut);
+        // The orders asked for, at least the first so that the point comes
+        // from the derivative evaluation still: each order it makes is
+        // formed from the lower ones alone, the same however many follow.
+        long const status = my_curve_at(*m_p3DCurve, t, order > 0 ? order : 1, curveOut);
         if (status != 1000) {
             GKBLEND_REPORT(status);
             return status;

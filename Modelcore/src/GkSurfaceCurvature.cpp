@@ -4,6 +4,7 @@
 #include "GkSurface.h"
 
 #include "GkAxis2Placement.h"
+#include "GkBSplineSurfaceInternal.h"
 #include "GkPolynomial.h"
 #include "GkSurfaceReport.h"
 #include "gkgu_tsect.h"
@@ -383,7 +384,14 @@ long GkSurface::DropPointsToTangentPlane(const GkVector2d& uv, int sideU, int si
                                          const GkVector3d* points, GkVector2d* uvPoints) const
 {
     GkVector3d p, su, sv;
-    long status = Evaluate1stDerivatives(uv, sideU, sideV, p, su, sv);
+    long const status = Evaluate1stDerivatives(uv, sideU, sideV, p, su, sv);
+    return gksurf_DropFromFirstPartials(*this, uv, sideU, sideV, count, points, uvPoints, status, p, su, sv);
+}
+
+long gksurf_DropFromFirstPartials(const GkSurface& surface, const GkVector2d& uv, int sideU, int sideV,
+                                  unsigned long count, const GkVector3d* points, GkVector2d* uvPoints, long status,
+                                  const GkVector3d& p, const GkVector3d& su, const GkVector3d& sv)
+{
     if (status != 1000) {
         GKSURF_REPORT(status);
         return status;
@@ -404,7 +412,7 @@ long GkSurface::DropPointsToTangentPlane(const GkVector2d& uv, int sideU, int si
     }
     GkVector3d n = uHat * vHat;
     if (n.LengthSquared() < 1e-24) {
-        status = EvaluateNormal(uv, sideU, sideV, n);
+        status = surface.EvaluateNormal(uv, sideU, sideV, n);
         if (status != 1000) {
             GKSURF_REPORT(status);
             return status;

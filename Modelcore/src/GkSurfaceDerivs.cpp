@@ -26,7 +26,14 @@ long GkSurface::Evaluate1stDerivatives(const GkVector2d& uv, int sideU, int side
 {
     GkVector3d d[4];
     d[3].Set(0.0, 0.0, 0.0);
-    long status = Evaluate(uv, 1, 1, sideU, sideV, 1, d);
+    long const status = Evaluate(uv, 1, 1, sideU, sideV, 1, d);
+    return gksurf_FirstPartialsFromEvaluation(*this, uv, sideU, sideV, status, d, point, su, sv);
+}
+
+long gksurf_FirstPartialsFromEvaluation(const GkSurface& surface, const GkVector2d& uv, int sideU, int sideV,
+                                        long status, const GkVector3d* d, GkVector3d& point, GkVector3d& su,
+                                        GkVector3d& sv)
+{
     if (status != 1000) {
         // Without a first evaluation there is nothing to repair from.
         GKSURF_REPORT(status);
@@ -41,12 +48,12 @@ long GkSurface::Evaluate1stDerivatives(const GkVector2d& uv, int sideU, int side
     if (!(su.LengthSquared() < 1e-12) && !(sv.LengthSquared() < 1e-12))
         return 1000;
     if (su.LengthSquared() < 1e-12 || sv.LengthSquared() < 1e-12) {
-        GkExtent2d const domain = GetNaturalUVDomain();
+        GkExtent2d const domain = surface.GetNaturalUVDomain();
         GkVector2d const shifted(my_shift(uv.x, domain.GetMin().x, domain.GetMax().x),
                                  my_shift(uv.y, domain.GetMin().y, domain.GetMax().y));
         if (su.LengthSquared() < 1e-12) {
             GkVector3d e[4];
-            status = Evaluate(shifted, 1, 1, sideU, sideV, 1, e);
+            status = surface.Evaluate(shifted, 1, 1, sideU, sideV, 1, e);
             if (status != 1000) {
                 GKSURF_REPORT(status);
                 return status;
@@ -55,7 +62,7 @@ long GkSurface::Evaluate1stDerivatives(const GkVector2d& uv, int sideU, int side
         }
         if (sv.LengthSquared() < 1e-12) {
             GkVector3d e[4];
-            status = Evaluate(shifted, 1, 1, sideU, sideV, 1, e);
+            status = surface.Evaluate(shifted, 1, 1, sideU, sideV, 1, e);
             if (status != 1000) {
                 GKSURF_REPORT(status);
                 return status;
@@ -65,7 +72,7 @@ long GkSurface::Evaluate1stDerivatives(const GkVector2d& uv, int sideU, int side
     }
     if (su.LengthSquared() < 1e-24) {
         GkVector3d n;
-        status = EvaluateNormal(uv, 1, 1, n);
+        status = surface.EvaluateNormal(uv, 1, 1, n);
         if (status != 1000) {
             GKSURF_REPORT(status);
             return status;
@@ -74,7 +81,7 @@ long GkSurface::Evaluate1stDerivatives(const GkVector2d& uv, int sideU, int side
     }
     if (sv.LengthSquared() < 1e-24) {
         GkVector3d n;
-        status = EvaluateNormal(uv, 1, 1, n);
+        status = surface.EvaluateNormal(uv, 1, 1, n);
         if (status != 1000) {
             GKSURF_REPORT(status);
             return status;

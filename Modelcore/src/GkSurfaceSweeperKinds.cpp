@@ -24,7 +24,9 @@ double const kPi = 3.141592653589793;
 
 long my_section_at(const GkSweepRail& rail, double u, GkVector3d& point, GkVector3d& tangent)
 {
-    GkTA<GkVector3d> d(0, nullptr, 0);
+    // The one derivative asked for fits in room on the stack.
+    GkVector3d room[4];
+    GkTA<GkVector3d> d(4, room, 0);
     long const status = rail.Evaluate(u, 1, point, d, nullptr);
     if (status != 1000)
         return status;

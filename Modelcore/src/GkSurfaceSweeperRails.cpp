@@ -7,6 +7,7 @@
 
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
+#include "GkBSplineSurfaceInternal.h"
 #include "GkContext.h"
 #include "GkExtent2d.h"
 #include "GkSolutionArray.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -26,7 +28,9 @@ double const kPi = 3.141592653589793;
 // Point and first derivative of a rail at the normalised position u.
 long my_rail_at(const GkSweepRail& rail, double u, GkVector3d& point, GkVector3d& tangent)
 {
-    GkTA<GkVector3d> d(0, nullptr, 0);
+    // The one derivative asked for fits in room on the stack.
+    GkVector3d room[4];
+    GkTA<GkVector3d> d(4, room, 0);
     long const status = rail.Evaluate(u, 1, point, d, nullptr);
     if (status != 1000)
         return status;
@@ -462,11 +466,11 @@ long my_guide(const GkContext& context, const GkSweepRail& rail, double tol, GkB
 // the far side of a closed section's seam). Its distance bounds p's from
 // the skin above; near is the skin's point there. False when an evaluation
 // fails.
-bool my_near_skin_point(const GkBSplineSurface& skin, const GkExtent2d& D, const GkVector3d& p, double reach,
-                        GkVector2d& uv, double& gap, GkVector3d& near)
+bool my_near_skin_point(GkSurfacePoints& points, GkSurfaceDrops& drops, const GkExtent2d& D, const GkVector3d& p,
+                        double reach, GkVector2d& uv, double& gap, GkVector3d& near)
 {
     GkVector3d s;
-    if (skin.EvaluatePoint(uv, s) != 1000)
+    if (points.Point(uv, s) != 1000)
         return false;
     gap = (p - s).Length();
     near = s;
@@ -474,12 +478,12 @@ bool my_near_skin_point(const GkBSplineSurface& skin, const GkExtent2d& D, const
         return true;
     GkVector2d next;
     // A step off a degenerate tangent plane proves nothing.
-    if (skin.DropPointsToTangentPlane(uv, 1, 1, 1, &p, &next) != 1000 || !std::isfinite(next.x) ||
+    if (drops.Drop(uv, 1, &p, &next) != 1000 || !std::isfinite(next.x) ||
         !std::isfinite(next.y))
         return true;
     // The skin at a trial place, kept when nearer than the best so far.
     auto nearer = [&](GkVector2d const& at) {
-        if (skin.EvaluatePoint(at, s) != 1000)
+        if (points.Point(at, s) != 1000)
             return false;
         double const d = (p - s).Length();
         if (d < gap) {
@@ -510,6 +514,10 @@ double my_sample_fraction(unsigned long i, unsigned long n)
         return k + 1 == n ? 0.0 : 0.5 - w / 2.0;
     return k + 1 == n ? 1.0 : 0.5 + w / 2.0;
 }
+
+// Two coordinates taken side by side: each lane's sums and products are
+// those of its coordinate alone.
+typedef double MyPair __attribute__((vector_size(16)));
 
 // The skin's points along one iso line u = constant, summed from its net
 // without the evaluator's setting up: only to settle a sample plainly
@@ -657,12 +665,17 @@ bool MySkinRows::SetLine(double u, unsigned long n, double v0, double vSpan)
 GkVector3d MySkinRows::At(unsigned long i) const
 {
     double const* basis = &m_sBasis[i * (m_lDv + 1)];
-    double h[4] = {0.0, 0.0, 0.0, 0.0};
+    MyPair xy = {0.0, 0.0}, zw = {0.0, 0.0};
     double const* point = &m_sLine[(m_sSpans[i] - m_lDv) * 4];
-    for (unsigned long r = 0; r <= m_lDv; ++r, point += 4)
-        for (int d = 0; d < 4; ++d)
-            h[d] += basis[r] * point[d];
-    return GkVector3d(h[0] / h[3], h[1] / h[3], h[2] / h[3]);
+    for (unsigned long r = 0; r <= m_lDv; ++r, point += 4) {
+        MyPair const b = {basis[r], basis[r]};
+        MyPair a, c;
+        std::memcpy(&a, point, sizeof a);
+        std::memcpy(&c, point + 2, sizeof c);
+        xy += b * a;
+        zw += b * c;
+    }
+    return GkVector3d(xy[0] / zw[1], xy[1] / zw[1], zw[0] / zw[1]);
 }
 
 // A skin cut into its Bezier patches, in weighted coordinates (x w, y w,
@@ -702,6 +715,9 @@ private:
     // of full multiplicity; rows of size dim are the control points.
     static void my_cut(unsigned long degree, std::vector<double>& knots, std::vector<double>& rows,
                        unsigned long dim);
+    // Whether my_cut would insert no knot: each interior run already of
+    // the degree's multiplicity.
+    static bool my_cut_already(unsigned long degree, const std::vector<double>& knots);
 
     // The piece at from cut at s - half and s + half across u (inU) or v
     // (cuts within reach of the ends left out), the pieces laid out from
@@ -791,6 +807,24 @@ void MySkinPatches::my_cut(unsigned long degree, std::vector<double>& knots, std
     knots.swap(cut);
 }
 
+bool MySkinPatches::my_cut_already(unsigned long degree, const std::vector<double>& knots)
+{
+    // my_cut's walk over the runs, inserting nothing.
+    unsigned long const size = knots.size();
+    for (unsigned long k = degree;;) {
+        unsigned long const first = k + 1;
+        if (first + degree + 1 >= size)
+            return true;
+        double const t = knots[first];
+        unsigned long last = first;
+        while (last + 1 < size && knots[last + 1] == t)
+            ++last;
+        if (last - first + 1 < degree)
+            return false;
+        k = last;
+    }
+}
+
 bool MySkinPatches::Build()
 {
     if (!m_rRows.Ready())
@@ -807,13 +841,19 @@ bool MySkinPatches::Build()
     // turned, along v the columns are points of a row's length each.
     my_cut(du, U, net, nv * 4);
     unsigned long const rows = net.size() / (nv * 4);
+    // Across v the net is cut in place of the turned one when the cut would
+    // insert nothing (a section's arcs meet at full knots): the turned net's
+    // column j, row i is then the net's row i, point j.
+    bool const vWhole = my_cut_already(dv, V);
     std::vector<double> turned;
-    turned.reserve(net.size());
-    for (unsigned long j = 0; j < nv; ++j)
-        for (unsigned long i = 0; i < rows; ++i)
-            turned.insert(turned.end(), &net[(i * nv + j) * 4], &net[(i * nv + j) * 4] + 4);
-    my_cut(dv, V, turned, rows * 4);
-    unsigned long const columns = turned.size() / (rows * 4);
+    if (!vWhole) {
+        turned.reserve(net.size());
+        for (unsigned long j = 0; j < nv; ++j)
+            for (unsigned long i = 0; i < rows; ++i)
+                turned.insert(turned.end(), &net[(i * nv + j) * 4], &net[(i * nv + j) * 4] + 4);
+        my_cut(dv, V, turned, rows * 4);
+    }
+    unsigned long const columns = vWhole ? nv : turned.size() / (rows * 4);
     if ((rows - 1) % du != 0 || (columns - 1) % dv != 0 || U.size() != rows + du + 1 ||
         V.size() != columns + dv + 1 || (du + 1) * (dv + 1) > kMyMostPoints)
         return false;
@@ -834,21 +874,33 @@ bool MySkinPatches::Build()
             domain[1] = uk[pi + 1];
             domain[2] = vk[pj];
             domain[3] = vk[pj + 1];
-            double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+            // x and y side by side, as in the search.
+            MyPair lowXY = {1e300, 1e300}, highXY = {-1e300, -1e300};
+            double lowZ = 1e300, highZ = -1e300;
             double* to = &m_sPatches[q * size];
             for (unsigned long r = 0; r <= du; ++r)
                 for (unsigned long c = 0; c <= dv; ++c, to += 4) {
-                    double const* from = &turned[((pj * dv + c) * rows + pi * du + r) * 4];
-                    for (int d = 0; d < 4; ++d)
-                        to[d] = from[d];
+                    double const* from = vWhole ? &net[((pi * du + r) * nv + pj * dv + c) * 4]
+                                                : &turned[((pj * dv + c) * rows + pi * du + r) * 4];
+                    std::memcpy(to, from, 4 * sizeof(double));
                     double const w = 1.0 / from[3];
-                    for (int d = 0; d < 3; ++d) {
-                        lo[d] = std::min(lo[d], from[d] * w);
-                        hi[d] = std::max(hi[d], from[d] * w);
-                    }
+                    MyPair at;
+                    std::memcpy(&at, from, sizeof at);
+                    MyPair const ww = {w, w};
+                    MyPair const xy = at * ww;
+                    double const z = from[2] * w;
+                    lowXY = xy < lowXY ? xy : lowXY;
+                    highXY = highXY < xy ? xy : highXY;
+                    lowZ = std::min(lowZ, z);
+                    highZ = std::max(highZ, z);
                 }
-            std::copy(lo, lo + 3, &m_sBoxes[6 * q]);
-            std::copy(hi, hi + 3, &m_sBoxes[6 * q + 3]);
+            double* box = &m_sBoxes[6 * q];
+            box[0] = lowXY[0];
+            box[1] = lowXY[1];
+            box[2] = lowZ;
+            box[3] = highXY[0];
+            box[4] = highXY[1];
+            box[5] = highZ;
         }
     m_sRowBoxes.resize(uPatches * 6);
     for (unsigned long pi = 0; pi < uPatches; ++pi) {
@@ -908,7 +960,25 @@ void my_split_fixed(const double* from, double t, double* left, double* right)
     constexpr unsigned long step = InU ? B * 4 : 4, across = InU ? 4 : B * 4;
     double work[A * B * 4];
     std::copy(from, from + A * B * 4, work);
-    my_split_lines(work, lines, count, step, across, t, left, right);
+    if constexpr (InU) {
+        // Across u the lines lie side by side, each point k of them in one
+        // run of step values at k step: a level's steps are taken on the
+        // whole run at once, each value from the same two as line by line.
+        double const s = 1.0 - t;
+        for (unsigned long level = 0; level < count; ++level) {
+            unsigned long const end = (count - 1 - level) * step;
+            // (work is this call's own: no copy overlaps it)
+            std::memcpy(left + level * step, work, step * sizeof(double));
+            std::memcpy(right + end, work + end, step * sizeof(double));
+            for (unsigned long k = 0; k + level + 1 < count; ++k)
+                for (unsigned long e = 0; e < step; ++e)
+                    work[k * step + e] = s * work[k * step + e] + t * work[(k + 1) * step + e];
+        }
+        (void)lines;
+        (void)across;
+    } else {
+        my_split_lines(work, lines, count, step, across, t, left, right);
+    }
 }
 
 template <unsigned long A, unsigned long B>
@@ -1089,6 +1159,7 @@ bool MySkinPatches::my_search(const GkVector3d& p, double distance, const GkVect
         return !(gx * gx + gy * gy + gz * gz <= reach2);
     };
     unsigned long visits = 0;
+    MyPair const fromXY = {p.x, p.y}, towardXY = {tx, ty};
     // The points in space relative to p.
     double x[kMyMostPoints], y[kMyMostPoints], z[kMyMostPoints];
     double* const stack = m_sStack.get();
@@ -1148,23 +1219,30 @@ bool MySkinPatches::my_search(const GkVector3d& p, double distance, const GkVect
             if (++visits > 400)
                 return false;
             double* patch = stack + (top - 1) * size;
-            double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+            // x and y side by side: each lane's values are those the lines
+            // of the one would give (std::min (a, b) is b < a ? b : a, as
+            // the lanes take it), the dot summed in the same order.
+            MyPair lowXY = {1e300, 1e300}, highXY = {-1e300, -1e300};
+            double lowZ = 1e300, highZ = -1e300;
             double low = 1e300;
             for (unsigned long k = 0; k < points; ++k) {
                 double const r = 1.0 / patch[4 * k + 3];
-                double const px = patch[4 * k] * r - p.x, py = patch[4 * k + 1] * r - p.y,
-                             pz = patch[4 * k + 2] * r - p.z;
-                x[k] = px;
-                y[k] = py;
+                MyPair at;
+                std::memcpy(&at, patch + 4 * k, sizeof at);
+                MyPair const rr = {r, r};
+                MyPair const pxy = at * rr - fromXY;
+                double const pz = patch[4 * k + 2] * r - p.z;
+                x[k] = pxy[0];
+                y[k] = pxy[1];
                 z[k] = pz;
-                lo[0] = std::min(lo[0], px);
-                lo[1] = std::min(lo[1], py);
-                lo[2] = std::min(lo[2], pz);
-                hi[0] = std::max(hi[0], px);
-                hi[1] = std::max(hi[1], py);
-                hi[2] = std::max(hi[2], pz);
-                low = std::min(low, px * tx + py * ty + pz * tz);
+                lowXY = pxy < lowXY ? pxy : lowXY;
+                lowZ = std::min(lowZ, pz);
+                highXY = highXY < pxy ? pxy : highXY;
+                highZ = std::max(highZ, pz);
+                MyPair const along2 = pxy * towardXY;
+                low = std::min(low, along2[0] + along2[1] + pz * tz);
             }
+            double const lo[3] = {lowXY[0], lowXY[1], lowZ}, hi[3] = {highXY[0], highXY[1], highZ};
             // Relative to p, the box is far when it holds no point within reach of 0.
             double const gx = std::max(0.0, std::max(lo[0], -hi[0]));
             double const gy = std::max(0.0, std::max(lo[1], -hi[1]));
@@ -1236,8 +1314,9 @@ bool MySkinPatches::my_search(const GkVector3d& p, double distance, const GkVect
 // nearest point twice the tolerance away for a sample the check must hold;
 // one within the tolerance holds it (the middle needs only to be found).
 // Anything between, or a failed evaluation or search, is left to the check.
-int my_section_verdict(const GkBSplineSurface& skin, GkSurfacePointProbe& probe, MySkinPatches& patches,
-                       MySkinRows& rows, const GkBSplineCurve& section, double fraction, double tolerance)
+int my_section_verdict(const GkBSplineSurface& skin, GkSurfacePoints& skinPoints, GkSurfaceDrops& drops,
+                       GkSurfacePointProbe& probe, MySkinPatches& patches, MySkinRows& rows,
+                       const GkBSplineCurve& section, double fraction, double tolerance)
 {
     GkExtent2d const D = skin.GetNaturalUVDomain();
     GkExtent1d const I = section.GetNaturalInterval();
@@ -1260,7 +1339,7 @@ int my_section_verdict(const GkBSplineSurface& skin, GkSurfacePointProbe& probe,
             continue;
         double gap = 0.0;
         GkVector3d near;
-        if (!my_near_skin_point(skin, D, point, 0.5 * tolerance, uv, gap, near))
+        if (!my_near_skin_point(skinPoints, drops, D, point, 0.5 * tolerance, uv, gap, near))
             return -1;
         if (gap <= 0.5 * tolerance)
             continue;
@@ -1403,6 +1482,9 @@ long GkSurfaceSweeper::CreateRailSweep(const GkContext& context, GkBSplineSurfac
                 GkSurfacePointProbe probe(*w.previous);
                 MySkinRows rows(*w.previous);
                 MySkinPatches patches(rows);
+                // The skin's drops to its tangent planes, its record read once.
+                GkSurfaceDrops drops(w.previous);
+                GkSurfacePoints skinPoints(*w.previous);
                 for (unsigned long k = 0; k < stations.GetSize(); ++k) {
                     if (!isNew[k])
                         continue;
@@ -1410,7 +1492,7 @@ long GkSurfaceSweeper::CreateRailSweep(const GkContext& context, GkBSplineSurfac
                     int on = 0, fits = 0;
                     int verdict = -1;
                     if (section) {
-                        verdict = my_section_verdict(*w.previous, probe, patches, rows, *section,
+                        verdict = my_section_verdict(*w.previous, skinPoints, drops, probe, patches, rows, *section,
                                                      my_sweep_fraction(L, stations[k]), tolerance);
                         on = verdict == 1;
                     }

@@ -1,5 +1,6 @@
 // Blend sections, the Coons blend and the skinned blend across sections.
 
+#include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
 #include "GkBlendSurface.h"
@@ -208,6 +209,65 @@ TEST_F(BlendSurfaces, ACurveSectionsCrossDerivativeCarriesItsOwnPoint)
                 GkVector3d const scaled = firsts[0] * scale;
                 EXPECT_EQ(0, std::memcmp(&point, &points[0], sizeof point));
                 EXPECT_EQ(0, std::memcmp(&cross, &scaled, sizeof cross));
+            }
+        }
+    }
+}
+
+// A section on a curve alone gives each order asked for, 0 to 4, as the
+// curve's own evaluation of all four derivatives gives it, to the bit:
+// polynomial and rational spans of degrees 1 to 5, at knots, the ends and
+// past them.
+TEST_F(BlendSurfaces, ACurveSectionsOrdersAreThoseOfItsCurvesFullEvaluation)
+{
+    struct Case {
+        unsigned long degree, count;
+        bool weighted;
+    };
+    std::vector<GkBSplineCurve*> list;
+    for (Case const& c : {Case{1, 2, false}, Case{1, 5, true}, Case{2, 3, false}, Case{2, 6, true}, Case{3, 4, false},
+                          Case{3, 7, true}, Case{4, 8, false}, Case{5, 6, true}, Case{5, 9, false}}) {
+        GkTA<GkVector3d> p(0, nullptr, 0);
+        GkTA<double> w(0, nullptr, 0);
+        for (unsigned long i = 0; i < c.count; ++i) {
+            p.Add(GkVector3d(i + 0.3 * std::sin(1.7 * i), std::cos(0.9 * i), 0.1 * i * i - 0.7));
+            w.Add(0.5 + 0.25 * (i % 3));
+        }
+        GkBSplineCurve* curve = nullptr;
+        ASSERT_EQ(1000, GkBSplineCurve::CreateControlPointCurve(ctx, 3, c.degree, p, c.weighted ? &w : nullptr, 0,
+                                                                curve));
+        curves.emplace_back(curve);
+        list.push_back(curve);
+    }
+    GkAxis2Placement placement;
+    ASSERT_EQ(1000, placement.SetCanonical(GkVector3d(1, -2, 3), GkVector3d(0.6, 0.8, 0), GkVector3d(0, 0, 1)));
+    for (double end : {90.0, 250.0, 360.0}) {
+        GkBSplineCurve* arc = nullptr;
+        ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, placement, 2.5, 10.0, end,
+                                                            GK_NURB_CIRCLE_QUADRATIC, arc));
+        curves.emplace_back(arc);
+        list.push_back(arc);
+    }
+    for (GkBSplineCurve* curve : list) {
+        GkBlendSection* section = Section(curve, nullptr);
+        GkExtent1d const I = curve->GetNaturalInterval();
+        for (double t : {-0.25, 0.0, 1e-9, 0.125, 0.2, 0.25, 1.0 / 3.0, 0.5, 0.6, 0.75, 1.0 - 1e-9, 1.0, 1.25}) {
+            GkVector3d full[5];
+            ASSERT_EQ(1000, curve->Evaluate(I.Evaluate(t), 4, 0, full));
+            for (unsigned long order = 0; order <= 4; ++order) {
+                SCOPED_TRACE(testing::Message() << "degree " << curve->GetDegree() << " rational "
+                                                << curve->IsRational() << " t " << t << " order " << order);
+                GkVector3d point;
+                GkVector3d room[2];
+                GkTA<GkVector3d> d(2, room, 0);
+                ASSERT_EQ(1000, section->Evaluate(t, order, point, d, nullptr));
+                ASSERT_EQ(order, d.GetSize());
+                double const got[3] = {point.x, point.y, point.z}, want[3] = {full[0].x, full[0].y, full[0].z};
+                EXPECT_EQ(0, std::memcmp(got, want, sizeof got));
+                for (unsigned long i = 1; i <= order; ++i) {
+                    double const a[3] = {d[i - 1].x, d[i - 1].y, d[i - 1].z}, b[3] = {full[i].x, full[i].y, full[i].z};
+                    EXPECT_EQ(0, std::memcmp(a, b, sizeof a)) << "derivative " << i;
+                }
             }
         }
     }

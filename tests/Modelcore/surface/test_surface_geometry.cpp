@@ -189,6 +189,78 @@ TEST_F(SurfaceGeometry, NormalSourceGivesTheSurfacesOwnNormalsStatusAndCount)
     EXPECT_FALSE(SameBits(own, n)) << "the tilt changes the normal";
 }
 
+// The drops to the tangent plane one place after another, the surface's own
+// to the bit, with their status and evaluation count, on the same places
+// (poles, ends, just outside) and for points on, above and beside the
+// surface; a surface of another class keeps its own drops.
+TEST_F(SurfaceGeometry, DropSourceGivesTheSurfacesOwnDropsStatusAndCount)
+{
+    std::unique_ptr<GkBSplineSurface> bicubic(Bicubic(ctx));
+    ASSERT_NE(nullptr, bicubic);
+    std::unique_ptr<TiltedSurface> tiltedSurface(new (ctx) TiltedSurface(*sphere));
+    struct Case {
+        const GkSurface* surface;
+        double su, sv; // the domain's size
+    } const cases[] = {{cylinder, 1, 1}, {sphere, 1, 1}, {bicubic.get(), 2, 3}, {tiltedSurface.get(), 1, 1}};
+    double const at[] = {0.0, 1e-13, 0.125, 0.25, 0.3, 0.5, 0.77, 1.0 - 1e-9, 1.0, 1.0 + 1e-13, 1.0 + 1e-9, -1e-9};
+    for (Case const& c : cases) {
+        GkSurfaceDrops drops(c.surface);
+        int count = 0;
+        for (double a : at) {
+            for (double b : at) {
+                GkVector2d const uv(a * c.su, b * c.sv);
+                GkVector3d s;
+                ASSERT_EQ(1000, c.surface->EvaluatePoint(GkVector2d(0.4 * c.su, 0.6 * c.sv), s));
+                GkVector3d const points[3] = {s, s + GkVector3d(0.3, -0.2, 0.7), GkVector3d(-5, 2, 1e-3)};
+                GkVector2d own[3], mine[3];
+                unsigned long const before = gksurf_GetSurfEvalCount();
+                long const ownStatus = c.surface->DropPointsToTangentPlane(uv, 1, 1, 3, points, own);
+                unsigned long const between = gksurf_GetSurfEvalCount();
+                long const status = drops.Drop(uv, 3, points, mine);
+                EXPECT_EQ(ownStatus, status) << uv.x << " " << uv.y;
+                EXPECT_EQ(0, std::memcmp(own, mine, sizeof own)) << uv.x << " " << uv.y;
+                EXPECT_EQ(between - before, gksurf_GetSurfEvalCount() - between) << uv.x << " " << uv.y;
+                ++count;
+            }
+        }
+        EXPECT_EQ(144, count);
+    }
+}
+
+// The points one place after another, the surface's own to the bit, with
+// their status and evaluation count; a surface of another class keeps its
+// own points.
+TEST_F(SurfaceGeometry, PointSourceGivesTheSurfacesOwnPointsStatusAndCount)
+{
+    std::unique_ptr<GkBSplineSurface> bicubic(Bicubic(ctx));
+    ASSERT_NE(nullptr, bicubic);
+    std::unique_ptr<TiltedSurface> tiltedSurface(new (ctx) TiltedSurface(*sphere));
+    struct Case {
+        const GkBSplineSurface* surface;
+        double su, sv; // the domain's size
+    } const cases[] = {{cylinder, 1, 1}, {sphere, 1, 1}, {bicubic.get(), 2, 3}, {tiltedSurface.get(), 1, 1}};
+    double const at[] = {0.0, 1e-13, 0.125, 0.25, 0.3, 0.5, 0.77, 1.0 - 1e-9, 1.0, 1.0 + 1e-13, 1.0 + 1e-9, -1e-9, -2.0};
+    for (Case const& c : cases) {
+        GkSurfacePoints points(*c.surface);
+        int count = 0;
+        for (double a : at) {
+            for (double b : at) {
+                GkVector2d const uv(a * c.su, b * c.sv);
+                GkVector3d own(7, 7, 7), mine(7, 7, 7);
+                unsigned long const before = gksurf_GetSurfEvalCount();
+                long const ownStatus = c.surface->EvaluatePoint(uv, own);
+                unsigned long const between = gksurf_GetSurfEvalCount();
+                long const status = points.Point(uv, mine);
+                EXPECT_EQ(ownStatus, status) << uv.x << " " << uv.y;
+                EXPECT_TRUE(SameBits(own, mine)) << uv.x << " " << uv.y;
+                EXPECT_EQ(between - before, gksurf_GetSurfEvalCount() - between) << uv.x << " " << uv.y;
+                ++count;
+            }
+        }
+        EXPECT_EQ(169, count);
+    }
+}
+
 TEST_F(SurfaceGeometry, PolesAreSingularAndStillGetTangentsAndANormal)
 {
     GkVector2d const south(0.3, 0.0);
