@@ -75,13 +75,19 @@ long GkVertex::GetVertexuses(GkTA<GkVertexuse*>& vertexuses) const { return GetA
 
 int GkVertex::IsLaminaVertex() const
 {
-    GkEdge* buffer[32];
-    GkTA<GkEdge*> edges(32, buffer, 0);
-    GetEdges(edges);
-    for (unsigned long i = 0; i < edges.GetSize(); ++i)
-        if (edges[i]->IsLamina())
-            return 1;
-    return 0;
+    // The uses GetEdges reads, asked in place: the first open edge answers,
+    // and no list of the edges is made to find it. The sewing asks this of
+    // every vertex at every tolerance it tries.
+    int lamina = 0;
+    my_each_use(this, [&lamina](GkVertexuse* use) {
+        if (!use->IsEdgeVertexuse())
+            return false;
+        GkEdgeuse* eu = static_cast<GkEdgeuse*>(use->GetUser());
+        GkEdge* edge = eu ? static_cast<GkEdge*>(eu->GetOwner()) : nullptr;
+        lamina = edge && edge->IsLamina();
+        return lamina != 0;
+    });
+    return lamina;
 }
 
 int GkVertex::IsWireVertex() const
