@@ -25,6 +25,7 @@
 #include "GkObjDelete.h"
 #include "GkOwningTopology.h"
 #include "GkTopologyTraverserInternal.h"
+#include "GkTopologyWalkInternal.h"
 #include "GkRegion.h"
 #include "GkShell.h"
 #include "GkSplineRecord.h"
@@ -746,6 +747,52 @@ long my_split_step_without_tree(GkBrep* brep, GkTA<GkVertex*> const& all, unsign
     return 1000;
 }
 
+// Whether two open edges at V end at the same far vertex: when only open
+// edges are sewn, only such a pair is ever compared round V, so a vertex
+// without one is passed over without listing its edges and their far ends.
+// The uses are those GetEdges reads. Any link the listing would find missing,
+// or an edge V does not end, answers yes: the full step then meets it and
+// reports it as before.
+int my_open_pair_at(GkVertex const* V)
+{
+    GkEdge const* open[8];
+    GkVertex const* ends[8];
+    int count = 0;
+    int pair = 0;
+    gktopo_EachChild<GkVertexuse>(V, [&](GkVertexuse* use) {
+        if (!use->IsEdgeVertexuse())
+            return false;
+        GkEdgeuse const* eu = static_cast<GkEdgeuse const*>(use->GetUser());
+        GkEdge const* edge = eu ? static_cast<GkEdge const*>(eu->GetOwner()) : nullptr;
+        if (!edge)
+            return false;
+        // GetOtherVertex's reading of the two ends.
+        GkEdgeuse const* primary = static_cast<GkEdgeuse const*>(edge->GetList());
+        GkEdgeuse const* mate = primary ? primary->GetMate() : nullptr;
+        GkVertexuse const* firstUse = primary ? primary->GetVertexusePointer() : nullptr;
+        GkVertexuse const* secondUse = mate ? mate->GetVertexusePointer() : nullptr;
+        GkVertex const* first = firstUse ? firstUse->GetVertex() : nullptr;
+        GkVertex const* second = secondUse ? secondUse->GetVertex() : nullptr;
+        if (!first || !second || (V != first && V != second) || count == 8) {
+            pair = 1;
+            return true;
+        }
+        if (!edge->IsLamina())
+            return false;
+        GkVertex const* far = V == first ? second : first;
+        for (int k = 0; k < count; ++k)
+            if (ends[k] == far && open[k] != edge) {
+                pair = 1;
+                return true;
+            }
+        open[count] = edge;
+        ends[count] = far;
+        ++count;
+        return false;
+    });
+    return pair;
+}
+
 // The B-rep's edges that pass the test, in edge-list order, read off the
 // list in place: GetWireEdges and GetLaminaEdges copy the whole list first
 // and then read every edge again, so on a large B-rep each edge is fetched
@@ -1010,6 +1057,8 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
         brep->GetVertices(all);
         for (unsigned long v = 0; v < all.GetSize(); ++v) {
             GkVertex* V = all[v];
+            if (m_bLaminaOnly && !my_open_pair_at(V))
+                continue;
             int again = 1;
             while (again) {
                 again = 0;
