@@ -422,6 +422,28 @@ public:
         // only spare comparisons, and would cost more to make than they spare.
         if (n <= my_direct_search)
             return;
+        m_bCelled = 1;
+        // The slab of keys that holds every vertex a search can take: a key
+        // difference is never more than the distance, and the slack stands
+        // far above the rounding of keys and distances of points of that size.
+        double most = 0.0;
+        int finite = 1;
+        for (Entry const& entry : m_Entries) {
+            double const size = std::fabs(entry.point.x) + std::fabs(entry.point.y) + std::fabs(entry.point.z);
+            finite = finite && std::isfinite(size) && std::isfinite(entry.key);
+            most = std::fmax(most, size);
+        }
+        m_dSlab = tolerance * (1.0 + 1e-9) + 1e-12 * (1.0 + 2.0 * most);
+        m_bSlabbed = finite && std::isfinite(m_dSlab);
+    }
+
+    // The cells, made when a search first finds its slab too full.
+    void MakeCells()
+    {
+        if (m_bCellsMade)
+            return;
+        m_bCellsMade = 1;
+        std::size_t const n = m_Entries.size();
         // Each cell first counts its members, then hands out its run.
         std::vector<Run*> runOf(n);
         m_Cells.reserve(n);
@@ -469,7 +491,7 @@ public:
             return;
         GkVector3d const p = m_Entries[pos].point;
         double const key = m_Entries[pos].key;
-        if (m_Cells.empty()) {
+        if (!m_bCelled) {
             for (std::size_t other = pos + 1; other < m_Entries.size(); ++other) {
                 // Past a key difference of T (with room for the rounding of
                 // keys and distances) every later vertex is farther than T.
@@ -484,6 +506,28 @@ public:
             return;
         }
         Cell const centre = CellOf(p);
+        // A slab of a few vertices is read in place: they are those the cells
+        // round V would offer and more, so the members of those cells among
+        // them are the same vertices, in the same key order. At the small
+        // tolerances a sewing starts with, the slab mostly holds V alone.
+        if (m_bSlabbed) {
+            std::size_t const last = std::min(m_Entries.size(), pos + 1 + my_slab_search);
+            std::size_t end = pos + 1;
+            while (end < last && !(m_Entries[end].key - key > m_dSlab))
+                ++end;
+            if (end < last || last == m_Entries.size()) {
+                for (std::size_t other = pos + 1; other < end; ++other) {
+                    if (m_Consumed[other] || !Adjacent(CellOf(m_Entries[other].point), centre) ||
+                        !((m_Entries[other].point - p).Length() < m_dTolerance))
+                        continue;
+                    out.push_back(other);
+                }
+                for (std::size_t other : out)
+                    m_Consumed[other] = 1;
+                return;
+            }
+        }
+        MakeCells();
         for (int64_t dx = -1; dx <= 1; ++dx)
             for (int64_t dy = -1; dy <= 1; ++dy)
                 for (int64_t dz = -1; dz <= 1; ++dz) {
@@ -538,16 +582,27 @@ private:
         return (int64_t)(f < -bound ? -bound : (f > bound ? bound : (f == f ? f : 0.0)));
     }
     Cell CellOf(GkVector3d const& p) const { return Cell{Index(p.x), Index(p.y), Index(p.z)}; }
+    // Whether a cell is one of the 27 a search round the centre reads.
+    static bool Adjacent(Cell const& cell, Cell const& centre)
+    {
+        auto const near = [](int64_t a, int64_t b) { return a == b || a == b - 1 || a == b + 1; };
+        return near(cell.x, centre.x) && near(cell.y, centre.y) && near(cell.z, centre.z);
+    }
     std::size_t Slot(Cell const& cell) const
     {
         return (std::size_t)(((uint64_t)CellHash()(cell) * 0x9E3779B97F4A7C15ull) >> m_iOccupiedShift);
     }
 
     static constexpr std::size_t my_direct_search = 48;
+    static constexpr std::size_t my_slab_search = 32;
 
     GkTA<GkVertex*> const& m_rVertices;
     double m_dTolerance;
     int m_bSearched = 0;
+    int m_bCelled = 0;    // searched by cells, past the few compared directly
+    int m_bCellsMade = 0;
+    int m_bSlabbed = 0;   // every key and point finite: the slab bound holds
+    double m_dSlab = 0.0; // the widest key difference of a vertex a search takes
     std::vector<Entry> m_Entries; // by position
     std::vector<char> m_Consumed;
     std::vector<std::size_t> m_Members; // positions, cell by cell
