@@ -505,7 +505,6 @@ public:
                 m_Consumed[other] = 1;
             return;
         }
-        Cell const centre = CellOf(p);
         // A slab of a few vertices is read in place: they are those the cells
         // round V would offer and more, so the members of those cells among
         // them are the same vertices, in the same key order. At the small
@@ -517,8 +516,8 @@ public:
                 ++end;
             if (end < last || last == m_Entries.size()) {
                 for (std::size_t other = pos + 1; other < end; ++other) {
-                    if (m_Consumed[other] || !Adjacent(CellOf(m_Entries[other].point), centre) ||
-                        !((m_Entries[other].point - p).Length() < m_dTolerance))
+                    if (m_Consumed[other] || !((m_Entries[other].point - p).Length() < m_dTolerance) ||
+                        !Adjacent(CellOf(m_Entries[other].point), CellOf(p)))
                         continue;
                     out.push_back(other);
                 }
@@ -528,6 +527,7 @@ public:
             }
         }
         MakeCells();
+        Cell const centre = CellOf(p);
         for (int64_t dx = -1; dx <= 1; ++dx)
             for (int64_t dy = -1; dy <= 1; ++dy)
                 for (int64_t dz = -1; dz <= 1; ++dz) {
