@@ -7,6 +7,8 @@
 #include "GkExtent2d.h"
 #include "GkSolutionArray.h"
 
+#include <cstddef>
+#include <unordered_map>
 #include <vector>
 
 class GkBSplineCurve;
@@ -56,7 +58,13 @@ private:
         std::vector<GkSolution> solutions;
     };
     GkSurfaceCrossingsKept* m_pOuter;
+    // In the order held; one forgotten is emptied where it stands, so that
+    // the places filed for the other surfaces stay theirs.
     std::vector<Kept> m_aKept;
+    // Each surface's places, in the order held: a question about a surface
+    // reads its own calls only, and one never kept reads nothing, where the
+    // whole run's calls of every surface were read through.
+    std::unordered_map<const GkSurface*, std::vector<std::size_t>> m_Held;
 };
 
 #endif

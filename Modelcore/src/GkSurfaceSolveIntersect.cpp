@@ -1277,23 +1277,30 @@ GkSurfaceCrossingsKept* GkSurfaceCrossingsKept::Current() { return t_crossingsKe
 void GkSurfaceCrossingsKept::Forget(const GkSurface* surface)
 {
     for (GkSurfaceCrossingsKept* scope = t_crossingsKept; scope; scope = scope->m_pOuter) {
-        std::vector<Kept>& kept = scope->m_aKept;
-        kept.erase(std::remove_if(kept.begin(), kept.end(), [surface](const Kept& k) { return k.surface == surface; }),
-                   kept.end());
+        auto const held = scope->m_Held.find(surface);
+        if (held == scope->m_Held.end())
+            continue;
+        for (std::size_t place : held->second)
+            scope->m_aKept[place] = Kept();
+        scope->m_Held.erase(held);
     }
 }
 
 int GkSurfaceCrossingsKept::Find(const GkSurface* surface, const GkExtent2d& domain, const GkCurve& curve,
                                  const GkExtent1d& interval, double tolerance, GkSolutionArray& solutions) const
 {
-    if (m_aKept.empty() || !my_crossings_keepable(surface))
+    if (m_Held.empty() || !my_crossings_keepable(surface))
+        return 0;
+    auto const held = m_Held.find(surface);
+    if (held == m_Held.end())
         return 0;
     std::vector<double> key;
     if (!my_curve_key(curve, key))
         return 0;
     double const asked[7] = {domain.m_vMin.x, domain.m_vMin.y, domain.m_vMax.x, domain.m_vMax.y,
                              interval.GetMin(), interval.GetMax(), tolerance};
-    for (const Kept& k : m_aKept) {
+    for (std::size_t place : held->second) {
+        const Kept& k = m_aKept[place];
         if (k.surface != surface || k.owner != surface->GetOwner() || k.curve.size() != key.size())
             continue;
         double const held[7] = {k.domain.m_vMin.x, k.domain.m_vMin.y, k.domain.m_vMax.x, k.domain.m_vMax.y,
@@ -1326,5 +1333,6 @@ void GkSurfaceCrossingsKept::Hold(const GkSurface* surface, const GkExtent2d& do
     for (GkSolution& solution : k.solutions)
         for (int i = 0; i < 5; ++i)
             solution.m_pNodes[i] = nullptr;
+    m_Held[surface].push_back(m_aKept.size());
     m_aKept.push_back(std::move(k));
 }
