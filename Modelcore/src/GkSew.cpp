@@ -434,6 +434,7 @@ public:
             most = std::fmax(most, size);
         }
         m_dSlab = tolerance * (1.0 + 1e-9) + 1e-12 * (1.0 + 2.0 * most);
+        m_ulSlabRoom = my_slab_room * n;
         m_bSlabbed = finite && std::isfinite(m_dSlab);
     }
 
@@ -509,12 +510,20 @@ public:
         // round V would offer and more, so the members of those cells among
         // them are the same vertices, in the same key order. At the small
         // tolerances a sewing starts with, the slab mostly holds V alone.
+        // Before the cells are made, a wider slab is read too, as long as the
+        // slabs read past the few stay within what making the cells costs:
+        // vertices on a line across the diagonal share a key, and a few
+        // searches among them would otherwise make every cell of the sweep.
         if (m_bSlabbed) {
-            std::size_t const last = std::min(m_Entries.size(), pos + 1 + my_slab_search);
+            std::size_t const room = m_bCellsMade ? my_slab_search : my_slab_search + m_ulSlabRoom;
+            std::size_t const last = std::min(m_Entries.size(), pos + 1 + room);
             std::size_t end = pos + 1;
             while (end < last && !(m_Entries[end].key - key > m_dSlab))
                 ++end;
             if (end < last || last == m_Entries.size()) {
+                std::size_t const wide = end - (pos + 1);
+                if (!m_bCellsMade && wide > my_slab_search)
+                    m_ulSlabRoom -= wide - my_slab_search;
                 for (std::size_t other = pos + 1; other < end; ++other) {
                     if (m_Consumed[other] || !((m_Entries[other].point - p).Length() < m_dTolerance) ||
                         !Adjacent(CellOf(m_Entries[other].point), CellOf(p)))
@@ -595,6 +604,8 @@ private:
 
     static constexpr std::size_t my_direct_search = 48;
     static constexpr std::size_t my_slab_search = 32;
+    // The reads past the few, per vertex, that stand for making the cells.
+    static constexpr std::size_t my_slab_room = 16;
 
     GkTA<GkVertex*> const& m_rVertices;
     double m_dTolerance;
@@ -603,6 +614,7 @@ private:
     int m_bCellsMade = 0;
     int m_bSlabbed = 0;   // every key and point finite: the slab bound holds
     double m_dSlab = 0.0; // the widest key difference of a vertex a search takes
+    std::size_t m_ulSlabRoom = 0; // the wide slab reads left before the cells are made
     std::vector<Entry> m_Entries; // by position
     std::vector<char> m_Consumed;
     std::vector<std::size_t> m_Members; // positions, cell by cell
