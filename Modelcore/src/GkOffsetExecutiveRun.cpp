@@ -37,7 +37,10 @@
 #include "GkVertexuse.h"
 #include "gkos_error.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -236,6 +239,13 @@ long GkOffsetExecutive::DoSolidOffset(GkBrep*& result, int unmerged)
                 collected.Add(uses[u]);
         }
     }
+    // Whether an edgeuse was collected, asked of two edgeuses per edge: a
+    // search of the list for each made the loop square in the edges.
+    std::vector<GkEdgeuse const*> sorted(collected.GetDataArray(), collected.GetDataArray() + collected.GetSize());
+    std::sort(sorted.begin(), sorted.end(), std::less<GkEdgeuse const*>());
+    auto const isCollected = [&sorted](GkEdgeuse const* use) {
+        return std::binary_search(sorted.begin(), sorted.end(), use, std::less<GkEdgeuse const*>());
+    };
     m_pBrep->GetInfiniteRegion()->NewMark2();
     for (unsigned long i = 0; i < collected.GetSize(); ++i) {
         GkEdgeuse* edgeuse = collected[i];
@@ -243,12 +253,10 @@ long GkOffsetExecutive::DoSolidOffset(GkBrep*& result, int unmerged)
         GkEdgeuse* radial = edgeuse->GetRadial();
         if (!radial || radial->IsMarked2())
             continue;
-        unsigned long index = 0;
         // A lamina edge's radial is its mate on the same face, whose own mate
         // is the edgeuse itself: the edge is offset one-sided.
         GkEdgeuse* mate = radial->GetMate();
-        if (!edgeuse->GetEdge()->IsLamina() && mate && collected.FindElement(mate, index) &&
-            !collected.FindElement(radial, index)) {
+        if (!edgeuse->GetEdge()->IsLamina() && mate && isCollected(mate) && !isCollected(radial)) {
             radial = mate;
             if (radial->IsMarked2())
                 continue;

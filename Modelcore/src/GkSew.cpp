@@ -25,6 +25,7 @@
 #include "GkObjDelete.h"
 #include "GkOwningTopology.h"
 #include "GkTopologyTraverserInternal.h"
+#include "GkTopologyWalkInternal.h"
 #include "GkRegion.h"
 #include "GkShell.h"
 #include "GkSplineRecord.h"
@@ -421,6 +422,29 @@ public:
         // only spare comparisons, and would cost more to make than they spare.
         if (n <= my_direct_search)
             return;
+        m_bCelled = 1;
+        // The slab of keys that holds every vertex a search can take: a key
+        // difference is never more than the distance, and the slack stands
+        // far above the rounding of keys and distances of points of that size.
+        double most = 0.0;
+        int finite = 1;
+        for (Entry const& entry : m_Entries) {
+            double const size = std::fabs(entry.point.x) + std::fabs(entry.point.y) + std::fabs(entry.point.z);
+            finite = finite && std::isfinite(size) && std::isfinite(entry.key);
+            most = std::fmax(most, size);
+        }
+        m_dSlab = tolerance * (1.0 + 1e-9) + 1e-12 * (1.0 + 2.0 * most);
+        m_ulSlabRoom = my_slab_room * n;
+        m_bSlabbed = finite && std::isfinite(m_dSlab);
+    }
+
+    // The cells, made when a search first finds its slab too full.
+    void MakeCells()
+    {
+        if (m_bCellsMade)
+            return;
+        m_bCellsMade = 1;
+        std::size_t const n = m_Entries.size();
         // Each cell first counts its members, then hands out its run.
         std::vector<Run*> runOf(n);
         m_Cells.reserve(n);
@@ -468,7 +492,7 @@ public:
             return;
         GkVector3d const p = m_Entries[pos].point;
         double const key = m_Entries[pos].key;
-        if (m_Cells.empty()) {
+        if (!m_bCelled) {
             for (std::size_t other = pos + 1; other < m_Entries.size(); ++other) {
                 // Past a key difference of T (with room for the rounding of
                 // keys and distances) every later vertex is farther than T.
@@ -482,6 +506,36 @@ public:
                 m_Consumed[other] = 1;
             return;
         }
+        // A slab of a few vertices is read in place: they are those the cells
+        // round V would offer and more, so the members of those cells among
+        // them are the same vertices, in the same key order. At the small
+        // tolerances a sewing starts with, the slab mostly holds V alone.
+        // Before the cells are made, a wider slab is read too, as long as the
+        // slabs read past the few stay within what making the cells costs:
+        // vertices on a line across the diagonal share a key, and a few
+        // searches among them would otherwise make every cell of the sweep.
+        if (m_bSlabbed) {
+            std::size_t const room = m_bCellsMade ? my_slab_search : my_slab_search + m_ulSlabRoom;
+            std::size_t const last = std::min(m_Entries.size(), pos + 1 + room);
+            std::size_t end = pos + 1;
+            while (end < last && !(m_Entries[end].key - key > m_dSlab))
+                ++end;
+            if (end < last || last == m_Entries.size()) {
+                std::size_t const wide = end - (pos + 1);
+                if (!m_bCellsMade && wide > my_slab_search)
+                    m_ulSlabRoom -= wide - my_slab_search;
+                for (std::size_t other = pos + 1; other < end; ++other) {
+                    if (m_Consumed[other] || !((m_Entries[other].point - p).Length() < m_dTolerance) ||
+                        !Adjacent(CellOf(m_Entries[other].point), CellOf(p)))
+                        continue;
+                    out.push_back(other);
+                }
+                for (std::size_t other : out)
+                    m_Consumed[other] = 1;
+                return;
+            }
+        }
+        MakeCells();
         Cell const centre = CellOf(p);
         for (int64_t dx = -1; dx <= 1; ++dx)
             for (int64_t dy = -1; dy <= 1; ++dy)
@@ -537,16 +591,30 @@ private:
         return (int64_t)(f < -bound ? -bound : (f > bound ? bound : (f == f ? f : 0.0)));
     }
     Cell CellOf(GkVector3d const& p) const { return Cell{Index(p.x), Index(p.y), Index(p.z)}; }
+    // Whether a cell is one of the 27 a search round the centre reads.
+    static bool Adjacent(Cell const& cell, Cell const& centre)
+    {
+        auto const near = [](int64_t a, int64_t b) { return a == b || a == b - 1 || a == b + 1; };
+        return near(cell.x, centre.x) && near(cell.y, centre.y) && near(cell.z, centre.z);
+    }
     std::size_t Slot(Cell const& cell) const
     {
         return (std::size_t)(((uint64_t)CellHash()(cell) * 0x9E3779B97F4A7C15ull) >> m_iOccupiedShift);
     }
 
     static constexpr std::size_t my_direct_search = 48;
+    static constexpr std::size_t my_slab_search = 32;
+    // The reads past the few, per vertex, that stand for making the cells.
+    static constexpr std::size_t my_slab_room = 16;
 
     GkTA<GkVertex*> const& m_rVertices;
     double m_dTolerance;
     int m_bSearched = 0;
+    int m_bCelled = 0;    // searched by cells, past the few compared directly
+    int m_bCellsMade = 0;
+    int m_bSlabbed = 0;   // every key and point finite: the slab bound holds
+    double m_dSlab = 0.0; // the widest key difference of a vertex a search takes
+    std::size_t m_ulSlabRoom = 0; // the wide slab reads left before the cells are made
     std::vector<Entry> m_Entries; // by position
     std::vector<char> m_Consumed;
     std::vector<std::size_t> m_Members; // positions, cell by cell
@@ -744,6 +812,52 @@ long my_split_step_without_tree(GkBrep* brep, GkTA<GkVertex*> const& all, unsign
     }
     done = 1;
     return 1000;
+}
+
+// Whether two open edges at V end at the same far vertex: when only open
+// edges are sewn, only such a pair is ever compared round V, so a vertex
+// without one is passed over without listing its edges and their far ends.
+// The uses are those GetEdges reads. Any link the listing would find missing,
+// or an edge V does not end, answers yes: the full step then meets it and
+// reports it as before.
+int my_open_pair_at(GkVertex const* V)
+{
+    GkEdge const* open[8];
+    GkVertex const* ends[8];
+    int count = 0;
+    int pair = 0;
+    gktopo_EachChild<GkVertexuse>(V, [&](GkVertexuse* use) {
+        if (!use->IsEdgeVertexuse())
+            return false;
+        GkEdgeuse const* eu = static_cast<GkEdgeuse const*>(use->GetUser());
+        GkEdge const* edge = eu ? static_cast<GkEdge const*>(eu->GetOwner()) : nullptr;
+        if (!edge)
+            return false;
+        // GetOtherVertex's reading of the two ends.
+        GkEdgeuse const* primary = static_cast<GkEdgeuse const*>(edge->GetList());
+        GkEdgeuse const* mate = primary ? primary->GetMate() : nullptr;
+        GkVertexuse const* firstUse = primary ? primary->GetVertexusePointer() : nullptr;
+        GkVertexuse const* secondUse = mate ? mate->GetVertexusePointer() : nullptr;
+        GkVertex const* first = firstUse ? firstUse->GetVertex() : nullptr;
+        GkVertex const* second = secondUse ? secondUse->GetVertex() : nullptr;
+        if (!first || !second || (V != first && V != second) || count == 8) {
+            pair = 1;
+            return true;
+        }
+        if (!edge->IsLamina())
+            return false;
+        GkVertex const* far = V == first ? second : first;
+        for (int k = 0; k < count; ++k)
+            if (ends[k] == far && open[k] != edge) {
+                pair = 1;
+                return true;
+            }
+        open[count] = edge;
+        ends[count] = far;
+        ++count;
+        return false;
+    });
+    return pair;
 }
 
 // The B-rep's edges that pass the test, in edge-list order, read off the
@@ -1010,6 +1124,8 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
         brep->GetVertices(all);
         for (unsigned long v = 0; v < all.GetSize(); ++v) {
             GkVertex* V = all[v];
+            if (m_bLaminaOnly && !my_open_pair_at(V))
+                continue;
             int again = 1;
             while (again) {
                 again = 0;

@@ -894,8 +894,22 @@ TEST_F(SurfaceDrop, CrossingsAreGivenAgainOnlyForTheSameCurveRecordSurfaceAndQue
         EXPECT_FALSE(solves(*moved, 1e-6, plainMoved));
         other.reset();
         EXPECT_FALSE(solves(*twin, 1e-6, plain));
+        // A surface's calls kept after those of one since dropped are given still.
+        std::unique_ptr<GkBSplineSurface> third(surf_fixtures::Cylinder(ctx, 2.0, 3.0));
+        ASSERT_TRUE(third);
+        auto solvesOnThird = [&]() {
+            uint32_t const before = gkcurv_GetCurveEvalCount();
+            EXPECT_EQ(plain, CrossingsOf(*third, *twin, 1e-6));
+            return gkcurv_GetCurveEvalCount() != before;
+        };
+        EXPECT_TRUE(solvesOnThird());
         cylinder->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+        EXPECT_FALSE(solvesOnThird());
         EXPECT_TRUE(solves(*twin, 1e-6, plain));
+        EXPECT_FALSE(solves(*a, 1e-6, plain));
+        EXPECT_FALSE(solvesOnThird());
+        third->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+        EXPECT_TRUE(solvesOnThird());
         EXPECT_FALSE(solves(*a, 1e-6, plain));
     }
     EXPECT_EQ(nullptr, GkSurfaceCrossingsKept::Current());
