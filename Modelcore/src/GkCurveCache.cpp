@@ -449,6 +449,9 @@ struct my_cut_entry {
     // been: a box is all that many readers of a cache take from it.
     int hasTopBox = 0;
     GkExtent3d topBox;
+    // A cut for its box alone whose pieces no one was expected to read keeps
+    // its box only: a cut of the record looks here for no spans.
+    int hasSpans = 1;
 };
 
 // The most recent cuts of the live operation, newest first. Small: the
@@ -467,6 +470,11 @@ const unsigned long my_cut_longest = 256;
 // cuts afresh, as it would alone, and finds nothing of an earlier one's.
 // Left in place at thread exit: a static cache may still cut then.
 thread_local my_cut_store* t_cuts = nullptr;
+
+// Set while a curve-curve intersection runs: the caches it cuts for their
+// boxes alone it then searches, most of them, where the boxes of faces and of
+// B-rep trees are never followed by a search of the caches they cut.
+thread_local int t_boxPiecesWanted = 0;
 
 // The store in the slot for the live outermost scope, emptied when an
 // earlier scope filled it; none outside a scope.
@@ -822,9 +830,9 @@ void GkCurveCache::my_CutDeferred() const
         // The cut's report of its tree, then the report below.
         GK_REPORT(status);
     } else if (m_bDeferred == 3) {
-        // Cut for a box alone, its spans left with the operation's kept cut:
-        // cut now, the same record under the same settings, from there when
-        // the cut is still kept.
+        // Cut for a box alone, its spans left with the operation's kept cut,
+        // or not kept at all: cut now, the same record under the same
+        // settings, from there when the cut is still kept.
         m_bDeferred = 0;
         delete self->m_pTree;
         self->m_pTree = nullptr;
@@ -1179,11 +1187,16 @@ long GkCurveCache::Tessellate()
 }
 
 // The pieces a cut for a box alone takes: the box of each, and each as the
-// kept cut lists a span, in the order the spans would have.
+// kept cut lists a span, in the order the spans would have (no entry when
+// the pieces are not kept).
 struct GkCurveCache::PieceSink {
     std::vector<GkExtent3d>* boxes;
     my_cut_entry* entry;
 };
+
+gkcache_BoxPiecesWanted::gkcache_BoxPiecesWanted() : m_bWas(t_boxPiecesWanted) { t_boxPiecesWanted = 1; }
+
+gkcache_BoxPiecesWanted::~gkcache_BoxPiecesWanted() { t_boxPiecesWanted = m_bWas; }
 
 long GkCurveCache::my_Cut(int withTree, GkExtent3d* topBox)
 {
@@ -1284,7 +1297,7 @@ long GkCurveCache::my_Cut(int withTree, GkExtent3d* topBox)
     if (kept) {
         my_cut_store& store = *kept;
         for (auto it = store.entries.begin(); it != store.entries.end(); ++it) {
-            if (it->hash != hash || !my_same_key(it->key, key))
+            if (it->hash != hash || !it->hasSpans || !my_same_key(it->key, key))
                 continue;
             my_SetSizes((unsigned long)record->degree);
             m_sSpans.Initialize((unsigned long)m_lSpanSize, 25, context);
@@ -1309,15 +1322,21 @@ long GkCurveCache::my_Cut(int withTree, GkExtent3d* topBox)
             break;
         }
     }
-    // Cut afresh for its box alone in an operation, a record's pieces go
-    // into the operation's kept cut and their boxes into a list, not into
-    // spans of the cache: most such caches are never read, and one that is
-    // takes its spans from the kept cut, as a copy of the curve would.
+    // Cut afresh for its box alone in an operation, a record's pieces go into
+    // a list of their boxes, not into spans of the cache: most such caches
+    // are never read. Asked by a curve-curve intersection, which goes on to
+    // search most of the caches it boxes, the pieces also go into the
+    // operation's kept cut, and a cache read takes its spans from there, as a
+    // copy of the curve would. Asked otherwise, they are not kept: a cache
+    // read after all is cut again, the same record under the same settings.
     bool const boxOnly = withTree == 2 && topBox && !m_bTessellationOnly && !m_pTree && kept && !copied;
+    bool const piecesKept = boxOnly && t_boxPiecesWanted;
     std::vector<GkExtent3d> leaves;
     my_cut_entry fresh;
-    PieceSink sink = {&leaves, &fresh};
-    if (boxOnly) {
+    PieceSink sink = {&leaves, piecesKept ? &fresh : nullptr};
+    if (boxOnly && !piecesKept) {
+        leaves.reserve(32);
+    } else if (boxOnly) {
         // Room for the pieces of most cuts at once: a piece of a degree p
         // record has p + 1 points and 2 p + 2 knots.
         size_t const room = 32, points = (size_t)record->degree + 1;
@@ -1350,6 +1369,7 @@ long GkCurveCache::my_Cut(int withTree, GkExtent3d* topBox)
     if (boxOnly && held <= my_cut_longest) {
         // Its spans listed as they were taken, as the list below reads them.
         fresh.hash = hash;
+        fresh.hasSpans = piecesKept;
         if (boxMade) {
             fresh.hasTopBox = 1;
             fresh.topBox = madeBox;
@@ -1643,6 +1663,8 @@ long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int with
             return;
         }
         sink->boxes->push_back(my_record_box(piece));
+        if (!sink->entry)
+            return;
         my_cut_entry& entry = *sink->entry;
         my_cut_span cut;
         cut.degree = piece->degree;

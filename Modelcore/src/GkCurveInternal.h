@@ -116,6 +116,23 @@ long gkbcurv_DropPointFromStart(const GkBSplineCurve& curve, const GkExtent1d& i
 // thread end with it: its owner calls this as it ends.
 void gkcache_EndOperation();
 
+// While one lives on this thread, a curve cache cut afresh in an operation
+// for its box alone leaves its pieces with the operation's kept cut, to be
+// read from there when the cache is searched; otherwise it keeps its box
+// alone and is cut again if searched after all. Either way the cache holds
+// the same spans in the end: only the work differs. The caller that searches
+// most of the caches it boxes, the curve-curve intersection, holds one.
+class gkcache_BoxPiecesWanted {
+public:
+    gkcache_BoxPiecesWanted();
+    ~gkcache_BoxPiecesWanted();
+    gkcache_BoxPiecesWanted(const gkcache_BoxPiecesWanted&) = delete;
+    gkcache_BoxPiecesWanted& operator=(const gkcache_BoxPiecesWanted&) = delete;
+
+private:
+    int m_bWas;
+};
+
 // A tessellation read back from a cache of the curve under the settings, as
 // GetTessellation would fill the lists, when an equal record was read back
 // under equal settings lately (1); else the lists are untouched (0). Keep

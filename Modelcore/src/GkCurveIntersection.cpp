@@ -421,6 +421,9 @@ long GkCurve::GlobalCurveIntersect(const GkExtent1d& interval, const GkCurve& ot
             return 1000;
     }
     solutions.ReSet();
+    // The caches boxed here are mostly searched next: their cuts keep their
+    // pieces for that.
+    gkcache_BoxPiecesWanted piecesWanted;
     GkExtent3d box1, box2;
     // A curve whose box would cut its cached spans is boxed only when the
     // other's box does not surely meet it: the analytic forms may answer

@@ -946,7 +946,8 @@ TEST(CurveCache, ACurvesBoxIsItsTreesWhetherItsCacheIsCutOrNot)
 // top box its tree will have, and, once anything reads it, holds the very
 // tree, spans and tessellation a cut made at once gives: in an operation or
 // outside one, with an odd or even count of spans, asked for its box once or
-// again, read through its tree, its spans, or cut afresh.
+// again, its pieces kept for a search or not, read through its tree, its
+// spans, or cut afresh.
 TEST(CurveCache, ACacheAskedForItsBoxFirstIsReadAsOneCutAtOnce)
 {
     GkContext ctx(100, 20, 20, 20);
@@ -956,12 +957,16 @@ TEST(CurveCache, ACacheAskedForItsBoxFirstIsReadAsOneCutAtOnce)
         const char* name;
         double sweep; // 0: the spiral
         int inOperation;
+        int piecesWanted; // asked as a curve-curve intersection asks
         int asks;
         Read read;
-    } const cases[] = {{"half circle alone, tree", 180.0, 0, 1, kTree},
-                       {"spiral alone, spans", 0.0, 0, 2, kSpans},
-                       {"three quarters in an operation, tree", 270.0, 1, 2, kTree},
-                       {"spiral in an operation, cut afresh", 0.0, 1, 1, kRecut}};
+    } const cases[] = {{"half circle alone, tree", 180.0, 0, 0, 1, kTree},
+                       {"spiral alone, spans", 0.0, 0, 1, 2, kSpans},
+                       {"three quarters in an operation, tree", 270.0, 1, 0, 2, kTree},
+                       {"spiral in an operation, cut afresh", 0.0, 1, 0, 1, kRecut},
+                       {"half circle in an operation, pieces kept, spans", 180.0, 1, 1, 1, kSpans},
+                       {"spiral in an operation, pieces kept, tree", 0.0, 1, 1, 2, kTree},
+                       {"three quarters in an operation, pieces kept, cut afresh", 270.0, 1, 1, 1, kRecut}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GkBSplineCurve* made = nullptr;
@@ -989,10 +994,13 @@ TEST(CurveCache, ACacheAskedForItsBoxFirstIsReadAsOneCutAtOnce)
         GkCurveCache* cache = static_cast<GkCurveCache*>(GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_CURVE, made));
         ASSERT_NE(cache, nullptr);
         GkCacheCheckOutIn hold(cache);
-        for (int k = 0; k < c.asks; ++k) {
-            GkExtent3d box;
-            ASSERT_EQ(1000, curve->CalculateBoundingBox(natural, &box, nullptr));
-            EXPECT_EQ(0, std::memcmp(&box, &top, sizeof box));
+        {
+            std::unique_ptr<gkcache_BoxPiecesWanted> wanted(c.piecesWanted ? new gkcache_BoxPiecesWanted : nullptr);
+            for (int k = 0; k < c.asks; ++k) {
+                GkExtent3d box;
+                ASSERT_EQ(1000, curve->CalculateBoundingBox(natural, &box, nullptr));
+                EXPECT_EQ(0, std::memcmp(&box, &top, sizeof box));
+            }
         }
         if (c.read == kRecut)
             ASSERT_EQ(1000, cache->Tessellate());
