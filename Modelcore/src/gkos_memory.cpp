@@ -144,6 +144,16 @@ void* my_zeroed(unsigned long count, unsigned long size)
 // in all). Past the caps the rest went back through the full allocator, which
 // merged them on the way and split them again for the next view's copy.
 //
+// A release that finds the lists full is a deletion larger than they are,
+// and then every kept block goes back to the heap (Drain) and so does the
+// rest of the deletion. Kept, the blocks are scattered over the whole freed
+// solid, one list each size: the next solid took its elements from them one
+// here and one there, and between them they held apart the freed runs the
+// heap would have merged. Given back, the heap merges the solid's blocks,
+// and the next one is laid out in the order it is made: a sweep of a
+// profile of 4,096 edges, made after another, took 45 % longer with the
+// blocks kept.
+//
 // The list pointer and the flag below are reached on every allocation and
 // release. The lists themselves are taken from the heap when the thread
 // first keeps a block and given back when it ends.
@@ -156,14 +166,7 @@ void my_release_kept()
     t_keptEnded = 1;
     if (!kept)
         return;
-    for (unsigned k = 0; k < kKeptSizes; ++k) {
-        void* block = kept->head[k];
-        while (block) {
-            void* next = *static_cast<void**>(block);
-            free(block);
-            block = next;
-        }
-    }
+    Drain(kept, nullptr);
     for (unsigned k = 0; k < kLargeSizes; ++k) {
         void* block = kept->large[k].head;
         while (block) {
@@ -201,6 +204,23 @@ bool my_keep(void* block)
 }
 
 } // namespace
+
+bool gkos_kept::Drain(Lists* kept, void* block)
+{
+    for (unsigned k = 0; kept->bytes != kDraining && k < kKeptSizes; ++k) {
+        void* each = kept->head[k];
+        while (each) {
+            void* next = *static_cast<void**>(each);
+            free(each);
+            each = next;
+        }
+        kept->head[k] = nullptr;
+        kept->count[k] = 0;
+    }
+    kept->bytes = kDraining;
+    free(block);
+    return true;
+}
 
 void gkos_SetAllocationFailures(long count) { s_failures = count; }
 

@@ -57,10 +57,20 @@ struct LargeList {
 struct Lists {
     void* head[kKeptSizes];
     uint32_t count[kKeptSizes];
+    // kDraining from the release that found the lists full until the next
+    // request of a kept size: the deletion under way goes back to the heap
+    // whole. Every release meanwhile finds the lists full, and a release
+    // checks nothing more than before.
     size_t bytes;
     LargeList large[kLargeSizes];
     size_t largeBytes;
 };
+constexpr size_t kDraining = size_t(1) << 62;
+
+// Gives every kept block back to the heap, unless draining already, then the
+// block whose release found the lists full (if any), and starts draining
+// (why: see gkos_memory.cpp). True: the block is dealt with.
+bool Drain(Lists* kept, void* block) __attribute__((visibility("hidden"), cold));
 
 // Null until the thread first keeps a block, and again once its lists are
 // gone.
@@ -92,8 +102,12 @@ inline void* Take(unsigned long bytes)
     if (k == kKeptSizes)
         return nullptr;
     void* block = kept->head[k];
-    if (!block)
+    if (!block) {
+        // Draining, every list is empty.
+        if (kept->bytes == kDraining)
+            kept->bytes = 0;
         return nullptr;
+    }
     void* const next = *static_cast<void**>(block);
     kept->head[k] = next;
     // Each block names the next one, which is all the list knows of it: taken
@@ -114,8 +128,10 @@ inline bool KeepSized(Lists* kept, void* block, size_t usable)
     if (usable < 24)
         return false;
     size_t const k = (usable - 24) / 16;
-    if (k >= kKeptSizes || kept->count[k] >= kKeptPerSize || kept->bytes + 24 + 16 * k > kKeptBytes)
+    if (k >= kKeptSizes)
         return false;
+    if (kept->count[k] >= kKeptPerSize || kept->bytes + 24 + 16 * k > kKeptBytes)
+        return Drain(kept, block);
     *static_cast<void**>(block) = kept->head[k];
     kept->head[k] = block;
     ++kept->count[k];

@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <malloc.h>
+#include <algorithm>
+#include <cstdint>
 #include <new>
 #include <thread>
 #include <vector>
@@ -165,4 +167,41 @@ TEST(GkosMemory, BlocksCrossThreads)
     taker.join();
     for (void* block : made)
         gkos_Free(block, nullptr);
+}
+
+// Freed past what the lists of freed blocks hold (by count of one size, by
+// bytes, and a release well within both), and asked for again: the blocks
+// handed out must all be distinct, hold their request and come cleared when
+// asked so, round after round.
+TEST(GkosMemory, BlocksFreedPastTheKeptListsStayDistinct)
+{
+    struct Case {
+        unsigned long size, count;
+    };
+    const Case cases[] = {{48, 40000}, {1000, 20000}, {48, 1000}};
+    for (const Case& c : cases) {
+        for (int round = 0; round < 3; ++round) {
+            std::vector<void*> blocks(c.count, nullptr);
+            for (unsigned long i = 0; i < c.count; ++i) {
+                blocks[i] = i % 2 ? gkos_Malloc(c.size, nullptr) : gkos_Calloc(c.size, 1, nullptr);
+                ASSERT_NE(blocks[i], nullptr);
+                std::memset(blocks[i], 0xA5, c.size);
+            }
+            for (void* block : blocks)
+                gkos_Free(block, nullptr);
+            for (unsigned long i = 0; i < c.count; ++i) {
+                blocks[i] = gkos_Calloc(c.size, 1, nullptr);
+                ASSERT_NE(blocks[i], nullptr);
+                ASSERT_TRUE(AllZero(blocks[i], c.size)) << c.size << " x " << c.count << ", block " << i;
+                std::memset(blocks[i], 0x3C, c.size);
+            }
+            std::vector<void*> sorted(blocks);
+            std::sort(sorted.begin(), sorted.end(), [](void* a, void* b) { return (uintptr_t)a < (uintptr_t)b; });
+            for (unsigned long i = 0; i + 1 < sorted.size(); ++i)
+                ASSERT_LE((uintptr_t)sorted[i] + c.size, (uintptr_t)sorted[i + 1])
+                    << c.size << " x " << c.count << ", round " << round;
+            for (void* block : blocks)
+                gkos_Free(block, nullptr);
+        }
+    }
 }
