@@ -1602,11 +1602,23 @@ struct InterpolationSystems {
     int next = 0;
     unsigned long scope = 0;
 
-    // Nothing kept, and no memory held.
+    // A slot's room up to this many values outlives its system: operations
+    // called over and over would otherwise grow the same few lists afresh
+    // every time. At most kCount slots of it stay with the thread.
+    static constexpr size_t kRoomKept = 1024;
+
+    // Nothing kept: every slot matches nothing until it is made again, and
+    // only a small slot's room is held.
     void Forget()
     {
-        for (InterpolationSystem& e : systems)
-            e = InterpolationSystem();
+        for (InterpolationSystem& e : systems) {
+            size_t const room = e.t.capacity() + e.U.capacity() + e.F.a.capacity() + e.F.factors.capacity() +
+                                (e.F.pivots.capacity() + 1) / 2;
+            if (room <= kRoomKept)
+                e.valid = false;
+            else
+                e = InterpolationSystem();
+        }
         next = 0;
         scope = 0;
     }
