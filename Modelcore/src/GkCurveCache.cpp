@@ -2412,7 +2412,8 @@ bool gkcache_TessellateParameters(const GkBSplineCurve& curve, const GkExtent1d&
     if (p == 2 && !my_quadratic_leaves_inert(lineCut, a, b, P, turnBelow, last.list.GetDataArray(),
                                              last.list.GetDataArray() + 1, size - 1))
         return false;
-    parameters.SetSize(0);
+    // Emptied, not released: a list on the caller's buffer stays there.
+    parameters.ReSet();
     parameters.Append(last.list);
     return true;
 }

@@ -1600,14 +1600,31 @@ struct InterpolationSystems {
     static constexpr int kLongest = 1024;
     InterpolationSystem systems[kCount];
     int next = 0;
+    // Slots [0, used) were made since the last Forget; the others match
+    // nothing and hold no more room than a Forget leaves.
+    int used = 0;
     unsigned long scope = 0;
 
-    // Nothing kept, and no memory held.
+    // A slot's room up to this many values outlives its system: operations
+    // called over and over would otherwise grow the same few lists afresh
+    // every time. At most kCount slots of it stay with the thread.
+    static constexpr size_t kRoomKept = 1024;
+
+    // Nothing kept: every slot matches nothing until it is made again, and
+    // only a small slot's room is held.
     void Forget()
     {
-        for (InterpolationSystem& e : systems)
-            e = InterpolationSystem();
+        for (int k = 0; k < used; ++k) {
+            InterpolationSystem& e = systems[k];
+            size_t const room = e.t.capacity() + e.U.capacity() + e.F.a.capacity() + e.F.factors.capacity() +
+                                (e.F.pivots.capacity() + 1) / 2;
+            if (room <= kRoomKept)
+                e.valid = false;
+            else
+                e = InterpolationSystem();
+        }
         next = 0;
+        used = 0;
         scope = 0;
     }
 };
@@ -1654,8 +1671,10 @@ const BandFactors* interpolation_factors(int p, int m, int ks, int ke, const dou
                 same_bits(e.U, U, uCount))
                 return &e.F;
     InterpolationSystem& made = keep ? kept.systems[kept.next] : own;
-    if (keep)
+    if (keep) {
         kept.next = (kept.next + 1) % InterpolationSystems::kCount;
+        kept.used = std::min(kept.used + 1, InterpolationSystems::kCount);
+    }
     // The slot matches nothing until it is whole; the rows are made from
     // its copy of the knots.
     made.valid = false;
