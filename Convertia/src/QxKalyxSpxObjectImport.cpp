@@ -8,6 +8,7 @@
 #include "GkAttribute.h"
 #include "GkBSplineCurve.h"
 #include "GkBrep.h"
+#include "GkFace.h"
 #include "GkSurface.h"
 #include "gkos_error.h"
 
@@ -43,6 +44,19 @@ template <class Convert> long my_ConvertAndPass(QxKalyxReceptacleInterface& rece
         status = PassTopologyObjects(receptacle, list);
     if (status != 1000)
         return my_Report(status, __LINE__);
+    return 1000;
+}
+
+long my_LoosestFaceTolerance(GkBrep const& brep, double& loosest)
+{
+    loosest = 0.0;
+    GkTA<GkFace*> faces(*brep.GetContext());
+    long const status = brep.GetFaces(faces);
+    if (status != 1000)
+        return status;
+    for (unsigned long i = 0; i < faces.GetSize(); ++i)
+        if (faces[i]->GetTolerance() > loosest)
+            loosest = faces[i]->GetTolerance();
     return 1000;
 }
 
@@ -391,6 +405,17 @@ long QxSpxToKalyx::CreateExplodedBrep(QxAbstractIdentifier const&, QxSpxAbstract
             result = held.release();
             continue;
         }
+        // Each face was made at its own scale, and the merge keeps the
+        // tolerances of its elements: a B-rep may hold no face looser than a
+        // thousand times its own tolerance, so a first face far smaller than
+        // a later one must not bound the B-rep's tolerance. The face's own
+        // B-rep tolerance fits every face it brings.
+        double loosest = 0.0;
+        status = my_LoosestFaceTolerance(*face, loosest);
+        if (status != 1000)
+            return my_Report(status, __LINE__);
+        if (loosest > 1000.0 * result->GetTolerance())
+            result->SetTolerance(face->GetTolerance());
         // The faces stay unconnected inside one B-rep.
         status = result->MergeBrep(*face, 0, 0, 0);
         if (status != 1000)
