@@ -1614,75 +1614,63 @@ bool my_plain_normals(const GkSurface& surface)
 
 } // namespace
 
-GkSurfaceNormals::GkSurfaceNormals(const GkSurface* surface)
-    : m_pSurface(surface), m_pSpline(nullptr), m_iAsked(0), m_pRecord(nullptr), m_pContext(nullptr),
-      m_bFirstChecked(false)
+void GkBuiltNet::Take(const GkBSplineSurface& surface)
 {
+    if (surface.EnsureNet() != 1000 || !surface.GetContext())
+        return;
+    record = surface.GetQdNurbPointer();
+    domain = surface.GetNaturalUVDomain();
+    context = surface.GetContext();
+    spline = &surface;
+    firstChecked = surface.GetBSplineSurfaceForm() != GK_BSPLINE_SURFACE_FORM_POWER_BASIS &&
+                   my_N_surder_first_checked(context, my_record(const_cast<void*>(record)));
 }
+
+long GkBuiltNet::FirstPartials(const GkVector2d& uv, GkVector3d d[4]) const
+{
+    d[3].Set(0.0, 0.0, 0.0);
+    // Evaluate's entry, every step that does anything on a built net.
+    my_escape_poll(s_ulEvaluateCounter);
+    ++s_lSurfEvalCount;
+    return my_evaluate_built(*spline, record, my_record(const_cast<void*>(record)), domain, context, uv, 1, 1, 1, 1, 1,
+                             d, firstChecked);
+}
+
+GkSurfaceNormals::GkSurfaceNormals(const GkSurface* surface) : m_pSurface(surface), m_iAsked(0) {}
 
 long GkSurfaceNormals::Normal(const GkVector2d& uv, GkVector3d& normal)
 {
-    if (!m_pSpline) {
+    if (!m_sNet.spline) {
         long const status = m_pSurface->EvaluateNormal(uv, 1, 1, normal);
         // A normal of the surface's own made its net (Evaluate answers
         // nothing else without one) and found its context.
         if (status == 1000 && !m_iAsked && my_plain_normals(*m_pSurface)) {
-            const GkBSplineSurface* spline = static_cast<const GkBSplineSurface*>(m_pSurface);
-            if (spline->EnsureNet() == 1000 && spline->GetContext()) {
-                m_pRecord = spline->GetQdNurbPointer();
-                m_sDomain = spline->GetNaturalUVDomain();
-                m_pContext = spline->GetContext();
-                m_pSpline = spline;
-                m_bFirstChecked = spline->GetBSplineSurfaceForm() != GK_BSPLINE_SURFACE_FORM_POWER_BASIS &&
-                                  my_N_surder_first_checked(m_pContext, my_record(const_cast<void*>(m_pRecord)));
-            }
+            m_sNet.Take(*static_cast<const GkBSplineSurface*>(m_pSurface));
         }
         m_iAsked = 1;
         return status;
     }
     GkVector3d d[4];
-    d[3].Set(0.0, 0.0, 0.0);
-    // Evaluate's entry, every step that does anything on a built net.
-    my_escape_poll(s_ulEvaluateCounter);
-    ++s_lSurfEvalCount;
-    long const status = my_evaluate_built(*m_pSpline, m_pRecord, my_record(const_cast<void*>(m_pRecord)), m_sDomain,
-                                          m_pContext, uv, 1, 1, 1, 1, 1, d, m_bFirstChecked);
+    long const status = m_sNet.FirstPartials(uv, d);
     return gksurf_NormalFromFirstPartials(*m_pSurface, uv, 1, 1, status, d, normal);
 }
 
-GkSurfaceDrops::GkSurfaceDrops(const GkSurface* surface)
-    : m_pSurface(surface), m_pSpline(nullptr), m_iAsked(0), m_pRecord(nullptr), m_pContext(nullptr),
-      m_bFirstChecked(false)
-{
-}
+GkSurfaceDrops::GkSurfaceDrops(const GkSurface* surface) : m_pSurface(surface), m_iAsked(0) {}
 
 long GkSurfaceDrops::Drop(const GkVector2d& uv, unsigned long count, const GkVector3d* points, GkVector2d* uvPoints)
 {
-    if (!m_pSpline) {
+    if (!m_sNet.spline) {
         long const status = m_pSurface->DropPointsToTangentPlane(uv, 1, 1, count, points, uvPoints);
         // A drop through the surface's own Evaluate made its net and found
         // its context; a surface of another class keeps its own drops.
         if (status == 1000 && !m_iAsked && typeid(*m_pSurface) == typeid(GkBSplineSurface)) {
-            const GkBSplineSurface* spline = static_cast<const GkBSplineSurface*>(m_pSurface);
-            if (spline->EnsureNet() == 1000 && spline->GetContext()) {
-                m_pRecord = spline->GetQdNurbPointer();
-                m_sDomain = spline->GetNaturalUVDomain();
-                m_pContext = spline->GetContext();
-                m_pSpline = spline;
-                m_bFirstChecked = spline->GetBSplineSurfaceForm() != GK_BSPLINE_SURFACE_FORM_POWER_BASIS &&
-                                  my_N_surder_first_checked(m_pContext, my_record(const_cast<void*>(m_pRecord)));
-            }
+            m_sNet.Take(*static_cast<const GkBSplineSurface*>(m_pSurface));
         }
         m_iAsked = 1;
         return status;
     }
     GkVector3d d[4];
-    d[3].Set(0.0, 0.0, 0.0);
-    // Evaluate's entry, every step that does anything on a built net.
-    my_escape_poll(s_ulEvaluateCounter);
-    ++s_lSurfEvalCount;
-    long const status = my_evaluate_built(*m_pSpline, m_pRecord, my_record(const_cast<void*>(m_pRecord)), m_sDomain,
-                                          m_pContext, uv, 1, 1, 1, 1, 1, d, m_bFirstChecked);
+    long const status = m_sNet.FirstPartials(uv, d);
     GkVector3d p, su, sv;
     long const first = gksurf_FirstPartialsFromEvaluation(*m_pSurface, uv, 1, 1, status, d, p, su, sv);
     return gksurf_DropFromFirstPartials(*m_pSurface, uv, 1, 1, count, points, uvPoints, first, p, su, sv);

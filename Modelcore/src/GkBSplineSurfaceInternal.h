@@ -167,6 +167,23 @@ private:
 long gksurf_NormalFromFirstPartials(const GkSurface& surface, const GkVector2d& uv, int sideU, int sideV, long status,
                                     const GkVector3d* d, GkVector3d& normal);
 
+// What GkBSplineSurface::Evaluate reads again at every place of a built net
+// (the net, its natural domain and context), read once; and the first
+// evaluation made from them as Evaluate makes it, without the virtual call.
+struct GkBuiltNet {
+    const GkBSplineSurface* spline = nullptr; // set once the net, domain and context are read
+    const void* record = nullptr;
+    GkExtent2d domain;
+    const GkContext* context = nullptr;
+    bool firstChecked = false; // the record routine's entry checks pass for every place
+
+    // Takes the surface's net once its own evaluation has made it; left
+    // unset where it has none or no context.
+    void Take(const GkBSplineSurface& surface);
+    // d at uv with first partials on both sides, d[3] cleared first.
+    long FirstPartials(const GkVector2d& uv, GkVector3d d[4]) const;
+};
+
 // surface->EvaluateNormal(uv, 1, 1, normal), one point after another of the
 // same unchanged surface. Where the surface's Evaluate and EvaluateNormal are
 // GkBSplineSurface's and GkSurface's own, the two virtual calls are left out
@@ -182,12 +199,8 @@ public:
 
 private:
     const GkSurface* m_pSurface;
-    const GkBSplineSurface* m_pSpline; // set once the net, domain and context are read
-    int m_iAsked;                      // normals asked for so far, counted up to 1
-    const void* m_pRecord;
-    GkExtent2d m_sDomain;
-    const GkContext* m_pContext;
-    bool m_bFirstChecked; // the record routine's entry checks pass for every normal
+    int m_iAsked; // normals asked for so far, counted up to 1
+    GkBuiltNet m_sNet;
 };
 
 // The rest of GkSurface::Evaluate1stDerivatives once its first evaluation (d
@@ -215,12 +228,8 @@ public:
 
 private:
     const GkSurface* m_pSurface;
-    const GkBSplineSurface* m_pSpline; // set once the net, domain and context are read
-    int m_iAsked;                      // drops asked for so far, counted up to 1
-    const void* m_pRecord;
-    GkExtent2d m_sDomain;
-    const GkContext* m_pContext;
-    bool m_bFirstChecked; // the record routine's entry checks pass for every place
+    int m_iAsked; // drops asked for so far, counted up to 1
+    GkBuiltNet m_sNet;
 };
 
 // surface.EvaluatePoint(uv, point), one place after another of the same

@@ -465,6 +465,22 @@ const size_t my_cut_capacity = 64;
 // Long cuts are not kept: the store stays within a few megabytes.
 const unsigned long my_cut_longest = 256;
 
+// Files a cut in the store, newest first, with the top box its tree has or
+// would have (where one was made).
+void my_keep_cut(my_cut_store& store, my_cut_entry&& entry, uint64_t hash, my_cut_key&& key, int boxMade,
+                 const GkExtent3d& box)
+{
+    entry.hash = hash;
+    if (boxMade) {
+        entry.hasTopBox = 1;
+        entry.topBox = box;
+    }
+    entry.key = std::move(key);
+    store.entries.push_front(std::move(entry));
+    if (store.entries.size() > my_cut_capacity)
+        store.entries.pop_back();
+}
+
 // The cuts kept for the outermost operation scope live on this thread, or
 // none outside one. They are for that operation alone: one made after it
 // cuts afresh, as it would alone, and finds nothing of an earlier one's.
@@ -1368,20 +1384,10 @@ long GkCurveCache::my_Cut(int withTree, GkExtent3d* topBox)
     }
     if (boxOnly && held <= my_cut_longest) {
         // Its spans listed as they were taken, as the list below reads them.
-        fresh.hash = hash;
         fresh.hasSpans = piecesKept;
-        if (boxMade) {
-            fresh.hasTopBox = 1;
-            fresh.topBox = madeBox;
-        }
-        fresh.key = std::move(key);
-        my_cut_store& store = *kept;
-        store.entries.push_front(std::move(fresh));
-        if (store.entries.size() > my_cut_capacity)
-            store.entries.pop_back();
+        my_keep_cut(*kept, std::move(fresh), hash, std::move(key), boxMade, madeBox);
     } else if (kept && !copied && !boxOnly && held <= my_cut_longest) {
         my_cut_entry entry;
-        entry.hash = hash;
         const unsigned long spanCount = GetSpanCount();
         entry.spans.reserve(spanCount);
         // The spans' records in order, as GetAt gives them.
@@ -1418,15 +1424,7 @@ long GkCurveCache::my_Cut(int withTree, GkExtent3d* topBox)
             cut.end = span->m_eEndContinuity;
             entry.spans.push_back(std::move(cut));
         }
-        if (boxMade) {
-            entry.hasTopBox = 1;
-            entry.topBox = madeBox;
-        }
-        entry.key = std::move(key);
-        my_cut_store& store = *kept;
-        store.entries.push_front(std::move(entry));
-        if (store.entries.size() > my_cut_capacity)
-            store.entries.pop_back();
+        my_keep_cut(*kept, std::move(entry), hash, std::move(key), boxMade, madeBox);
     } else if (copied && boxMade && !boxKept) {
         my_cut_store& store = *kept;
         for (my_cut_entry& entry : store.entries) {

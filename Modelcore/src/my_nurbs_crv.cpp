@@ -1081,6 +1081,20 @@ struct my_line_span {
 
 // Whether both lanes of t lie in the span as the side takes it (Side 1: A
 // <= t < B; Side 2: A < t <= B), a NaN in neither.
+// The points at two parameters worked out side by side, each lane its own.
+template <typename Q>
+inline void my_store_two(Q* __restrict out, bool* __restrict done, long i, my_kernels::Pair x, my_kernels::Pair y,
+                         my_kernels::Pair z)
+{
+    out[i].x = x[0];
+    out[i].y = y[0];
+    out[i].z = z[0];
+    out[i + 1].x = x[1];
+    out[i + 1].y = y[1];
+    out[i + 1].z = z[1];
+    done[i] = done[i + 1] = true;
+}
+
 template <int Side> inline bool my_both_inside(my_kernels::Pair t, my_kernels::Pair A, my_kernels::Pair B)
 {
 #if defined(__SSE2__)
@@ -1137,13 +1151,7 @@ long my_line_points_one_span(double const* U, qd_cpoint const* points, double co
         Pair const x = (zero + b0 * x0) + b1 * x1;
         Pair const y = (zero + b0 * y0) + b1 * y1;
         Pair const z = (zero + b0 * z0) + b1 * z1;
-        out[i].x = x[0];
-        out[i].y = y[0];
-        out[i].z = z[0];
-        out[i + 1].x = x[1];
-        out[i + 1].y = y[1];
-        out[i + 1].z = z[1];
-        done[i] = done[i + 1] = true;
+        my_store_two(out, done, i, x, y, z);
         count += 2;
     }
     for (; i < n; ++i) {
@@ -1242,13 +1250,7 @@ long my_quadratic_points_one_span(double const* U, qd_cpoint const* points, doub
         Pair const x = ((zero + n0 * px0) + n1 * px1) + n2 * px2;
         Pair const y = ((zero + n0 * py0) + n1 * py1) + n2 * py2;
         Pair const z = ((zero + n0 * pz0) + n1 * pz1) + n2 * pz2;
-        out[i].x = x[0];
-        out[i].y = y[0];
-        out[i].z = z[0];
-        out[i + 1].x = x[1];
-        out[i + 1].y = y[1];
-        out[i + 1].z = z[1];
-        done[i] = done[i + 1] = true;
+        my_store_two(out, done, i, x, y, z);
         count += 2;
     }
     if (i < n)
