@@ -872,7 +872,21 @@ long QxSatStandardASCIIOutput::WriteReal(double value)
         // that a written file reads and writes again as the same text.
         double shown = 0.0;
         std::size_t const length = std::strlen(buffer) - 1;
-        if (std::from_chars(buffer, buffer + length, shown).ptr != buffer + length || std::ceil(shown) != shown) {
+        if (std::from_chars(buffer, buffer + length, shown).ptr != buffer + length) {
+            SAT_CHECK(Put(buffer));
+            return 1000;
+        }
+        if (std::ceil(shown) != shown) {
+            // Next to a power of ten, where the step of the last digit
+            // changes, sixteen digits can read back as a value whose own
+            // sixteen digits differ: the value would move at every writing
+            // and a file written, read and written again would not be the
+            // same text. Such a value is written with seventeen digits,
+            // which read back as the value itself.
+            char again[64];
+            QxDoubleToString(again, "%#.16g ", shown);
+            if (std::strcmp(again, buffer) != 0)
+                QxDoubleToString(buffer, "%.17g ", value);
             SAT_CHECK(Put(buffer));
             return 1000;
         }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 using sattest::Reader;
 using sattest::Writer;
@@ -29,11 +30,36 @@ TEST(QxSatCodec, RealsAreWrittenWholeOrWithSixteenDigits)
         // as its sixteen-digit text would read back.
         {1.0000000000000002, "1 "},
         {-2.9999999999999996, "-3 "},
+        // Next to a power of ten sixteen digits read back as another value
+        // with other sixteen digits: seventeen, which read back exactly.
+        {1.0000000000000001e-106, "1.0000000000000001e-106 "},
+        {1e-106, "9.999999999999999e-107 "},
     };
     for (Case const& c : cases) {
         Writer w;
         EXPECT_EQ(1000, w.output.WriteReal(c.value));
         EXPECT_EQ(c.text, w.sink.text) << c.value;
+    }
+}
+
+// A real written, read back and written again is the same text: the fuzz
+// input that found a header resolution moving at every writing, and values
+// either side of powers of ten across the range.
+TEST(QxSatCodec, AWrittenRealReadsBackAndWritesAsTheSameText)
+{
+    std::vector<double> values = {1.00000000000000010e-106, 1e-106, 1e-10, 1e-6, 0.3, 1e15 + 0.5, 123.456};
+    for (int e = -300; e <= 300; e += 7)
+        for (double f : {0.99999999999999989, 1.0, 1.0000000000000002, 9.9999999999999982})
+            values.push_back(f * std::pow(10.0, e));
+    for (double v : values) {
+        Writer first;
+        ASSERT_EQ(1000, first.output.WriteReal(v));
+        Reader r(first.sink.text);
+        double back = 0.0;
+        ASSERT_EQ(1000, r.input.ReadReal(back)) << first.sink.text;
+        Writer second;
+        ASSERT_EQ(1000, second.output.WriteReal(back));
+        EXPECT_EQ(first.sink.text, second.sink.text) << v;
     }
 }
 
