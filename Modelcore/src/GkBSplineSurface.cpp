@@ -869,6 +869,16 @@ long my_swapped_whole_way(const GkContext& context, unsigned long uDegree, unsig
 
 } // namespace
 
+bool gkbsurf_KnotsKept(const GkTA<double>& knots, const GkTA<unsigned long>& multiplicities, unsigned long degree,
+                       double lo, double hi)
+{
+    if (knots.GetSize() != multiplicities.GetSize())
+        return false;
+    my_SmallArray<double, 16> K;
+    my_expanded_knots(knots, multiplicities, K);
+    return my_knots_kept(K, degree, lo, hi);
+}
+
 long gkbsurf_CreateCanonicalSwapped(const GkContext& context, unsigned long uDegree, unsigned long vDegree,
                                     const GkTA<GkVector3d>& points, GkBSplineSurfaceForm form,
                                     const GkTA<unsigned long>& uMultiplicities,

@@ -130,6 +130,27 @@ long gkbsurf_CreateCanonicalSwapped(const GkContext& context, unsigned long uDeg
                                     const GkTA<double>& vKnots, GkKnotType knotType, const GkTA<double>* weights,
                                     const GkExtent2d* domain, GkBSplineSurface*& result);
 
+// Whether the knots of one direction, expanded, come out of a record made of
+// them over [lo, hi] as they went in (see gkbsurf_CreateCanonicalSwapped,
+// which then makes its surface of the net turned over in one go).
+bool gkbsurf_KnotsKept(const GkTA<double>& knots, const GkTA<unsigned long>& multiplicities, unsigned long degree,
+                       double lo, double hi);
+
+// The circle a full turn of a straight profile from the axis sweeps: the
+// side GkBSplineSurface::CreateIsoParametricCurve(GK_SURF_PARAM_V, ...) cuts
+// at the profile's end off the axis from the surface CreateSurfOfRevolution
+// (keepProfileInU 0) makes of the same arguments, made without the surface.
+// Taken only where that surface's net is settled here step for step: a
+// profile of one span of degree 1, one end on the axis as the net makes it
+// (its row one point repeated, whose side is a point) and the other off it,
+// its arc's shape read from the turns, the record keeping its knots and both
+// it and the circle weighted; false, and nothing made, otherwise. offEnd: 0
+// for the profile's start, 1 for its end; corners: the Euclidean net points
+// at the turn's start of the profile's two ends.
+bool gkbsurf_RevolvedLineCircle(const GkContext& context, const GkBSplineCurve& profile, const GkVector3d& axisPoint,
+                                const GkVector3d& axisDirection, double angle, GkBSplineCurve*& circle, int& offEnd,
+                                GkVector3d corners[2]);
+
 // The scale check of GkBSplineSurface::Evaluate takes the first derivatives at
 // the centre of the natural domain whenever the derivatives at the point are
 // of very different sizes: on an unbounded cylinder or cone that is every

@@ -21,6 +21,7 @@
 #include "my_nurbs_arc.h"
 #include "my_nurbs_crv.h"
 #include "my_nurbs_srf.h"
+#include "my_nurbs_uncleared.h"
 
 #include "spx.h"
 
@@ -508,6 +509,163 @@ long GkBSplineSurface::CreateSurfOfRevolution(const GkContext& context, const Gk
     result = made;
     made->SetBSplineSurfaceForm(GK_BSPLINE_SURFACE_FORM_REVOLUTION);
     return 1000;
+}
+
+bool gkbsurf_RevolvedLineCircle(const GkContext& context, const GkBSplineCurve& profile, const GkVector3d& axisPoint,
+                                const GkVector3d& axisDirection, double angle, GkBSplineCurve*& circle, int& offEnd,
+                                GkVector3d corners[2])
+{
+    circle = nullptr;
+    offEnd = 0;
+    // The steps below are CreateSurfOfRevolution's for such a profile, in its
+    // order; wherever it could part from them (or fail), nothing is settled.
+    GkVector3d D = axisDirection;
+    if (D.Unitize() != 1000)
+        return false;
+    unsigned long dimension = 0, degree = 0;
+    GkVector3d pointBuffer[16];
+    unsigned long multBuffer[16];
+    double knotBuffer[16], weightBuffer[16];
+    GkTA<GkVector3d> points(16, pointBuffer, 0);
+    GkBSplineCurveForm curveForm;
+    GkTA<unsigned long> mult(16, multBuffer, 0);
+    GkTA<double> knots(16, knotBuffer, 0), weights(16, weightBuffer, 0);
+    GkKnotType knotType = GK_KNOT_TYPE_GENERAL;
+    if (profile.GetType() == 14010 ||
+        profile.GetCanonical(dimension, degree, points, curveForm, mult, knots, knotType, weights) != 1000)
+        return false;
+    if (degree != 1 || points.GetSize() != 2)
+        return false;
+    int const rational = weights.GetSize() > 0;
+    int onAxis[2];
+    for (unsigned long j = 0; j < 2; ++j) {
+        GkVector3d const& P = points[j];
+        GkVector3d const F = axisPoint + ((P - axisPoint).Dot(D)) * D;
+        double const r = (P - F).Length();
+        onAxis[j] = 1e-12 * (P.GetMaxDimension() + 1.0) > r;
+    }
+    if (onAxis[0] == onAxis[1] || !std::memcmp(&points[1], &points[0], sizeof(GkVector3d)))
+        return false;
+    unsigned long const off = onAxis[0] ? 1 : 0;
+    qd_conci2_turns turns;
+    qd_N_conci2_turns(0.0, angle, &turns);
+    GkArcShape shape;
+    {
+        GkVector3d const& P = points[off];
+        GkVector3d const F = axisPoint + ((P - axisPoint).Dot(D)) * D;
+        GkVector3d const R = P - F;
+        double const r = R.Length();
+        if (!(std::isfinite(r) && r >= 1e-12 && r <= 1e90 && F.GetMaxDimension() <= 1e90 &&
+              (angle == 0.0 || (angle >= 1.0 && angle <= 360.0))))
+            return false;
+        GkVector3d const X = R / r;
+        GkVector3d const Y = D * X;
+        GkAxis2Placement placement;
+        if (placement.SetCanonical(F, X, Y) != 1000)
+            return false;
+        double arcKnots[12];
+        qd_N_conci2_knots(turns.k, arcKnots);
+        qd_knotvector vector;
+        vector.last = 2 * turns.k + 3;
+        vector.knots = arcKnots;
+        if (my_get_knots(&vector, shape.knots, &shape.multiplicities) != 1000)
+            return false;
+        shape.degree = 2;
+        shape.knotType = 1;
+        shape.count = (unsigned long)(2 * turns.k + 1);
+        shape.weights.SetSize(shape.count);
+        for (unsigned long k = 0; k < shape.count; ++k)
+            shape.weights[k] = k % 2 ? turns.w : 1.0;
+        shape.interval = GkExtent1d(arcKnots[0], arcKnots[vector.last]);
+    }
+    // The net's weights, and the knots kept: the surface is then made in one
+    // go of the net turned over (turn in u, profile in v), each point read
+    // back as the record holding w times it gives it, divided by w again.
+    // Its side at the profile's end is that end's row, copied point for
+    // point, with the turn's knots.
+    GkExtent1d const profileInterval = profile.GetNaturalInterval();
+    double rowWeights[2][9];
+    if (shape.count > 9 || mult.GetSize() != knots.GetSize() ||
+        !gkbsurf_KnotsKept(knots, mult, 1, profileInterval.GetMin(), profileInterval.GetMax()) ||
+        !gkbsurf_KnotsKept(shape.knots, shape.multiplicities, 2, shape.interval.GetMin(), shape.interval.GetMax()))
+        return false;
+    {
+        unsigned long expanded = 0;
+        for (unsigned long i = 0; i < mult.GetSize(); ++i)
+            expanded += mult[i];
+        if (expanded != 4)
+            return false;
+    }
+    int weighted = 0, unlike = 0;
+    for (unsigned long j = 0; j < 2; ++j) {
+        double const wj = rational ? weights[j] : 1.0;
+        for (unsigned long k = 0; k < shape.count; ++k) {
+            double w = shape.weights[k] * wj;
+            if (w > 100.0)
+                w = 100.0;
+            if (w < 0.001)
+                w = 0.001;
+            if (!(w >= 0.001) || !(w <= 100.0))
+                return false;
+            rowWeights[j][k] = w;
+            weighted = weighted || std::fabs(w - 1.0) > 1e-12;
+        }
+    }
+    for (unsigned long k = 0; k < shape.count; ++k)
+        unlike = unlike || rowWeights[off][k] != rowWeights[off][0];
+    if (!weighted || !unlike)
+        return false;
+    auto readBack = [](GkVector3d const& P, double w) {
+        double const x = w * P.x, y = w * P.y, z = w * P.z;
+        return GkVector3d(x / w, y / w, z / w);
+    };
+    GkVector3d polygonBuffer[9];
+    GkTA<GkVector3d> polygon(9, polygonBuffer, 0);
+    {
+        GkVector3d const& P = points[off];
+        GkVector3d const F = axisPoint + ((P - axisPoint).Dot(D)) * D;
+        GkVector3d const R = P - F;
+        double const r = R.Length();
+        GkVector3d const X = R / r;
+        GkVector3d Y = D * X;
+        if (Y.Unitize() != 1000)
+            return false;
+        GkAxis2Placement frame;
+        if (frame.SetCanonical(F, X, Y) != 1000)
+            return false;
+        if (gk_circle_segment_polygon(context, frame, r, 0.0, angle, GK_NURB_CIRCLE_QUADRATIC, polygon, &turns) !=
+                1000 ||
+            polygon.GetSize() < shape.count)
+            return false;
+    }
+    unsigned long knotCount = 0;
+    for (unsigned long i = 0; i < shape.multiplicities.GetSize(); ++i)
+        knotCount += shape.multiplicities[i];
+    if (knotCount != shape.count + shape.degree + 1)
+        return false;
+    // Cut as the side is cut: a record sized to it, every knot and point
+    // written, adopted by the curve.
+    qd_curve* record = my_allocate_nurb_curve_uncleared((int)shape.count - 1, (short)shape.degree,
+                                                        (int)knotCount - 1, context.GetMemPool());
+    if (!record)
+        return false;
+    double* knotsOut = record->knotvector->knots;
+    for (unsigned long i = 0; i < shape.knots.GetSize(); ++i)
+        for (unsigned long k = 0; k < shape.multiplicities[i]; ++k)
+            *knotsOut++ = shape.knots[i];
+    for (unsigned long k = 0; k < shape.count; ++k)
+        qd_A_weight(my_point(readBack(polygon[k], rowWeights[off][k])), rowWeights[off][k],
+                    &record->polygon->points[k]);
+    GkBSplineCurve* made = new (context) GkBSplineCurve(record, 3, 0);
+    if (!made) {
+        gkos_Free(record, context.GetMemPool());
+        return false;
+    }
+    circle = made;
+    offEnd = (int)off;
+    for (unsigned long j = 0; j < 2; ++j)
+        corners[j] = readBack(j == off ? polygon[0] : points[j], rowWeights[j][0]);
+    return true;
 }
 
 long GkBSplineSurface::CreateSphereFromArcs(const GkContext& context, const GkTA<GkBSplineCurve*>& arcs,

@@ -435,7 +435,9 @@ long GkRotationalSweepGeometry::EdgeSweepHigher(
     GkTA<GkCurve*> boundary(context);
     GkTA<GkBSplineCurve*> uvLines(context);
     GkTA<GkOrTy> orientations(context);
+    GkBSplineCurve* rim = nullptr; // a disc's circle, made without its revolution
     auto fail = [&](long code) {
+        delete rim;
         for (unsigned long i = 0; i < boundary.GetSize(); ++i)
             if (boundary[i] != copy)
                 delete boundary[i];
@@ -456,9 +458,42 @@ long GkRotationalSweepGeometry::EdgeSweepHigher(
     if (status != 1000)
         return fail(status);
     int const planar = straight && flags.sameAxial;
-    status = my_create_rot_surf(context, copy, axis, m_dAngle, revolution);
-    if (status != 1000)
-        return fail(status);
+    // A full flat turn of a line from the axis is a disc, which keeps of its
+    // revolution only the side at the end off the axis, a circle: that side
+    // is made as the revolution would give it, without the revolution, where
+    // the side at the end on the axis (a row of one point) is surely a point,
+    // the circle none, and the corners the profile's side would end at pass
+    // the end checks below with room to spare beyond their evaluation's
+    // rounding. The revolution is made after all if the disc's side needs
+    // its normal.
+    int const fullFlat = planar && m_dAngle > 359.999999;
+    int disc = 0, rimEnd = 0;
+    GkVector3d corners[2];
+    if (fullFlat && !closedEdge && copy->IsKindOf(14033)) {
+        disc = gkbsurf_RevolvedLineCircle(context, *static_cast<GkBSplineCurve const*>(copy), axis.point,
+                                          axis.direction, m_dAngle, rim, rimEnd, corners);
+        if (disc) {
+            GkVector3d const S = sv->GetPoint(), E = ev->GetPoint();
+            double const size = 1.0 + std::fmax(std::fmax(S.GetMaxDimension(), E.GetMaxDimension()),
+                                                 std::fmax(corners[0].GetMaxDimension(), corners[1].GetMaxDimension()));
+            double const slack = 1e-12 * size;
+            double const toS = corners[0].DistanceBetween(S), toE = corners[0].DistanceBetween(E);
+            int const back = toE < toS;
+            double const own0 = back ? toE : toS;
+            double const own1 = corners[1].DistanceBetween(back ? S : E);
+            disc = std::fabs(toE - toS) > 2.0 * slack && own0 + slack <= tolB && own1 + slack <= tolB &&
+                   !rim->IsDegenerate(edge->GetTolerance());
+        }
+        if (!disc) {
+            delete rim;
+            rim = nullptr;
+        }
+    }
+    if (!disc) {
+        status = my_create_rot_surf(context, copy, axis, m_dAngle, revolution);
+        if (status != 1000)
+            return fail(status);
+    }
     int flip = 0;
     // The flat face's square, its corners Q +- R +- V, is named flat to the
     // plane recogniser where its sides stand at right angles and far above
@@ -510,6 +545,14 @@ long GkRotationalSweepGeometry::EdgeSweepHigher(
         if (side && std::fabs(across) >= 0.9) {
             flip = side * across < 0.0;
         } else {
+            if (disc) {
+                disc = 0;
+                delete rim;
+                rim = nullptr;
+                status = my_create_rot_surf(context, copy, axis, m_dAngle, revolution);
+                if (status != 1000)
+                    return fail(status);
+            }
             GkVector3d revolutionNormal;
             if (revolution->EvaluateNormal(revolution->GetNaturalUVDomain().GetMin(), 1, 1, revolutionNormal) != 1000)
                 return fail(1001);
@@ -544,52 +587,68 @@ long GkRotationalSweepGeometry::EdgeSweepHigher(
             delete faceSurface;
         faceSurface = analytic;
     }
-    GkSurface const* trimmed = planar ? (GkSurface const*)revolution : faceSurface;
-    GkExtent2d const sides = trimmed->GetNaturalUVDomain();
     double const tE = edge->GetTolerance();
-    // A flat face takes no UV lines of the revolution: its trims are made on
-    // the plane. A full flat turn keeps its image side (the third) only when
-    // neither end side is a point: a disc drops it below, so it is made only
-    // once the end sides are known.
-    int const fullFlat = planar && m_dAngle > 359.999999;
-    status = gksurfgeom_NaturalSides(*trimmed, context, sides, 0, 0, planar ? 0 : 1, fullFlat ? 0xBu : 0xFu,
-                                     boundary, uvLines, orientations);
-    if (status != 1000)
-        GK_REPORT(status);
-    if (status == 1000 && boundary.GetSize() != 4)
-        status = 1001;
     // Whether each end side (the second and the fourth) is a point.
     int point[4] = {0, 0, 0, 0};
-    if (status == 1000) {
-        point[1] = boundary[1]->IsDegenerate(tE);
-        point[3] = boundary[3]->IsDegenerate(tE);
-    }
-    if (status == 1000 && fullFlat && !point[1] && !point[3]) {
-        GkBSplineCurve* noLines[4];
-        GkTA<GkBSplineCurve*> noUV(4, noLines, 0);
-        GkCurve* imageBuffer[4];
-        GkTA<GkCurve*> image(4, imageBuffer, 0);
-        int orientationBuffer[4];
-        GkTA<GkOrTy> imageOrientations(4, orientationBuffer, 0);
-        status = gksurfgeom_NaturalSides(*trimmed, context, sides, 0, 0, 0, 0x4u, image, noUV, imageOrientations);
+    if (disc) {
+        // The sides the revolution would give, but its first (the profile,
+        // which the disc drops unread) and its image: the circle, and a
+        // point at the axis.
+        GkOrTy const sideOrientations[4] = {2, 1, 1, 2};
+        for (unsigned long i = 0; i < 4; ++i) {
+            boundary.Add((i == 1 && rimEnd == 0) || (i == 3 && rimEnd == 1) ? rim : nullptr);
+            uvLines.Add(nullptr);
+            orientations.Add(sideOrientations[i]);
+        }
+        rim = nullptr;
+        point[1] = rimEnd != 0;
+        point[3] = rimEnd != 1;
+    } else {
+        GkSurface const* trimmed = planar ? (GkSurface const*)revolution : faceSurface;
+        GkExtent2d const sides = trimmed->GetNaturalUVDomain();
+        // A flat face takes no UV lines of the revolution: its trims are made on
+        // the plane. A full flat turn keeps its image side (the third) only when
+        // neither end side is a point: a disc drops it below, so it is made only
+        // once the end sides are known.
+        status = gksurfgeom_NaturalSides(*trimmed, context, sides, 0, 0, planar ? 0 : 1, fullFlat ? 0xBu : 0xFu,
+                                         boundary, uvLines, orientations);
         if (status != 1000)
             GK_REPORT(status);
-        else
-            boundary[2] = image[2];
+        if (status == 1000 && boundary.GetSize() != 4)
+            status = 1001;
+        if (status == 1000) {
+            point[1] = boundary[1]->IsDegenerate(tE);
+            point[3] = boundary[3]->IsDegenerate(tE);
+        }
+        if (status == 1000 && fullFlat && !point[1] && !point[3]) {
+            GkBSplineCurve* noLines[4];
+            GkTA<GkBSplineCurve*> noUV(4, noLines, 0);
+            GkCurve* imageBuffer[4];
+            GkTA<GkCurve*> image(4, imageBuffer, 0);
+            int orientationBuffer[4];
+            GkTA<GkOrTy> imageOrientations(4, orientationBuffer, 0);
+            status = gksurfgeom_NaturalSides(*trimmed, context, sides, 0, 0, 0, 0x4u, image, noUV, imageOrientations);
+            if (status != 1000)
+                GK_REPORT(status);
+            else
+                boundary[2] = image[2];
+        }
+        if (status != 1000)
+            return fail(status);
     }
-    if (status != 1000)
-        return fail(status);
     // The profile copy itself is not needed: the first trim curve lies on it.
     delete copy;
     copy = nullptr;
 
-    GkVector3d Q0, Q1;
-    GkExtent1d const first = boundary[0]->GetNaturalInterval();
-    status = boundary[0]->EvaluatePoint(first.GetMin(), Q0);
-    if (status == 1000)
-        status = boundary[0]->EvaluatePoint(first.GetMax(), Q1);
-    if (status != 1000)
-        return fail(status);
+    GkVector3d Q0 = corners[0], Q1 = corners[1];
+    if (!disc) {
+        GkExtent1d const first = boundary[0]->GetNaturalInterval();
+        status = boundary[0]->EvaluatePoint(first.GetMin(), Q0);
+        if (status == 1000)
+            status = boundary[0]->EvaluatePoint(first.GetMax(), Q1);
+        if (status != 1000)
+            return fail(status);
+    }
     GkVector3d const S = sv->GetPoint(), E = ev->GetPoint();
     int reversed = Q0.DistanceBetween(E) < Q0.DistanceBetween(S);
     if (reversed ? (Q0.DistanceBetween(E) > tolB || Q1.DistanceBetween(S) > tolB)
