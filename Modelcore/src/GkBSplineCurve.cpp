@@ -2867,6 +2867,101 @@ struct my_arc_record {
 };
 } // namespace
 
+namespace {
+// Whether the next arc test on this thread may take its samples as passed
+// where the record's control points show that every point of the curve
+// does (see gkbsc_WantArcUnsampled).
+thread_local int my_arc_unsampled = 0;
+
+// Whether every point of a quadratic record laid out in spans of three
+// points (the end knots threefold, the inner ones twofold), its weights
+// positive, lies within tolerance of the circle of radius R about h in the
+// plane through h square to the unit Z, with room to spare for the rounding
+// of any evaluation of the record and of the test's own distances. On a span
+// of points P0, P1, P2 with weights w0, w1, w2 the curve's point is their
+// combination with the shares b_i w_i / D, all positive (b_i the quadratic
+// Bernstein polynomials, D their weighted sum, at least the least weight):
+// its height over the plane is at most the points' largest, and
+// |C - h|^2 - R^2 is N / D^2, where N is the quartic of Bernstein
+// coefficients w0^2 M00, w0 w1 M01, (4 w1^2 M11 + 2 w0 w2 M02) / 6,
+// w1 w2 M12, w2^2 M22 with Mij = (Pi - h).(Pj - h) - R^2, so at most their
+// largest in size. Its distance from the circle is then at most that over
+// D^2 R. (On an exact arc every coefficient is nought.)
+bool my_arc_polygon_within(qd_curve const* c, GkVector3d const& h, double R, GkVector3d const& Z, double tolerance)
+{
+    if (!c || c->degree != 2 || !c->polygon || !c->knotvector || !c->polygon->points || !c->knotvector->knots)
+        return false;
+    int const n = c->polygon->last;
+    int const m = c->knotvector->last;
+    if (n < 2 || n % 2 || m != n + 3 || !(R > 0.0) || !(R < 1e100) || !(tolerance > 0.0))
+        return false;
+    double const* U = c->knotvector->knots;
+    if (!(U[0] == U[2]) || !(U[m - 2] == U[m]))
+        return false;
+    for (int i = 2; i < m - 2; i += 2)
+        if (!(U[i] < U[i + 1]) || !(U[i + 1] == U[i + 2]))
+            return false;
+    qd_cpoint const* Pw = c->polygon->points;
+    // The points less h, their weights and their squares, read once: the
+    // spans share their ends.
+    constexpr int kMostPoints = 33;
+    if (n + 1 > kMostPoints)
+        return false;
+    GkVector3d r[kMostPoints];
+    double w[kMostPoints], rr[kMostPoints];
+    double wmin = HUGE_VAL, wmax = 0.0, reach2 = 0.0, height = 0.0;
+    for (int k = 0; k <= n; ++k) {
+        qd_cpoint const& q = Pw[k];
+        if (q.z == kTwoDSentinel)
+            return false;
+        // Weighted points throughout or none.
+        bool const weighted = q.w != kNonRational;
+        if (weighted != (Pw[0].w != kNonRational))
+            return false;
+        double const wk = weighted ? q.w : 1.0;
+        if (!(wk > 0.0) || !(wk < 1e100))
+            return false;
+        w[k] = wk;
+        r[k] = (weighted ? GkVector3d(q.x / q.w, q.y / q.w, q.z / q.w) : GkVector3d(q.x, q.y, q.z)) - h;
+        rr[k] = r[k].Dot(r[k]);
+        if (!(rr[k] < 1e200))
+            return false;
+        double const up = std::fabs(r[k].Dot(Z));
+        wmin = wk < wmin ? wk : wmin;
+        wmax = wk > wmax ? wk : wmax;
+        reach2 = rr[k] > reach2 ? rr[k] : reach2;
+        height = up > height ? up : height;
+    }
+    if (!(wmin >= 1e-3 * wmax))
+        return false;
+    double const R2 = R * R;
+    double coefficient = 0.0;
+    for (int a = 0; a + 2 <= n; a += 2) {
+        double const* const wa = w + a;
+        double const values[5] = {
+            wa[0] * wa[0] * (rr[a] - R2), wa[0] * wa[1] * (r[a].Dot(r[a + 1]) - R2),
+            (4.0 * wa[1] * wa[1] * (rr[a + 1] - R2) + 2.0 * wa[0] * wa[2] * (r[a].Dot(r[a + 2]) - R2)) / 6.0,
+            wa[1] * wa[2] * (r[a + 1].Dot(r[a + 2]) - R2), wa[2] * wa[2] * (rr[a + 2] - R2)};
+        for (double const value : values) {
+            double const size = std::fabs(value);
+            if (!(size < 1e300))
+                return false;
+            coefficient = size > coefficient ? size : coefficient;
+        }
+    }
+    double const spread = coefficient / (wmin * wmin * R);
+    // The rounding of the coefficients, of the evaluations and of the test's
+    // distances, each some units in the last place of these sizes, allowed
+    // for many thousand times over.
+    double const reach = std::sqrt(reach2);
+    double const size = 1.0 + h.GetMaxDimension() + R + reach;
+    double const room = 1e-10 * size * (wmax / wmin) + 1e-12 * (reach2 + R2) * wmax * wmax / (wmin * wmin * R);
+    return spread + room <= tolerance && height + room <= tolerance;
+}
+} // namespace
+
+void gkbsc_WantArcUnsampled(int unsampled) { my_arc_unsampled = unsampled; }
+
 int gkbsc_ArcAnswerWritten() { return my_arc_answer_written; }
 
 void gkbsc_WantArcSamples(gkbsc_ArcSamples* found) { my_arc_samples_wanted = found; }
@@ -2882,6 +2977,8 @@ int GkBSplineCurve::IsArc(unsigned long samples, double tolerance, GkAxis2Placem
 {
     gkbsc_ArcSamples* const wanted = my_arc_samples_wanted;
     my_arc_samples_wanted = nullptr;
+    int const unsampled = my_arc_unsampled;
+    my_arc_unsampled = 0;
     my_arc_answer_written = 0;
     if (wanted)
         wanted->curve = nullptr;
@@ -2965,7 +3062,13 @@ int GkBSplineCurve::IsArc(unsigned long samples, double tolerance, GkAxis2Placem
     double worst = -HUGE_VAL;
     // The last sample is at the interval's end, where the end angle is read.
     GkVector3d end;
-    for (unsigned long i = 1; i < samples; ++i) {
+    // Where the record shows every sample within the tolerance, only the last
+    // is read; the radius is then the three points' circle's.
+    bool const passed = unsampled && !ownTest && !wanted && fast.record && fast.record == m_pNurb &&
+                        endStatuses[1] == 1000 && my_arc_polygon_within(fast.record, h, R, Z, tolerance);
+    if (passed)
+        end = ends[1];
+    for (unsigned long i = 1; i < samples && !passed; ++i) {
         GkVector3d q;
         if (i == samples - 1 && !ownTest) {
             if (endStatuses[1] != 1000)
@@ -2989,7 +3092,7 @@ int GkBSplineCurve::IsArc(unsigned long samples, double tolerance, GkAxis2Placem
         sum += d;
     }
     my_arc_answer_written = 1;
-    radius = (R + sum) / (double)samples;
+    radius = passed ? R : (R + sum) / (double)samples;
     GkVector3d xAxis = e - h;
     GkVector3d zAxis = (e - h) * (f - h);
     xAxis.Unitize();

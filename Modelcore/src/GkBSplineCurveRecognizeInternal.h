@@ -65,6 +65,14 @@ struct gkbsc_ArcSamples {
 // them and found the arc); null for none. Only that next test tells.
 void gkbsc_WantArcSamples(gkbsc_ArcSamples* found);
 
+// Has the next arc test made on this thread take its samples as passed,
+// reading only its last, where the record of a plain quadratic B-spline
+// shows every point of the curve within the tolerance of the circle its
+// first three samples fit: the test then answers as it would, but for the
+// radius, which is that circle's. Only that next test takes it, and only a
+// caller that reads no radius asks.
+void gkbsc_WantArcUnsampled(int unsampled);
+
 // curve.IsLine(samples, tolerance, point, vector), answered from the curve's
 // two ends where it is a plain B-spline of one linear span (polynomial, or
 // rational with equal weights) and the tolerance is at least floor times the

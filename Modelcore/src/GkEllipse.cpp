@@ -315,8 +315,14 @@ long GkPolarConversion::SetUpPolarConversion(const GkBSplineCurve& curve, const 
             radius = known->radius;
             startAngle = known->startAngle;
             endAngle = known->endAngle;
-        } else if (!curve.IsArc(20, tol, arc, radius, startAngle, endAngle)) {
-            return 1000;
+        } else {
+            // The radius is not read below: a record that shows the arc's
+            // samples within the tolerance need not be sampled.
+            gkbsc_WantArcUnsampled(1);
+            int const isArc = curve.IsArc(20, tol, arc, radius, startAngle, endAngle, nullptr);
+            gkbsc_WantArcUnsampled(0);
+            if (!isArc)
+                return 1000;
         }
         if (arc.GetXAxis().DistanceBetween(placement.GetXAxis()) > 1e-6 ||
             arc.GetYAxis().DistanceBetween(placement.GetYAxis()) > 1e-6)
