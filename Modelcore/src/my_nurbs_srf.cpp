@@ -1169,9 +1169,12 @@ template <class F> bool my_dispatch(int p, int q, F&& f)
 // the branch-free search (the general search's whenever it answers) and the
 // recurrence, unit -1. False where the general path would search otherwise
 // or refuse the window.
-inline bool my_end_or_inside_basis(qd_knotvector const* kv, int p, double t, short side, double* N, long& span,
-                                   int& unit)
+template <int P = 0>
+inline __attribute__((always_inline)) bool my_end_or_inside_basis(qd_knotvector const* kv, int p, double t, short side,
+                                                                  double* N, long& span, int& unit)
 {
+    if (P > 0)
+        p = P;
     double const* U = kv->knots;
     int const m = kv->last;
     unit = -1;
@@ -1204,18 +1207,21 @@ inline bool my_end_or_inside_basis(qd_knotvector const* kv, int p, double t, sho
 // formed is the one there, in its order. False (nothing written, nothing
 // reported) wherever the general path would search otherwise or report: it
 // then answers.
+// P and Q, when not 0, are the degrees known at compile time, which unrolls
+// the loops over the patch and the basis recurrence; the steps are the same.
+template <int P = 0, int Q = 0>
 bool my_surevn_at_end(qd_surface const* s, double u, double v, short side_u, short side_v, qd_point* point)
 {
-    int const p = s->degree_u;
-    int const q = s->degree_v;
+    int const p = P > 0 ? P : s->degree_u;
+    int const q = Q > 0 ? Q : s->degree_v;
     double Nu[DMAX];
     double Nv[DMAX];
     long su = 0;
     long sv = 0;
     int ku = -1;
     int kv = -1;
-    if (!my_end_or_inside_basis(s->knotvector_u, p, u, side_u, Nu, su, ku) ||
-        !my_end_or_inside_basis(s->knotvector_v, q, v, side_v, Nv, sv, kv))
+    if (!my_end_or_inside_basis<P>(s->knotvector_u, p, u, side_u, Nu, su, ku) ||
+        !my_end_or_inside_basis<Q>(s->knotvector_v, q, v, side_v, Nv, sv, kv))
         return false;
     qd_cpoint* const* rows = s->net->rows;
     qd_cpoint const zero = {0.0, 0.0, 0.0, 0.0};
@@ -1246,12 +1252,12 @@ bool my_surevn_at_end(qd_surface const* s, double u, double v, short side_u, sho
         // point there.
         qd_cpoint T[DMAX];
         for (int i = 0; i <= p; ++i) {
-            qd_cpoint const& P = rows[su - p + i][sv - q + kv];
-            if (my_bad_weight(P.w))
+            qd_cpoint const& C = rows[su - p + i][sv - q + kv];
+            if (my_bad_weight(C.w))
                 return false;
             T[i] = zero;
             if (Nu[i] != 0.0)
-                my_accumulate(T[i], Nv[kv], P);
+                my_accumulate(T[i], Nv[kv], C);
         }
         for (int i = 0; i <= p; ++i)
             my_accumulate(sum, Nu[i], T[i]);
@@ -1259,6 +1265,14 @@ bool my_surevn_at_end(qd_surface const* s, double u, double v, short side_u, sho
     my_euclid(sum, *point);
     return true;
 }
+
+struct MySurfacePointAtEnd {
+    qd_surface const* s;
+    double u, v;
+    short side_u, side_v;
+    qd_point* point;
+    template <int P, int Q> bool run() const { return my_surevn_at_end<P, Q>(s, u, v, side_u, side_v, point); }
+};
 
 struct MySurfacePoint {
     qd_surface const* s;
@@ -1296,7 +1310,7 @@ short my_N_surevn(qd_surface const* surface, double u, double v, short side_u, s
         } else if (my_dispatch(p, q, MySurfacePoint{surface, u, v, side_u, side_v, point})) {
             return 0;
         }
-    } else if (my_surevn_at_end(surface, u, v, side_u, side_v, point)) {
+    } else if (my_dispatch(p, q, MySurfacePointAtEnd{surface, u, v, side_u, side_v, point})) {
         return 0;
     }
     return my_surevn_general(surface, u, v, side_u, side_v, point);
