@@ -2750,6 +2750,49 @@ short my_N_tooscx_shape_checked(qd_surface const* surface, double t, short direc
 
 namespace {
 
+#if defined(__SSE2__)
+// my_plain_net's tests of every point, a point's z and w side by side: |z|
+// <= 1e300 in the first lane, and in the second w in (0, 1e300] (Rational)
+// or w the non-rational weight. N and M, when not 0, are the net's last
+// indices, known here (a tree's patches are mostly biquadratic), and the
+// loops are laid out whole.
+template <bool Rational, long N, long M>
+inline __attribute__((always_inline)) bool my_plain_points(qd_cpoint* const* rows, long n, long m)
+{
+    if (N > 0)
+        n = N;
+    if (M > 0)
+        m = M;
+    __m128d const magnitude = _mm_castsi128_pd(_mm_set_epi64x(-1, 0x7fffffffffffffffLL));
+    __m128d const high = Rational ? _mm_set1_pd(1e300) : _mm_set_pd(MY_NO_W, 1e300);
+    // Rational: |z| > -1 holds for every z that passes <= 1e300.
+    __m128d const low = _mm_set_pd(0.0, -1.0);
+    __m128d plain = _mm_castsi128_pd(_mm_set1_epi32(-1));
+    for (long i = 0; i <= n; ++i) {
+        qd_cpoint const* row = rows[i];
+        for (long j = 0; j <= m; ++j) {
+            __m128d const zw = _mm_and_pd(_mm_loadu_pd(&row[j].z), magnitude);
+            if (Rational) {
+                plain = _mm_and_pd(plain, _mm_and_pd(_mm_cmple_pd(zw, high), _mm_cmpgt_pd(zw, low)));
+            } else {
+                // (|z| <= 1e300, w == MY_NO_W)
+                __m128d const le = _mm_cmple_pd(zw, high);
+                __m128d const eq = _mm_cmpeq_pd(zw, high);
+                plain = _mm_and_pd(plain, _mm_move_sd(eq, le));
+            }
+        }
+    }
+    return _mm_movemask_pd(plain) == 3;
+}
+
+template <bool Rational> bool my_plain_points_of(qd_cpoint* const* rows, long n, long m)
+{
+    if (n == 2 && m == 2)
+        return my_plain_points<Rational, 2, 2>(rows, n, m);
+    return my_plain_points<Rational, 0, 0>(rows, n, m);
+}
+#endif
+
 // How a net's points enter the combinations of a split: 1 every point
 // three-dimensional and non-rational, 2 every point three-dimensional with a
 // weight in (0, 1e300], 0 otherwise. A z (or weight) of at most 1e300 in
@@ -2762,6 +2805,9 @@ int my_plain_net(qd_surface const* s)
     long const m = s->net->last_v;
     qd_cpoint* const* rows = s->net->rows;
     bool const rational = rows[0][0].w != MY_NO_W;
+#if defined(__SSE2__)
+    bool const plain = rational ? my_plain_points_of<true>(rows, n, m) : my_plain_points_of<false>(rows, n, m);
+#else
     bool plain = true;
     for (long i = 0; i <= n; ++i) {
         qd_cpoint const* row = rows[i];
@@ -2770,6 +2816,7 @@ int my_plain_net(qd_surface const* s)
             plain &= rational ? (row[j].w > 0.0 && row[j].w <= 1e300) : row[j].w == MY_NO_W;
         }
     }
+#endif
     return plain ? (rational ? 2 : 1) : 0;
 }
 
