@@ -1169,9 +1169,12 @@ template <class F> bool my_dispatch(int p, int q, F&& f)
 // the branch-free search (the general search's whenever it answers) and the
 // recurrence, unit -1. False where the general path would search otherwise
 // or refuse the window.
-inline bool my_end_or_inside_basis(qd_knotvector const* kv, int p, double t, short side, double* N, long& span,
-                                   int& unit)
+template <int P = 0>
+inline __attribute__((always_inline)) bool my_end_or_inside_basis(qd_knotvector const* kv, int p, double t, short side,
+                                                                  double* N, long& span, int& unit)
 {
+    if (P > 0)
+        p = P;
     double const* U = kv->knots;
     int const m = kv->last;
     unit = -1;
@@ -1204,18 +1207,21 @@ inline bool my_end_or_inside_basis(qd_knotvector const* kv, int p, double t, sho
 // formed is the one there, in its order. False (nothing written, nothing
 // reported) wherever the general path would search otherwise or report: it
 // then answers.
+// P and Q, when not 0, are the degrees known at compile time, which unrolls
+// the loops over the patch and the basis recurrence; the steps are the same.
+template <int P = 0, int Q = 0>
 bool my_surevn_at_end(qd_surface const* s, double u, double v, short side_u, short side_v, qd_point* point)
 {
-    int const p = s->degree_u;
-    int const q = s->degree_v;
+    int const p = P > 0 ? P : s->degree_u;
+    int const q = Q > 0 ? Q : s->degree_v;
     double Nu[DMAX];
     double Nv[DMAX];
     long su = 0;
     long sv = 0;
     int ku = -1;
     int kv = -1;
-    if (!my_end_or_inside_basis(s->knotvector_u, p, u, side_u, Nu, su, ku) ||
-        !my_end_or_inside_basis(s->knotvector_v, q, v, side_v, Nv, sv, kv))
+    if (!my_end_or_inside_basis<P>(s->knotvector_u, p, u, side_u, Nu, su, ku) ||
+        !my_end_or_inside_basis<Q>(s->knotvector_v, q, v, side_v, Nv, sv, kv))
         return false;
     qd_cpoint* const* rows = s->net->rows;
     qd_cpoint const zero = {0.0, 0.0, 0.0, 0.0};
@@ -1246,12 +1252,12 @@ bool my_surevn_at_end(qd_surface const* s, double u, double v, short side_u, sho
         // point there.
         qd_cpoint T[DMAX];
         for (int i = 0; i <= p; ++i) {
-            qd_cpoint const& P = rows[su - p + i][sv - q + kv];
-            if (my_bad_weight(P.w))
+            qd_cpoint const& C = rows[su - p + i][sv - q + kv];
+            if (my_bad_weight(C.w))
                 return false;
             T[i] = zero;
             if (Nu[i] != 0.0)
-                my_accumulate(T[i], Nv[kv], P);
+                my_accumulate(T[i], Nv[kv], C);
         }
         for (int i = 0; i <= p; ++i)
             my_accumulate(sum, Nu[i], T[i]);
@@ -1259,6 +1265,14 @@ bool my_surevn_at_end(qd_surface const* s, double u, double v, short side_u, sho
     my_euclid(sum, *point);
     return true;
 }
+
+struct MySurfacePointAtEnd {
+    qd_surface const* s;
+    double u, v;
+    short side_u, side_v;
+    qd_point* point;
+    template <int P, int Q> bool run() const { return my_surevn_at_end<P, Q>(s, u, v, side_u, side_v, point); }
+};
 
 struct MySurfacePoint {
     qd_surface const* s;
@@ -1296,7 +1310,7 @@ short my_N_surevn(qd_surface const* surface, double u, double v, short side_u, s
         } else if (my_dispatch(p, q, MySurfacePoint{surface, u, v, side_u, side_v, point})) {
             return 0;
         }
-    } else if (my_surevn_at_end(surface, u, v, side_u, side_v, point)) {
+    } else if (my_dispatch(p, q, MySurfacePointAtEnd{surface, u, v, side_u, side_v, point})) {
         return 0;
     }
     return my_surevn_general(surface, u, v, side_u, side_v, point);
@@ -2736,6 +2750,49 @@ short my_N_tooscx_shape_checked(qd_surface const* surface, double t, short direc
 
 namespace {
 
+#if defined(__SSE2__)
+// my_plain_net's tests of every point, a point's z and w side by side: |z|
+// <= 1e300 in the first lane, and in the second w in (0, 1e300] (Rational)
+// or w the non-rational weight. N and M, when not 0, are the net's last
+// indices, known here (a tree's patches are mostly biquadratic), and the
+// loops are laid out whole.
+template <bool Rational, long N, long M>
+inline __attribute__((always_inline)) bool my_plain_points(qd_cpoint* const* rows, long n, long m)
+{
+    if (N > 0)
+        n = N;
+    if (M > 0)
+        m = M;
+    __m128d const magnitude = _mm_castsi128_pd(_mm_set_epi64x(-1, 0x7fffffffffffffffLL));
+    __m128d const high = Rational ? _mm_set1_pd(1e300) : _mm_set_pd(MY_NO_W, 1e300);
+    // Rational: |z| > -1 holds for every z that passes <= 1e300.
+    __m128d const low = _mm_set_pd(0.0, -1.0);
+    __m128d plain = _mm_castsi128_pd(_mm_set1_epi32(-1));
+    for (long i = 0; i <= n; ++i) {
+        qd_cpoint const* row = rows[i];
+        for (long j = 0; j <= m; ++j) {
+            __m128d const zw = _mm_and_pd(_mm_loadu_pd(&row[j].z), magnitude);
+            if (Rational) {
+                plain = _mm_and_pd(plain, _mm_and_pd(_mm_cmple_pd(zw, high), _mm_cmpgt_pd(zw, low)));
+            } else {
+                // (|z| <= 1e300, w == MY_NO_W)
+                __m128d const le = _mm_cmple_pd(zw, high);
+                __m128d const eq = _mm_cmpeq_pd(zw, high);
+                plain = _mm_and_pd(plain, _mm_move_sd(eq, le));
+            }
+        }
+    }
+    return _mm_movemask_pd(plain) == 3;
+}
+
+template <bool Rational> bool my_plain_points_of(qd_cpoint* const* rows, long n, long m)
+{
+    if (n == 2 && m == 2)
+        return my_plain_points<Rational, 2, 2>(rows, n, m);
+    return my_plain_points<Rational, 0, 0>(rows, n, m);
+}
+#endif
+
 // How a net's points enter the combinations of a split: 1 every point
 // three-dimensional and non-rational, 2 every point three-dimensional with a
 // weight in (0, 1e300], 0 otherwise. A z (or weight) of at most 1e300 in
@@ -2748,6 +2805,9 @@ int my_plain_net(qd_surface const* s)
     long const m = s->net->last_v;
     qd_cpoint* const* rows = s->net->rows;
     bool const rational = rows[0][0].w != MY_NO_W;
+#if defined(__SSE2__)
+    bool const plain = rational ? my_plain_points_of<true>(rows, n, m) : my_plain_points_of<false>(rows, n, m);
+#else
     bool plain = true;
     for (long i = 0; i <= n; ++i) {
         qd_cpoint const* row = rows[i];
@@ -2756,6 +2816,7 @@ int my_plain_net(qd_surface const* s)
             plain &= rational ? (row[j].w > 0.0 && row[j].w <= 1e300) : row[j].w == MY_NO_W;
         }
     }
+#endif
     return plain ? (rational ? 2 : 1) : 0;
 }
 

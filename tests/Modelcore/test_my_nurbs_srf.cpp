@@ -860,6 +860,94 @@ TEST(MyNurbsSrfEval, DomainEndRowsOutsideTheSumAreCheckedButNotRead)
     }
 }
 
+// Points on the domain ends of nets of every degree pair up to 3 (the
+// evaluation lays out each pair's loops whole): the end's row or column
+// summed with the other direction's basis over the span the parameter is in,
+// then divided by the summed weight. Knots, parameters, points and weights
+// are small dyadic numbers, so that every basis value, product and sum is
+// exact and the division, of the same exact numbers, rounds alike: the
+// answer is the closed form to the bit. A weight of 0 where a basis value
+// that is not 0 meets it is refused.
+TEST(MyNurbsSrfEval, DomainEndPointsOfEveryDegreeAreTheirRowSums)
+{
+    // The basis of degree p at t by the recurrence, t inside [U[p], U[last - p]).
+    auto basis = [](std::vector<double> const& U, int p, double t) {
+        int const n = (int)U.size() - p - 2;
+        std::vector<double> N(U.size() - 1, 0.0);
+        if (t == U[n + 1]) {
+            N[n] = 1.0;
+            N.resize(n + 1);
+            return N;
+        }
+        for (size_t i = 0; i + 1 < U.size(); ++i)
+            N[i] = U[i] <= t && t < U[i + 1] ? 1.0 : 0.0;
+        for (int d = 1; d <= p; ++d) {
+            for (size_t i = 0; i + d + 1 < U.size(); ++i) {
+                double const a = U[i + d] > U[i] ? (t - U[i]) / (U[i + d] - U[i]) * N[i] : 0.0;
+                double const b =
+                    U[i + d + 1] > U[i + 1] ? (U[i + d + 1] - t) / (U[i + d + 1] - U[i + 1]) * N[i + 1] : 0.0;
+                N[i] = a + b;
+            }
+        }
+        N.resize(n + 1);
+        return N;
+    };
+    auto knots = [](int p, bool twoSpans) {
+        std::vector<double> U(p + 1, 0.0);
+        if (twoSpans)
+            U.push_back(0.5);
+        U.insert(U.end(), p + 1, 1.0);
+        return U;
+    };
+    for (int p = 1; p <= 3; ++p) {
+        for (int q = 1; q <= 3; ++q) {
+            std::vector<double> const U = knots(p, q % 2 == 1), V = knots(q, p % 2 == 0);
+            int const n = (int)U.size() - p - 2, m = (int)V.size() - q - 2;
+            std::vector<qd_point> pts;
+            std::vector<double> w;
+            for (int i = 0; i <= n; ++i) {
+                for (int j = 0; j <= m; ++j) {
+                    pts.push_back({(double)(i + 2 * j), (double)(3 * i - j), (double)((i * j) % 5)});
+                    w.push_back(1.0 + 0.5 * ((i + j) % 3));
+                }
+            }
+            struct At {
+                double u, v;
+                int bad_i, bad_j; // the weight set to 0, or -1
+                bool refused;
+            };
+            std::vector<At> const ats = {{0.0, 0.25, -1, -1, false}, {1.0, 0.75, -1, -1, false},
+                                         {0.5, 0.0, -1, -1, false},  {0.25, 1.0, -1, -1, false},
+                                         {0.0, 1.0, -1, -1, false},  {1.0, 0.25, n, 0, true},
+                                         {0.75, 0.0, n, 0, true}};
+            for (At const& at : ats) {
+                SCOPED_TRACE(testing::Message() << "degrees " << p << " " << q << " at " << at.u << " " << at.v);
+                SurfacePtr s = Make((short)p, (short)q, U, V, pts, w);
+                if (at.bad_i >= 0)
+                    s->net->rows[at.bad_i][at.bad_j].w = 0.0;
+                std::vector<double> const Nu = basis(U, p, at.u), Nv = basis(V, q, at.v);
+                qd_cpoint sum = {0.0, 0.0, 0.0, 0.0};
+                for (int i = 0; i <= n; ++i) {
+                    for (int j = 0; j <= m; ++j) {
+                        double const f = Nu[i] * Nv[j];
+                        qd_cpoint const& P = s->net->rows[i][j];
+                        sum = {sum.x + f * P.x, sum.y + f * P.y, sum.z + f * P.z, sum.w + f * P.w};
+                    }
+                }
+                ReportCapture capture;
+                qd_point got = {7, 7, 7};
+                ASSERT_EQ(at.refused ? 1 : 0, my_N_surevn(s.get(), at.u, at.v, 1, 1, &got));
+                EXPECT_EQ(at.refused ? 1 : 0, capture.Count(QD_ERR_WEIGHT));
+                if (at.refused)
+                    continue;
+                EXPECT_EQ(sum.x / sum.w, got.x);
+                EXPECT_EQ(sum.y / sum.w, got.y);
+                EXPECT_EQ(sum.z / sum.w, got.z);
+            }
+        }
+    }
+}
+
 // Points of a domain edge over the prepared edge are the point evaluation's
 // own: the same answer to the bit, and the same reports, whether the edge
 // was taken or left to the point evaluation (not at a domain end, weights

@@ -460,44 +460,57 @@ TEST(MyNurbsSrfSplit, SingleSpanSplitIsTheGeneralOneToTheByte)
                           {"weight below zero", true, 2, 1, 0.5, -2.0},
                           {"huge weight", true, 3, 2, 0.5, 0.9 * DBL_MAX},
                           {"one weighted point", false, 1, 0, 0.5, 2.0}};
-    for (Case const& c : cases) {
-        SCOPED_TRACE(c.name);
-        SurfacePtr s = Make(3, 2, {0, 0, 0, 0, 2, 2, 2, 2}, {1, 1, 1, 3, 3, 3}, Wavy, Weight, c.rational);
-        if (c.i >= 0) {
-            s->net->rows[c.i][c.j].z = c.z;
-            if (c.rational || c.w != 0.0)
-                s->net->rows[c.i][c.j].w = c.w;
-        }
-        for (short direction : {1, 2}) {
-            for (double f : {0.5, 0.3, 0.95, 0.0}) {
-                // u runs over [0, 2], v over [1, 3]; an end is refused by both.
-                double const inside = (direction == 1 ? 0.0 : 1.0) + 2.0 * f;
-                SCOPED_TRACE(testing::Message() << direction << " " << inside);
-                SurfacePtr given[2] = {SurfacePtr(my_allocate_nurb_surface(3, 2, 3, 2, 7, 5, nullptr)),
-                                       SurfacePtr(my_allocate_nurb_surface(3, 2, 3, 2, 7, 5, nullptr))};
-                qd_surface* left = given[0].get();
-                qd_surface* right = given[1].get();
-                qd_surface* newLeft = nullptr;
-                qd_surface* newRight = nullptr;
-                short const fast = my_N_toossp(s.get(), inside, direction, &left, &right, nullptr);
-                short const general = my_N_toossp(s.get(), inside, direction, &newLeft, &newRight, nullptr);
-                SurfacePtr made[2] = {SurfacePtr(newLeft), SurfacePtr(newRight)};
-                ASSERT_EQ(general, fast);
-                if (general != 0)
-                    continue;
-                for (int k = 0; k < 2; ++k) {
-                    qd_surface const* a = k ? right : left;
-                    qd_surface const* b = made[k].get();
-                    ASSERT_EQ(b->net->last_u, a->net->last_u);
-                    ASSERT_EQ(b->net->last_v, a->net->last_v);
-                    for (int i = 0; i <= a->net->last_u; ++i)
-                        for (int j = 0; j <= a->net->last_v; ++j)
-                            EXPECT_EQ(0, memcmp(&a->net->rows[i][j], &b->net->rows[i][j], sizeof(qd_cpoint)))
-                                << k << " " << i << " " << j;
-                    for (int i = 0; i <= a->knotvector_u->last; ++i)
-                        EXPECT_EQ(b->knotvector_u->knots[i], a->knotvector_u->knots[i]);
-                    for (int i = 0; i <= a->knotvector_v->last; ++i)
-                        EXPECT_EQ(b->knotvector_v->knots[i], a->knotvector_v->knots[i]);
+    // Cubic by quadratic, and biquadratic (the nets of a surface tree of
+    // such a surface), its point the last one where the case's lies beyond.
+    struct Shape {
+        short p, q;
+        std::vector<double> U, V;
+    };
+    Shape const shapes[] = {{3, 2, {0, 0, 0, 0, 2, 2, 2, 2}, {1, 1, 1, 3, 3, 3}},
+                            {2, 2, {0, 0, 0, 2, 2, 2}, {1, 1, 1, 3, 3, 3}}};
+    for (Shape const& shape : shapes) {
+        for (Case const& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " degrees " << shape.p << " " << shape.q);
+            SurfacePtr s = Make(shape.p, shape.q, shape.U, shape.V, Wavy, Weight, c.rational);
+            if (c.i >= 0) {
+                int const i = std::min(c.i, (int)shape.p), j = std::min(c.j, (int)shape.q);
+                s->net->rows[i][j].z = c.z;
+                if (c.rational || c.w != 0.0)
+                    s->net->rows[i][j].w = c.w;
+            }
+            for (short direction : {1, 2}) {
+                for (double f : {0.5, 0.3, 0.95, 0.0}) {
+                    // u runs over [0, 2], v over [1, 3]; an end is refused by both.
+                    double const inside = (direction == 1 ? 0.0 : 1.0) + 2.0 * f;
+                    SCOPED_TRACE(testing::Message() << direction << " " << inside);
+                    int const ku = 2 * shape.p + 1, kv = 2 * shape.q + 1;
+                    SurfacePtr given[2] = {
+                        SurfacePtr(my_allocate_nurb_surface(shape.p, shape.q, shape.p, shape.q, ku, kv, nullptr)),
+                        SurfacePtr(my_allocate_nurb_surface(shape.p, shape.q, shape.p, shape.q, ku, kv, nullptr))};
+                    qd_surface* left = given[0].get();
+                    qd_surface* right = given[1].get();
+                    qd_surface* newLeft = nullptr;
+                    qd_surface* newRight = nullptr;
+                    short const fast = my_N_toossp(s.get(), inside, direction, &left, &right, nullptr);
+                    short const general = my_N_toossp(s.get(), inside, direction, &newLeft, &newRight, nullptr);
+                    SurfacePtr made[2] = {SurfacePtr(newLeft), SurfacePtr(newRight)};
+                    ASSERT_EQ(general, fast);
+                    if (general != 0)
+                        continue;
+                    for (int k = 0; k < 2; ++k) {
+                        qd_surface const* a = k ? right : left;
+                        qd_surface const* b = made[k].get();
+                        ASSERT_EQ(b->net->last_u, a->net->last_u);
+                        ASSERT_EQ(b->net->last_v, a->net->last_v);
+                        for (int i = 0; i <= a->net->last_u; ++i)
+                            for (int j = 0; j <= a->net->last_v; ++j)
+                                EXPECT_EQ(0, memcmp(&a->net->rows[i][j], &b->net->rows[i][j], sizeof(qd_cpoint)))
+                                    << k << " " << i << " " << j;
+                        for (int i = 0; i <= a->knotvector_u->last; ++i)
+                            EXPECT_EQ(b->knotvector_u->knots[i], a->knotvector_u->knots[i]);
+                        for (int i = 0; i <= a->knotvector_v->last; ++i)
+                            EXPECT_EQ(b->knotvector_v->knots[i], a->knotvector_v->knots[i]);
+                    }
                 }
             }
         }
