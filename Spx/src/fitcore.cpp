@@ -1241,7 +1241,7 @@ SPX_FIT_INLINE void subtract_rows(int count, double* xi, const double* const* fr
 }
 
 // subtract_rows, then the division of each entry by d, in one pass: the
-// quotients' finiteness summed as x - x into the lanes of sums, the entries
+// quotients summed into the lanes of sums for their finiteness, the entries
 // past the last whole group into tail.
 template <class V, int C>
 SPX_FIT_INLINE void subtract_rows_divide(double* xi, const double* const* from, const double* g, double d,
@@ -1263,7 +1263,7 @@ SPX_FIT_INLINE void subtract_rows_divide(double* xi, const double* const* from, 
         }
         const V y = v / dp;
         store_entries(xi + k, y);
-        s = s + (y - y);
+        s = s + y;
     }
     sums = s;
     for (; k < columns; ++k) {
@@ -1272,7 +1272,7 @@ SPX_FIT_INLINE void subtract_rows_divide(double* xi, const double* const* from, 
             v -= g[c] * from[c][k];
         const double y = v / d;
         xi[k] = y;
-        tail += y - y;
+        tail += y;
     }
 }
 
@@ -1304,7 +1304,7 @@ SPX_FIT_INLINE void divide_chain(double* x0, Eigen::Index stride, const double* 
             y = y - gv[s] * v;
             y = y / dv[s];
             store_entries(x, y);
-            acc = acc + (y - y);
+            acc = acc + y;
             v = y;
         }
     }
@@ -1317,7 +1317,7 @@ SPX_FIT_INLINE void divide_chain(double* x0, Eigen::Index stride, const double* 
             y -= g[s] * v;
             y = y / d[s];
             *x = y;
-            tail += y - y;
+            tail += y;
             v = y;
         }
     }
@@ -1449,9 +1449,8 @@ SPX_FIT_INLINE bool band_solve_factored_in(const BandFactors& F, double* data, E
     // The back substitution: a row takes the multiples of the rows after it
     // in their order, then its division. The division is the last that
     // writes a row: the row is read there for its finiteness, while in the
-    // cache, rather than all rows again afterwards. x - x is +0 for a finite
-    // x and NaN otherwise, and a sum of such values is NaN exactly when one
-    // of them is, in whatever order it is taken; a sum is kept for each lane.
+    // cache, rather than all rows again afterwards: the quotients are summed,
+    // a sum for each lane.
     // Row i's entry of column i + e is ai[e] (F.at).
     V sums;
     splat_entries(sums, 0.0);
@@ -1510,13 +1509,23 @@ SPX_FIT_INLINE bool band_solve_factored_in(const BandFactors& F, double* data, E
         }
         subtract_rows_divide<V>(held, xi, from, f, d, columns, sums, tail);
     }
-    double finite = tail;
+    double sum = tail;
     for (int l = 0; l < Lanes<V>::W; ++l)
-        finite += sums[l];
+        sum += sums[l];
     // Finite throughout, as Eigen's allFinite reads it: the rows the
-    // divisions read, and any rows past the system's.
-    if (!(finite == 0.0))
-        return false;
+    // divisions read, and any rows past the system's. A sum stays infinite
+    // or NaN once a term is, in whatever order it is taken, so a finite one
+    // has finite terms only; one that is not may have overflowed from finite
+    // terms, and the rows are read again then.
+    if (!(sum - sum == 0.0)) {
+        const Eigen::Index divided = std::min(Eigen::Index(n), count);
+        for (Eigen::Index r = 0; r < divided; ++r) {
+            const double* const x = data + r * stride;
+            for (Eigen::Index k = 0; k < columns; ++k)
+                if (!(x[k] - x[k] == 0.0))
+                    return false;
+        }
+    }
     for (Eigen::Index r = n; r < count; ++r) {
         const double* const x = data + r * stride;
         for (Eigen::Index k = 0; k < columns; ++k)

@@ -735,16 +735,21 @@ TEST(SurfaceInterpolation, GridAndCurveOfOneMatrixFitAsMadeAnew)
 
 // Points of finite coordinates whose interpolating net does not fit in a
 // double are refused as equations without a solution, and the same grid at
-// a thousandth of the size is fitted.
+// a thousandth of the size is fitted. So is a grid whose net is finite but
+// whose coordinates, all near the largest double, add up past it.
 TEST(SurfaceInterpolation, GridWhoseNetOverflowsIsRefused)
 {
     const int n = 5, m = 6;
-    for (const double size : {1.5e308, 1.5e305}) {
-        SCOPED_TRACE(size);
+    struct Case {
+        double size;
+        bool alternate, overflows;
+    };
+    for (const Case c : {Case{1.5e308, true, true}, Case{1.5e305, true, false}, Case{1.7e308, false, false}}) {
+        SCOPED_TRACE(c.size);
         std::vector<double> block;
         for (int i = 0; i <= n; ++i)
             for (int j = 0; j <= m; ++j)
-                block.insert(block.end(), {double(i), double(j), (i + j) % 2 ? size : -size});
+                block.insert(block.end(), {double(i), double(j), c.alternate && (i + j) % 2 ? -c.size : c.size});
         std::vector<double> u(n + 1), v(m + 1);
         for (int i = 0; i <= n; ++i)
             u[i] = i;
@@ -752,11 +757,15 @@ TEST(SurfaceInterpolation, GridWhoseNetOverflowsIsRefused)
             v[j] = j;
         Workspace ws;
         surface s = empty_surface();
-        const bool overflows = size > 1e308;
-        EXPECT_EQ(overflows ? 1 : 0, N_fitsit_block(block.data(), n, m, u.data(), v.data(), 3, 3, &s, ws.get()));
-        if (overflows) {
+        EXPECT_EQ(c.overflows ? 1 : 0, N_fitsit_block(block.data(), n, m, u.data(), v.data(), 3, 3, &s, ws.get()));
+        if (c.overflows) {
             EXPECT_EQ(16, E_errtyp()); // the equations
             EXPECT_EQ(nullptr, s.net);
+        } else {
+            ASSERT_NE(nullptr, s.net);
+            for (int i = 0; i <= n; ++i)
+                for (int j = 0; j <= m; ++j)
+                    EXPECT_TRUE(std::isfinite(s.net->rows[i][j].z));
         }
     }
 }
