@@ -866,6 +866,13 @@ struct BandFactors {
     std::vector<double> a;
     std::vector<int> pivots;
     std::vector<double> factors;
+    // The chains of the solve over these factors, which its first solve
+    // finds and keeps for the solves after it (band_solve_factored_in): once
+    // chained, down[i] is the length of the chain of the reduction that
+    // starts at step i, up[i] that of the back substitution that starts at
+    // row i, 0 where none starts. They are read off the factors alone.
+    mutable bool chained = false;
+    mutable std::vector<int> down, up;
     double& at(int r, int c) { return a[size_t(r) * size_t(width) + size_t(c - r + kl)]; }
     double at(int r, int c) const { return a[size_t(r) * size_t(width) + size_t(c - r + kl)]; }
     double factor(int i, int r) const { return factors[size_t(i) * size_t(kl) + size_t(r - i - 1)]; }
@@ -881,6 +888,7 @@ template <class Entries> bool band_factor(int n, const Entries& entries, BandFac
     F.n = n;
     F.kl = kl;
     F.ku = ku;
+    F.chained = false;
     // Row i keeps columns i - kl ... i + kl + ku: room for what row swaps
     // within the band bring up.
     F.width = 2 * kl + ku + 1;
@@ -1390,6 +1398,21 @@ SPX_FIT_INLINE bool band_solve_factored_in(const BandFactors& F, double* data, E
     double f[kRowsAtOnce];
     double* to[kRowsAtOnce];
     const double* from[kRowsAtOnce];
+    // The chains are those of any solve whose rows lie apart and whose back
+    // substitution reaches rows of the data only: the first such solve
+    // finds and keeps them, the others take them as kept.
+    const bool alike = stride > 0 && count >= n;
+    const int* const down = alike && F.chained ? F.down.data() : nullptr;
+    const int* const up = alike && F.chained ? F.up.data() : nullptr;
+    int* keptDown = nullptr;
+    int* keptUp = nullptr;
+    if (alike && !F.chained) {
+        // Written for every step and row the solve starts at.
+        F.down.resize(size_t(n));
+        F.up.resize(size_t(n));
+        keptDown = F.down.data();
+        keptUp = F.up.data();
+    }
     // The reduction: the swap of a step, then the multiples of its pivot row
     // taken from the rows below, which read only the pivot row. The factor
     // of step i for row i + 1 + e is factors[i kl + e] (F.factor).
@@ -1401,6 +1424,17 @@ SPX_FIT_INLINE bool band_solve_factored_in(const BandFactors& F, double* data, E
             for (Eigen::Index k = 0; k < columns; ++k)
                 std::swap(xa[k], xb[k]);
         }
+        if (down && down[i] > 0) {
+            const int L = down[i];
+            double chain[kChainSteps];
+            for (int s = 0; s < L; ++s)
+                chain[s] = factors[size_t(i + s) * size_t(kl)];
+            subtract_chain<V>(row(i), stride, chain, L, columns);
+            i += L - 1;
+            continue;
+        }
+        if (keptDown)
+            keptDown[i] = 0;
         const double* const xi = row(i);
         const int below = std::min(n - 1 - i, kl);
         const double* const fi = factors + size_t(i) * size_t(kl);
@@ -1418,7 +1452,7 @@ SPX_FIT_INLINE bool band_solve_factored_in(const BandFactors& F, double* data, E
                 held = 0;
             }
         }
-        if (held == 1 && to[0] == xi + stride) {
+        if (!down && held == 1 && to[0] == xi + stride) {
             // The step takes from the next row only: so may the steps
             // after it, which then need no swap, and the nearly
             // tridiagonal systems of interpolation are mostly such chains.
@@ -1440,6 +1474,8 @@ SPX_FIT_INLINE bool band_solve_factored_in(const BandFactors& F, double* data, E
                     break;
                 chain[L++] = fs[0];
             }
+            if (keptDown)
+                keptDown[i] = L;
             subtract_chain<V>(row(i), stride, chain, L, columns);
             i += L - 1;
             continue;
@@ -1458,6 +1494,19 @@ SPX_FIT_INLINE bool band_solve_factored_in(const BandFactors& F, double* data, E
     for (int i = n - 1; i >= 0; --i) {
         double* const xi = row(i);
         const double* const ai = band + size_t(i) * width + size_t(kl);
+        if (up && up[i] > 0) {
+            const int L = up[i];
+            double chainG[kChainSteps], chainD[kChainSteps];
+            for (int s = 0; s < L; ++s) {
+                chainG[s] = ai[1 - Eigen::Index(s) * Eigen::Index(width)];
+                chainD[s] = ai[-Eigen::Index(s) * Eigen::Index(width)];
+            }
+            divide_chain<V>(xi, stride, chainG, chainD, L, columns, sums, tail);
+            i -= L - 1;
+            continue;
+        }
+        if (keptUp)
+            keptUp[i] = 0;
         const int after = std::min(n - 1 - i, kl + ku);
         const double d = ai[0];
         const double* xc = xi;
@@ -1475,7 +1524,7 @@ SPX_FIT_INLINE bool band_solve_factored_in(const BandFactors& F, double* data, E
             from[held] = xc;
             ++held;
         }
-        if (held == 1 && from[0] == xi + stride && i < count) {
+        if (!up && held == 1 && from[0] == xi + stride && i < count) {
             // The row takes from the next row only: so may the rows before
             // it, as in the nearly tridiagonal systems of interpolation.
             double chainG[kChainSteps], chainD[kChainSteps];
@@ -1497,6 +1546,8 @@ SPX_FIT_INLINE bool band_solve_factored_in(const BandFactors& F, double* data, E
                 chainD[L] = ar[0];
                 ++L;
             }
+            if (keptUp)
+                keptUp[i] = L;
             divide_chain<V>(xi, stride, chainG, chainD, L, columns, sums, tail);
             i -= L - 1;
             continue;
@@ -1509,6 +1560,8 @@ SPX_FIT_INLINE bool band_solve_factored_in(const BandFactors& F, double* data, E
         }
         subtract_rows_divide<V>(held, xi, from, f, d, columns, sums, tail);
     }
+    if (keptDown)
+        F.chained = true;
     double sum = tail;
     for (int l = 0; l < Lanes<V>::W; ++l)
         sum += sums[l];
@@ -1626,7 +1679,7 @@ struct InterpolationSystems {
         for (int k = 0; k < used; ++k) {
             InterpolationSystem& e = systems[k];
             size_t const room = e.t.capacity() + e.U.capacity() + e.F.a.capacity() + e.F.factors.capacity() +
-                                (e.F.pivots.capacity() + 1) / 2;
+                                (e.F.pivots.capacity() + e.F.down.capacity() + e.F.up.capacity() + 1) / 2;
             if (room <= kRoomKept)
                 e.valid = false;
             else
