@@ -878,25 +878,13 @@ struct BandFactors {
     double factor(int i, int r) const { return factors[size_t(i) * size_t(kl) + size_t(r - i - 1)]; }
 };
 
-template <class Entries> bool band_factor(int n, const Entries& entries, BandFactors& F)
+// The reduction of F's band in place, its multipliers and row swaps kept.
+// K > 0 is F's kl and ku both, known here: the steps whose rows and columns
+// all lie inside the matrix then take them in loops of fixed length, the
+// same operations in the same order as the loops of any length.
+template <int K> bool band_reduce(BandFactors& F)
 {
-    int kl = 0, ku = 0;
-    for (const auto& e : entries) {
-        kl = std::max(kl, e.row() - e.col());
-        ku = std::max(ku, e.col() - e.row());
-    }
-    F.n = n;
-    F.kl = kl;
-    F.ku = ku;
-    F.chained = false;
-    // Row i keeps columns i - kl ... i + kl + ku: room for what row swaps
-    // within the band bring up.
-    F.width = 2 * kl + ku + 1;
-    F.a.assign(size_t(n) * size_t(F.width), 0.0);
-    for (const auto& e : entries)
-        F.at(e.row(), e.col()) += e.value();
-    F.pivots.assign(size_t(n), 0);
-    F.factors.assign(size_t(n) * size_t(kl > 0 ? kl : 1), 0.0);
+    const int n = F.n, kl = K > 0 ? K : F.kl, ku = K > 0 ? K : F.ku;
     // at(r, c) read through row r's origin: the entry of column c lies c
     // places from it (the origin itself, r (width - 1) + kl entries into the
     // band, is never before its start).
@@ -905,8 +893,7 @@ template <class Entries> bool band_factor(int n, const Entries& entries, BandFac
     auto row = [band, width, kl](int r) { return band + size_t(r) * (width - 1) + size_t(kl); };
     int* const pivots = F.pivots.data();
     double* const factors = F.factors.data();
-    for (int i = 0; i < n; ++i) {
-        const int lastRow = std::min(n - 1, i + kl), lastCol = std::min(n - 1, i + kl + ku);
+    auto step = [&](int i, int lastRow, int lastCol) __attribute__((always_inline)) {
         double* const top = row(i);
         int pivot = i;
         double best = std::fabs(top[i]);
@@ -934,8 +921,48 @@ template <class Entries> bool band_factor(int n, const Entries& entries, BandFac
             for (int c = i + 1; c <= lastCol; ++c)
                 below[c] -= f * top[c];
         }
-    }
+        return true;
+    };
+    int i = 0;
+    if (K > 0)
+        for (; i + K + K <= n - 1; ++i)
+            if (!step(i, i + K, i + K + K))
+                return false;
+    for (; i < n; ++i)
+        if (!step(i, std::min(n - 1, i + kl), std::min(n - 1, i + kl + ku)))
+            return false;
     return true;
+}
+
+template <class Entries> bool band_factor(int n, const Entries& entries, BandFactors& F)
+{
+    int kl = 0, ku = 0;
+    for (const auto& e : entries) {
+        kl = std::max(kl, e.row() - e.col());
+        ku = std::max(ku, e.col() - e.row());
+    }
+    F.n = n;
+    F.kl = kl;
+    F.ku = ku;
+    F.chained = false;
+    // Row i keeps columns i - kl ... i + kl + ku: room for what row swaps
+    // within the band bring up.
+    F.width = 2 * kl + ku + 1;
+    F.a.assign(size_t(n) * size_t(F.width), 0.0);
+    for (const auto& e : entries)
+        F.at(e.row(), e.col()) += e.value();
+    F.pivots.assign(size_t(n), 0);
+    F.factors.assign(size_t(n) * size_t(kl > 0 ? kl : 1), 0.0);
+    switch (kl == ku ? kl : 0) {
+    case 1:
+        return band_reduce<1>(F);
+    case 2:
+        return band_reduce<2>(F);
+    case 3:
+        return band_reduce<3>(F);
+    default:
+        return band_reduce<0>(F);
+    }
 }
 
 // Replays the factors on the right-hand sides: the row swaps and
