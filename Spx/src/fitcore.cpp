@@ -934,13 +934,10 @@ template <int K> bool band_reduce(BandFactors& F)
     return true;
 }
 
-template <class Entries> bool band_factor(int n, const Entries& entries, BandFactors& F)
+// band_factor of a band kl below and ku above its diagonal, whose entries
+// fill(F) adds to the cleared band.
+template <class Fill> bool band_factor_filled(int n, int kl, int ku, Fill fill, BandFactors& F)
 {
-    int kl = 0, ku = 0;
-    for (const auto& e : entries) {
-        kl = std::max(kl, e.row() - e.col());
-        ku = std::max(ku, e.col() - e.row());
-    }
     F.n = n;
     F.kl = kl;
     F.ku = ku;
@@ -949,8 +946,7 @@ template <class Entries> bool band_factor(int n, const Entries& entries, BandFac
     // within the band bring up.
     F.width = 2 * kl + ku + 1;
     F.a.assign(size_t(n) * size_t(F.width), 0.0);
-    for (const auto& e : entries)
-        F.at(e.row(), e.col()) += e.value();
+    fill(F);
     F.pivots.assign(size_t(n), 0);
     F.factors.assign(size_t(n) * size_t(kl > 0 ? kl : 1), 0.0);
     switch (kl == ku ? kl : 0) {
@@ -963,6 +959,20 @@ template <class Entries> bool band_factor(int n, const Entries& entries, BandFac
     default:
         return band_reduce<0>(F);
     }
+}
+
+template <class Entries> bool band_factor(int n, const Entries& entries, BandFactors& F)
+{
+    int kl = 0, ku = 0;
+    for (const auto& e : entries) {
+        kl = std::max(kl, e.row() - e.col());
+        ku = std::max(ku, e.col() - e.row());
+    }
+    auto fill = [&entries](BandFactors& B) {
+        for (const auto& e : entries)
+            B.at(e.row(), e.col()) += e.value();
+    };
+    return band_factor_filled(n, kl, ku, fill, F);
 }
 
 // Replays the factors on the right-hand sides: the row swaps and
@@ -1794,7 +1804,46 @@ const BandFactors* interpolation_factors(int p, int m, int ks, int ke, const dou
     // same order.
     constexpr size_t kStackEntries = 512;
     bool factored;
-    if (room <= kStackEntries) {
+    if (ks == 0 && ke == 0 && room <= kStackEntries) {
+        // Points only: each row's basis values kept where they are made, p + 1
+        // of them from N + r (p + 1); value_row's entries are those of them
+        // that are not zero, from the first such to the last, which bound
+        // the band.
+        double N[kStackEntries];
+        int spans[kStackEntries], firsts[kStackEntries], lasts[kStackEntries];
+        int kl = 0, ku = 0;
+        for (int r = 0; r <= m; ++r) {
+            double* const w = N + size_t(r) * size_t(p + 1);
+            const double u = t[r];
+            const int span = r > 0 && r < m ? walk_span(n, p, u, knots, from) : find_span(n, p, u, knots);
+            basis_funs(span, u, p, knots, w);
+            int first = 0, last = p;
+            while (first <= p && w[first] == 0.0)
+                ++first;
+            while (last > first && w[last] == 0.0)
+                --last;
+            spans[r] = span;
+            firsts[r] = first;
+            lasts[r] = last;
+            if (first <= p) {
+                kl = std::max(kl, r - (span - p + first));
+                ku = std::max(ku, span - p + last - r);
+            }
+        }
+        auto fill = [&](BandFactors& B) {
+            // Row r's entry of column spans[r] - p + j is band[at + j] (B.at).
+            double* const band = B.a.data();
+            const std::ptrdiff_t width = B.width, kl = B.kl;
+            for (int r = 0; r <= m; ++r) {
+                const double* const w = N + size_t(r) * size_t(p + 1);
+                const std::ptrdiff_t at = std::ptrdiff_t(r) * width + kl + (spans[r] - p - r);
+                for (int j = firsts[r]; j <= lasts[r]; ++j)
+                    if (w[j] != 0.0)
+                        band[at + j] += w[j];
+            }
+        };
+        factored = band_factor_filled(ncp, kl, ku, fill, made.F);
+    } else if (room <= kStackEntries) {
         StackEntry held[kStackEntries];
         StackEntries T{held, 0};
         factored = factor(T);
