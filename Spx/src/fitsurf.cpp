@@ -171,8 +171,20 @@ __attribute__((target("avx"), noinline)) void grid_points_wide(double* to, Eigen
         for (int e = 0; e < 8; ++e)
             r[columns - 8 + e] = 0.0;
         const double* P = from + 3 * i;
+        // Four points a pass while four remain before the last, counted
+        // ahead rather than from where the stores have reached.
         int j = 0;
-#pragma GCC unroll 4
+        for (; j + 4 < cv; j += 4, P += 4 * stride1) {
+            grid_quad x0, x1, x2, x3;
+            std::memcpy(&x0, P, sizeof x0);
+            std::memcpy(&x1, P + stride1, sizeof x1);
+            std::memcpy(&x2, P + 2 * stride1, sizeof x2);
+            std::memcpy(&x3, P + 3 * stride1, sizeof x3);
+            std::memcpy(r + 3 * j, &x0, sizeof x0);
+            std::memcpy(r + 3 * j + 3, &x1, sizeof x1);
+            std::memcpy(r + 3 * j + 6, &x2, sizeof x2);
+            std::memcpy(r + 3 * j + 9, &x3, sizeof x3);
+        }
         for (; j + 1 < cv; ++j, P += stride1) {
             grid_quad x;
             std::memcpy(&x, P, sizeof x);
