@@ -1741,6 +1741,40 @@ bool same_bits(const std::vector<double>& a, const double* b, size_t count)
     return a.size() == count && (count == 0 || std::memcmp(a.data(), b, sizeof(double) * count) == 0);
 }
 
+#if defined(__SSE2__)
+// spx::basis at two parameters side by side, u0 in span0 into N0 and u1 in
+// span1 into N1, the first in the lower lane: each lane takes the steps of
+// the one-parameter loop on its own values, the same differences, sums,
+// quotients and products, each rounded once and none fused. An empty span's
+// quotient is +0 as there; the mask of den != 0 holds for NaN as the test
+// does, and the quotient it masks off is not read. P > 0 is p.
+template <int P>
+void basis_pair(const double* U, int span0, int span1, double u0, double u1, int p, double* N0, double* N1)
+{
+    const int degree = P > 0 ? P : p;
+    __m128d left[kMaxDegree + 2], right[kMaxDegree + 2], N[kMaxDegree + 2];
+    const __m128d u = _mm_set_pd(u1, u0);
+    const __m128d zero = _mm_setzero_pd();
+    N[0] = _mm_set1_pd(1.0);
+    for (int j = 1; j <= degree; ++j) {
+        left[j] = _mm_sub_pd(u, _mm_set_pd(U[span1 + 1 - j], U[span0 + 1 - j]));
+        right[j] = _mm_sub_pd(_mm_set_pd(U[span1 + j], U[span0 + j]), u);
+        __m128d saved = zero;
+        for (int r = 0; r < j; ++r) {
+            const __m128d den = _mm_add_pd(right[r + 1], left[j - r]);
+            const __m128d temp = _mm_and_pd(_mm_cmpneq_pd(den, zero), _mm_div_pd(N[r], den));
+            N[r] = _mm_add_pd(saved, _mm_mul_pd(right[r + 1], temp));
+            saved = _mm_mul_pd(left[j - r], temp);
+        }
+        N[j] = saved;
+    }
+    for (int j = 0; j <= degree; ++j) {
+        _mm_storel_pd(N0 + j, N[j]);
+        _mm_storeh_pd(N1 + j, N[j]);
+    }
+}
+#endif
+
 // The factors of the interpolation matrix through m + 1 points at t[0..m]
 // with ks start and ke end derivatives of degree p on the knots U, or null
 // when it is singular. The rows in order: point 0, start derivatives, inner
@@ -1812,17 +1846,28 @@ const BandFactors* interpolation_factors(int p, int m, int ks, int ke, const dou
         double N[kStackEntries];
         int spans[kStackEntries], firsts[kStackEntries], lasts[kStackEntries];
         int kl = 0, ku = 0;
-        for (int r = 0; r <= m; ++r) {
+        for (int r = 0; r <= m; ++r)
+            spans[r] = r > 0 && r < m ? walk_span(n, p, t[r], knots, from) : find_span(n, p, t[r], knots);
+        int r = 0;
+#if defined(__SSE2__)
+        for (; r + 1 <= m; r += 2) {
             double* const w = N + size_t(r) * size_t(p + 1);
-            const double u = t[r];
-            const int span = r > 0 && r < m ? walk_span(n, p, u, knots, from) : find_span(n, p, u, knots);
-            basis_funs(span, u, p, knots, w);
+            if (p == 3)
+                basis_pair<3>(knots.data(), spans[r], spans[r + 1], t[r], t[r + 1], 3, w, w + 4);
+            else
+                basis_pair<0>(knots.data(), spans[r], spans[r + 1], t[r], t[r + 1], p, w, w + p + 1);
+        }
+#endif
+        for (; r <= m; ++r)
+            basis_funs(spans[r], t[r], p, knots, N + size_t(r) * size_t(p + 1));
+        for (int r = 0; r <= m; ++r) {
+            const double* const w = N + size_t(r) * size_t(p + 1);
+            const int span = spans[r];
             int first = 0, last = p;
             while (first <= p && w[first] == 0.0)
                 ++first;
             while (last > first && w[last] == 0.0)
                 --last;
-            spans[r] = span;
             firsts[r] = first;
             lasts[r] = last;
             if (first <= p) {
