@@ -878,10 +878,22 @@ struct BandFactors {
     double factor(int i, int r) const { return factors[size_t(i) * size_t(kl) + size_t(r - i - 1)]; }
 };
 
+// The longest chain of single-row steps taken in one pass (subtract_chain).
+constexpr int kChainSteps = 32;
+
 // The reduction of F's band in place, its multipliers and row swaps kept.
 // K > 0 is F's kl and ku both, known here: the steps whose rows and columns
 // all lie inside the matrix then take them in loops of fixed length, the
-// same operations in the same order as the loops of any length.
+// same operations in the same order as the loops of any length. Such a
+// reduction also finds the chains of its solves (F.chained) as it goes,
+// as band_solve_factored_in would find them walking the steps: a step
+// whose one nonzero factor is for the next row starts a chain, which the
+// steps after it join while they swap nothing and take from the next row
+// only, up to kChainSteps steps and the last row but one; and once the rows
+// are whole, a row whose one nonzero entry after the diagonal is the next
+// column starts a chain of the back substitution, which the rows before it
+// join while the same holds for them. An entry compares equal to zero
+// exactly when its bits but the sign are all zero: -0 is zero, NaN is not.
 template <int K> bool band_reduce(BandFactors& F)
 {
     const int n = F.n, kl = K > 0 ? K : F.kl, ku = K > 0 ? K : F.ku;
@@ -893,6 +905,15 @@ template <int K> bool band_reduce(BandFactors& F)
     auto row = [band, width, kl](int r) { return band + size_t(r) * (width - 1) + size_t(kl); };
     int* const pivots = F.pivots.data();
     double* const factors = F.factors.data();
+    int* const down = K > 0 ? F.down.data() : nullptr;
+    int* const up = K > 0 ? F.up.data() : nullptr;
+    auto bits = [](double x) {
+        std::uint64_t b;
+        std::memcpy(&b, &x, sizeof b);
+        return b << 1;
+    };
+    // The chain of the reduction being walked: its first step and length.
+    int start = 0, length = 0;
     auto step = [&](int i, int lastRow, int lastCol) __attribute__((always_inline)) {
         double* const top = row(i);
         int pivot = i;
@@ -911,15 +932,35 @@ template <int K> bool band_reduce(BandFactors& F)
                 std::swap(top[c], other[c]);
         }
         const double d = top[i];
+        unsigned taken = 0;
         for (int r = i + 1; r <= lastRow; ++r) {
             double* const below = row(r);
             const double f = below[i] / d;
             factors[size_t(i) * size_t(kl) + size_t(r - i - 1)] = f;
             if (f == 0.0)
                 continue;
+            if (K > 0)
+                taken |= 1u << (r - i - 1);
             below[i] = 0.0;
             for (int c = i + 1; c <= lastCol; ++c)
                 below[c] -= f * top[c];
+        }
+        if (K > 0) {
+            // Row i is whole: the steps after it change only the rows below.
+            // A step taking from the next row has a row below it.
+            const bool next = taken == 1;
+            if (next & (pivot == i) & (length > 0) & (length < kChainSteps)) {
+                down[start] = ++length;
+                down[i] = 0;
+            } else {
+                start = i;
+                length = next;
+                down[i] = next;
+            }
+            std::uint64_t others = 0;
+            for (int c = i + 2; c <= lastCol; ++c)
+                others |= bits(top[c]);
+            up[i] = (lastCol > i) & (bits(top[i + 1]) != 0) & (others == 0);
         }
         return true;
     };
@@ -931,6 +972,20 @@ template <int K> bool band_reduce(BandFactors& F)
     for (; i < n; ++i)
         if (!step(i, std::min(n - 1, i + kl), std::min(n - 1, i + kl + ku)))
             return false;
+    if (K > 0) {
+        for (int r = n - 1; r >= 0; --r) {
+            if (!up[r])
+                continue;
+            int L = 1;
+            while (L < kChainSteps && r - L >= 0 && up[r - L]) {
+                up[r - L] = 0;
+                ++L;
+            }
+            up[r] = L;
+            r -= L - 1;
+        }
+        F.chained = true;
+    }
     return true;
 }
 
@@ -949,7 +1004,13 @@ template <class Fill> bool band_factor_filled(int n, int kl, int ku, Fill fill, 
     fill(F);
     F.pivots.assign(size_t(n), 0);
     F.factors.assign(size_t(n) * size_t(kl > 0 ? kl : 1), 0.0);
-    switch (kl == ku ? kl : 0) {
+    const int K = kl == ku && kl <= 3 ? kl : 0;
+    if (K > 0) {
+        // Written for every step and row by the reduction.
+        F.down.resize(size_t(n));
+        F.up.resize(size_t(n));
+    }
+    switch (K) {
     case 1:
         return band_reduce<1>(F);
     case 2:
@@ -1086,8 +1147,6 @@ namespace {
 // their order: an entry's combinations read only other rows' entries, which
 // the pass leaves as they are.
 constexpr int kRowsAtOnce = 4;
-// The longest chain of single-row steps taken in one pass (subtract_chain).
-constexpr int kChainSteps = 32;
 
 // Entries of a row handled as one value, W of them: the compiler maps them
 // onto one SIMD register, and each lane is computed exactly as the scalar
