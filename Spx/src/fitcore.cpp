@@ -830,7 +830,7 @@ void deriv_row(int row, int n, int p, double u, int k, const std::vector<double>
 // span s with U[s] <= u < U[s + 1] inside is the only one, and a walk from
 // the span before finds it as the halving does. `from` is -1 for the knots
 // not known to rise.
-int walk_span(int n, int p, double u, const std::vector<double>& U, int& from)
+inline __attribute__((always_inline)) int walk_span(int n, int p, double u, const std::vector<double>& U, int& from)
 {
     if (from < p || from > n || !(u > U[p] && u < U[n + 1]))
         return find_span(n, p, u, U);
