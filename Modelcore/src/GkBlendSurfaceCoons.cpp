@@ -1457,6 +1457,15 @@ private:
     unsigned long size_ = 0;
 };
 
+// Whether two lists hold the same values to the bit, in the same number.
+bool my_same_values(const GkTA<double>& a, const GkTA<double>& b)
+{
+    unsigned long const n = a.GetSize();
+    return n == b.GetSize() && (n == 0 || std::memcmp(a.GetDataArray(), b.GetDataArray(), sizeof(double) * n) == 0);
+}
+
+bool my_same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
 // Whether every one of the n values at t is in [0, 1] (a NaN is not), two
 // at a time, the answers gathered in a mask.
 bool my_all_in_unit(const double* t, unsigned long n)
@@ -1852,13 +1861,21 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
         GkTA<double> scratch(0, nullptr, 0);
         // Values the dampening would leave alone are not handed to it: it
         // would divide every span by both neighbours to find nothing to do.
-        long status = my_spans_even(ys) ? 1000 : gkgu_DampenKnots(2.5, 1, ys, scratch);
-        if (status == 1000 && !my_spans_even(xs))
+        // Values the same to the bit as the other way's give the same
+        // answers to whatever reads them alone: they are read once.
+        bool const yEven = my_spans_even(ys);
+        long status = yEven ? 1000 : gkgu_DampenKnots(2.5, 1, ys, scratch);
+        bool alike = my_same_values(xs, ys);
+        if (status == 1000 && !(yEven && alike) && !my_spans_even(xs)) {
             status = gkgu_DampenKnots(2.5, 1, xs, scratch);
+            alike = my_same_values(xs, ys);
+        }
         if (status != 1000) {
             GKBLEND_REPORT(status);
             return status;
         }
+        alike = alike && my_same_bits(xInterval.GetMin(), yInterval.GetMin()) &&
+                my_same_bits(xInterval.GetMax(), yInterval.GetMax());
         // Each side varies along one parameter only: the sides are evaluated
         // once per grid line, the corners once per pass.
         unsigned long const ny = ys.GetSize(), nx = xs.GetSize();
@@ -1874,7 +1891,10 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
         my_pass_array<double, true> yu(ny), xu(nx);
         size_t at[4] = {0, 0, 0, 0};
         my_units(yInterval, ys.GetDataArray(), ny, yu.data());
-        my_units(xInterval, xs.GetDataArray(), nx, xu.data());
+        if (alike)
+            std::memcpy(xu.data(), yu.data(), sizeof(double) * nx);
+        else
+            my_units(xInterval, xs.GetDataArray(), nx, xu.data());
         // A plain section's sides after the first one its curve's fast path
         // made are made ahead, together, of that record; those it does not
         // take are made in their turn as before. A side not yet made has no
@@ -1942,15 +1962,18 @@ long GkBlendSurface::CreateCoonsBlend(const GkContext& context, double tolerance
                 crossBits |= my_nonzero_bits(side3[b].cross) | my_nonzero_bits(side4[b].cross);
             withoutCross = crossBits == 0;
         }
-        withoutCross = withoutCross && my_all_in_unit(yu.data(), ny) && my_all_in_unit(xu.data(), nx);
+        withoutCross = withoutCross && my_all_in_unit(yu.data(), ny) && (alike || my_all_in_unit(xu.data(), nx));
         // A grid without cross terms reads the first two Hermite values
         // alone: the others are not made for it.
         my_pass_array<my_coons_blending, true> yb(ny), xb(nx);
         if (withoutCross) {
             for (unsigned long a = 0; a < ny; ++a)
                 yb[a] = my_point_blending(yu[a]);
-            for (unsigned long b = 0; b < nx; ++b)
-                xb[b] = my_point_blending(xu[b]);
+            if (alike)
+                std::memcpy(static_cast<void*>(xb.data()), yb.data(), sizeof(my_coons_blending) * nx);
+            else
+                for (unsigned long b = 0; b < nx; ++b)
+                    xb[b] = my_point_blending(xu[b]);
         } else {
             for (unsigned long a = 0; a < ny; ++a)
                 yb[a] = my_blending(yu[a]);

@@ -2268,7 +2268,30 @@ void my_fixup_knotvector(qd_knotvector* knot_vector, double tolerance)
     if (!knot_vector || !knot_vector->knots)
         return;
     double* U = knot_vector->knots;
-    for (int i = 0; i < knot_vector->last; ++i)
+    int const last = knot_vector->last;
+#if defined(__SSE2__)
+    // The loop changes nothing unless some pair of neighbours as they are
+    // now would be merged: before its first merge it has read only values
+    // it has not written. Two pairs at a time, the same tests (a NaN passes
+    // neither, -0 and +0 are not different, a magnitude as fabs gives it).
+    {
+        __m128d const tol = _mm_set1_pd(tolerance);
+        __m128d const magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+        __m128d merged = _mm_setzero_pd();
+        int i = 0;
+        for (; i + 2 <= last; i += 2) {
+            __m128d const a = _mm_loadu_pd(U + i), b = _mm_loadu_pd(U + i + 1);
+            merged = _mm_or_pd(merged, _mm_and_pd(_mm_cmpneq_pd(a, b),
+                                                  _mm_cmplt_pd(_mm_and_pd(_mm_sub_pd(a, b), magnitude), tol)));
+        }
+        bool any = _mm_movemask_pd(merged) != 0;
+        for (; !any && i < last; ++i)
+            any = U[i] != U[i + 1] && std::fabs(U[i] - U[i + 1]) < tolerance;
+        if (!any)
+            return;
+    }
+#endif
+    for (int i = 0; i < last; ++i)
         if (U[i] != U[i + 1] && std::fabs(U[i] - U[i + 1]) < tolerance)
             U[i + 1] = U[i];
 }

@@ -830,7 +830,7 @@ void deriv_row(int row, int n, int p, double u, int k, const std::vector<double>
 // span s with U[s] <= u < U[s + 1] inside is the only one, and a walk from
 // the span before finds it as the halving does. `from` is -1 for the knots
 // not known to rise.
-int walk_span(int n, int p, double u, const std::vector<double>& U, int& from)
+inline __attribute__((always_inline)) int walk_span(int n, int p, double u, const std::vector<double>& U, int& from)
 {
     if (from < p || from > n || !(u > U[p] && u < U[n + 1]))
         return find_span(n, p, u, U);
@@ -866,29 +866,37 @@ struct BandFactors {
     std::vector<double> a;
     std::vector<int> pivots;
     std::vector<double> factors;
+    // The chains of the solve over these factors, which its first solve
+    // finds and keeps for the solves after it (band_solve_factored_in): once
+    // chained, down[i] is the length of the chain of the reduction that
+    // starts at step i, up[i] that of the back substitution that starts at
+    // row i, 0 where none starts. They are read off the factors alone.
+    mutable bool chained = false;
+    mutable std::vector<int> down, up;
     double& at(int r, int c) { return a[size_t(r) * size_t(width) + size_t(c - r + kl)]; }
     double at(int r, int c) const { return a[size_t(r) * size_t(width) + size_t(c - r + kl)]; }
     double factor(int i, int r) const { return factors[size_t(i) * size_t(kl) + size_t(r - i - 1)]; }
 };
 
-template <class Entries> bool band_factor(int n, const Entries& entries, BandFactors& F)
+// The longest chain of single-row steps taken in one pass (subtract_chain).
+constexpr int kChainSteps = 32;
+
+// The reduction of F's band in place, its multipliers and row swaps kept.
+// K > 0 is F's kl and ku both, known here: the steps whose rows and columns
+// all lie inside the matrix then take them in loops of fixed length, the
+// same operations in the same order as the loops of any length. Such a
+// reduction also finds the chains of its solves (F.chained) as it goes,
+// as band_solve_factored_in would find them walking the steps: a step
+// whose one nonzero factor is for the next row starts a chain, which the
+// steps after it join while they swap nothing and take from the next row
+// only, up to kChainSteps steps and the last row but one; and once the rows
+// are whole, a row whose one nonzero entry after the diagonal is the next
+// column starts a chain of the back substitution, which the rows before it
+// join while the same holds for them. An entry compares equal to zero
+// exactly when its bits but the sign are all zero: -0 is zero, NaN is not.
+template <int K> bool band_reduce(BandFactors& F)
 {
-    int kl = 0, ku = 0;
-    for (const auto& e : entries) {
-        kl = std::max(kl, e.row() - e.col());
-        ku = std::max(ku, e.col() - e.row());
-    }
-    F.n = n;
-    F.kl = kl;
-    F.ku = ku;
-    // Row i keeps columns i - kl ... i + kl + ku: room for what row swaps
-    // within the band bring up.
-    F.width = 2 * kl + ku + 1;
-    F.a.assign(size_t(n) * size_t(F.width), 0.0);
-    for (const auto& e : entries)
-        F.at(e.row(), e.col()) += e.value();
-    F.pivots.assign(size_t(n), 0);
-    F.factors.assign(size_t(n) * size_t(kl > 0 ? kl : 1), 0.0);
+    const int n = F.n, kl = K > 0 ? K : F.kl, ku = K > 0 ? K : F.ku;
     // at(r, c) read through row r's origin: the entry of column c lies c
     // places from it (the origin itself, r (width - 1) + kl entries into the
     // band, is never before its start).
@@ -897,8 +905,16 @@ template <class Entries> bool band_factor(int n, const Entries& entries, BandFac
     auto row = [band, width, kl](int r) { return band + size_t(r) * (width - 1) + size_t(kl); };
     int* const pivots = F.pivots.data();
     double* const factors = F.factors.data();
-    for (int i = 0; i < n; ++i) {
-        const int lastRow = std::min(n - 1, i + kl), lastCol = std::min(n - 1, i + kl + ku);
+    int* const down = K > 0 ? F.down.data() : nullptr;
+    int* const up = K > 0 ? F.up.data() : nullptr;
+    auto bits = [](double x) {
+        std::uint64_t b;
+        std::memcpy(&b, &x, sizeof b);
+        return b << 1;
+    };
+    // The chain of the reduction being walked: its first step and length.
+    int start = 0, length = 0;
+    auto step = [&](int i, int lastRow, int lastCol) __attribute__((always_inline)) {
         double* const top = row(i);
         int pivot = i;
         double best = std::fabs(top[i]);
@@ -916,18 +932,108 @@ template <class Entries> bool band_factor(int n, const Entries& entries, BandFac
                 std::swap(top[c], other[c]);
         }
         const double d = top[i];
+        unsigned taken = 0;
         for (int r = i + 1; r <= lastRow; ++r) {
             double* const below = row(r);
             const double f = below[i] / d;
             factors[size_t(i) * size_t(kl) + size_t(r - i - 1)] = f;
             if (f == 0.0)
                 continue;
+            if (K > 0)
+                taken |= 1u << (r - i - 1);
             below[i] = 0.0;
             for (int c = i + 1; c <= lastCol; ++c)
                 below[c] -= f * top[c];
         }
+        if (K > 0) {
+            // Row i is whole: the steps after it change only the rows below.
+            // A step taking from the next row has a row below it.
+            const bool next = taken == 1;
+            if (next & (pivot == i) & (length > 0) & (length < kChainSteps)) {
+                down[start] = ++length;
+                down[i] = 0;
+            } else {
+                start = i;
+                length = next;
+                down[i] = next;
+            }
+            std::uint64_t others = 0;
+            for (int c = i + 2; c <= lastCol; ++c)
+                others |= bits(top[c]);
+            up[i] = (lastCol > i) & (bits(top[i + 1]) != 0) & (others == 0);
+        }
+        return true;
+    };
+    int i = 0;
+    if (K > 0)
+        for (; i + K + K <= n - 1; ++i)
+            if (!step(i, i + K, i + K + K))
+                return false;
+    for (; i < n; ++i)
+        if (!step(i, std::min(n - 1, i + kl), std::min(n - 1, i + kl + ku)))
+            return false;
+    if (K > 0) {
+        for (int r = n - 1; r >= 0; --r) {
+            if (!up[r])
+                continue;
+            int L = 1;
+            while (L < kChainSteps && r - L >= 0 && up[r - L]) {
+                up[r - L] = 0;
+                ++L;
+            }
+            up[r] = L;
+            r -= L - 1;
+        }
+        F.chained = true;
     }
     return true;
+}
+
+// band_factor of a band kl below and ku above its diagonal, whose entries
+// fill(F) adds to the cleared band.
+template <class Fill> bool band_factor_filled(int n, int kl, int ku, Fill fill, BandFactors& F)
+{
+    F.n = n;
+    F.kl = kl;
+    F.ku = ku;
+    F.chained = false;
+    // Row i keeps columns i - kl ... i + kl + ku: room for what row swaps
+    // within the band bring up.
+    F.width = 2 * kl + ku + 1;
+    F.a.assign(size_t(n) * size_t(F.width), 0.0);
+    fill(F);
+    F.pivots.assign(size_t(n), 0);
+    F.factors.assign(size_t(n) * size_t(kl > 0 ? kl : 1), 0.0);
+    const int K = kl == ku && kl <= 3 ? kl : 0;
+    if (K > 0) {
+        // Written for every step and row by the reduction.
+        F.down.resize(size_t(n));
+        F.up.resize(size_t(n));
+    }
+    switch (K) {
+    case 1:
+        return band_reduce<1>(F);
+    case 2:
+        return band_reduce<2>(F);
+    case 3:
+        return band_reduce<3>(F);
+    default:
+        return band_reduce<0>(F);
+    }
+}
+
+template <class Entries> bool band_factor(int n, const Entries& entries, BandFactors& F)
+{
+    int kl = 0, ku = 0;
+    for (const auto& e : entries) {
+        kl = std::max(kl, e.row() - e.col());
+        ku = std::max(ku, e.col() - e.row());
+    }
+    auto fill = [&entries](BandFactors& B) {
+        for (const auto& e : entries)
+            B.at(e.row(), e.col()) += e.value();
+    };
+    return band_factor_filled(n, kl, ku, fill, F);
 }
 
 // Replays the factors on the right-hand sides: the row swaps and
@@ -1041,8 +1147,6 @@ namespace {
 // their order: an entry's combinations read only other rows' entries, which
 // the pass leaves as they are.
 constexpr int kRowsAtOnce = 4;
-// The longest chain of single-row steps taken in one pass (subtract_chain).
-constexpr int kChainSteps = 32;
 
 // Entries of a row handled as one value, W of them: the compiler maps them
 // onto one SIMD register, and each lane is computed exactly as the scalar
@@ -1241,7 +1345,7 @@ SPX_FIT_INLINE void subtract_rows(int count, double* xi, const double* const* fr
 }
 
 // subtract_rows, then the division of each entry by d, in one pass: the
-// quotients' finiteness summed as x - x into the lanes of sums, the entries
+// quotients summed into the lanes of sums for their finiteness, the entries
 // past the last whole group into tail.
 template <class V, int C>
 SPX_FIT_INLINE void subtract_rows_divide(double* xi, const double* const* from, const double* g, double d,
@@ -1263,7 +1367,7 @@ SPX_FIT_INLINE void subtract_rows_divide(double* xi, const double* const* from, 
         }
         const V y = v / dp;
         store_entries(xi + k, y);
-        s = s + (y - y);
+        s = s + y;
     }
     sums = s;
     for (; k < columns; ++k) {
@@ -1272,7 +1376,7 @@ SPX_FIT_INLINE void subtract_rows_divide(double* xi, const double* const* from, 
             v -= g[c] * from[c][k];
         const double y = v / d;
         xi[k] = y;
-        tail += y - y;
+        tail += y;
     }
 }
 
@@ -1304,7 +1408,7 @@ SPX_FIT_INLINE void divide_chain(double* x0, Eigen::Index stride, const double* 
             y = y - gv[s] * v;
             y = y / dv[s];
             store_entries(x, y);
-            acc = acc + (y - y);
+            acc = acc + y;
             v = y;
         }
     }
@@ -1317,7 +1421,7 @@ SPX_FIT_INLINE void divide_chain(double* x0, Eigen::Index stride, const double* 
             y -= g[s] * v;
             y = y / d[s];
             *x = y;
-            tail += y - y;
+            tail += y;
             v = y;
         }
     }
@@ -1390,6 +1494,21 @@ SPX_FIT_INLINE bool band_solve_factored_in(const BandFactors& F, double* data, E
     double f[kRowsAtOnce];
     double* to[kRowsAtOnce];
     const double* from[kRowsAtOnce];
+    // The chains are those of any solve whose rows lie apart and whose back
+    // substitution reaches rows of the data only: the first such solve
+    // finds and keeps them, the others take them as kept.
+    const bool alike = stride > 0 && count >= n;
+    const int* const down = alike && F.chained ? F.down.data() : nullptr;
+    const int* const up = alike && F.chained ? F.up.data() : nullptr;
+    int* keptDown = nullptr;
+    int* keptUp = nullptr;
+    if (alike && !F.chained) {
+        // Written for every step and row the solve starts at.
+        F.down.resize(size_t(n));
+        F.up.resize(size_t(n));
+        keptDown = F.down.data();
+        keptUp = F.up.data();
+    }
     // The reduction: the swap of a step, then the multiples of its pivot row
     // taken from the rows below, which read only the pivot row. The factor
     // of step i for row i + 1 + e is factors[i kl + e] (F.factor).
@@ -1401,6 +1520,17 @@ SPX_FIT_INLINE bool band_solve_factored_in(const BandFactors& F, double* data, E
             for (Eigen::Index k = 0; k < columns; ++k)
                 std::swap(xa[k], xb[k]);
         }
+        if (down && down[i] > 0) {
+            const int L = down[i];
+            double chain[kChainSteps];
+            for (int s = 0; s < L; ++s)
+                chain[s] = factors[size_t(i + s) * size_t(kl)];
+            subtract_chain<V>(row(i), stride, chain, L, columns);
+            i += L - 1;
+            continue;
+        }
+        if (keptDown)
+            keptDown[i] = 0;
         const double* const xi = row(i);
         const int below = std::min(n - 1 - i, kl);
         const double* const fi = factors + size_t(i) * size_t(kl);
@@ -1418,7 +1548,7 @@ SPX_FIT_INLINE bool band_solve_factored_in(const BandFactors& F, double* data, E
                 held = 0;
             }
         }
-        if (held == 1 && to[0] == xi + stride) {
+        if (!down && held == 1 && to[0] == xi + stride) {
             // The step takes from the next row only: so may the steps
             // after it, which then need no swap, and the nearly
             // tridiagonal systems of interpolation are mostly such chains.
@@ -1440,6 +1570,8 @@ SPX_FIT_INLINE bool band_solve_factored_in(const BandFactors& F, double* data, E
                     break;
                 chain[L++] = fs[0];
             }
+            if (keptDown)
+                keptDown[i] = L;
             subtract_chain<V>(row(i), stride, chain, L, columns);
             i += L - 1;
             continue;
@@ -1449,9 +1581,8 @@ SPX_FIT_INLINE bool band_solve_factored_in(const BandFactors& F, double* data, E
     // The back substitution: a row takes the multiples of the rows after it
     // in their order, then its division. The division is the last that
     // writes a row: the row is read there for its finiteness, while in the
-    // cache, rather than all rows again afterwards. x - x is +0 for a finite
-    // x and NaN otherwise, and a sum of such values is NaN exactly when one
-    // of them is, in whatever order it is taken; a sum is kept for each lane.
+    // cache, rather than all rows again afterwards: the quotients are summed,
+    // a sum for each lane.
     // Row i's entry of column i + e is ai[e] (F.at).
     V sums;
     splat_entries(sums, 0.0);
@@ -1459,6 +1590,19 @@ SPX_FIT_INLINE bool band_solve_factored_in(const BandFactors& F, double* data, E
     for (int i = n - 1; i >= 0; --i) {
         double* const xi = row(i);
         const double* const ai = band + size_t(i) * width + size_t(kl);
+        if (up && up[i] > 0) {
+            const int L = up[i];
+            double chainG[kChainSteps], chainD[kChainSteps];
+            for (int s = 0; s < L; ++s) {
+                chainG[s] = ai[1 - Eigen::Index(s) * Eigen::Index(width)];
+                chainD[s] = ai[-Eigen::Index(s) * Eigen::Index(width)];
+            }
+            divide_chain<V>(xi, stride, chainG, chainD, L, columns, sums, tail);
+            i -= L - 1;
+            continue;
+        }
+        if (keptUp)
+            keptUp[i] = 0;
         const int after = std::min(n - 1 - i, kl + ku);
         const double d = ai[0];
         const double* xc = xi;
@@ -1476,7 +1620,7 @@ SPX_FIT_INLINE bool band_solve_factored_in(const BandFactors& F, double* data, E
             from[held] = xc;
             ++held;
         }
-        if (held == 1 && from[0] == xi + stride && i < count) {
+        if (!up && held == 1 && from[0] == xi + stride && i < count) {
             // The row takes from the next row only: so may the rows before
             // it, as in the nearly tridiagonal systems of interpolation.
             double chainG[kChainSteps], chainD[kChainSteps];
@@ -1498,6 +1642,8 @@ SPX_FIT_INLINE bool band_solve_factored_in(const BandFactors& F, double* data, E
                 chainD[L] = ar[0];
                 ++L;
             }
+            if (keptUp)
+                keptUp[i] = L;
             divide_chain<V>(xi, stride, chainG, chainD, L, columns, sums, tail);
             i -= L - 1;
             continue;
@@ -1510,13 +1656,25 @@ SPX_FIT_INLINE bool band_solve_factored_in(const BandFactors& F, double* data, E
         }
         subtract_rows_divide<V>(held, xi, from, f, d, columns, sums, tail);
     }
-    double finite = tail;
+    if (keptDown)
+        F.chained = true;
+    double sum = tail;
     for (int l = 0; l < Lanes<V>::W; ++l)
-        finite += sums[l];
+        sum += sums[l];
     // Finite throughout, as Eigen's allFinite reads it: the rows the
-    // divisions read, and any rows past the system's.
-    if (!(finite == 0.0))
-        return false;
+    // divisions read, and any rows past the system's. A sum stays infinite
+    // or NaN once a term is, in whatever order it is taken, so a finite one
+    // has finite terms only; one that is not may have overflowed from finite
+    // terms, and the rows are read again then.
+    if (!(sum - sum == 0.0)) {
+        const Eigen::Index divided = std::min(Eigen::Index(n), count);
+        for (Eigen::Index r = 0; r < divided; ++r) {
+            const double* const x = data + r * stride;
+            for (Eigen::Index k = 0; k < columns; ++k)
+                if (!(x[k] - x[k] == 0.0))
+                    return false;
+        }
+    }
     for (Eigen::Index r = n; r < count; ++r) {
         const double* const x = data + r * stride;
         for (Eigen::Index k = 0; k < columns; ++k)
@@ -1617,7 +1775,7 @@ struct InterpolationSystems {
         for (int k = 0; k < used; ++k) {
             InterpolationSystem& e = systems[k];
             size_t const room = e.t.capacity() + e.U.capacity() + e.F.a.capacity() + e.F.factors.capacity() +
-                                (e.F.pivots.capacity() + 1) / 2;
+                                (e.F.pivots.capacity() + e.F.down.capacity() + e.F.up.capacity() + 1) / 2;
             if (room <= kRoomKept)
                 e.valid = false;
             else
@@ -1641,6 +1799,40 @@ bool same_bits(const std::vector<double>& a, const double* b, size_t count)
 {
     return a.size() == count && (count == 0 || std::memcmp(a.data(), b, sizeof(double) * count) == 0);
 }
+
+#if defined(__SSE2__)
+// spx::basis at two parameters side by side, u0 in span0 into N0 and u1 in
+// span1 into N1, the first in the lower lane: each lane takes the steps of
+// the one-parameter loop on its own values, the same differences, sums,
+// quotients and products, each rounded once and none fused. An empty span's
+// quotient is +0 as there; the mask of den != 0 holds for NaN as the test
+// does, and the quotient it masks off is not read. P > 0 is p.
+template <int P>
+void basis_pair(const double* U, int span0, int span1, double u0, double u1, int p, double* N0, double* N1)
+{
+    const int degree = P > 0 ? P : p;
+    __m128d left[kMaxDegree + 2], right[kMaxDegree + 2], N[kMaxDegree + 2];
+    const __m128d u = _mm_set_pd(u1, u0);
+    const __m128d zero = _mm_setzero_pd();
+    N[0] = _mm_set1_pd(1.0);
+    for (int j = 1; j <= degree; ++j) {
+        left[j] = _mm_sub_pd(u, _mm_set_pd(U[span1 + 1 - j], U[span0 + 1 - j]));
+        right[j] = _mm_sub_pd(_mm_set_pd(U[span1 + j], U[span0 + j]), u);
+        __m128d saved = zero;
+        for (int r = 0; r < j; ++r) {
+            const __m128d den = _mm_add_pd(right[r + 1], left[j - r]);
+            const __m128d temp = _mm_and_pd(_mm_cmpneq_pd(den, zero), _mm_div_pd(N[r], den));
+            N[r] = _mm_add_pd(saved, _mm_mul_pd(right[r + 1], temp));
+            saved = _mm_mul_pd(left[j - r], temp);
+        }
+        N[j] = saved;
+    }
+    for (int j = 0; j <= degree; ++j) {
+        _mm_storel_pd(N0 + j, N[j]);
+        _mm_storeh_pd(N1 + j, N[j]);
+    }
+}
+#endif
 
 // The factors of the interpolation matrix through m + 1 points at t[0..m]
 // with ks start and ke end derivatives of degree p on the knots U, or null
@@ -1705,7 +1897,57 @@ const BandFactors* interpolation_factors(int p, int m, int ks, int ke, const dou
     // same order.
     constexpr size_t kStackEntries = 512;
     bool factored;
-    if (room <= kStackEntries) {
+    if (ks == 0 && ke == 0 && room <= kStackEntries) {
+        // Points only: each row's basis values kept where they are made, p + 1
+        // of them from N + r (p + 1); value_row's entries are those of them
+        // that are not zero, from the first such to the last, which bound
+        // the band.
+        double N[kStackEntries];
+        int spans[kStackEntries], firsts[kStackEntries], lasts[kStackEntries];
+        int kl = 0, ku = 0;
+        for (int r = 0; r <= m; ++r)
+            spans[r] = r > 0 && r < m ? walk_span(n, p, t[r], knots, from) : find_span(n, p, t[r], knots);
+        int r = 0;
+#if defined(__SSE2__)
+        for (; r + 1 <= m; r += 2) {
+            double* const w = N + size_t(r) * size_t(p + 1);
+            if (p == 3)
+                basis_pair<3>(knots.data(), spans[r], spans[r + 1], t[r], t[r + 1], 3, w, w + 4);
+            else
+                basis_pair<0>(knots.data(), spans[r], spans[r + 1], t[r], t[r + 1], p, w, w + p + 1);
+        }
+#endif
+        for (; r <= m; ++r)
+            basis_funs(spans[r], t[r], p, knots, N + size_t(r) * size_t(p + 1));
+        for (int r = 0; r <= m; ++r) {
+            const double* const w = N + size_t(r) * size_t(p + 1);
+            const int span = spans[r];
+            int first = 0, last = p;
+            while (first <= p && w[first] == 0.0)
+                ++first;
+            while (last > first && w[last] == 0.0)
+                --last;
+            firsts[r] = first;
+            lasts[r] = last;
+            if (first <= p) {
+                kl = std::max(kl, r - (span - p + first));
+                ku = std::max(ku, span - p + last - r);
+            }
+        }
+        auto fill = [&](BandFactors& B) {
+            // Row r's entry of column spans[r] - p + j is band[at + j] (B.at).
+            double* const band = B.a.data();
+            const std::ptrdiff_t width = B.width, kl = B.kl;
+            for (int r = 0; r <= m; ++r) {
+                const double* const w = N + size_t(r) * size_t(p + 1);
+                const std::ptrdiff_t at = std::ptrdiff_t(r) * width + kl + (spans[r] - p - r);
+                for (int j = firsts[r]; j <= lasts[r]; ++j)
+                    if (w[j] != 0.0)
+                        band[at + j] += w[j];
+            }
+        };
+        factored = band_factor_filled(ncp, kl, ku, fill, made.F);
+    } else if (room <= kStackEntries) {
         StackEntry held[kStackEntries];
         StackEntries T{held, 0};
         factored = factor(T);

@@ -171,8 +171,20 @@ __attribute__((target("avx"), noinline)) void grid_points_wide(double* to, Eigen
         for (int e = 0; e < 8; ++e)
             r[columns - 8 + e] = 0.0;
         const double* P = from + 3 * i;
+        // Four points a pass while four remain before the last, counted
+        // ahead rather than from where the stores have reached.
         int j = 0;
-#pragma GCC unroll 4
+        for (; j + 4 < cv; j += 4, P += 4 * stride1) {
+            grid_quad x0, x1, x2, x3;
+            std::memcpy(&x0, P, sizeof x0);
+            std::memcpy(&x1, P + stride1, sizeof x1);
+            std::memcpy(&x2, P + 2 * stride1, sizeof x2);
+            std::memcpy(&x3, P + 3 * stride1, sizeof x3);
+            std::memcpy(r + 3 * j, &x0, sizeof x0);
+            std::memcpy(r + 3 * j + 3, &x1, sizeof x1);
+            std::memcpy(r + 3 * j + 6, &x2, sizeof x2);
+            std::memcpy(r + 3 * j + 9, &x3, sizeof x3);
+        }
         for (; j + 1 < cv; ++j, P += stride1) {
             grid_quad x;
             std::memcpy(&x, P, sizeof x);
@@ -1362,6 +1374,30 @@ short N_fitsit_block_into(const double* grid, int n, int m, double* u, double* v
 }
 
 namespace {
+// Whether the count values at t are all finite and each greater than the
+// one before: two neighbours at a time where SSE2 is there (a finite value
+// less itself is zero, which neither an infinity nor a NaN gives, and a NaN
+// is greater than nothing), the same answer as one at a time.
+bool finite_rising(const double* t, int count)
+{
+    int i = 0;
+    bool ok = true;
+#if defined(__SSE2__)
+    if (count >= 2) {
+        __m128d const zero = _mm_setzero_pd();
+        __m128d good = _mm_castsi128_pd(_mm_set1_epi32(-1));
+        for (; i + 2 < count; i += 2) {
+            __m128d const a = _mm_loadu_pd(t + i), b = _mm_loadu_pd(t + i + 1);
+            good = _mm_and_pd(good, _mm_and_pd(_mm_cmpeq_pd(_mm_sub_pd(a, a), zero), _mm_cmpgt_pd(b, a)));
+        }
+        ok = _mm_movemask_pd(good) == 3;
+    }
+#endif
+    for (; ok && i < count; ++i)
+        ok = std::isfinite(t[i]) && (i == 0 || t[i] > t[i - 1]);
+    return ok;
+}
+
 // interp_grid's checks and fit of a block read in place, in their order.
 short fitsit_rows_into(double* rows, int n, int m, const double* u, const double* v, short degree_u,
                        short degree_v, surface_layout layout, void* owner, surface* result, bool finiteKnown)
@@ -1378,13 +1414,11 @@ short fitsit_rows_into(double* rows, int n, int m, const double* u, const double
         return fail(eSurface, name);
     if (p > n || q > m)
         return fail(eDegree, name);
-    // The parameters are read where they are.
-    for (int i = 0; i <= n; ++i)
-        if (!std::isfinite(u[i]) || (i && !(u[i] > u[i - 1])))
-            return fail(eParam, name);
-    for (int j = 0; j <= m; ++j)
-        if (!std::isfinite(v[j]) || (j && !(v[j] > v[j - 1])))
-            return fail(eParam, name);
+    // The parameters are read where they are; the same values both ways
+    // once.
+    bool const alike = n == m && std::memcmp(u, v, sizeof(double) * (size_t(n) + 1)) == 0;
+    if (!finite_rising(u, n + 1) || (!alike && !finite_rising(v, m + 1)))
+        return fail(eParam, name);
     int const written = grid_interpolate_rows_into(rows, n, m, u, v, p, q, layout, owner, result, name);
     return written < 0 ? fail(eEquations, name) : short(written);
 }

@@ -1087,6 +1087,38 @@ TEST_F(BSplineCurveTest, EditEndPointRefusesBeforeMoving)
     delete r;
 }
 
+// A knot closer than the tolerance to the one before it, as repaired so
+// far, takes its value: along a run of close knots the merges follow one
+// another, a knot then too far from the one it would join stays, and the
+// last pair is read like the others. Knots none of which are close stay as
+// they are, to the bit (-0 next to +0 is no different knot).
+TEST_F(BSplineCurveTest, KnotRepairMergesEachKnotIntoTheOneBeforeAsRepaired)
+{
+    double const t = 1e-6;
+    struct Case {
+        std::vector<double> knots, repaired;
+    };
+    std::vector<Case> const cases = {
+        {{0, 0, 0, 0.4, 0.4 + 0.6 * t, 0.4 + 1.2 * t, 1, 1, 1}, {0, 0, 0, 0.4, 0.4, 0.4 + 1.2 * t, 1, 1, 1}},
+        {{0, 0, 0, 0.4, 0.4 + 0.6 * t, 0.4 + 0.9 * t, 1, 1, 1}, {0, 0, 0, 0.4, 0.4, 0.4, 1, 1, 1}},
+        {{0, 0, 0, 0.4, 0.6, 1, 1, 1 + 0.5 * t}, {0, 0, 0, 0.4, 0.6, 1, 1, 1}},
+        {{-0.0, 0, 0, 0.4, 0.6, 1, 1, 1}, {-0.0, 0, 0, 0.4, 0.6, 1, 1, 1}},
+        {{0, 0, 0, 0.2, 0.4, 0.6, 0.8, 1, 1, 1}, {0, 0, 0, 0.2, 0.4, 0.6, 0.8, 1, 1, 1}},
+    };
+    for (size_t k = 0; k < cases.size(); ++k) {
+        SCOPED_TRACE(k);
+        std::vector<qd_cpoint> pts;
+        for (size_t i = 0; i + 3 < cases[k].knots.size(); ++i)
+            pts.push_back(P3(double(i), double(i % 2), 0));
+        NoticeProbe* c = new (ctx) NoticeProbe(3, Record(pts, 2, cases[k].knots));
+        ASSERT_EQ(1000, c->FixupKnotVector(t));
+        qd_knotvector const* kv = c->GetQdNurbPointer()->knotvector;
+        ASSERT_EQ(int(cases[k].repaired.size()) - 1, kv->last);
+        EXPECT_EQ(0, std::memcmp(cases[k].repaired.data(), kv->knots, sizeof(double) * cases[k].repaired.size()));
+        delete c;
+    }
+}
+
 TEST_F(BSplineCurveTest, KnotRepairsAndDegreeChangesPairTheirNotices)
 {
     // Straight, and smooth across the double knot: its middle point divides

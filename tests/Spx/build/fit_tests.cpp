@@ -482,26 +482,38 @@ TEST(SurfaceInterpolation, GridPointsOnTheSurface)
 // table of rows: the same surface to the bit, or the same refusal.
 TEST(SurfaceInterpolation, GridInOneBlockFitsAsTheTableOfRows)
 {
+    // Parameters given: v out of order at 3, v's last of no number, v's
+    // last equal to the one before, u's last infinite, u's first of no
+    // number; the same both ways (v = u) before any of them.
+    enum Params { kGood, kDecreasing, kLastVNaN, kLastVRepeated, kLastUInfinite, kFirstUNaN };
     struct Case {
         const char* name;
         int n, m, p, q;
         int bad_i, bad_j; // a point made no number, or -1
-        bool decreasing;  // v parameters out of order
+        Params params = kGood;
+        bool same = false;
     };
     const Case cases[] = {
-        {"bicubic", 5, 6, 3, 3, -1, -1, false},
-        {"mixed degrees", 8, 4, 2, 3, -1, -1, false},
-        {"degree 5 by 1", 9, 3, 5, 1, -1, -1, false},
-        {"point of no number", 5, 6, 3, 3, 2, 4, false},
-        {"point of no number and degree above the rows", 5, 6, 7, 3, 2, 4, false},
-        {"degree above the rows", 5, 6, 7, 3, -1, -1, false},
-        {"last point of no number", 5, 6, 3, 3, 5, 6, false},
-        {"parameters out of order", 5, 6, 3, 3, -1, -1, true},
-        {"one row", 0, 6, 1, 3, -1, -1, false},
+        {"bicubic", 5, 6, 3, 3, -1, -1},
+        {"mixed degrees", 8, 4, 2, 3, -1, -1},
+        {"degree 5 by 1", 9, 3, 5, 1, -1, -1},
+        {"point of no number", 5, 6, 3, 3, 2, 4},
+        {"point of no number and degree above the rows", 5, 6, 7, 3, 2, 4},
+        {"degree above the rows", 5, 6, 7, 3, -1, -1},
+        {"last point of no number", 5, 6, 3, 3, 5, 6},
+        {"parameters out of order", 5, 6, 3, 3, -1, -1, kDecreasing},
+        {"one row", 0, 6, 1, 3, -1, -1},
         // Rows of whole groups of eight entries, with no padding after
         // their points: the last point of a row is the last entry.
-        {"rows of whole groups", 7, 15, 3, 3, -1, -1, false},
-        {"rows of whole groups, last point of no number", 15, 7, 3, 2, 15, 7, false},
+        {"rows of whole groups", 7, 15, 3, 3, -1, -1},
+        {"rows of whole groups, last point of no number", 15, 7, 3, 2, 15, 7},
+        {"the same parameters both ways", 6, 6, 3, 3, -1, -1, kGood, true},
+        {"the same parameters but v's last of no number", 6, 6, 3, 3, -1, -1, kLastVNaN, true},
+        {"the same parameters but v's last repeated", 7, 7, 3, 3, -1, -1, kLastVRepeated, true},
+        {"the same parameters, u's last infinite", 6, 6, 3, 3, -1, -1, kLastUInfinite, true},
+        {"u's last infinite", 7, 5, 3, 3, -1, -1, kLastUInfinite},
+        {"u's first of no number", 6, 5, 3, 3, -1, -1, kFirstUNaN},
+        {"v's last repeated", 5, 8, 3, 3, -1, -1, kLastVRepeated},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -522,7 +534,17 @@ TEST(SurfaceInterpolation, GridInOneBlockFitsAsTheTableOfRows)
         for (int i = 0; i <= c.n; ++i)
             u[i] = i * i + 2.0 * i;
         for (int j = 0; j <= c.m; ++j)
-            v[j] = c.decreasing && j == 3 ? 0.5 : 1.5 * j;
+            v[j] = c.params == kDecreasing && j == 3 ? 0.5 : 1.5 * j;
+        if (c.same)
+            v = u;
+        if (c.params == kLastVNaN)
+            v[c.m] = std::nan("");
+        if (c.params == kLastVRepeated)
+            v[c.m] = v[c.m - 1];
+        if (c.params == kLastUInfinite)
+            u[c.n] = INFINITY;
+        if (c.params == kFirstUNaN)
+            u[0] = std::nan("");
         Workspace ws1, ws2;
         surface a = empty_surface(), b = empty_surface();
         const short ra = N_fitsit(rows.data(), c.n, c.m, u.data(), v.data(), 0, 0, c.p, c.q, 0, 0, 1, &a, ws1.get());
@@ -532,7 +554,7 @@ TEST(SurfaceInterpolation, GridInOneBlockFitsAsTheTableOfRows)
         EXPECT_EQ(ra, rb);
         EXPECT_EQ(ea, E_errtyp());
         EXPECT_EQ(na, E_errnam() ? E_errnam() : "");
-        EXPECT_EQ(c.bad_i < 0 && !c.decreasing && c.n > 0 && c.p <= c.n ? 0 : 1, rb);
+        EXPECT_EQ(c.bad_i < 0 && c.params == kGood && c.n > 0 && c.p <= c.n ? 0 : 1, rb);
         if (ra == 0 && rb == 0)
             EXPECT_TRUE(spxb::same_surface_bits(a, b));
         // Written into a record the caller lays out: the same surface in
@@ -735,16 +757,21 @@ TEST(SurfaceInterpolation, GridAndCurveOfOneMatrixFitAsMadeAnew)
 
 // Points of finite coordinates whose interpolating net does not fit in a
 // double are refused as equations without a solution, and the same grid at
-// a thousandth of the size is fitted.
+// a thousandth of the size is fitted. So is a grid whose net is finite but
+// whose coordinates, all near the largest double, add up past it.
 TEST(SurfaceInterpolation, GridWhoseNetOverflowsIsRefused)
 {
     const int n = 5, m = 6;
-    for (const double size : {1.5e308, 1.5e305}) {
-        SCOPED_TRACE(size);
+    struct Case {
+        double size;
+        bool alternate, overflows;
+    };
+    for (const Case c : {Case{1.5e308, true, true}, Case{1.5e305, true, false}, Case{1.7e308, false, false}}) {
+        SCOPED_TRACE(c.size);
         std::vector<double> block;
         for (int i = 0; i <= n; ++i)
             for (int j = 0; j <= m; ++j)
-                block.insert(block.end(), {double(i), double(j), (i + j) % 2 ? size : -size});
+                block.insert(block.end(), {double(i), double(j), c.alternate && (i + j) % 2 ? -c.size : c.size});
         std::vector<double> u(n + 1), v(m + 1);
         for (int i = 0; i <= n; ++i)
             u[i] = i;
@@ -752,11 +779,15 @@ TEST(SurfaceInterpolation, GridWhoseNetOverflowsIsRefused)
             v[j] = j;
         Workspace ws;
         surface s = empty_surface();
-        const bool overflows = size > 1e308;
-        EXPECT_EQ(overflows ? 1 : 0, N_fitsit_block(block.data(), n, m, u.data(), v.data(), 3, 3, &s, ws.get()));
-        if (overflows) {
+        EXPECT_EQ(c.overflows ? 1 : 0, N_fitsit_block(block.data(), n, m, u.data(), v.data(), 3, 3, &s, ws.get()));
+        if (c.overflows) {
             EXPECT_EQ(16, E_errtyp()); // the equations
             EXPECT_EQ(nullptr, s.net);
+        } else {
+            ASSERT_NE(nullptr, s.net);
+            for (int i = 0; i <= n; ++i)
+                for (int j = 0; j <= m; ++j)
+                    EXPECT_TRUE(std::isfinite(s.net->rows[i][j].z));
         }
     }
 }
