@@ -367,8 +367,8 @@ long GkTopologyIntersector::IIREdgeBrep(GkEdge* edge, GkBrep* brep, int edgeIsOt
         return status;
     const GkSolverOperationType operation = (!edge->IsWire() && !fullSolve) ? 1 : 0;
     // An edge meets a few elements of the other B-rep; the array grows past
-    // its room when it meets more. The room is left unmade: an insertion
-    // pays only for the records it finds.
+    // its room when it meets more. The room is left unmade: the array writes
+    // each record as it takes it into use.
     GkSolutionRoom<16> room;
     GkSolutionArray solutions(room.kRecords, room.Records());
     {

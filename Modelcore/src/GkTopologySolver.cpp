@@ -2166,8 +2166,8 @@ long GkTLSPointCurve::SolveIt(GkObject* first, GkObject* second)
     GkVector3d turned[2];
     GkVector3d const* dirs = my_directions(m_rSolver, m_bElementFirst, turned);
     // A point finds one or two places on a curve; the array grows past its
-    // room when it finds more. The room is left unmade: a solve pays only for
-    // the records it finds.
+    // room when it finds more. The room is left unmade: the array writes each
+    // record as it takes it into use.
     GkSolutionRoom<2> room;
     GkSolutionArray found(room.kRecords, room.Records());
     GKTS_TRY(curve->GlobalPointSolve(m_sInterval, m_rSolver.GetOperation(), m_sPoint, m_rSolver.GetTolerance(), bound,
@@ -2656,8 +2656,8 @@ long GkTLSCurveCurve::SolveIt(GkObject*, GkObject*)
     double const* bound = my_bound(m_rSolver, c, boundValue);
     GkSolverOperationType const op = m_rSolver.GetOperation();
     // Two curves meet in a few places; the array grows past its room when
-    // they meet in more. The room is left unmade: a solve pays only for the
-    // records it finds.
+    // they meet in more. The room is left unmade: the array writes each
+    // record as it takes it into use.
     GkSolutionRoom<4> room;
     GkSolutionArray found(room.kRecords, room.Records());
     if (op == 0)
