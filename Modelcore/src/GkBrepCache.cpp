@@ -800,6 +800,9 @@ public:
     }
     unsigned long GetSize() const { return (unsigned long)m_items.size(); }
     T* operator[](unsigned long i) const { return m_items[i]; }
+    // The room of the list, for a holder that keeps it between readings.
+    size_t Capacity() const { return m_items.capacity(); }
+    void Release() { std::vector<T*>().swap(m_items); }
 
 private:
     std::vector<T*> m_items;
@@ -810,8 +813,12 @@ private:
 // curve again from each of its two faces.
 class GkEdgeSlots {
 public:
-    explicit GkEdgeSlots(const GkElementList<GkEdge>& edges)
+    struct Slot;
+    // The table is laid out in room, when given, and handed back to it.
+    explicit GkEdgeSlots(const GkElementList<GkEdge>& edges, std::vector<Slot>* room = nullptr) : m_pRoom(room)
     {
+        if (m_pRoom)
+            m_slots.swap(*m_pRoom);
         unsigned long capacity = 16;
         while (capacity < 2 * edges.GetSize())
             capacity *= 2;
@@ -829,6 +836,13 @@ public:
             }
         }
     }
+    ~GkEdgeSlots()
+    {
+        if (m_pRoom)
+            m_slots.swap(*m_pRoom);
+    }
+    GkEdgeSlots(const GkEdgeSlots&) = delete;
+    GkEdgeSlots& operator=(const GkEdgeSlots&) = delete;
     struct Slot {
         const GkEdge* edge = nullptr;
         unsigned long index = 0;
@@ -860,6 +874,7 @@ private:
     }
     std::vector<Slot> m_slots;
     unsigned long m_mask = 0;
+    std::vector<Slot>* m_pRoom;
 };
 
 // A box's bounds as plain numbers, apart from any box in memory that the
@@ -919,6 +934,22 @@ struct GkBounds {
 class GkPlaceList {
 public:
     GkPlaceList() : m_room(256), m_size(0) {}
+    // The places are written in room, when given, and handed back to it: its
+    // places past the size are written before they are read, as fresh ones.
+    explicit GkPlaceList(std::vector<unsigned long>* room) : m_size(0), m_pRoom(room)
+    {
+        if (m_pRoom)
+            m_room.swap(*m_pRoom);
+        if (m_room.size() < 256)
+            m_room.resize(256);
+    }
+    ~GkPlaceList()
+    {
+        if (m_pRoom)
+            m_room.swap(*m_pRoom);
+    }
+    GkPlaceList(const GkPlaceList&) = delete;
+    GkPlaceList& operator=(const GkPlaceList&) = delete;
     void Clear() { m_size = 0; }
     std::size_t Size() const { return m_size; }
     const unsigned long* Data() const { return m_room.data(); }
@@ -939,6 +970,7 @@ public:
 private:
     std::vector<unsigned long> m_room;
     std::size_t m_size;
+    std::vector<unsigned long>* m_pRoom = nullptr;
 };
 
 // The ring from first in one walk: each start vertex's point into bounds,
@@ -1047,6 +1079,7 @@ struct GkFaceBoxLists {
     GkPlaceList edges;
 
     GkFaceBoxLists() : loopuses(16, loopuseBuffer, 0) {}
+    explicit GkFaceBoxLists(std::vector<unsigned long>* room) : loopuses(16, loopuseBuffer, 0), edges(room) {}
     GkFaceBoxLists(const GkFaceBoxLists&) = delete;
     GkFaceBoxLists& operator=(const GkFaceBoxLists&) = delete;
 };
@@ -1222,6 +1255,99 @@ __attribute__((always_inline)) inline long my_measure_surface(const GkFace& face
     return status;
 }
 
+// The lists a build reads the B-rep into and measures it with. A B-rep
+// merged piece by piece is built anew after every piece, a little larger
+// each time, and its lists were allocated afresh at every build, at sizes
+// the heap had not seen: the thread's one set keeps its room from build to
+// build. Every build reads and measures into them from the start, so no
+// build sees another's elements or boxes; a build made while the set is out
+// (one nested in another) has lists of its own. Room past a few thousand
+// elements is given back after the build.
+struct GkBuildLists {
+    GkElementList<GkVertex> vertices;
+    GkElementList<GkEdge> edges;
+    GkElementList<GkFace> faces;
+    std::vector<GkExtent3d> edgeBoxes;
+    std::vector<GkExtent3d> faceBoxes;
+    std::vector<GkEdgeSlots::Slot> slots;
+    std::vector<unsigned long> places;
+    bool out = false;
+
+    void Trim()
+    {
+        const size_t most = 4096;
+        if (vertices.Capacity() > most)
+            vertices.Release();
+        if (edges.Capacity() > most)
+            edges.Release();
+        if (faces.Capacity() > most)
+            faces.Release();
+        if (edgeBoxes.capacity() > most)
+            std::vector<GkExtent3d>().swap(edgeBoxes);
+        if (faceBoxes.capacity() > most)
+            std::vector<GkExtent3d>().swap(faceBoxes);
+        if (slots.capacity() > 4 * most)
+            std::vector<GkEdgeSlots::Slot>().swap(slots);
+        if (places.capacity() > most)
+            std::vector<unsigned long>().swap(places);
+    }
+
+    class Lease {
+    public:
+        Lease()
+        {
+            GkBuildLists* held = t_lists;
+            if (!held && !t_listsEnded) {
+                held = new (std::nothrow) GkBuildLists;
+                if (held) {
+                    t_lists = held;
+                    thread_local AtExit atExit;
+                    (void)atExit;
+                }
+            }
+            if (held && !held->out) {
+                m_pHeld = held;
+                m_pHeld->out = true;
+            } else {
+                m_pOwn.reset(new GkBuildLists);
+                m_pHeld = m_pOwn.get();
+            }
+        }
+        ~Lease()
+        {
+            if (m_pOwn)
+                return;
+            m_pHeld->Trim();
+            m_pHeld->out = false;
+        }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        GkBuildLists* operator->() const { return m_pHeld; }
+        GkBuildLists* Get() const { return m_pHeld; }
+
+    private:
+        GkBuildLists* m_pHeld = nullptr;
+        std::unique_ptr<GkBuildLists> m_pOwn;
+    };
+
+private:
+    // The thread's set, given back when the thread ends; a build made after
+    // that (from a destructor at exit) has lists of its own.
+    static thread_local GkBuildLists* t_lists;
+    static thread_local int t_listsEnded;
+    struct AtExit {
+        ~AtExit()
+        {
+            delete t_lists;
+            t_lists = nullptr;
+            t_listsEnded = 1;
+        }
+    };
+};
+
+thread_local GkBuildLists* GkBuildLists::t_lists = nullptr;
+thread_local int GkBuildLists::t_listsEnded = 0;
+
 // The B-rep's box exactly as GkBrep::CalculateBoundingBox with the quick
 // option 0 makes it (vertex points, then the curve of every edge over its
 // interval, then every face), keeping the element lists and the edge and face
@@ -1229,7 +1355,7 @@ __attribute__((always_inline)) inline long my_measure_surface(const GkFace& face
 long my_measure_brep(const GkBrep& brep, GkElementList<GkVertex>& vertices, GkElementList<GkEdge>& edges,
                      std::vector<GkExtent3d>& edgeBoxes, GkElementList<GkFace>& faces,
                      std::vector<GkExtent3d>& faceBoxes, GkExtent3d& box, GkCurveBoxMemo* memo,
-                     GkSurfaceBoxMemo* surfaceBoxes)
+                     GkSurfaceBoxMemo* surfaceBoxes, GkBuildLists* room)
 {
     long status;
     if ((status = vertices.Read(brep.GetVertexList())) != 1000 || (status = edges.Read(brep.GetEdgeList())) != 1000 ||
@@ -1252,8 +1378,8 @@ long my_measure_brep(const GkBrep& brep, GkElementList<GkVertex>& vertices, GkEl
     faceBoxes.clear();
     faceBoxes.reserve(faces.GetSize());
     {
-        GkEdgeSlots slots(edges);
-        GkFaceBoxLists lists;
+        GkEdgeSlots slots(edges, room ? &room->slots : nullptr);
+        GkFaceBoxLists lists(room ? &room->places : nullptr);
         for (unsigned long i = 0; i < faces.GetSize(); ++i) {
             GkExtent3d piece;
             if (!my_face_box_from_edges(*faces[i], slots, edgeBoxes, lists, surfaceBoxes, piece) &&
@@ -1364,17 +1490,18 @@ long GkBrepCache::BuildTrees()
     // doubled the price of each remake.
     GkExtent3d box;
     long status;
-    GkElementList<GkVertex> vertices;
-    GkElementList<GkEdge> edges;
-    GkElementList<GkFace> faces;
-    std::vector<GkExtent3d> edgeBoxes;
-    std::vector<GkExtent3d> faceBoxes;
+    GkBuildLists::Lease lists;
+    GkElementList<GkVertex>& vertices = lists->vertices;
+    GkElementList<GkEdge>& edges = lists->edges;
+    GkElementList<GkFace>& faces = lists->faces;
+    std::vector<GkExtent3d>& edgeBoxes = lists->edgeBoxes;
+    std::vector<GkExtent3d>& faceBoxes = lists->faceBoxes;
     // Under a reuse scope, the curve boxes of the builds before this one.
     GkBrepTreeReuse::State* const measured = m_pBrep ? my_reuse_for(m_pBrep) : nullptr;
     GkCurveBoxMemo* const curveBoxes = measured ? &measured->curveBoxes : nullptr;
     if (m_pBrep) {
         status = my_measure_brep(*m_pBrep, vertices, edges, edgeBoxes, faces, faceBoxes, box, curveBoxes,
-                                 measured ? &measured->surfaceBoxes : nullptr);
+                                 measured ? &measured->surfaceBoxes : nullptr, lists.Get());
         if (status != 1000) {
             GK_REPORT(status);
             return status;

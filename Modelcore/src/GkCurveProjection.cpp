@@ -7,6 +7,7 @@
 #include "GkCurveInternal.h"
 #include "GkCurveSolveInternal.h"
 #include "GkExtentNd.h"
+#include "GkSolutionRoomInternal.h"
 #include "GkSolveBudget.h"
 #include "gkgu_tsect.h"
 #include "gkos_math.h"
@@ -447,8 +448,8 @@ long gkcurv_DropPointAtEnds(const GkCurve& curve, const GkExtent1d& interval, co
                             const GkVector3d* atMax, int& found, double& t, double& distance)
 {
     found = 0;
-    GkSolution buffer[4];
-    GkSolutionArray solutions(4, buffer);
+    GkSolutionRoom<4> room;
+    GkSolutionArray solutions(room.kRecords, room.Records());
     double const bound = tolerance;
     long status = curve.GlobalPointSolve(interval, 3, point, tolerance, &bound, nullptr, 0, solutions);
     if (status != 1000) {

@@ -28,6 +28,7 @@
 #include "GkObjDelete.h"
 #include "GkPointClass.h"
 #include "GkSolutionArray.h"
+#include "GkSolutionRoomInternal.h"
 #include "GkSurface.h"
 #include "GkTopologySolver.h"
 #include "GkTree.h"
@@ -366,10 +367,10 @@ long GkTopologyIntersector::IIREdgeBrep(GkEdge* edge, GkBrep* brep, int edgeIsOt
         return status;
     const GkSolverOperationType operation = (!edge->IsWire() && !fullSolve) ? 1 : 0;
     // An edge meets a few elements of the other B-rep; the array grows past
-    // its room when it meets more. Both the room's records and the array's
-    // clearing of them are paid on every insertion, whatever the answers.
-    GkSolution room[16];
-    GkSolutionArray solutions(16, room);
+    // its room when it meets more. The room is left unmade: the array writes
+    // each record as it takes it into use.
+    GkSolutionRoom<16> room;
+    GkSolutionArray solutions(room.kRecords, room.Records());
     {
         GkEditFlagScope solvable(brep, 0);
         GkEndTouchesKnown::EdgeSolve edgeSolve;

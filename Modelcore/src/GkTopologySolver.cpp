@@ -32,6 +32,7 @@
 #include "GkTorusLineInternal.h"
 #include "GkPolynomial.h"
 #include "GkSolutionArray.h"
+#include "GkSolutionRoomInternal.h"
 #include "GkSurface.h"
 #include "GkSurfaceCache.h"
 #include "GkSurfaceSolveInternal.h"
@@ -2165,10 +2166,10 @@ long GkTLSPointCurve::SolveIt(GkObject* first, GkObject* second)
     GkVector3d turned[2];
     GkVector3d const* dirs = my_directions(m_rSolver, m_bElementFirst, turned);
     // A point finds one or two places on a curve; the array grows past its
-    // room when it finds more. The room's records are made and cleared on
-    // every solve, whatever it finds.
-    GkSolution room[2];
-    GkSolutionArray found(2, room);
+    // room when it finds more. The room is left unmade: the array writes each
+    // record as it takes it into use.
+    GkSolutionRoom<2> room;
+    GkSolutionArray found(room.kRecords, room.Records());
     GKTS_TRY(curve->GlobalPointSolve(m_sInterval, m_rSolver.GetOperation(), m_sPoint, m_rSolver.GetTolerance(), bound,
                                      dirs, 1, found));
     GkObject* named = m_pOwner ? m_pOwner : operand;
@@ -2655,10 +2656,10 @@ long GkTLSCurveCurve::SolveIt(GkObject*, GkObject*)
     double const* bound = my_bound(m_rSolver, c, boundValue);
     GkSolverOperationType const op = m_rSolver.GetOperation();
     // Two curves meet in a few places; the array grows past its room when
-    // they meet in more. The room's records are made and cleared on every
-    // solve, whatever it finds.
-    GkSolution room[4];
-    GkSolutionArray found(4, room);
+    // they meet in more. The room is left unmade: the array writes each
+    // record as it takes it into use.
+    GkSolutionRoom<4> room;
+    GkSolutionArray found(room.kRecords, room.Records());
     if (op == 0)
         GKTS_TRY(X.curve->GlobalCurveIntersect(X.interval, *Y.curve, Y.interval, m_rSolver.GetTolerance(), found));
     else

@@ -1,8 +1,12 @@
 #include "GkSolutionArray.h"
+#include "../../Modelcore/src/GkSolutionRoomInternal.h"
 
 #include "support/GkTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
 
 TEST(GkSolutionArray, SolutionEndStartsZeroAndIndexesParameters)
 {
@@ -174,6 +178,61 @@ TEST(GkSolutionArray, CallerBufferIsUsedInPlaceThenLeft)
     // to freeing the caller's).
     EXPECT_EQ(buffer[9].m_sStart.m_dValue, 9.0);
     EXPECT_EQ(cap.Count(1005), 0);
+}
+
+// An array on a room left unmade holds, record for record and bit for bit,
+// what an array on the heap holds after the same calls: every record comes
+// into use written whole, whatever the room's bytes were. The steps run
+// within the room, up to its end, and past it into the heap.
+TEST(GkSolutionArray, UnmadeRoomHoldsWhatTheHeapHolds)
+{
+    enum Step { ADD, GROW, INSERT, GROW_AT, APPEND, REMOVE, SHRINK_GROW };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"adds within the room", {ADD, ADD, ADD}},
+        {"grown by SetSize", {GROW, ADD}},
+        {"inserted before and after", {ADD, INSERT, ADD, INSERT}},
+        {"set past the size", {GROW_AT, ADD}},
+        {"appended past the room", {ADD, APPEND, APPEND, ADD}},
+        {"removed then grown again", {ADD, ADD, ADD, REMOVE, GROW}},
+        {"shrunk then grown again", {ADD, ADD, SHRINK_GROW, ADD}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (unsigned char poison : {(unsigned char)0x00, (unsigned char)0xA5, (unsigned char)0xFF}) {
+            GkSolutionRoom<4> room;
+            memset(static_cast<void*>(room.Records()), poison, sizeof(GkSolution) * room.kRecords);
+            GkSolutionArray roomed(room.kRecords, room.Records());
+            GkSolutionArray heaped;
+            GkSolutionArray more;
+            more.Add(Range(7.0, 0.25, 0.75));
+            more.Add(Single(8.0, 0.5, 0.125, 2));
+            double v = 1.0;
+            for (Step step : c.steps) {
+                for (GkSolutionArray* a : {&roomed, &heaped}) {
+                    switch (step) {
+                    case ADD: a->Add(Single(v, 0.5 * v)); break;
+                    case GROW: a->SetSize(a->GetSize() + 3); break;
+                    case INSERT: a->InsertAt(a->GetSize() / 2, Range(v, -v, v), 2); break;
+                    case GROW_AT: a->SetAtGrow(a->GetSize() + 2, Single(v, v, v, 2)); break;
+                    case APPEND: a->Append(more); break;
+                    case REMOVE: a->RemoveAt(0, 2); break;
+                    case SHRINK_GROW:
+                        a->SetSize(1);
+                        a->SetSize(4);
+                        break;
+                    }
+                }
+                v += 1.0;
+            }
+            ASSERT_EQ(roomed.GetSize(), heaped.GetSize());
+            for (unsigned long i = 0; i < heaped.GetSize(); ++i)
+                EXPECT_EQ(memcmp(&roomed[i], &heaped[i], sizeof(GkSolution)), 0) << "record " << i;
+        }
+    }
 }
 
 TEST(GkSolutionArray, ConstructorWithoutBufferFollowsGrowthRule)

@@ -411,6 +411,46 @@ TEST_F(GkBrepCacheSolid, TreesRebuiltUnderAReuseScopeAreThoseOfAFreshBuild)
     }
 }
 
+// A build reads and measures into room the thread keeps from build to build.
+// Whatever was built before it, larger or smaller, curved or straight, and
+// past the room the thread keeps, a build makes the trees the first build of
+// the same B-rep made, node for node and entry for entry.
+TEST_F(GkBrepCacheSolid, ABuildIsTheSameWhateverWasBuiltBefore)
+{
+    auto shapes = [&](GkBrep* solid) {
+        GkCacheMgr::DeleteObjectsCache(GK_CACHE_BREP, solid);
+        GkBrepCache fresh(solid);
+        fresh.OnStack(&ctx);
+        EXPECT_EQ(1000, fresh.BuildTrees());
+        std::vector<std::vector<double>> out{Shape(fresh.GetVertexTree()), Shape(fresh.GetCurveTree()),
+                                             Shape(fresh.GetSurfaceTree())};
+        return out;
+    };
+    // Past the room kept after a build: more vertices than it holds.
+    for (int i = 0; i < 5000; ++i)
+        Vertex(0.001 * i, 0.5 * (i % 7), 0.25 * (i % 11));
+    GkBrep* cube = gktest::box(ctx, GkVector3d(0.5, 0.5, 0.5), 1.0);
+    GkBrep* holed = gktest::box_minus_cylinder(ctx, 0.5);
+    GkBrep* studs = gktest::stud_block(ctx, 3);
+    ASSERT_NE(nullptr, cube);
+    ASSERT_NE(nullptr, holed);
+    ASSERT_NE(nullptr, studs);
+    GkBrep* const solids[] = {cube, holed, studs, brep};
+    const char* const names[] = {"cube", "box less a cylinder", "stud block", "many vertices"};
+    std::vector<std::vector<double>> first[4];
+    for (int k = 0; k < 4; ++k)
+        first[k] = shapes(solids[k]);
+    // Each again after each of the others, the largest among them.
+    for (int before = 0; before < 4; ++before)
+        for (int k = 0; k < 4; ++k) {
+            shapes(solids[before]);
+            EXPECT_EQ(first[k], shapes(solids[k])) << names[k] << " after " << names[before];
+        }
+    delete cube;
+    delete holed;
+    delete studs;
+}
+
 // A scope for another B-rep, opened inside, hides the outer one: the outer
 // B-rep's cache dropped in there is forgotten by the outer scope too, so the
 // cache made again in its place (and, likely, at its address) is not taken
