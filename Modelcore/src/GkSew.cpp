@@ -34,6 +34,7 @@
 #include "GkTree.h"
 #include "GkVertex.h"
 #include "gkos_error.h"
+#include "gkos_errorInternal.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -401,18 +402,32 @@ namespace {
 // in one array, in ascending position, each cell naming its run.
 class VertexSweep {
 public:
-    VertexSweep(GkTA<GkVertex*> const& vertices, std::vector<std::size_t> const& taking, double tolerance)
+    // A vertex in sweep order: its key, its place in the list, its point.
+    struct Entry {
+        double key;
+        std::size_t index;
+        GkVector3d point;
+    };
+
+    // The entries in sweep order may be given, as a sweep of the same
+    // vertices of the same B-rep made them.
+    VertexSweep(GkTA<GkVertex*> const& vertices, std::vector<std::size_t> const& taking, double tolerance,
+                std::vector<Entry> const* sorted = nullptr)
         : m_rVertices(vertices), m_dTolerance(tolerance)
     {
-        double const unit = 1.0 / std::sqrt(3.0);
-        m_Entries.reserve(taking.size());
-        for (std::size_t i : taking) {
-            GkVector3d const p = vertices[(unsigned long)i]->GetPoint();
-            m_Entries.push_back(Entry{(p.x + p.y + p.z) * unit, i, p});
+        if (sorted) {
+            m_Entries = *sorted;
+        } else {
+            double const unit = 1.0 / std::sqrt(3.0);
+            m_Entries.reserve(taking.size());
+            for (std::size_t i : taking) {
+                GkVector3d const p = vertices[(unsigned long)i]->GetPoint();
+                m_Entries.push_back(Entry{(p.x + p.y + p.z) * unit, i, p});
+            }
+            std::sort(m_Entries.begin(), m_Entries.end(), [](Entry const& a, Entry const& b) {
+                return a.key != b.key ? a.key < b.key : a.index < b.index;
+            });
         }
-        std::sort(m_Entries.begin(), m_Entries.end(), [](Entry const& a, Entry const& b) {
-            return a.key != b.key ? a.key < b.key : a.index < b.index;
-        });
         std::size_t const n = m_Entries.size();
         m_Consumed.assign(n, 0);
         if (!(tolerance > 0.0))
@@ -479,6 +494,7 @@ public:
     }
 
     std::size_t Size() const { return m_Entries.size(); }
+    std::vector<Entry> const& Entries() const { return m_Entries; }
     GkVertex* At(std::size_t pos) const { return m_rVertices[(unsigned long)m_Entries[pos].index]; }
     int IsConsumed(std::size_t pos) const { return m_Consumed[pos]; }
     void Consume(std::size_t pos) { m_Consumed[pos] = 1; }
@@ -573,12 +589,6 @@ private:
             return (std::size_t)h;
         }
     };
-    // A vertex in sweep order: its key, its place in the list, its point.
-    struct Entry {
-        double key;
-        std::size_t index;
-        GkVector3d point;
-    };
     // A cell's members: m_Members[begin, end).
     struct Run {
         std::size_t begin = 0, end = 0;
@@ -622,6 +632,25 @@ private:
     std::vector<uint64_t> m_Occupied; // a bit per slot, set where a cell is
     int m_iOccupiedShift = 64;
 };
+
+// What an attempt of an escalation read of its B-rep before it changed
+// anything, handed to the next attempt when it changed nothing at all: that
+// one reads the same B-rep, and each reading is of the B-rep alone, not of
+// the tolerance (the lists in list order, the open vertices and the sweep
+// order of their points, which vertices have two open edges to one far end,
+// the count of open edges). Made and kept by one escalation, for its B-rep.
+struct RoundReadings {
+    GkBrep const* brep = nullptr;
+    int held = 0; // the last attempt changed nothing and reported nothing
+    std::vector<GkVertex*> vertices;
+    std::vector<GkEdge*> wires;
+    std::vector<std::size_t> taking;
+    std::vector<VertexSweep::Entry> entries;
+    std::vector<char> openPair; // by place in the vertex list
+    unsigned long openEdges = 0;
+};
+
+thread_local RoundReadings* t_roundReadings = nullptr;
 
 // ---- the split step of a small B-rep without its edge tree ----------------------------
 
@@ -977,6 +1006,14 @@ int my_is_one_closed_sheet(GkBrep const* brep)
 long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*> const* edges,
                      unsigned long& sewnEdges, unsigned long& openEdges, double& vertexGap, double& edgeGap)
 {
+    // The readings an escalation hands on serve this call alone: a sewing
+    // started from within it reads for itself.
+    RoundReadings* const readings = t_roundReadings;
+    t_roundReadings = nullptr;
+    struct HandBack {
+        RoundReadings* readings;
+        ~HandBack() { t_roundReadings = readings; }
+    } handBack{readings};
     sewnEdges = 0;
     openEdges = 0;
     vertexGap = 0.0;
@@ -1010,6 +1047,18 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
     }
     GkTemporaryChangeValue<int> editing(brep->EditInProgressFlag(), 1);
     brep->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    // An attempt of one pass over open edges alone reads as the last one did
+    // until it changes something; it hands its readings on when it changes
+    // nothing.
+    RoundReadings* const kept = readings && readings->brep == brep && !vertices && !edges && m_bLaminaOnly &&
+                                        !m_bSqueezeShortEdges && !m_bSplitEdgesAtVertices
+                                    ? readings
+                                    : nullptr;
+    int const reuse = kept && kept->held;
+    if (kept)
+        kept->held = 0;
+    unsigned long const reportsBefore = gkos_ReportCount();
+    int regionsFound = 0;
     GkTA<GkFace*> touched(context);
     TouchedFaces touchedSeen;
     double shortest = 1e20;
@@ -1047,17 +1096,31 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
     std::vector<std::size_t> partners;
     for (int pass = 0; pass < 10; ++pass) {
         GkTA<GkEdge*> wires(context);
-        my_wire_edges(brep, wires);
+        GkTA<GkVertex*> all(context);
+        std::vector<std::size_t> taking;
+        if (reuse) {
+            for (GkEdge* wire : kept->wires)
+                wires.Add(wire);
+            for (GkVertex* vertex : kept->vertices)
+                all.Add(vertex);
+        } else {
+            my_wire_edges(brep, wires);
+            brep->GetVertices(all);
+            taking.reserve(all.GetSize());
+            for (unsigned long i = 0; i < all.GetSize(); ++i)
+                if (!m_bLaminaOnly || all[i]->IsLaminaVertex())
+                    taking.push_back(i);
+        }
 
         // Vertex merging.
-        GkTA<GkVertex*> all(context);
-        brep->GetVertices(all);
-        std::vector<std::size_t> taking;
-        taking.reserve(all.GetSize());
-        for (unsigned long i = 0; i < all.GetSize(); ++i)
-            if (!m_bLaminaOnly || all[i]->IsLaminaVertex())
-                taking.push_back(i);
-        VertexSweep sweep(all, taking, T);
+        VertexSweep sweep(all, reuse ? kept->taking : taking, T, reuse ? &kept->entries : nullptr);
+        if (kept && !reuse) {
+            kept->wires.assign(wires.GetDataArray(), wires.GetDataArray() + wires.GetSize());
+            kept->vertices.assign(all.GetDataArray(), all.GetDataArray() + all.GetSize());
+            kept->taking = taking;
+            kept->entries = sweep.Entries();
+            kept->openPair.assign(all.GetSize(), 0);
+        }
         for (std::size_t pos = 0; pos < sweep.Size(); ++pos) {
             if (sweep.IsConsumed(pos))
                 continue;
@@ -1120,12 +1183,19 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
         }
 
         // Edge merging around each vertex.
-        all.ReSet();
-        brep->GetVertices(all);
+        if (!reuse || edited) {
+            all.ReSet();
+            brep->GetVertices(all);
+        }
         for (unsigned long v = 0; v < all.GetSize(); ++v) {
             GkVertex* V = all[v];
-            if (m_bLaminaOnly && !my_open_pair_at(V))
-                continue;
+            if (m_bLaminaOnly) {
+                int const pair = reuse && !edited ? kept->openPair[v] : my_open_pair_at(V);
+                if (kept && !reuse && v < kept->openPair.size())
+                    kept->openPair[v] = (char)pair;
+                if (!pair)
+                    continue;
+            }
             int again = 1;
             while (again) {
                 again = 0;
@@ -1338,9 +1408,15 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
             break;
     }
 
-    if (!laminaTaken)
-        my_lamina_edges(brep, lamina);
-    openEdges = lamina.GetSize();
+    if (reuse && !edited) {
+        openEdges = kept->openEdges;
+    } else {
+        if (!laminaTaken)
+            my_lamina_edges(brep, lamina);
+        openEdges = lamina.GetSize();
+        if (kept)
+            kept->openEdges = openEdges;
+    }
     int const foundBefore = settledGiven && !edited;
     if (m_bMaintainRegions) {
         GkTA<GkRegion*> regions(context);
@@ -1359,6 +1435,7 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
             std::vector<double> before;
             my_tolerances(brep, before);
             GkTemporaryChangeValue<int> notEditing(brep->EditInProgressFlag(), 0);
+            regionsFound = 1;
             brep->FindAndSetInfiniteRegion(nullptr);
             std::vector<double> after;
             my_tolerances(brep, after);
@@ -1388,6 +1465,9 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
     }
     if (m_bValidate)
         GKSEW_CHECK(brep->ValidatePointers());
+    // The finding of the outside may have moved more than tolerances.
+    if (kept)
+        kept->held = !edited && !touched.GetSize() && !regionsFound && gkos_ReportCount() == reportsBefore;
     return 1000;
 }
 
@@ -1420,7 +1500,14 @@ long my_escalate(GkBrep* brep, double T, double bound, Escalation const& how, un
     // An attempt that glues nothing leaves the B-rep as the last one did,
     // outside region and all.
     int settled = 0;
+    RoundReadings readings;
+    readings.brep = brep;
+    struct Scope {
+        RoundReadings* outer;
+        ~Scope() { t_roundReadings = outer; }
+    } scope{t_roundReadings};
     while (bound > T) {
+        t_roundReadings = &readings;
         GkSewCallBack callBack;
         GkSew sew(callBack, T, how.maintainRegions, 0);
         sew.m_bRegionsSettled = settled;

@@ -8,15 +8,19 @@
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkEdge.h"
+#include "GkExtent3d.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
 #include "GkRegion.h"
 #include "GkSew.h"
 #include "GkTopologyTraverser.h"
+#include "GkVertex.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -208,6 +212,139 @@ TEST_F(SewClosure, WalkFindsTheOpeningOfABlockMissingAStudCap)
     brep->SetEditInProgress(0);
     EXPECT_EQ(0, CheckEveryFaceuse(brep));
     delete brep;
+}
+
+// The stud block without its caps, every face on its own, each stud's sides
+// raised by lift off the slab: the slab and the studs close up at the first
+// attempt, the rims at the studs' feet when the tolerance has grown past
+// the lift, and the rims at their tops never.
+GkBrep* lifted_open_stud_block(GkContext const& ctx, int k, double lift)
+{
+    TopoImageSpec whole = StudBlockSpec(ctx, k);
+    TopoImageSpec spec;
+    for (std::size_t f = 0; f < whole.faces.size(); ++f) {
+        TopoFaceSpec const& face = whole.faces[f];
+        // The slab's six faces, then each stud's four sides and its cap.
+        bool const stud = f >= 6;
+        if (stud && (f - 6) % 5 == 4)
+            continue;
+        TopoFaceSpec loose;
+        loose.surface = face.surface;
+        loose.domain = face.domain;
+        std::map<int, int> own;
+        auto vertex = [&](int v) {
+            auto found = own.find(v);
+            if (found != own.end())
+                return found->second;
+            own[v] = (int)spec.points.size();
+            spec.points.push_back(whole.points[(std::size_t)v] + GkVector3d(0, 0, stud ? lift : 0.0));
+            return own[v];
+        };
+        for (auto const& loop : face.loops) {
+            std::vector<TopoUseSpec> uses;
+            for (TopoUseSpec use : loop) {
+                TopoEdgeSpec const& edge = whole.edges[(std::size_t)use.edge];
+                use.edge = AddLineEdge(ctx, spec, vertex(edge.start), vertex(edge.end));
+                uses.push_back(use);
+            }
+            loose.loops.push_back(uses);
+        }
+        spec.faces.push_back(loose);
+    }
+    for (TopoEdgeSpec& e : whole.edges)
+        delete e.curve;
+    return BuildBrep(ctx, spec);
+}
+
+// Sewing into a solid tries T, 2T, 4T, ... up to a bound while edges stay
+// open; an attempt after one that changed nothing reads the B-rep as that
+// one did. The escalation must end as the same attempts made one by one,
+// each by a sewing of its own: the same counts and gaps, and the same
+// vertices, edges and faces to the bit, whether the feet close at the first
+// attempt, after many that glue nothing, at the last attempt (no later one
+// would make up for an attempt that misread the B-rep), or never.
+TEST_F(SewClosure, IntoSolidEndsAsItsAttemptsMadeOneByOne)
+{
+    struct Case {
+        double lift;
+        unsigned long open; // edges open at the end
+    };
+    int const k = 2;
+    Case const cases[] = {{0.0, 16}, {3e-4, 16}, {0.015, 16}, {0.2, 48}};
+    for (Case const& c : cases) {
+        GkBrep* escalated = lifted_open_stud_block(ctx, k, c.lift);
+        GkBrep* stepped = lifted_open_stud_block(ctx, k, c.lift);
+        ASSERT_NE(nullptr, escalated);
+        ASSERT_NE(nullptr, stepped);
+        int closed = 0;
+        unsigned long sewn = 0;
+        double vertexGap = 0.0, edgeGap = 0.0;
+        ASSERT_EQ(1000, GkSew::SewIntoSolid(escalated, closed, sewn, vertexGap, edgeGap));
+
+        // The escalation by hand.
+        GkExtent3d box;
+        ASSERT_EQ(1000, stepped->CalculateBoundingBox(box, 0));
+        double const bound = box.GetSize().Length() / 200.0;
+        double T = stepped->GetTolerance() / 10.0;
+        unsigned long stepSewn = 0, open = 0;
+        double stepVertexGap = 0.0, stepEdgeGap = 0.0;
+        int settled = 0, attempts = 0;
+        while (bound > T) {
+            GkSewCallBack callBack;
+            GkSew sew(callBack, T, 1, 0);
+            sew.m_bRegionsSettled = settled;
+            sew.m_bIgnoreGlueFailures = 0;
+            sew.m_bQuickDistanceCheck = 1;
+            sew.m_bSplitEdgesAtVertices = 0;
+            sew.m_bLaminaOnly = 1;
+            unsigned long s = 0;
+            double vGap = 0.0, eGap = 0.0;
+            ASSERT_EQ(1000, sew.DoSewing(stepped, nullptr, nullptr, s, open, vGap, eGap));
+            settled = sew.m_bRegionsSettled;
+            stepSewn += s;
+            stepVertexGap = std::fmax(stepVertexGap, vGap);
+            stepEdgeGap = std::fmax(stepEdgeGap, eGap);
+            ++attempts;
+            if (!open)
+                break;
+            T *= 2.0;
+        }
+        EXPECT_LT(10, attempts) << c.lift;
+        EXPECT_EQ(c.open, open) << c.lift;
+        EXPECT_EQ(0, closed) << c.lift;
+        EXPECT_EQ(stepSewn, sewn) << c.lift;
+        EXPECT_EQ(stepVertexGap, vertexGap) << c.lift;
+        EXPECT_EQ(stepEdgeGap, edgeGap) << c.lift;
+        GkTA<GkEdge*> lamina(ctx);
+        escalated->GetLaminaEdges(lamina);
+        EXPECT_EQ(c.open, lamina.GetSize()) << c.lift;
+        GkTA<GkVertex*> va(ctx), vb(ctx);
+        escalated->GetVertices(va);
+        stepped->GetVertices(vb);
+        ASSERT_EQ(vb.GetSize(), va.GetSize()) << c.lift;
+        for (unsigned long i = 0; i < va.GetSize(); ++i) {
+            GkVector3d const a = va[i]->GetPoint(), b = vb[i]->GetPoint();
+            EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << c.lift << " vertex " << i;
+            EXPECT_EQ(vb[i]->GetTolerance(), va[i]->GetTolerance()) << c.lift << " vertex " << i;
+        }
+        GkTA<GkEdge*> ea(ctx), eb(ctx);
+        escalated->GetEdges(ea);
+        stepped->GetEdges(eb);
+        ASSERT_EQ(eb.GetSize(), ea.GetSize()) << c.lift;
+        for (unsigned long i = 0; i < ea.GetSize(); ++i)
+            EXPECT_EQ(eb[i]->GetTolerance(), ea[i]->GetTolerance()) << c.lift << " edge " << i;
+        GkTA<GkFace*> fa(ctx), fb(ctx);
+        escalated->GetFaces(fa);
+        stepped->GetFaces(fb);
+        EXPECT_EQ(fb.GetSize(), fa.GetSize()) << c.lift;
+        GkTA<GkRegion*> ra(ctx), rb(ctx);
+        escalated->GetRegions(ra);
+        stepped->GetRegions(rb);
+        EXPECT_EQ(rb.GetSize(), ra.GetSize()) << c.lift;
+        EXPECT_EQ(1000, escalated->ValidatePointers());
+        delete escalated;
+        delete stepped;
+    }
 }
 
 } // namespace
