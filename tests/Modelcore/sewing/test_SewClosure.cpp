@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <random>
 #include <vector>
 
@@ -214,66 +213,85 @@ TEST_F(SewClosure, WalkFindsTheOpeningOfABlockMissingAStudCap)
     delete brep;
 }
 
-// The stud block without its caps, every face on its own, each stud's sides
-// raised by lift off the slab: the slab and the studs close up at the first
-// attempt, the rims at the studs' feet when the tolerance has grown past
-// the lift, and the rims at their tops never.
-GkBrep* lifted_open_stud_block(GkContext const& ctx, int k, double lift)
+// The stud block with every face on its own, each stud raised by lift off
+// the slab (the holes in the slab's top stay where they were), with or
+// without the studs' caps: the slab and the studs close up at the first
+// attempt, their feet when the tolerance has grown past the lift.
+GkBrep* lifted_stud_block(GkContext const& ctx, int k, double lift, bool caps)
 {
-    TopoImageSpec whole = StudBlockSpec(ctx, k);
+    double const w = 2.0 * k + 1.0;
+    std::vector<GkVector3d> corners;
+    for (int i = 0; i < 8; ++i)
+        corners.push_back(GkVector3d(w * (i & 1), w * ((i >> 1) & 1), (i >> 2) & 1));
+    std::vector<std::vector<int>> const slab = {
+        {0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5},
+    };
     TopoImageSpec spec;
-    for (std::size_t f = 0; f < whole.faces.size(); ++f) {
-        TopoFaceSpec const& face = whole.faces[f];
-        // The slab's six faces, then each stud's four sides and its cap.
-        bool const stud = f >= 6;
-        if (stud && (f - 6) % 5 == 4)
-            continue;
-        TopoFaceSpec loose;
-        loose.surface = face.surface;
-        loose.domain = face.domain;
-        std::map<int, int> own;
-        auto vertex = [&](int v) {
-            auto found = own.find(v);
-            if (found != own.end())
-                return found->second;
-            own[v] = (int)spec.points.size();
-            spec.points.push_back(whole.points[(std::size_t)v] + GkVector3d(0, 0, stud ? lift : 0.0));
-            return own[v];
-        };
-        for (auto const& loop : face.loops) {
-            std::vector<TopoUseSpec> uses;
-            for (TopoUseSpec use : loop) {
-                TopoEdgeSpec const& edge = whole.edges[(std::size_t)use.edge];
-                use.edge = AddLineEdge(ctx, spec, vertex(edge.start), vertex(edge.end));
-                uses.push_back(use);
+    // A face with points and edges of its own: the outer ring, then holes.
+    auto face = [&](std::vector<std::vector<GkVector3d>> const& rings) {
+        std::vector<std::vector<int>> loops;
+        for (auto const& ring : rings) {
+            std::vector<int> loop;
+            for (GkVector3d const& p : ring) {
+                loop.push_back((int)spec.points.size());
+                spec.points.push_back(p);
             }
-            loose.loops.push_back(uses);
+            AddRingEdges(ctx, spec, loop);
+            loops.push_back(loop);
         }
-        spec.faces.push_back(loose);
+        spec.faces.push_back(PlanarFace(ctx, spec, loops[0], {loops.begin() + 1, loops.end()}));
+    };
+    auto square = [](int i, int j, double z) {
+        double const x = 2.0 * i + 1.0, y = 2.0 * j + 1.0;
+        return std::vector<GkVector3d>{GkVector3d(x, y, z), GkVector3d(x + 1, y, z), GkVector3d(x + 1, y + 1, z),
+                                       GkVector3d(x, y + 1, z)};
+    };
+    for (std::size_t f = 0; f < slab.size(); ++f) {
+        std::vector<std::vector<GkVector3d>> rings(1);
+        for (int c : slab[f])
+            rings[0].push_back(corners[(std::size_t)c]);
+        for (int j = 0; f == 1 && j < k; ++j)
+            for (int i = 0; i < k; ++i) {
+                std::vector<GkVector3d> const q = square(i, j, 1.0);
+                rings.push_back({q[0], q[3], q[2], q[1]});
+            }
+        face(rings);
     }
-    for (TopoEdgeSpec& e : whole.edges)
-        delete e.curve;
+    for (int j = 0; j < k; ++j)
+        for (int i = 0; i < k; ++i) {
+            std::vector<GkVector3d> const foot = square(i, j, 1.0 + lift), top = square(i, j, 2.0 + lift);
+            for (int m = 0; m < 4; ++m)
+                face({{foot[m], foot[(m + 1) % 4], top[(m + 1) % 4], top[m]}});
+            if (caps)
+                face({top});
+        }
     return BuildBrep(ctx, spec);
 }
 
 // Sewing into a solid tries T, 2T, 4T, ... up to a bound while edges stay
 // open; an attempt after one that changed nothing reads the B-rep as that
 // one did. The escalation must end as the same attempts made one by one,
-// each by a sewing of its own: the same counts and gaps, and the same
-// vertices, edges and faces to the bit, whether the feet close at the first
-// attempt, after many that glue nothing, at the last attempt (no later one
-// would make up for an attempt that misread the B-rep), or never.
+// each by a sewing of its own: the same counts, gaps and closure, and the
+// same vertices, edges and faces to the bit, whether the feet close at the
+// first attempt, after many that glue nothing, at the last attempt (no later
+// one would make up for an attempt that misread the B-rep), or never.
 TEST_F(SewClosure, IntoSolidEndsAsItsAttemptsMadeOneByOne)
 {
     struct Case {
         double lift;
+        bool caps;
         unsigned long open; // edges open at the end
+        int closed;
+        int attempts;       // at least
     };
     int const k = 2;
-    Case const cases[] = {{0.0, 16}, {3e-4, 16}, {0.015, 16}, {0.2, 48}};
+    Case const cases[] = {
+        {0.0, false, 16, 0, 10}, {3e-4, false, 16, 0, 10}, {0.02, false, 16, 0, 10}, {0.2, false, 48, 0, 10},
+        {0.0, true, 0, 1, 1},    {3e-4, true, 0, 1, 6},    {0.02, true, 0, 1, 10},
+    };
     for (Case const& c : cases) {
-        GkBrep* escalated = lifted_open_stud_block(ctx, k, c.lift);
-        GkBrep* stepped = lifted_open_stud_block(ctx, k, c.lift);
+        GkBrep* escalated = lifted_stud_block(ctx, k, c.lift, c.caps);
+        GkBrep* stepped = lifted_stud_block(ctx, k, c.lift, c.caps);
         ASSERT_NE(nullptr, escalated);
         ASSERT_NE(nullptr, stepped);
         int closed = 0;
@@ -309,38 +327,45 @@ TEST_F(SewClosure, IntoSolidEndsAsItsAttemptsMadeOneByOne)
                 break;
             T *= 2.0;
         }
-        EXPECT_LT(10, attempts) << c.lift;
-        EXPECT_EQ(c.open, open) << c.lift;
-        EXPECT_EQ(0, closed) << c.lift;
-        EXPECT_EQ(stepSewn, sewn) << c.lift;
-        EXPECT_EQ(stepVertexGap, vertexGap) << c.lift;
-        EXPECT_EQ(stepEdgeGap, edgeGap) << c.lift;
+        int stepClosed = 0;
+        if (!open) {
+            GkTA<GkRegion*> regions(ctx);
+            stepped->GetRegions(regions);
+            stepClosed = regions.GetSize() > 1 ? 1 : 0;
+        }
+        EXPECT_LE(c.attempts, attempts) << c.lift << (c.caps ? " capped" : "");
+        EXPECT_EQ(c.open, open) << c.lift << (c.caps ? " capped" : "");
+        EXPECT_EQ(c.closed, stepClosed) << c.lift << (c.caps ? " capped" : "");
+        EXPECT_EQ(stepClosed, closed) << c.lift << (c.caps ? " capped" : "");
+        EXPECT_EQ(stepSewn, sewn) << c.lift << (c.caps ? " capped" : "");
+        EXPECT_EQ(stepVertexGap, vertexGap) << c.lift << (c.caps ? " capped" : "");
+        EXPECT_EQ(stepEdgeGap, edgeGap) << c.lift << (c.caps ? " capped" : "");
         GkTA<GkEdge*> lamina(ctx);
         escalated->GetLaminaEdges(lamina);
-        EXPECT_EQ(c.open, lamina.GetSize()) << c.lift;
+        EXPECT_EQ(c.open, lamina.GetSize()) << c.lift << (c.caps ? " capped" : "");
         GkTA<GkVertex*> va(ctx), vb(ctx);
         escalated->GetVertices(va);
         stepped->GetVertices(vb);
-        ASSERT_EQ(vb.GetSize(), va.GetSize()) << c.lift;
+        ASSERT_EQ(vb.GetSize(), va.GetSize()) << c.lift << (c.caps ? " capped" : "");
         for (unsigned long i = 0; i < va.GetSize(); ++i) {
             GkVector3d const a = va[i]->GetPoint(), b = vb[i]->GetPoint();
-            EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << c.lift << " vertex " << i;
-            EXPECT_EQ(vb[i]->GetTolerance(), va[i]->GetTolerance()) << c.lift << " vertex " << i;
+            EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << c.lift << (c.caps ? " capped" : "") << " vertex " << i;
+            EXPECT_EQ(vb[i]->GetTolerance(), va[i]->GetTolerance()) << c.lift << (c.caps ? " capped" : "") << " vertex " << i;
         }
         GkTA<GkEdge*> ea(ctx), eb(ctx);
         escalated->GetEdges(ea);
         stepped->GetEdges(eb);
-        ASSERT_EQ(eb.GetSize(), ea.GetSize()) << c.lift;
+        ASSERT_EQ(eb.GetSize(), ea.GetSize()) << c.lift << (c.caps ? " capped" : "");
         for (unsigned long i = 0; i < ea.GetSize(); ++i)
-            EXPECT_EQ(eb[i]->GetTolerance(), ea[i]->GetTolerance()) << c.lift << " edge " << i;
+            EXPECT_EQ(eb[i]->GetTolerance(), ea[i]->GetTolerance()) << c.lift << (c.caps ? " capped" : "") << " edge " << i;
         GkTA<GkFace*> fa(ctx), fb(ctx);
         escalated->GetFaces(fa);
         stepped->GetFaces(fb);
-        EXPECT_EQ(fb.GetSize(), fa.GetSize()) << c.lift;
+        EXPECT_EQ(fb.GetSize(), fa.GetSize()) << c.lift << (c.caps ? " capped" : "");
         GkTA<GkRegion*> ra(ctx), rb(ctx);
         escalated->GetRegions(ra);
         stepped->GetRegions(rb);
-        EXPECT_EQ(rb.GetSize(), ra.GetSize()) << c.lift;
+        EXPECT_EQ(rb.GetSize(), ra.GetSize()) << c.lift << (c.caps ? " capped" : "");
         EXPECT_EQ(1000, escalated->ValidatePointers());
         delete escalated;
         delete stepped;
