@@ -501,6 +501,15 @@ public:
 
     // The positions after pos, unconsumed and closer than T, in key order;
     // each is consumed.
+    // The later positions closer than a bound above the tolerance, position
+    // by position (those of pos from start[pos] to start[pos + 1] in list):
+    // the searches then read those alone.
+    void UseNear(std::size_t const* start, std::size_t const* list)
+    {
+        m_pNearStart = start;
+        m_pNearList = list;
+    }
+
     void Partners(std::size_t pos, std::vector<std::size_t>& out)
     {
         out.clear();
@@ -508,6 +517,30 @@ public:
             return;
         GkVector3d const p = m_Entries[pos].point;
         double const key = m_Entries[pos].key;
+        if (m_pNearStart) {
+            // Every vertex a search below takes is among them, and they come
+            // in position order: the tests the searches make of each, on them
+            // alone, take the same vertices in the same order. A slab and the
+            // cells take the same ones.
+            for (std::size_t k = m_pNearStart[pos]; k < m_pNearStart[pos + 1]; ++k) {
+                std::size_t const other = m_pNearList[k];
+                if (!m_bCelled) {
+                    double const gap = m_Entries[other].key - key;
+                    if (gap > m_dTolerance * (1.0 + 1e-9) + 1e-9 * (1.0 + std::fabs(key) + std::fabs(m_Entries[other].key)))
+                        break;
+                    if (!m_Consumed[other] && (m_Entries[other].point - p).Length() < m_dTolerance)
+                        out.push_back(other);
+                    continue;
+                }
+                if (m_Consumed[other] || !((m_Entries[other].point - p).Length() < m_dTolerance) ||
+                    !Adjacent(CellOf(m_Entries[other].point), CellOf(p)))
+                    continue;
+                out.push_back(other);
+            }
+            for (std::size_t other : out)
+                m_Consumed[other] = 1;
+            return;
+        }
         if (!m_bCelled) {
             for (std::size_t other = pos + 1; other < m_Entries.size(); ++other) {
                 // Past a key difference of T (with room for the rounding of
@@ -631,6 +664,8 @@ private:
     std::unordered_map<Cell, Run, CellHash> m_Cells;
     std::vector<uint64_t> m_Occupied; // a bit per slot, set where a cell is
     int m_iOccupiedShift = 64;
+    std::size_t const* m_pNearStart = nullptr;
+    std::size_t const* m_pNearList = nullptr;
 };
 
 // What an attempt of an escalation read of its B-rep before it changed
@@ -648,6 +683,35 @@ struct RoundReadings {
     std::vector<VertexSweep::Entry> entries;
     std::vector<char> openPair; // by place in the vertex list
     unsigned long openEdges = 0;
+    // Above every tolerance of the escalation; for each sweep position the
+    // later ones closer than it, found once for the attempts that read as
+    // the last one did.
+    double bound = 0.0;
+    int nearFound = 0;
+    std::vector<std::size_t> nearStart;
+    std::vector<std::size_t> nearList;
+
+    void FindNear()
+    {
+        nearFound = 1;
+        std::size_t const n = entries.size();
+        nearStart.assign(n + 1, 0);
+        nearList.clear();
+        for (std::size_t i = 0; i < n; ++i) {
+            nearStart[i] = nearList.size();
+            double const key = entries[i].key;
+            // Past the key difference the direct search stops at, no later
+            // vertex lies closer than the bound.
+            for (std::size_t j = i + 1; j < n; ++j) {
+                double const gap = entries[j].key - key;
+                if (gap > bound * (1.0 + 1e-9) + 1e-9 * (1.0 + std::fabs(key) + std::fabs(entries[j].key)))
+                    break;
+                if ((entries[j].point - entries[i].point).Length() < bound)
+                    nearList.push_back(j);
+            }
+        }
+        nearStart[n] = nearList.size();
+    }
 };
 
 thread_local RoundReadings* t_roundReadings = nullptr;
@@ -1114,7 +1178,13 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
 
         // Vertex merging.
         VertexSweep sweep(all, reuse ? kept->taking : taking, T, reuse ? &kept->entries : nullptr);
+        if (reuse && T < kept->bound) {
+            if (!kept->nearFound)
+                kept->FindNear();
+            sweep.UseNear(kept->nearStart.data(), kept->nearList.data());
+        }
         if (kept && !reuse) {
+            kept->nearFound = 0;
             kept->wires.assign(wires.GetDataArray(), wires.GetDataArray() + wires.GetSize());
             kept->vertices.assign(all.GetDataArray(), all.GetDataArray() + all.GetSize());
             kept->taking = taking;
@@ -1502,6 +1572,7 @@ long my_escalate(GkBrep* brep, double T, double bound, Escalation const& how, un
     int settled = 0;
     RoundReadings readings;
     readings.brep = brep;
+    readings.bound = bound;
     struct Scope {
         RoundReadings* outer;
         ~Scope() { t_roundReadings = outer; }
