@@ -219,6 +219,8 @@ private:
     std::unordered_map<unsigned long long, std::vector<size_t>> m_aCells;
     std::vector<size_t> m_aWide; // entries over too many cells, tested always
     std::vector<GkVertex*> m_aNamed;
+    std::vector<GkEdge*> m_aCrossed;   // of the merge under way: edges its ends lie on
+    std::vector<unsigned long> m_aMade; // and the pieces it merges into the face
 };
 
 // The classification's own recognisers, for callers that bound distances

@@ -1200,6 +1200,8 @@ void GkFaceElementIndex::Store(const Entry& entry)
 void GkFaceElementIndex::BeforeMerge(const GkCurveClass& cc)
 {
     m_aNamed.clear();
+    m_aCrossed.clear();
+    m_aMade.clear();
     m_bMerging = true;
     // A face still to be learnt is learnt as the merges leave it.
     if (!m_bLive || m_bLearning)
@@ -1212,11 +1214,16 @@ void GkFaceElementIndex::BeforeMerge(const GkCurveClass& cc)
     }
     for (unsigned long j = 0; j < cc.GetSize(); ++j) {
         const GkCurveInterval& piece = cc[j];
+        // A piece classified on nothing is merged into neither side: an
+        // intersection crossing the face's loops outside it, between ends
+        // on its edges.
+        const bool passed = piece.m_sInteriorClass.GetPointClass() == GK_POINT_UNKNOWN &&
+                            piece.m_sInteriorClass.GetObject() == nullptr;
         const GkPointClass* classes[3] = {&piece.m_sStartClass, &piece.m_sInteriorClass, &piece.m_sEndClass};
         for (int k = 0; k < 3; ++k) {
             GkObject* object = classes[k]->GetObject();
             const long kind = classes[k]->GetPointClass();
-            if (kind == GK_POINT_ON_FACE && object == m_pFace && k == 1)
+            if (k == 1 && (passed || (kind == GK_POINT_ON_FACE && object == m_pFace)))
                 continue;
             // A free end: the merge makes its vertex.
             if ((kind == GK_POINT_ON_FACE && object == m_pFace && k != 1) ||
@@ -1227,13 +1234,18 @@ void GkFaceElementIndex::BeforeMerge(const GkCurveClass& cc)
                 m_aNamed.push_back(static_cast<GkVertex*>(object));
                 continue;
             }
+            // An end on an edge of the face: a merge that splits it there
+            // adds an edge and a vertex, which no merge followed does.
+            if (kind == GK_POINT_ON_EDGE && k != 1 && object && object->IsKindOf(GK_TYPE_EDGE) &&
+                m_aEntryOf.Find(object) != Slots::kNone) {
+                m_aCrossed.push_back(static_cast<GkEdge*>(object));
+                continue;
+            }
             m_bLive = false;
             return;
         }
-        if (piece.m_sInteriorClass.GetPointClass() != GK_POINT_ON_FACE) {
-            m_bLive = false;
-            return;
-        }
+        if (!passed)
+            m_aMade.push_back(j);
     }
 }
 
@@ -1243,15 +1255,19 @@ void GkFaceElementIndex::AfterMerge(const GkCurveClass& cc)
     if (!m_bLive || m_bLearning)
         return;
     FileEntries();
-    // Each piece made one edge and nothing else did: read before anything
-    // named, which might have gone otherwise, is touched.
-    if (EdgeCount() != m_ulEdges + cc.GetSize()) {
+    // Each piece merged made one edge and nothing else did: read before
+    // anything named, which might have gone otherwise, is touched.
+    if (EdgeCount() != m_ulEdges + m_aMade.size()) {
         m_bLive = false;
         return;
     }
     std::vector<GkEdge*> made;
     std::vector<GkVertex*> ends;
-    for (unsigned long j = 0; j < cc.GetSize(); ++j) {
+    for (unsigned long j : m_aMade) {
+        if (j >= cc.GetSize()) {
+            m_bLive = false;
+            return;
+        }
         const GkPointClass& interior = cc[j].m_sInteriorClass;
         GkObject* object = interior.GetObject();
         if (interior.GetPointClass() != GK_POINT_ON_EDGE || !object || !object->IsKindOf(GK_TYPE_EDGE) ||
@@ -1296,6 +1312,28 @@ void GkFaceElementIndex::AfterMerge(const GkCurveClass& cc)
             }
             if (found < before)
                 Add(around[k]);
+        }
+    }
+    // An edge an end lay on, still whole: a point merged there may have
+    // widened the tolerances of the edge or of its ends, and through them
+    // of the face's edges at those ends, so all are read afresh. An edge
+    // at those ends the index does not hold is none of the face's, as
+    // nothing came: the walk would not meet it.
+    for (size_t i = 0; m_bLive && i < m_aCrossed.size(); ++i) {
+        GkEdge* edge = m_aCrossed[i];
+        GkVertex* start = edge->GetStartVertex();
+        GkVertex* end = start ? edge->GetOtherVertex(start) : nullptr;
+        if (!start || !end) {
+            m_bLive = false;
+            return;
+        }
+        Add(edge);
+        for (GkVertex* vertex : {start, end}) {
+            Add(vertex);
+            vertex->GetEdges(around);
+            for (unsigned long k = 0; k < around.GetSize(); ++k)
+                if (around[k] && m_aEntryOf.Find(around[k]) != Slots::kNone)
+                    Add(around[k]);
         }
     }
     m_ulVertices += fresh.size();

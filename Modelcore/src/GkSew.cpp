@@ -34,6 +34,7 @@
 #include "GkTree.h"
 #include "GkVertex.h"
 #include "gkos_error.h"
+#include "gkos_errorInternal.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -401,18 +402,32 @@ namespace {
 // in one array, in ascending position, each cell naming its run.
 class VertexSweep {
 public:
-    VertexSweep(GkTA<GkVertex*> const& vertices, std::vector<std::size_t> const& taking, double tolerance)
+    // A vertex in sweep order: its key, its place in the list, its point.
+    struct Entry {
+        double key;
+        std::size_t index;
+        GkVector3d point;
+    };
+
+    // The entries in sweep order may be given, as a sweep of the same
+    // vertices of the same B-rep made them.
+    VertexSweep(GkTA<GkVertex*> const& vertices, std::vector<std::size_t> const& taking, double tolerance,
+                std::vector<Entry> const* sorted = nullptr)
         : m_rVertices(vertices), m_dTolerance(tolerance)
     {
-        double const unit = 1.0 / std::sqrt(3.0);
-        m_Entries.reserve(taking.size());
-        for (std::size_t i : taking) {
-            GkVector3d const p = vertices[(unsigned long)i]->GetPoint();
-            m_Entries.push_back(Entry{(p.x + p.y + p.z) * unit, i, p});
+        if (sorted) {
+            m_Entries = *sorted;
+        } else {
+            double const unit = 1.0 / std::sqrt(3.0);
+            m_Entries.reserve(taking.size());
+            for (std::size_t i : taking) {
+                GkVector3d const p = vertices[(unsigned long)i]->GetPoint();
+                m_Entries.push_back(Entry{(p.x + p.y + p.z) * unit, i, p});
+            }
+            std::sort(m_Entries.begin(), m_Entries.end(), [](Entry const& a, Entry const& b) {
+                return a.key != b.key ? a.key < b.key : a.index < b.index;
+            });
         }
-        std::sort(m_Entries.begin(), m_Entries.end(), [](Entry const& a, Entry const& b) {
-            return a.key != b.key ? a.key < b.key : a.index < b.index;
-        });
         std::size_t const n = m_Entries.size();
         m_Consumed.assign(n, 0);
         if (!(tolerance > 0.0))
@@ -479,12 +494,22 @@ public:
     }
 
     std::size_t Size() const { return m_Entries.size(); }
+    std::vector<Entry> const& Entries() const { return m_Entries; }
     GkVertex* At(std::size_t pos) const { return m_rVertices[(unsigned long)m_Entries[pos].index]; }
     int IsConsumed(std::size_t pos) const { return m_Consumed[pos]; }
     void Consume(std::size_t pos) { m_Consumed[pos] = 1; }
 
     // The positions after pos, unconsumed and closer than T, in key order;
     // each is consumed.
+    // The later positions closer than a bound above the tolerance, position
+    // by position (those of pos from start[pos] to start[pos + 1] in list):
+    // the searches then read those alone.
+    void UseNear(std::size_t const* start, std::size_t const* list)
+    {
+        m_pNearStart = start;
+        m_pNearList = list;
+    }
+
     void Partners(std::size_t pos, std::vector<std::size_t>& out)
     {
         out.clear();
@@ -492,6 +517,30 @@ public:
             return;
         GkVector3d const p = m_Entries[pos].point;
         double const key = m_Entries[pos].key;
+        if (m_pNearStart) {
+            // Every vertex a search below takes is among them, and they come
+            // in position order: the tests the searches make of each, on them
+            // alone, take the same vertices in the same order. A slab and the
+            // cells take the same ones.
+            for (std::size_t k = m_pNearStart[pos]; k < m_pNearStart[pos + 1]; ++k) {
+                std::size_t const other = m_pNearList[k];
+                if (!m_bCelled) {
+                    double const gap = m_Entries[other].key - key;
+                    if (gap > m_dTolerance * (1.0 + 1e-9) + 1e-9 * (1.0 + std::fabs(key) + std::fabs(m_Entries[other].key)))
+                        break;
+                    if (!m_Consumed[other] && (m_Entries[other].point - p).Length() < m_dTolerance)
+                        out.push_back(other);
+                    continue;
+                }
+                if (m_Consumed[other] || !((m_Entries[other].point - p).Length() < m_dTolerance) ||
+                    !Adjacent(CellOf(m_Entries[other].point), CellOf(p)))
+                    continue;
+                out.push_back(other);
+            }
+            for (std::size_t other : out)
+                m_Consumed[other] = 1;
+            return;
+        }
         if (!m_bCelled) {
             for (std::size_t other = pos + 1; other < m_Entries.size(); ++other) {
                 // Past a key difference of T (with room for the rounding of
@@ -573,12 +622,6 @@ private:
             return (std::size_t)h;
         }
     };
-    // A vertex in sweep order: its key, its place in the list, its point.
-    struct Entry {
-        double key;
-        std::size_t index;
-        GkVector3d point;
-    };
     // A cell's members: m_Members[begin, end).
     struct Run {
         std::size_t begin = 0, end = 0;
@@ -621,7 +664,57 @@ private:
     std::unordered_map<Cell, Run, CellHash> m_Cells;
     std::vector<uint64_t> m_Occupied; // a bit per slot, set where a cell is
     int m_iOccupiedShift = 64;
+    std::size_t const* m_pNearStart = nullptr;
+    std::size_t const* m_pNearList = nullptr;
 };
+
+// What an attempt of an escalation read of its B-rep before it changed
+// anything, handed to the next attempt when it changed nothing at all: that
+// one reads the same B-rep, and each reading is of the B-rep alone, not of
+// the tolerance (the lists in list order, the open vertices and the sweep
+// order of their points, which vertices have two open edges to one far end,
+// the count of open edges). Made and kept by one escalation, for its B-rep.
+struct RoundReadings {
+    GkBrep const* brep = nullptr;
+    int held = 0; // the last attempt changed nothing and reported nothing
+    std::vector<GkVertex*> vertices;
+    std::vector<GkEdge*> wires;
+    std::vector<std::size_t> taking;
+    std::vector<VertexSweep::Entry> entries;
+    std::vector<char> openPair; // by place in the vertex list
+    unsigned long openEdges = 0;
+    // Above every tolerance of the escalation; for each sweep position the
+    // later ones closer than it, found once for the attempts that read as
+    // the last one did.
+    double bound = 0.0;
+    int nearFound = 0;
+    std::vector<std::size_t> nearStart;
+    std::vector<std::size_t> nearList;
+
+    void FindNear()
+    {
+        nearFound = 1;
+        std::size_t const n = entries.size();
+        nearStart.assign(n + 1, 0);
+        nearList.clear();
+        for (std::size_t i = 0; i < n; ++i) {
+            nearStart[i] = nearList.size();
+            double const key = entries[i].key;
+            // Past the key difference the direct search stops at, no later
+            // vertex lies closer than the bound.
+            for (std::size_t j = i + 1; j < n; ++j) {
+                double const gap = entries[j].key - key;
+                if (gap > bound * (1.0 + 1e-9) + 1e-9 * (1.0 + std::fabs(key) + std::fabs(entries[j].key)))
+                    break;
+                if ((entries[j].point - entries[i].point).Length() < bound)
+                    nearList.push_back(j);
+            }
+        }
+        nearStart[n] = nearList.size();
+    }
+};
+
+thread_local RoundReadings* t_roundReadings = nullptr;
 
 // ---- the split step of a small B-rep without its edge tree ----------------------------
 
@@ -977,6 +1070,14 @@ int my_is_one_closed_sheet(GkBrep const* brep)
 long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*> const* edges,
                      unsigned long& sewnEdges, unsigned long& openEdges, double& vertexGap, double& edgeGap)
 {
+    // The readings an escalation hands on serve this call alone: a sewing
+    // started from within it reads for itself.
+    RoundReadings* const readings = t_roundReadings;
+    t_roundReadings = nullptr;
+    struct HandBack {
+        RoundReadings* readings;
+        ~HandBack() { t_roundReadings = readings; }
+    } handBack{readings};
     sewnEdges = 0;
     openEdges = 0;
     vertexGap = 0.0;
@@ -1010,6 +1111,18 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
     }
     GkTemporaryChangeValue<int> editing(brep->EditInProgressFlag(), 1);
     brep->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    // An attempt of one pass over open edges alone reads as the last one did
+    // until it changes something; it hands its readings on when it changes
+    // nothing.
+    RoundReadings* const kept = readings && readings->brep == brep && !vertices && !edges && m_bLaminaOnly &&
+                                        !m_bSqueezeShortEdges && !m_bSplitEdgesAtVertices
+                                    ? readings
+                                    : nullptr;
+    int const reuse = kept && kept->held;
+    if (kept)
+        kept->held = 0;
+    unsigned long const reportsBefore = gkos_ReportCount();
+    int regionsFound = 0;
     GkTA<GkFace*> touched(context);
     TouchedFaces touchedSeen;
     double shortest = 1e20;
@@ -1047,17 +1160,37 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
     std::vector<std::size_t> partners;
     for (int pass = 0; pass < 10; ++pass) {
         GkTA<GkEdge*> wires(context);
-        my_wire_edges(brep, wires);
+        GkTA<GkVertex*> all(context);
+        std::vector<std::size_t> taking;
+        if (reuse) {
+            for (GkEdge* wire : kept->wires)
+                wires.Add(wire);
+            for (GkVertex* vertex : kept->vertices)
+                all.Add(vertex);
+        } else {
+            my_wire_edges(brep, wires);
+            brep->GetVertices(all);
+            taking.reserve(all.GetSize());
+            for (unsigned long i = 0; i < all.GetSize(); ++i)
+                if (!m_bLaminaOnly || all[i]->IsLaminaVertex())
+                    taking.push_back(i);
+        }
 
         // Vertex merging.
-        GkTA<GkVertex*> all(context);
-        brep->GetVertices(all);
-        std::vector<std::size_t> taking;
-        taking.reserve(all.GetSize());
-        for (unsigned long i = 0; i < all.GetSize(); ++i)
-            if (!m_bLaminaOnly || all[i]->IsLaminaVertex())
-                taking.push_back(i);
-        VertexSweep sweep(all, taking, T);
+        VertexSweep sweep(all, reuse ? kept->taking : taking, T, reuse ? &kept->entries : nullptr);
+        if (reuse && T < kept->bound) {
+            if (!kept->nearFound)
+                kept->FindNear();
+            sweep.UseNear(kept->nearStart.data(), kept->nearList.data());
+        }
+        if (kept && !reuse) {
+            kept->nearFound = 0;
+            kept->wires.assign(wires.GetDataArray(), wires.GetDataArray() + wires.GetSize());
+            kept->vertices.assign(all.GetDataArray(), all.GetDataArray() + all.GetSize());
+            kept->taking = taking;
+            kept->entries = sweep.Entries();
+            kept->openPair.assign(all.GetSize(), 0);
+        }
         for (std::size_t pos = 0; pos < sweep.Size(); ++pos) {
             if (sweep.IsConsumed(pos))
                 continue;
@@ -1120,12 +1253,19 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
         }
 
         // Edge merging around each vertex.
-        all.ReSet();
-        brep->GetVertices(all);
+        if (!reuse || edited) {
+            all.ReSet();
+            brep->GetVertices(all);
+        }
         for (unsigned long v = 0; v < all.GetSize(); ++v) {
             GkVertex* V = all[v];
-            if (m_bLaminaOnly && !my_open_pair_at(V))
-                continue;
+            if (m_bLaminaOnly) {
+                int const pair = reuse && !edited ? kept->openPair[v] : my_open_pair_at(V);
+                if (kept && !reuse && v < kept->openPair.size())
+                    kept->openPair[v] = (char)pair;
+                if (!pair)
+                    continue;
+            }
             int again = 1;
             while (again) {
                 again = 0;
@@ -1338,9 +1478,15 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
             break;
     }
 
-    if (!laminaTaken)
-        my_lamina_edges(brep, lamina);
-    openEdges = lamina.GetSize();
+    if (reuse && !edited) {
+        openEdges = kept->openEdges;
+    } else {
+        if (!laminaTaken)
+            my_lamina_edges(brep, lamina);
+        openEdges = lamina.GetSize();
+        if (kept)
+            kept->openEdges = openEdges;
+    }
     int const foundBefore = settledGiven && !edited;
     if (m_bMaintainRegions) {
         GkTA<GkRegion*> regions(context);
@@ -1359,6 +1505,7 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
             std::vector<double> before;
             my_tolerances(brep, before);
             GkTemporaryChangeValue<int> notEditing(brep->EditInProgressFlag(), 0);
+            regionsFound = 1;
             brep->FindAndSetInfiniteRegion(nullptr);
             std::vector<double> after;
             my_tolerances(brep, after);
@@ -1388,6 +1535,9 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
     }
     if (m_bValidate)
         GKSEW_CHECK(brep->ValidatePointers());
+    // The finding of the outside may have moved more than tolerances.
+    if (kept)
+        kept->held = !edited && !touched.GetSize() && !regionsFound && gkos_ReportCount() == reportsBefore;
     return 1000;
 }
 
@@ -1420,7 +1570,15 @@ long my_escalate(GkBrep* brep, double T, double bound, Escalation const& how, un
     // An attempt that glues nothing leaves the B-rep as the last one did,
     // outside region and all.
     int settled = 0;
+    RoundReadings readings;
+    readings.brep = brep;
+    readings.bound = bound;
+    struct Scope {
+        RoundReadings* outer;
+        ~Scope() { t_roundReadings = outer; }
+    } scope{t_roundReadings};
     while (bound > T) {
+        t_roundReadings = &readings;
         GkSewCallBack callBack;
         GkSew sew(callBack, T, how.maintainRegions, 0);
         sew.m_bRegionsSettled = settled;

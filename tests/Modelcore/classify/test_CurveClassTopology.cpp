@@ -1097,12 +1097,40 @@ TEST(CurveClassNearElements, IndexLearntFromTheWalkFollowsTheMergedSquares)
         }
     };
     probeAll();
+    // A chord across a square split off lies on none of the face, its ends on
+    // the face's edges round the hole: its merge changes nothing, and the
+    // index answers on without walking the face again.
+    unsigned long crossed = 0;
+    auto cross = [&](int s) {
+        GkObject* now = surface.GetOwner();
+        ASSERT_TRUE(now && now->IsKindOf(GK_TYPE_FACE));
+        GkFace const& face = *static_cast<GkFace*>(now);
+        ASSERT_NE(nullptr, GkFaceElementIndex::LiveFor(face));
+        double const x = 2.0 * s + 0.5;
+        std::unique_ptr<GkBSplineCurve> chord(line(GkVector3d(x, 0.8, 0), GkVector3d(x + 1, 1.1, 0)));
+        GkCurveClass cc(chord.get(), chord->GetNaturalInterval(), nullptr, tolerance, 0, nullptr);
+        ASSERT_EQ(1000, face.CurveOnClassify(1, cc, 0, nullptr));
+        ASSERT_EQ(1ul, cc.GetSize());
+        EXPECT_EQ(GK_POINT_ON_EDGE, cc[0].m_sStartClass.GetPointClass());
+        EXPECT_EQ(GK_POINT_UNKNOWN, cc[0].m_sInteriorClass.GetPointClass());
+        EXPECT_EQ(GK_POINT_ON_EDGE, cc[0].m_sEndClass.GetPointClass());
+        GkTA<GkFace*> touched(ctx);
+        GkFaceElementIndex::BeforeMergeAll(cc);
+        ASSERT_EQ(1000, cc.MergeIntervals(&touched, nullptr, nullptr));
+        GkFaceElementIndex::AfterMergeAll(cc);
+        EXPECT_NE(nullptr, GkFaceElementIndex::LiveFor(face));
+        ++crossed;
+    };
     for (size_t i = 4 * unindexed; i < sides.size(); ++i) {
         merge(sides[i].get());
         probeAll();
+        cross((int)(i % unindexed));
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        probeAll();
     }
     brep->SetEditInProgress(0);
-    EXPECT_EQ(2u * probes.size() * (sides.size() - 4 * unindexed + 1), checked);
+    EXPECT_EQ(sides.size() - 4 * unindexed, crossed);
+    EXPECT_EQ(2u * probes.size() * (2 * (sides.size() - 4 * unindexed) + 1), checked);
     EXPECT_GT(several, 0u);
     EXPECT_GT(none, 0u);
     GkTA<GkEdge*> all(ctx);

@@ -8,15 +8,18 @@
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkEdge.h"
+#include "GkExtent3d.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
 #include "GkRegion.h"
 #include "GkSew.h"
 #include "GkTopologyTraverser.h"
+#include "GkVertex.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -208,6 +211,165 @@ TEST_F(SewClosure, WalkFindsTheOpeningOfABlockMissingAStudCap)
     brep->SetEditInProgress(0);
     EXPECT_EQ(0, CheckEveryFaceuse(brep));
     delete brep;
+}
+
+// The stud block with every face on its own, each stud raised by lift off
+// the slab (the holes in the slab's top stay where they were), with or
+// without the studs' caps: the slab and the studs close up at the first
+// attempt, their feet when the tolerance has grown past the lift.
+GkBrep* lifted_stud_block(GkContext const& ctx, int k, double lift, bool caps)
+{
+    double const w = 2.0 * k + 1.0;
+    std::vector<GkVector3d> corners;
+    for (int i = 0; i < 8; ++i)
+        corners.push_back(GkVector3d(w * (i & 1), w * ((i >> 1) & 1), (i >> 2) & 1));
+    std::vector<std::vector<int>> const slab = {
+        {0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5},
+    };
+    TopoImageSpec spec;
+    // A face with points and edges of its own: the outer ring, then holes.
+    auto face = [&](std::vector<std::vector<GkVector3d>> const& rings) {
+        std::vector<std::vector<int>> loops;
+        for (auto const& ring : rings) {
+            std::vector<int> loop;
+            for (GkVector3d const& p : ring) {
+                loop.push_back((int)spec.points.size());
+                spec.points.push_back(p);
+            }
+            AddRingEdges(ctx, spec, loop);
+            loops.push_back(loop);
+        }
+        spec.faces.push_back(PlanarFace(ctx, spec, loops[0], {loops.begin() + 1, loops.end()}));
+    };
+    auto square = [](int i, int j, double z) {
+        double const x = 2.0 * i + 1.0, y = 2.0 * j + 1.0;
+        return std::vector<GkVector3d>{GkVector3d(x, y, z), GkVector3d(x + 1, y, z), GkVector3d(x + 1, y + 1, z),
+                                       GkVector3d(x, y + 1, z)};
+    };
+    for (std::size_t f = 0; f < slab.size(); ++f) {
+        std::vector<std::vector<GkVector3d>> rings(1);
+        for (int c : slab[f])
+            rings[0].push_back(corners[(std::size_t)c]);
+        for (int j = 0; f == 1 && j < k; ++j)
+            for (int i = 0; i < k; ++i) {
+                std::vector<GkVector3d> const q = square(i, j, 1.0);
+                rings.push_back({q[0], q[3], q[2], q[1]});
+            }
+        face(rings);
+    }
+    for (int j = 0; j < k; ++j)
+        for (int i = 0; i < k; ++i) {
+            std::vector<GkVector3d> const foot = square(i, j, 1.0 + lift), top = square(i, j, 2.0 + lift);
+            for (int m = 0; m < 4; ++m)
+                face({{foot[m], foot[(m + 1) % 4], top[(m + 1) % 4], top[m]}});
+            if (caps)
+                face({top});
+        }
+    return BuildBrep(ctx, spec);
+}
+
+// Sewing into a solid tries T, 2T, 4T, ... up to a bound while edges stay
+// open; an attempt after one that changed nothing reads the B-rep as that
+// one did. The escalation must end as the same attempts made one by one,
+// each by a sewing of its own: the same counts, gaps and closure, and the
+// same vertices, edges and faces to the bit, whether the feet close at the
+// first attempt, after many that glue nothing, at the last attempt (no later
+// one would make up for an attempt that misread the B-rep), or never.
+TEST_F(SewClosure, IntoSolidEndsAsItsAttemptsMadeOneByOne)
+{
+    struct Case {
+        double lift;
+        bool caps;
+        unsigned long open; // edges open at the end
+        int closed;
+        int attempts;       // at least
+    };
+    int const k = 2;
+    Case const cases[] = {
+        {0.0, false, 16, 0, 10}, {3e-4, false, 16, 0, 10}, {0.02, false, 16, 0, 10}, {0.2, false, 48, 0, 10},
+        {0.0, true, 0, 1, 1},    {3e-4, true, 0, 1, 6},    {0.02, true, 0, 1, 10},
+    };
+    for (Case const& c : cases) {
+        GkBrep* escalated = lifted_stud_block(ctx, k, c.lift, c.caps);
+        GkBrep* stepped = lifted_stud_block(ctx, k, c.lift, c.caps);
+        ASSERT_NE(nullptr, escalated);
+        ASSERT_NE(nullptr, stepped);
+        int closed = 0;
+        unsigned long sewn = 0;
+        double vertexGap = 0.0, edgeGap = 0.0;
+        ASSERT_EQ(1000, GkSew::SewIntoSolid(escalated, closed, sewn, vertexGap, edgeGap));
+
+        // The escalation by hand.
+        GkExtent3d box;
+        ASSERT_EQ(1000, stepped->CalculateBoundingBox(box, 0));
+        double const bound = box.GetSize().Length() / 200.0;
+        double T = stepped->GetTolerance() / 10.0;
+        unsigned long stepSewn = 0, open = 0;
+        double stepVertexGap = 0.0, stepEdgeGap = 0.0;
+        int settled = 0, attempts = 0;
+        while (bound > T) {
+            GkSewCallBack callBack;
+            GkSew sew(callBack, T, 1, 0);
+            sew.m_bRegionsSettled = settled;
+            sew.m_bIgnoreGlueFailures = 0;
+            sew.m_bQuickDistanceCheck = 1;
+            sew.m_bSplitEdgesAtVertices = 0;
+            sew.m_bLaminaOnly = 1;
+            unsigned long s = 0;
+            double vGap = 0.0, eGap = 0.0;
+            ASSERT_EQ(1000, sew.DoSewing(stepped, nullptr, nullptr, s, open, vGap, eGap));
+            settled = sew.m_bRegionsSettled;
+            stepSewn += s;
+            stepVertexGap = std::fmax(stepVertexGap, vGap);
+            stepEdgeGap = std::fmax(stepEdgeGap, eGap);
+            ++attempts;
+            if (!open)
+                break;
+            T *= 2.0;
+        }
+        int stepClosed = 0;
+        if (!open) {
+            GkTA<GkRegion*> regions(ctx);
+            stepped->GetRegions(regions);
+            stepClosed = regions.GetSize() > 1 ? 1 : 0;
+        }
+        EXPECT_LE(c.attempts, attempts) << c.lift << (c.caps ? " capped" : "");
+        EXPECT_EQ(c.open, open) << c.lift << (c.caps ? " capped" : "");
+        EXPECT_EQ(c.closed, stepClosed) << c.lift << (c.caps ? " capped" : "");
+        EXPECT_EQ(stepClosed, closed) << c.lift << (c.caps ? " capped" : "");
+        EXPECT_EQ(stepSewn, sewn) << c.lift << (c.caps ? " capped" : "");
+        EXPECT_EQ(stepVertexGap, vertexGap) << c.lift << (c.caps ? " capped" : "");
+        EXPECT_EQ(stepEdgeGap, edgeGap) << c.lift << (c.caps ? " capped" : "");
+        GkTA<GkEdge*> lamina(ctx);
+        escalated->GetLaminaEdges(lamina);
+        EXPECT_EQ(c.open, lamina.GetSize()) << c.lift << (c.caps ? " capped" : "");
+        GkTA<GkVertex*> va(ctx), vb(ctx);
+        escalated->GetVertices(va);
+        stepped->GetVertices(vb);
+        ASSERT_EQ(vb.GetSize(), va.GetSize()) << c.lift << (c.caps ? " capped" : "");
+        for (unsigned long i = 0; i < va.GetSize(); ++i) {
+            GkVector3d const a = va[i]->GetPoint(), b = vb[i]->GetPoint();
+            EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << c.lift << (c.caps ? " capped" : "") << " vertex " << i;
+            EXPECT_EQ(vb[i]->GetTolerance(), va[i]->GetTolerance()) << c.lift << (c.caps ? " capped" : "") << " vertex " << i;
+        }
+        GkTA<GkEdge*> ea(ctx), eb(ctx);
+        escalated->GetEdges(ea);
+        stepped->GetEdges(eb);
+        ASSERT_EQ(eb.GetSize(), ea.GetSize()) << c.lift << (c.caps ? " capped" : "");
+        for (unsigned long i = 0; i < ea.GetSize(); ++i)
+            EXPECT_EQ(eb[i]->GetTolerance(), ea[i]->GetTolerance()) << c.lift << (c.caps ? " capped" : "") << " edge " << i;
+        GkTA<GkFace*> fa(ctx), fb(ctx);
+        escalated->GetFaces(fa);
+        stepped->GetFaces(fb);
+        EXPECT_EQ(fb.GetSize(), fa.GetSize()) << c.lift << (c.caps ? " capped" : "");
+        GkTA<GkRegion*> ra(ctx), rb(ctx);
+        escalated->GetRegions(ra);
+        stepped->GetRegions(rb);
+        EXPECT_EQ(rb.GetSize(), ra.GetSize()) << c.lift << (c.caps ? " capped" : "");
+        EXPECT_EQ(1000, escalated->ValidatePointers());
+        delete escalated;
+        delete stepped;
+    }
 }
 
 } // namespace
