@@ -807,11 +807,18 @@ private:
 
 // Where each edge of the measured list stands in it, so that a face's box can
 // take its edges' boxes from that measuring instead of bounding every edge
-// curve again from each of its two faces.
+// curve again from each of its two faces. Each place also tells which ring
+// walk last listed its edge, so that a walk finds an edge it met before at
+// the lookup it makes anyway, instead of scanning the places it listed.
 class GkEdgeSlots {
 public:
     explicit GkEdgeSlots(const GkElementList<GkEdge>& edges)
     {
+        // Places are held in 32 bits: a list longer than that (more edges
+        // than memory holds) is given no places, and every face then
+        // measures itself.
+        if (edges.GetSize() >= 0xFFFFFFFFUL)
+            return;
         unsigned long capacity = 16;
         while (capacity < 2 * edges.GetSize())
             capacity *= 2;
@@ -825,32 +832,52 @@ public:
                 at = (at + 1) & m_mask;
             if (!m_slots[at].edge) {
                 m_slots[at].edge = edge;
-                m_slots[at].index = i;
+                m_slots[at].index = (uint32_t)i;
             }
         }
     }
     struct Slot {
         const GkEdge* edge = nullptr;
-        unsigned long index = 0;
+        uint32_t index = 0;
+        // The walk that last listed the edge; 0 for none.
+        uint32_t walk = 0;
     };
     // The table as two plain values, for a walk that keeps them in registers
     // (read through the table, they were loaded again at every edgeuse).
     struct View {
-        const Slot* slots;
+        Slot* slots;
         unsigned long mask;
-        long Find(const GkEdge* edge) const
+        // The edge's slot, or none.
+        Slot* Place(const GkEdge* edge) const
         {
+            if (!slots)
+                return nullptr;
             for (unsigned long at = Hash(edge, mask);; at = (at + 1) & mask) {
                 if (slots[at].edge == edge)
-                    return (long)slots[at].index;
+                    return slots + at;
                 if (!slots[at].edge)
-                    return -1;
+                    return nullptr;
             }
         }
+        long Find(const GkEdge* edge) const
+        {
+            Slot const* const slot = Place(edge);
+            return slot ? (long)slot->index : -1;
+        }
     };
-    View GetView() const { return View{m_slots.data(), m_mask}; }
+    View GetView() { return View{m_slots.empty() ? nullptr : m_slots.data(), m_mask}; }
     // The edge's place in the list, or -1.
-    long Find(const GkEdge* edge) const { return GetView().Find(edge); }
+    long Find(const GkEdge* edge) { return GetView().Find(edge); }
+    // A mark for one more walk, never given before to a walk over this table.
+    uint32_t NextWalk()
+    {
+        if (++m_walk == 0) {
+            for (Slot& slot : m_slots)
+                slot.walk = 0;
+            m_walk = 1;
+        }
+        return m_walk;
+    }
 
 private:
     static unsigned long Hash(const GkEdge* edge, unsigned long mask)
@@ -860,6 +887,7 @@ private:
     }
     std::vector<Slot> m_slots;
     unsigned long m_mask = 0;
+    uint32_t m_walk = 0;
 };
 
 // A box's bounds as plain numbers, apart from any box in memory that the
@@ -974,10 +1002,11 @@ inline GkEdgeuse* my_next_in_ring(const GkEdgeuse* e)
 // places and the table were read again from memory. The bounds take the
 // points in the same order through the same comparisons, so they are the
 // same to the bit, NaNs included.
-__attribute__((noinline)) int my_ring_edges_once(GkEdgeuse* first, const GkEdgeSlots& table, GkPlaceList& places,
+__attribute__((noinline)) int my_ring_edges_once(GkEdgeuse* first, GkEdgeSlots& table, GkPlaceList& places,
                                                  GkBounds& bounds)
 {
     GkEdgeSlots::View const slots = table.GetView();
+    uint32_t const walk = table.NextWalk();
     GkBounds b = bounds;
     b.Apart();
     unsigned long* const ring = places.Ahead(kScannedRingEdges);
@@ -988,20 +1017,20 @@ __attribute__((noinline)) int my_ring_edges_once(GkEdgeuse* first, const GkEdgeS
         if (GkVertex* v = my_start_vertex(e))
             b.AddPoint(v->GetPoint());
         if (GkEdge* edge = my_edge_of(e)) {
-            long const at = edge->GetCurve() ? slots.Find(edge) : -1;
-            if (at < 0) {
+            GkEdgeSlots::Slot* const slot = edge->GetCurve() ? slots.Place(edge) : nullptr;
+            if (!slot) {
                 done = 0;
                 break;
             }
-            unsigned long k = 0;
-            while (k < count && ring[k] != (unsigned long)at)
-                ++k;
-            if (k == count) {
+            // Met first in this walk: listed. One place stands for one edge,
+            // so this is the scan of the ring's places for the edge's place.
+            if (slot->walk != walk) {
                 if (count >= kScannedRingEdges) {
                     done = -1;
                     break;
                 }
-                ring[count++] = (unsigned long)at;
+                slot->walk = walk;
+                ring[count++] = slot->index;
             }
         }
         e = my_next_in_ring(e);
@@ -1090,7 +1119,7 @@ int my_face_box_from_surface(const GkFace& face, GkSurfaceBoxMemo& memo, GkExten
 // is boxed from its surface, given the memo. 0 when the face is of another
 // kind, is bounded otherwise and not boxed so, or has an edge the measuring
 // did not bound: the face then measures itself.
-int my_face_box_from_edges(const GkFace& face, const GkEdgeSlots& slots, const std::vector<GkExtent3d>& edgeBoxes,
+int my_face_box_from_edges(const GkFace& face, GkEdgeSlots& slots, const std::vector<GkExtent3d>& edgeBoxes,
                            GkFaceBoxLists& lists, GkSurfaceBoxMemo* surfaceBoxes, GkExtent3d& box)
 {
     if (typeid(face) != typeid(GkFace))
