@@ -176,6 +176,7 @@ public:
         return e.object == object && e.kind == kind && my_same_bits(e.box, box);
     }
     const Entry& operator[](std::size_t i) const { return m_entries.get()[i]; }
+    void SetBox(std::size_t i, const GkExtent3d& box) { m_entries.get()[i].box = box; }
     std::size_t Size() const { return m_size; }
     std::size_t Capacity() const { return m_capacity; }
     void Reserve(std::size_t count)
@@ -601,7 +602,8 @@ public:
     __attribute__((always_inline)) long Add(const GkExtent3d& box, GkObject* object, GkFiledBox& filed)
     {
         if (m_bMatching) {
-            if (m_uMatched < m_pKeptFiled->Size() && m_pKeptFiled->Same(m_uMatched, object, box, m_eKind)) {
+            if (m_uMatched < m_pKeptFiled->Size() &&
+                (m_pKeptFiled->Same(m_uMatched, object, box, m_eKind) || Rebox(object, box))) {
                 ++m_uMatched;
                 filed.Add(box, m_eKind);
                 return 1000;
@@ -700,6 +702,23 @@ public:
     GkTree* Kept() const { return m_pKept; }
 
 private:
+    // The next kept filing is of the same object with another box (an
+    // element measured anew after an edit): the kept tree takes the new box
+    // in place when it then is the tree the build's filings make (see
+    // GkTreeJournal::Rebox), and the kept record with it. Its journal must
+    // have watched every filing of it, so that the tree is the product of
+    // the kept record alone.
+    int Rebox(GkObject* object, const GkExtent3d& box)
+    {
+        GkFiledSequence::Entry const& e = (*m_pKeptFiled)[m_uMatched];
+        GkTreeJournal* const journal = m_pKeptJournal;
+        if (e.object != object || e.kind != m_eKind || !journal || journal->GetTree() != m_pKept ||
+            journal->GetFilings() != m_pKeptFiled->Size() || !journal->Rebox(object, e.box, box))
+            return 0;
+        m_pKeptFiled->SetBox(m_uMatched, box);
+        return 1;
+    }
+
     // The build departs from the kept tree's filings after the ones matched.
     // Its record so far is the kept record's beginning, taken over. The kept
     // tree holds those filings when they are all it holds, else it is taken
