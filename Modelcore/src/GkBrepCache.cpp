@@ -791,37 +791,57 @@ long my_unite_entries(const GkTree* tree, GkExtent3d& box, int& first, unsigned 
 // The elements of one of the B-rep's lists in the order GetAllAs lists them
 // (from the head along the ring, with the list's count as a bound, reported
 // as it reports), held in a plain array: a GkTA is zeroed first and takes
-// each element through a checked append, for every element at every build.
+// each element through a checked append, for every element at every build,
+// and a vector's append checked its room besides the check of the count.
 template <class T> class GkElementList {
 public:
     long Read(const GkOwningTopology* list)
     {
-        m_items.clear();
+        m_size = 0;
         if (!list)
             return 1000;
         unsigned long const count = list->GetSize();
-        if (count < 100000000UL)
-            m_items.reserve(count);
         GkTopology* const head = list->GetList();
         if (!head)
             return 1000;
+        // Room for the count and one more, the element that tells a list
+        // longer than it counts; a count beyond any list held in memory is
+        // not taken at its word, the room then grows as the list is read.
+        unsigned long const room = count < 100000000UL ? count + 1 : 1024;
+        if (room > m_capacity)
+            Grow(room);
         GkTopology* e = head;
         do {
-            m_items.push_back(static_cast<T*>(e));
-            if (m_items.size() > count) {
+            if (m_size == m_capacity)
+                Grow(2 * m_capacity);
+            m_items[m_size++] = static_cast<T*>(e);
+            if (m_size > count) {
                 GK_REPORT(1001);
                 return 1001;
             }
             e = e->GetNext();
         } while (e && e != head);
-        GK_ASSERT(m_items.size() == count);
+        GK_ASSERT(m_size == count);
         return 1000;
     }
-    unsigned long GetSize() const { return (unsigned long)m_items.size(); }
+    unsigned long GetSize() const { return m_size; }
     T* operator[](unsigned long i) const { return m_items[i]; }
 
 private:
-    std::vector<T*> m_items;
+    // Room only, never zeroed: every element read is written before it is
+    // read.
+    void Grow(unsigned long capacity)
+    {
+        std::unique_ptr<T*[]> grown(new T*[capacity]);
+        if (m_size)
+            std::memcpy(grown.get(), m_items.get(), m_size * sizeof(T*));
+        m_items.swap(grown);
+        m_capacity = capacity;
+    }
+
+    std::unique_ptr<T*[]> m_items;
+    unsigned long m_size = 0;
+    unsigned long m_capacity = 0;
 };
 
 // Where each edge of the measured list stands in it, so that a face's box can
