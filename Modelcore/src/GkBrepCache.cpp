@@ -810,17 +810,28 @@ public:
         unsigned long const room = count < 100000000UL ? count + 1 : 1024;
         if (room > m_capacity)
             Grow(room);
+        // The room and the count in locals: the stores of the elements could
+        // reach the members, which were read again at every element.
+        T** items = m_items.get();
+        unsigned long capacity = m_capacity;
+        unsigned long n = 0;
         GkTopology* e = head;
         do {
-            if (m_size == m_capacity)
-                Grow(2 * m_capacity);
-            m_items[m_size++] = static_cast<T*>(e);
-            if (m_size > count) {
+            if (n == capacity) {
+                m_size = n;
+                Grow(2 * capacity);
+                items = m_items.get();
+                capacity = m_capacity;
+            }
+            items[n++] = static_cast<T*>(e);
+            if (n > count) {
+                m_size = n;
                 GK_REPORT(1001);
                 return 1001;
             }
             e = e->GetNext();
         } while (e && e != head);
+        m_size = n;
         GK_ASSERT(m_size == count);
         return 1000;
     }
