@@ -51,6 +51,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // box.Union(piece, box), bound by bound as Union takes it: the box's own
@@ -205,10 +209,22 @@ private:
     static_assert(sizeof(GkExtent3d) == 6 * sizeof(uint64_t), "a box is its six bounds");
     static int my_same_bits(const GkExtent3d& a, const GkExtent3d& b)
     {
+#if defined(__SSE2__)
+        // Two bounds to a register, the three differences joined and every
+        // byte of them tested at once: the compiler's own vector form of the
+        // words below went through the stack.
+        const __m128i* const p = reinterpret_cast<const __m128i*>(&a);
+        const __m128i* const q = reinterpret_cast<const __m128i*>(&b);
+        __m128i const d = _mm_or_si128(_mm_or_si128(_mm_xor_si128(_mm_loadu_si128(p), _mm_loadu_si128(q)),
+                                                    _mm_xor_si128(_mm_loadu_si128(p + 1), _mm_loadu_si128(q + 1))),
+                                       _mm_xor_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(q + 2)));
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(d, _mm_setzero_si128())) == 0xFFFF;
+#else
         uint64_t x[6], y[6];
         std::memcpy(x, &a, sizeof x);
         std::memcpy(y, &b, sizeof y);
         return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3]) | (x[4] ^ y[4]) | (x[5] ^ y[5])) == 0;
+#endif
     }
     // Room only: an entry is made when it is added. The entries are plain
     // values, copied as bytes.
