@@ -51,6 +51,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // box.Union(piece, box), bound by bound as Union takes it: the box's own
@@ -176,6 +180,7 @@ public:
         return e.object == object && e.kind == kind && my_same_bits(e.box, box);
     }
     const Entry& operator[](std::size_t i) const { return m_entries.get()[i]; }
+    void SetBox(std::size_t i, const GkExtent3d& box) { m_entries.get()[i].box = box; }
     std::size_t Size() const { return m_size; }
     std::size_t Capacity() const { return m_capacity; }
     void Reserve(std::size_t count)
@@ -204,10 +209,22 @@ private:
     static_assert(sizeof(GkExtent3d) == 6 * sizeof(uint64_t), "a box is its six bounds");
     static int my_same_bits(const GkExtent3d& a, const GkExtent3d& b)
     {
+#if defined(__SSE2__)
+        // Two bounds to a register, the three differences joined and every
+        // byte of them tested at once: the compiler's own vector form of the
+        // words below went through the stack.
+        const __m128i* const p = reinterpret_cast<const __m128i*>(&a);
+        const __m128i* const q = reinterpret_cast<const __m128i*>(&b);
+        __m128i const d = _mm_or_si128(_mm_or_si128(_mm_xor_si128(_mm_loadu_si128(p), _mm_loadu_si128(q)),
+                                                    _mm_xor_si128(_mm_loadu_si128(p + 1), _mm_loadu_si128(q + 1))),
+                                       _mm_xor_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(q + 2)));
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(d, _mm_setzero_si128())) == 0xFFFF;
+#else
         uint64_t x[6], y[6];
         std::memcpy(x, &a, sizeof x);
         std::memcpy(y, &b, sizeof y);
         return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3]) | (x[4] ^ y[4]) | (x[5] ^ y[5])) == 0;
+#endif
     }
     // Room only: an entry is made when it is added. The entries are plain
     // values, copied as bytes.
@@ -601,7 +618,8 @@ public:
     __attribute__((always_inline)) long Add(const GkExtent3d& box, GkObject* object, GkFiledBox& filed)
     {
         if (m_bMatching) {
-            if (m_uMatched < m_pKeptFiled->Size() && m_pKeptFiled->Same(m_uMatched, object, box, m_eKind)) {
+            if (m_uMatched < m_pKeptFiled->Size() &&
+                (m_pKeptFiled->Same(m_uMatched, object, box, m_eKind) || Rebox(object, box))) {
                 ++m_uMatched;
                 filed.Add(box, m_eKind);
                 return 1000;
@@ -700,6 +718,23 @@ public:
     GkTree* Kept() const { return m_pKept; }
 
 private:
+    // The next kept filing is of the same object with another box (an
+    // element measured anew after an edit): the kept tree takes the new box
+    // in place when it then is the tree the build's filings make (see
+    // GkTreeJournal::Rebox), and the kept record with it. Its journal must
+    // have watched every filing of it, so that the tree is the product of
+    // the kept record alone.
+    int Rebox(GkObject* object, const GkExtent3d& box)
+    {
+        GkFiledSequence::Entry const& e = (*m_pKeptFiled)[m_uMatched];
+        GkTreeJournal* const journal = m_pKeptJournal;
+        if (e.object != object || e.kind != m_eKind || !journal || journal->GetTree() != m_pKept ||
+            journal->GetFilings() != m_pKeptFiled->Size() || !journal->Rebox(object, e.box, box))
+            return 0;
+        m_pKeptFiled->SetBox(m_uMatched, box);
+        return 1;
+    }
+
     // The build departs from the kept tree's filings after the ones matched.
     // Its record so far is the kept record's beginning, taken over. The kept
     // tree holds those filings when they are all it holds, else it is taken
@@ -772,51 +807,94 @@ long my_unite_entries(const GkTree* tree, GkExtent3d& box, int& first, unsigned 
 // The elements of one of the B-rep's lists in the order GetAllAs lists them
 // (from the head along the ring, with the list's count as a bound, reported
 // as it reports), held in a plain array: a GkTA is zeroed first and takes
-// each element through a checked append, for every element at every build.
+// each element through a checked append, for every element at every build,
+// and a vector's append checked its room besides the check of the count.
 template <class T> class GkElementList {
 public:
     long Read(const GkOwningTopology* list)
     {
-        m_items.clear();
+        m_size = 0;
         if (!list)
             return 1000;
         unsigned long const count = list->GetSize();
-        if (count < 100000000UL)
-            m_items.reserve(count);
         GkTopology* const head = list->GetList();
         if (!head)
             return 1000;
+        // Room for the count and one more, the element that tells a list
+        // longer than it counts; a count beyond any list held in memory is
+        // not taken at its word, the room then grows as the list is read.
+        unsigned long const room = count < 100000000UL ? count + 1 : 1024;
+        if (room > m_capacity)
+            Grow(room);
+        // The room and the count in locals: the stores of the elements could
+        // reach the members, which were read again at every element.
+        T** items = m_items.get();
+        unsigned long capacity = m_capacity;
+        unsigned long n = 0;
         GkTopology* e = head;
         do {
-            m_items.push_back(static_cast<T*>(e));
-            if (m_items.size() > count) {
+            if (n == capacity) {
+                m_size = n;
+                Grow(2 * capacity);
+                items = m_items.get();
+                capacity = m_capacity;
+            }
+            items[n++] = static_cast<T*>(e);
+            if (n > count) {
+                m_size = n;
                 GK_REPORT(1001);
                 return 1001;
             }
             e = e->GetNext();
         } while (e && e != head);
-        GK_ASSERT(m_items.size() == count);
+        m_size = n;
+        GK_ASSERT(m_size == count);
         return 1000;
     }
-    unsigned long GetSize() const { return (unsigned long)m_items.size(); }
+    unsigned long GetSize() const { return m_size; }
     T* operator[](unsigned long i) const { return m_items[i]; }
     // The room of the list, for a holder that keeps it between readings.
-    size_t Capacity() const { return m_items.capacity(); }
-    void Release() { std::vector<T*>().swap(m_items); }
+    size_t Capacity() const { return m_capacity; }
+    void Release()
+    {
+        m_items.reset();
+        m_size = 0;
+        m_capacity = 0;
+    }
 
 private:
-    std::vector<T*> m_items;
+    // Room only, never zeroed: every element read is written before it is
+    // read.
+    void Grow(unsigned long capacity)
+    {
+        std::unique_ptr<T*[]> grown(new T*[capacity]);
+        if (m_size)
+            std::memcpy(grown.get(), m_items.get(), m_size * sizeof(T*));
+        m_items.swap(grown);
+        m_capacity = capacity;
+    }
+
+    std::unique_ptr<T*[]> m_items;
+    unsigned long m_size = 0;
+    unsigned long m_capacity = 0;
 };
 
 // Where each edge of the measured list stands in it, so that a face's box can
 // take its edges' boxes from that measuring instead of bounding every edge
-// curve again from each of its two faces.
+// curve again from each of its two faces. Each place also tells which ring
+// walk last listed its edge, so that a walk finds an edge it met before at
+// the lookup it makes anyway, instead of scanning the places it listed.
 class GkEdgeSlots {
 public:
     struct Slot;
     // The table is laid out in room, when given, and handed back to it.
     explicit GkEdgeSlots(const GkElementList<GkEdge>& edges, std::vector<Slot>* room = nullptr) : m_pRoom(room)
     {
+        // Places are held in 32 bits: a list longer than that (more edges
+        // than memory holds) is given no places, and every face then
+        // measures itself.
+        if (edges.GetSize() >= 0xFFFFFFFFUL)
+            return;
         if (m_pRoom)
             m_slots.swap(*m_pRoom);
         unsigned long capacity = 16;
@@ -832,7 +910,7 @@ public:
                 at = (at + 1) & m_mask;
             if (!m_slots[at].edge) {
                 m_slots[at].edge = edge;
-                m_slots[at].index = i;
+                m_slots[at].index = (uint32_t)i;
             }
         }
     }
@@ -845,26 +923,46 @@ public:
     GkEdgeSlots& operator=(const GkEdgeSlots&) = delete;
     struct Slot {
         const GkEdge* edge = nullptr;
-        unsigned long index = 0;
+        uint32_t index = 0;
+        // The walk that last listed the edge; 0 for none.
+        uint32_t walk = 0;
     };
     // The table as two plain values, for a walk that keeps them in registers
     // (read through the table, they were loaded again at every edgeuse).
     struct View {
-        const Slot* slots;
+        Slot* slots;
         unsigned long mask;
-        long Find(const GkEdge* edge) const
+        // The edge's slot, or none.
+        Slot* Place(const GkEdge* edge) const
         {
+            if (!slots)
+                return nullptr;
             for (unsigned long at = Hash(edge, mask);; at = (at + 1) & mask) {
                 if (slots[at].edge == edge)
-                    return (long)slots[at].index;
+                    return slots + at;
                 if (!slots[at].edge)
-                    return -1;
+                    return nullptr;
             }
         }
+        long Find(const GkEdge* edge) const
+        {
+            Slot const* const slot = Place(edge);
+            return slot ? (long)slot->index : -1;
+        }
     };
-    View GetView() const { return View{m_slots.data(), m_mask}; }
+    View GetView() { return View{m_slots.empty() ? nullptr : m_slots.data(), m_mask}; }
     // The edge's place in the list, or -1.
-    long Find(const GkEdge* edge) const { return GetView().Find(edge); }
+    long Find(const GkEdge* edge) { return GetView().Find(edge); }
+    // A mark for one more walk, never given before to a walk over this table.
+    uint32_t NextWalk()
+    {
+        if (++m_walk == 0) {
+            for (Slot& slot : m_slots)
+                slot.walk = 0;
+            m_walk = 1;
+        }
+        return m_walk;
+    }
 
 private:
     static unsigned long Hash(const GkEdge* edge, unsigned long mask)
@@ -875,6 +973,7 @@ private:
     std::vector<Slot> m_slots;
     unsigned long m_mask = 0;
     std::vector<Slot>* m_pRoom;
+    uint32_t m_walk = 0;
 };
 
 // A box's bounds as plain numbers, apart from any box in memory that the
@@ -1006,10 +1105,11 @@ inline GkEdgeuse* my_next_in_ring(const GkEdgeuse* e)
 // places and the table were read again from memory. The bounds take the
 // points in the same order through the same comparisons, so they are the
 // same to the bit, NaNs included.
-__attribute__((noinline)) int my_ring_edges_once(GkEdgeuse* first, const GkEdgeSlots& table, GkPlaceList& places,
+__attribute__((noinline)) int my_ring_edges_once(GkEdgeuse* first, GkEdgeSlots& table, GkPlaceList& places,
                                                  GkBounds& bounds)
 {
     GkEdgeSlots::View const slots = table.GetView();
+    uint32_t const walk = table.NextWalk();
     GkBounds b = bounds;
     b.Apart();
     unsigned long* const ring = places.Ahead(kScannedRingEdges);
@@ -1020,20 +1120,20 @@ __attribute__((noinline)) int my_ring_edges_once(GkEdgeuse* first, const GkEdgeS
         if (GkVertex* v = my_start_vertex(e))
             b.AddPoint(v->GetPoint());
         if (GkEdge* edge = my_edge_of(e)) {
-            long const at = edge->GetCurve() ? slots.Find(edge) : -1;
-            if (at < 0) {
+            GkEdgeSlots::Slot* const slot = edge->GetCurve() ? slots.Place(edge) : nullptr;
+            if (!slot) {
                 done = 0;
                 break;
             }
-            unsigned long k = 0;
-            while (k < count && ring[k] != (unsigned long)at)
-                ++k;
-            if (k == count) {
+            // Met first in this walk: listed. One place stands for one edge,
+            // so this is the scan of the ring's places for the edge's place.
+            if (slot->walk != walk) {
                 if (count >= kScannedRingEdges) {
                     done = -1;
                     break;
                 }
-                ring[count++] = (unsigned long)at;
+                slot->walk = walk;
+                ring[count++] = slot->index;
             }
         }
         e = my_next_in_ring(e);
@@ -1123,7 +1223,7 @@ int my_face_box_from_surface(const GkFace& face, GkSurfaceBoxMemo& memo, GkExten
 // is boxed from its surface, given the memo. 0 when the face is of another
 // kind, is bounded otherwise and not boxed so, or has an edge the measuring
 // did not bound: the face then measures itself.
-int my_face_box_from_edges(const GkFace& face, const GkEdgeSlots& slots, const std::vector<GkExtent3d>& edgeBoxes,
+int my_face_box_from_edges(const GkFace& face, GkEdgeSlots& slots, const std::vector<GkExtent3d>& edgeBoxes,
                            GkFaceBoxLists& lists, GkSurfaceBoxMemo* surfaceBoxes, GkExtent3d& box)
 {
     if (typeid(face) != typeid(GkFace))

@@ -980,6 +980,36 @@ GkTreeJournal* GkTreeJournal::Of(const GkTree* tree)
     return nullptr;
 }
 
+int GkTreeJournal::Rebox(const GkObject* object, const GkExtent3d& was, const GkExtent3d& now)
+{
+    GkTree* const tree = m_pTree;
+    if (!CanTakeBack() || !tree->m_bFiledTree || !tree->m_pTopNode)
+        return 0;
+    GkTreeNode* const top = tree->m_pTopNode;
+    // Both boxes as a filing takes them: finite and inside the top node, so
+    // that neither would rebuild the tree and both descend as filings do.
+    if (!my_is_finite_box(was) || !my_is_finite_box(now) || !was.IsContainedBy(top->m_sBox) ||
+        !now.IsContainedBy(top->m_sBox))
+        return 0;
+    GkTreeNode* const node = my_file_from(top, was);
+    if (node->m_lKind != kObjectListNode || my_file_from(top, now) != node)
+        return 0;
+    GkObjectList* found = nullptr;
+    for (GkObjectList* e = static_cast<GkObjectList*>(node->m_pObject); e; e = e->m_pNext) {
+        if (e->m_pObject != object || std::memcmp(&e->m_sBox, &was, sizeof was) != 0)
+            continue;
+        if (found)
+            return 0;
+        found = e;
+    }
+    if (!found)
+        return 0;
+    found->m_sBox = now;
+    delete tree->m_pContentBoxes;
+    tree->m_pContentBoxes = nullptr;
+    return 1;
+}
+
 long GkTreeJournal::TakeBackTo(std::size_t count)
 {
     if (!CanTakeBack() || count > m_marks.size()) {

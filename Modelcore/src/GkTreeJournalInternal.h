@@ -23,6 +23,8 @@
 #include <cstddef>
 #include <vector>
 
+class GkExtent3d;
+class GkObject;
 class GkTree;
 
 class GkTreeJournal {
@@ -58,6 +60,17 @@ public:
     void Note(void* at, void* was) { m_changes.push_back(Change{at, was}); }
     // The tree can no longer be taken back.
     void Break() { m_bBroken = 1; }
+
+    // Gives the entry of the object filed with the box 'was' the box 'now' in
+    // place, when that entry is the only one of the object with that box in
+    // its node, and a box 'now' descends from the top to that same node: at
+    // every filing and split the two boxes then go the same way (both
+    // descents follow the one path to the node, and stop there), so the tree
+    // is the one a fresh filing of the same sequence with 'now' in the
+    // place of 'was' makes, and what the journal holds stays true of it. 1
+    // when done; 0 when not (the tree is then left as it is), and always
+    // for a tree that cannot be taken back (it may have been rebuilt).
+    int Rebox(const GkObject* object, const GkExtent3d& was, const GkExtent3d& now);
     // The tree goes.
     void Forget();
 

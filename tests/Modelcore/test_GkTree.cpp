@@ -894,3 +894,89 @@ TEST(GkTree, TreeRebuiltOrGoneIsNotTakenBack)
     GkTree other(Box(0, 0, 0, 1, 1, 1), 64, 16);
     EXPECT_EQ(nullptr, GkTreeJournal::Of(&other));
 }
+
+// A filed entry given another box in place is kept only when the tree is
+// then, node for node and chain for chain, the tree a fresh filing of the
+// sequence with the new box makes, and the journal can still take it back
+// to any filing; else the tree is left as it was.
+TEST(GkTree, ReboxedInPlaceItIsTheFreshTreeOfTheSequenceWithTheNewBox)
+{
+    static Objects objects;
+    unsigned long seed = 777;
+    auto next = [&seed]() {
+        seed = seed * 1103515245ul + 12345ul;
+        return (double)((seed >> 8) % 10000) / 10000.0;
+    };
+    std::vector<Filing> filings;
+    for (int i = 0; i < 300; ++i) {
+        double const x = 13.0 * next(), y = 5.5 * next(), z = 1.5 * next();
+        double const size = i % 7 == 0 ? 2.5 : i % 3 == 0 ? 0.4 : 0.02;
+        filings.push_back({Box(x, y, z, x + size, y + size, z + size), i, 1});
+    }
+    // The same object twice with one box: which entry stands for which filing
+    // is not known.
+    filings.push_back(filings[40]);
+    GkExtent3d const top = Box(0, 0, 0, 16, 8, 4);
+    double const inf = std::numeric_limits<double>::infinity();
+    auto moved = [](const GkExtent3d& b, double dx, double dy, double dz, double grow) {
+        return Box(b.m_vMin.x + dx, b.m_vMin.y + dy, b.m_vMin.z + dz, b.m_vMax.x + dx + grow, b.m_vMax.y + dy + grow,
+                   b.m_vMax.z + dz + grow);
+    };
+    struct Case {
+        std::size_t at;
+        GkExtent3d box;
+        int kept;
+    };
+    Case const cases[] = {
+        {1, moved(filings[1].box, 0, 0, 0, 1e-9), 1},          // grown a little, in its leaf
+        {2, moved(filings[2].box, 1e-9, -1e-9, 0, 0), 1},      // moved a little
+        {150, moved(filings[150].box, 0, 0, 0, -1e-9), 1},     // shrunk a little
+        {299, moved(filings[299].box, 0, 0, 0, 1e-9), 1},      // the last filing
+        {7, moved(filings[7].box, 0, 0, 0, -2.45), 0},         // a large box made small: it goes deeper
+        {1, Box(15.9, 7.9, 3.9, 15.95, 7.95, 3.95), 0},        // far away, in another leaf
+        {1, moved(filings[1].box, 0, 0, 0, 40.0), 0},          // beyond the top node
+        {1, Box(1, 1, 1, inf, 2, 2), 0},                       // not finite
+        {40, moved(filings[40].box, 0, 0, 0, 1e-9), 0},        // filed twice with that box
+    };
+    for (const Case& c : cases) {
+        GkTree tree(top, 64, 16);
+        GkTreeJournal journal(&tree);
+        for (const Filing& f : filings)
+            ASSERT_EQ(1000, tree.AddToSpatialTree(f.box, objects[f.object], f.kind));
+        std::vector<std::vector<double>> const before = TreeLayout(tree);
+        GkExtent3d content;
+        ASSERT_EQ(1, tree.GetContentBox(tree.GetTopNode(), content)); // made, and to be dropped
+        std::vector<Filing> wanted = filings;
+        wanted[c.at].box = c.box;
+        EXPECT_EQ(c.kept, journal.Rebox(objects[filings[c.at].object], filings[c.at].box, c.box)) << c.at;
+        if (!c.kept) {
+            EXPECT_TRUE(TreeLayout(tree) == before) << c.at;
+            continue;
+        }
+        GkTree fresh(top, 64, 16);
+        for (const Filing& f : wanted)
+            ASSERT_EQ(1000, fresh.AddToSpatialTree(f.box, objects[f.object], f.kind));
+        EXPECT_FALSE(TreeLayout(tree) == before);
+        EXPECT_TRUE(TreeLayout(tree) == TreeLayout(fresh)) << c.at;
+        GkExtent3d freshContent;
+        ASSERT_EQ(1, fresh.GetContentBox(fresh.GetTopNode(), freshContent));
+        ASSERT_EQ(1, tree.GetContentBox(tree.GetTopNode(), content));
+        EXPECT_EQ(0, std::memcmp(&content, &freshContent, sizeof content)) << c.at;
+        // Taken back past the new box and before it, and filed on from there.
+        for (std::size_t back : {c.at + 1, c.at}) {
+            ASSERT_EQ(1000, journal.TakeBackTo(back));
+            for (std::size_t i = back; i < wanted.size(); ++i)
+                ASSERT_EQ(1000, tree.AddToSpatialTree(wanted[i].box, objects[wanted[i].object], wanted[i].kind));
+            EXPECT_TRUE(TreeLayout(tree) == TreeLayout(fresh)) << c.at << " taken back to " << back;
+        }
+    }
+
+    // A tree made anew over a larger box is not the product of its filings
+    // alone: nothing is given another box.
+    GkTree tree(Box(0, 0, 0, 1, 1, 1), 64, 16);
+    GkTreeJournal journal(&tree);
+    ASSERT_EQ(1000, tree.AddToSpatialTree(Box(0.1, 0.1, 0.1, 0.2, 0.2, 0.2), objects[0], 0));
+    ASSERT_EQ(1000, tree.AddToSpatialTree(Box(0, 0, 0, 3, 1, 1), objects[1], 0));
+    ASSERT_FALSE(journal.CanTakeBack());
+    EXPECT_EQ(0, journal.Rebox(objects[0], Box(0.1, 0.1, 0.1, 0.2, 0.2, 0.2), Box(0.1, 0.1, 0.1, 0.21, 0.2, 0.2)));
+}
