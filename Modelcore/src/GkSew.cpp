@@ -33,6 +33,7 @@
 #include "GkTArray.h"
 #include "GkTree.h"
 #include "GkVertex.h"
+#include "GkVertexuse.h"
 #include "gkos_error.h"
 #include "gkos_errorInternal.h"
 
@@ -496,6 +497,44 @@ public:
     std::size_t Size() const { return m_Entries.size(); }
     std::vector<Entry> const& Entries() const { return m_Entries; }
     GkVertex* At(std::size_t pos) const { return m_rVertices[(unsigned long)m_Entries[pos].index]; }
+
+    // Key order takes the vertices from all over a large model, and each
+    // merge walks the uses and edges of its two vertices: what the merges a
+    // few positions on will read is asked for ahead, a link deeper at each
+    // position nearer. Only vertices not yet consumed are followed: a glue
+    // takes away consumed ones only, so these, their uses and their edges
+    // are alive.
+    void Ahead(std::size_t pos) const
+    {
+        std::size_t const n = m_Entries.size();
+        if (pos + 8 < n && !m_Consumed[pos + 8])
+            __builtin_prefetch(At(pos + 8));
+        if (pos + 4 < n && !m_Consumed[pos + 4])
+            __builtin_prefetch(At(pos + 4)->GetList());
+        if (pos + 2 < n && !m_Consumed[pos + 2]) {
+            if (GkTopology const* use = At(pos + 2)->GetList()) {
+                __builtin_prefetch(use->GetNext());
+                __builtin_prefetch(use->GetLast());
+                __builtin_prefetch(static_cast<GkVertexuse const*>(use)->GetUser());
+            }
+        }
+        if (pos + 1 < n && !m_Consumed[pos + 1]) {
+            GkTopology const* first = At(pos + 1)->GetList();
+            GkTopology const* use = first;
+            for (int k = 0; use && k < 4; ++k) {
+                GkVertexuse const* vu = static_cast<GkVertexuse const*>(use);
+                if (vu->IsEdgeVertexuse()) {
+                    GkEdgeuse const* user = static_cast<GkEdgeuse const*>(vu->GetUser());
+                    __builtin_prefetch(user);
+                    if (user)
+                        __builtin_prefetch(user->GetOwner());
+                }
+                use = use->GetNext();
+                if (use == first)
+                    break;
+            }
+        }
+    }
     int IsConsumed(std::size_t pos) const { return m_Consumed[pos]; }
     void Consume(std::size_t pos) { m_Consumed[pos] = 1; }
 
@@ -1199,6 +1238,8 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
             // Most vertices have no partner left: their list entries are not read.
             if (partners.empty())
                 continue;
+            // Merges come in runs (a pass that finds none reads no vertex).
+            sweep.Ahead(pos);
             GkVertex* V = sweep.At(pos);
             for (std::size_t other : partners)
                 vertexGap = std::fmax(vertexGap, (sweep.At(other)->GetPoint() - V->GetPoint()).Length());
