@@ -6,6 +6,7 @@
 
 #include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
 #include "GkBrep.h"
 #include "GkCompositeCurve.h"
 #include "GkContext.h"
@@ -13,6 +14,7 @@
 #include "GkExtent1d.h"
 #include "GkExtent2d.h"
 #include "GkLine.h"
+#include "GkPlane.h"
 #include "GkRegion.h"
 #include "GkRotationalSweepGeometry.h"
 #include "GkShell.h"
@@ -25,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using namespace gktest;
@@ -206,6 +209,69 @@ TEST_F(SweepStrategies, StraightEdgeTracesAPlaneWithAFourSidedLoop)
     EXPECT_NEAR(1.0, b.z, 1e-12);
     EXPECT_NEAR(1.0, a.DistanceBetween(b), 1e-12);
     EXPECT_NEAR(1.0, std::fabs(loop.normal.y), 1e-12);
+}
+
+// A straight edge's sweep is framed as the plane recogniser frames the same
+// net on its own, bit for bit, whether it is square (the recogniser may then
+// read its frame at the first corner alone), lies too far out for that, leans
+// just within the recogniser's angle or just beyond it, or leans enough to be
+// no plane at all.
+TEST_F(SweepStrategies, StraightEdgeSweepIsThePlaneTheRecogniserFinds)
+{
+    double const c = std::cos(0.3), s = std::sin(0.3), cb = std::cos(1.1), sb = std::sin(1.1);
+    struct Case {
+        GkVector3d from, to, vector;
+        int plane;
+    } const cases[] = {
+        {{0, 0, 0}, {1, 0, 0}, {0, 2, 0}, 1},
+        {{0.5, -1.25, 3}, {0.5 + 1.7 * c, -1.25 + 1.7 * s, 3}, {-0.9 * s * cb, 0.9 * c * cb, 0.9 * sb}, 1},
+        {{1e5, 2e5, -3e5}, {1e5 + 250, 2e5, -3e5}, {0, 0, 40}, 1},
+        {{2e6, 0, 0}, {2e6 + 10, 0, 0}, {0, 5, 0}, 1},
+        {{0, 0, 0}, {1, 0, 0}, {2e-8, 2, 0}, 1},
+        // Leaning by 1.7e-6 and 1.8e-6 rad: just within and just beyond the
+        // recogniser's angle (1e-4 degrees).
+        {{0, 0, 0}, {1, 0, 0}, {1.7e-4, 100, 0}, 1},
+        {{0, 0, 0}, {1, 0, 0}, {1.8e-4, 100, 0}, 0},
+        {{0, 0, 0}, {1, 0, 0}, {0.02, 2, 0}, 0},
+    };
+    auto same = [](GkVector3d const& a, GkVector3d const& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (Case const& one : cases) {
+        SCOPED_TRACE(one.vector.x);
+        GkEdge* edge = Segment(one.from, one.to);
+        GkTranslationalSweepGeometry move(one.vector);
+        EdgeLoop loop(ctx);
+        ASSERT_EQ(1000, loop.Run(move, ctx, edge));
+        ASSERT_NE(nullptr, loop.surface);
+        GkBSplineSurface* net = nullptr;
+        ASSERT_EQ(1000, GkBSplineSurface::CreateLinearSweep(
+                            ctx, *static_cast<GkBSplineCurve const*>(edge->GetCurve()), one.vector, net));
+        GkSurface* found = nullptr;
+        ASSERT_EQ(1000, net->CopyAndAddAnalytics(ctx, found));
+        delete net;
+        ASSERT_NE(nullptr, found);
+        EXPECT_EQ(found->GetType(), loop.surface->GetType());
+        EXPECT_EQ(one.plane ? 15011 : 15002, loop.surface->GetType());
+        if (found->GetType() == loop.surface->GetType()) {
+            if (found->GetType() == 15011) {
+                GkAxis2Placement const& a = *static_cast<GkPlane*>(found)->GetPosition();
+                GkAxis2Placement const& b = *static_cast<GkPlane*>(loop.surface)->GetPosition();
+                EXPECT_TRUE(same(a.GetOrigin(), b.GetOrigin()));
+                EXPECT_TRUE(same(a.GetXAxis(), b.GetXAxis()));
+                EXPECT_TRUE(same(a.GetYAxis(), b.GetYAxis()));
+                EXPECT_TRUE(same(a.GetZAxis(), b.GetZAxis()));
+            }
+            GkExtent2d const da = found->GetNaturalUVDomain(), db = loop.surface->GetNaturalUVDomain();
+            EXPECT_EQ(0, std::memcmp(&da, &db, sizeof da));
+            for (double u : {0.0, 0.37, 1.0})
+                for (double v : {0.0, 0.61, 1.0}) {
+                    GkVector3d pa, pb;
+                    ASSERT_EQ(1000, found->EvaluatePoint(da.Evaluate(u, v), pa));
+                    ASSERT_EQ(1000, loop.surface->EvaluatePoint(db.Evaluate(u, v), pb));
+                    EXPECT_TRUE(same(pa, pb));
+                }
+        }
+        delete found;
+    }
 }
 
 TEST_F(SweepStrategies, FullCircleReportsOneSideAndACompositeIsOnlyMoved)
