@@ -640,11 +640,22 @@ short skin_into(std::vector<Crv> secs, int q, const double* params, const knotve
             return fail(eAlloc, name);
         record->degree_u = short(s.p);
         record->degree_v = short(s.q);
-        for (int i = 0; i < ncp; ++i) {
-            cpoint* row = record->net->rows[i];
-            for (int k = 0; k <= K; ++k)
-                row[k] = write_cp(skin_point(secs, X, i, k), s.rational, false);
-        }
+        // Each row runs from the first section's point through the solved
+        // ones to the last section's (K is at least 1 here): the ends are
+        // not asked for at every point of it.
+        auto const write_rows = [&](bool rational) {
+            for (int i = 0; i < ncp; ++i) {
+                cpoint* const row = record->net->rows[i];
+                row[0] = write_cp(secs[0].P[i], rational, false);
+                for (int k = 1; k < K; ++k)
+                    row[k] = write_cp(X.template block<1, 4>(k, 4 * i).transpose(), rational, false);
+                row[K] = write_cp(secs[K].P[i], rational, false);
+            }
+        };
+        if (s.rational)
+            write_rows(true);
+        else
+            write_rows(false);
         std::memcpy(record->knotvector_u->knots, s.U.data(), sizeof(double) * (ku + 1));
         std::memcpy(record->knotvector_v->knots, s.V.data(), sizeof(double) * (kv + 1));
         *result = *record;
