@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 using namespace spxfit;
@@ -499,11 +500,29 @@ short section_parameters(const std::vector<Crv>& secs, int K, const double* para
 constexpr size_t kKeptSkinEntries = size_t(1) << 20;
 
 namespace {
+// Room for a skin's right-hand sides. Every entry is written before it is
+// read, so a block too small is replaced by a larger one left as it comes:
+// neither cleared nor filled with what the smaller one held.
+struct SkinRows {
+    std::unique_ptr<double[]> block;
+    size_t size = 0;
+    double* room(size_t need)
+    {
+        if (size < need) {
+            block.reset();
+            size = 0;
+            block.reset(new double[need]);
+            size = need;
+        }
+        return block.get();
+    }
+};
+
 // The right-hand sides a thread keeps for skinning: one block whichever way
 // the skin is finished.
-std::vector<double>& skin_kept()
+SkinRows& skin_kept()
 {
-    thread_local std::vector<double> kept;
+    thread_local SkinRows kept;
     return kept;
 }
 
@@ -552,12 +571,10 @@ short skin_solved(std::vector<Crv>& secs, int q, const double* params, const kno
     // skin solves one growing system after another: the right-hand sides
     // live in memory the thread keeps, up to a few megabytes, rather than in
     // fresh pages every time. Every entry is written before it is read.
-    std::vector<double> own;
+    SkinRows own;
     size_t const need = size_t(K + 1) * size_t(4 * ncp);
-    std::vector<double>& store = need <= kKeptSkinEntries ? skin_kept() : own;
-    if (store.size() < need)
-        store.resize(need);
-    Eigen::Map<RowMatrix> R(store.data(), K + 1, 4 * ncp);
+    SkinRows& store = need <= kKeptSkinEntries ? skin_kept() : own;
+    Eigen::Map<RowMatrix> R(store.room(need), K + 1, 4 * ncp);
     for (int k = 0; k <= K; ++k)
         for (int i = 0; i < ncp; ++i)
             R.block<1, 4>(k, 4 * i) = secs[k].P[i].transpose();
