@@ -686,10 +686,25 @@ long GkBSplineCurve::CreateCanonical(const GkContext& context, unsigned long dim
         }
         if (fits && total > 0)
             full.SetDataSize(total);
+        // The list taken at its length is written in place; one that could
+        // not be is grown knot by knot as before.
+        if (fits && total > 0 && total < 100000000UL)
+            full.SetSize(total);
+        if (full.GetSize() == total && total > 0) {
+            double* to = full.GetDataArray();
+            double const* const value = knots.GetDataArray();
+            unsigned long const* const repeat = multiplicities.GetDataArray();
+            for (unsigned long i = 0; i < knots.GetSize(); ++i)
+                to = std::fill_n(to, repeat[i], value[i]);
+        } else {
+            full.SetSize(0);
+            if (fits && total > 0)
+                full.SetDataSize(total);
+            for (unsigned long i = 0; i < knots.GetSize(); ++i)
+                for (unsigned long j = 0; j < multiplicities[i]; ++j)
+                    full.Add(knots[i]);
+        }
     }
-    for (unsigned long i = 0; i < knots.GetSize(); ++i)
-        for (unsigned long j = 0; j < multiplicities[i]; ++j)
-            full.Add(knots[i]);
     if (full.GetSize() != count + degree + 1) {
         GK_REPORT(1007);
         return 1007;
@@ -697,13 +712,18 @@ long GkBSplineCurve::CreateCanonical(const GkContext& context, unsigned long dim
 
     GkTA<double> w(context);
     w.SetSize(count);
-    for (unsigned long i = 0; i < count; ++i) {
-        double const wi = weights ? (*weights)[i] : 1.0;
-        if (wi > 10.0)
-            GK_REPORT(1001);
-        if (wi < 0.01)
-            GK_REPORT(1001);
-        w[i] = wi;
+    // Without weights every one is 1, within the bounds reported below.
+    if (!weights && w.GetSize() == count) {
+        std::fill_n(w.GetDataArray(), count, 1.0);
+    } else {
+        for (unsigned long i = 0; i < count; ++i) {
+            double const wi = weights ? (*weights)[i] : 1.0;
+            if (wi > 10.0)
+                GK_REPORT(1001);
+            if (wi < 0.01)
+                GK_REPORT(1001);
+            w[i] = wi;
+        }
     }
 
     double range[2];
@@ -724,10 +744,11 @@ long GkBSplineCurve::CreateCanonical(const GkContext& context, unsigned long dim
         GK_REPORT(1001);
         return 1001;
     }
+    GkVector3d const* const given = P.GetDataArray();
     for (unsigned long i = 0; i < count; ++i) {
-        p[i].x = P[i].x;
-        p[i].y = P[i].y;
-        p[i].z = P[i].z;
+        p[i].x = given[i].x;
+        p[i].y = given[i].y;
+        p[i].z = given[i].z;
     }
     qd_curve record;
     qd_U_inicur(&record);

@@ -530,14 +530,21 @@ long GkCurve::CreateByInterpolateWithKnots(const GkContext& context, unsigned lo
         chain.SetDataSize(3 * (n - 1) + 1);
         spanParameters.SetDataSize(n);
     }
+    // Each span starts at the point and knot the one before ended on, the
+    // same values: the join a chain is held to (my_add_to_curve) is met by
+    // construction, so the spans are laid down as it would lay them without
+    // measuring the joins.
+    GkVector3d const* const P = points.GetDataArray();
+    GkVector3d const* const T = tangents.GetDataArray();
+    double const* const t = knots.GetDataArray();
+    spanParameters.Add(t[0]);
+    chain.Add(P[0]);
     for (unsigned long i = 0; i + 1 < n; ++i) {
-        GkVector3d const start[2] = {points[i], tangents[i]};
-        GkVector3d const end[2] = {points[i + 1], tangents[i + 1]};
-        long const status = my_add_to_curve(start, end, knots[i], knots[i + 1], chain, spanParameters);
-        if (status != 1000) {
-            GK_CURVE_REPORT(status);
-            return status;
-        }
+        double const h = t[i + 1] - t[i];
+        spanParameters.Add(t[i + 1]);
+        chain.Add(P[i] + T[i] * (h / 3.0));
+        chain.Add(P[i + 1] - T[i + 1] * (h / 3.0));
+        chain.Add(P[i + 1]);
     }
     long const status = my_chain_to_bspline(context, chain, spanParameters, result);
     if (status != 1000)

@@ -17,6 +17,8 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <type_traits>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -343,6 +345,66 @@ qd_curve* my_copy_cleared(qd_curve const* source, GkMemPool const* pool)
     return copy;
 }
 
+// The knot and point tests of my_copies_valid that run along the whole
+// record, two values at a time and without early exits: true only when every
+// one of them passes (the knots ascend, no inner knot equals the one degree
+// places on, every weight is within bounds or every point non-rational, and
+// the points after the first are of the first one's kind with coordinates
+// within range). False says nothing; the tests themselves then decide.
+bool my_sweeps_pass(double const* u, int m, int p, qd_cpoint const* P, int n, bool three, bool rational)
+{
+#if defined(__SSE2__)
+    __m128d const all = _mm_castsi128_pd(_mm_set1_epi32(-1));
+    __m128d ascending = all, apart = all;
+    int i = 0;
+    for (; i + 2 <= m; i += 2)
+        ascending = _mm_and_pd(ascending, _mm_cmple_pd(_mm_loadu_pd(u + i), _mm_loadu_pd(u + i + 1)));
+    if (_mm_movemask_pd(ascending) != 3 || (i < m && !(u[i] <= u[i + 1])))
+        return false;
+    int j = p + 1;
+    for (; j + 1 <= m - 2 * p - 1; j += 2)
+        apart = _mm_and_pd(apart, _mm_cmpneq_pd(_mm_loadu_pd(u + j), _mm_loadu_pd(u + j + p)));
+    if (_mm_movemask_pd(apart) != 3 || (j <= m - 2 * p - 1 && u[j] == u[j + p]))
+        return false;
+    // Lane 0 holds z, lane 1 w.
+    __m128d const marks = _mm_set_pd(-DBL_MAX, DBL_MAX), lightest = _mm_set1_pd(0.001),
+                  heaviest = _mm_set1_pd(100.0), range = _mm_set1_pd(1e100),
+                  magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+    __m128d const first = _mm_loadu_pd(&P[0].z);
+    __m128d weighed = _mm_and_pd(_mm_cmpge_pd(first, lightest), _mm_cmple_pd(first, heaviest));
+    __m128d marked = all, anyMarked = _mm_setzero_pd(), within = all;
+    auto const sweep = [&](auto weights) {
+        for (int k = 1; k <= n; ++k) {
+            double const* const q = &P[k].x;
+            __m128d const zw = _mm_loadu_pd(q + 2);
+            __m128d const at = _mm_cmpeq_pd(zw, marks);
+            if (decltype(weights)::value)
+                weighed = _mm_and_pd(weighed, _mm_and_pd(_mm_cmpge_pd(zw, lightest), _mm_cmple_pd(zw, heaviest)));
+            marked = _mm_and_pd(marked, at);
+            anyMarked = _mm_or_pd(anyMarked, at);
+            within = _mm_and_pd(within, _mm_cmple_pd(_mm_and_pd(_mm_loadu_pd(q), magnitude), range));
+        }
+    };
+    if (rational)
+        sweep(std::true_type());
+    else
+        sweep(std::false_type());
+    if (!rational) {
+        // Every w the non-rational mark, the first point's included.
+        if ((_mm_movemask_pd(_mm_and_pd(marked, _mm_cmpeq_pd(first, marks))) & 2) == 0)
+            return false;
+    } else if ((_mm_movemask_pd(weighed) & 2) == 0) {
+        return false;
+    }
+    if (n > 0 && (three ? (_mm_movemask_pd(anyMarked) & 1) != 0 : (_mm_movemask_pd(marked) & 1) == 0))
+        return false;
+    return _mm_movemask_pd(within) == 3;
+#else
+    (void)u, (void)m, (void)p, (void)P, (void)n, (void)three, (void)rational;
+    return false;
+#endif
+}
+
 // Whether my_source_error clears the source and its copy passes the checks
 // of qd_E_curinp that the copy constructor reads (one dimension, coordinates
 // of the points after the first within range, weights within bounds, end
@@ -359,6 +421,13 @@ bool my_copies_valid(qd_curve const* c)
     if (my_size_error(n, p, m))
         return false;
     double const* const u = c->knotvector->knots;
+    qd_cpoint const* const P = c->polygon->points;
+    bool const three = P[0].z != DBL_MAX;
+    bool const rational = !my_nonrational(P[0].w);
+    // A record that passes the sweeps below passes the tests after them,
+    // which then are not made again; any other is judged by those tests.
+    if (my_sweeps_pass(u, m, p, P, n, three, rational))
+        return !(!(u[p] == u[0]) || u[p + 1] == u[0] || !(u[m - p] == u[m]) || u[m - p - 1] == u[m]);
     for (int i = 0; i < m; ++i)
         if (!(u[i] <= u[i + 1]))
             return false;
@@ -367,9 +436,6 @@ bool my_copies_valid(qd_curve const* c)
     for (int i = p + 1; i + p <= m - p - 1; ++i)
         if (u[i] == u[i + p])
             return false;
-    qd_cpoint const* const P = c->polygon->points;
-    bool const three = P[0].z != DBL_MAX;
-    bool const rational = !my_nonrational(P[0].w);
     for (int i = 0; i <= n; ++i) {
         qd_cpoint const& q = P[i];
         // Rational points within the weight bounds (which leaves them all

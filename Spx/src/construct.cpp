@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 using namespace spxfit;
@@ -499,11 +500,29 @@ short section_parameters(const std::vector<Crv>& secs, int K, const double* para
 constexpr size_t kKeptSkinEntries = size_t(1) << 20;
 
 namespace {
+// Room for a skin's right-hand sides. Every entry is written before it is
+// read, so a block too small is replaced by a larger one left as it comes:
+// neither cleared nor filled with what the smaller one held.
+struct SkinRows {
+    std::unique_ptr<double[]> block;
+    size_t size = 0;
+    double* room(size_t need)
+    {
+        if (size < need) {
+            block.reset();
+            size = 0;
+            block.reset(new double[need]);
+            size = need;
+        }
+        return block.get();
+    }
+};
+
 // The right-hand sides a thread keeps for skinning: one block whichever way
 // the skin is finished.
-std::vector<double>& skin_kept()
+SkinRows& skin_kept()
 {
-    thread_local std::vector<double> kept;
+    thread_local SkinRows kept;
     return kept;
 }
 
@@ -552,12 +571,10 @@ short skin_solved(std::vector<Crv>& secs, int q, const double* params, const kno
     // skin solves one growing system after another: the right-hand sides
     // live in memory the thread keeps, up to a few megabytes, rather than in
     // fresh pages every time. Every entry is written before it is read.
-    std::vector<double> own;
+    SkinRows own;
     size_t const need = size_t(K + 1) * size_t(4 * ncp);
-    std::vector<double>& store = need <= kKeptSkinEntries ? skin_kept() : own;
-    if (store.size() < need)
-        store.resize(need);
-    Eigen::Map<RowMatrix> R(store.data(), K + 1, 4 * ncp);
+    SkinRows& store = need <= kKeptSkinEntries ? skin_kept() : own;
+    Eigen::Map<RowMatrix> R(store.room(need), K + 1, 4 * ncp);
     for (int k = 0; k <= K; ++k)
         for (int i = 0; i < ncp; ++i)
             R.block<1, 4>(k, 4 * i) = secs[k].P[i].transpose();
@@ -640,11 +657,22 @@ short skin_into(std::vector<Crv> secs, int q, const double* params, const knotve
             return fail(eAlloc, name);
         record->degree_u = short(s.p);
         record->degree_v = short(s.q);
-        for (int i = 0; i < ncp; ++i) {
-            cpoint* row = record->net->rows[i];
-            for (int k = 0; k <= K; ++k)
-                row[k] = write_cp(skin_point(secs, X, i, k), s.rational, false);
-        }
+        // Each row runs from the first section's point through the solved
+        // ones to the last section's (K is at least 1 here): the ends are
+        // not asked for at every point of it.
+        auto const write_rows = [&](bool rational) {
+            for (int i = 0; i < ncp; ++i) {
+                cpoint* const row = record->net->rows[i];
+                row[0] = write_cp(secs[0].P[i], rational, false);
+                for (int k = 1; k < K; ++k)
+                    row[k] = write_cp(X.template block<1, 4>(k, 4 * i).transpose(), rational, false);
+                row[K] = write_cp(secs[K].P[i], rational, false);
+            }
+        };
+        if (s.rational)
+            write_rows(true);
+        else
+            write_rows(false);
         std::memcpy(record->knotvector_u->knots, s.U.data(), sizeof(double) * (ku + 1));
         std::memcpy(record->knotvector_v->knots, s.V.data(), sizeof(double) * (kv + 1));
         *result = *record;

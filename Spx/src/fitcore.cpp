@@ -101,6 +101,54 @@ bool knots_ok(const double* k, int last, int p)
 
 bool weight_ok(double w) { return w >= 0.001 && w <= 100.0; }
 
+// The points of a three-dimensional record taken into to, and whether every
+// one passes the tests the point-by-point reading makes (kind, finiteness,
+// weight): one sweep without early exits. A finite coordinate less itself
+// is zero, which an infinity or a NaN is not, and a NaN stays in the sum of
+// those differences.
+template <bool Rational>
+bool take_points(const cpoint* cp, int n, V4* to)
+{
+#if defined(__SSE2__)
+    const __m128d marks = _mm_set_pd(-DBL_MAX, DBL_MAX), one = _mm_set1_pd(1.0), lightest = _mm_set1_pd(0.001),
+                  heaviest = _mm_set1_pd(100.0);
+    const __m128d all = _mm_castsi128_pd(_mm_set1_epi32(-1));
+    __m128d differences = _mm_setzero_pd(), anyMarked = _mm_setzero_pd(), allMarked = all, weighed = all;
+    for (int i = 0; i <= n; ++i) {
+        const double* const c = &cp[i].x;
+        const __m128d xy = _mm_loadu_pd(c), zw = _mm_loadu_pd(c + 2);
+        differences = _mm_add_pd(differences, _mm_sub_pd(xy, xy));
+        differences = _mm_add_pd(differences, _mm_sub_pd(zw, zw));
+        const __m128d at = _mm_cmpeq_pd(zw, marks);
+        anyMarked = _mm_or_pd(anyMarked, at);
+        double* const d = to[i].data();
+        _mm_storeu_pd(d, xy);
+        if (Rational) {
+            weighed = _mm_and_pd(weighed, _mm_and_pd(_mm_cmpge_pd(zw, lightest), _mm_cmple_pd(zw, heaviest)));
+            _mm_storeu_pd(d + 2, zw);
+        } else {
+            allMarked = _mm_and_pd(allMarked, at);
+            _mm_storeu_pd(d + 2, _mm_move_sd(one, zw));
+        }
+    }
+    // Every coordinate finite and no z the two-dimensional mark; every w the
+    // non-rational mark, or none and every weight within its bounds.
+    if (_mm_movemask_pd(_mm_cmpeq_pd(differences, _mm_setzero_pd())) != 3 || (_mm_movemask_pd(anyMarked) & 1) != 0)
+        return false;
+    return Rational ? (_mm_movemask_pd(anyMarked) & 2) == 0 && (_mm_movemask_pd(weighed) & 2) != 0
+                    : (_mm_movemask_pd(allMarked) & 2) != 0;
+#else
+    bool pass = true;
+    for (int i = 0; i <= n; ++i) {
+        const cpoint& c = cp[i];
+        pass = pass && std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z) && c.z != DBL_MAX &&
+               (c.w != -DBL_MAX) == Rational && (!Rational || weight_ok(c.w));
+        to[i] = V4(c.x, c.y, c.z, Rational ? c.w : 1.0);
+    }
+    return pass;
+#endif
+}
+
 V4 read_cp(const cpoint& c, bool rational, bool two_d)
 {
     double z = two_d ? 0.0 : c.z;
@@ -170,6 +218,13 @@ short read_curve(const curve* c, Crv& out, const char* name)
     out.two_d = two_d;
     out.U.assign(c->knotvector->knots, c->knotvector->knots + n + p + 2);
     out.P.resize(size_t(n) + 1);
+    // A skin reads all its sections again at every refinement: points that
+    // all pass are taken without testing each one again on the way. Any
+    // other record is read point by point, which finds and reports the
+    // first failing one.
+    if (!two_d &&
+        (rational ? take_points<true>(cp, n, out.P.data()) : take_points<false>(cp, n, out.P.data())))
+        return 0;
     for (int i = 0; i <= n; ++i) {
         if ((cp[i].w != -DBL_MAX) != rational || (cp[i].z == DBL_MAX) != two_d)
             return fail(eCurve, name);

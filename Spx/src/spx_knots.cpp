@@ -3,6 +3,7 @@
 #include "spx_core.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -601,12 +602,43 @@ int snap_onto_first(std::vector<Rows*>& sets, int p, double ptol, double tol)
 
 } // namespace
 
+namespace {
+// Whether no knot is a negative zero or a NaN: the map of a domain from 0
+// onto itself gives every other knot back to the bit (x - 0, times the scale
+// b / b of 1, plus 0), while a negative zero comes back positive and a NaN
+// may come back quieted. The zero test keeps a zero's sign bit, a NaN's
+// unordered test all of them.
+bool knots_map_onto_themselves(const double* k, size_t n)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128d zero = _mm_setzero_pd();
+    __m128d marked = _mm_setzero_pd();
+    for (; i + 2 <= n; i += 2) {
+        const __m128d x = _mm_loadu_pd(k + i);
+        marked = _mm_or_pd(marked, _mm_or_pd(_mm_cmpunord_pd(x, x), _mm_and_pd(_mm_cmpeq_pd(x, zero), x)));
+    }
+    if (_mm_movemask_pd(marked) != 0)
+        return false;
+#endif
+    for (; i < n; ++i)
+        if (std::isnan(k[i]) || (k[i] == 0.0 && std::signbit(k[i])))
+            return false;
+    return true;
+}
+} // namespace
+
 void spx::reparam_knots(std::vector<double>& U, double a, double b)
 {
     const double a0 = U.front(), b0 = U.back();
-    const double s = (b - a) / (b0 - a0);
     double* const k = U.data();
     const size_t n = U.size();
+    // A domain from 0 mapped onto itself (as skins and compatibility do
+    // with domains of 0 to 1, there and back) leaves its knots as they are.
+    if (a == 0.0 && !std::signbit(a) && a0 == 0.0 && b == b0 && std::isfinite(b) && b != 0.0 &&
+        knots_map_onto_themselves(k, n))
+        return;
+    const double s = (b - a) / (b0 - a0);
     size_t i = 0;
 #if defined(__SSE2__)
     // Two knots at a time: the mapped value and the two end values are

@@ -1,6 +1,7 @@
 // Single-block curve records, curve evaluation and single basis functions.
 
 #include "my_nurbs_crv.h"
+#include "../../Modelcore/src/my_nurbs_crv_copy_internal.h"
 
 #include "gkos_memory.h"
 #include "support/GkTestSupport.h"
@@ -1205,4 +1206,76 @@ TEST(MyNurbsCrvBasis, AllocatesNothing)
     EXPECT_NEAR((-3 * 0.125 + 3 * 0.25 + 1.5 + 1) / 6.0, value, 1e-15);
     EXPECT_NEAR(value, ders[0], 1e-15);
     EXPECT_NEAR(2.0 / 3.0, height, 1e-12);
+}
+
+// A copy is made without the checked way only of a record every test of it
+// passes, wherever among many knots and points a fault sits; such a copy
+// holds the record's bits. The first point's coordinates are not bounded.
+TEST(MyNurbsCrvBlock, ValidCopyIsMadeOnlyOfValidRecords)
+{
+    struct Case {
+        char const* what;
+        bool rational;
+        std::function<void(std::vector<qd_cpoint>&, std::vector<double>&)> spoil;
+        bool valid;
+    };
+    using Pts = std::vector<qd_cpoint>;
+    using Kn = std::vector<double>;
+    std::vector<Case> const cases = {
+        {"sound", false, [](Pts&, Kn&) {}, true},
+        {"sound rational", true, [](Pts&, Kn&) {}, true},
+        {"first point far out", false, [](Pts& p, Kn&) { p[0].x = 1e300; }, true},
+        {"weights at their bounds", true, [](Pts& p, Kn&) { p[0].w = 0.001; p[19].w = 100.0; }, true},
+        {"descent at an even knot", false, [](Pts&, Kn& k) { k[8] = k[7] - 0.01; }, false},
+        {"descent at an odd knot", false, [](Pts&, Kn& k) { k[9] = k[8] - 0.01; }, false},
+        {"descent at the last knot", false, [](Pts&, Kn& k) { k[23] = 0.99; }, false},
+        {"NaN knot", false, [](Pts&, Kn& k) { k[11] = NAN; }, false},
+        {"inner run of four early", false, [](Pts&, Kn& k) { k[5] = k[6] = k[7] = k[4]; }, false},
+        {"inner run of four last", false, [](Pts&, Kn& k) { k[16] = k[17] = k[18] = k[19]; }, false},
+        {"inner run of four odd", false, [](Pts&, Kn& k) { k[10] = k[11] = k[12] = k[9]; }, false},
+        {"start run of five", false, [](Pts&, Kn& k) { k[4] = 0.0; }, false},
+        {"weight below its bound last", true, [](Pts& p, Kn&) { p[19].w = 0.0009; }, false},
+        {"weight above its bound first", true, [](Pts& p, Kn&) { p[0].w = 101.0; }, false},
+        {"NaN weight", true, [](Pts& p, Kn&) { p[7].w = NAN; }, false},
+        {"weight in a non-rational record", false, [](Pts& p, Kn&) { p[12].w = 1.0; }, false},
+        {"first point unweighted", true, [](Pts& p, Kn&) { p[0].w = -DBL_MAX; }, false},
+        {"plane point inside", false, [](Pts& p, Kn&) { p[13].z = DBL_MAX; }, false},
+        {"plane point last", false, [](Pts& p, Kn&) { p[19].z = DBL_MAX; }, false},
+        {"far point inside", false, [](Pts& p, Kn&) { p[5].y = -2e100; }, false},
+        {"far point last", false, [](Pts& p, Kn&) { p[19].x = 2e100; }, false},
+        {"NaN coordinate", false, [](Pts& p, Kn&) { p[6].x = NAN; }, false},
+        {"plane record", false,
+         [](Pts& p, Kn&) {
+             for (auto& q : p)
+                 q.z = DBL_MAX;
+         },
+         true},
+        {"space point in a plane record", false,
+         [](Pts& p, Kn&) {
+             for (auto& q : p)
+                 q.z = DBL_MAX;
+             p[17].z = 0.0;
+         },
+         false},
+    };
+    for (Case const& k : cases) {
+        SCOPED_TRACE(k.what);
+        // Degree 3, twenty points, knots with inner doubles.
+        Pts pts;
+        for (int i = 0; i < 20; ++i)
+            pts.push_back({0.5 * i, std::sin(0.3 * i), -0.25 * i, k.rational ? 1.0 + 0.05 * i : -DBL_MAX});
+        Kn knots = {0, 0, 0, 0};
+        for (int i = 1; i <= 16; ++i)
+            knots.push_back(i == 5 || i == 6 ? 0.3 : i / 17.0);
+        knots.insert(knots.end(), {1, 1, 1, 1});
+        k.spoil(pts, knots);
+        RawCurve raw(pts, 3, knots);
+        qd_curve* copy = my_copy_valid_nurb_curve(&raw.c, nullptr);
+        EXPECT_EQ(k.valid, copy != nullptr);
+        if (!copy)
+            continue;
+        EXPECT_EQ(0, std::memcmp(pts.data(), copy->polygon->points, sizeof(qd_cpoint) * pts.size()));
+        EXPECT_EQ(0, std::memcmp(knots.data(), copy->knotvector->knots, sizeof(double) * knots.size()));
+        gkos_Free(copy, nullptr);
+    }
 }

@@ -13,6 +13,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <vector>
 #include <cstring>
 #include <memory>
 
@@ -432,10 +433,15 @@ TEST_F(CurveCreateTest, PointCurvesFarFromTheOriginAndNotFinite)
 // The control points of a curve made from its knots, weights and points go
 // through a workspace block taken uncleared: on memory that held other bytes
 // every control point has exactly the bits of its point and weight, for
-// curves below and above the size the allocator clears by hand.
+// curves below and above the size the allocator clears by hand. Its knots
+// are the values given, each repeated as often as its multiplicity says.
 TEST_F(CurveCreateTest, CanonicalCurvesOnReusedMemoryHoldTheirPointsExactly)
 {
-    for (unsigned long const count : {4UL, 9UL, 70UL}) {
+    struct Shape {
+        unsigned long count, repeat; // control points; multiplicity of the inner knots
+    };
+    for (Shape const shape : {Shape{4, 1}, Shape{9, 1}, Shape{70, 1}, Shape{28, 3}, Shape{12, 2}}) {
+        unsigned long const count = shape.count;
         for (bool const weighted : {false, true}) {
             GkTA<GkVector3d> points(0, nullptr, 0);
             GkTA<double> weights(0, nullptr, 0);
@@ -445,10 +451,14 @@ TEST_F(CurveCreateTest, CanonicalCurvesOnReusedMemoryHoldTheirPointsExactly)
             }
             GkTA<double> knots(0, nullptr, 0);
             GkTA<unsigned long> mults(0, nullptr, 0);
-            for (unsigned long i = 0; i + 3 <= count; ++i) {
-                knots.Add((double)i / (double)(count - 3));
-                mults.Add(i == 0 || i + 3 == count ? 4 : 1);
+            unsigned long const inner = (count - 4) / shape.repeat;
+            std::vector<double> full;
+            for (unsigned long i = 0; i <= inner + 1; ++i) {
+                knots.Add((double)i / (double)(inner + 1));
+                mults.Add(i == 0 || i == inner + 1 ? 4 : shape.repeat);
+                full.insert(full.end(), mults[i], knots[i]);
             }
+            ASSERT_EQ(count + 4, full.size());
             // Memory that held other bytes, as the allocator may hand it out again.
             size_t const bytes = count * 3 * sizeof(double);
             void* dirty = gkos_Malloc((unsigned long)bytes, nullptr);
@@ -472,6 +482,9 @@ TEST_F(CurveCreateTest, CanonicalCurvesOnReusedMemoryHoldTheirPointsExactly)
                 EXPECT_EQ(0, std::memcmp(&expected, &record->polygon->points[i], sizeof expected))
                     << count << " " << weighted << " " << i;
             }
+            ASSERT_EQ((int)full.size() - 1, record->knotvector->last) << count;
+            EXPECT_EQ(0, std::memcmp(full.data(), record->knotvector->knots, full.size() * sizeof(double)))
+                << count << " " << weighted;
         }
     }
 }

@@ -2,6 +2,10 @@
 // knots, non-rational forms, and the curve on surface's cached approximation.
 
 #include "CurveFamilyFixtures.h"
+#include <cmath>
+#include <memory>
+#include <limits>
+#include <cstring>
 #include "GkCrvOnSurf.h"
 #include "GkHermiteCurve.h"
 
@@ -344,6 +348,65 @@ TEST_F(Approximation, InterpolationWithKnots)
     ReportCapture reports;
     EXPECT_EQ(1001, GkCurve::CreateByInterpolateWithKnots(ctx, 3, points, tangents, knots, result));
     EXPECT_EQ(nullptr, result);
+}
+
+// The curve through points with tangents at given knots is the chain of
+// spans my_add_to_curve lays down, joined and made canonical with triple
+// inner knots: to the bit, for short and long chains, uneven knots and
+// tangents that are not finite.
+TEST_F(Approximation, InterpolationWithKnotsIsTheJoinedChain)
+{
+    double const inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        unsigned long n;
+        bool infiniteTangent;
+    };
+    for (Case const c : {Case{2, false}, Case{3, false}, Case{8, false}, Case{41, false}, Case{5, true}}) {
+        GkTA<GkVector3d> points(ctx), tangents(ctx);
+        GkTA<double> knots(ctx);
+        double t = -0.3;
+        for (unsigned long i = 0; i < c.n; ++i) {
+            points.Add(GkVector3d(std::cos(0.7 * (double)i), 0.1 * (double)(i * i), std::sin(1.3 * (double)i)));
+            tangents.Add(GkVector3d(-std::sin(0.7 * (double)i), 0.2 * (double)i + 0.1, std::cos(0.4 * (double)i)));
+            knots.Add(t);
+            t += 0.1 + 0.37 * (double)(i % 3);
+        }
+        if (c.infiniteTangent)
+            tangents[2] = GkVector3d(inf, 0.0, 1.0);
+        GkTA<GkVector3d> chain(ctx);
+        GkTA<double> spans(ctx);
+        for (unsigned long i = 0; i + 1 < c.n; ++i) {
+            GkVector3d const start[2] = {points[i], tangents[i]};
+            GkVector3d const end[2] = {points[i + 1], tangents[i + 1]};
+            ASSERT_EQ(1000, my_add_to_curve(start, end, knots[i], knots[i + 1], chain, spans)) << c.n << " " << i;
+        }
+        GkTA<unsigned long> mults(ctx);
+        for (unsigned long i = 0; i < c.n; ++i)
+            mults.Add(i == 0 || i + 1 == c.n ? 4UL : 3UL);
+        GkBSplineCurve* joined = nullptr;
+        long const expected = GkBSplineCurve::CreateCanonical(ctx, 3, 3, chain, GK_BSPLINE_FORM_UNSPECIFIED, mults,
+                                                              spans, GK_KNOT_TYPE_GENERAL, nullptr, nullptr, joined);
+        std::unique_ptr<GkBSplineCurve> joinedOwner(joined);
+        GkBSplineCurve* made = nullptr;
+        ReportCapture reports;
+        EXPECT_EQ(expected, GkCurve::CreateByInterpolateWithKnots(ctx, 3, points, tangents, knots, made)) << c.n;
+        std::unique_ptr<GkBSplineCurve> madeOwner(made);
+        ASSERT_EQ(joined == nullptr, made == nullptr) << c.n;
+        if (!made)
+            continue;
+        qd_curve const* a = joined->GetQdNurbPointer();
+        qd_curve const* b = made->GetQdNurbPointer();
+        ASSERT_TRUE(a && b) << c.n;
+        ASSERT_EQ(a->degree, b->degree) << c.n;
+        ASSERT_EQ(a->polygon->last, b->polygon->last) << c.n;
+        ASSERT_EQ(a->knotvector->last, b->knotvector->last) << c.n;
+        EXPECT_EQ(0, std::memcmp(a->polygon->points, b->polygon->points,
+                                 sizeof(qd_cpoint) * (size_t)(a->polygon->last + 1)))
+            << c.n;
+        EXPECT_EQ(0, std::memcmp(a->knotvector->knots, b->knotvector->knots,
+                                 sizeof(double) * (size_t)(a->knotvector->last + 1)))
+            << c.n;
+    }
 }
 
 TEST(ApproximationStack, PushLookPop)

@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -240,6 +241,108 @@ TEST(BadInput, SectionKnotsAreCheckedThroughout)
         E_clrerr();
         EXPECT_EQ(c.good ? 0 : 1, N_cmsrls(&a.c, &b, 2, &sout, ws.get(), ws.get())) << c.what;
         EXPECT_EQ(c.good ? 0 : 4, E_errtyp()) << c.what;
+    }
+}
+
+// A section's points are read only when all are of its first one's kind,
+// finite and, when rational, of a weight within bounds, wherever a fault
+// sits among many points; the first faulty point names the error. Points
+// that pass are taken to the bit.
+TEST(BadInput, SectionPointsAreCheckedThroughout)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        bool rational;
+        std::function<void(std::vector<cpoint>&)> spoil;
+        int type; // 0: read
+    };
+    std::vector<Case> const cases = {
+        {"plain", false, [](std::vector<cpoint>&) {}, 0},
+        {"plain with signed zeros and large values", false,
+         [](std::vector<cpoint>& p) {
+             p[3] = {-0.0, 0.0, -0.0, -DBL_MAX};
+             p[9] = {DBL_MAX, -DBL_MAX, -DBL_MAX, -DBL_MAX};
+         },
+         0},
+        {"rational, weights at their bounds", true,
+         [](std::vector<cpoint>& p) {
+             p[0].w = 0.001;
+             p[10].w = 100.0;
+         },
+         0},
+        {"NaN x first", false, [](std::vector<cpoint>& p) { p[0].x = kNaN; }, 14},
+        {"infinite y inside", false, [&](std::vector<cpoint>& p) { p[6].y = -inf; }, 14},
+        {"NaN z last", false, [](std::vector<cpoint>& p) { p[10].z = kNaN; }, 14},
+        {"two-dimensional mark inside", false, [](std::vector<cpoint>& p) { p[5].z = DBL_MAX; }, 1},
+        {"weight in a plain section", false, [](std::vector<cpoint>& p) { p[7].w = 1.0; }, 1},
+        {"plain mark in a rational section", true, [](std::vector<cpoint>& p) { p[4].w = -DBL_MAX; }, 1},
+        {"weight below its bound", true, [](std::vector<cpoint>& p) { p[8].w = 0.0009; }, 5},
+        {"weight above its bound", true, [](std::vector<cpoint>& p) { p[2].w = 100.5; }, 5},
+        {"NaN weight", true, [](std::vector<cpoint>& p) { p[10].w = kNaN; }, 5},
+        {"infinite x in a rational section", true, [&](std::vector<cpoint>& p) { p[9].x = inf; }, 14},
+        {"NaN before a mixed kind", false,
+         [](std::vector<cpoint>& p) {
+             p[2].y = kNaN;
+             p[5].w = 1.0;
+         },
+         14},
+        {"mixed kind before a NaN", false,
+         [](std::vector<cpoint>& p) {
+             p[2].w = 1.0;
+             p[5].y = kNaN;
+         },
+         1},
+        {"a point's kind before its NaN", true,
+         [](std::vector<cpoint>& p) {
+             p[3].x = kNaN;
+             p[3].w = -DBL_MAX;
+         },
+         1},
+        {"a point's NaN before its weight", true,
+         [](std::vector<cpoint>& p) {
+             p[3].z = kNaN;
+             p[3].w = 1000.0;
+         },
+         14},
+    };
+    for (auto const& c : cases) {
+        // A sound section beside one spoilt as the case says.
+        std::vector<cpoint> sound, pts;
+        for (int i = 0; i <= 10; ++i) {
+            double const w = c.rational ? 1.0 + 0.1 * i : -DBL_MAX;
+            sound.push_back({double(i), 3.0 + std::sin(double(i)), 0.25 * i, w});
+            pts.push_back({double(i), std::sin(double(i)), 0.25 * i, w});
+        }
+        c.spoil(pts);
+        std::vector<double> U = {0, 0, 0, 0, 0.125, 0.25, 0.375, 0.5, 0.625, 0.75, 0.875, 1, 1, 1, 1};
+        cpolygon pol{10, pts.data()}, soundPol{10, sound.data()};
+        knotvector kv{14, U.data()};
+        curve b{&pol, 3, &kv}, a{&soundPol, 3, &kv};
+        Workspace ws;
+        curve* two[2] = {&a, &b};
+        surface sout = empty_surface();
+        E_clrerr();
+        EXPECT_EQ(c.type ? 1 : 0, N_ascsbc(two, 1, nullptr, 0, nullptr, nullptr, nullptr, 1, 0.0, 1, nullptr,
+                                           nullptr, &sout, ws.get(), ws.get()))
+            << c.what;
+        EXPECT_EQ(c.type, E_errtyp()) << c.what;
+        sout = empty_surface();
+        E_clrerr();
+        EXPECT_EQ(c.type ? 1 : 0, N_cmsrls(&a, &b, 2, &sout, ws.get(), ws.get())) << c.what;
+        EXPECT_EQ(c.type, E_errtyp()) << c.what;
+        if (c.type)
+            continue;
+        // The ruled surface holds the sections' points, one in each column.
+        ASSERT_TRUE(sout.net && sout.net->rows) << c.what;
+        ASSERT_EQ(10, sout.net->last_u) << c.what;
+        ASSERT_EQ(1, sout.net->last_v) << c.what;
+        for (int i = 0; i <= 10; ++i) {
+            EXPECT_EQ(0, std::memcmp(&sound[size_t(i)], &sout.net->rows[i][0], sizeof(cpoint)))
+                << c.what << " point " << i;
+            EXPECT_EQ(0, std::memcmp(&pts[size_t(i)], &sout.net->rows[i][1], sizeof(cpoint)))
+                << c.what << " point " << i;
+        }
     }
 }
 

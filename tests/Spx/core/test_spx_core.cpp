@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <algorithm>
 #include <vector>
@@ -1474,3 +1475,50 @@ TEST(SpxCoreInsertion, InsertionInOrderIsInsertKnotBitForBit)
     }
 }
 
+
+// A knot vector mapped onto a new domain is, knot by knot, the end values at
+// the ends and the affine map between, whether or not the domain maps onto
+// itself: negative zeros, NaNs of both kinds and infinities included.
+TEST(SpxKnots, ReparameterisingIsTheAffineMapKnotByKnot)
+{
+    double const inf = std::numeric_limits<double>::infinity();
+    double const qnan = std::numeric_limits<double>::quiet_NaN();
+    double const snan = std::numeric_limits<double>::signaling_NaN();
+    struct Case {
+        const char* what;
+        std::vector<double> U;
+        double a, b;
+    };
+    std::vector<Case> const cases = {
+        {"unit onto itself", {0, 0, 0, 0.25, 0.5, 0.5, 0.75, 1, 1, 1}, 0.0, 1.0},
+        {"odd count onto itself", {0, 0, 0, 0.1, 0.2, 0.3, 1, 1, 1}, 0.0, 1.0},
+        {"from zero onto itself", {0, 0, 0.3, 1.7, 2.5, 2.5}, 0.0, 2.5},
+        {"negative zero first", {-0.0, 0, 0, 0.5, 1, 1, 1}, 0.0, 1.0},
+        {"negative zero last of an odd count", {0, 0, 0.5, 1, 1, 1, -0.0}, 0.0, 1.0},
+        {"quiet NaN inside", {0, 0, qnan, 1, 1}, 0.0, 1.0},
+        {"signalling NaN inside", {0, 0, 0.5, snan, 1, 1}, 0.0, 1.0},
+        {"infinity inside", {0, 0, inf, -inf, 1, 1}, 0.0, 1.0},
+        {"onto a negative zero start", {0, 0, 0.5, 1, 1}, -0.0, 1.0},
+        {"onto a longer domain", {0, 0, 0.3, 0.7, 1, 1}, 0.0, 2.0},
+        {"from elsewhere onto itself", {0.1, 0.1, 0.35, 0.6, 1.3, 1.3}, 0.1, 1.3},
+        {"from elsewhere onto the unit", {0.1, 0.1, 0.35, 0.6, 1.3, 1.3}, 0.0, 1.0},
+        {"onto an infinite end", {0, 0, 0.5, 1, 1}, 0.0, inf},
+        {"zero to zero", {0, 0, 0, 0}, 0.0, 0.0},
+    };
+    for (auto const& c : cases) {
+        std::vector<double> expected = c.U;
+        double const a0 = c.U.front(), b0 = c.U.back();
+        double const s = (c.b - c.a) / (b0 - a0);
+        for (double& k : expected)
+            k = (k == a0) ? c.a : (k == b0) ? c.b : c.a + (k - a0) * s;
+        std::vector<double> U = c.U;
+        spx::reparam_knots(U, c.a, c.b);
+        ASSERT_EQ(expected.size(), U.size()) << c.what;
+        for (size_t i = 0; i < U.size(); ++i) {
+            std::uint64_t want, got;
+            std::memcpy(&want, &expected[i], sizeof want);
+            std::memcpy(&got, &U[i], sizeof got);
+            EXPECT_EQ(want, got) << c.what << " knot " << i;
+        }
+    }
+}
