@@ -153,9 +153,11 @@ void my_destroy_parked(GkTA<GkPolyFace*>& faces, GkPolyBrep* brep)
 // argument: one filed turns the grid off, and one searched is searched.
 class my_face_grid {
 public:
+    // A model of a few thousand faces is searched as quickly as its grid is
+    // filled: the grid is left off.
     my_face_grid(const GkExtent3d& box, unsigned long faces)
     {
-        if (faces < 1000)
+        if (faces < 5000)
             return;
         const double lo[3] = {box.m_vMin.x, box.m_vMin.y, box.m_vMin.z};
         const double hi[3] = {box.m_vMax.x, box.m_vMax.y, box.m_vMax.z};

@@ -270,7 +270,7 @@ TEST_F(PolyBoolean, SphereTorusPairsKeepTheVolumeIdentities)
     } cases[] = {
         {10, {0.013, 0.021, 0.017}, {0.4, 0.3, 0.2}},
         {14, {-0.31, 0.12, 0.05}, {0.23, -0.17, -0.11}},
-        {36, {0.047, -0.029, 0.021}, {0.93, 0.61, 0.29}},
+        {52, {0.047, -0.029, 0.021}, {0.93, 0.61, 0.29}},
     };
     for (auto& c : cases) {
         Mesh const sphere = Sphere(c.n, c.n, 1.0, c.sphereCentre);
