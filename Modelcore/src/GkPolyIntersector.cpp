@@ -16,6 +16,10 @@
 #include "gkos_error.h"
 #include "gkos_memory_large.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -134,6 +138,126 @@ void my_destroy_parked(GkTA<GkPolyFace*>& faces, GkPolyBrep* brep)
     }
     faces.ReSet();
 }
+
+// Which cells of a grid over the first model's box hold a filed face box: a
+// search box that covers no such cell meets no filed box, so its search of
+// the tree would list nothing. Most faces of the other that lie within the
+// common box are far from the first model's surface, and the grid proves it
+// for them at a fraction of a tree search.
+// The cell of a coordinate never decreases as the coordinate grows (a
+// difference, a product by a positive factor, a cut to a whole number and a
+// clamp each keep that order). Two boxes that meet share a point, each
+// coordinate of which has its cell within both boxes' ranges of cells: the
+// cell is marked by the filed box and looked at for the search box. Boxes
+// that hold an undefined coordinate or run backwards are beyond that
+// argument: one filed turns the grid off, and one searched is searched.
+class my_face_grid {
+public:
+    // A model of a few thousand faces is searched as quickly as its grid is
+    // filled: the grid is left off.
+    my_face_grid(const GkExtent3d& box, unsigned long faces)
+    {
+        if (faces < 5000)
+            return;
+        const double lo[3] = {box.m_vMin.x, box.m_vMin.y, box.m_vMin.z};
+        const double hi[3] = {box.m_vMax.x, box.m_vMax.y, box.m_vMax.z};
+        for (int a = 0; a < 3; ++a) {
+            double const extent = hi[a] - lo[a];
+            if (!(extent > 0.0) || !std::isfinite(extent) || !std::isfinite(lo[a]))
+                return;
+            double const scale = (double)kSide / extent;
+            if (!std::isfinite(scale) || !(scale > 0.0))
+                return;
+            m_dOrigin[a] = m_dOrigin[a + 3] = lo[a];
+            m_dScale[a] = m_dScale[a + 3] = scale;
+        }
+        m_vRows.assign(kSide * kSide, 0);
+        m_bOn = true;
+    }
+
+    void Mark(const GkExtent3d& box)
+    {
+        if (!m_bOn)
+            return;
+        unsigned long from[3], to[3];
+        if (!my_Range(box, from, to)) {
+            m_bOn = false;
+            return;
+        }
+        uint64_t const run = my_Run(from[2], to[2]);
+        for (unsigned long x = from[0]; x <= to[0]; ++x)
+            for (unsigned long y = from[1]; y <= to[1]; ++y)
+                m_vRows[x * kSide + y] |= run;
+    }
+
+    // False only when no filed box meets the box.
+    bool MayMeet(const GkExtent3d& box) const
+    {
+        if (!m_bOn)
+            return true;
+        unsigned long from[3], to[3];
+        if (!my_Range(box, from, to))
+            return true;
+        uint64_t const run = my_Run(from[2], to[2]);
+        for (unsigned long x = from[0]; x <= to[0]; ++x)
+            for (unsigned long y = from[1]; y <= to[1]; ++y)
+                if (m_vRows[x * kSide + y] & run)
+                    return true;
+        return false;
+    }
+
+private:
+    // Cells a side: the cells of a row along z are the bits of one word.
+    static constexpr unsigned long kSide = 64;
+
+    // The bits of the cells from one to another of a row.
+    static uint64_t my_Run(unsigned long from, unsigned long to)
+    {
+        return (~uint64_t(0) >> (kSide - 1 - (to - from))) << from;
+    }
+
+    // The ranges of cells, false for a coordinate undefined or a side run
+    // backwards. The six cells are worked out side by side, as selects.
+    bool my_Range(const GkExtent3d& box, unsigned long* from, unsigned long* to) const
+    {
+        if (!(box.m_vMin.x <= box.m_vMax.x && box.m_vMin.y <= box.m_vMax.y && box.m_vMin.z <= box.m_vMax.z))
+            return false;
+        int cell[6];
+#if defined(__SSE2__)
+        // Two at a time, the bounds lying side by side: each packed step is
+        // the scalar one's (max and min take the select's second operand
+        // whenever its comparison fails, as the selects below do).
+        static_assert(sizeof(GkExtent3d) == 6 * sizeof(double), "a box is its six bounds");
+        const double* const bounds = &box.m_vMin.x;
+        __m128d const zero = _mm_setzero_pd(), last = _mm_set1_pd(double(kSide - 1));
+        for (int k = 0; k < 6; k += 2) {
+            __m128d t = _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(bounds + k), _mm_loadu_pd(m_dOrigin + k)),
+                                   _mm_loadu_pd(m_dScale + k));
+            t = _mm_min_pd(_mm_max_pd(t, zero), last);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(cell + k), _mm_cvttpd_epi32(t));
+        }
+#else
+        const double v[6] = {box.m_vMin.x, box.m_vMin.y, box.m_vMin.z, box.m_vMax.x, box.m_vMax.y, box.m_vMax.z};
+        for (int k = 0; k < 6; ++k) {
+            double t = (v[k] - m_dOrigin[k]) * m_dScale[k];
+            t = t > 0.0 ? t : 0.0;
+            t = t < double(kSide - 1) ? t : double(kSide - 1);
+            cell[k] = (int)t;
+        }
+#endif
+        for (int a = 0; a < 3; ++a) {
+            from[a] = (unsigned long)cell[a];
+            to[a] = (unsigned long)cell[a + 3];
+        }
+        return true;
+    }
+
+    bool m_bOn = false;
+    // Each side's origin and cells per unit, once for the low corner and once for the high.
+    double m_dOrigin[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    double m_dScale[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    std::vector<uint64_t> m_vRows;
+};
 
 } // namespace
 
@@ -499,6 +623,7 @@ long GkPolyIntersector::IntersectInsertRelate()
     // Every face of the first model is filed: the lists read in place, as an
     // index call for each of them cost about as much as a box side.
     GkPolyFace* const* const faceList = faces.GetDataArray();
+    my_face_grid grid(brepBox, faces.GetSize());
     for (unsigned long k = 0; k < faces.GetSize(); ++k) {
         GkExtent3d box;
         status = faceList[k]->CalculateBoundingBox(box);
@@ -508,6 +633,7 @@ long GkPolyIntersector::IntersectInsertRelate()
             delete tree;
             return MY_FAIL(status);
         }
+        grid.Mark(box);
     }
     if (brepBox.AreDisjoint(otherBox)) {
         delete tree;
@@ -552,6 +678,9 @@ long GkPolyIntersector::IntersectInsertRelate()
             if (distance > radius + 1e-12)
                 continue;
         }
+        // A search that would list nothing is not made.
+        if (!grid.MayMeet(fBox))
+            continue;
         entries.ReSet();
         tree->GetObjectListInBox(fBox, entries);
         for (unsigned long k = 0; k < entries.GetSize(); ++k) {

@@ -258,7 +258,10 @@ TEST_F(PolyBooleanMotions, InclusionExclusionOfVolumes)
 namespace {
 
 // Sphere-like meshes and tori in general position: each result closed and
-// manifold, and the volumes obey inclusion-exclusion.
+// manifold, and the volumes obey inclusion-exclusion. The last pair is fine
+// enough for the intersection to sort out the torus faces that meet none of
+// the sphere's before searching for them, with most of the torus outside the
+// sphere's box: a face pair wrongly passed by leaves a curve open.
 TEST_F(PolyBoolean, SphereTorusPairsKeepTheVolumeIdentities)
 {
     struct {
@@ -267,6 +270,7 @@ TEST_F(PolyBoolean, SphereTorusPairsKeepTheVolumeIdentities)
     } cases[] = {
         {10, {0.013, 0.021, 0.017}, {0.4, 0.3, 0.2}},
         {14, {-0.31, 0.12, 0.05}, {0.23, -0.17, -0.11}},
+        {52, {0.047, -0.029, 0.021}, {0.93, 0.61, 0.29}},
     };
     for (auto& c : cases) {
         Mesh const sphere = Sphere(c.n, c.n, 1.0, c.sphereCentre);
