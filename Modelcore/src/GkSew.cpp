@@ -564,8 +564,7 @@ public:
             for (std::size_t k = m_pNearStart[pos]; k < m_pNearStart[pos + 1]; ++k) {
                 std::size_t const other = m_pNearList[k];
                 if (!m_bCelled) {
-                    double const gap = m_Entries[other].key - key;
-                    if (gap > m_dTolerance * (1.0 + 1e-9) + 1e-9 * (1.0 + std::fabs(key) + std::fabs(m_Entries[other].key)))
+                    if (PastKeyGap(key, other))
                         break;
                     if (!m_Consumed[other] && (m_Entries[other].point - p).Length() < m_dTolerance)
                         out.push_back(other);
@@ -582,10 +581,7 @@ public:
         }
         if (!m_bCelled) {
             for (std::size_t other = pos + 1; other < m_Entries.size(); ++other) {
-                // Past a key difference of T (with room for the rounding of
-                // keys and distances) every later vertex is farther than T.
-                double const gap = m_Entries[other].key - key;
-                if (gap > m_dTolerance * (1.0 + 1e-9) + 1e-9 * (1.0 + std::fabs(key) + std::fabs(m_Entries[other].key)))
+                if (PastKeyGap(key, other))
                     break;
                 if (!m_Consumed[other] && (m_Entries[other].point - p).Length() < m_dTolerance)
                     out.push_back(other);
@@ -673,6 +669,13 @@ private:
         return (int64_t)(f < -bound ? -bound : (f > bound ? bound : (f == f ? f : 0.0)));
     }
     Cell CellOf(GkVector3d const& p) const { return Cell{Index(p.x), Index(p.y), Index(p.z)}; }
+    // Past a key difference of T (with room for the rounding of keys and
+    // distances) the vertex at other, and every later one, is farther than T.
+    bool PastKeyGap(double key, std::size_t other) const
+    {
+        double const gap = m_Entries[other].key - key;
+        return gap > m_dTolerance * (1.0 + 1e-9) + 1e-9 * (1.0 + std::fabs(key) + std::fabs(m_Entries[other].key));
+    }
     // Whether a cell is one of the 27 a search round the centre reads.
     static bool Adjacent(Cell const& cell, Cell const& centre)
     {
