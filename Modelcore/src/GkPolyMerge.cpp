@@ -148,6 +148,22 @@ struct my_moved_face : GkPolyFace {
     }
 };
 
+// A loop whose ring was proved to run head to head through exactly its count
+// of edges is emptied at once: the end state of a Remove of each of them.
+struct my_emptied_loop : GkOwningTopology {
+    static void Empty(GkOwningTopology* loop, GkPolyEdge* const* edges, unsigned long count)
+    {
+        for (unsigned long i = 0; i < count; ++i) {
+            GkTopology* const e = edges[i];
+            e->*(&my_emptied_loop::m_pOwner) = nullptr;
+            e->*(&my_emptied_loop::m_pNext) = nullptr;
+            e->*(&my_emptied_loop::m_pLast) = nullptr;
+        }
+        loop->*(&my_emptied_loop::m_pHead) = nullptr;
+        loop->*(&my_emptied_loop::m_ulSize) = 0;
+    }
+};
+
 // A lamina edge of the result from one vertex to another, outside a face.
 GkPolyEdge* my_lamina_between(GkPolyVertex* from, GkPolyVertex* to, GkPolyFace* skip)
 {
@@ -1030,8 +1046,7 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
         }
         listGone([&](GkObject* element) { gone[goneCount++] = element; });
         for (unsigned long l = 0; l < loopCount; ++l)
-            for (unsigned long i = 0; i < runs[l].size; ++i)
-                loops[l]->Remove(runs[l].edges[i]);
+            my_emptied_loop::Empty(loops[l], runs[l].edges, runs[l].size);
         pending = true;
         old = face->GetPolyShell();
         old->Remove(face);
