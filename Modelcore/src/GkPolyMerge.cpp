@@ -139,6 +139,29 @@ struct my_moved_face : GkPolyFace {
         to->*(&my_moved_face::m_dMaxDeviation) = from->*(&my_moved_face::m_dMaxDeviation);
         to->SetOriginalFace(from->GetOriginalFace());
     }
+    // A face that goes over whole keeps what Copy would hand on; the caches
+    // Copy leaves empty are emptied.
+    static void Fresh(GkPolyFace* face)
+    {
+        face->*(&my_moved_face::m_sCentre) = GkVector3d(1e20, 1e20, 1e20);
+        face->*(&my_moved_face::m_dSphereRadius) = 0.0;
+    }
+};
+
+// A loop whose ring was proved to run head to head through exactly its count
+// of edges is emptied at once: the end state of a Remove of each of them.
+struct my_emptied_loop : GkOwningTopology {
+    static void Empty(GkOwningTopology* loop, GkPolyEdge* const* edges, unsigned long count)
+    {
+        for (unsigned long i = 0; i < count; ++i) {
+            GkTopology* const e = edges[i];
+            e->*(&my_emptied_loop::m_pOwner) = nullptr;
+            e->*(&my_emptied_loop::m_pNext) = nullptr;
+            e->*(&my_emptied_loop::m_pLast) = nullptr;
+        }
+        loop->*(&my_emptied_loop::m_pHead) = nullptr;
+        loop->*(&my_emptied_loop::m_ulSize) = 0;
+    }
 };
 
 // A lamina edge of the result from one vertex to another, outside a face.
@@ -934,19 +957,129 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
                 shell = partner->GetPolyFace()->GetPolyShell();
         }
     }
-    GkPolyFace* made = new (brep) GkPolyFace(face->GetTolerance(), brep, nullptr, shell);
-    if (!made)
-        return MY_FAIL(1006);
-    my_moved_face::Copy(face, made);
-    face->Notify(GK_NOTIFY_COPY, made, nullptr);
+    // The face and its loops themselves go over to the brep when nothing
+    // tells them from the copies that would be made: both models take their
+    // elements one by one from the context (no pool of the other's takes
+    // them back with it), the other parks no deleted faces, and the face is
+    // a plain one in a shell, of no composite, with no attributes, its loops
+    // and their edges read in place, at most 16 edges in all. A copy of the
+    // face takes its normal, deviation, original, flags, marks and indices
+    // and starts with no centre or sphere; a copy of a loop takes its
+    // orientation and closure and starts unmarked, unflagged, with no
+    // indices. Only the edges are made anew: the other's stay where the
+    // stitching reads them (radials, relations, the rings at its vertices),
+    // out of their loops, and go once it is done, as DeletePolyFace takes them.
+    bool whole = !loopList && all.GetSize() <= 16 && !brep->GetUseBlockManager() && !other->GetUseBlockManager() &&
+                 !other->GetDeletedFaces() && face->GetType() == GK_TYPE_POLY_FACE && !face->GetCPolyFace() &&
+                 !face->HasAttributeSlot() && face->GetContext() == brep->GetContext() && face->GetPolyShell();
+    {
+        unsigned long total = 0;
+        for (unsigned long l = 0; whole && l < loopCount; ++l) {
+            whole = runs[l].edges && !loops[l]->HasAttributeSlot() && loops[l]->GetContext() == brep->GetContext();
+            total += runs[l].size;
+        }
+        whole = whole && total == all.GetSize();
+    }
+    // The elements of the other that lose their relations when the face
+    // leaves it: the face, then each edge followed by its start vertex when
+    // no other face uses that. Which vertices those are is read from the
+    // other's topology, which nothing here changes (the face taken whole is
+    // listed before it leaves).
+    GkObject* gone[33];
+    unsigned long goneCount = 0;
+    auto listGone = [&](auto&& forget) {
+        forget(face);
+        for (unsigned long k = 0; k < all.GetSize(); ++k) {
+            forget(at(all, k));
+            GkPolyVertex* v = at(all, k)->GetStartVertex();
+            int lonely = 1;
+            GkPolyEdge* first = v->GetFirstPolyEdge();
+            GkPolyEdge* e = first;
+            while (e && lonely) {
+                if (e->GetPolyFace() != face)
+                    lonely = 0;
+                e = e->GetNextEdgeAtV();
+                if (e == first)
+                    break;
+            }
+            if (lonely)
+                forget(v);
+        }
+    };
+    // The other's edges of a face taken whole go loop by loop, as
+    // DeletePolyLoop takes them; on a failure on the way too, so that no
+    // edge is left in the other's rings outside every loop.
+    bool pending = false;
+    auto release = [&]() {
+        pending = false;
+        for (unsigned long l = 0; l < loopCount; ++l)
+            for (unsigned long i = 0; i < runs[l].size; ++i) {
+                GkPolyEdge* e = runs[l].edges[i];
+                e->MakeLamina();
+                if (GkPolyVertex* v = e->GetStartVertex()) {
+                    v->RemovePolyEdge(e);
+                    if (!v->GetFirstPolyEdge() && other->DeleteStandalonePolyVertex(v) != 1000)
+                        MY_FAIL(1001);
+                }
+                my_delete_element(e, other);
+            }
+    };
+    struct my_release_guard {
+        bool& pending;
+        decltype(release)& run;
+        ~my_release_guard()
+        {
+            if (pending)
+                run();
+        }
+    } releaseGuard{pending, release};
+    GkPolyShell* old = nullptr;
+    GkPolyFace* made = nullptr;
+    if (whole) {
+        // The shell a new face would have made for itself, made before
+        // anything of the other is touched.
+        if (!shell) {
+            GkPolyRegion* region = new (brep) GkPolyRegion(brep);
+            shell = region ? new (brep) GkPolyShell(region) : nullptr;
+            if (!shell)
+                return MY_FAIL(1006);
+        }
+        listGone([&](GkObject* element) { gone[goneCount++] = element; });
+        for (unsigned long l = 0; l < loopCount; ++l)
+            my_emptied_loop::Empty(loops[l], runs[l].edges, runs[l].size);
+        pending = true;
+        old = face->GetPolyShell();
+        old->Remove(face);
+        long status = shell->PostInsert(face);
+        if (status != 1000)
+            return MY_FAIL(status);
+        my_moved_face::Fresh(face);
+        for (unsigned long l = 0; l < loopCount; ++l) {
+            loops[l]->SetAllFlags(0);
+            loops[l]->SetMarkWord(0);
+            loops[l]->SetMark2Word(0);
+            loops[l]->SetUserIndex1(0);
+            loops[l]->SetUserIndex2(0);
+        }
+        made = face;
+    } else {
+        made = new (brep) GkPolyFace(face->GetTolerance(), brep, nullptr, shell);
+        if (!made)
+            return MY_FAIL(1006);
+        my_moved_face::Copy(face, made);
+        face->Notify(GK_NOTIFY_COPY, made, nullptr);
+    }
     my_short_list<GkPolyEdge*> copies;
     unsigned long index = 0;
     for (unsigned long l = 0; l < loopCount; ++l) {
-        GkPolyLoop* loop = new (brep) GkPolyLoop(made);
-        if (!loop)
-            return MY_FAIL(1006);
-        loop->SetOrientation(loops[l]->GetOrientation());
-        loop->SetClosed(loops[l]->GetClosed());
+        GkPolyLoop* loop = loops[l];
+        if (!whole) {
+            loop = new (brep) GkPolyLoop(made);
+            if (!loop)
+                return MY_FAIL(1006);
+            loop->SetOrientation(loops[l]->GetOrientation());
+            loop->SetClosed(loops[l]->GetClosed());
+        }
         // The loop's edges as found above; a listed loop lists them again
         // (nothing has changed the other since, so the list is the same).
         GkPolyEdge* const* run = runs[l].edges;
@@ -1039,45 +1172,26 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
         }
     }
 
-    // The face leaves the other; its elements lose their relations first:
-    // the face, then each edge followed by its start vertex when no other
-    // face uses that. Which vertices those are is read from the other's
-    // topology, which no relation changes, so the list is made first and
-    // forgotten in its order (for a face of up to 16 edges).
-    {
-        GkObject* gone[33];
-        unsigned long goneCount = 0;
+    // The face leaves the other; its elements lose their relations first,
+    // in the order listed (for a face of up to 16 edges).
+    if (whole) {
+        m_sIntersector.my_ForgetAll(gone, goneCount);
+        release();
+    } else {
         bool const listed = all.GetSize() <= 16;
-        auto forget = [&](GkObject* element) {
+        listGone([&](GkObject* element) {
             if (listed)
                 gone[goneCount++] = element;
             else
                 my_Forget(element);
-        };
-        forget(face);
-        for (unsigned long k = 0; k < all.GetSize(); ++k) {
-            forget(at(all, k));
-            GkPolyVertex* v = at(all, k)->GetStartVertex();
-            int lonely = 1;
-            GkPolyEdge* first = v->GetFirstPolyEdge();
-            GkPolyEdge* e = first;
-            while (e && lonely) {
-                if (e->GetPolyFace() != face)
-                    lonely = 0;
-                e = e->GetNextEdgeAtV();
-                if (e == first)
-                    break;
-            }
-            if (lonely)
-                forget(v);
-        }
+        });
         if (listed)
             m_sIntersector.my_ForgetAll(gone, goneCount);
+        old = face->GetPolyShell();
+        long status = other->DeletePolyFace(face);
+        if (status != 1000)
+            return MY_FAIL(status);
     }
-    GkPolyShell* old = face->GetPolyShell();
-    long status = other->DeletePolyFace(face);
-    if (status != 1000)
-        return MY_FAIL(status);
     if (old && !old->GetSize()) {
         GkPolyRegion* region = old->GetPolyRegion();
         my_delete_element(old, other);

@@ -6,6 +6,8 @@
 #include "GkOwningTopology.h"
 
 #include <cstdint>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -70,6 +72,94 @@ TEST_F(PolyMoveFace, ALoopListingMoreEdgesThanTheFaceIsRefused)
             EXPECT_EQ(faces[0], loop->GetPolyFace());
             LoopCount::Set(loop, 4);
             EXPECT_EQ(1000, brep->ValidatePointers());
+        }
+        delete target;
+    }
+}
+
+// A face goes over to the target as it would be copied there: the face
+// keeps its normal and indices, its centre stands for where it is now, and
+// its loops come unmarked and with no indices. Where either model takes its elements
+// from a pool of its own, the face must not be taken whole: the source's pool
+// would take its memory back with it, or the target's would never give it
+// back, so the target is made only of elements of its own, and stays sound
+// once the source is gone.
+TEST_F(PolyMoveFace, MovedFacesComeAsCopiesWouldWhicheverModelPools)
+{
+    struct Case {
+        const char* name;
+        int poolSource, poolTarget;
+    };
+    const Case cases[] = {
+        {"neither pooled", 0, 0},
+        {"source pooled", 1, 0},
+        {"target pooled", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete brep;
+        NewBrep();
+        if (c.poolSource)
+            brep->SetUseBlockManager();
+        AddBox(brep, GkVector3d(0, 0, 0), GkVector3d(1, 2, 3));
+        GkPolyBrep* target = new (ctx) GkPolyBrep(1e-6, 50, 50, 30, 30, 30, 30, 30);
+        if (c.poolTarget)
+            target->SetUseBlockManager();
+        GkTA<GkPolyFace*> faces(ctx);
+        brep->GetPolyFaces(faces);
+        ASSERT_EQ(6u, faces.GetSize());
+        std::set<const void*> sourceElements;
+        std::vector<GkVector3d> normals;
+        for (unsigned long k = 0; k < faces.GetSize(); ++k) {
+            normals.push_back(faces[k]->GetNormal(0, 0));
+            faces[k]->GetPoint(0);
+            ASSERT_NE(nullptr, faces[k]->GetCachedCentre());
+            faces[k]->SetUserIndex1(7 + k);
+            faces[k]->SetUserIndex2(17);
+            faces[k]->GetOuterLoop()->SetUserIndex1(9);
+            faces[k]->GetOuterLoop()->SetMarkWord(11);
+            faces[k]->GetOuterLoop()->SetUserIndex2(13);
+            sourceElements.insert(faces[k]);
+            sourceElements.insert(faces[k]->GetOuterLoop());
+        }
+        ASSERT_EQ(1000, brep->CopyFaces(faces, target));
+        EXPECT_EQ(1000, brep->ValidateCounts(0, 0, 0, 0, 0, 0, 0, 0));
+        EXPECT_EQ(1000, target->ValidateCounts(6, 24, 8, 0, 24, 0, 1, 1));
+        delete brep;
+        NewBrep();
+        EXPECT_EQ(1000, target->ValidatePointers());
+        GkTA<GkPolyFace*> made(ctx);
+        target->GetPolyFaces(made);
+        ASSERT_EQ(6u, made.GetSize());
+        std::set<unsigned long> seen;
+        for (unsigned long m = 0; m < made.GetSize(); ++m) {
+            // The source face it came from, by the index it carries over.
+            unsigned long const k = made[m]->GetUserIndex1() - 7;
+            SCOPED_TRACE(k);
+            ASSERT_LT(k, 6u);
+            EXPECT_TRUE(seen.insert(k).second);
+            GkPolyLoop* loop = made[m]->GetOuterLoop();
+            ASSERT_NE(nullptr, loop);
+            if (c.poolSource || c.poolTarget) {
+                EXPECT_EQ(0u, sourceElements.count(made[m]));
+                EXPECT_EQ(0u, sourceElements.count(loop));
+            }
+            ASSERT_NE(nullptr, made[m]->GetCachedNormal());
+            EXPECT_EQ(normals[k].x, made[m]->GetCachedNormal()->x);
+            EXPECT_EQ(normals[k].y, made[m]->GetCachedNormal()->y);
+            EXPECT_EQ(normals[k].z, made[m]->GetCachedNormal()->z);
+            if (const GkVector3d* kept = made[m]->GetCachedCentre()) {
+                GkVector3d const centre = *kept;
+                GkVector3d const fresh = made[m]->GetPoint(1);
+                EXPECT_EQ(fresh.x, centre.x);
+                EXPECT_EQ(fresh.y, centre.y);
+                EXPECT_EQ(fresh.z, centre.z);
+            }
+            EXPECT_EQ(17u, made[m]->GetUserIndex2());
+            EXPECT_EQ(0u, loop->GetUserIndex1());
+            EXPECT_EQ(0u, loop->GetMarkWord());
+            EXPECT_EQ(0u, loop->GetUserIndex2());
+            EXPECT_EQ(4u, loop->GetSize());
         }
         delete target;
     }
