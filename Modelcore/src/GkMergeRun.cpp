@@ -9,6 +9,7 @@
 #include "GkBrep.h"
 #include "GkBrepCache.h"
 #include "GkCEdge.h"
+#include "GkCFace.h"
 #include "GkCacheMgrBrep.h"
 #include "GkContext.h"
 #include "GkCurve.h"
@@ -956,6 +957,27 @@ void my_tracked(const GkSurface* surface, GkTA<GkAObject*>& users)
         attribute->GetUsers(users);
 }
 
+// Whether a surface is that of a face (or composite face) of the B-rep.
+bool my_surface_of(const GkSurface* surface, const GkBrep* brep)
+{
+    const GkObject* owner = surface ? surface->GetOwner() : nullptr;
+    return owner != nullptr && owner->IsKindOf(GK_TYPE_FACE) && static_cast<const GkFace*>(owner)->GetBrep() == brep;
+}
+
+// Whether some face or composite face of a uses a surface of a face of b.
+bool my_uses_surface_of(const GkBrep& a, const GkBrep* b)
+{
+    const auto foreign = [b](GkFace* face) { return my_surface_of(face->GetSurfacePointer(), b); };
+    if (gkmg_AnyListed<GkFace>(a.GetFaceList(), foreign))
+        return true;
+    GkTA<GkCFace*> composites(*a.GetContext());
+    a.GetCFaces(composites);
+    for (unsigned long i = 0; i < composites.GetSize(); ++i)
+        if (foreign(composites[i]))
+            return true;
+    return false;
+}
+
 } // namespace
 
 long GkMerge::PiecewiseMerge(GkRelation<GkSurface, GkSurface>* relation, int, int separatePieces, GkBrep*& result)
@@ -993,6 +1015,17 @@ long GkMerge::PiecewiseMerge(GkRelation<GkSurface, GkSurface>* relation, int, in
     // no face chooser, imprint or cookie cutter, one context.
     const bool copiesIdle = separatePieces && !m_pMergeCallBack && !m_bImprinting && !m_bCookieCutter &&
                             a0->GetContext() == &ctx && b0->GetContext() == &ctx && my_idle_against_empty(*b0);
+    // The pairs known not to intersect are asked for by the merge of a
+    // piece's copy into A alone, each of a surface of A and one of the copy,
+    // and are dropped after it. A pair naming a surface of B is then never
+    // found: the faces of A and of the copy are made on surfaces of their own
+    // B-rep, and B's own stay where they are until the merge is done. Three
+    // in four pairs are of that kind, and each was filed and then passed
+    // over by every search of the table. Nothing of the run but a callback,
+    // an imprint or a cookie cut may edit B or put a face on its surfaces,
+    // nor may A's faces before the run.
+    const bool skipPiecesOwn = separatePieces && relation && !m_pMergeCallBack && !m_bImprinting &&
+                               !m_bCookieCutter && !my_uses_surface_of(*a0, b0);
     for (unsigned long k = 0; k < surfaces.GetSize(); ++k) {
         GkTA<GkObject*> subset(ctx);
         subset.Add(surfaces[k]);
@@ -1030,9 +1063,13 @@ long GkMerge::PiecewiseMerge(GkRelation<GkSurface, GkSurface>* relation, int, in
             my_tracked(surfaces[k], users);
             relation->GetSeconds(surfaces[k], seconds);
             for (unsigned long u = 0; u < users.GetSize(); ++u) {
+                if (skipPiecesOwn && my_surface_of(static_cast<GkSurface*>(users[u]), b0))
+                    continue;
                 for (unsigned long t = 0; t < seconds.GetSize(); ++t) {
                     my_tracked(seconds[t], otherUsers);
                     for (unsigned long w = 0; w < otherUsers.GetSize(); ++w) {
+                        if (skipPiecesOwn && my_surface_of(static_cast<GkSurface*>(otherUsers[w]), b0))
+                            continue;
                         status = ti.RegisterExistingSSI(static_cast<GkSurface*>(otherUsers[w]),
                                                         static_cast<GkSurface*>(users[u]), noCurves, noCurves,
                                                         noCurves, noTypes, noDeviations);
