@@ -566,28 +566,24 @@ public:
                 if (!m_bCelled) {
                     if (PastKeyGap(key, other))
                         break;
-                    if (!m_Consumed[other] && (m_Entries[other].point - p).Length() < m_dTolerance)
+                    if (NearUnconsumed(other, p))
                         out.push_back(other);
                     continue;
                 }
-                if (m_Consumed[other] || !((m_Entries[other].point - p).Length() < m_dTolerance) ||
-                    !Adjacent(CellOf(m_Entries[other].point), CellOf(p)))
-                    continue;
-                out.push_back(other);
+                if (NearInCells(other, p))
+                    out.push_back(other);
             }
-            for (std::size_t other : out)
-                m_Consumed[other] = 1;
+            Consume(out);
             return;
         }
         if (!m_bCelled) {
             for (std::size_t other = pos + 1; other < m_Entries.size(); ++other) {
                 if (PastKeyGap(key, other))
                     break;
-                if (!m_Consumed[other] && (m_Entries[other].point - p).Length() < m_dTolerance)
+                if (NearUnconsumed(other, p))
                     out.push_back(other);
             }
-            for (std::size_t other : out)
-                m_Consumed[other] = 1;
+            Consume(out);
             return;
         }
         // A slab of a few vertices is read in place: they are those the cells
@@ -609,13 +605,10 @@ public:
                 if (!m_bCellsMade && wide > my_slab_search)
                     m_ulSlabRoom -= wide - my_slab_search;
                 for (std::size_t other = pos + 1; other < end; ++other) {
-                    if (m_Consumed[other] || !((m_Entries[other].point - p).Length() < m_dTolerance) ||
-                        !Adjacent(CellOf(m_Entries[other].point), CellOf(p)))
-                        continue;
-                    out.push_back(other);
+                    if (NearInCells(other, p))
+                        out.push_back(other);
                 }
-                for (std::size_t other : out)
-                    m_Consumed[other] = 1;
+                Consume(out);
                 return;
             }
         }
@@ -633,14 +626,12 @@ public:
                         continue;
                     for (std::size_t i = found->second.begin; i < found->second.end; ++i) {
                         std::size_t const other = m_Members[i];
-                        if (other > pos && !m_Consumed[other] &&
-                            (m_Entries[other].point - p).Length() < m_dTolerance)
+                        if (other > pos && NearUnconsumed(other, p))
                             out.push_back(other);
                     }
                 }
         std::sort(out.begin(), out.end());
-        for (std::size_t other : out)
-            m_Consumed[other] = 1;
+        Consume(out);
     }
 
 private:
@@ -669,6 +660,21 @@ private:
         return (int64_t)(f < -bound ? -bound : (f > bound ? bound : (f == f ? f : 0.0)));
     }
     Cell CellOf(GkVector3d const& p) const { return Cell{Index(p.x), Index(p.y), Index(p.z)}; }
+    void Consume(std::vector<std::size_t> const& taken)
+    {
+        for (std::size_t other : taken)
+            m_Consumed[other] = 1;
+    }
+    // Whether the vertex at other is still free and closer to p than T; and
+    // that, in a cell round p's, as the cells' search takes it.
+    bool NearUnconsumed(std::size_t other, GkVector3d const& p) const
+    {
+        return !m_Consumed[other] && (m_Entries[other].point - p).Length() < m_dTolerance;
+    }
+    bool NearInCells(std::size_t other, GkVector3d const& p) const
+    {
+        return NearUnconsumed(other, p) && Adjacent(CellOf(m_Entries[other].point), CellOf(p));
+    }
     // Past a key difference of T (with room for the rounding of keys and
     // distances) the vertex at other, and every later one, is farther than T.
     bool PastKeyGap(double key, std::size_t other) const
