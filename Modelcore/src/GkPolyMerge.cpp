@@ -148,6 +148,21 @@ struct my_moved_face : GkPolyFace {
     }
 };
 
+// An edge of a face taken whole that goes over too: a copy starts with the
+// original's tolerance, long value and visibility, unmarked, unflagged, with
+// no indices, no scratch word and no corner data (an edge is moved only when
+// it has none).
+struct my_moved_edge : GkPolyEdge {
+    static void Fresh(GkPolyEdge* edge)
+    {
+        edge->SetMark2Word(0);
+        edge->SetAllFlags(0);
+        edge->SetUserIndex1(0);
+        edge->SetUserIndex2(0);
+        edge->SetScratch(0);
+    }
+};
+
 // A loop whose ring was proved to run head to head through exactly its count
 // of edges is emptied at once: the end state of a Remove of each of them.
 struct my_emptied_loop : GkOwningTopology {
@@ -966,9 +981,10 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
     // face takes its normal, deviation, original, flags, marks and indices
     // and starts with no centre or sphere; a copy of a loop takes its
     // orientation and closure and starts unmarked, unflagged, with no
-    // indices. Only the edges are made anew: the other's stay where the
-    // stitching reads them (radials, relations, the rings at its vertices),
-    // out of their loops, and go once it is done, as DeletePolyFace takes them.
+    // indices. The edges go over too where they can (below); otherwise they
+    // alone are made anew: the other's stay where the stitching reads them
+    // (radials, relations, the rings at its vertices), out of their loops,
+    // and go once it is done, as DeletePolyFace takes them.
     bool whole = !loopList && all.GetSize() <= 16 && !brep->GetUseBlockManager() && !other->GetUseBlockManager() &&
                  !other->GetDeletedFaces() && face->GetType() == GK_TYPE_POLY_FACE && !face->GetCPolyFace() &&
                  !face->HasAttributeSlot() && face->GetContext() == brep->GetContext() && face->GetPolyShell();
@@ -980,6 +996,26 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
         }
         whole = whole && total == all.GetSize();
     }
+    // The edges go over too when each is a plain one of the brep's context
+    // with no attributes and no corner data, lamina or radial to one edge
+    // of another face: its radial is read before the ring is cut, and no
+    // other edge of the face reads its ring. The stitching keys the
+    // relations of the other's edge and of the brep's apart (one map each
+    // way), so the same edge can be both.
+    bool edgesToo = whole;
+    for (unsigned long k = 0; edgesToo && k < all.GetSize(); ++k) {
+        GkPolyEdge* const e = at(all, k);
+        GkPolyEdge* const r = e->GetRadial();
+        edgesToo = typeid(*e) == typeid(GkPolyEdge) && !e->HasAttributeSlot() && !e->GetAuxData() &&
+                   e->GetContext() == brep->GetContext() && e->GetStartVertex() &&
+                   (!r || (r->GetRadial() == e && r->GetPolyFace() != face));
+    }
+    // Per moved edge: its radial, its old start vertex and whether that was
+    // left with no edge (DeletePolyLoop would delete it right there).
+    GkPolyEdge* radials[16];
+    GkPolyVertex* starts[16];
+    bool emptied[16];
+    bool edgesMoved = false;
     // The elements of the other that lose their relations when the face
     // leaves it: the face, then each edge followed by its start vertex when
     // no other face uses that. Which vertices those are is read from the
@@ -1012,6 +1048,12 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
     bool pending = false;
     auto release = [&]() {
         pending = false;
+        if (edgesMoved) {
+            for (unsigned long k = 0; k < all.GetSize(); ++k)
+                if (emptied[k] && other->DeleteStandalonePolyVertex(starts[k]) != 1000)
+                    MY_FAIL(1001);
+            return;
+        }
         for (unsigned long l = 0; l < loopCount; ++l)
             for (unsigned long i = 0; i < runs[l].size; ++i) {
                 GkPolyEdge* e = runs[l].edges[i];
@@ -1088,6 +1130,24 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
             loops[l]->GetPolyEdges(*edgeList);
             run = edgeList->GetDataArray();
         }
+        if (edgesToo) {
+            // Out of the other's rings, in the order DeletePolyLoop takes
+            // them, and into the brep's as a new edge goes.
+            for (unsigned long e = 0; e < runSize; ++e, ++index) {
+                GkPolyEdge* edge = run[e];
+                radials[index] = edge->GetRadial();
+                edge->MakeLamina();
+                GkPolyVertex* v = edge->GetStartVertex();
+                v->RemovePolyEdge(edge);
+                starts[index] = v;
+                emptied[index] = !v->GetFirstPolyEdge();
+                my_moved_edge::Fresh(edge);
+                corners[index]->AddPolyEdge(edge);
+                loop->PostInsert(edge);
+                copies.Add(edge);
+            }
+            continue;
+        }
         for (unsigned long e = 0; e < runSize; ++e, ++index) {
             GkPolyEdge* edge = new (brep) GkPolyEdge(run[e]->GetTolerance());
             if (!edge)
@@ -1099,6 +1159,7 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
             copies.Add(edge);
         }
     }
+    edgesMoved = edgesToo;
     for (unsigned long k = 0; k < moved.GetSize(); ++k) {
         long status = moved[k]->UpdateMovedVertex(0, 0);
         if (status != 1000)
@@ -1116,7 +1177,7 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
         // counted before the copying).
         GkPolyEdge* source = at(all, k);
         GkPolyEdge* copy = copies[k];
-        GkPolyEdge* r = source->GetRadial();
+        GkPolyEdge* r = edgesMoved ? radials[k] : source->GetRadial();
         bool const reuse = k < known && !stale[k] && r == searchedRadial[k];
         GkPolyEdge* p = static_cast<GkPolyEdge*>(reuse ? partnerOfEdge[k] : brepOf(source));
         // The other's edges just found without a partner (the maps do not

@@ -66,6 +66,13 @@ TEST_F(PolyMoveFace, ALoopListingMoreEdgesThanTheFaceIsRefused)
             made[0]->GetPolyEdges(edges);
             EXPECT_EQ(4u, edges.GetSize());
             EXPECT_EQ(5u, left.GetSize());
+            // The source keeps the rest of the box, whole in its rings (the
+            // box's faces share their corners but are not glued: every edge
+            // is lamina).
+            EXPECT_EQ(1000, brep->ValidatePointers());
+            EXPECT_EQ(1000, brep->ValidateCounts(5, 20, 8, 20, 0, 0, 1, 1));
+            EXPECT_EQ(1000, target->ValidatePointers());
+            EXPECT_EQ(1000, target->ValidateCounts(1, 4, 4, 4, 0, 0, 1, 1));
         } else {
             // The refused face stays where it was, its ring untouched.
             EXPECT_EQ(6u, left.GetSize());
@@ -79,7 +86,9 @@ TEST_F(PolyMoveFace, ALoopListingMoreEdgesThanTheFaceIsRefused)
 
 // A face goes over to the target as it would be copied there: the face
 // keeps its normal and indices, its centre stands for where it is now, and
-// its loops come unmarked and with no indices. Where either model takes its elements
+// its loops come unmarked and with no indices, and its edges keep their
+// long value and visibility and come with nothing else of the source's
+// (no second mark, flags, indices or scratch word). Where either model takes its elements
 // from a pool of its own, the face must not be taken whole: the source's pool
 // would take its memory back with it, or the target's would never give it
 // back, so the target is made only of elements of its own, and stays sound
@@ -121,6 +130,17 @@ TEST_F(PolyMoveFace, MovedFacesComeAsCopiesWouldWhicheverModelPools)
             faces[k]->GetOuterLoop()->SetUserIndex2(13);
             sourceElements.insert(faces[k]);
             sourceElements.insert(faces[k]->GetOuterLoop());
+            GkTA<GkPolyEdge*> edges(ctx);
+            faces[k]->GetPolyEdges(edges);
+            for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+                edges[i]->SetLongValue(-21);
+                edges[i]->SetVisible(0);
+                edges[i]->SetMark2Word(3);
+                edges[i]->SetUserIndex1(4);
+                edges[i]->SetUserIndex2(6);
+                edges[i]->SetScratch(8);
+                sourceElements.insert(edges[i]);
+            }
         }
         ASSERT_EQ(1000, brep->CopyFaces(faces, target));
         EXPECT_EQ(1000, brep->ValidateCounts(0, 0, 0, 0, 0, 0, 0, 0));
@@ -160,8 +180,79 @@ TEST_F(PolyMoveFace, MovedFacesComeAsCopiesWouldWhicheverModelPools)
             EXPECT_EQ(0u, loop->GetMarkWord());
             EXPECT_EQ(0u, loop->GetUserIndex2());
             EXPECT_EQ(4u, loop->GetSize());
+            GkTA<GkPolyEdge*> edges(ctx);
+            made[m]->GetPolyEdges(edges);
+            ASSERT_EQ(4u, edges.GetSize());
+            for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+                SCOPED_TRACE(i);
+                GkPolyEdge* e = edges[i];
+                if (c.poolSource || c.poolTarget)
+                    EXPECT_EQ(0u, sourceElements.count(e));
+                EXPECT_EQ(-21, e->GetLongValue());
+                EXPECT_EQ(0, e->GetVisible());
+                EXPECT_EQ(0u, e->GetMark2Word());
+                EXPECT_EQ(0u, e->GetAllFlags());
+                EXPECT_EQ(0u, e->GetUserIndex1());
+                EXPECT_EQ(0u, e->GetUserIndex2());
+                EXPECT_EQ(0, e->GetScratch());
+                EXPECT_EQ(nullptr, e->GetAuxData());
+                ASSERT_NE(nullptr, e->GetRadial());
+                EXPECT_EQ(e, e->GetRadial()->GetRadial());
+                EXPECT_EQ(made[m], e->GetPolyFace());
+            }
         }
         delete target;
+    }
+}
+
+// One face of a glued box goes over: the box keeps its other five, open
+// where the face was (the four edges that were glued to it lamina now), and
+// the face comes alone, its edges lamina, glued to nothing of the box's.
+// Each model stays sound once the other is gone.
+TEST_F(PolyMoveFace, AFaceLeavingAGluedBoxLeavesItsNeighboursOpen)
+{
+    struct Case {
+        const char* name;
+        int poolSource, poolTarget, deleteSourceFirst;
+    };
+    const Case cases[] = {
+        {"neither pooled, source deleted first", 0, 0, 1},
+        {"neither pooled, target deleted first", 0, 0, 0},
+        {"source pooled", 1, 0, 1},
+        {"target pooled", 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete brep;
+        NewBrep();
+        if (c.poolSource)
+            brep->SetUseBlockManager();
+        AddBox(brep, GkVector3d(0, 0, 0), GkVector3d(1, 2, 3));
+        GkPolyBrep* target = new (ctx) GkPolyBrep(1e-6, 50, 50, 30, 30, 30, 30, 30);
+        if (c.poolTarget)
+            target->SetUseBlockManager();
+        GkTA<GkPolyFace*> faces(ctx);
+        brep->GetPolyFaces(faces);
+        ASSERT_EQ(6u, faces.GetSize());
+        ASSERT_EQ(1000, brep->ValidateCounts(6, 24, 8, 0, 24, 0, 1, 1));
+        GkTA<GkPolyFace*> one(ctx);
+        one.Add(faces[2]);
+        ASSERT_EQ(1000, brep->CopyFaces(one, target));
+        EXPECT_EQ(1000, brep->ValidatePointers());
+        EXPECT_EQ(1000, brep->ValidateCounts(5, 20, 8, 4, 16, 0, 1, 1));
+        EXPECT_EQ(1000, target->ValidatePointers());
+        EXPECT_EQ(1000, target->ValidateCounts(1, 4, 4, 4, 0, 0, 1, 1));
+        if (c.deleteSourceFirst) {
+            delete brep;
+            NewBrep();
+            EXPECT_EQ(1000, target->ValidatePointers());
+            EXPECT_EQ(1000, target->ValidateCounts(1, 4, 4, 4, 0, 0, 1, 1));
+            delete target;
+        } else {
+            delete target;
+            EXPECT_EQ(1000, brep->ValidatePointers());
+            EXPECT_EQ(1000, brep->ValidateCounts(5, 20, 8, 4, 16, 0, 1, 1));
+        }
     }
 }
 
