@@ -148,6 +148,7 @@ private:
     void my_CutDeferred() const;
     void my_MeasureChord() const;
     int my_KeptTreeBox(GkExtent3d& box) const;
+    void my_ForgetCut();
     // What the cache builds lives in its curve's context.
     const GkContext* my_Context() const
     {

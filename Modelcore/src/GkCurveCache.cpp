@@ -865,9 +865,14 @@ void GkCurveCache::my_CutDeferred() const
             return;
     }
     GK_REPORT(status);
+    self->my_ForgetCut();
+}
+
+void GkCurveCache::my_ForgetCut()
+{
     // As though the cache had never been made: no spans, no tree.
-    delete self->m_pTree;
-    self->m_pTree = nullptr;
+    delete m_pTree;
+    m_pTree = nullptr;
     m_sSpans.ReSet();
     m_sAuxSpans.ReSet();
     if (m_pContinuities)
@@ -1532,12 +1537,7 @@ int GkCurveCache::GetTreeBox(GkExtent3d& box) const
         }
         if (status != 1000) {
             GK_REPORT(status);
-            delete self->m_pTree;
-            self->m_pTree = nullptr;
-            m_sSpans.ReSet();
-            m_sAuxSpans.ReSet();
-            if (m_pContinuities)
-                m_pContinuities->ReSet();
+            self->my_ForgetCut();
             return 0;
         }
     }

@@ -17,7 +17,23 @@ struct LoopCount : GkOwningTopology {
     static void Set(GkOwningTopology* list, uint32_t n) { list->*(&LoopCount::m_ulSize) = n; }
 };
 
-class PolyMoveFace : public PolyBoolean {};
+class PolyMoveFace : public PolyBoolean {
+protected:
+    // A fresh 1 x 2 x 3 box as the source and an empty target, each taking
+    // its elements from a pool of its own where asked.
+    GkPolyBrep* BoxAndTarget(int poolSource, int poolTarget)
+    {
+        delete brep;
+        NewBrep();
+        if (poolSource)
+            brep->SetUseBlockManager();
+        AddBox(brep, GkVector3d(0, 0, 0), GkVector3d(1, 2, 3));
+        GkPolyBrep* target = new (ctx) GkPolyBrep(1e-6, 50, 50, 30, 30, 30, 30, 30);
+        if (poolTarget)
+            target->SetUseBlockManager();
+        return target;
+    }
+};
 
 // A loop whose ring runs on past its count lists one edge more than the
 // face's walk (which stops at the count) gives the face. The copy takes one
@@ -106,14 +122,7 @@ TEST_F(PolyMoveFace, MovedFacesComeAsCopiesWouldWhicheverModelPools)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        delete brep;
-        NewBrep();
-        if (c.poolSource)
-            brep->SetUseBlockManager();
-        AddBox(brep, GkVector3d(0, 0, 0), GkVector3d(1, 2, 3));
-        GkPolyBrep* target = new (ctx) GkPolyBrep(1e-6, 50, 50, 30, 30, 30, 30, 30);
-        if (c.poolTarget)
-            target->SetUseBlockManager();
+        GkPolyBrep* target = BoxAndTarget(c.poolSource, c.poolTarget);
         GkTA<GkPolyFace*> faces(ctx);
         brep->GetPolyFaces(faces);
         ASSERT_EQ(6u, faces.GetSize());
@@ -223,14 +232,7 @@ TEST_F(PolyMoveFace, AFaceLeavingAGluedBoxLeavesItsNeighboursOpen)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        delete brep;
-        NewBrep();
-        if (c.poolSource)
-            brep->SetUseBlockManager();
-        AddBox(brep, GkVector3d(0, 0, 0), GkVector3d(1, 2, 3));
-        GkPolyBrep* target = new (ctx) GkPolyBrep(1e-6, 50, 50, 30, 30, 30, 30, 30);
-        if (c.poolTarget)
-            target->SetUseBlockManager();
+        GkPolyBrep* target = BoxAndTarget(c.poolSource, c.poolTarget);
         GkTA<GkPolyFace*> faces(ctx);
         brep->GetPolyFaces(faces);
         ASSERT_EQ(6u, faces.GetSize());
