@@ -1,11 +1,13 @@
 // The primitive builder: planar primitives and the box.
 
 #include "GkPrimitiveCreation.h"
+#include "GkPrimitiveCreationInternal.h"
 
 #include "GkAttribute.h"
 #include "GkAxis2Placement.h"
 #include "GkBlendSurface.h"
 #include "GkBrepCloseInternal.h"
+#include "GkBrepOps.h"
 #include "GkCurve.h"
 #include "GkCompositeCurve.h"
 #include "GkCurveClass.h"
@@ -605,6 +607,103 @@ long GkPrimitiveCreation::CreateRotationalSweep(GkTA<GkCurve*>& curves, GkVector
     return 1000;
 }
 
+thread_local int gkprim_oneFaceTurn = 0;
+thread_local int gkprim_sweepEveryTurn = 0;
+
+namespace {
+
+// What the topology sweep does for each wire edge of a full turn whose one
+// face closes on itself: the edge's swept surface and boundary, the face made
+// of them with the sweep's exact parameter lines as its trims, and the
+// tolerances the sweep then gives the face's edges. An edge on the axis makes
+// nothing.
+long my_turn_edges(GkBrep* brep, GkRegion* region, GkRotationalSweepGeometry const& geometry,
+                   GkTA<GkEdge*> const& edges)
+{
+    GkContext const& context = *brep->GetContext();
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkSurface* surface = nullptr;
+        double surfaceTolerance = 1e20, profileTolerance = 1e20, imageTolerance = 1e20;
+        double startTolerance = 1e20, endTolerance = 1e20;
+        GkCurve* profileCurve = nullptr;
+        GkCurve* imageCurve = nullptr;
+        GkCurve* startCurve = nullptr;
+        GkCurve* endCurve = nullptr;
+        GkTA<GkCurve*> curves(context);
+        GkTA<GkBSplineCurve*> uvCurves(context);
+        GkTA<GkOrTy> orientations(context);
+        GkVector3d normal(0.0, 0.0, 0.0);
+        auto drop = [&]() {
+            for (unsigned long k = 0; k < curves.GetSize(); ++k)
+                if (curves[k] && !curves[k]->GetOwner())
+                    delete curves[k];
+            for (unsigned long k = 0; k < uvCurves.GetSize(); ++k)
+                if (uvCurves[k] && !uvCurves[k]->GetOwner())
+                    delete uvCurves[k];
+            if (surface && !surface->GetOwner())
+                delete surface;
+        };
+        long status = geometry.EdgeSweepHigher(context, edges[i], surface, surfaceTolerance, profileCurve,
+                                               profileTolerance, imageCurve, imageTolerance, startCurve,
+                                               startTolerance, endCurve, endTolerance, curves, uvCurves,
+                                               orientations, normal);
+        if (status != 1000)
+            GKPRIM_FAIL(status);
+        if (!surface) {
+            drop();
+            continue;
+        }
+        if (!curves.GetSize()) {
+            drop();
+            GKPRIM_FAIL(1001);
+        }
+        GkTA<unsigned long> sizes(context);
+        sizes.Add(curves.GetSize());
+        GkTA<GkVector3d> noPoints(context);
+        GkRegion* newRegion = nullptr;
+        GkShell* shell = nullptr;
+        GkFace* made = nullptr;
+        {
+            GkTemporaryChangeValue<int> exact(gkbrep_exactTrimCurves, 1);
+            status = brep->MakeFaceWithCurves(region, sizes, &curves, uvCurves.GetSize() ? &uvCurves : nullptr,
+                                              orientations, noPoints, surface, surface->GetNaturalUVDomain(), 1,
+                                              newRegion, shell, made);
+        }
+        if (status == 1000 && !made)
+            status = 1006;
+        if (status != 1000) {
+            drop();
+            GKPRIM_FAIL(status);
+        }
+        // The face builder nulls the entries of the curves it dropped.
+        if (curves[0] && profileCurve == curves[0]) {
+            GkObject* o = profileCurve->GetOwner();
+            if (!o || !o->IsKindOf(GK_TYPE_EDGE))
+                GKPRIM_FAIL(1006);
+            static_cast<GkEdge*>(o)->SetTolerance(profileTolerance, 1);
+        }
+        GkCurve* const rest[3] = {imageCurve, startCurve, endCurve};
+        double const restTolerance[3] = {imageTolerance, startTolerance, endTolerance};
+        for (int r = 0; r < 3; ++r) {
+            GkCurve* curve = rest[r];
+            int listed = 0;
+            for (unsigned long k = 0; curve && k < curves.GetSize() && !listed; ++k)
+                listed = curves[k] == curve;
+            if (r == 0 && curves.GetSize() >= 3 && !curves[2])
+                listed = 0;
+            if (!listed)
+                continue;
+            GkObject* o = curve->GetOwner();
+            if (!o || !o->IsKindOf(GK_TYPE_EDGE))
+                GKPRIM_FAIL(1006);
+            static_cast<GkEdge*>(o)->SetTolerance(restTolerance[r], 1);
+        }
+    }
+    return 1000;
+}
+
+} // namespace
+
 long GkPrimitiveCreation::RevolveLoopFullTurn(GkTA<GkCurve*>& curves, unsigned long const* faceOrder,
                                               GkVector3d const& axisPoint, GkVector3d const& axisDirection,
                                               double angle, int& done)
@@ -743,9 +842,14 @@ long GkPrimitiveCreation::RevolveLoopFullTurn(GkTA<GkCurve*>& curves, unsigned l
     // which has no corner to sew, or one small beside its distance from the
     // origin, or a tolerance near that distance's rounding, which the search
     // may not outlast without a report.
-    bool clearJoins = n > 1;
+    bool empty = true;
     for (GkOwningTopology const* list : {brep->GetFaceList(), brep->GetEdgeList(), brep->GetVertexList()})
-        clearJoins = clearJoins && (!list || !list->GetSize());
+        empty = empty && (!list || !list->GetSize());
+    bool clearJoins = n > 1 && empty;
+    // The one face closed on itself is the whole B-rep only when it held
+    // nothing before; a tagged sweep tags what it makes.
+    bool const oneFace = gkprim_oneFaceTurn && !gkprim_sweepEveryTurn && empty && m_lTag <= 0 &&
+                         m_pRegion == brep->GetInfiniteRegion();
     double extent = std::fmax(std::fabs(axisPoint.x), std::fmax(std::fabs(axisPoint.y), std::fabs(axisPoint.z)));
     for (unsigned long v = 0; v < vertexCount; ++v)
         extent = std::fmax(extent, std::fmax(std::fabs(points[v].x),
@@ -824,6 +928,21 @@ long GkPrimitiveCreation::RevolveLoopFullTurn(GkTA<GkCurve*>& curves, unsigned l
     // that outer side (see GkSurfaceNormalScope).
     GkSurfaceNormalScope cornerNormal;
     GkRotationalSweepGeometry geometry(axisPoint, axisDirection, angle, T);
+    if (oneFace) {
+        GKPRIM_CHECK(my_turn_edges(brep, m_pRegion, geometry, edges));
+        for (unsigned long i = 0; i < edges.GetSize(); ++i)
+            if (edges[i]->IsWire())
+                GKPRIM_CHECK(brep->DeleteEdge(edges[i]));
+        for (unsigned long v = 0; v < vertexCount; ++v)
+            if (vertices[v]->IsShellVertex())
+                GKPRIM_CHECK(brep->DeleteVertex(vertices[v]));
+        // What the sewing leaves of its pass over the closed face: the
+        // B-rep's caches dropped as an edit begins, and its second mark
+        // counter moved on.
+        brep->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+        context.NewMark2();
+        return 1000;
+    }
     GkTopologySweep sweep(geometry, 1, 0, 0, 0, 0, 0);
     if (m_lTag > 0)
         sweep.SetTagging(1, m_lTag);

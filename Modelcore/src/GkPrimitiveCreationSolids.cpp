@@ -3,6 +3,7 @@
 
 #include "GkPrimitiveCreation.h"
 #include "GkBSplineSurfaceInternal.h"
+#include "GkPrimitiveCreationInternal.h"
 
 #include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
@@ -128,8 +129,13 @@ long GkPrimitiveCreation::CreateSphere(double radius, double startAngle, double 
         // arc; well above the rounding of its coordinates, its sphere's net is
         // known to be one (see GkRevolvedArcScope).
         std::optional<GkRevolvedArcScope> known;
-        if (radius >= 1e-3 && radius >= 1e-3 * (1.0 + my_largest_coordinate(O) + radius) && radius < 1e100)
+        // The diameter lies on the axis: the half circle alone makes the one
+        // face, closed on itself.
+        std::optional<GkTemporaryChangeValue<int>> oneFace;
+        if (radius >= 1e-3 && radius >= 1e-3 * (1.0 + my_largest_coordinate(O) + radius) && radius < 1e100) {
             known.emplace(GkRevolvedArcScope::kHalfCircle);
+            oneFace.emplace(gkprim_oneFaceTurn, 1);
+        }
         status = RevolveLoopFullTurn(profile.list, order, O, Z, endAngle - startAngle, done);
         if (done) {
             if (status != 1000)
@@ -234,9 +240,14 @@ long GkPrimitiveCreation::CreateTorus(double majorRadius, double minorRadius, do
         // net is known to be one (see GkRevolvedArcScope).
         double const size = 1.0 + my_largest_coordinate(placement.GetOrigin()) + majorRadius + minorRadius;
         std::optional<GkRevolvedArcScope> known;
+        // The circle alone is the profile: its turn is the one face, closed
+        // on itself.
+        std::optional<GkTemporaryChangeValue<int>> oneFace;
         if (minorRadius >= 1e-3 && minorRadius >= 1e-3 * size && majorRadius - minorRadius >= 1e-3 &&
-            majorRadius - minorRadius >= 1e-3 * size && size < 1e100)
+            majorRadius - minorRadius >= 1e-3 * size && size < 1e100) {
             known.emplace(GkRevolvedArcScope::kCircleOffAxis);
+            oneFace.emplace(gkprim_oneFaceTurn, 1);
+        }
         status = RevolveLoopFullTurn(profile.list, order, placement.GetOrigin(), Z, endAngle - startAngle, done);
         if (done) {
             if (status != 1000)

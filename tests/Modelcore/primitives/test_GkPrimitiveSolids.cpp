@@ -14,11 +14,16 @@
 #include "GkExtent2d.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
+#include "GkLoop.h"
+#include "GkLoopuse.h"
+#include "../../../Modelcore/src/GkPrimitiveCreationInternal.h"
 #include "GkPrimitiveCreation.h"
 #include "GkRegion.h"
 #include "GkShell.h"
 #include "GkSurface.h"
 #include "GkTArray.h"
+#include "GkVertex.h"
+#include "GkVertexuse.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +32,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -503,6 +510,236 @@ TEST_F(PrimitiveSolids, WholeTurnsAreTheGeneralSweepsOfTheirProfiles)
             EXPECT_TRUE(FileOf(*whole, GK_FILE_TEXT) == FileOf(*general, GK_FILE_TEXT));
             EXPECT_TRUE(FileOf(*whole, GK_FILE_BINARY) == FileOf(*general, GK_FILE_BINARY));
         }
+}
+
+// Everything a later operation can read of a B-rep, element by element: every
+// list in its order, each element's links (as places in those lists), marks,
+// flags, user words and attribute slot, tolerances, points, intervals and
+// domains to the bit, which region is the infinite one, and the context's
+// mark counters.
+std::string ImageOf(GkBrep const& brep)
+{
+    std::map<void const*, std::string> names;
+    std::string out;
+    auto bits = [](double d) {
+        unsigned long long u = 0;
+        std::memcpy(&u, &d, sizeof u);
+        char text[24];
+        std::snprintf(text, sizeof text, "%016llx", u);
+        return std::string(text);
+    };
+    auto name = [&](void const* p) { return p ? (names.count(p) ? names[p] : std::string("?")) : std::string("-"); };
+    auto children = [](GkOwningTopology const* list) {
+        std::vector<GkTopology*> all;
+        GkTopology* head = list ? list->GetList() : nullptr;
+        for (GkTopology* e = head; e && all.size() <= list->GetSize(); e = e->GetNext()) {
+            all.push_back(e);
+            if (e->GetNext() == head)
+                break;
+        }
+        return all;
+    };
+    auto nameAll = [&](GkOwningTopology const* list, char const* kind) {
+        std::vector<GkTopology*> const all = children(list);
+        out += std::string(kind) + " list " + std::to_string(list ? list->GetSize() : 0) + ":";
+        for (GkTopology* e : all) {
+            std::string const n = kind + std::to_string(names.size());
+            names[e] = n;
+            out += " " + n;
+        }
+        out += "\n";
+        return all;
+    };
+    std::vector<GkTopology*> elements;
+    auto add = [&](std::vector<GkTopology*> const& more) { elements.insert(elements.end(), more.begin(), more.end()); };
+    for (GkTopology* r : nameAll(&brep, "R")) {
+        elements.push_back(r);
+        for (GkTopology* s : nameAll(static_cast<GkRegion*>(r), "S")) {
+            elements.push_back(s);
+            for (GkTopology* fu : nameAll(static_cast<GkShell*>(s), "U")) {
+                elements.push_back(fu);
+                if (fu->IsKindOf(GK_TYPE_FACEUSE))
+                    add(nameAll(static_cast<GkFaceuse*>(fu), "L"));
+            }
+        }
+    }
+    add(nameAll(brep.GetFaceList(), "F"));
+    for (GkTopology* e : nameAll(brep.GetEdgeList(), "E")) {
+        elements.push_back(e);
+        add(nameAll(static_cast<GkEdge*>(e), "e"));
+    }
+    for (GkTopology* v : nameAll(brep.GetVertexList(), "V")) {
+        elements.push_back(v);
+        add(nameAll(static_cast<GkVertex*>(v), "v"));
+    }
+    nameAll(brep.GetCFaceList(), "CF");
+    nameAll(brep.GetCEdgeList(), "CE");
+    for (GkTopology* t : elements) {
+        GkLoopuse const* lu = t->IsKindOf(GK_TYPE_LOOPUSE) ? static_cast<GkLoopuse const*>(t) : nullptr;
+        if (lu && lu->GetLoop() && !names.count(lu->GetLoop()))
+            names[lu->GetLoop()] = "loop" + std::to_string(names.size());
+    }
+    for (GkTopology* t : elements) {
+        out += name(t) + " type " + std::to_string(t->GetType()) + " owner " + name(t->GetOwner()) + " next " +
+               name(t->GetNext()) + " last " + name(t->GetLast()) + " marks " + std::to_string(t->GetMarkWord()) +
+               " " + std::to_string(t->GetMark2Word()) + " flags " + std::to_string(t->GetAllFlags()) + " users " +
+               std::to_string(t->GetUserIndex1()) + " " + std::to_string(t->GetUserIndex2()) + " attributes " +
+               std::to_string(t->HasAttributeSlot());
+        switch (t->GetType()) {
+        case GK_TYPE_REGION:
+            out += " void " + std::to_string(static_cast<GkRegion*>(t)->IsVoid());
+            break;
+        case GK_TYPE_SHELL:
+            out += " holds " + std::to_string(static_cast<GkShell*>(t)->GetShellType());
+            break;
+        case GK_TYPE_FACEUSE: {
+            GkFaceuse const* fu = static_cast<GkFaceuse const*>(t);
+            out += " face " + name(fu->GetFace()) + " other " + name(fu->GetOtherFaceuse()) + " side " +
+                   std::to_string(fu->GetOrientation());
+            break;
+        }
+        case GK_TYPE_LOOPUSE: {
+            GkLoopuse const* lu = static_cast<GkLoopuse const*>(t);
+            GkLoop const* loop = lu->GetLoop();
+            out += " loop " + name(loop) + " primary " + name(loop ? loop->GetLoopuse() : nullptr) + " other " +
+                   name(lu->GetOtherLoopuse()) + " side " + std::to_string(lu->GetOrientation()) + " holds " +
+                   std::to_string(lu->GetContentKind()) + " first " + name(lu->GetFirstEdgeuse());
+            if (loop)
+                out += " loop marks " + std::to_string(loop->GetMarkWord()) + " " +
+                       std::to_string(loop->GetMark2Word()) + " " + std::to_string(loop->GetAllFlags()) + " " +
+                       std::to_string(loop->HasAttributeSlot());
+            break;
+        }
+        case GK_TYPE_FACE: {
+            GkFace const* f = static_cast<GkFace const*>(t);
+            GkExtent2d const d = f->GetUVDomain();
+            GkSurface const* surface = f->GetSurfacePointer();
+            out += " up " + name(f->GetUpwardFaceuse()) + " natural " + std::to_string(f->IsNaturallyTrimmed()) +
+                   " domain " + bits(d.GetMin().x) + bits(d.GetMin().y) + bits(d.GetMax().x) + bits(d.GetMax().y) +
+                   " tolerance " + bits(f->GetTolerance()) + " surface " +
+                   (surface ? std::to_string(surface->GetType()) + " of " + name(surface->GetOwner()) +
+                                  " attributes " + std::to_string(surface->HasAttributeSlot())
+                            : std::string("none"));
+            break;
+        }
+        case GK_TYPE_EDGE: {
+            GkEdge const* e = static_cast<GkEdge const*>(t);
+            GkCurve const* curve = e->GetCurve();
+            out += " interval " + bits(e->GetInterval().GetMin()) + bits(e->GetInterval().GetMax()) +
+                   " tolerance " + bits(e->GetTolerance()) + " curve " +
+                   (curve ? std::to_string(curve->GetType()) + " of " + name(curve->GetOwner()) +
+                                " attributes " + std::to_string(curve->HasAttributeSlot())
+                          : std::string("none"));
+            break;
+        }
+        case GK_TYPE_EDGEUSE: {
+            GkEdgeuse const* u = static_cast<GkEdgeuse const*>(t);
+            GkBSplineCurve const* trim = u->GetUVTrimCurvePointer();
+            out += " user " + std::to_string(u->GetUserKind()) + " " + name(u->GetUser()) + " ccw " +
+                   name(u->GetCCWEdgeusePointer()) + " cw " + name(u->GetCWEdgeuse()) + " at " +
+                   name(u->GetVertexusePointer()) + " side " + std::to_string(u->GetOrientation()) + " trim " +
+                   (trim ? std::to_string(trim->GetType()) + " of " + name(trim->GetOwner()) +
+                               " attributes " + std::to_string(trim->HasAttributeSlot())
+                         : std::string("none"));
+            break;
+        }
+        case GK_TYPE_VERTEX: {
+            GkVertex const* v = static_cast<GkVertex const*>(t);
+            out += " point " + bits(v->GetPoint().x) + bits(v->GetPoint().y) + bits(v->GetPoint().z) +
+                   " tolerance " + bits(v->GetTolerance());
+            break;
+        }
+        case GK_TYPE_VERTEXUSE: {
+            GkVertexuse const* u = static_cast<GkVertexuse const*>(t);
+            out += " user " + std::to_string(u->GetUserKind()) + " " + name(u->GetUser());
+            break;
+        }
+        default:
+            break;
+        }
+        out += "\n";
+    }
+    GkContext const& context = *brep.GetContext();
+    out += "infinite " + name(brep.GetInfiniteRegion()) + " tolerance " + bits(brep.GetTolerance()) +
+           " composites " + std::to_string(brep.GetMakeComposites()) + " editing " +
+           std::to_string(brep.GetEditInProgress()) + " counters " + std::to_string(context.GetCurrentMark()) + " " +
+           std::to_string(context.GetCurrentMark2()) + "\n";
+    return out;
+}
+
+// A sphere's or a torus's whole turn makes its one face closed on itself
+// without the topology sweep and the sewing after it; the sweep and its
+// sewing must leave the very same B-rep, element by element and byte for
+// byte in both native files, in a context whose counters are on already
+// too. The turns the direct way does not take (a tagged builder, a B-rep
+// holding a solid, the profiles below its size limits) agree as well.
+TEST_F(PrimitiveSolids, OneFaceTurnsAreTheSweepsWithoutIt)
+{
+    GkAxis2Placement tilted, far;
+    GkVector3d const tz = GkVector3d(1.0, 2.0, 3.0) * (1.0 / std::sqrt(14.0));
+    GkVector3d const tx = GkVector3d(3.0, 0.0, -1.0) * (1.0 / std::sqrt(10.0));
+    ASSERT_EQ(1000, tilted.SetCanonical(GkVector3d(0.3, 0.1, -4.0), tz, tx));
+    ASSERT_EQ(1000, far.SetCanonical(GkVector3d(1234.5, -987.25, 55.0), GkVector3d(0, 1, 0), GkVector3d(0, 0, 1)));
+    GkAxis2Placement const placements[3] = {GkAxis2Placement(), tilted, far};
+    struct Case {
+        char const* name;
+        int kind; // 0 sphere (a = radius), 1 torus (a, b = radii)
+        double a, b, start, tolerance;
+        long tag;
+        int boxFirst;
+    };
+    Case const cases[] = {
+        {"sphere", 0, 1.0, 0.0, 0.0, 1e-6, 0, 0},
+        {"sphere turned", 0, 2.5, 0.0, 30.0, 1e-6, 0, 0},
+        {"large sphere", 0, 1e4, 0.0, 0.0, 1e-7, 0, 0},
+        {"small sphere", 0, 2e-3, 0.0, -15.0, 1e-9, 0, 0},
+        {"sphere below the limit", 0, 0.999e-3, 0.0, 0.0, 1e-9, 0, 0},
+        {"sphere of a coarse tolerance", 0, 0.37, 0.0, 0.0, 1e-5, 0, 0},
+        {"tagged sphere", 0, 1.0, 0.0, 0.0, 1e-6, 100, 0},
+        {"sphere beside a box", 0, 1.0, 0.0, 0.0, 1e-6, 0, 1},
+        {"torus", 1, 2.0, 1.0, 0.0, 1e-6, 0, 0},
+        {"torus turned", 1, 3.0, 0.5, 200.0, 1e-7, 0, 0},
+        {"thin torus", 1, 3.0, 0.01, 0.0, 1e-6, 0, 0},
+        {"nearly a horn torus", 1, 1.2, 1.0, 0.0, 1e-6, 0, 0},
+        {"horn torus", 1, 1.0, 1.0, 0.0, 1e-6, 0, 0},
+        {"tagged torus", 1, 2.0, 1.0, 0.0, 1e-6, 7, 0},
+    };
+    for (GkAxis2Placement const& placement : placements)
+        for (Case const& c : cases)
+            for (int counters = 0; counters < 2; ++counters) {
+                SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(&placement - placements) +
+                             (counters ? ", counters on" : ""));
+                std::string images[2], binary[2], text[2];
+                long status[2] = {0, 0};
+                for (int way = 0; way < 2; ++way) {
+                    GkContext context(1000, 200, 200, 200);
+                    for (int k = 0; k < 5 * counters; ++k) {
+                        context.NewMark();
+                        if (k % 2)
+                            context.NewMark2();
+                    }
+                    std::unique_ptr<GkBrep> brep(new (context) GkBrep);
+                    brep->SetTolerance(c.tolerance);
+                    GkTemporaryChangeValue<int> sweepAll(gkprim_sweepEveryTurn, way);
+                    GkPrimitiveCreation builder(brep->GetInfiniteRegion(), c.tag);
+                    GkAxis2Placement aside = placement;
+                    if (c.boxFirst) {
+                        ASSERT_EQ(1000, builder.CreateBox(1.0, 1.0, 1.0, placement));
+                        ASSERT_EQ(1000, aside.SetCanonical(placement.GetOrigin() + 5.0 * placement.GetXAxis(),
+                                                           placement.GetZAxis(), placement.GetXAxis()));
+                    }
+                    status[way] = c.kind == 0 ? builder.CreateSphere(c.a, c.start, c.start + 360.0, aside)
+                                              : builder.CreateTorus(c.a, c.b, c.start, c.start + 360.0, aside);
+                    images[way] = ImageOf(*brep);
+                    binary[way] = FileOf(*brep, GK_FILE_BINARY);
+                    text[way] = FileOf(*brep, GK_FILE_TEXT);
+                }
+                EXPECT_EQ(1000, status[0]);
+                EXPECT_EQ(status[1], status[0]);
+                EXPECT_EQ(images[1], images[0]);
+                EXPECT_TRUE(binary[1] == binary[0]);
+                EXPECT_TRUE(text[1] == text[0]);
+            }
 }
 
 // Profiles that make no solid are refused; a cone of no height before the
