@@ -17,6 +17,7 @@
 #include "GkLoop.h"
 #include "GkLoopuse.h"
 #include "../../../Modelcore/src/GkPrimitiveCreationInternal.h"
+#include "../../../Modelcore/src/gkos_errorInternal.h"
 #include "GkPrimitiveCreation.h"
 #include "GkRegion.h"
 #include "GkShell.h"
@@ -670,8 +671,8 @@ std::string ImageOf(GkBrep const& brep)
 // A sphere's or a torus's whole turn makes its one face closed on itself
 // without the topology sweep and the sewing after it; the sweep and its
 // sewing must leave the very same B-rep, element by element and byte for
-// byte in both native files, in a context whose counters are on already
-// too. The turns the direct way does not take (a tagged builder, a B-rep
+// byte in both native files, with as many reports, in a context whose
+// counters are on already too. The turns the direct way does not take (a tagged builder, a B-rep
 // holding a solid, the profiles below its size limits) agree as well.
 TEST_F(PrimitiveSolids, OneFaceTurnsAreTheSweepsWithoutIt)
 {
@@ -711,6 +712,7 @@ TEST_F(PrimitiveSolids, OneFaceTurnsAreTheSweepsWithoutIt)
                              (counters ? ", counters on" : ""));
                 std::string images[2], binary[2], text[2];
                 long status[2] = {0, 0};
+                unsigned long reports[2] = {0, 0};
                 for (int way = 0; way < 2; ++way) {
                     GkContext context(1000, 200, 200, 200);
                     for (int k = 0; k < 5 * counters; ++k) {
@@ -728,14 +730,17 @@ TEST_F(PrimitiveSolids, OneFaceTurnsAreTheSweepsWithoutIt)
                         ASSERT_EQ(1000, aside.SetCanonical(placement.GetOrigin() + 5.0 * placement.GetXAxis(),
                                                            placement.GetZAxis(), placement.GetXAxis()));
                     }
+                    unsigned long const reportsBefore = gkos_ReportCount();
                     status[way] = c.kind == 0 ? builder.CreateSphere(c.a, c.start, c.start + 360.0, aside)
                                               : builder.CreateTorus(c.a, c.b, c.start, c.start + 360.0, aside);
+                    reports[way] = gkos_ReportCount() - reportsBefore;
                     images[way] = ImageOf(*brep);
                     binary[way] = FileOf(*brep, GK_FILE_BINARY);
                     text[way] = FileOf(*brep, GK_FILE_TEXT);
                 }
                 EXPECT_EQ(1000, status[0]);
                 EXPECT_EQ(status[1], status[0]);
+                EXPECT_EQ(reports[1], reports[0]);
                 EXPECT_EQ(images[1], images[0]);
                 EXPECT_TRUE(binary[1] == binary[0]);
                 EXPECT_TRUE(text[1] == text[0]);
