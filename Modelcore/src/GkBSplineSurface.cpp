@@ -1443,6 +1443,9 @@ namespace {
 // firstChecked: the record routine's entry checks for the point and first
 // partials are known to pass (my_N_surder_first_checked), and the caller asks
 // for those (orders 1 and 1, triangular) of a record not in power form.
+// kPoint: the point EvaluatePoint answers as well, where the first
+// partials' kernel forms it (my_N_surder_first_point); firstChecked only.
+template <bool kPoint = false>
 long my_evaluate_built(const GkBSplineSurface& surface, const void* record, qd_surface const* s,
                        const GkExtent2d& domain, GkContext const* context, const GkVector2d& uv,
                        unsigned long uOrder, unsigned long vOrder, int sideU, int sideV, int triangular,
@@ -1460,14 +1463,14 @@ long my_evaluate_built(const GkBSplineSurface& surface, const void* record, qd_s
         // my_evaluate_record through my_derivatives, the checks left out.
         qd_point* rows[2] = {reinterpret_cast<qd_point*>(derivs), reinterpret_cast<qd_point*>(derivs + 2)};
         bool made = false;
-        if (point ? my_N_surder_first_point(context, s, at.x, at.y, my_side(sideU), my_side(sideV), rows, point,
-                                            made)
-                  : my_N_surder_first(context, s, at.x, at.y, my_side(sideU), my_side(sideV), rows)) {
+        if (kPoint ? my_N_surder_first_point(context, s, at.x, at.y, my_side(sideU), my_side(sideV), rows, point,
+                                             made)
+                   : my_N_surder_first(context, s, at.x, at.y, my_side(sideU), my_side(sideV), rows)) {
             my_zero_requested(uOrder, vOrder, triangular, derivs);
             GKBSURF_REPORT_TEXT(1003, "ERROR returned from Quadrel Nurbs\n");
             failedAt = 1;
         }
-        if (pointMade)
+        if (kPoint)
             *pointMade = made;
     } else {
         failedAt = my_evaluate_record(context, s, form, at, uOrder, vOrder, sideU, sideV, triangular, derivs);
@@ -1661,8 +1664,11 @@ long GkBuiltNet::FirstPartialsAndPoint(const GkVector2d& uv, GkVector3d d[4], Gk
     my_escape_poll(s_ulEvaluateCounter);
     ++s_lSurfEvalCount;
     qd_point p = {0.0, 0.0, 0.0};
-    long const status = my_evaluate_built(*spline, record, my_record(const_cast<void*>(record)), domain, context, uv,
-                                          1, 1, 1, 1, 1, d, firstChecked, firstChecked ? &p : nullptr, &made);
+    long const status =
+        firstChecked ? my_evaluate_built<true>(*spline, record, my_record(const_cast<void*>(record)), domain, context,
+                                               uv, 1, 1, 1, 1, 1, d, true, &p, &made)
+                     : my_evaluate_built(*spline, record, my_record(const_cast<void*>(record)), domain, context, uv, 1,
+                                         1, 1, 1, 1, d, false);
     if (made) {
         // EvaluatePoint's own steps on the net, for the point it spares.
         my_escape_poll(s_ulEvaluatePointCounter);

@@ -1500,22 +1500,31 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
     // Within a scope the mesh's points on a surface whose normals its built
     // net answers come with the first partials there (see
     // GkTessPartialsScope); the table is the last mesh's.
+    // The net is taken at the first point evaluated: most faces have none.
     GkTessKnownPartials* known = cover || m_lAlgorithm == 2 ? nullptr : GkTessPartialsScope::Current();
     if (known) {
         known->mesh = nullptr;
         known->surface = nullptr;
         known->corners.clear();
         known->net = GkBuiltNet();
-        if (gksurf_NormalsFromBuiltNet(*surface))
-            known->net.Take(*static_cast<const GkBSplineSurface*>(surface));
-        if (known->net.spline && known->net.firstChecked) {
-            known->mesh = &mesh;
-            known->surface = surface;
-            known->corners.reserve(mesh.m_uv.size() + corners);
-        } else {
-            known = nullptr;
-        }
     }
+    auto netTaken = [&]() -> bool {
+        if (known->mesh)
+            return true;
+        if (!gksurf_NormalsFromBuiltNet(*surface)) {
+            known = nullptr;
+            return false;
+        }
+        known->net.Take(*static_cast<const GkBSplineSurface*>(surface));
+        if (!known->net.spline || !known->net.firstChecked) {
+            known = nullptr;
+            return false;
+        }
+        known->mesh = &mesh;
+        known->surface = surface;
+        known->corners.reserve(corners);
+        return true;
+    };
     auto corner = [&](GkPolyVertex* v, unsigned long& index) -> long {
         // IsMarked2 and Mark2 as they read and write the second mark, in
         // line: every corner of every triangle is asked.
@@ -1543,7 +1552,7 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
             // the domain's sides (where a collapsed one takes its normal
             // from the limit) the point is evaluated alone, as before.
             bool made = false;
-            const GkExtent2d* const natural = known ? &known->net.domain : nullptr;
+            const GkExtent2d* const natural = known && netTaken() ? &known->net.domain : nullptr;
             if (natural && uv.x > natural->m_vMin.x && uv.x < natural->m_vMax.x && uv.y > natural->m_vMin.y &&
                 uv.y < natural->m_vMax.y) {
                 known->corners.emplace_back();
@@ -1932,15 +1941,17 @@ long GkTess::MakeFacePointTable(GkFace* face, const GkTessFaceMesh& mesh, int wa
     // place, takes its normal from them. The corners are asked for in the
     // order of their indices, which the kept ones follow.
     const GkTessKnownPartials* known = GkTessPartialsScope::Current();
-    if (known && (known->mesh != &mesh || known->surface != surface || m_lAlgorithm == 2))
+    if (known && (known->mesh != &mesh || known->surface != surface || known->corners.empty() || m_lAlgorithm == 2))
         known = nullptr;
     const GkTessKnownPartials::Corner* next = known ? known->corners.data() : nullptr;
     const GkTessKnownPartials::Corner* const last = known ? next + known->corners.size() : nullptr;
     auto surfaceNormal = [&](unsigned long i, const GkVector2d& uv, GkVector3d& normal) -> long {
-        while (next != last && next->index < i)
-            ++next;
-        if (next != last && next->index == i && std::memcmp(&next->uv, &uv, sizeof uv) == 0)
-            return surfaceNormals.Normal(uv, normal, known->net, next->status, next->d);
+        if (next != last) {
+            while (next != last && next->index < i)
+                ++next;
+            if (next != last && next->index == i && std::memcmp(&next->uv, &uv, sizeof uv) == 0)
+                return surfaceNormals.Normal(uv, normal, known->net, next->status, next->d);
+        }
         return surfaceNormals.Normal(uv, normal);
     };
     auto normalAt = [&](unsigned long i, const GkVector2d& uv, GkVector3d& normal) -> long {

@@ -1993,7 +1993,7 @@ bool my_surface_derivatives(qd_surface const* s, long su, long sv, int p, int q,
 // the rows contracted in v and then in u from 0), finished as it finishes
 // them, by a division by the weight where the entry here multiplies by its
 // reciprocal.
-template <int P, int Q>
+template <int P, int Q, bool kPoint = false>
 bool my_surface_first_partials(qd_surface const* s, long su, long sv, int p, int q, double u, double v,
                                bool rational, qd_point** out, qd_point* point = nullptr)
 {
@@ -2029,7 +2029,7 @@ bool my_surface_first_partials(qd_surface const* s, long su, long sv, int p, int
     Pair a10xy = {0.0, 0.0}, a10zw = {0.0, 0.0};
     if (top_u >= 1)
         contract(1, 0, a10xy, a10zw);
-    if (point) {
+    if (kPoint && point) {
         if (rational) {
             Pair const e = a00xy / Splat(a00zw[1]);
             point->x = e[0];
@@ -2194,10 +2194,6 @@ struct MySurfaceDerivatives {
     long d_u, d_v;
     bool rational;
     qd_point** out;
-    // The point as well, where the first partials' kernel answers; left as
-    // it is otherwise.
-    qd_point* point;
-    bool* pointMade;
     template <int P, int Q> bool run() const
     {
         int su = 0, sv = 0;
@@ -2205,15 +2201,35 @@ struct MySurfaceDerivatives {
             return false;
         if (P == 1 && Q == 1 && !rational)
             return my_bilinear_derivatives(s, su, sv, u, v, triangle, d_u, d_v, out);
-        if (triangle && d_u == 1 && d_v == 1) {
-            bool const made = my_surface_first_partials<P, Q>(s, su, sv, s->degree_u, s->degree_v, u, v, rational,
-                                                              out, point);
-            if (made && pointMade)
-                *pointMade = true;
-            return made;
-        }
+        if (triangle && d_u == 1 && d_v == 1)
+            return my_surface_first_partials<P, Q>(s, su, sv, s->degree_u, s->degree_v, u, v, rational, out);
         return my_surface_derivatives<P, Q>(s, su, sv, s->degree_u, s->degree_v, u, v, triangle, d_u, d_v, rational,
                                             out);
+    }
+};
+
+// MySurfaceDerivatives for the point and first partials (the triangle of
+// order 1), with the point my_surface_point<P, Q> answers where the first
+// partials' kernel answers (point made true); point is left as it is
+// otherwise.
+struct MySurfacePartialsAndPoint {
+    qd_surface const* s;
+    double u, v;
+    short side_u, side_v;
+    bool rational;
+    qd_point** out;
+    qd_point* point;
+    bool* made;
+    template <int P, int Q> bool run() const
+    {
+        int su = 0, sv = 0;
+        if (!my_fast_spans<P, Q>(s, u, v, side_u, side_v, su, sv))
+            return false;
+        if (P == 1 && Q == 1 && !rational)
+            return my_bilinear_derivatives(s, su, sv, u, v, true, 1, 1, out);
+        *made =
+            my_surface_first_partials<P, Q, true>(s, su, sv, s->degree_u, s->degree_v, u, v, rational, out, point);
+        return *made;
     }
 };
 
@@ -2222,6 +2238,9 @@ struct MySurfaceDerivatives {
 namespace {
 
 // my_N_surder past its entry checks.
+// With kPoint, the point and first partials (orders 1 and 1, triangular)
+// through MySurfacePartialsAndPoint.
+template <bool kPoint = false>
 inline __attribute__((always_inline)) short my_surder_checked(GkContext const* context, qd_surface const* surface,
                                                               double u, double v, short side_u, short side_v,
                                                               short triangular, long d_u, long d_v, qd_point** out,
@@ -2248,9 +2267,10 @@ inline __attribute__((always_inline)) short my_surder_checked(GkContext const* c
         if (my_fast_spans<1, 1>(surface, u, v, side_u, side_v, su, sv) &&
             my_bilinear_derivatives(surface, su, sv, u, v, triangle, d_u, d_v, out))
             return 0;
-    } else if (my_dispatch(p, q,
-                           MySurfaceDerivatives{surface, u, v, side_u, side_v, triangle, d_u, d_v, rational, out,
-                                                point, pointMade})) {
+    } else if (kPoint ? my_dispatch(p, q, MySurfacePartialsAndPoint{surface, u, v, side_u, side_v, rational, out, point,
+                                                                    pointMade})
+                      : my_dispatch(p, q, MySurfaceDerivatives{surface, u, v, side_u, side_v, triangle, d_u, d_v,
+                                                               rational, out})) {
         return 0;
     }
     return my_surder_general(ctx, surface, u, v, side_u, side_v, triangle, d_u, d_v, out);
@@ -2301,7 +2321,7 @@ short my_N_surder_first_point(GkContext const* context, qd_surface const* surfac
                         v != V[surface->knotvector_v->last - q];
     bool made = false;
     short const failed =
-        my_surder_checked(context, surface, u, v, side_u, side_v, 1, 1, 1, out, inside ? point : nullptr, &made);
+        my_surder_checked<true>(context, surface, u, v, side_u, side_v, 1, 1, 1, out, inside ? point : nullptr, &made);
     pointMade = !failed && inside && made;
     return failed;
 }
