@@ -320,10 +320,12 @@ TEST_F(SurfaceGeometry, PointFromFirstPartialsIsTheSurfacesOwnPoint)
                 EXPECT_EQ(ownStatus, status) << uv.x << " " << uv.y;
                 EXPECT_EQ(0, std::memcmp(ownD, myD, sizeof ownD)) << uv.x << " " << uv.y;
                 bool const strictlyInside = a > 0.0 && a < 1.0 && b > 0.0 && b < 1.0;
-                if (strictlyInside && c.fast)
+                if (strictlyInside && c.fast) {
                     EXPECT_TRUE(pointMade) << uv.x << " " << uv.y;
-                if (!c.fast || a <= 0.0 || a >= 1.0 || b <= 0.0 || b >= 1.0)
+                }
+                if (!c.fast || a <= 0.0 || a >= 1.0 || b <= 0.0 || b >= 1.0) {
                     EXPECT_FALSE(pointMade) << uv.x << " " << uv.y;
+                }
                 if (pointMade) {
                     EXPECT_EQ(1000, pointStatus);
                     EXPECT_TRUE(SameBits(own, mine)) << uv.x << " " << uv.y;
