@@ -42,6 +42,8 @@ bool my_nurb_surface_copyable(qd_surface const* source);
 bool my_N_surder_first_checked(GkContext const* context, qd_surface const* surface);
 short my_N_surder_first(GkContext const* context, qd_surface const* surface, double u, double v, short side_u,
                         short side_v, qd_point** out);
+short my_N_surder_first_point(GkContext const* context, qd_surface const* surface, double u, double v, short side_u,
+                              short side_v, qd_point** out, qd_point* point, bool& pointMade);
 
 long GkBSplineSurface::s_lSurfaceDrawingMode = 0;
 long GkBSplineSurface::s_lNumUBetween = 4;
@@ -1441,10 +1443,14 @@ namespace {
 // firstChecked: the record routine's entry checks for the point and first
 // partials are known to pass (my_N_surder_first_checked), and the caller asks
 // for those (orders 1 and 1, triangular) of a record not in power form.
+// kPoint: the point EvaluatePoint answers as well, where the first
+// partials' kernel forms it (my_N_surder_first_point); firstChecked only.
+template <bool kPoint = false>
 long my_evaluate_built(const GkBSplineSurface& surface, const void* record, qd_surface const* s,
                        const GkExtent2d& domain, GkContext const* context, const GkVector2d& uv,
                        unsigned long uOrder, unsigned long vOrder, int sideU, int sideV, int triangular,
-                       GkVector3d* derivs, bool firstChecked = false)
+                       GkVector3d* derivs, bool firstChecked = false, qd_point* point = nullptr,
+                       bool* pointMade = nullptr)
 {
     long status = 1000;
     GkBSplineSurfaceForm const form = surface.GetBSplineSurfaceForm();
@@ -1456,11 +1462,16 @@ long my_evaluate_built(const GkBSplineSurface& surface, const void* record, qd_s
     if (firstChecked) {
         // my_evaluate_record through my_derivatives, the checks left out.
         qd_point* rows[2] = {reinterpret_cast<qd_point*>(derivs), reinterpret_cast<qd_point*>(derivs + 2)};
-        if (my_N_surder_first(context, s, at.x, at.y, my_side(sideU), my_side(sideV), rows)) {
+        bool made = false;
+        if (kPoint ? my_N_surder_first_point(context, s, at.x, at.y, my_side(sideU), my_side(sideV), rows, point,
+                                             made)
+                   : my_N_surder_first(context, s, at.x, at.y, my_side(sideU), my_side(sideV), rows)) {
             my_zero_requested(uOrder, vOrder, triangular, derivs);
             GKBSURF_REPORT_TEXT(1003, "ERROR returned from Quadrel Nurbs\n");
             failedAt = 1;
         }
+        if (kPoint)
+            *pointMade = made;
     } else {
         failedAt = my_evaluate_record(context, s, form, at, uOrder, vOrder, sideU, sideV, triangular, derivs);
     }
@@ -1646,7 +1657,60 @@ long GkBuiltNet::FirstPartials(const GkVector2d& uv, GkVector3d d[4]) const
                              d, firstChecked);
 }
 
-GkSurfaceNormals::GkSurfaceNormals(const GkSurface* surface) : m_pSurface(surface), m_iAsked(0) {}
+long GkBuiltNet::FirstPartialsAndPoint(const GkVector2d& uv, GkVector3d d[4], GkVector3d& point, bool& made) const
+{
+    made = false;
+    d[3].Set(0.0, 0.0, 0.0);
+    my_escape_poll(s_ulEvaluateCounter);
+    ++s_lSurfEvalCount;
+    qd_point p = {0.0, 0.0, 0.0};
+    long const status =
+        firstChecked ? my_evaluate_built<true>(*spline, record, my_record(const_cast<void*>(record)), domain, context,
+                                               uv, 1, 1, 1, 1, 1, d, true, &p, &made)
+                     : my_evaluate_built(*spline, record, my_record(const_cast<void*>(record)), domain, context, uv, 1,
+                                         1, 1, 1, 1, d, false);
+    if (made) {
+        // EvaluatePoint's own steps on the net, for the point it spares.
+        my_escape_poll(s_ulEvaluatePointCounter);
+        ++s_lSurfEvalCount;
+        point.Set(p.x, p.y, p.z);
+    }
+    return status;
+}
+
+bool gksurf_NormalsFromBuiltNet(const GkSurface& surface)
+{
+    return my_plain_normals(surface);
+}
+
+GkSurfaceNormals::GkSurfaceNormals(const GkSurface* surface) : m_pSurface(surface), m_iAsked(0), m_pSameNet(nullptr)
+{
+}
+
+long GkSurfaceNormals::Normal(const GkVector2d& uv, GkVector3d& normal, const GkBuiltNet& net, long status,
+                              const GkVector3d* d)
+{
+    if (&net == m_pSameNet)
+        return gksurf_NormalFromFirstPartials(*m_pSurface, uv, 1, 1, status, d, normal);
+    bool const same = net.spline && static_cast<const GkSurface*>(net.spline) == m_pSurface;
+    if (!m_sNet.spline && !m_iAsked && same && my_plain_normals(*m_pSurface)) {
+        // The first normal, as the surface's own EvaluateNormal makes it
+        // from its Evaluate, which the net's first evaluation is; its net is
+        // taken, as after that normal, where it came out.
+        long const first = gksurf_NormalFromFirstPartials(*m_pSurface, uv, 1, 1, status, d, normal);
+        if (first == 1000) {
+            m_sNet = net;
+            m_pSameNet = &net;
+        }
+        m_iAsked = 1;
+        return first;
+    }
+    if (!m_sNet.spline || !same || m_sNet.record != net.record || m_sNet.context != net.context ||
+        m_sNet.firstChecked != net.firstChecked || std::memcmp(&m_sNet.domain, &net.domain, sizeof net.domain) != 0)
+        return Normal(uv, normal);
+    m_pSameNet = &net;
+    return gksurf_NormalFromFirstPartials(*m_pSurface, uv, 1, 1, status, d, normal);
+}
 
 long GkSurfaceNormals::Normal(const GkVector2d& uv, GkVector3d& normal)
 {

@@ -203,7 +203,15 @@ struct GkBuiltNet {
     void Take(const GkBSplineSurface& surface);
     // d at uv with first partials on both sides, d[3] cleared first.
     long FirstPartials(const GkVector2d& uv, GkVector3d d[4]) const;
+    // FirstPartials, and where made, the point the surface's EvaluatePoint
+    // answers at uv, read off the same sums (with EvaluatePoint's counts).
+    long FirstPartialsAndPoint(const GkVector2d& uv, GkVector3d d[4], GkVector3d& point, bool& made) const;
 };
+
+// Whether the surface's normals come from its built net (GkSurfaceNormals),
+// its Evaluate, EvaluatePoint and EvaluateNormal being GkBSplineSurface's
+// and GkSurface's own.
+bool gksurf_NormalsFromBuiltNet(const GkSurface& surface);
 
 // surface->EvaluateNormal(uv, 1, 1, normal), one point after another of the
 // same unchanged surface. Where the surface's Evaluate and EvaluateNormal are
@@ -217,11 +225,16 @@ public:
     GkSurfaceNormals(const GkSurfaceNormals&) = delete;
     GkSurfaceNormals& operator=(const GkSurfaceNormals&) = delete;
     long Normal(const GkVector2d& uv, GkVector3d& normal);
+    // Normal(uv, normal) where net.FirstPartials(uv, d) answered status
+    // already: net, taken from this surface, stands for the one the first
+    // normal would take; a net that differs leaves the normal to Normal.
+    long Normal(const GkVector2d& uv, GkVector3d& normal, const GkBuiltNet& net, long status, const GkVector3d* d);
 
 private:
     const GkSurface* m_pSurface;
     int m_iAsked; // normals asked for so far, counted up to 1
     GkBuiltNet m_sNet;
+    const GkBuiltNet* m_pSameNet; // a net found to be m_sNet's
 };
 
 // The rest of GkSurface::Evaluate1stDerivatives once its first evaluation (d

@@ -674,6 +674,9 @@ long GkInterface::MeshBrep(const GkBrep* brep, GkPolygonOutputCallback& output, 
             GK_INTERFACE_REPORT(status);
             return status;
         }
+        // Each face is output right after it is meshed: the normals at its
+        // points take the partials the points came with.
+        GkTessPartialsScope partials;
         for (unsigned long i = 0; i < faces.GetSize(); ++i) {
             GkFace* const face = faces[i];
             output.SetMatID(face->GetUserIndex2());

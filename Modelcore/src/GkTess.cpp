@@ -26,6 +26,7 @@
 #include "GkSurface.h"
 #include "GkSurfaceEnums.h"
 #include "GkTessBridge.h"
+#include "GkTessInternal.h"
 #include "GkTreeWalkInternal.h"
 #include "GkTopology.h"
 #include "GkVertex.h"
@@ -1327,6 +1328,18 @@ long my_share_collapsed_corners(const GkSurface* surface, const std::vector<GkPo
 
 } // namespace
 
+namespace {
+
+thread_local GkTessPartialsScope* t_partialsScope = nullptr;
+
+} // namespace
+
+GkTessPartialsScope::GkTessPartialsScope() : m_pOuter(t_partialsScope) { t_partialsScope = this; }
+
+GkTessPartialsScope::~GkTessPartialsScope() { t_partialsScope = m_pOuter; }
+
+GkTessKnownPartials* GkTessPartialsScope::Current() { return t_partialsScope ? &t_partialsScope->m_known : nullptr; }
+
 long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& mesh, int cover)
 {
     GkPolyBrep* polygon = cache ? cache->GetFacePolygon() : nullptr;
@@ -1484,6 +1497,34 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
     mesh.m_vertices.reserve(mesh.m_vertices.size() + corners);
     mesh.m_coverVertices.reserve(mesh.m_coverVertices.size() + corners);
     mesh.m_boundary.reserve(mesh.m_boundary.size() + corners);
+    // Within a scope the mesh's points on a surface whose normals its built
+    // net answers come with the first partials there (see
+    // GkTessPartialsScope); the table is the last mesh's.
+    // The net is taken at the first point evaluated: most faces have none.
+    GkTessKnownPartials* known = cover || m_lAlgorithm == 2 ? nullptr : GkTessPartialsScope::Current();
+    if (known) {
+        known->mesh = nullptr;
+        known->surface = nullptr;
+        known->corners.clear();
+        known->net = GkBuiltNet();
+    }
+    auto netTaken = [&]() -> bool {
+        if (known->mesh)
+            return true;
+        if (!gksurf_NormalsFromBuiltNet(*surface)) {
+            known = nullptr;
+            return false;
+        }
+        known->net.Take(*static_cast<const GkBSplineSurface*>(surface));
+        if (!known->net.spline || !known->net.firstChecked) {
+            known = nullptr;
+            return false;
+        }
+        known->mesh = &mesh;
+        known->surface = surface;
+        known->corners.reserve(corners);
+        return true;
+    };
     auto corner = [&](GkPolyVertex* v, unsigned long& index) -> long {
         // IsMarked2 and Mark2 as they read and write the second mark, in
         // line: every corner of every triangle is asked.
@@ -1506,7 +1547,21 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
         } else if (coverVertex) {
             point = coverVertex->GetPoint();
         } else {
-            long status = surface->EvaluatePoint(uv, point);
+            // The normal the output asks for here comes from the first
+            // partials, whose evaluation forms the point's sums as well. On
+            // the domain's sides (where a collapsed one takes its normal
+            // from the limit) the point is evaluated alone, as before.
+            bool made = false;
+            const GkExtent2d* const natural = known && netTaken() ? &known->net.domain : nullptr;
+            if (natural && uv.x > natural->m_vMin.x && uv.x < natural->m_vMax.x && uv.y > natural->m_vMin.y &&
+                uv.y < natural->m_vMax.y) {
+                known->corners.emplace_back();
+                GkTessKnownPartials::Corner& c = known->corners.back();
+                c.index = (unsigned long)mesh.m_uv.size();
+                c.uv = uv;
+                c.status = known->net.FirstPartialsAndPoint(uv, c.d, point, made);
+            }
+            long status = made ? 1000 : surface->EvaluatePoint(uv, point);
             if (status != 1000) {
                 GK_TESS_REPORT(status);
                 return status;
@@ -1882,7 +1937,24 @@ long GkTess::MakeFacePointTable(GkFace* face, const GkTessFaceMesh& mesh, int wa
     uvs.SetSize(nc);
     const my_PoleSides poles(wantNormals && m_lAlgorithm != 2 ? surface : nullptr);
     GkSurfaceNormals surfaceNormals(surface);
-    auto normalAt = [&](const GkVector2d& uv, GkVector3d& normal) -> long {
+    // A corner whose first partials the mesh's making kept, at the same
+    // place, takes its normal from them. The corners are asked for in the
+    // order of their indices, which the kept ones follow.
+    const GkTessKnownPartials* known = GkTessPartialsScope::Current();
+    if (known && (known->mesh != &mesh || known->surface != surface || known->corners.empty() || m_lAlgorithm == 2))
+        known = nullptr;
+    const GkTessKnownPartials::Corner* next = known ? known->corners.data() : nullptr;
+    const GkTessKnownPartials::Corner* const last = known ? next + known->corners.size() : nullptr;
+    auto surfaceNormal = [&](unsigned long i, const GkVector2d& uv, GkVector3d& normal) -> long {
+        if (next != last) {
+            while (next != last && next->index < i)
+                ++next;
+            if (next != last && next->index == i && std::memcmp(&next->uv, &uv, sizeof uv) == 0)
+                return surfaceNormals.Normal(uv, normal, known->net, next->status, next->d);
+        }
+        return surfaceNormals.Normal(uv, normal);
+    };
+    auto normalAt = [&](unsigned long i, const GkVector2d& uv, GkVector3d& normal) -> long {
         normal.Set(0, 0, 0);
         if (!wantNormals)
             return 1000;
@@ -1891,7 +1963,7 @@ long GkTess::MakeFacePointTable(GkFace* face, const GkTessFaceMesh& mesh, int wa
             GkVector3d scratch;
             status = surface->EvaluateNormalApprox(uv, 1, 1, scratch, normal);
         } else if (!poles.Normal(uv, normal)) {
-            status = surfaceNormals.Normal(uv, normal);
+            status = surfaceNormal(i, uv, normal);
         }
         if (status != 1000) {
             GK_TESS_REPORT(status);
@@ -1914,7 +1986,7 @@ long GkTess::MakeFacePointTable(GkFace* face, const GkTessFaceMesh& mesh, int wa
                 uvSlots[i] = mesh.m_uv[i];
                 GkVector3d normal;
                 normal.Set(0, 0, 0);
-                const long status = surfaceNormals.Normal(uvSlots[i], normal);
+                const long status = surfaceNormal(i, uvSlots[i], normal);
                 if (status != 1000) {
                     GK_TESS_REPORT(status);
                     return status;
@@ -1927,7 +1999,7 @@ long GkTess::MakeFacePointTable(GkFace* face, const GkTessFaceMesh& mesh, int wa
             pointSlots[i] = mesh.m_points[i];
             uvSlots[i] = mesh.m_uv[i];
             GkVector3d normal;
-            const long status = normalAt(uvSlots[i], normal);
+            const long status = normalAt(i, uvSlots[i], normal);
             if (status != 1000)
                 return status;
             normalSlots[i] = normal;
@@ -1938,7 +2010,7 @@ long GkTess::MakeFacePointTable(GkFace* face, const GkTessFaceMesh& mesh, int wa
         points[i] = mesh.m_points[i];
         uvs[i] = mesh.m_uv[i];
         GkVector3d normal;
-        const long status = normalAt(uvs[i], normal);
+        const long status = normalAt(i, uvs[i], normal);
         if (status != 1000)
             return status;
         normals[i] = normal;

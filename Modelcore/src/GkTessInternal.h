@@ -4,12 +4,51 @@
 // Set-up steps shared by the kernel's render-meshing entry points, so that
 // every run prepares its working copy and leaves its debug files in one form.
 
+#include "GkBSplineSurfaceInternal.h"
+#include "GkVector2d.h"
+#include "GkVector3d.h"
+
 #include <cstddef>
+#include <vector>
 
 class GkBrep;
 class GkContext;
 class GkFace;
 class GkPolyToEUVUAttr;
+class GkSurface;
+struct GkTessFaceMesh;
+
+// The first partials at the corners of one face mesh whose points MakeFaceMesh
+// took from the same evaluation (GkBuiltNet::FirstPartialsAndPoint), for the
+// normals its output asks for there next, as the net would answer them again.
+struct GkTessKnownPartials {
+    struct Corner {
+        unsigned long index; // the corner's in the mesh
+        GkVector2d uv;
+        GkVector3d d[4];
+        long status;
+    };
+    const GkTessFaceMesh* mesh = nullptr; // the mesh they are of, while it is the one made last
+    const GkSurface* surface = nullptr;
+    GkBuiltNet net;
+    std::vector<Corner> corners; // the evaluated corners, in the order of their indices
+};
+
+// Keeps GkTessKnownPartials for the run of a meshing that outputs each face
+// as soon as it is meshed; none outlives the scope, and without one the
+// points and normals are evaluated each on its own.
+class GkTessPartialsScope {
+public:
+    GkTessPartialsScope();
+    ~GkTessPartialsScope();
+    GkTessPartialsScope(const GkTessPartialsScope&) = delete;
+    GkTessPartialsScope& operator=(const GkTessPartialsScope&) = delete;
+    static GkTessKnownPartials* Current();
+
+private:
+    GkTessKnownPartials m_known;
+    GkTessPartialsScope* m_pOuter;
+};
 
 // A new attribute 310 in the context, as new (context) GkPolyToEUVUAttr(310,
 // 0) makes it, whose list of users starts in the attribute's own block with

@@ -1987,9 +1987,15 @@ bool my_surface_derivatives(qd_surface const* s, long su, long sv, int p, int q,
 // the general kernel there (so it answers the same bits), without its loops
 // over orders it does not reach. In the quotient rule of order 1 the
 // binomial factors are 1 and the weight factor is the entry's own weight.
-template <int P, int Q>
+// point, when given, also takes the point my_surface_point<P, Q> answers at
+// (u, v) over these spans: A00 is its very sums (the same knot differences,
+// the degree-p row of Derivatives being Values' recurrence step for step,
+// the rows contracted in v and then in u from 0), finished as it finishes
+// them, by a division by the weight where the entry here multiplies by its
+// reciprocal.
+template <int P, int Q, bool kPoint = false>
 bool my_surface_first_partials(qd_surface const* s, long su, long sv, int p, int q, double u, double v,
-                               bool rational, qd_point** out)
+                               bool rational, qd_point** out, qd_point* point = nullptr)
 {
     using my_kernels::Pair;
     using my_kernels::Splat;
@@ -2023,6 +2029,18 @@ bool my_surface_first_partials(qd_surface const* s, long su, long sv, int p, int
     Pair a10xy = {0.0, 0.0}, a10zw = {0.0, 0.0};
     if (top_u >= 1)
         contract(1, 0, a10xy, a10zw);
+    if (kPoint && point) {
+        if (rational) {
+            Pair const e = a00xy / Splat(a00zw[1]);
+            point->x = e[0];
+            point->y = e[1];
+            point->z = a00zw[0] / a00zw[1];
+        } else {
+            point->x = a00xy[0];
+            point->y = a00xy[1];
+            point->z = a00zw[0];
+        }
+    }
     if (!rational) {
         Store(&out[0][0].x, a00xy);
         out[0][0].z = a00zw[0];
@@ -2190,14 +2208,43 @@ struct MySurfaceDerivatives {
     }
 };
 
+// MySurfaceDerivatives for the point and first partials (the triangle of
+// order 1), with the point my_surface_point<P, Q> answers where the first
+// partials' kernel answers (point made true); point is left as it is
+// otherwise.
+struct MySurfacePartialsAndPoint {
+    qd_surface const* s;
+    double u, v;
+    short side_u, side_v;
+    bool rational;
+    qd_point** out;
+    qd_point* point;
+    bool* made;
+    template <int P, int Q> bool run() const
+    {
+        int su = 0, sv = 0;
+        if (!my_fast_spans<P, Q>(s, u, v, side_u, side_v, su, sv))
+            return false;
+        if (P == 1 && Q == 1 && !rational)
+            return my_bilinear_derivatives(s, su, sv, u, v, true, 1, 1, out);
+        *made =
+            my_surface_first_partials<P, Q, true>(s, su, sv, s->degree_u, s->degree_v, u, v, rational, out, point);
+        return *made;
+    }
+};
+
 } // namespace
 
 namespace {
 
 // my_N_surder past its entry checks.
+// With kPoint, the point and first partials (orders 1 and 1, triangular)
+// through MySurfacePartialsAndPoint.
+template <bool kPoint = false>
 inline __attribute__((always_inline)) short my_surder_checked(GkContext const* context, qd_surface const* surface,
                                                               double u, double v, short side_u, short side_v,
-                                                              short triangular, long d_u, long d_v, qd_point** out)
+                                                              short triangular, long d_u, long d_v, qd_point** out,
+                                                              qd_point* point = nullptr, bool* pointMade = nullptr)
 {
     GkContext& ctx = const_cast<GkContext&>(*context);
     GkContextLock lock(ctx);
@@ -2220,8 +2267,10 @@ inline __attribute__((always_inline)) short my_surder_checked(GkContext const* c
         if (my_fast_spans<1, 1>(surface, u, v, side_u, side_v, su, sv) &&
             my_bilinear_derivatives(surface, su, sv, u, v, triangle, d_u, d_v, out))
             return 0;
-    } else if (my_dispatch(p, q,
-                           MySurfaceDerivatives{surface, u, v, side_u, side_v, triangle, d_u, d_v, rational, out})) {
+    } else if (kPoint ? my_dispatch(p, q, MySurfacePartialsAndPoint{surface, u, v, side_u, side_v, rational, out, point,
+                                                                    pointMade})
+                      : my_dispatch(p, q, MySurfaceDerivatives{surface, u, v, side_u, side_v, triangle, d_u, d_v,
+                                                               rational, out})) {
         return 0;
     }
     return my_surder_general(ctx, surface, u, v, side_u, side_v, triangle, d_u, d_v, out);
@@ -2252,6 +2301,29 @@ short my_N_surder_first(GkContext const* context, qd_surface const* surface, dou
                         short side_v, qd_point** out)
 {
     return my_surder_checked(context, surface, u, v, side_u, side_v, 1, 1, 1, out);
+}
+
+// my_N_surder_first, and the point my_N_surevn(surface, u, v, side_u, side_v)
+// answers where it comes from the same sums: both take the spans and the
+// degrees' kernel the same way (my_fast_spans, my_dispatch), and their
+// kernels accept the same patches, so the point is made when the first
+// partials' kernel answered, off the domain ends (where my_N_surevn takes
+// the ends' own path). pointMade tells whether it was.
+short my_N_surder_first_point(GkContext const* context, qd_surface const* surface, double u, double v, short side_u,
+                              short side_v, qd_point** out, qd_point* point, bool& pointMade)
+{
+    pointMade = false;
+    int const p = surface->degree_u;
+    int const q = surface->degree_v;
+    double const* U = surface->knotvector_u->knots;
+    double const* V = surface->knotvector_v->knots;
+    bool const inside = u != U[p] && u != U[surface->knotvector_u->last - p] && v != V[q] &&
+                        v != V[surface->knotvector_v->last - q];
+    bool made = false;
+    short const failed =
+        my_surder_checked<true>(context, surface, u, v, side_u, side_v, 1, 1, 1, out, inside ? point : nullptr, &made);
+    pointMade = !failed && inside && made;
+    return failed;
 }
 
 // ===========================================================================

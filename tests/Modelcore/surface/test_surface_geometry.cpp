@@ -261,6 +261,104 @@ TEST_F(SurfaceGeometry, PointSourceGivesTheSurfacesOwnPointsStatusAndCount)
     }
 }
 
+// The point read off the first partials' sums is the surface's own point to
+// the bit wherever it is made, with the partials and status of the net's
+// own first evaluation and the two evaluations' counts; it is made strictly
+// inside the domain of every patch the fast kernels take (rational and not,
+// on knots of one and of full multiplicity), never on the domain's ends nor
+// on a plain bilinear patch. A normal from partials given is the surface's
+// own normal, its first one as well, and reads nothing more.
+TEST_F(SurfaceGeometry, PointFromFirstPartialsIsTheSurfacesOwnPoint)
+{
+    std::unique_ptr<GkBSplineSurface> bicubic(Bicubic(ctx));
+    std::unique_ptr<GkBSplineSurface> tent(Tent(ctx));
+    GkBSplineSurface* bilinear = nullptr;
+    {
+        GkTA<GkVector3d> points(0, nullptr, 0);
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j)
+                points.Add(GkVector3d(i, j, 0.3 * i * j + 0.1 * j));
+        GkTA<unsigned long> m = Counts({2, 2});
+        GkTA<double> k = Doubles({0, 1});
+        GkBSplineSurface::CreateCanonical(ctx, 1, 1, points, GK_BSPLINE_SURFACE_FORM_GENERAL, m, m, k, k,
+                                          GK_KNOT_TYPE_GENERAL, nullptr, nullptr, bilinear);
+    }
+    std::unique_ptr<GkBSplineSurface> plainBilinear(bilinear);
+    ASSERT_NE(nullptr, bicubic);
+    ASSERT_NE(nullptr, tent);
+    ASSERT_NE(nullptr, bilinear);
+    struct Case {
+        const GkBSplineSurface* surface;
+        double su, sv; // the domain's size
+        bool fast;     // a patch the first partials' kernel takes
+    } const cases[] = {{cylinder, 1, 1, true},
+                       {sphere, 1, 1, true},
+                       {bicubic.get(), 2, 3, true},
+                       {tent.get(), 2, 1, true},
+                       {bilinear, 1, 1, false}};
+    // Ends, knots (0.25 and 0.5 of the rational nets, 0.6 x 2 and 1 / 3 x 3
+    // of the bicubic, 0.5 x 2 of the tent), inside and just outside.
+    double const at[] = {0.0,  1e-13, 0.125, 0.25,      0.3, 1.0 / 3.0, 0.5, 0.6, 0.77, 1.0 - 1e-9,
+                         1.0,  1.0 + 1e-13, -1e-9, 2.0};
+    for (Case const& c : cases) {
+        GkBuiltNet net;
+        net.Take(*c.surface);
+        ASSERT_TRUE(net.spline && net.firstChecked);
+        int made = 0, inside = 0;
+        for (double a : at) {
+            for (double b : at) {
+                GkVector2d const uv(a * c.su, b * c.sv);
+                GkVector3d own(7, 7, 7), mine(7, 7, 7), ownD[4], myD[4];
+                unsigned long const before = gksurf_GetSurfEvalCount();
+                long const ownStatus = net.FirstPartials(uv, ownD);
+                unsigned long const partials = gksurf_GetSurfEvalCount();
+                long const pointStatus = c.surface->EvaluatePoint(uv, own);
+                unsigned long const between = gksurf_GetSurfEvalCount();
+                bool pointMade = false;
+                long const status = net.FirstPartialsAndPoint(uv, myD, mine, pointMade);
+                unsigned long const after = gksurf_GetSurfEvalCount();
+                EXPECT_EQ(ownStatus, status) << uv.x << " " << uv.y;
+                EXPECT_EQ(0, std::memcmp(ownD, myD, sizeof ownD)) << uv.x << " " << uv.y;
+                bool const strictlyInside = a > 0.0 && a < 1.0 && b > 0.0 && b < 1.0;
+                if (strictlyInside && c.fast) {
+                    EXPECT_TRUE(pointMade) << uv.x << " " << uv.y;
+                }
+                if (!c.fast || a <= 0.0 || a >= 1.0 || b <= 0.0 || b >= 1.0) {
+                    EXPECT_FALSE(pointMade) << uv.x << " " << uv.y;
+                }
+                if (pointMade) {
+                    EXPECT_EQ(1000, pointStatus);
+                    EXPECT_TRUE(SameBits(own, mine)) << uv.x << " " << uv.y;
+                    EXPECT_EQ(between - before, after - between) << uv.x << " " << uv.y;
+                    ++made;
+                } else {
+                    EXPECT_EQ(partials - before, after - between) << uv.x << " " << uv.y;
+                }
+                inside += strictlyInside;
+            }
+        }
+        EXPECT_EQ(c.fast ? inside : 0, made);
+        // Normals from the partials, from the first on, between normals the
+        // source evaluates itself.
+        GkSurfaceNormals normals(c.surface);
+        for (double a : at) {
+            GkVector2d const uv(a * c.su, (1.0 - a) * c.sv);
+            GkVector3d d[4], own(7, 7, 7), mine(7, 7, 7), point;
+            bool pointMade = false;
+            long const status = net.FirstPartialsAndPoint(uv, d, point, pointMade);
+            long const ownStatus = c.surface->EvaluateNormal(uv, 1, 1, own);
+            unsigned long const before = gksurf_GetSurfEvalCount();
+            long const myStatus = normals.Normal(uv, mine, net, status, d);
+            EXPECT_EQ(before, gksurf_GetSurfEvalCount()) << uv.x << " " << uv.y;
+            EXPECT_EQ(ownStatus, myStatus) << uv.x << " " << uv.y;
+            EXPECT_TRUE(SameBits(own, mine)) << uv.x << " " << uv.y;
+            GkVector3d again(7, 7, 7);
+            EXPECT_EQ(ownStatus, normals.Normal(uv, again));
+            EXPECT_TRUE(SameBits(own, again)) << uv.x << " " << uv.y;
+        }
+    }
+}
+
 TEST_F(SurfaceGeometry, PolesAreSingularAndStillGetTangentsAndANormal)
 {
     GkVector2d const south(0.3, 0.0);
