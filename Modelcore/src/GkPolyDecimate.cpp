@@ -1851,8 +1851,10 @@ struct my_flat_entry {
 // binary heap entry by entry, as in one heap.
 class my_flat_queue {
 public:
-    // The records of the run: the heap names them by their place.
-    explicit my_flat_queue(my_ring* base) : m_pBase(base) {}
+    // The records of the run: the heap names them by their place. A queue
+    // that is taken from (rather than only drained) holds the entries
+    // added after its first filling in a window (below).
+    my_flat_queue(my_ring* base, bool window) : m_bWindow(window), m_pBase(base) {}
     my_flat_queue(const my_flat_queue&) = delete;
     my_flat_queue& operator=(const my_flat_queue&) = delete;
     ~my_flat_queue()
@@ -1879,7 +1881,11 @@ public:
         if (m_bTotal && entry.order > 0xffffffffUL)
             Unpacked();
         if (m_bTotal) {
-            Push(Pack(entry));
+            const Ranked packed = Pack(entry);
+            if (m_bWindow && !Before(packed, m_sBound))
+                m_Far.push_back(packed);
+            else
+                Push(packed);
             return;
         }
         m_Heap.push_back(entry);
@@ -1932,8 +1938,20 @@ public:
     {
         --m_lCount;
         if (m_bTotal) {
+            if (m_bWindow && m_lRun == m_Run.size() && m_lRanked == 0 && !m_Far.empty() &&
+                !(m_lNext < m_Packed.size() && Before(m_Packed[m_lNext], m_sBound)))
+                Widen();
             if (m_lNext + 16 < m_Packed.size())
                 __builtin_prefetch(m_pBase + m_Packed[m_lNext + 16].ring);
+            if (m_lRun < m_Run.size() && (m_lNext == m_Packed.size() || Before(m_Run[m_lRun], m_Packed[m_lNext])) &&
+                (m_lRanked == 0 || Before(m_Run[m_lRun], m_pRanked[0]))) {
+                if (m_lRun + 16 < m_Run.size())
+                    __builtin_prefetch(m_pBase + m_Run[m_lRun + 16].ring);
+                ahead(m_pBase + m_Run[m_lRun].ring);
+                if (m_lRun + 8 < m_Run.size())
+                    ahead(m_pBase + m_Run[m_lRun + 8].ring);
+                return Unpack(m_Run[m_lRun++]);
+            }
             // The key comes back as +0 for a -0, an equal key.
             if (m_lNext < m_Packed.size() && (m_lRanked == 0 || Before(m_Packed[m_lNext], m_pRanked[0]))) {
                 ahead(m_pBase + m_Packed[m_lNext].ring);
@@ -1972,6 +1990,7 @@ public:
     // that the run's overflow fills to hundreds of thousands of entries.
     template <class F> void Drain(F f)
     {
+        Unwindowed();
         if (!m_bTotal) {
             while (!Empty())
                 f(Take([](my_ring*) {}).ring);
@@ -2019,6 +2038,7 @@ private:
     }
     void Unpacked()
     {
+        Unwindowed();
         for (size_t i = m_lNext; i < m_Packed.size(); ++i)
             m_Sorted.push_back(Unpack(m_Packed[i]));
         my_big_vector<Ranked>().swap(m_Packed);
@@ -2071,24 +2091,32 @@ private:
     // as it was added, and a pass moves sixteen bytes an entry.
     void SortFilling()
     {
-        const size_t n = m_Packed.size();
+        my_big_vector<Ranked> other;
+        SortAdded(m_Packed, other);
+    }
+    // Entries in the order of their adding sorted into taking order, the
+    // same way; `other` is room the sort may use (and hand back in place
+    // of the list's own).
+    static void SortAdded(my_big_vector<Ranked>& list, my_big_vector<Ranked>& other)
+    {
+        const size_t n = list.size();
         if (n < 256) {
             // Keys' bits in the keys' order and orders all different: the
             // one order of taking.
-            std::sort(m_Packed.begin(), m_Packed.end(), Before);
+            std::sort(list.begin(), list.end(), Before);
             return;
         }
         const int kBits = 11, kDigits = 6;
         const size_t kBuckets = size_t(1) << kBits;
         std::vector<uint32_t> counts(kDigits * kBuckets, 0u);
-        for (const Ranked& entry : m_Packed)
+        for (const Ranked& entry : list)
             for (int d = 0; d < kDigits; ++d)
                 ++counts[d * kBuckets + ((entry.key >> (d * kBits)) & (kBuckets - 1))];
-        my_big_vector<Ranked> other(n);
+        other.resize(n);
         for (int d = 0; d < kDigits; ++d) {
             uint32_t* count = &counts[d * kBuckets];
             // A digit all keys share leaves the order as it is.
-            if (count[(m_Packed[0].key >> (d * kBits)) & (kBuckets - 1)] == n)
+            if (count[(list[0].key >> (d * kBits)) & (kBuckets - 1)] == n)
                 continue;
             uint32_t sum = 0;
             for (size_t b = 0; b < kBuckets; ++b) {
@@ -2096,9 +2124,9 @@ private:
                 count[b] = sum;
                 sum += c;
             }
-            for (const Ranked& entry : m_Packed)
+            for (const Ranked& entry : list)
                 other[count[(entry.key >> (d * kBits)) & (kBuckets - 1)]++] = entry;
-            m_Packed.swap(other);
+            list.swap(other);
         }
     }
     void Push(const Ranked& entry)
@@ -2173,6 +2201,73 @@ private:
         heap[i] = last;
         return top;
     }
+
+    // The window. An entry added after the first filling is taken long
+    // after, mostly: some ten to a hundred thousand takes later in a run
+    // at a hundred thousand triangles, and in a heap it is pushed and
+    // popped through its full depth. Entries from the window's bound on
+    // wait unsorted (m_Far); when the takes reach the bound, the waiting
+    // entries below a new one are sorted once into a run (m_Run), taken in
+    // order as the first filling is. Only an entry added below the bound
+    // goes to the heap. Every entry taken is the smallest of the run's,
+    // the first filling's and the heap's heads while it lies below the
+    // bound or nothing waits; all entries differ in taking order, so the
+    // takes are those of one heap over all.
+    static constexpr size_t kWindow = 16384;
+    // Called when the run and the heap are empty and nothing of the first
+    // filling lies below the bound, while entries wait. The new bound lies
+    // a window's length on in the first filling; near the end of that, the
+    // waiting entries all go to the run, whose last entry is then the
+    // bound. The waiting entries stay in the order of their adding, and so
+    // do those moved to the run: their orders rise, which the sort by key
+    // alone relies on. Both the choice of the entries and their sort run
+    // without branches on their keys, which the processor cannot foretell.
+    void Widen()
+    {
+        m_lRun = 0;
+        const size_t n = m_Far.size();
+        if (m_lNext + kWindow < m_Packed.size()) {
+            const Ranked bound = m_Packed[m_lNext + kWindow];
+            m_Run.resize(n);
+            Ranked* const run = m_Run.data();
+            Ranked* const far = m_Far.data();
+            size_t moved = 0, kept = 0;
+            for (size_t i = 0; i < n; ++i) {
+                const Ranked entry = far[i];
+                const bool below = Before(entry, bound);
+                run[moved] = entry;
+                far[kept] = entry;
+                moved += below;
+                kept += !below;
+            }
+            m_Run.resize(moved);
+            m_Far.resize(kept);
+            m_sBound = bound;
+        } else {
+            m_Run.swap(m_Far);
+            m_Far.clear();
+        }
+        SortAdded(m_Run, m_Spare);
+        if (m_Far.empty() && !m_Run.empty())
+            m_sBound = m_Run.back();
+    }
+    // The window's entries into the heap, for the ways of taking that read
+    // the heap alone.
+    void Unwindowed()
+    {
+        for (size_t i = m_lRun; i < m_Run.size(); ++i)
+            Push(m_Run[i]);
+        for (const Ranked& entry : m_Far)
+            Push(entry);
+        m_Run.clear();
+        m_Far.clear();
+        m_lRun = 0;
+        m_bWindow = false;
+    }
+    my_big_vector<Ranked> m_Run, m_Far, m_Spare;
+    size_t m_lRun = 0;
+    Ranked m_sBound = {0, 0, 0};
+    bool m_bWindow;
 
     my_big_vector<my_flat_entry> m_Sorted;
     my_big_vector<Ranked> m_Packed;
@@ -3296,7 +3391,7 @@ long GkFlatQuadricRun::Collapse()
     const double cmin = range.GetMin(), cmax = range.GetMax();
     const double low = cmin - 1e-12, high = cmax + (cmax - cmin);
     auto inRange = [low, high](double c) { return c >= low && c <= high; };
-    my_flat_queue queue(m_Rings.data()), overflow(m_Rings.data());
+    my_flat_queue queue(m_Rings.data(), true), overflow(m_Rings.data(), false);
     queue.Expect(m_Rings.size());
     queue.ExpectAdded(m_Rings.size());
     overflow.ExpectAdded(m_Rings.size());
