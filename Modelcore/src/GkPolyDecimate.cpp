@@ -1872,8 +1872,15 @@ public:
         // 2^32 entries (a run's rings are fewer than half its half-edges,
         // which Read holds below 2^31), and a key that is not a number
         // comes back from its bits as it went in.
+        // Whether a key is a number is noted here, where the key is at hand
+        // already, rather than in a pass of its own over the filling.
         if (m_bFilling) {
-            m_Packed.push_back(Pack(entry));
+            m_bNumbers = m_bNumbers && entry.key == entry.key;
+            if (m_lFilled < m_Packed.size())
+                m_Packed[m_lFilled] = Pack(entry);
+            else
+                m_Packed.push_back(Pack(entry));
+            ++m_lFilled;
             return;
         }
         // Orders past 32 bits (never in practice) leave the packed heap for
@@ -1893,7 +1900,13 @@ public:
     }
     // Room for a first filling of `count` entries, made at once rather than
     // grown by copies into ever larger blocks.
-    void Expect(size_t count) { m_Packed.reserve(count); }
+    // The list is sized at once (its entries are left as they come) and
+    // written in place.
+    void Expect(size_t count)
+    {
+        if (count > m_Packed.size())
+            m_Packed.resize(count);
+    }
     // Room for `count` entries added after the first filling, which at a
     // million triangles grow to some hundred thousand in either queue: the
     // pages of the room are touched only as the heap fills them, where each
@@ -1908,11 +1921,8 @@ public:
     void Filled(const my_flat_queue* like = nullptr)
     {
         m_bFilling = false;
-        bool total = like ? like->m_bTotal : true;
-        for (const Ranked& entry : m_Packed) {
-            const double key = Unpack(entry).key;
-            total = total && key == key;
-        }
+        m_Packed.resize(m_lFilled);
+        const bool total = (like ? like->m_bTotal : true) && m_bNumbers;
         m_bTotal = total;
         if (total) {
             SortFilling();
@@ -2279,7 +2289,9 @@ private:
     size_t m_lRanked = 0, m_lCapacity = 0;
     size_t m_lCount = 0;
     unsigned long m_lOrder = 0;
+    size_t m_lFilled = 0;
     bool m_bFilling = true;
+    bool m_bNumbers = true;
     bool m_bTotal = false;
 };
 
