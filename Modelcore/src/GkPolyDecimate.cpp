@@ -2223,7 +2223,11 @@ private:
     // the first filling's and the heap's heads while it lies below the
     // bound or nothing waits; all entries differ in taking order, so the
     // takes are those of one heap over all.
-    static constexpr size_t kWindow = 16384;
+    // Each widening reads all waiting entries, and an entry waits for a
+    // share of the run's takes that is much the same at any size: the
+    // window is a share of the first filling, so that a run of any size
+    // widens some ten times over it.
+    size_t Window() const { return std::max(m_Packed.size() / 9, size_t(16384)); }
     // Called when the run and the heap are empty and nothing of the first
     // filling lies below the bound, while entries wait. The new bound lies
     // a window's length on in the first filling; near the end of that, the
@@ -2236,8 +2240,9 @@ private:
     {
         m_lRun = 0;
         const size_t n = m_Far.size();
-        if (m_lNext + kWindow < m_Packed.size()) {
-            const Ranked bound = m_Packed[m_lNext + kWindow];
+        const size_t window = Window();
+        if (m_lNext + window < m_Packed.size()) {
+            const Ranked bound = m_Packed[m_lNext + window];
             m_Run.resize(n);
             Ranked* const run = m_Run.data();
             Ranked* const far = m_Far.data();
