@@ -1851,8 +1851,10 @@ struct my_flat_entry {
 // binary heap entry by entry, as in one heap.
 class my_flat_queue {
 public:
-    // The records of the run: the heap names them by their place.
-    explicit my_flat_queue(my_ring* base) : m_pBase(base) {}
+    // The records of the run: the heap names them by their place. A queue
+    // that is taken from (rather than only drained) holds the entries
+    // added after its first filling in a window (below).
+    my_flat_queue(my_ring* base, bool window) : m_bWindow(window), m_pBase(base) {}
     my_flat_queue(const my_flat_queue&) = delete;
     my_flat_queue& operator=(const my_flat_queue&) = delete;
     ~my_flat_queue()
@@ -1870,8 +1872,15 @@ public:
         // 2^32 entries (a run's rings are fewer than half its half-edges,
         // which Read holds below 2^31), and a key that is not a number
         // comes back from its bits as it went in.
+        // Whether a key is a number is noted here, where the key is at hand
+        // already, rather than in a pass of its own over the filling.
         if (m_bFilling) {
-            m_Packed.push_back(Pack(entry));
+            m_bNumbers = m_bNumbers && entry.key == entry.key;
+            if (m_lFilled < m_Packed.size())
+                m_Packed[m_lFilled] = Pack(entry);
+            else
+                m_Packed.push_back(Pack(entry));
+            ++m_lFilled;
             return;
         }
         // Orders past 32 bits (never in practice) leave the packed heap for
@@ -1879,7 +1888,11 @@ public:
         if (m_bTotal && entry.order > 0xffffffffUL)
             Unpacked();
         if (m_bTotal) {
-            Push(Pack(entry));
+            const Ranked packed = Pack(entry);
+            if (m_bWindow && !Before(packed, m_sBound))
+                m_Far.push_back(packed);
+            else
+                Push(packed);
             return;
         }
         m_Heap.push_back(entry);
@@ -1887,7 +1900,13 @@ public:
     }
     // Room for a first filling of `count` entries, made at once rather than
     // grown by copies into ever larger blocks.
-    void Expect(size_t count) { m_Packed.reserve(count); }
+    // The list is sized at once (its entries are left as they come) and
+    // written in place.
+    void Expect(size_t count)
+    {
+        if (count > m_Packed.size())
+            m_Packed.resize(count);
+    }
     // Room for `count` entries added after the first filling, which at a
     // million triangles grow to some hundred thousand in either queue: the
     // pages of the room are touched only as the heap fills them, where each
@@ -1902,11 +1921,8 @@ public:
     void Filled(const my_flat_queue* like = nullptr)
     {
         m_bFilling = false;
-        bool total = like ? like->m_bTotal : true;
-        for (const Ranked& entry : m_Packed) {
-            const double key = Unpack(entry).key;
-            total = total && key == key;
-        }
+        m_Packed.resize(m_lFilled);
+        const bool total = (like ? like->m_bTotal : true) && m_bNumbers;
         m_bTotal = total;
         if (total) {
             SortFilling();
@@ -1932,8 +1948,20 @@ public:
     {
         --m_lCount;
         if (m_bTotal) {
+            if (m_bWindow && m_lRun == m_Run.size() && m_lRanked == 0 && !m_Far.empty() &&
+                !(m_lNext < m_Packed.size() && Before(m_Packed[m_lNext], m_sBound)))
+                Widen();
             if (m_lNext + 16 < m_Packed.size())
                 __builtin_prefetch(m_pBase + m_Packed[m_lNext + 16].ring);
+            if (m_lRun < m_Run.size() && (m_lNext == m_Packed.size() || Before(m_Run[m_lRun], m_Packed[m_lNext])) &&
+                (m_lRanked == 0 || Before(m_Run[m_lRun], m_pRanked[0]))) {
+                if (m_lRun + 16 < m_Run.size())
+                    __builtin_prefetch(m_pBase + m_Run[m_lRun + 16].ring);
+                ahead(m_pBase + m_Run[m_lRun].ring);
+                if (m_lRun + 8 < m_Run.size())
+                    ahead(m_pBase + m_Run[m_lRun + 8].ring);
+                return Unpack(m_Run[m_lRun++]);
+            }
             // The key comes back as +0 for a -0, an equal key.
             if (m_lNext < m_Packed.size() && (m_lRanked == 0 || Before(m_Packed[m_lNext], m_pRanked[0]))) {
                 ahead(m_pBase + m_Packed[m_lNext].ring);
@@ -1972,6 +2000,7 @@ public:
     // that the run's overflow fills to hundreds of thousands of entries.
     template <class F> void Drain(F f)
     {
+        Unwindowed();
         if (!m_bTotal) {
             while (!Empty())
                 f(Take([](my_ring*) {}).ring);
@@ -2019,6 +2048,7 @@ private:
     }
     void Unpacked()
     {
+        Unwindowed();
         for (size_t i = m_lNext; i < m_Packed.size(); ++i)
             m_Sorted.push_back(Unpack(m_Packed[i]));
         my_big_vector<Ranked>().swap(m_Packed);
@@ -2071,24 +2101,32 @@ private:
     // as it was added, and a pass moves sixteen bytes an entry.
     void SortFilling()
     {
-        const size_t n = m_Packed.size();
+        my_big_vector<Ranked> other;
+        SortAdded(m_Packed, other);
+    }
+    // Entries in the order of their adding sorted into taking order, the
+    // same way; `other` is room the sort may use (and hand back in place
+    // of the list's own).
+    static void SortAdded(my_big_vector<Ranked>& list, my_big_vector<Ranked>& other)
+    {
+        const size_t n = list.size();
         if (n < 256) {
             // Keys' bits in the keys' order and orders all different: the
             // one order of taking.
-            std::sort(m_Packed.begin(), m_Packed.end(), Before);
+            std::sort(list.begin(), list.end(), Before);
             return;
         }
         const int kBits = 11, kDigits = 6;
         const size_t kBuckets = size_t(1) << kBits;
         std::vector<uint32_t> counts(kDigits * kBuckets, 0u);
-        for (const Ranked& entry : m_Packed)
+        for (const Ranked& entry : list)
             for (int d = 0; d < kDigits; ++d)
                 ++counts[d * kBuckets + ((entry.key >> (d * kBits)) & (kBuckets - 1))];
-        my_big_vector<Ranked> other(n);
+        other.resize(n);
         for (int d = 0; d < kDigits; ++d) {
             uint32_t* count = &counts[d * kBuckets];
             // A digit all keys share leaves the order as it is.
-            if (count[(m_Packed[0].key >> (d * kBits)) & (kBuckets - 1)] == n)
+            if (count[(list[0].key >> (d * kBits)) & (kBuckets - 1)] == n)
                 continue;
             uint32_t sum = 0;
             for (size_t b = 0; b < kBuckets; ++b) {
@@ -2096,9 +2134,9 @@ private:
                 count[b] = sum;
                 sum += c;
             }
-            for (const Ranked& entry : m_Packed)
+            for (const Ranked& entry : list)
                 other[count[(entry.key >> (d * kBits)) & (kBuckets - 1)]++] = entry;
-            m_Packed.swap(other);
+            list.swap(other);
         }
     }
     void Push(const Ranked& entry)
@@ -2174,6 +2212,78 @@ private:
         return top;
     }
 
+    // The window. An entry added after the first filling is taken long
+    // after, mostly: some ten to a hundred thousand takes later in a run
+    // at a hundred thousand triangles, and in a heap it is pushed and
+    // popped through its full depth. Entries from the window's bound on
+    // wait unsorted (m_Far); when the takes reach the bound, the waiting
+    // entries below a new one are sorted once into a run (m_Run), taken in
+    // order as the first filling is. Only an entry added below the bound
+    // goes to the heap. Every entry taken is the smallest of the run's,
+    // the first filling's and the heap's heads while it lies below the
+    // bound or nothing waits; all entries differ in taking order, so the
+    // takes are those of one heap over all.
+    // Each widening reads all waiting entries, and an entry waits for a
+    // share of the run's takes that is much the same at any size: the
+    // window is a share of the first filling, so that a run of any size
+    // widens some ten times over it.
+    size_t Window() const { return std::max(m_Packed.size() / 9, size_t(16384)); }
+    // Called when the run and the heap are empty and nothing of the first
+    // filling lies below the bound, while entries wait. The new bound lies
+    // a window's length on in the first filling; near the end of that, the
+    // waiting entries all go to the run, whose last entry is then the
+    // bound. The waiting entries stay in the order of their adding, and so
+    // do those moved to the run: their orders rise, which the sort by key
+    // alone relies on. Both the choice of the entries and their sort run
+    // without branches on their keys, which the processor cannot foretell.
+    void Widen()
+    {
+        m_lRun = 0;
+        const size_t n = m_Far.size();
+        const size_t window = Window();
+        if (m_lNext + window < m_Packed.size()) {
+            const Ranked bound = m_Packed[m_lNext + window];
+            m_Run.resize(n);
+            Ranked* const run = m_Run.data();
+            Ranked* const far = m_Far.data();
+            size_t moved = 0, kept = 0;
+            for (size_t i = 0; i < n; ++i) {
+                const Ranked entry = far[i];
+                const bool below = Before(entry, bound);
+                run[moved] = entry;
+                far[kept] = entry;
+                moved += below;
+                kept += !below;
+            }
+            m_Run.resize(moved);
+            m_Far.resize(kept);
+            m_sBound = bound;
+        } else {
+            m_Run.swap(m_Far);
+            m_Far.clear();
+        }
+        SortAdded(m_Run, m_Spare);
+        if (m_Far.empty() && !m_Run.empty())
+            m_sBound = m_Run.back();
+    }
+    // The window's entries into the heap, for the ways of taking that read
+    // the heap alone.
+    void Unwindowed()
+    {
+        for (size_t i = m_lRun; i < m_Run.size(); ++i)
+            Push(m_Run[i]);
+        for (const Ranked& entry : m_Far)
+            Push(entry);
+        m_Run.clear();
+        m_Far.clear();
+        m_lRun = 0;
+        m_bWindow = false;
+    }
+    my_big_vector<Ranked> m_Run, m_Far, m_Spare;
+    size_t m_lRun = 0;
+    Ranked m_sBound = {0, 0, 0};
+    bool m_bWindow;
+
     my_big_vector<my_flat_entry> m_Sorted;
     my_big_vector<Ranked> m_Packed;
     size_t m_lNext = 0;
@@ -2184,7 +2294,9 @@ private:
     size_t m_lRanked = 0, m_lCapacity = 0;
     size_t m_lCount = 0;
     unsigned long m_lOrder = 0;
+    size_t m_lFilled = 0;
     bool m_bFilling = true;
+    bool m_bNumbers = true;
     bool m_bTotal = false;
 };
 
@@ -3296,7 +3408,7 @@ long GkFlatQuadricRun::Collapse()
     const double cmin = range.GetMin(), cmax = range.GetMax();
     const double low = cmin - 1e-12, high = cmax + (cmax - cmin);
     auto inRange = [low, high](double c) { return c >= low && c <= high; };
-    my_flat_queue queue(m_Rings.data()), overflow(m_Rings.data());
+    my_flat_queue queue(m_Rings.data(), true), overflow(m_Rings.data(), false);
     queue.Expect(m_Rings.size());
     queue.ExpectAdded(m_Rings.size());
     overflow.ExpectAdded(m_Rings.size());
