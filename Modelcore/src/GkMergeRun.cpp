@@ -24,9 +24,12 @@
 #include "GkShell.h"
 #include "GkSurface.h"
 #include "GkTopologyTraverser.h"
+#include "GkTopologyTraverserInternal.h"
 #include "GkVertex.h"
 #include "gkos_error.h"
 #include "gkos_errorInternal.h"
+
+#include <optional>
 
 #define GKMG_REPORT(code) gkos_ErrorMessage((long)(code), "GkMerge", __LINE__, (unsigned short const*)0)
 
@@ -147,6 +150,25 @@ struct my_piece_copy {
 thread_local const my_piece_copy* t_pieceCopy = nullptr;
 
 thread_local const GkMergeSectorsFound* t_sectorsFound = nullptr;
+
+// The merge whose run of a piece into A the next piece's subset run follows.
+// Nothing between the end of the one and the start of new marks in the
+// other's first closing pass reads a mark of A: the rest of the piece after
+// piece loop makes no query, and the subset run works on the next piece's
+// fresh B-rep and the pieces B-rep alone.
+thread_local const GkMerge* t_followedMerge = nullptr;
+
+// Names the merge followed for the one run it makes.
+class my_followed_scope {
+public:
+    explicit my_followed_scope(const GkMerge* merge) : m_pSaved(t_followedMerge) { t_followedMerge = merge; }
+    ~my_followed_scope() { t_followedMerge = m_pSaved; }
+    my_followed_scope(const my_followed_scope&) = delete;
+    my_followed_scope& operator=(const my_followed_scope&) = delete;
+
+private:
+    const GkMerge* m_pSaved;
+};
 
 // Hands the sectors found to the copies made while it lives.
 class my_sectors_scope {
@@ -275,6 +297,12 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
     const bool pieceCopy = piece != nullptr && piece->merge == this && piece->copy == a && piece->pieces == b &&
                            op == GK_BOOLEAN_MERGE_SUBSET && ti.HasSubset() && ti.m_bWireEdges == 0 &&
                            ti.m_nLaminaEdgeMode == 0;
+    // A piece's merge into A that the next piece's run follows, with nothing
+    // but the merge itself choosing faces (see the walks over A below).
+    const bool followed = t_followedMerge == this && op == GK_BOOLEAN_MERGE && !m_pMergeCallBack &&
+                          !m_bImprinting && !m_bCookieCutter;
+    // A run nested in this one is not the one followed.
+    my_followed_scope nested(nullptr);
     long status = pieceCopy ? 1000 : ti.IntersectInsertRelate();
     if (status != 1000) {
         GKMG_REPORT(status);
@@ -312,6 +340,34 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
         if (contextB != contextA)
             b->NewMark2();
     };
+    // The walk over A from a face of A at a common edge, on a merge followed.
+    // Such a merge files the faces it collects in keepA and nothing more, and
+    // keepA is read only when a coincidence restarts the cycle. Of the marks
+    // the walk leaves, the cycle reads only those of A's faces at the common
+    // edges, to pass over faces already collected; after it, nothing of the
+    // run reads a mark of A: ProcessWires reads those of A's wire edges and
+    // of its vertices on wires only, and of its isolated vertices, which a
+    // walk over faces never reaches, and the rest of the run, and of the
+    // merge followed until new marks, reads none or starts new marks first.
+    // So the walk stops once it has marked every face of A at the common
+    // edges, which on a piece after piece merge is a few faces near the piece
+    // where the walk would have gone over the whole accumulated B-rep. A
+    // coincidence, before its fix edits A, has the walk go on to its end,
+    // with A as it was, so that keepA and the marks are those of the whole
+    // walk; so does an error met in the cycle.
+    std::optional<GkFaceFlood> flood;
+    GkTA<GkFace*> flooded(ctx);
+    unsigned long floodedFiled = 0;
+    GkTA<GkFace*> atCommon(ctx);
+    bool atCommonListed = false;
+    const auto finishFlood = [&]() {
+        if (!flood || flood->Done())
+            return;
+        flood->Walk();
+        for (unsigned long k = floodedFiled; k < flooded.GetSize(); ++k)
+            keepA.Add(flooded[k]);
+        floodedFiled = flooded.GetSize();
+    };
 
     for (int cycle = 0; cycle < 10; ++cycle) {
         sectors.count = 0;
@@ -329,6 +385,8 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
         countsA.ReSet();
         countsB.ReSet();
         pointClassified.ReSet();
+        flood.reset();
+        atCommonListed = false;
 
         // Closing passes. The common elements the last pass listed still
         // hold after it when it asked nothing to close, re-intersect or fill:
@@ -448,6 +506,7 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
                     if (found != 1000)
                         continue;
                     if (coincident != nullptr) {
+                        finishFlood();
                         // Fixing the coincidence edits both B-reps.
                         sectorsHeld = false;
                         GkFace* otherFace = coincident->GetFace();
@@ -503,8 +562,29 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
                         continue;
                     }
                     if (sector == nullptr) {
+                        finishFlood();
                         GKMG_REPORT(1001);
                         return 1001;
+                    }
+                    if (side == 0 && followed) {
+                        if (!atCommonListed) {
+                            atCommon.ReSet();
+                            for (unsigned long c = 0; c < m_aCommonEdges.GetSize(); ++c) {
+                                GkTA<GkEdgeuse*> around(ctx);
+                                m_aCommonEdges[c]->GetEdgeuses(around);
+                                for (unsigned long k = 0; k < around.GetSize(); ++k)
+                                    if (GkFace* at = around[k]->GetFace())
+                                        atCommon.Add(at);
+                            }
+                            atCommonListed = true;
+                        }
+                        finishFlood();
+                        flooded.ReSet();
+                        flood.emplace(face, flooded);
+                        flood->WalkUntilMarked(atCommon.GetDataArray(), atCommon.GetSize());
+                        keepA.Append(flooded);
+                        floodedFiled = flooded.GetSize();
+                        continue;
                     }
                     status = collect(face);
                     if (status != 1000)
@@ -1088,7 +1168,10 @@ long GkMerge::PiecewiseMerge(GkRelation<GkSurface, GkSurface>* relation, int, in
         ti.m_nLaminaEdgeMode = 3;
         m_bManifold = 0;
         a0->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
-        status = ManifoldBoolean(GK_BOOLEAN_MERGE, merged);
+        {
+            my_followed_scope next(k + 1 < surfaces.GetSize() ? this : nullptr);
+            status = ManifoldBoolean(GK_BOOLEAN_MERGE, merged);
+        }
         if (status != 1000) {
             GKMG_REPORT(status);
             return status;
