@@ -29,7 +29,8 @@
 #include "gkos_error.h"
 #include "gkos_errorInternal.h"
 
-#include <optional>
+#include <memory>
+#include <vector>
 
 #define GKMG_REPORT(code) gkos_ErrorMessage((long)(code), "GkMerge", __LINE__, (unsigned short const*)0)
 
@@ -340,33 +341,45 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
         if (contextB != contextA)
             b->NewMark2();
     };
-    // The walk over A from a face of A at a common edge, on a merge followed.
-    // Such a merge files the faces it collects in keepA and nothing more, and
-    // keepA is read only when a coincidence restarts the cycle. Of the marks
-    // the walk leaves, the cycle reads only those of A's faces at the common
-    // edges, to pass over faces already collected; after it, nothing of the
-    // run reads a mark of A: ProcessWires reads those of A's wire edges and
-    // of its vertices on wires only, and of its isolated vertices, which a
-    // walk over faces never reaches, and the rest of the run, and of the
-    // merge followed until new marks, reads none or starts new marks first.
-    // So the walk stops once it has marked every face of A at the common
-    // edges, which on a piece after piece merge is a few faces near the piece
-    // where the walk would have gone over the whole accumulated B-rep. A
-    // coincidence, before its fix edits A, has the walk go on to its end,
-    // with A as it was, so that keepA and the marks are those of the whole
-    // walk; so does an error met in the cycle.
-    std::optional<GkFaceFlood> flood;
-    GkTA<GkFace*> flooded(ctx);
-    unsigned long floodedFiled = 0;
-    GkTA<GkFace*> atCommon(ctx);
+    // The walks over A from faces of A at the common edges, on a merge
+    // followed. Such a merge files the faces it collects in keepA and nothing
+    // more, and keepA is read only when a coincidence restarts the cycle. Of
+    // the marks the walks leave, the cycle reads only those of A's faces at
+    // the common edges, to pass over faces already collected; after it,
+    // nothing of the run reads a mark of A: ProcessWires reads those of A's
+    // wire edges and of its vertices on wires only, and of its isolated
+    // vertices, which a walk over faces never reaches, and the rest of the
+    // run, and of the merge followed until new marks, reads none or starts
+    // new marks first. So a walk stops once it has marked every face at the
+    // common edges that may lie on its side (one meeting a shell of its
+    // start's): on a piece after piece merge that is a few faces near the
+    // piece, where the walk went over the whole accumulated B-rep. Before
+    // the cycle reads a face's mark, a walk that would mark the face goes on
+    // to its end; walks of apart faces mark apart elements, and each goes on
+    // as if the others had not stopped. A coincidence, before its fix edits
+    // A, has every walk go on to its end with A as it was, and files their
+    // faces in keepA in the order they would have been; so does an error
+    // met in the cycle.
+    struct my_walk_over_a {
+        GkTA<GkFace*> faces;
+        std::unique_ptr<GkFaceFlood> walk;
+        explicit my_walk_over_a(const GkContext& context) : faces(context) {}
+    };
+    std::vector<std::unique_ptr<my_walk_over_a>> walksOverA;
+    GkTA<GkFace*> atCommon(ctx), nearStart(ctx);
     bool atCommonListed = false;
-    const auto finishFlood = [&]() {
-        if (!flood || flood->Done())
-            return;
-        flood->Walk();
-        for (unsigned long k = floodedFiled; k < flooded.GetSize(); ++k)
-            keepA.Add(flooded[k]);
-        floodedFiled = flooded.GetSize();
+    const auto finishWalks = [&]() {
+        for (auto& w : walksOverA) {
+            w->walk->Walk();
+            keepA.Append(w->faces);
+        }
+        walksOverA.clear();
+    };
+    const auto shellsOf = [](GkFace* face, GkShell* shells[2]) {
+        GkFaceuse *up = nullptr, *down = nullptr;
+        face->GetFaceuses(up, down);
+        shells[0] = up ? up->GetShell() : nullptr;
+        shells[1] = down ? down->GetShell() : nullptr;
     };
 
     for (int cycle = 0; cycle < 10; ++cycle) {
@@ -385,7 +398,7 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
         countsA.ReSet();
         countsB.ReSet();
         pointClassified.ReSet();
-        flood.reset();
+        walksOverA.clear();
         atCommonListed = false;
 
         // Closing passes. The common elements the last pass listed still
@@ -494,6 +507,15 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
                 for (unsigned long u = 0; u < uses.GetSize() && !restart; ++u) {
                     GkEdgeuse* use = uses[u];
                     GkFace* face = use->GetFace();
+                    if (side == 0 && !use->IsShellEdgeuse() && face != nullptr && !face->IsMarked2())
+                        for (auto& w : walksOverA) {
+                            // A face waiting for another walk counts as reached: the walk
+                            // goes on for nothing, and the next walks are asked too.
+                            if (!w->walk->Done() && w->walk->Reaches(face))
+                                w->walk->Walk();
+                            if (face->IsMarked2())
+                                break;
+                        }
                     if (use->IsShellEdgeuse() || face == nullptr || face->IsMarked2())
                         continue;
                     GkEdgeuse* sector = nullptr;
@@ -506,7 +528,7 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
                     if (found != 1000)
                         continue;
                     if (coincident != nullptr) {
-                        finishFlood();
+                        finishWalks();
                         // Fixing the coincidence edits both B-reps.
                         sectorsHeld = false;
                         GkFace* otherFace = coincident->GetFace();
@@ -562,7 +584,7 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
                         continue;
                     }
                     if (sector == nullptr) {
-                        finishFlood();
+                        finishWalks();
                         GKMG_REPORT(1001);
                         return 1001;
                     }
@@ -578,12 +600,22 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
                             }
                             atCommonListed = true;
                         }
-                        finishFlood();
-                        flooded.ReSet();
-                        flood.emplace(face, flooded);
-                        flood->WalkUntilMarked(atCommon.GetDataArray(), atCommon.GetSize());
-                        keepA.Append(flooded);
-                        floodedFiled = flooded.GetSize();
+                        GkShell* own[2];
+                        shellsOf(face, own);
+                        nearStart.ReSet();
+                        for (unsigned long k = 0; k < atCommon.GetSize(); ++k) {
+                            GkShell* their[2];
+                            shellsOf(atCommon[k], their);
+                            for (GkShell* shell : their)
+                                if (shell && (shell == own[0] || shell == own[1])) {
+                                    nearStart.Add(atCommon[k]);
+                                    break;
+                                }
+                        }
+                        walksOverA.push_back(std::make_unique<my_walk_over_a>(ctx));
+                        my_walk_over_a& w = *walksOverA.back();
+                        w.walk = std::make_unique<GkFaceFlood>(face, w.faces);
+                        w.walk->WalkUntilMarked(nearStart.GetDataArray(), nearStart.GetSize());
                         continue;
                     }
                     status = collect(face);

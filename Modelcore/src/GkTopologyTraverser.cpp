@@ -307,6 +307,60 @@ void GkFaceFlood::Run(GkFace* const* targets, unsigned long count, bool stopping
     m_aOwn[1] = own[1];
 }
 
+// The walk marks a face it meets across an edge not marked when it gets
+// there; it marks every edge of a face it collects. So a marked face met
+// across an edge not marked waits on the stack, and the walk would mark a
+// face not marked exactly when faces not marked, across edges not marked,
+// lead from it to one waiting. The faces round an edge are those the walk
+// takes, its loop edgeuses' faces. Another walk of the same mark, stopped,
+// has faces waiting too: one met is taken as this walk's, so that a face
+// such a walk would mark may be answered true as well, never a face this
+// walk would mark false.
+bool GkFaceFlood::Reaches(GkFace* face) const
+{
+    if (!face)
+        return false;
+    uint32_t const current = m_uCurrent;
+    auto marked = [current](const GkTopology* t) { return t->GetMark2Word() == current; };
+    if (marked(face))
+        return true;
+    if (m_sStack.GetSize() == 0)
+        return false;
+    std::unordered_set<const GkFace*> seen{face};
+    std::vector<GkFace*> stack{face};
+    bool found = false;
+    auto step = [&](GkEdge* edge, GkLoopuse const*) {
+        if (found || marked(edge))
+            return;
+        GkTopology* const head = edge->GetList();
+        GkTopology* t = head;
+        for (unsigned long guard = 0; t;) {
+            GkEdgeuse* use = static_cast<GkEdgeuse*>(t);
+            GkFace* next = use->IsLoopEdgeuse() ? my_loop_face_of(use) : nullptr;
+            if (next && marked(next)) {
+                found = true;
+                return;
+            }
+            if (next && seen.insert(next).second)
+                stack.push_back(next);
+            t = t->GetNext();
+            if (t == head || ++guard > edge->GetSize())
+                break;
+        }
+    };
+    while (!stack.empty() && !found) {
+        GkFace* at = stack.back();
+        stack.pop_back();
+        if (!my_visit_face_edges(*at, step)) {
+            GkTA<GkEdge*> edges(*at->GetContext());
+            at->GetEdges(edges);
+            for (unsigned long i = 0; i < edges.GetSize(); ++i)
+                step(edges[i], nullptr);
+        }
+    }
+    return found;
+}
+
 namespace {
 
 const unsigned long kMaxRingSteps = 100000;

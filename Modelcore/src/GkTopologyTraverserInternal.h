@@ -288,6 +288,10 @@ public:
     // marked; at once when they all are.
     void WalkUntilMarked(GkFace* const* targets, unsigned long count) { Run(targets, count, true); }
     bool Done() const { return m_sStack.GetSize() == 0; }
+    // Whether the walk gone on to its end would mark face (or, with other
+    // walks of the mark stopped, one of them might), found without setting or
+    // changing a mark.
+    bool Reaches(GkFace* face) const;
 
 private:
     void Run(GkFace* const* targets, unsigned long count, bool stopping);

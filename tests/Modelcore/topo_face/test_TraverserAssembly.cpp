@@ -209,17 +209,20 @@ std::vector<bool> MarksOf(GkBrep& brep)
 TEST_F(Traverse, FloodStoppedAtItsTargetsAndGoneOnIsTheWholeWalk)
 {
     // Targets beside the seed, far from it, the seed alone, none, and one
-    // the walk never reaches (a face of another B-rep): the walk stops at
-    // the first face after which every target is marked, and gone on from
-    // there collects what CollectFaces collects, in its order, leaving its
-    // marks.
+    // the walk never reaches (a face of another B-rep, or one whose edges
+    // are all marked before the walk): the walk stops at the first face
+    // after which every target is marked, and gone on from there collects
+    // what CollectFaces collects, in its order, leaving its marks. Stopped,
+    // it tells, without a mark set, the faces it would still mark.
     struct Case {
         int k;
         unsigned long seed;
         std::vector<unsigned long> targets;
         bool foreign;
-    } const cases[] = {{4, 0, {1, 2}, false},  {4, 5, {85, 40}, false}, {4, 5, {5}, false},
-                       {4, 85, {}, false},     {8, 0, {325, 1, 200}, false}, {8, 100, {3}, true}};
+        long walledOff;
+    } const cases[] = {{4, 0, {1, 2}, false, -1},        {4, 5, {85, 40}, false, -1}, {4, 5, {5}, false, -1},
+                       {4, 85, {}, false, -1},           {8, 0, {325, 1, 200}, false, 7},
+                       {8, 100, {3}, true, -1},          {8, 100, {3, 200}, false, 200}};
     std::unique_ptr<GkBrep> other(stud_block(ctx, 2));
     GkTA<GkFace*> otherFaces(ctx);
     other->GetFaces(otherFaces);
@@ -232,14 +235,27 @@ TEST_F(Traverse, FloodStoppedAtItsTargetsAndGoneOnIsTheWholeWalk)
             targets.push_back(faces[t]);
         if (c.foreign)
             targets.push_back(otherFaces[0]);
+        auto wallOff = [&]() {
+            if (c.walledOff < 0)
+                return;
+            GkTA<GkEdge*> edges(ctx);
+            faces[c.walledOff]->GetEdges(edges);
+            for (unsigned long i = 0; i < edges.GetSize(); ++i)
+                edges[i]->Mark2();
+        };
+        bool const reachable = c.walledOff < 0 || (unsigned long)c.walledOff == c.seed ||
+                               std::find(c.targets.begin(), c.targets.end(), (unsigned long)c.walledOff) ==
+                                   c.targets.end();
 
         block->NewMark2();
+        wallOff();
         GkTA<GkFace*> whole(ctx);
         GkTopologyTraverser walker;
         ASSERT_EQ(1000, walker.CollectFaces(faces[c.seed], whole));
         std::vector<bool> const wholeMarks = MarksOf(*block);
 
         block->NewMark2();
+        wallOff();
         GkTA<GkFace*> part(ctx);
         GkFaceFlood flood(faces[c.seed], part);
         flood.WalkUntilMarked(targets.data(), targets.size());
@@ -249,9 +265,17 @@ TEST_F(Traverse, FloodStoppedAtItsTargetsAndGoneOnIsTheWholeWalk)
             ASSERT_EQ(whole[i], part[i]) << c.k << " " << c.seed << " at " << i;
         bool const allMarked =
             std::all_of(targets.begin(), targets.end(), [](GkFace* f) { return f->IsMarked2() != 0; });
-        EXPECT_EQ(!c.foreign, allMarked) << c.k << " " << c.seed;
-        EXPECT_EQ(c.foreign, flood.Done()) << c.k << " " << c.seed;
-        if (!c.foreign)
+        EXPECT_EQ(!c.foreign && reachable, allMarked) << c.k << " " << c.seed;
+        EXPECT_EQ(c.foreign || !reachable, flood.Done()) << c.k << " " << c.seed;
+        std::vector<bool> const stoppedMarks = MarksOf(*block);
+        for (unsigned long f = 0; f < faces.GetSize(); ++f) {
+            bool const inWhole = std::find(whole.GetDataArray(), whole.GetDataArray() + whole.GetSize(), faces[f]) !=
+                                 whole.GetDataArray() + whole.GetSize();
+            ASSERT_EQ(inWhole, flood.Reaches(faces[f])) << c.k << " " << c.seed << " face " << f;
+        }
+        EXPECT_FALSE(flood.Reaches(otherFaces[0]));
+        EXPECT_TRUE(stoppedMarks == MarksOf(*block)) << c.k << " " << c.seed;
+        if (!c.foreign && c.walledOff < 0)
             EXPECT_EQ(FacesBeforeMarked(ctx, faces[c.seed], targets), stopped) << c.k << " " << c.seed;
         flood.Walk();
         ASSERT_EQ(whole.GetSize(), part.GetSize()) << c.k << " " << c.seed;
