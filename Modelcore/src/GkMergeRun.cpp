@@ -600,14 +600,14 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
                             }
                             atCommonListed = true;
                         }
-                        GkShell* own[2];
-                        shellsOf(face, own);
+                        GkShell* startShells[2];
+                        shellsOf(face, startShells);
                         nearStart.ReSet();
                         for (unsigned long k = 0; k < atCommon.GetSize(); ++k) {
                             GkShell* their[2];
                             shellsOf(atCommon[k], their);
                             for (GkShell* shell : their)
-                                if (shell && (shell == own[0] || shell == own[1])) {
+                                if (shell && (shell == startShells[0] || shell == startShells[1])) {
                                     nearStart.Add(atCommon[k]);
                                     break;
                                 }
