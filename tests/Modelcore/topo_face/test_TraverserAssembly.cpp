@@ -220,9 +220,10 @@ TEST_F(Traverse, FloodStoppedAtItsTargetsAndGoneOnIsTheWholeWalk)
         std::vector<unsigned long> targets;
         bool foreign;
         long walledOff;
-    } const cases[] = {{4, 0, {1, 2}, false, -1},        {4, 5, {85, 40}, false, -1}, {4, 5, {5}, false, -1},
-                       {4, 85, {}, false, -1},           {8, 0, {325, 1, 200}, false, 7},
-                       {8, 100, {3}, true, -1},          {8, 100, {3, 200}, false, 200}};
+    } const cases[] = {{4, 0, {1, 2}, false, -1},         {4, 5, {85, 40}, false, -1}, {4, 5, {5}, false, -1},
+                       {4, 85, {}, false, -1},            {8, 0, {325, 1, 200}, false, -1},
+                       {8, 0, {325, 1, 200}, false, 7},   {8, 100, {3}, true, -1},
+                       {8, 100, {3, 200}, false, 200}};
     std::unique_ptr<GkBrep> other(stud_block(ctx, 2));
     GkTA<GkFace*> otherFaces(ctx);
     other->GetFaces(otherFaces);
