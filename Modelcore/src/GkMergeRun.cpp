@@ -24,9 +24,13 @@
 #include "GkShell.h"
 #include "GkSurface.h"
 #include "GkTopologyTraverser.h"
+#include "GkTopologyTraverserInternal.h"
 #include "GkVertex.h"
 #include "gkos_error.h"
 #include "gkos_errorInternal.h"
+
+#include <memory>
+#include <vector>
 
 #define GKMG_REPORT(code) gkos_ErrorMessage((long)(code), "GkMerge", __LINE__, (unsigned short const*)0)
 
@@ -147,6 +151,25 @@ struct my_piece_copy {
 thread_local const my_piece_copy* t_pieceCopy = nullptr;
 
 thread_local const GkMergeSectorsFound* t_sectorsFound = nullptr;
+
+// The merge whose run of a piece into A the next piece's subset run follows.
+// Nothing between the end of the one and the start of new marks in the
+// other's first closing pass reads a mark of A: the rest of the piece after
+// piece loop makes no query, and the subset run works on the next piece's
+// fresh B-rep and the pieces B-rep alone.
+thread_local const GkMerge* t_followedMerge = nullptr;
+
+// Names the merge followed for the one run it makes.
+class my_followed_scope {
+public:
+    explicit my_followed_scope(const GkMerge* merge) : m_pSaved(t_followedMerge) { t_followedMerge = merge; }
+    ~my_followed_scope() { t_followedMerge = m_pSaved; }
+    my_followed_scope(const my_followed_scope&) = delete;
+    my_followed_scope& operator=(const my_followed_scope&) = delete;
+
+private:
+    const GkMerge* m_pSaved;
+};
 
 // Hands the sectors found to the copies made while it lives.
 class my_sectors_scope {
@@ -275,6 +298,12 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
     const bool pieceCopy = piece != nullptr && piece->merge == this && piece->copy == a && piece->pieces == b &&
                            op == GK_BOOLEAN_MERGE_SUBSET && ti.HasSubset() && ti.m_bWireEdges == 0 &&
                            ti.m_nLaminaEdgeMode == 0;
+    // A piece's merge into A that the next piece's run follows, with nothing
+    // but the merge itself choosing faces (see the walks over A below).
+    const bool followed = t_followedMerge == this && op == GK_BOOLEAN_MERGE && !m_pMergeCallBack &&
+                          !m_bImprinting && !m_bCookieCutter;
+    // A run nested in this one is not the one followed.
+    my_followed_scope nested(nullptr);
     long status = pieceCopy ? 1000 : ti.IntersectInsertRelate();
     if (status != 1000) {
         GKMG_REPORT(status);
@@ -312,6 +341,46 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
         if (contextB != contextA)
             b->NewMark2();
     };
+    // The walks over A from faces of A at the common edges, on a merge
+    // followed. Such a merge files the faces it collects in keepA and nothing
+    // more, and keepA is read only when a coincidence restarts the cycle. Of
+    // the marks the walks leave, the cycle reads only those of A's faces at
+    // the common edges, to pass over faces already collected; after it,
+    // nothing of the run reads a mark of A: ProcessWires reads those of A's
+    // wire edges and of its vertices on wires only, and of its isolated
+    // vertices, which a walk over faces never reaches, and the rest of the
+    // run, and of the merge followed until new marks, reads none or starts
+    // new marks first. So a walk stops once it has marked every face at the
+    // common edges that may lie on its side (one meeting a shell of its
+    // start's): on a piece after piece merge that is a few faces near the
+    // piece, where the walk went over the whole accumulated B-rep. Before
+    // the cycle reads a face's mark, a walk that would mark the face goes on
+    // to its end; walks of apart faces mark apart elements, and each goes on
+    // as if the others had not stopped. A coincidence, before its fix edits
+    // A, has every walk go on to its end with A as it was, and files their
+    // faces in keepA in the order they would have been; so does an error
+    // met in the cycle.
+    struct my_walk_over_a {
+        GkTA<GkFace*> faces;
+        std::unique_ptr<GkFaceFlood> walk;
+        explicit my_walk_over_a(const GkContext& context) : faces(context) {}
+    };
+    std::vector<std::unique_ptr<my_walk_over_a>> walksOverA;
+    GkTA<GkFace*> atCommon(ctx), nearStart(ctx);
+    bool atCommonListed = false;
+    const auto finishWalks = [&]() {
+        for (auto& w : walksOverA) {
+            w->walk->Walk();
+            keepA.Append(w->faces);
+        }
+        walksOverA.clear();
+    };
+    const auto shellsOf = [](GkFace* face, GkShell* shells[2]) {
+        GkFaceuse *up = nullptr, *down = nullptr;
+        face->GetFaceuses(up, down);
+        shells[0] = up ? up->GetShell() : nullptr;
+        shells[1] = down ? down->GetShell() : nullptr;
+    };
 
     for (int cycle = 0; cycle < 10; ++cycle) {
         sectors.count = 0;
@@ -329,6 +398,8 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
         countsA.ReSet();
         countsB.ReSet();
         pointClassified.ReSet();
+        walksOverA.clear();
+        atCommonListed = false;
 
         // Closing passes. The common elements the last pass listed still
         // hold after it when it asked nothing to close, re-intersect or fill:
@@ -436,6 +507,15 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
                 for (unsigned long u = 0; u < uses.GetSize() && !restart; ++u) {
                     GkEdgeuse* use = uses[u];
                     GkFace* face = use->GetFace();
+                    if (side == 0 && !use->IsShellEdgeuse() && face != nullptr && !face->IsMarked2())
+                        for (auto& w : walksOverA) {
+                            // A face waiting for another walk counts as reached: the walk
+                            // goes on for nothing, and the next walks are asked too.
+                            if (!w->walk->Done() && w->walk->Reaches(face))
+                                w->walk->Walk();
+                            if (face->IsMarked2())
+                                break;
+                        }
                     if (use->IsShellEdgeuse() || face == nullptr || face->IsMarked2())
                         continue;
                     GkEdgeuse* sector = nullptr;
@@ -448,6 +528,7 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
                     if (found != 1000)
                         continue;
                     if (coincident != nullptr) {
+                        finishWalks();
                         // Fixing the coincidence edits both B-reps.
                         sectorsHeld = false;
                         GkFace* otherFace = coincident->GetFace();
@@ -503,8 +584,39 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
                         continue;
                     }
                     if (sector == nullptr) {
+                        finishWalks();
                         GKMG_REPORT(1001);
                         return 1001;
+                    }
+                    if (side == 0 && followed) {
+                        if (!atCommonListed) {
+                            atCommon.ReSet();
+                            for (unsigned long c = 0; c < m_aCommonEdges.GetSize(); ++c) {
+                                GkTA<GkEdgeuse*> around(ctx);
+                                m_aCommonEdges[c]->GetEdgeuses(around);
+                                for (unsigned long k = 0; k < around.GetSize(); ++k)
+                                    if (GkFace* at = around[k]->GetFace())
+                                        atCommon.Add(at);
+                            }
+                            atCommonListed = true;
+                        }
+                        GkShell* startShells[2];
+                        shellsOf(face, startShells);
+                        nearStart.ReSet();
+                        for (unsigned long k = 0; k < atCommon.GetSize(); ++k) {
+                            GkShell* their[2];
+                            shellsOf(atCommon[k], their);
+                            for (GkShell* shell : their)
+                                if (shell && (shell == startShells[0] || shell == startShells[1])) {
+                                    nearStart.Add(atCommon[k]);
+                                    break;
+                                }
+                        }
+                        walksOverA.push_back(std::make_unique<my_walk_over_a>(ctx));
+                        my_walk_over_a& w = *walksOverA.back();
+                        w.walk = std::make_unique<GkFaceFlood>(face, w.faces);
+                        w.walk->WalkUntilMarked(nearStart.GetDataArray(), nearStart.GetSize());
+                        continue;
                     }
                     status = collect(face);
                     if (status != 1000)
@@ -1088,7 +1200,10 @@ long GkMerge::PiecewiseMerge(GkRelation<GkSurface, GkSurface>* relation, int, in
         ti.m_nLaminaEdgeMode = 3;
         m_bManifold = 0;
         a0->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
-        status = ManifoldBoolean(GK_BOOLEAN_MERGE, merged);
+        {
+            my_followed_scope next(k + 1 < surfaces.GetSize() ? this : nullptr);
+            status = ManifoldBoolean(GK_BOOLEAN_MERGE, merged);
+        }
         if (status != 1000) {
             GKMG_REPORT(status);
             return status;

@@ -177,30 +177,47 @@ namespace {
 long GkTopologyTraverser::CollectFaces(GkFace* start, GkTA<GkFace*>& faces)
 {
     faces.ReSet();
+    GkFaceFlood flood(start, faces);
+    flood.Walk();
+    return 1000;
+}
+
+// A face is marked as it goes on the stack rather than as it comes off: a
+// face waits there at most once and every face put there is collected, so
+// the faces collected, their order and the marks left are the same, and a
+// face met again while it waits is told by its mark, without a search of the
+// stack.
+GkFaceFlood::GkFaceFlood(GkFace* start, GkTA<GkFace*>& faces)
+    : m_sStack(64, m_aRoom, 0), m_rFaces(faces), m_uCurrent(0), m_pRing(nullptr), m_aOwn{nullptr, nullptr},
+      m_ulTargetsMarked(0)
+{
     if (!start || start->IsMarked2())
-        return 1000;
-    GkFace* sbuf[64];
-    GkTA<GkFace*> stack(64, sbuf, 0);
+        return;
     // The walk sets no new mark, so the context's mark stays the one to
     // compare with: read once, and marks read and set in place. A walk on a
     // large shell meets millions of marks.
-    uint32_t const current = start->GetContext()->GetCurrentMark2();
+    m_uCurrent = start->GetContext()->GetCurrentMark2();
+    m_sStack.Add(start);
+    start->SetMark2Word(m_uCurrent);
+}
+
+void GkFaceFlood::Run(GkFace* const* targets, unsigned long count, bool stopping)
+{
+    if (m_sStack.GetSize() == 0)
+        return;
+    // Held in locals while the walk runs: the marks it stores could be read
+    // as these members, which were then loaded again at every step.
+    uint32_t const current = m_uCurrent;
     auto marked = [current](const GkTopology* t) { return t->GetMark2Word() == current; };
     auto mark = [current](GkTopology* t) { t->SetMark2Word(current); };
-    // A face is marked as it goes on the stack rather than as it comes off:
-    // a face waits there at most once and every face put there is collected,
-    // so the faces collected, their order and the marks left are the same,
-    // and a face met again while it waits is told by its mark, without a
-    // search of the stack.
-    stack.Add(start);
-    mark(start);
-    GkTA<GkEdge*> edges(*start->GetContext());
+    GkTA<GkFace*>& stack = m_sStack;
+    GkTA<GkFace*>& faces = m_rFaces;
     // The loopuses whose edgeuses lead to a face already marked: the ring
     // being walked and its mate. An edgeuse of theirs would add nothing, so
     // it is passed over without asking for its face. Marks are only set
     // during the walk, so a face found marked stays so.
-    GkLoopuse const* ring = nullptr;
-    void const* own[2] = {nullptr, nullptr};
+    GkLoopuse const* ring = m_pRing;
+    void const* own[2] = {m_aOwn[0], m_aOwn[1]};
     auto ownFace = [](GkLoopuse const* loopuse) -> GkFace* {
         // GetFaceuse's read, in place.
         GkFaceuse* faceuse = loopuse ? static_cast<GkFaceuse*>(loopuse->GetOwner()) : nullptr;
@@ -221,62 +238,127 @@ long GkTopologyTraverser::CollectFaces(GkFace* start, GkTA<GkFace*>& faces)
         if (g && marked(g))
             own[1] = mate;
     };
-    while (stack.GetSize()) {
-        GkFace* face = stack[stack.GetSize() - 1];
-        stack.RemoveAt(stack.GetSize() - 1, 1);
-        faces.Add(face);
-        auto step = [&](GkEdge* edge, GkLoopuse const* from) {
-            if (marked(edge))
-                return;
-            enter(from);
-            mark(edge);
-            // Both ends: the vertex of the primary use, then that of its mate.
-            // The links are read in place, as the accessors read them; a
-            // missing one goes through its accessor, which reports it.
-            GkEdgeuse* primary = static_cast<GkEdgeuse*>(edge->GetList());
-            if (__builtin_expect(!primary, 0))
-                primary = my_primary_reported(edge);
-            GkVertexuse* vu = primary ? my_vertexuse_of(primary) : nullptr;
-            GkVertex* v = vu ? static_cast<GkVertex*>(vu->GetOwner()) : nullptr;
-            if (v) {
-                mark(v);
-                GkEdgeuse* mate = my_mate_of(primary);
-                GkVertexuse* wu = mate ? my_vertexuse_of(mate) : nullptr;
-                GkVertex* w = wu ? static_cast<GkVertex*>(wu->GetOwner()) : nullptr;
-                if (w)
-                    mark(w);
-            }
-            // The faces round the edge in the order of GetFaces; a face met
-            // again is then on the stack or collected, so it is passed over
-            // as GetFaces' single listing would have it.
-            // The two loopuses are set by enter() alone, before the loop:
-            // read once, not again after every call the loop makes.
-            void const* const own0 = own[0];
-            void const* const own1 = own[1];
-            GkTopology* const head = edge->GetList();
-            GkTopology* t = head;
-            for (unsigned long guard = 0; t;) {
-                GkEdgeuse* use = static_cast<GkEdgeuse*>(t);
-                void const* const user = use->GetUser();
-                bool const known = user && (user == own0 || user == own1);
-                GkFace* next = !known && use->IsLoopEdgeuse() ? my_loop_face_of(use) : nullptr;
-                if (next && !marked(next)) {
-                    stack.Add(next);
-                    mark(next);
+    auto allMarked = [&]() {
+        while (m_ulTargetsMarked < count && marked(targets[m_ulTargetsMarked]))
+            ++m_ulTargetsMarked;
+        return m_ulTargetsMarked == count;
+    };
+    if (!stopping || !allMarked()) {
+        while (stack.GetSize()) {
+            GkFace* face = stack[stack.GetSize() - 1];
+            stack.RemoveAt(stack.GetSize() - 1, 1);
+            faces.Add(face);
+            auto step = [&](GkEdge* edge, GkLoopuse const* from) {
+                if (marked(edge))
+                    return;
+                enter(from);
+                mark(edge);
+                // Both ends: the vertex of the primary use, then that of its mate.
+                // The links are read in place, as the accessors read them; a
+                // missing one goes through its accessor, which reports it.
+                GkEdgeuse* primary = static_cast<GkEdgeuse*>(edge->GetList());
+                if (__builtin_expect(!primary, 0))
+                    primary = my_primary_reported(edge);
+                GkVertexuse* vu = primary ? my_vertexuse_of(primary) : nullptr;
+                GkVertex* v = vu ? static_cast<GkVertex*>(vu->GetOwner()) : nullptr;
+                if (v) {
+                    mark(v);
+                    GkEdgeuse* mate = my_mate_of(primary);
+                    GkVertexuse* wu = mate ? my_vertexuse_of(mate) : nullptr;
+                    GkVertex* w = wu ? static_cast<GkVertex*>(wu->GetOwner()) : nullptr;
+                    if (w)
+                        mark(w);
                 }
-                t = t->GetNext();
-                if (t == head || ++guard > edge->GetSize())
-                    break;
+                // The faces round the edge in the order of GetFaces; a face met
+                // again is then on the stack or collected, so it is passed over
+                // as GetFaces' single listing would have it.
+                // The two loopuses are set by enter() alone, before the loop:
+                // read once, not again after every call the loop makes.
+                void const* const own0 = own[0];
+                void const* const own1 = own[1];
+                GkTopology* const head = edge->GetList();
+                GkTopology* t = head;
+                for (unsigned long guard = 0; t;) {
+                    GkEdgeuse* use = static_cast<GkEdgeuse*>(t);
+                    void const* const user = use->GetUser();
+                    bool const known = user && (user == own0 || user == own1);
+                    GkFace* next = !known && use->IsLoopEdgeuse() ? my_loop_face_of(use) : nullptr;
+                    if (next && !marked(next)) {
+                        stack.Add(next);
+                        mark(next);
+                    }
+                    t = t->GetNext();
+                    if (t == head || ++guard > edge->GetSize())
+                        break;
+                }
+            };
+            if (!my_visit_face_edges(*face, step)) {
+                GkTA<GkEdge*> edges(*face->GetContext());
+                face->GetEdges(edges);
+                for (unsigned long i = 0; i < edges.GetSize(); ++i)
+                    step(edges[i], nullptr);
             }
-        };
-        if (!my_visit_face_edges(*face, step)) {
-            edges.ReSet();
-            face->GetEdges(edges);
+            if (stopping && allMarked())
+                break;
+        }
+    }
+    m_pRing = ring;
+    m_aOwn[0] = own[0];
+    m_aOwn[1] = own[1];
+}
+
+// The walk marks a face it meets across an edge not marked when it gets
+// there; it marks every edge of a face it collects. So a marked face met
+// across an edge not marked waits on the stack, and the walk would mark a
+// face not marked exactly when faces not marked, across edges not marked,
+// lead from it to one waiting. The faces round an edge are those the walk
+// takes, its loop edgeuses' faces. Another walk of the same mark, stopped,
+// has faces waiting too: one met is taken as this walk's, so that a face
+// such a walk would mark may be answered true as well, never a face this
+// walk would mark false.
+bool GkFaceFlood::Reaches(GkFace* face) const
+{
+    if (!face)
+        return false;
+    uint32_t const current = m_uCurrent;
+    auto marked = [current](const GkTopology* t) { return t->GetMark2Word() == current; };
+    if (marked(face))
+        return true;
+    if (m_sStack.GetSize() == 0)
+        return false;
+    std::unordered_set<const GkFace*> seen{face};
+    std::vector<GkFace*> stack{face};
+    bool found = false;
+    auto step = [&](GkEdge* edge, GkLoopuse const*) {
+        if (found || marked(edge))
+            return;
+        GkTopology* const head = edge->GetList();
+        GkTopology* t = head;
+        for (unsigned long guard = 0; t;) {
+            GkEdgeuse* use = static_cast<GkEdgeuse*>(t);
+            GkFace* next = use->IsLoopEdgeuse() ? my_loop_face_of(use) : nullptr;
+            if (next && marked(next)) {
+                found = true;
+                return;
+            }
+            if (next && seen.insert(next).second)
+                stack.push_back(next);
+            t = t->GetNext();
+            if (t == head || ++guard > edge->GetSize())
+                break;
+        }
+    };
+    while (!stack.empty() && !found) {
+        GkFace* at = stack.back();
+        stack.pop_back();
+        if (!my_visit_face_edges(*at, step)) {
+            GkTA<GkEdge*> edges(*at->GetContext());
+            at->GetEdges(edges);
             for (unsigned long i = 0; i < edges.GetSize(); ++i)
                 step(edges[i], nullptr);
         }
     }
-    return 1000;
+    return found;
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include "GkTArray.h"
 #include "GkVertexuse.h"
 
+#include <cstdint>
 #include <typeinfo>
 
 // A faceuse's face and a face's upward faceuse as the accessors read them,
@@ -266,5 +267,42 @@ void gktrav_EachFaceUse(GkFaceuse const& faceuse, GkTA<GkLoopuse*>& loopuses, Gk
     for (unsigned long l = 0; l < loopuses.GetSize(); ++l)
         ring(loopuses[l]);
 }
+
+// The walk of GkTopologyTraverser::CollectFaces, able to stop after any
+// face it has collected and to go on later from there. A walk gone on with
+// no mark or link of its B-rep changed since it stopped collects the faces,
+// in their order, and leaves the marks of a walk never stopped: all it holds
+// between faces is its stack of marked faces waiting, and what it knows of
+// the marks, which only it sets.
+class GkFaceFlood {
+public:
+    // From start, as CollectFaces starts: nothing to walk when start is null
+    // or marked. The faces are added to faces as they are collected.
+    GkFaceFlood(GkFace* start, GkTA<GkFace*>& faces);
+    GkFaceFlood(const GkFaceFlood&) = delete;
+    GkFaceFlood& operator=(const GkFaceFlood&) = delete;
+
+    // Walks on to the end.
+    void Walk() { Run(nullptr, 0, false); }
+    // Walks on, and stops after the first face whose walk leaves every target
+    // marked; at once when they all are.
+    void WalkUntilMarked(GkFace* const* targets, unsigned long count) { Run(targets, count, true); }
+    bool Done() const { return m_sStack.GetSize() == 0; }
+    // Whether the walk gone on to its end would mark face (or, with other
+    // walks of the mark stopped, one of them might), found without setting or
+    // changing a mark.
+    bool Reaches(GkFace* face) const;
+
+private:
+    void Run(GkFace* const* targets, unsigned long count, bool stopping);
+
+    GkFace* m_aRoom[64];
+    GkTA<GkFace*> m_sStack;
+    GkTA<GkFace*>& m_rFaces;
+    uint32_t m_uCurrent;
+    GkLoopuse const* m_pRing;
+    void const* m_aOwn[2];
+    unsigned long m_ulTargetsMarked; // the targets before it are marked
+};
 
 #endif

@@ -16,6 +16,7 @@
 #include "GkEdgeuse.h"
 #include "GkLoopuse.h"
 #include "GkPrimitiveCreation.h"
+#include "../../../Modelcore/src/GkTopologyTraverserInternal.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,142 @@ TEST_F(Traverse, LargeShellIsCollectedInDepthFirstOrder)
             for (unsigned long i = 0; i < set.GetSize(); ++i)
                 ASSERT_EQ(expected[i], set[i]) << "k " << c.k << " seed " << seed << " at " << i;
         }
+    }
+}
+
+// How many faces DepthFirstFaces' walk collects before every target is
+// marked, a face being marked as it is put on the stack.
+unsigned long FacesBeforeMarked(GkContext const& ctx, GkFace* start, std::vector<GkFace*> const& targets)
+{
+    std::vector<GkFace*> stack{start};
+    std::vector<GkTopology*> seen;
+    auto isSeen = [&seen](GkTopology* t) { return std::find(seen.begin(), seen.end(), t) != seen.end(); };
+    auto allMarked = [&]() {
+        for (GkFace* t : targets)
+            if (!isSeen(t) && std::find(stack.begin(), stack.end(), t) == stack.end())
+                return false;
+        return true;
+    };
+    unsigned long collected = 0;
+    GkTA<GkEdge*> edges(ctx);
+    GkTA<GkFace*> around(ctx);
+    while (!stack.empty() && !allMarked()) {
+        GkFace* face = stack.back();
+        stack.pop_back();
+        ++collected;
+        seen.push_back(face);
+        edges.ReSet();
+        face->GetEdges(edges);
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            if (isSeen(edges[i]))
+                continue;
+            seen.push_back(edges[i]);
+            around.ReSet();
+            edges[i]->GetFaces(around);
+            for (unsigned long k = 0; k < around.GetSize(); ++k)
+                if (!isSeen(around[k]) && std::find(stack.begin(), stack.end(), around[k]) == stack.end())
+                    stack.push_back(around[k]);
+        }
+    }
+    return collected;
+}
+
+// The marks of every face, edge and vertex of a B-rep, as true or false.
+std::vector<bool> MarksOf(GkBrep& brep)
+{
+    std::vector<bool> marks;
+    GkTA<GkFace*> faces(*brep.GetContext());
+    GkTA<GkEdge*> edges(*brep.GetContext());
+    GkTA<GkVertex*> vertices(*brep.GetContext());
+    brep.GetFaces(faces);
+    brep.GetEdges(edges);
+    brep.GetVertices(vertices);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i)
+        marks.push_back(faces[i]->IsMarked2() != 0);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        marks.push_back(edges[i]->IsMarked2() != 0);
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+        marks.push_back(vertices[i]->IsMarked2() != 0);
+    return marks;
+}
+
+TEST_F(Traverse, FloodStoppedAtItsTargetsAndGoneOnIsTheWholeWalk)
+{
+    // Targets beside the seed, far from it, the seed alone, none, and one
+    // the walk never reaches (a face of another B-rep, or one whose edges
+    // are all marked before the walk): the walk stops at the first face
+    // after which every target is marked, and gone on from there collects
+    // what CollectFaces collects, in its order, leaving its marks. Stopped,
+    // it tells, without a mark set, the faces it would still mark.
+    struct Case {
+        int k;
+        unsigned long seed;
+        std::vector<unsigned long> targets;
+        bool foreign;
+        long walledOff;
+    } const cases[] = {{4, 0, {1, 2}, false, -1},         {4, 5, {85, 40}, false, -1}, {4, 5, {5}, false, -1},
+                       {4, 85, {}, false, -1},            {8, 0, {325, 1, 200}, false, -1},
+                       {8, 0, {325, 1, 200}, false, 7},   {8, 100, {3}, true, -1},
+                       {8, 100, {3, 200}, false, 200}};
+    std::unique_ptr<GkBrep> other(stud_block(ctx, 2));
+    GkTA<GkFace*> otherFaces(ctx);
+    other->GetFaces(otherFaces);
+    for (Case const& c : cases) {
+        std::unique_ptr<GkBrep> block(stud_block(ctx, c.k));
+        GkTA<GkFace*> faces(ctx);
+        block->GetFaces(faces);
+        std::vector<GkFace*> targets;
+        for (unsigned long t : c.targets)
+            targets.push_back(faces[t]);
+        if (c.foreign)
+            targets.push_back(otherFaces[0]);
+        auto wallOff = [&]() {
+            if (c.walledOff < 0)
+                return;
+            GkTA<GkEdge*> edges(ctx);
+            faces[c.walledOff]->GetEdges(edges);
+            for (unsigned long i = 0; i < edges.GetSize(); ++i)
+                edges[i]->Mark2();
+        };
+        bool const reachable = c.walledOff < 0 || (unsigned long)c.walledOff == c.seed ||
+                               std::find(c.targets.begin(), c.targets.end(), (unsigned long)c.walledOff) ==
+                                   c.targets.end();
+
+        block->NewMark2();
+        wallOff();
+        GkTA<GkFace*> whole(ctx);
+        GkTopologyTraverser walker;
+        ASSERT_EQ(1000, walker.CollectFaces(faces[c.seed], whole));
+        std::vector<bool> const wholeMarks = MarksOf(*block);
+
+        block->NewMark2();
+        wallOff();
+        GkTA<GkFace*> part(ctx);
+        GkFaceFlood flood(faces[c.seed], part);
+        flood.WalkUntilMarked(targets.data(), targets.size());
+        unsigned long const stopped = part.GetSize();
+        ASSERT_LE(stopped, whole.GetSize());
+        for (unsigned long i = 0; i < stopped; ++i)
+            ASSERT_EQ(whole[i], part[i]) << c.k << " " << c.seed << " at " << i;
+        bool const allMarked =
+            std::all_of(targets.begin(), targets.end(), [](GkFace* f) { return f->IsMarked2() != 0; });
+        EXPECT_EQ(!c.foreign && reachable, allMarked) << c.k << " " << c.seed;
+        EXPECT_EQ(c.foreign || !reachable, flood.Done()) << c.k << " " << c.seed;
+        std::vector<bool> const stoppedMarks = MarksOf(*block);
+        for (unsigned long f = 0; f < faces.GetSize(); ++f) {
+            bool const inWhole = std::find(whole.GetDataArray(), whole.GetDataArray() + whole.GetSize(), faces[f]) !=
+                                 whole.GetDataArray() + whole.GetSize();
+            ASSERT_EQ(inWhole, flood.Reaches(faces[f])) << c.k << " " << c.seed << " face " << f;
+        }
+        EXPECT_FALSE(flood.Reaches(otherFaces[0]));
+        EXPECT_TRUE(stoppedMarks == MarksOf(*block)) << c.k << " " << c.seed;
+        if (!c.foreign && c.walledOff < 0)
+            EXPECT_EQ(FacesBeforeMarked(ctx, faces[c.seed], targets), stopped) << c.k << " " << c.seed;
+        flood.Walk();
+        ASSERT_EQ(whole.GetSize(), part.GetSize()) << c.k << " " << c.seed;
+        for (unsigned long i = 0; i < whole.GetSize(); ++i)
+            ASSERT_EQ(whole[i], part[i]) << c.k << " " << c.seed << " at " << i;
+        EXPECT_TRUE(wholeMarks == MarksOf(*block)) << c.k << " " << c.seed;
     }
 }
 
