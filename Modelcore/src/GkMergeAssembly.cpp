@@ -25,12 +25,20 @@
 #include "gkos_error.h"
 #include "gkos_errorInternal.h"
 
+#include "GkAttribute.h"
 #include "GkCacheMgr.h"
+#include "GkContext.h"
+#include "GkCylinder.h"
 #include "GkLine.h"
+#include "GkPlane.h"
+#include "GkSphere.h"
+#include "GkSurfaceCrossingsKept.h"
 #include "my_nurbs_crv.h"
 
 #include <cstring>
 #include <typeinfo>
+
+bool my_nurb_surface_copyable(qd_surface const* source);
 
 #define GKMG_REPORT(code) gkos_ErrorMessage((long)(code), "GkMerge", __LINE__, (unsigned short const*)0)
 
@@ -121,20 +129,78 @@ struct my_trim_holder : GkEdgeuse {
     static void Release(GkEdgeuse* use) { use->*(&my_trim_holder::m_pUVTrimCurve) = nullptr; }
 };
 
+// The same for the surface of a piece's face: a plane, cylinder or sphere,
+// whose copy is its own fields, the record (built on the way, as the copy
+// builds it) with its knots fixed up as a made surface's are, and for the
+// two of revolution a copy of the generator, taken the same way. Its
+// attributes are the source's when each is shared and held by nobody after
+// the source (the copy would be added as their last holder and the source
+// would leave them when the piece goes), and nothing of its caches or kept
+// crossings is left. The caller clears the owner.
+bool my_take_surface(GkSurface* surface, const GkContext& context)
+{
+    const std::type_info& kind = typeid(*surface);
+    if ((kind != typeid(GkPlane) && kind != typeid(GkCylinder) && kind != typeid(GkSphere)) ||
+        surface->GetContext() != &context)
+        return false;
+    GkBSplineSurface* const net = static_cast<GkBSplineSurface*>(surface);
+    if (net->IsBorrowed() || net->EnsureNet() != 1000)
+        return false;
+    qd_surface* const record = static_cast<qd_surface*>(net->GetQdNurbPointer());
+    if (!record || !my_nurb_surface_copyable(record))
+        return false;
+    if (surface->HasAttributeSlot()) {
+        GkAttribute* attributeRoom[8];
+        GkTA<GkAttribute*> attributes(8, attributeRoom, 0);
+        attributes.SetContext(&context);
+        surface->GetAttributes(attributes);
+        GkTA<GkAObject*> users(context);
+        for (unsigned long i = 0; i < attributes.GetSize(); ++i) {
+            GkAttribute* const attribute = attributes[i];
+            if (!attribute || typeid(*attribute) != typeid(GkPointerAttribute) ||
+                (attribute->GetBehavior() != GK_ATTR_SHARE_DELETE && attribute->GetBehavior() != GK_ATTR_SHARE_KEEP) ||
+                (attribute->GetContext() && attribute->GetContext()->GetAttributeHold()))
+                return false;
+            attribute->GetUsers(users);
+            if (users.GetSize() == 0 || users[users.GetSize() - 1] != surface)
+                return false;
+        }
+    }
+    // Last: the generator's cache goes with it.
+    if (kind != typeid(GkPlane)) {
+        GkBSplineCurve* const generator = static_cast<GkSurfOfRevolution*>(surface)->GetGenCurve();
+        if (!generator || generator->GetOwner() != nullptr || !my_take_curve(generator, context))
+            return false;
+    }
+    my_fixup_knotvector(record->knotvector_u, 1e-12);
+    my_fixup_knotvector(record->knotvector_v, 1e-12);
+    GkCacheMgr::DeleteObjectsCache(GK_CACHE_TRIM_SURFACE, surface);
+    GkCacheMgr::DeleteObjectsCache(GK_CACHE_SURFACE, surface);
+    if (GkSurfaceCrossingsKept::Current())
+        GkSurfaceCrossingsKept::Forget(surface);
+    return true;
+}
+
 // The copy of a face of a piece's B-rep into A that may take the piece's
-// curves over (see my_take_curve): the face, and the piece's edges whose
-// curves went to A. Such an edge has all its edgeuses on the face, so once
-// the face is made nothing reads it but the piece's deletion, and it lets
-// go of its curve then.
+// geometry over (see my_take_curve): the face, the piece's edges whose
+// curves went to A, and whether its surface went. Such an edge has all its
+// edgeuses on the face, and such a surface no other face, so once the face
+// is made nothing reads them but the piece's deletion, and they are let go
+// of then.
 struct my_face_take {
     const GkMerge* merge;
-    const GkFace* face;
+    GkFace* face;
     const GkContext* context;
     GkEdge* given[16];
     int count;
+    GkSurface* surface;
 
     ~my_face_take()
     {
+        if (surface && surface->GetOwner() == nullptr)
+            surface->SetOwner(face); // A's face was not made: the piece keeps it
+        else if (surface && face->GetSurfacePointer() == surface && surface->GetOwner() != static_cast<GkObject*>(face))
+            face->SetSurface(nullptr);
         for (int i = 0; i < count; ++i) {
             GkCurve* const curve = given[i]->GetCurve();
             if (curve && curve->GetOwner() == nullptr)
@@ -462,7 +528,7 @@ long GkMerge::MakeFaceuse(GkFaceuse* faceuse, GkRegion* region)
     const bool takes = !m_bKeepOperand && !m_pMergeCallBack && !m_bImprinting && !m_bCookieCutter &&
                        a->GetContext() == m_pContext && b->GetContext() == m_pContext &&
                        gkmg_PieceGoes(this, a, b);
-    my_face_take take{this, face, m_pContext, {}, 0};
+    my_face_take take{this, face, m_pContext, {}, 0, nullptr};
     my_face_take_scope taking(takes ? &take : nullptr);
     GkTA<unsigned long> counts(*m_pContext);
     GkTA<GkEdgeuse*> sectors(*m_pContext);
@@ -577,7 +643,17 @@ long GkMerge::MakeFaceuse(GkFaceuse* faceuse, GkRegion* region)
     if ((surface == nullptr || !a->GetMakeComposites()) && sourceSurface != nullptr) {
         copiedSurface = true;
         surface = nullptr;
-        long status = sourceSurface->CopyAndAddAnalytics(*a->GetContext(), surface);
+        const auto alone = [face, sourceSurface](GkFace* other) {
+            return other != face && other->GetSurfacePointer() == sourceSurface;
+        };
+        long status = 1000;
+        if (takes && relatedSurface == nullptr && sourceSurface->GetOwner() == static_cast<GkObject*>(face) &&
+            !gkmg_AnyListed<GkFace>(b->GetFaceList(), alone) && my_take_surface(sourceSurface, *m_pContext)) {
+            sourceSurface->SetOwner(nullptr);
+            take.surface = surface = sourceSurface;
+        } else {
+            status = sourceSurface->CopyAndAddAnalytics(*a->GetContext(), surface);
+        }
         if (status != 1000)
             return my_fail(status);
         if (surface == nullptr)

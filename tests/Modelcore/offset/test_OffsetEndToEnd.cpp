@@ -556,12 +556,12 @@ TEST(OffsetEndToEnd, AnArcsOffsetOfThePiercedBoxKeepsItsRimsOnTheirCircles)
     }
 }
 
-// The merge of the offset's pieces hands each piece's curves and trims to
-// the result before the piece goes: every edge of the result owns a curve
-// of its own, every edgeuse's trim is its pair's alone and leads from the
-// use's start vertex on the face's surface, and the solid measures as it
-// did.
-TEST(OffsetEndToEnd, TheMergedPiecesLeaveTheirCurvesAndTrimsToTheResultAlone)
+// The merge of the offset's pieces hands each piece's curves, trims and
+// surfaces to the result before the piece goes: every edge and face of the
+// result owns a curve or surface of its own, every edgeuse's trim is its
+// pair's alone and leads from the use's start vertex on the face's surface,
+// and the solid measures as it did.
+TEST(OffsetEndToEnd, TheMergedPiecesLeaveTheirGeometryToTheResultAlone)
 {
     struct Row {
         double size, distance;
@@ -632,6 +632,14 @@ TEST(OffsetEndToEnd, TheMergedPiecesLeaveTheirCurvesAndTrimsToTheResultAlone)
             }
         }
         EXPECT_EQ(row.trims, trims) << row.size;
+        GkTA<GkFace*> faces(ctx);
+        offset->GetFaces(faces);
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            GkSurface* surface = faces[i]->GetSurfacePointer();
+            ASSERT_TRUE(surface) << row.size << " " << i;
+            EXPECT_EQ(static_cast<GkObject*>(faces[i]), surface->GetOwner()) << row.size << " " << i;
+            held.push_back(surface);
+        }
         std::vector<const GkObject*> sorted = held;
         std::sort(sorted.begin(), sorted.end());
         EXPECT_EQ(sorted.end(), std::adjacent_find(sorted.begin(), sorted.end())) << row.size;
