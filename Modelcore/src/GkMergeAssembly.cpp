@@ -524,7 +524,7 @@ long GkMerge::MakeFaceuse(GkFaceuse* faceuse, GkRegion* region)
     }
 
     // 4. Loops: vertices and edges of A standing for those of B. A piece's
-    // copy hands its curves over: the piece goes when the merge is done.
+    // copy hands its geometry over: the piece goes when the merge is done.
     const bool takes = !m_bKeepOperand && !m_pMergeCallBack && !m_bImprinting && !m_bCookieCutter &&
                        a->GetContext() == m_pContext && b->GetContext() == m_pContext &&
                        gkmg_PieceGoes(this, a, b);
@@ -643,12 +643,12 @@ long GkMerge::MakeFaceuse(GkFaceuse* faceuse, GkRegion* region)
     if ((surface == nullptr || !a->GetMakeComposites()) && sourceSurface != nullptr) {
         copiedSurface = true;
         surface = nullptr;
-        const auto alone = [face, sourceSurface](GkFace* other) {
+        const auto sharing = [face, sourceSurface](GkFace* other) {
             return other != face && other->GetSurfacePointer() == sourceSurface;
         };
         long status = 1000;
         if (takes && relatedSurface == nullptr && sourceSurface->GetOwner() == static_cast<GkObject*>(face) &&
-            !gkmg_AnyListed<GkFace>(b->GetFaceList(), alone) && my_take_surface(sourceSurface, *m_pContext)) {
+            !gkmg_AnyListed<GkFace>(b->GetFaceList(), sharing) && my_take_surface(sourceSurface, *m_pContext)) {
             sourceSurface->SetOwner(nullptr);
             take.surface = surface = sourceSurface;
         } else {
