@@ -25,8 +25,20 @@
 #include "gkos_error.h"
 #include "gkos_errorInternal.h"
 
+#include "GkAttribute.h"
+#include "GkCacheMgr.h"
+#include "GkContext.h"
+#include "GkCylinder.h"
+#include "GkLine.h"
+#include "GkPlane.h"
+#include "GkSphere.h"
+#include "GkSurfaceCrossingsKept.h"
+#include "my_nurbs_crv.h"
+
 #include <cstring>
 #include <typeinfo>
+
+bool my_nurb_surface_copyable(qd_surface const* source);
 
 #define GKMG_REPORT(code) gkos_ErrorMessage((long)(code), "GkMerge", __LINE__, (unsigned short const*)0)
 
@@ -88,6 +100,153 @@ bool my_same_plain_spline(const GkCurve& a, const GkCurve& b)
                        sizeof(qd_cpoint) * ((std::size_t)ra->polygon->last + 1)) == 0;
 }
 
+// A curve of a piece's B-rep that its merge into A hands over in place of a
+// copy, the piece being deleted when the merge is done. Only the two kinds
+// whose copy is their own fields and the record: the copy's record is the
+// source's, block for block, when the source passes the copy's checks (a
+// line's record is built on the way, as the copy builds it), and it comes
+// with no attribute, no owner and no cache. The curve is put in that state:
+// it must hold no attribute, and its cache, made while the piece was
+// intersected with A, goes (a cached curve is boxed from its tree, a fresh
+// copy from its polygon). The caller clears the owner.
+bool my_take_curve(GkCurve* curve, const GkContext& context)
+{
+    if (!curve || (typeid(*curve) != typeid(GkBSplineCurve) && typeid(*curve) != typeid(GkLine)) ||
+        curve->GetContext() != &context || curve->HasAttributeSlot())
+        return false;
+    GkBSplineCurve* const spline = static_cast<GkBSplineCurve*>(curve);
+    if (spline->IsNurbBorrowed())
+        return false;
+    const qd_curve* const record = spline->GetQdNurbPointer();
+    if (!record || !my_nurb_curve_copies_valid(record))
+        return false;
+    GkCacheMgr::DeleteObjectsCache(GK_CACHE_CURVE, curve);
+    return true;
+}
+
+// Lets go of the trim curve an edgeuse stores, without deleting it.
+struct my_trim_holder : GkEdgeuse {
+    static void Release(GkEdgeuse* use) { use->*(&my_trim_holder::m_pUVTrimCurve) = nullptr; }
+};
+
+// The same for the surface of a piece's face: a plane, cylinder or sphere,
+// whose copy is its own fields, the record (built on the way, as the copy
+// builds it) with its knots fixed up as a made surface's are, and for the
+// two of revolution a copy of the generator, taken the same way. Its
+// attributes are the source's when each is shared and held by nobody after
+// the source (the copy would be added as their last holder and the source
+// would leave them when the piece goes), and nothing of its caches or kept
+// crossings is left. The caller clears the owner.
+bool my_take_surface(GkSurface* surface, const GkContext& context)
+{
+    const std::type_info& kind = typeid(*surface);
+    if ((kind != typeid(GkPlane) && kind != typeid(GkCylinder) && kind != typeid(GkSphere)) ||
+        surface->GetContext() != &context)
+        return false;
+    GkBSplineSurface* const net = static_cast<GkBSplineSurface*>(surface);
+    if (net->IsBorrowed() || net->EnsureNet() != 1000)
+        return false;
+    qd_surface* const record = static_cast<qd_surface*>(net->GetQdNurbPointer());
+    if (!record || !my_nurb_surface_copyable(record))
+        return false;
+    if (surface->HasAttributeSlot()) {
+        GkAttribute* attributeRoom[8];
+        GkTA<GkAttribute*> attributes(8, attributeRoom, 0);
+        attributes.SetContext(&context);
+        surface->GetAttributes(attributes);
+        GkTA<GkAObject*> users(context);
+        for (unsigned long i = 0; i < attributes.GetSize(); ++i) {
+            GkAttribute* const attribute = attributes[i];
+            if (!attribute || typeid(*attribute) != typeid(GkPointerAttribute) ||
+                (attribute->GetBehavior() != GK_ATTR_SHARE_DELETE && attribute->GetBehavior() != GK_ATTR_SHARE_KEEP) ||
+                (attribute->GetContext() && attribute->GetContext()->GetAttributeHold()))
+                return false;
+            attribute->GetUsers(users);
+            if (users.GetSize() == 0 || users[users.GetSize() - 1] != surface)
+                return false;
+        }
+    }
+    // Last: the generator's cache goes with it.
+    if (kind != typeid(GkPlane)) {
+        GkBSplineCurve* const generator = static_cast<GkSurfOfRevolution*>(surface)->GetGenCurve();
+        if (!generator || generator->GetOwner() != nullptr || !my_take_curve(generator, context))
+            return false;
+    }
+    my_fixup_knotvector(record->knotvector_u, 1e-12);
+    my_fixup_knotvector(record->knotvector_v, 1e-12);
+    GkCacheMgr::DeleteObjectsCache(GK_CACHE_TRIM_SURFACE, surface);
+    GkCacheMgr::DeleteObjectsCache(GK_CACHE_SURFACE, surface);
+    if (GkSurfaceCrossingsKept::Current())
+        GkSurfaceCrossingsKept::Forget(surface);
+    return true;
+}
+
+// The copy of a face of a piece's B-rep into A that may take the piece's
+// geometry over (see my_take_curve): the face, the piece's edges whose
+// curves went to A, and whether its surface went. Such an edge has all its
+// edgeuses on the face, and such a surface no other face, so once the face
+// is made nothing reads them but the piece's deletion, and they are let go
+// of then.
+struct my_face_take {
+    const GkMerge* merge;
+    GkFace* face;
+    const GkContext* context;
+    GkEdge* given[16];
+    int count;
+    GkSurface* surface;
+
+    ~my_face_take()
+    {
+        if (surface && surface->GetOwner() == nullptr)
+            surface->SetOwner(face); // A's face was not made: the piece keeps it
+        else if (surface && face->GetSurfacePointer() == surface && surface->GetOwner() != static_cast<GkObject*>(face))
+            face->SetSurface(nullptr);
+        for (int i = 0; i < count; ++i) {
+            GkCurve* const curve = given[i]->GetCurve();
+            if (curve && curve->GetOwner() == nullptr)
+                curve->SetOwner(given[i]); // A's edge was not made: the piece keeps it
+            else if (curve && curve->GetOwner() != static_cast<GkObject*>(given[i]))
+                given[i]->SetCurve(nullptr);
+        }
+    }
+};
+
+thread_local my_face_take* t_faceTake = nullptr;
+
+class my_face_take_scope {
+public:
+    explicit my_face_take_scope(my_face_take* take) : m_pSaved(t_faceTake) { t_faceTake = take; }
+    ~my_face_take_scope() { t_faceTake = m_pSaved; }
+    my_face_take_scope(const my_face_take_scope&) = delete;
+    my_face_take_scope& operator=(const my_face_take_scope&) = delete;
+
+private:
+    my_face_take* m_pSaved;
+};
+
+// Whether the curve of a piece's edge can go to A: the edge owns it alone,
+// and every edgeuse of the edge is on the face being copied.
+bool my_takes_edge_curve(my_face_take& take, GkEdge* source, GkCurve* curve)
+{
+    if (take.count >= 16 || source->GetType() != GK_TYPE_EDGE ||
+        curve->GetOwner() != static_cast<GkObject*>(source))
+        return false;
+    GkEdgeuse* ringBuffer[8];
+    GkTA<GkEdgeuse*> ring(8, ringBuffer, 0);
+    ring.SetContext(take.context);
+    source->GetEdgeuses(ring);
+    if (ring.GetSize() == 0)
+        return false;
+    for (unsigned long i = 0; i < ring.GetSize(); ++i)
+        if (ring[i]->GetFace() != take.face)
+            return false;
+    if (!my_take_curve(curve, *take.context))
+        return false;
+    curve->SetOwner(nullptr);
+    take.given[take.count++] = source;
+    return true;
+}
+
 // The copy of a face on a copy of its surface takes the trim curves of the
 // source's edgeuses along: its parameters are the source's, and a copy
 // without them drops every edge onto the surface again, which costs more
@@ -98,8 +257,12 @@ bool my_same_plain_spline(const GkCurve& a, const GkCurve& b)
 // else is left to be dropped as before. The source's uses are those the
 // caller listed before making the face: making it in A leaves B's loops
 // as they were.
+//
+// A piece's copy into A takes the trims over (see my_take_curve) when no
+// other use of the face hands the same one: the pair's use storing it lets
+// go of it.
 void my_copy_trims(const GkTopologyIntersector& ti, const GkFaceuse* source, const GkTA<GkEdgeuse*>& from,
-                   const GkFace* made, const GkSurface& surface)
+                   const GkFace* made, const GkSurface& surface, bool take)
 {
     GkFaceuse* upward = nullptr;
     GkFaceuse* other = nullptr;
@@ -159,6 +322,17 @@ void my_copy_trims(const GkTopologyIntersector& ti, const GkFaceuse* source, con
         GkVertex* vertex = start ? start->GetVertex() : nullptr;
         if (!vertex || (point - vertex->GetPoint()).Length() > vertex->GetTolerance())
             continue;
+        if (take) {
+            GkEdgeuse* const holder = match->GetUVTrimCurvePointer() == trim ? match : match->GetMate();
+            bool alone = holder && holder->GetUVTrimCurvePointer() == trim && trim->GetOwner() == nullptr;
+            for (unsigned long k = 0; k < from.GetSize() && alone; ++k)
+                alone = from[k] == match || from[k]->GetUVTrimCurve() != trim;
+            if (alone && my_take_curve(trim, *context)) {
+                my_trim_holder::Release(holder);
+                use->SetUVTrimCurve(trim, 0.0);
+                continue;
+            }
+        }
         GkCurve* copy = nullptr;
         if (trim->Copy(*context, copy) != 1000 || !copy || !copy->IsKindOf(14033)) {
             delete copy;
@@ -211,7 +385,12 @@ long GkMerge::MergeEdge(GkEdgeuse* edgeuse, GkRegion* region, GkEdge*& result)
         GkCurve* curve = related && related->IsKindOf(14001) ? static_cast<GkCurve*>(related) : nullptr;
         if ((curve == nullptr || !a->GetMakeComposites()) && sourceCurve != nullptr) {
             curve = nullptr;
-            long status = sourceCurve->Copy(*a->GetContext(), curve);
+            my_face_take* const take = t_faceTake && t_faceTake->merge == this && related == nullptr ? t_faceTake : nullptr;
+            long status = 1000;
+            if (take && my_takes_edge_curve(*take, source, sourceCurve))
+                curve = sourceCurve;
+            else
+                status = sourceCurve->Copy(*a->GetContext(), curve);
             if (status == 1000 && curve == nullptr)
                 status = 1006;
             if (status == 1000 && related == nullptr)
@@ -344,7 +523,13 @@ long GkMerge::MakeFaceuse(GkFaceuse* faceuse, GkRegion* region)
             return my_fail(1001);
     }
 
-    // 4. Loops: vertices and edges of A standing for those of B.
+    // 4. Loops: vertices and edges of A standing for those of B. A piece's
+    // copy hands its geometry over: the piece goes when the merge is done.
+    const bool takes = !m_bKeepOperand && !m_pMergeCallBack && !m_bImprinting && !m_bCookieCutter &&
+                       a->GetContext() == m_pContext && b->GetContext() == m_pContext &&
+                       gkmg_PieceGoes(this, a, b);
+    my_face_take take{this, face, m_pContext, {}, 0, nullptr};
+    my_face_take_scope taking(takes ? &take : nullptr);
     GkTA<unsigned long> counts(*m_pContext);
     GkTA<GkEdgeuse*> sectors(*m_pContext);
     GkTA<GkVertex*> singles(*m_pContext);
@@ -458,7 +643,17 @@ long GkMerge::MakeFaceuse(GkFaceuse* faceuse, GkRegion* region)
     if ((surface == nullptr || !a->GetMakeComposites()) && sourceSurface != nullptr) {
         copiedSurface = true;
         surface = nullptr;
-        long status = sourceSurface->CopyAndAddAnalytics(*a->GetContext(), surface);
+        const auto sharing = [face, sourceSurface](GkFace* other) {
+            return other != face && other->GetSurfacePointer() == sourceSurface;
+        };
+        long status = 1000;
+        if (takes && relatedSurface == nullptr && sourceSurface->GetOwner() == static_cast<GkObject*>(face) &&
+            !gkmg_AnyListed<GkFace>(b->GetFaceList(), sharing) && my_take_surface(sourceSurface, *m_pContext)) {
+            sourceSurface->SetOwner(nullptr);
+            take.surface = surface = sourceSurface;
+        } else {
+            status = sourceSurface->CopyAndAddAnalytics(*a->GetContext(), surface);
+        }
         if (status != 1000)
             return my_fail(status);
         if (surface == nullptr)
@@ -497,7 +692,7 @@ long GkMerge::MakeFaceuse(GkFaceuse* faceuse, GkRegion* region)
     if (status != 1000)
         return my_fail(status);
     if (copiedSurface)
-        my_copy_trims(ti, faceuse, uses, made, *surface);
+        my_copy_trims(ti, faceuse, uses, made, *surface, takes);
     face->Notify(GK_NOTIFY_COPY, made, nullptr);
     return 1000;
 }

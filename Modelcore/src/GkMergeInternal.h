@@ -103,4 +103,8 @@ struct GkMergeSectorsFound {
 // The sectors handed to the copy of a face, if any.
 const GkMergeSectorsFound* gkmg_SectorsFound();
 
+// Whether the merge of other into primary is a piece after piece run's merge
+// of a piece's B-rep, which the run deletes as soon as the merge is done.
+bool gkmg_PieceGoes(const GkMerge* merge, const GkBrep* primary, const GkBrep* other);
+
 #endif

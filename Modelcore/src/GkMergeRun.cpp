@@ -171,6 +171,27 @@ private:
     const GkMerge* m_pSaved;
 };
 
+// The piece's B-rep a piece after piece run merges into A and then deletes.
+struct my_piece_merge {
+    const GkMerge* merge;
+    const GkBrep* into;  // A
+    const GkBrep* piece; // the piece's B-rep
+};
+
+thread_local const my_piece_merge* t_pieceMerge = nullptr;
+
+// Names the piece's B-rep for its merge into A.
+class my_piece_merge_scope {
+public:
+    explicit my_piece_merge_scope(const my_piece_merge* merge) : m_pSaved(t_pieceMerge) { t_pieceMerge = merge; }
+    ~my_piece_merge_scope() { t_pieceMerge = m_pSaved; }
+    my_piece_merge_scope(const my_piece_merge_scope&) = delete;
+    my_piece_merge_scope& operator=(const my_piece_merge_scope&) = delete;
+
+private:
+    const my_piece_merge* m_pSaved;
+};
+
 // Hands the sectors found to the copies made while it lives.
 class my_sectors_scope {
 public:
@@ -270,6 +291,12 @@ bool GkMergeSectorsFound::Take(const GkEdge* edge, const GkEdgeuse* query, long&
 }
 
 const GkMergeSectorsFound* gkmg_SectorsFound() { return t_sectorsFound; }
+
+bool gkmg_PieceGoes(const GkMerge* merge, const GkBrep* primary, const GkBrep* other)
+{
+    const my_piece_merge* const named = t_pieceMerge;
+    return named != nullptr && named->merge == merge && named->into == primary && named->piece == other;
+}
 
 long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
 {
@@ -1202,6 +1229,10 @@ long GkMerge::PiecewiseMerge(GkRelation<GkSurface, GkSurface>* relation, int, in
         a0->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
         {
             my_followed_scope next(k + 1 < surfaces.GetSize() ? this : nullptr);
+            // The merge's copies may take the piece's geometry over: the
+            // piece goes with the merge (see MakeFaceuse).
+            const my_piece_merge piece{this, a0, c};
+            my_piece_merge_scope named(copiesIdle && c != nullptr && !m_bKeepOperand ? &piece : nullptr);
             status = ManifoldBoolean(GK_BOOLEAN_MERGE, merged);
         }
         if (status != 1000) {

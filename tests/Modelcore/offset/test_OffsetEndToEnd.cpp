@@ -17,6 +17,7 @@
 #include "GkOffsetExecutive.h"
 #include "GkSurface.h"
 #include "GkVertex.h"
+#include "GkVertexuse.h"
 
 #include <gtest/gtest.h>
 
@@ -552,6 +553,100 @@ TEST(OffsetEndToEnd, AnArcsOffsetOfThePiercedBoxKeepsItsRimsOnTheirCircles)
         double const area = (24.0 + 1.5 * kPi) + 2.0 * M * d;
         EXPECT_NEAR(volume, m.volume, 5e-15 * volume) << d;
         EXPECT_NEAR(area, m.area, 5e-15 * area) << d;
+    }
+}
+
+// The merge of the offset's pieces hands each piece's curves, trims and
+// surfaces to the result before the piece goes: every edge and face of the
+// result owns a curve or surface of its own, every edgeuse's trim is its
+// pair's alone and leads from the use's start vertex on the face's surface,
+// and the solid measures as it did.
+TEST(OffsetEndToEnd, TheMergedPiecesLeaveTheirGeometryToTheResultAlone)
+{
+    struct Row {
+        double size, distance;
+        bool pierced;
+        unsigned long faces, edges, vertices, trims;
+    };
+    Row const rows[] = {
+        {1.0, 0.5, false, 26, 48, 24, 96},
+        {2.0, 0.2, false, 26, 48, 24, 96},
+        {2.0, 0.2, true, 29, 55, 28, 110},
+        {1.0, -0.25, false, 6, 12, 8, 16},
+    };
+    for (Row const& row : rows) {
+        GkContext ctx(1000, 200, 200, 200);
+        GkVector3d const centre(row.size / 2.0, row.size / 2.0, row.size / 2.0);
+        GkBrep* brep = gktest::box(ctx, centre, row.size);
+        brep->SetTolerance(1e-6);
+        if (row.pierced) {
+            GkBrep* tool = gktest::cylinder(ctx, GkVector3d(1, 1, -0.5), 0.5, 3.0);
+            tool->SetTolerance(1e-6);
+            GkBrep* pierced = nullptr;
+            {
+                GkMerge engine(ctx, brep, tool, 1e-6, 0.3490658503988659);
+                ASSERT_EQ(1000, engine.ManifoldBoolean((GkBooleanOperationType)2, pierced));
+            }
+            if (pierced != brep)
+                delete brep;
+            brep = pierced;
+        }
+        GkBrep* made = nullptr;
+        ASSERT_EQ(1000, GkOffsetExecutive::OffsetBrep(ctx, brep, row.distance, 0, 1, 1e-6, made)) << row.size;
+        std::unique_ptr<GkBrep> offset(made);
+        ASSERT_EQ(1000, offset->ValidatePointers()) << row.size;
+        GkTA<GkEdge*> edges(ctx);
+        offset->GetEdges(edges);
+        GkTA<GkVertex*> vertices(ctx);
+        offset->GetVertices(vertices);
+        EXPECT_EQ(row.edges, edges.GetSize()) << row.size;
+        EXPECT_EQ(row.vertices, vertices.GetSize()) << row.size;
+        std::vector<const GkObject*> held;
+        unsigned long trims = 0;
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            GkCurve* curve = edges[i]->GetCurve();
+            ASSERT_TRUE(curve) << row.size << " " << i;
+            EXPECT_EQ(static_cast<GkObject*>(edges[i]), curve->GetOwner()) << row.size << " " << i;
+            held.push_back(curve);
+            GkTA<GkEdgeuse*> uses(ctx);
+            edges[i]->GetEdgeuses(uses);
+            for (unsigned long u = 0; u < uses.GetSize(); ++u) {
+                GkBSplineCurve* trim = uses[u]->GetUVTrimCurvePointer();
+                if (!trim)
+                    continue;
+                ++trims;
+                held.push_back(trim);
+                GkBSplineCurve* const pair = uses[u]->GetUVTrimCurve();
+                EXPECT_EQ(trim, pair) << row.size << " " << i;
+                GkFace* face = uses[u]->GetFace();
+                ASSERT_TRUE(face && face->GetSurface()) << row.size << " " << i;
+                GkExtent1d const range = trim->GetNaturalInterval();
+                GkVector3d uv, point;
+                ASSERT_EQ(1000, trim->EvaluatePoint(uses[u]->GetOrientation() == 1 ? range.GetMin() : range.GetMax(),
+                                                    uv));
+                ASSERT_EQ(1000, face->GetSurface()->EvaluatePoint(GkVector2d(uv.x, uv.y), point));
+                GkVertexuse* startUse = uses[u]->GetVertexuse();
+                GkVertex* start = startUse ? startUse->GetVertex() : nullptr;
+                ASSERT_TRUE(start) << row.size << " " << i;
+                EXPECT_LE((point - start->GetPoint()).Length(), 1e-6) << row.size << " " << i << " " << u;
+            }
+        }
+        EXPECT_EQ(row.trims, trims) << row.size;
+        GkTA<GkFace*> faces(ctx);
+        offset->GetFaces(faces);
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            GkSurface* surface = faces[i]->GetSurfacePointer();
+            ASSERT_TRUE(surface) << row.size << " " << i;
+            EXPECT_EQ(static_cast<GkObject*>(faces[i]), surface->GetOwner()) << row.size << " " << i;
+            held.push_back(surface);
+        }
+        std::vector<const GkObject*> sorted = held;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted.end(), std::adjacent_find(sorted.begin(), sorted.end())) << row.size;
+        gktest::SolidMeasure const m = gktest::MeasureSolid(offset.get());
+        ASSERT_EQ(1000, m.status) << row.size;
+        EXPECT_EQ(0ul, m.lamina) << row.size;
+        EXPECT_EQ(row.faces, m.faces) << row.size;
     }
 }
 
