@@ -161,7 +161,55 @@ struct my_moved_edge : GkPolyEdge {
         edge->SetUserIndex2(0);
         edge->SetScratch(0);
     }
+    // Out of its radial ring and out of the ring at its start vertex, as
+    // MakeLamina and then RemovePolyEdge take it, with no call for either;
+    // a ring at the vertex whose links are not those of a sound ring (a lone
+    // edge whose links disagree, a link missing) goes to RemovePolyEdge,
+    // which reports it. Returns the old start vertex.
+    static GkPolyVertex* Unlink(GkPolyEdge* edge);
 };
+
+// The ring of outgoing edges of a vertex, for the moved edges' unlinking.
+struct my_ring_vertex : GkPolyVertex {
+    static GkPolyEdge*& First(GkPolyVertex* v) { return v->*(&my_ring_vertex::m_pFirstEdge); }
+};
+
+inline GkPolyVertex* my_moved_edge::Unlink(GkPolyEdge* edge)
+{
+    auto const radialNext = &my_moved_edge::m_pRadialNext;
+    auto const radialPrev = &my_moved_edge::m_pRadialPrev;
+    auto const nextAtV = &my_moved_edge::m_pNextAtV;
+    auto const prevAtV = &my_moved_edge::m_pPrevAtV;
+    GkPolyEdge* const radial = edge->*radialNext;
+    if (radial != edge) {
+        GkPolyEdge* const back = edge->*radialPrev;
+        back->*radialNext = radial;
+        radial->*radialPrev = back;
+        edge->*radialNext = edge;
+        edge->*radialPrev = edge;
+    }
+    GkPolyVertex* const v = edge->*(&my_moved_edge::m_pStartVertex);
+    GkPolyEdge* const prev = edge->*prevAtV;
+    GkPolyEdge* const next = edge->*nextAtV;
+    bool const alone = prev == edge;
+    if (alone ? next != edge : !prev || !next) {
+        v->RemovePolyEdge(edge);
+        return v;
+    }
+    edge->*prevAtV = nullptr;
+    edge->*nextAtV = nullptr;
+    GkPolyEdge*& first = my_ring_vertex::First(v);
+    if (alone)
+        first = nullptr;
+    else {
+        if (first == edge)
+            first = next;
+        next->*prevAtV = prev;
+        prev->*nextAtV = next;
+    }
+    edge->*(&my_moved_edge::m_pStartVertex) = nullptr;
+    return v;
+}
 
 // A loop whose ring was proved to run head to head through exactly its count
 // of edges is emptied at once: the end state of a Remove of each of them.
@@ -1136,9 +1184,7 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
             for (unsigned long e = 0; e < runSize; ++e, ++index) {
                 GkPolyEdge* edge = run[e];
                 radials[index] = edge->GetRadial();
-                edge->MakeLamina();
-                GkPolyVertex* v = edge->GetStartVertex();
-                v->RemovePolyEdge(edge);
+                GkPolyVertex* v = my_moved_edge::Unlink(edge);
                 starts[index] = v;
                 emptied[index] = !v->GetFirstPolyEdge();
                 my_moved_edge::Fresh(edge);
