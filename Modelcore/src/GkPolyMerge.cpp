@@ -161,25 +161,15 @@ struct my_moved_edge : GkPolyEdge {
         edge->SetUserIndex2(0);
         edge->SetScratch(0);
     }
-    // Out of its radial ring and out of the ring at its start vertex, as
-    // MakeLamina and then RemovePolyEdge take it, with no call for either;
-    // a ring at the vertex whose links are not those of a sound ring (a lone
-    // edge whose links disagree, a link missing) goes to RemovePolyEdge,
-    // which reports it. Returns the old start vertex.
+    // Out of its radial ring, as MakeLamina takes it with no call, and then
+    // out of the ring at its start vertex. Returns the old start vertex.
     static GkPolyVertex* Unlink(GkPolyEdge* edge);
-};
-
-// The ring of outgoing edges of a vertex, for the moved edges' unlinking.
-struct my_ring_vertex : GkPolyVertex {
-    static GkPolyEdge*& First(GkPolyVertex* v) { return v->*(&my_ring_vertex::m_pFirstEdge); }
 };
 
 inline GkPolyVertex* my_moved_edge::Unlink(GkPolyEdge* edge)
 {
     auto const radialNext = &my_moved_edge::m_pRadialNext;
     auto const radialPrev = &my_moved_edge::m_pRadialPrev;
-    auto const nextAtV = &my_moved_edge::m_pNextAtV;
-    auto const prevAtV = &my_moved_edge::m_pPrevAtV;
     GkPolyEdge* const radial = edge->*radialNext;
     if (radial != edge) {
         GkPolyEdge* const back = edge->*radialPrev;
@@ -189,25 +179,7 @@ inline GkPolyVertex* my_moved_edge::Unlink(GkPolyEdge* edge)
         edge->*radialPrev = edge;
     }
     GkPolyVertex* const v = edge->*(&my_moved_edge::m_pStartVertex);
-    GkPolyEdge* const prev = edge->*prevAtV;
-    GkPolyEdge* const next = edge->*nextAtV;
-    bool const alone = prev == edge;
-    if (alone ? next != edge : !prev || !next) {
-        v->RemovePolyEdge(edge);
-        return v;
-    }
-    edge->*prevAtV = nullptr;
-    edge->*nextAtV = nullptr;
-    GkPolyEdge*& first = my_ring_vertex::First(v);
-    if (alone)
-        first = nullptr;
-    else {
-        if (first == edge)
-            first = next;
-        next->*prevAtV = prev;
-        prev->*nextAtV = next;
-    }
-    edge->*(&my_moved_edge::m_pStartVertex) = nullptr;
+    v->RemovePolyEdge(edge);
     return v;
 }
 
