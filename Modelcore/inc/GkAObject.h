@@ -20,7 +20,13 @@ public:
     // The copy keeps the context of its own allocation; the source's attributes
     // are offered to it by their behaviour.
     GkAObject(GkAObject const& source);
-    virtual ~GkAObject();
+    // Inline too: a B-rep's teardown runs it for every element, and nearly
+    // none has an attribute slot to release.
+    virtual ~GkAObject()
+    {
+        if (m_pAttributes)
+            my_ReleaseSlot();
+    }
 
     virtual void Notify(GkNotifyOperation operation, void* first, void* second);
     virtual long GetType() const { return 12060; }

@@ -11,7 +11,9 @@
 class GkOwningTopology : public GkTopology {
 public:
     GkOwningTopology() : m_pHead(nullptr), m_ulSize(0) {}
-    virtual ~GkOwningTopology();
+    // Inline, as its bases' are: the lists of a mesh go by the hundred
+    // thousand, and nothing is left to do here.
+    virtual ~GkOwningTopology() {}
 
     virtual long GetType() const;
     virtual int IsKindOf(long id) const;

@@ -644,7 +644,7 @@ public:
 
     // The ring of outgoing edges.
     inline GkPolyVertex* AddPolyEdge(GkPolyEdge* edge);
-    long RemovePolyEdge(GkPolyEdge* edge);
+    inline long RemovePolyEdge(GkPolyEdge* edge);
 
     // Queries.
     int IsSingleVertexLoop() const;
@@ -665,6 +665,9 @@ protected:
 
     // AddPolyEdge without an edge: reported, nothing changed.
     GkPolyVertex* AddNoPolyEdge();
+    // RemovePolyEdge of anything but an edge of a sound ring here (or the
+    // lone edge of one): the checks and reports of the whole removal.
+    long RemoveOddPolyEdge(GkPolyEdge* edge);
 
     double m_dTolerance;
     GkVector3d m_sPoint;
@@ -866,6 +869,32 @@ inline GkPolyVertex* GkPolyVertex::AddPolyEdge(GkPolyEdge* edge)
     }
     m_pFirstEdge = edge;
     return this;
+}
+
+// Inline for an edge of a sound ring at the vertex, or its lone edge: the
+// meshes' edits take edges out of their rings by the hundred thousand.
+inline long GkPolyVertex::RemovePolyEdge(GkPolyEdge* edge)
+{
+    if (edge && edge->m_pStartVertex == this) {
+        GkPolyEdge* const prev = edge->m_pPrevAtV;
+        GkPolyEdge* const next = edge->m_pNextAtV;
+        bool const alone = prev == edge;
+        if (alone ? next == edge : prev && next) {
+            edge->m_pPrevAtV = nullptr;
+            edge->m_pNextAtV = nullptr;
+            if (alone)
+                m_pFirstEdge = nullptr;
+            else {
+                if (m_pFirstEdge == edge)
+                    m_pFirstEdge = next;
+                next->m_pPrevAtV = prev;
+                prev->m_pNextAtV = next;
+            }
+            edge->m_pStartVertex = nullptr;
+            return 1000;
+        }
+    }
+    return RemoveOddPolyEdge(edge);
 }
 
 // The loop walks of every mesh step, inline. The links of a plain polygon

@@ -154,7 +154,14 @@ public:
     {
     }
     // Unlinks the element from its owner's list; children are left alone.
-    virtual ~GkTopology();
+    // The test is inline: most elements of a mesh have left their owner by
+    // the time they go (an edge unlinks itself first), and a teardown runs it
+    // for every one of them.
+    virtual ~GkTopology()
+    {
+        if (m_pOwner)
+            my_LeaveOwner();
+    }
 
     virtual void Notify(GkNotifyOperation operation, void* p, void* q); // 2
     virtual long GetType() const;                                        // 3
@@ -231,6 +238,10 @@ protected:
     uint32_t m_ulFlags;
     uint32_t m_ulUserIndex1;
     uint32_t m_ulUserIndex2;
+
+private:
+    // The destructor's removal from the owner's list.
+    void my_LeaveOwner();
 };
 
 #endif

@@ -50,15 +50,6 @@ GkAObject::GkAObject(GkAObject const& source) : GkObject(), m_pAttributes(nullpt
         my_for_each_live_attribute(source, [&](GkAttribute* attribute) { attribute->Copy(&source, this); });
 }
 
-GkAObject::~GkAObject()
-{
-    // Nearly every object deleted with a B-rep (its elements, curves and
-    // surfaces) never had an attribute: an empty slot has nothing to release,
-    // and the call for it was made once per element of every deleted copy.
-    if (m_pAttributes)
-        my_ReleaseSlot();
-}
-
 void GkAObject::my_ReleaseSlot()
 {
     GkObject* slot = my_Slot();

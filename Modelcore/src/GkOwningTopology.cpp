@@ -2,8 +2,6 @@
 
 #include "GkTArray.h"
 
-GkOwningTopology::~GkOwningTopology() {}
-
 long GkOwningTopology::GetType() const
 {
     return GK_TYPE_OWNING_TOPOLOGY;

@@ -1518,7 +1518,7 @@ GkPolyVertex* GkPolyVertex::AddNoPolyEdge()
     return this;
 }
 
-long GkPolyVertex::RemovePolyEdge(GkPolyEdge* edge)
+long GkPolyVertex::RemoveOddPolyEdge(GkPolyEdge* edge)
 {
     if (!edge || edge->m_pStartVertex != this) {
         GK_REPORT(1001);

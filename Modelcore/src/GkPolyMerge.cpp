@@ -161,7 +161,27 @@ struct my_moved_edge : GkPolyEdge {
         edge->SetUserIndex2(0);
         edge->SetScratch(0);
     }
+    // Out of its radial ring, as MakeLamina takes it with no call, and then
+    // out of the ring at its start vertex. Returns the old start vertex.
+    static GkPolyVertex* Unlink(GkPolyEdge* edge);
 };
+
+inline GkPolyVertex* my_moved_edge::Unlink(GkPolyEdge* edge)
+{
+    auto const radialNext = &my_moved_edge::m_pRadialNext;
+    auto const radialPrev = &my_moved_edge::m_pRadialPrev;
+    GkPolyEdge* const radial = edge->*radialNext;
+    if (radial != edge) {
+        GkPolyEdge* const back = edge->*radialPrev;
+        back->*radialNext = radial;
+        radial->*radialPrev = back;
+        edge->*radialNext = edge;
+        edge->*radialPrev = edge;
+    }
+    GkPolyVertex* const v = edge->*(&my_moved_edge::m_pStartVertex);
+    v->RemovePolyEdge(edge);
+    return v;
+}
 
 // A loop whose ring was proved to run head to head through exactly its count
 // of edges is emptied at once: the end state of a Remove of each of them.
@@ -1136,9 +1156,7 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
             for (unsigned long e = 0; e < runSize; ++e, ++index) {
                 GkPolyEdge* edge = run[e];
                 radials[index] = edge->GetRadial();
-                edge->MakeLamina();
-                GkPolyVertex* v = edge->GetStartVertex();
-                v->RemovePolyEdge(edge);
+                GkPolyVertex* v = my_moved_edge::Unlink(edge);
                 starts[index] = v;
                 emptied[index] = !v->GetFirstPolyEdge();
                 my_moved_edge::Fresh(edge);

@@ -27,10 +27,9 @@ void GkTopology::operator delete(void* block, GkObject*)
     GkObject::operator delete(block);
 }
 
-GkTopology::~GkTopology()
+void GkTopology::my_LeaveOwner()
 {
-    if (m_pOwner)
-        m_pOwner->Remove(this);
+    m_pOwner->Remove(this);
 }
 
 void GkTopology::Notify(GkNotifyOperation operation, void* p, void* q)

@@ -107,6 +107,34 @@ TEST_F(GkPolyElements, VertexRingTakesNewEdgesAtItsHead)
     EXPECT_EQ(2u, loop->GetSize());
 }
 
+TEST_F(GkPolyElements, VertexRingClosesOverAnEdgeTakenFromItsMiddle)
+{
+    NewBrep();
+    GkPolyVertex* v = Vertex(0, 0, 0);
+    GkPolyFace* face = new (brep) GkPolyFace(1e-3, brep, nullptr, nullptr);
+    GkPolyLoop* loop = new (brep) GkPolyLoop(face);
+    GkPolyEdge* e[4];
+    for (auto& x : e) {
+        x = new (brep) GkPolyEdge(1e-3);
+        loop->PostInsert(x);
+        v->AddPolyEdge(x);
+    }
+    // The ring runs d, c, b, a; c and then a go from behind the head.
+    ASSERT_EQ(1000, v->RemovePolyEdge(e[2]));
+    EXPECT_EQ(nullptr, e[2]->GetStartVertex());
+    EXPECT_EQ(nullptr, e[2]->GetNextEdgeAtV());
+    ASSERT_EQ(1000, v->RemovePolyEdge(e[0]));
+    EXPECT_EQ(e[3], v->GetFirstPolyEdge());
+    EXPECT_EQ(e[1], e[3]->GetNextEdgeAtV());
+    EXPECT_EQ(e[3], e[1]->GetNextEdgeAtV());
+    // The backward links were closed too: a new head goes in behind b.
+    v->AddPolyEdge(e[2]);
+    EXPECT_EQ(e[2], v->GetFirstPolyEdge());
+    EXPECT_EQ(e[3], e[2]->GetNextEdgeAtV());
+    EXPECT_EQ(e[1], e[3]->GetNextEdgeAtV());
+    EXPECT_EQ(e[2], e[1]->GetNextEdgeAtV());
+}
+
 TEST_F(GkPolyElements, EdgesOfALoopFollowTheLoopRing)
 {
     NewBrep();
