@@ -548,8 +548,9 @@ double my_extent(std::vector<GkVector3d> const& points, GkVector3d const& also)
 
 // Whether the sewing of the one planar profile face's turn, in a B-rep that
 // held nothing before, joins only faces that leave their common edge
-// clearly apart (see GkClearJoinScope). The face lies in a plane through
-// the axis, to one side of it and well away from it, so every side face
+// clearly apart (see GkClearJoinScope). The face, which the caller has
+// found to lie in a plane through the axis to one side of it, lies well
+// away from it too, so every side face
 // leaves the plane at right angles, where it meets the profile face, its
 // image or (after a whole turn or a step) itself, and two side faces meet
 // along a corner's circle as the corner's edges part. The turn is long
@@ -563,7 +564,7 @@ bool my_turn_joins_clearly(GkFace const* face, double T, GkVector3d const& axisP
     if (!(step >= 5.0) || !(total <= 360.0) || !(total == 360.0 || total <= 355.0) || !(T > 0.0))
         return false;
     std::vector<GkVector3d> poles;
-    if (!my_face_poles(face, poles) || !my_face_beside_axis(face, axisPoint, u))
+    if (!my_face_poles(face, poles))
         return false;
     // Every point the turn reaches, about the axis point.
     double reach = 0.0;
@@ -714,45 +715,54 @@ long GkPrimitiveCreation::CreateRotationalSweep(GkTA<GkCurve*>& curves, GkVector
     bool const empty = my_brep_empty(brep);
     if (my_make_profile(brep, m_pRegion, curves, faces, edges) != 1000)
         return 1001;
+    // Whether the first face lies wholly to one side of the axis within a
+    // plane through it.
+    int beside = 0;
     if (faces.GetSize()) {
         // The axis must not pass through the profile: a segment of it across
         // the first face's bounding sphere may touch the face's boundary only.
+        // A face beside the axis has no inside point on it: the classification
+        // would find the segment along its boundary or outside it throughout,
+        // and the face's box is not needed. Told first, of the direction
+        // unitized as below, where that raises no report.
         GkFace* first = faces[0];
-        GkExtent3d box;
-        GKPRIM_CHECK(first->CalculateBoundingBox(box));
-        GkVector3d centre;
-        double radius = 0.0;
-        box.ComputeSphereBound(centre, radius);
         GkVector3d u = axisDirection;
-        GKPRIM_CHECK(u.Unitize());
-        double t = 0.0;
-        GKPRIM_CHECK(gkgu_LineClosestPoint(axisPoint, u, centre, t));
-        GkVector3d const M = axisPoint + t * u;
-        // An axis that misses the face's bounding sphere by more than the
-        // face's tolerance cannot touch the face: its classification would
-        // find the segment outside throughout, at the cost of a ray test.
-        double const clearance = radius + 10.0 * first->GetTolerance() + 1e-9 * (radius + 1.0);
-        // A face wholly to one side of the axis within a plane through it has
-        // no inside point on the axis either: the classification would find
-        // the segment along its boundary or outside it throughout.
+        beside = !(axisDirection.LengthSquared() < 1e-24) && u.Unitize() == 1000 &&
+                 my_face_beside_axis(first, axisPoint, u);
         int through = 0;
-        if (!((centre - M).Length() > clearance) && !my_face_beside_axis(first, axisPoint, u)) {
-            GkBSplineCurve* segment = nullptr;
-            long status = GkBSplineCurve::CreateLineSegment(context, 3, M - 2.0 * radius * u, M + 2.0 * radius * u,
-                                                            segment, 1);
-            if (status == 1000 && !segment)
-                status = 1006;
-            if (status != 1000) {
+        if (!beside) {
+            GkExtent3d box;
+            GKPRIM_CHECK(first->CalculateBoundingBox(box));
+            GkVector3d centre;
+            double radius = 0.0;
+            box.ComputeSphereBound(centre, radius);
+            u = axisDirection;
+            GKPRIM_CHECK(u.Unitize());
+            double t = 0.0;
+            GKPRIM_CHECK(gkgu_LineClosestPoint(axisPoint, u, centre, t));
+            GkVector3d const M = axisPoint + t * u;
+            // An axis that misses the face's bounding sphere by more than the
+            // face's tolerance cannot touch the face: its classification would
+            // find the segment outside throughout, at the cost of a ray test.
+            double const clearance = radius + 10.0 * first->GetTolerance() + 1e-9 * (radius + 1.0);
+            if (!((centre - M).Length() > clearance)) {
+                GkBSplineCurve* segment = nullptr;
+                long status = GkBSplineCurve::CreateLineSegment(context, 3, M - 2.0 * radius * u,
+                                                                M + 2.0 * radius * u, segment, 1);
+                if (status == 1000 && !segment)
+                    status = 1006;
+                if (status != 1000) {
+                    delete segment;
+                    GKPRIM_FAIL(status);
+                }
+                GkCurveClass classes(segment, segment->GetNaturalInterval(), nullptr, first->GetTolerance(), 0, nullptr);
+                status = first->CurveOnClassify(1, classes, 0, nullptr);
+                for (unsigned long i = 0; status == 1000 && i < classes.GetSize(); ++i)
+                    through |= classes[i].m_sInteriorClass.GetPointClass() == 102;
                 delete segment;
-                GKPRIM_FAIL(status);
+                if (status != 1000)
+                    GKPRIM_FAIL(status);
             }
-            GkCurveClass classes(segment, segment->GetNaturalInterval(), nullptr, first->GetTolerance(), 0, nullptr);
-            status = first->CurveOnClassify(1, classes, 0, nullptr);
-            for (unsigned long i = 0; status == 1000 && i < classes.GetSize(); ++i)
-                through |= classes[i].m_sInteriorClass.GetPointClass() == 102;
-            delete segment;
-            if (status != 1000)
-                GKPRIM_FAIL(status);
         }
         if (through) {
             GkTopologyIntersector intersector(context);
@@ -778,7 +788,7 @@ long GkPrimitiveCreation::CreateRotationalSweep(GkTA<GkCurve*>& curves, GkVector
         sweep.SetTagging(1, m_lTag);
     sweep.SetRepetitions(repetitions);
     GkVector3d u = axisDirection;
-    bool const clearJoins = empty && faces.GetSize() == 1 && u.Unitize() == 1000 &&
+    bool const clearJoins = empty && beside && faces.GetSize() == 1 && u.Unitize() == 1000 &&
                             my_turn_joins_clearly(faces[0], brep->GetTolerance(), axisPoint, u, angle, repetitions);
     std::optional<GkClearJoinScope> clear;
     if (solid) {
