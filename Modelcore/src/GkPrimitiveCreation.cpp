@@ -29,6 +29,7 @@
 #include "GkEdge.h"
 #include "GkEdgeSectorInternal.h"
 #include "GkOwningTopology.h"
+#include "GkPlane.h"
 #include "GkExtent2d.h"
 #include "GkFace.h"
 #include "GkRegion.h"
@@ -40,7 +41,9 @@
 #include "GkVertex.h"
 #include "gkos_error.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <functional>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -430,6 +433,187 @@ int my_face_beside_axis(GkFace const* face, GkVector3d const& point, GkVector3d 
     return my_curves_beside_axis(pieces, point, u);
 }
 
+// Whether a B-rep holds nothing yet: its sewing after a sweep then joins
+// only the sweep's own faces.
+bool my_brep_empty(GkBrep const* brep)
+{
+    for (GkOwningTopology const* list : {brep->GetFaceList(), brep->GetEdgeList(), brep->GetVertexList()})
+        if (list && list->GetSize())
+            return false;
+    return true;
+}
+
+// The poles of the face's edge curves (the ends of lines), for bounds that
+// hold over the whole edges: false for any other curve or weight.
+bool my_face_poles(GkFace const* face, std::vector<GkVector3d>& poles)
+{
+    GkTA<GkEdge*> edges(*face->GetContext());
+    face->GetEdges(edges);
+    if (!edges.GetSize())
+        return false;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkCurve const* curve = edges[i]->GetCurve();
+        if (!curve || curve->GetDim() != 3)
+            return false;
+        if (curve->GetType() == GK_TYPE_LINE) {
+            GkExtent1d const interval = edges[i]->GetInterval();
+            GkVector3d a, b;
+            if (curve->EvaluatePoint(interval.GetMin(), a) != 1000 ||
+                curve->EvaluatePoint(interval.GetMax(), b) != 1000)
+                return false;
+            poles.push_back(a);
+            poles.push_back(b);
+            continue;
+        }
+        if (curve->GetType() != GK_TYPE_BSPLINE_CURVE)
+            return false;
+        qd_curve const* record = static_cast<GkBSplineCurve const*>(curve)->GetQdNurbPointer();
+        if (!record || !record->polygon)
+            return false;
+        for (int32_t k = 0; k <= record->polygon->last; ++k) {
+            qd_cpoint const& q = record->polygon->points[k];
+            if (q.w == -DBL_MAX) {
+                poles.push_back(GkVector3d(q.x, q.y, q.z));
+                continue;
+            }
+            if (!(q.w > 0.0))
+                return false;
+            poles.push_back(GkVector3d(q.x / q.w, q.y / q.w, q.z / q.w));
+        }
+    }
+    return true;
+}
+
+// Whether every corner of the face parts clearly across the path the sweep
+// moves it along (the unit direction there, from along): its two edges
+// leave it, at right angles to that direction, more than 25 degrees apart,
+// and so do the two faces they sweep, along the corner's path. Each edge
+// reaches from corner to corner at least the given length; a closed edge
+// is not taken.
+template <class Along>
+bool my_corners_part_clearly(GkFace const* face, double least, Along along)
+{
+    GkTA<GkEdge*> edges(*face->GetContext());
+    face->GetEdges(edges);
+    // Each edge's two ends: the corner and the direction leaving it.
+    std::vector<std::pair<GkVertex const*, GkVector3d>> ends;
+    ends.reserve(2 * edges.GetSize());
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkVertex const* start = edges[i]->GetStartVertex();
+        GkVertex const* other = start ? edges[i]->GetOtherVertex(start) : nullptr;
+        GkCurve const* curve = edges[i]->GetCurve();
+        if (!start || !other || start == other || !curve ||
+            !((start->GetPoint() - other->GetPoint()).Length() >= least))
+            return false;
+        GkExtent1d const interval = edges[i]->GetInterval();
+        GkVector3d a, b;
+        if (curve->EvaluatePoint(interval.GetMin(), a) != 1000 || curve->EvaluatePoint(interval.GetMax(), b) != 1000)
+            return false;
+        for (GkVertex const* vertex : {start, other}) {
+            GkVector3d const P = vertex->GetPoint();
+            int const k = (a - P).Length() <= (b - P).Length() ? 0 : 1;
+            GkVector3d CD[2];
+            if (curve->Evaluate(k == 0 ? interval.GetMin() : interval.GetMax(), 1, k, CD) != 1000)
+                return false;
+            ends.emplace_back(vertex, k == 0 ? CD[1] : -1.0 * CD[1]);
+        }
+    }
+    if (ends.empty())
+        return false;
+    // Grouped by corner; the order within a corner does not matter.
+    std::stable_sort(ends.begin(), ends.end(),
+                     [](auto const& x, auto const& y) { return std::less<GkVertex const*>()(x.first, y.first); });
+    for (std::size_t i = 0; i < ends.size(); i += 2) {
+        if (i + 1 >= ends.size() || ends[i + 1].first != ends[i].first ||
+            (i + 2 < ends.size() && ends[i + 2].first == ends[i].first))
+            return false;
+        GkVector3d w;
+        if (!along(ends[i].first->GetPoint(), w))
+            return false;
+        GkVector3d const a0 = ends[i].second - ends[i].second.Dot(w) * w;
+        GkVector3d const a1 = ends[i + 1].second - ends[i + 1].second.Dot(w) * w;
+        double const l0 = a0.Length(), l1 = a1.Length();
+        if (!(l0 > 0.0 && l1 > 0.0 && l0 < 1e300 && l1 < 1e300 && a0.Dot(a1) <= 0.9 * l0 * l1))
+            return false;
+    }
+    return true;
+}
+
+// The largest coordinate of the points and the point given.
+double my_extent(std::vector<GkVector3d> const& points, GkVector3d const& also)
+{
+    double extent = std::fmax(std::fabs(also.x), std::fmax(std::fabs(also.y), std::fabs(also.z)));
+    for (GkVector3d const& p : points)
+        extent = std::fmax(extent, std::fmax(std::fabs(p.x), std::fmax(std::fabs(p.y), std::fabs(p.z))));
+    return extent;
+}
+
+// Whether the sewing of the one planar profile face's turn, in a B-rep that
+// held nothing before, joins only faces that leave their common edge
+// clearly apart (see GkClearJoinScope). The face, which the caller has
+// found to lie in a plane through the axis to one side of it, lies well
+// away from it too, so every side face
+// leaves the plane at right angles, where it meets the profile face, its
+// image or (after a whole turn or a step) itself, and two side faces meet
+// along a corner's circle as the corner's edges part. The turn is long
+// enough and, short of a whole one, far enough from it that no two caps
+// come near, and the sizes and the tolerance are those of the box's and the
+// whole turn's tests.
+bool my_turn_joins_clearly(GkFace const* face, double T, GkVector3d const& axisPoint, GkVector3d const& u,
+                           double angle, unsigned long repetitions)
+{
+    double const step = std::fabs(angle), total = step * (double)repetitions;
+    if (!(step >= 5.0) || !(total <= 360.0) || !(total == 360.0 || total <= 355.0) || !(T > 0.0))
+        return false;
+    std::vector<GkVector3d> poles;
+    if (!my_face_poles(face, poles))
+        return false;
+    // Every point the turn reaches, about the axis point.
+    double reach = 0.0;
+    for (GkVector3d const& p : poles)
+        reach = std::fmax(reach, (p - axisPoint).Length());
+    double const extent = my_extent({}, axisPoint) + reach;
+    if (!(extent < 1e300) || !(T >= 1e-11 * extent))
+        return false;
+    for (GkVector3d const& p : poles) {
+        double const r = (u * (p - axisPoint)).Length();
+        if (!(r >= 1e3 * T) || !(r >= 1e-5 * extent))
+            return false;
+    }
+    return my_corners_part_clearly(face, std::fmax(1e3 * T, 1e-5 * extent), [&](GkVector3d const& P, GkVector3d& w) {
+        w = u * (P - axisPoint);
+        return w.Unitize() == 1000;
+    });
+}
+
+// The same of the one planar profile face swept along the vector into a
+// solid: the sweep meets the plane within 25 degrees of its normal, so every
+// side face leaves either cap more than 60 degrees from it, the caps lie
+// well apart, and two side faces meet along a corner's path as the corner's
+// edges part, seen along the sweep.
+bool my_extrusion_joins_clearly(GkFace const* face, double T, GkVector3d const& sweep)
+{
+    GkSurface const* surface = face->GetSurface();
+    if (!surface || !surface->IsKindOf(GK_TYPE_PLANE) || !(T > 0.0))
+        return false;
+    GkVector3d n = static_cast<GkPlane const*>(surface)->GetPosition()->GetZAxis();
+    GkVector3d d = sweep;
+    double const length = d.Length();
+    if (n.Unitize() != 1000 || d.Unitize() != 1000 || !(std::fabs(n.Dot(d)) >= 0.9))
+        return false;
+    std::vector<GkVector3d> poles;
+    if (!my_face_poles(face, poles))
+        return false;
+    // Every point the sweep reaches.
+    double const extent = my_extent(poles, GkVector3d(0.0, 0.0, 0.0)) + my_extent({}, sweep);
+    if (!(extent < 1e300) || !(T >= 1e-11 * extent) || !(0.9 * length >= 1e3 * T) || !(length >= 1e-5 * extent))
+        return false;
+    return my_corners_part_clearly(face, std::fmax(1e3 * T, 1e-5 * extent), [&](GkVector3d const&, GkVector3d& w) {
+        w = d;
+        return true;
+    });
+}
+
 // The closing sewing of the linear sweeps: default survivors, no curve
 // distance check, no lamina vertices matched to lamina edges.
 long my_sew_solid(GkBrep* brep)
@@ -457,6 +641,7 @@ long GkPrimitiveCreation::CreateLinearSweep(GkTA<GkCurve*>& curves, GkVector3d c
     GkTemporaryChangeValue<int32_t> editing(brep->EditInProgressFlag(), 1);
     GkTA<GkFace*> faces(context);
     GkTA<GkEdge*> edges(context);
+    bool const empty = my_brep_empty(brep);
     if (my_make_profile(brep, m_pRegion, curves, faces, edges) != 1000)
         return 1001;
     if (!faces.GetSize())
@@ -468,7 +653,13 @@ long GkPrimitiveCreation::CreateLinearSweep(GkTA<GkCurve*>& curves, GkVector3d c
     sweep.SetRepetitions(repetitions);
     if (solid) {
         sweep.SetDoSewing(0);
+        // Asked before the sweep, of the profile face as it is.
+        bool const clearJoins = empty && faces.GetSize() == 1 &&
+                                my_extrusion_joins_clearly(faces[0], brep->GetTolerance(), distance * direction);
         GKPRIM_CHECK(sweep.DoSweep(brep, m_pRegion, &faces, nullptr, nullptr, nullptr, nullptr, nullptr));
+        std::optional<GkClearJoinScope> clear;
+        if (clearJoins)
+            clear.emplace(brep);
         GKPRIM_CHECK(my_sew_solid(brep));
     } else {
         GKPRIM_CHECK(sweep.DoSweep(brep, m_pRegion, nullptr, &edges, nullptr, nullptr, nullptr, nullptr));
@@ -523,47 +714,57 @@ long GkPrimitiveCreation::CreateRotationalSweep(GkTA<GkCurve*>& curves, GkVector
     GkTemporaryChangeValue<int32_t> editing(brep->EditInProgressFlag(), 1);
     GkTA<GkFace*> faces(context);
     GkTA<GkEdge*> edges(context);
+    bool const empty = my_brep_empty(brep);
     if (my_make_profile(brep, m_pRegion, curves, faces, edges) != 1000)
         return 1001;
+    // Whether the first face lies wholly to one side of the axis within a
+    // plane through it.
+    int beside = 0;
     if (faces.GetSize()) {
         // The axis must not pass through the profile: a segment of it across
         // the first face's bounding sphere may touch the face's boundary only.
+        // A face beside the axis has no inside point on it: the classification
+        // would find the segment along its boundary or outside it throughout,
+        // and the face's box is not needed. Told first, of the direction
+        // unitized as below, where that raises no report.
         GkFace* first = faces[0];
-        GkExtent3d box;
-        GKPRIM_CHECK(first->CalculateBoundingBox(box));
-        GkVector3d centre;
-        double radius = 0.0;
-        box.ComputeSphereBound(centre, radius);
         GkVector3d u = axisDirection;
-        GKPRIM_CHECK(u.Unitize());
-        double t = 0.0;
-        GKPRIM_CHECK(gkgu_LineClosestPoint(axisPoint, u, centre, t));
-        GkVector3d const M = axisPoint + t * u;
-        // An axis that misses the face's bounding sphere by more than the
-        // face's tolerance cannot touch the face: its classification would
-        // find the segment outside throughout, at the cost of a ray test.
-        double const clearance = radius + 10.0 * first->GetTolerance() + 1e-9 * (radius + 1.0);
-        // A face wholly to one side of the axis within a plane through it has
-        // no inside point on the axis either: the classification would find
-        // the segment along its boundary or outside it throughout.
+        beside = !(axisDirection.LengthSquared() < 1e-24) && u.Unitize() == 1000 &&
+                 my_face_beside_axis(first, axisPoint, u);
         int through = 0;
-        if (!((centre - M).Length() > clearance) && !my_face_beside_axis(first, axisPoint, u)) {
-            GkBSplineCurve* segment = nullptr;
-            long status = GkBSplineCurve::CreateLineSegment(context, 3, M - 2.0 * radius * u, M + 2.0 * radius * u,
-                                                            segment, 1);
-            if (status == 1000 && !segment)
-                status = 1006;
-            if (status != 1000) {
+        if (!beside) {
+            GkExtent3d box;
+            GKPRIM_CHECK(first->CalculateBoundingBox(box));
+            GkVector3d centre;
+            double radius = 0.0;
+            box.ComputeSphereBound(centre, radius);
+            u = axisDirection;
+            GKPRIM_CHECK(u.Unitize());
+            double t = 0.0;
+            GKPRIM_CHECK(gkgu_LineClosestPoint(axisPoint, u, centre, t));
+            GkVector3d const M = axisPoint + t * u;
+            // An axis that misses the face's bounding sphere by more than the
+            // face's tolerance cannot touch the face: its classification would
+            // find the segment outside throughout, at the cost of a ray test.
+            double const clearance = radius + 10.0 * first->GetTolerance() + 1e-9 * (radius + 1.0);
+            if (!((centre - M).Length() > clearance)) {
+                GkBSplineCurve* segment = nullptr;
+                long status = GkBSplineCurve::CreateLineSegment(context, 3, M - 2.0 * radius * u,
+                                                                M + 2.0 * radius * u, segment, 1);
+                if (status == 1000 && !segment)
+                    status = 1006;
+                if (status != 1000) {
+                    delete segment;
+                    GKPRIM_FAIL(status);
+                }
+                GkCurveClass classes(segment, segment->GetNaturalInterval(), nullptr, first->GetTolerance(), 0, nullptr);
+                status = first->CurveOnClassify(1, classes, 0, nullptr);
+                for (unsigned long i = 0; status == 1000 && i < classes.GetSize(); ++i)
+                    through |= classes[i].m_sInteriorClass.GetPointClass() == 102;
                 delete segment;
-                GKPRIM_FAIL(status);
+                if (status != 1000)
+                    GKPRIM_FAIL(status);
             }
-            GkCurveClass classes(segment, segment->GetNaturalInterval(), nullptr, first->GetTolerance(), 0, nullptr);
-            status = first->CurveOnClassify(1, classes, 0, nullptr);
-            for (unsigned long i = 0; status == 1000 && i < classes.GetSize(); ++i)
-                through |= classes[i].m_sInteriorClass.GetPointClass() == 102;
-            delete segment;
-            if (status != 1000)
-                GKPRIM_FAIL(status);
         }
         if (through) {
             GkTopologyIntersector intersector(context);
@@ -588,7 +789,14 @@ long GkPrimitiveCreation::CreateRotationalSweep(GkTA<GkCurve*>& curves, GkVector
     if (m_lTag > 0)
         sweep.SetTagging(1, m_lTag);
     sweep.SetRepetitions(repetitions);
+    GkVector3d u = axisDirection;
+    bool const clearJoins = empty && beside && faces.GetSize() == 1 && u.Unitize() == 1000 &&
+                            my_turn_joins_clearly(faces[0], brep->GetTolerance(), axisPoint, u, angle, repetitions);
+    std::optional<GkClearJoinScope> clear;
     if (solid) {
+        // The face sweep sews as it goes.
+        if (clearJoins)
+            clear.emplace(brep);
         GKPRIM_CHECK(sweep.DoSweep(brep, m_pRegion, &faces, nullptr, nullptr, nullptr, nullptr, nullptr));
     } else {
         sweep.SetDoSewing(0);
@@ -602,6 +810,8 @@ long GkPrimitiveCreation::CreateRotationalSweep(GkTA<GkCurve*>& curves, GkVector
         GkSew sew(callBack, brep->GetTolerance(), 1, 1);
         unsigned long sewn = 0, open = 0;
         double vertexGap = 0.0, edgeGap = 0.0;
+        if (clearJoins)
+            clear.emplace(brep);
         GKPRIM_CHECK(sew.DoSewing(brep, nullptr, nullptr, sewn, open, vertexGap, edgeGap));
     }
     return 1000;

@@ -252,6 +252,68 @@ TEST_F(PrimitiveSweeps, FullTurnOfProfilesTouchingTheAxis)
     }
 }
 
+// Profiles whose sweeps meet clearly, and ones just past what the builder
+// takes for clear (a corner under 25 degrees, a sweep more than 25 degrees
+// off the profile's normal, a part turn within 5 degrees of none or of a
+// whole one): each closes into the one solid, its faces outward, whichever
+// way its sewing places them about their common edges.
+TEST_F(PrimitiveSweeps, SweepsMeetingClearlyOrNearlyCloseUp)
+{
+    struct Case {
+        char const* name;
+        std::vector<GkVector3d> profile;
+        int turned;             // about z through the origin, else along the sweep
+        GkVector3d sweep;       // along: the vector; turned: (angle, repetitions, solid)
+        unsigned long faces;
+        double volume;
+    } const cases[] = {
+        // Pappus: the profile's area times the length its centroid travels.
+        {"square, whole turn", {{1, 0, 0}, {2, 0, 0}, {2, 0, 1}, {1, 0, 1}}, 1, {360, 1, 0}, 4, 3.0 * pi},
+        {"square, quarter turn", {{1, 0, 0}, {2, 0, 0}, {2, 0, 1}, {1, 0, 1}}, 1, {90, 1, 1}, 6, 0.75 * pi},
+        {"square, four quarters", {{1, 0, 0}, {2, 0, 0}, {2, 0, 1}, {1, 0, 1}}, 1, {90, 4, 0}, 16, 3.0 * pi},
+        {"square, 5 degrees", {{1, 0, 0}, {2, 0, 0}, {2, 0, 1}, {1, 0, 1}}, 1, {5, 1, 1}, 6, 3.0 * pi / 72.0},
+        {"square, 4 degrees", {{1, 0, 0}, {2, 0, 0}, {2, 0, 1}, {1, 0, 1}}, 1, {4, 1, 1}, 6, 3.0 * pi / 90.0},
+        {"square, 355 degrees", {{1, 0, 0}, {2, 0, 0}, {2, 0, 1}, {1, 0, 1}}, 1, {355, 1, 1}, 6, 71.0 * pi / 24.0},
+        {"square, 356 degrees", {{1, 0, 0}, {2, 0, 0}, {2, 0, 1}, {1, 0, 1}}, 1, {356, 1, 1}, 6, 89.0 * pi / 30.0},
+        // Corners of 26.6 and 21.8 degrees: area 1 and 0.8, centroid at 5/3.
+        {"corner of 26.6 degrees, turned", {{1, 0, 0}, {3, 0, 0}, {1, 0, 1}}, 1, {120, 1, 1}, 5, 10.0 * pi / 9.0},
+        {"corner of 21.8 degrees, turned", {{1, 0, 0}, {3, 0, 0}, {1, 0, 0.8}}, 1, {360, 1, 0}, 3, 8.0 * pi / 3.0},
+        // The unit square along its normal and 21.8 and 26.6 degrees off it.
+        {"square along its normal", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 0, {0, 0, 2}, 6, 2.0},
+        {"square, sweep 21.8 degrees off", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 0, {0.4, 0, 1}, 6, 1.0},
+        {"square, sweep 26.6 degrees off", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 0, {0, -0.5, -1}, 6, 1.0},
+        // Triangles of area 25 and 15 with corners of 26.6 and 16.7 degrees.
+        {"corner of 26.6 degrees, along", {{0, 0, 0}, {10, 0, 0}, {0, 5, 0}}, 0, {0, 0, 1}, 5, 25.0},
+        {"corner of 16.7 degrees, along", {{0, 0, 0}, {10, 0, 0}, {0, 3, 0}}, 0, {0, 0, 1}, 5, 15.0},
+    };
+    for (Case const& c : cases) {
+        SetUp();
+        GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+        GkTA<GkCurve*> curves = Polygon(c.profile);
+        ReportCapture capture;
+        if (c.turned)
+            ASSERT_EQ(1000, builder.CreateRotationalSweep(curves, GkVector3d(0, 0, 0), GkVector3d(0, 0, 1),
+                                                          c.sweep.x, (unsigned long)c.sweep.y, (int)c.sweep.z))
+                << c.name;
+        else
+            ASSERT_EQ(1000, builder.CreateLinearSweep(curves, c.sweep, 1.0, 1, 1)) << c.name;
+        EXPECT_EQ(1000, brep->ValidatePointers()) << c.name;
+        EXPECT_EQ(1, brep->IsManifoldSolid()) << c.name;
+        EXPECT_EQ(c.faces, CountsOf(*brep).faces) << c.name;
+        GkTA<GkEdge*> lamina(ctx);
+        brep->GetLaminaEdges(lamina);
+        EXPECT_EQ(0u, lamina.GetSize()) << c.name;
+        GkMassPropertyBehavior const behavior;
+        double area = 0.0, volume = 0.0, mass = 0.0;
+        GkTA<GkVector3d> moments(ctx);
+        ASSERT_EQ(1000, brep->ComputePreciseProperties(1e-12, GkVector3d(0, 0, 0), behavior, area, volume, mass,
+                                                       moments))
+            << c.name;
+        // Signed: a face placed the wrong way about its edge turns it over.
+        EXPECT_NEAR(c.volume, volume, 1e-9 * c.volume) << c.name;
+    }
+}
+
 // A flat end's face takes its side from the way its profile segment runs,
 // outward from the axis or in towards it, starting on the axis or off it:
 // each profile turned either way round encloses the same solid, whole turn
