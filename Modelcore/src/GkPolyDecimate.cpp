@@ -7,6 +7,7 @@
 #include "GkExtent1d.h"
 #include "GkTree.h"
 #include "GkPoly.h"
+#include "GkPolyWalkInternal.h"
 #include "gkgfx_extern.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
@@ -3611,17 +3612,8 @@ long GkFlatQuadricRun::WriteBack()
             // The model's deletion of the face, without gathering its loops
             // and edges into lists first: it is a plain triangle, its one
             // loop's edges are its three, in their order, and they are now
-            // lamina and on no vertex, so that deleting each one is all the
-            // loop's deletion does with them.
-            GkPolyFace* face = m_FaceOf[f];
-            GkPolyLoop* loop = static_cast<GkPolyLoop*>(face->GetList());
-            for (size_t h = 3 * f; h < 3 * f + 3; ++h)
-                GkPolyEdge::operator delete(m_EdgeOf[h], m_pBrep);
-            GkPolyLoop::operator delete(loop, m_pBrep);
-            if (GkTA<GkPolyFace*>* kept = m_pBrep->GetDeletedFaces())
-                kept->Add(face);
-            else
-                GkPolyFace::operator delete(face, m_pBrep);
+            // lamina and on no vertex.
+            gkpoly_DeleteBareTriangle(m_pBrep, m_FaceOf[f], &m_EdgeOf[3 * f]);
         }
     }
     // The same for the vertices: a lone one goes once its record is written.
