@@ -1401,10 +1401,14 @@ namespace {
 // The fields the bare-triangle deletion below reads to tell whether the
 // destructors would do anything beyond unlinking the elements from each other.
 struct my_bare_edge : GkPolyEdge {
-    static bool Bare(const GkPolyEdge* e)
+    // What a lamina edge on no vertex holds, for the destructor to find.
+    static void Clear(GkPolyEdge* e)
     {
-        return !(e->*(&my_bare_edge::m_pPrevAtV)) && !(e->*(&my_bare_edge::m_pStartVertex)) &&
-               e->*(&my_bare_edge::m_pRadialNext) == e;
+        e->*(&my_bare_edge::m_pStartVertex) = nullptr;
+        e->*(&my_bare_edge::m_pNextAtV) = nullptr;
+        e->*(&my_bare_edge::m_pPrevAtV) = nullptr;
+        e->*(&my_bare_edge::m_pRadialNext) = e;
+        e->*(&my_bare_edge::m_pRadialPrev) = e;
     }
 };
 
@@ -1416,10 +1420,10 @@ struct my_bare_face : GkPolyFace {
 
 void gkpoly_DeleteBareTriangle(GkPolyBrep* brep, GkPolyFace* face, GkPolyEdge* const edges[3])
 {
-    // The element-by-element deletion leaves nothing of the edges and the
-    // loop but their memory's release: each edge's destructor finds no ring
-    // to leave and takes it out of the loop, which goes next, out of its
-    // face. So for plain elements without attributes only the releases are
+    // The element-by-element deletion of the edges once they are cleared
+    // leaves nothing of them and the loop but their memory's release: each
+    // edge's destructor finds no ring to leave and takes it out of the loop,
+    // which goes next, out of its face. So for plain elements without attributes only the releases are
     // made, in the same order; the face goes as its own deletion takes it.
     // Anything else (another class, an attribute, a loop that is not the
     // face's only one or does not hold exactly these edges in this order)
@@ -1432,10 +1436,12 @@ void gkpoly_DeleteBareTriangle(GkPolyBrep* brep, GkPolyFace* face, GkPolyEdge* c
     for (int k = 0; k < 3 && plain; ++k) {
         const GkPolyEdge* e = edges[k];
         plain = &typeid(*e) == &typeid(GkPolyEdge) && !e->HasAttributeSlot() && e->GetOwner() == loop &&
-                e->GetNext() == edges[(k + 1) % 3] && e->GetLast() == edges[(k + 2) % 3] && my_bare_edge::Bare(e);
+                e->GetNext() == edges[(k + 1) % 3] && e->GetLast() == edges[(k + 2) % 3];
     }
     GkTA<GkPolyFace*>* const kept = brep ? brep->GetDeletedFaces() : nullptr;
     if (!plain) {
+        for (int k = 0; k < 3; ++k)
+            my_bare_edge::Clear(edges[k]);
         for (int k = 0; k < 3; ++k)
             GkPolyEdge::operator delete(edges[k], brep);
         GkPolyLoop::operator delete(loop, brep);

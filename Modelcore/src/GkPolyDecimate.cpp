@@ -3593,14 +3593,8 @@ long GkFlatQuadricRun::WriteBack()
         for (size_t h = 3 * f; h < 3 * f + 3; ++h) {
             GkPolyEdge* e = m_EdgeOf[h];
             e->SetScratch(m_Scratch[h]);
-            if (deleted) {
-                my_edge_links::Start(e) = nullptr;
-                my_edge_links::NextAtV(e) = nullptr;
-                my_edge_links::PrevAtV(e) = nullptr;
-                my_edge_links::RadialNext(e) = e;
-                my_edge_links::RadialPrev(e) = e;
+            if (deleted)
                 continue;
-            }
             const Half& x = m_Half[h];
             my_edge_links::Start(e) = m_VertexOf[x.v];
             my_edge_links::NextAtV(e) = m_EdgeOf[x.nextV];
@@ -3611,8 +3605,8 @@ long GkFlatQuadricRun::WriteBack()
         if (deleted) {
             // The model's deletion of the face, without gathering its loops
             // and edges into lists first: it is a plain triangle, its one
-            // loop's edges are its three, in their order, and they are now
-            // lamina and on no vertex.
+            // loop's edges are its three, in their order, and no record
+            // written links to them.
             gkpoly_DeleteBareTriangle(m_pBrep, m_FaceOf[f], &m_EdgeOf[3 * f]);
         }
     }
