@@ -421,7 +421,7 @@ template <class Child, class List, class Take> void my_take_all(const GkOwningTo
 // Remove, with its reports. The lists are the owner's, hence the member
 // pointers.
 struct my_owner_list : GkOwningTopology {
-    static void Unlink(GkTopology* child)
+    static inline __attribute__((always_inline)) void Unlink(GkTopology* child)
     {
         constexpr auto owner = &my_owner_list::m_pOwner;
         constexpr auto next = &my_owner_list::m_pNext;
@@ -914,6 +914,18 @@ long GkPolyBrep::DeleteStandalonePolyVertex(GkPolyVertex* vertex)
     if (!vertex || vertex->GetFirstPolyEdge()) {
         GK_REPORT(1001);
         return 1001;
+    }
+    // A plain vertex without attributes, in this B-rep's list and taken out
+    // of it as Remove takes it: its destructor would find nothing to do, so
+    // of its deletion only the memory's release is left.
+    if (vertex->GetOwner() == m_pVertexList && &typeid(*vertex) == &typeid(GkPolyVertex) &&
+        !vertex->HasAttributeSlot()) {
+        my_owner_list::Unlink(vertex);
+        if (!vertex->GetOwner()) {
+            if (!m_bUseBlockManager)
+                my_slab_delete(vertex);
+            return 1000;
+        }
     }
     m_pVertexList->Remove(vertex);
     my_delete_element(vertex, this);
