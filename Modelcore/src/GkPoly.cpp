@@ -421,7 +421,7 @@ template <class Child, class List, class Take> void my_take_all(const GkOwningTo
 // Remove, with its reports. The lists are the owner's, hence the member
 // pointers.
 struct my_owner_list : GkOwningTopology {
-    static void Unlink(GkTopology* child)
+    static inline __attribute__((always_inline)) void Unlink(GkTopology* child)
     {
         constexpr auto owner = &my_owner_list::m_pOwner;
         constexpr auto next = &my_owner_list::m_pNext;
@@ -915,6 +915,18 @@ long GkPolyBrep::DeleteStandalonePolyVertex(GkPolyVertex* vertex)
         GK_REPORT(1001);
         return 1001;
     }
+    // A plain vertex without attributes, in this B-rep's list and taken out
+    // of it as Remove takes it: its destructor would find nothing to do, so
+    // of its deletion only the memory's release is left.
+    if (vertex->GetOwner() == m_pVertexList && &typeid(*vertex) == &typeid(GkPolyVertex) &&
+        !vertex->HasAttributeSlot()) {
+        my_owner_list::Unlink(vertex);
+        if (!vertex->GetOwner()) {
+            if (!m_bUseBlockManager)
+                my_slab_delete(vertex);
+            return 1000;
+        }
+    }
     m_pVertexList->Remove(vertex);
     my_delete_element(vertex, this);
     return 1000;
@@ -1394,6 +1406,87 @@ GkPolyEdge::~GkPolyEdge()
         m_pRadialPrev->m_pRadialNext = m_pRadialNext;
     }
     my_owner_list::Unlink(this);
+}
+
+namespace {
+
+// The fields the bare-triangle deletion below reads to tell whether the
+// destructors would do anything beyond unlinking the elements from each other.
+struct my_bare_edge : GkPolyEdge {
+    // What a lamina edge on no vertex holds, for the destructor to find.
+    static void Clear(GkPolyEdge* e)
+    {
+        e->*(&my_bare_edge::m_pStartVertex) = nullptr;
+        e->*(&my_bare_edge::m_pNextAtV) = nullptr;
+        e->*(&my_bare_edge::m_pPrevAtV) = nullptr;
+        e->*(&my_bare_edge::m_pRadialNext) = e;
+        e->*(&my_bare_edge::m_pRadialPrev) = e;
+    }
+};
+
+struct my_bare_face : GkPolyFace {
+    static GkCPolyFace* Composite(const GkPolyFace* f) { return f->*(&my_bare_face::m_pCPolyFace); }
+};
+
+} // namespace
+
+void gkpoly_DeleteBareTriangle(GkPolyBrep* brep, GkPolyFace* face, GkPolyEdge* const edges[3])
+{
+    // The element-by-element deletion of the edges once they are cleared
+    // leaves nothing of them and the loop but their memory's release: each
+    // edge's destructor finds no ring to leave and takes it out of the loop,
+    // which goes next, out of its face. So for plain elements without attributes only the releases are
+    // made, in the same order; the face goes as its own deletion takes it.
+    // Anything else (another class, an attribute, a loop that is not the
+    // face's only one or does not hold exactly these edges in this order)
+    // goes the element-by-element way.
+    GkPolyLoop* const loop = static_cast<GkPolyLoop*>(face->GetList());
+    bool plain = brep && loop && &typeid(*face) == &typeid(GkPolyFace) && &typeid(*loop) == &typeid(GkPolyLoop) &&
+                 face->GetSize() == 1 && !face->HasAttributeSlot() && !loop->HasAttributeSlot() &&
+                 loop->GetOwner() == face && loop->GetNext() == loop && loop->GetLast() == loop &&
+                 loop->GetSize() == 3 && loop->GetList() == edges[0];
+    for (int k = 0; k < 3 && plain; ++k) {
+        const GkPolyEdge* e = edges[k];
+        plain = &typeid(*e) == &typeid(GkPolyEdge) && !e->HasAttributeSlot() && e->GetOwner() == loop &&
+                e->GetNext() == edges[(k + 1) % 3] && e->GetLast() == edges[(k + 2) % 3];
+    }
+    GkTA<GkPolyFace*>* const kept = brep ? brep->GetDeletedFaces() : nullptr;
+    if (!plain) {
+        for (int k = 0; k < 3; ++k)
+            my_bare_edge::Clear(edges[k]);
+        for (int k = 0; k < 3; ++k)
+            GkPolyEdge::operator delete(edges[k], brep);
+        GkPolyLoop::operator delete(loop, brep);
+        if (kept)
+            kept->Add(face);
+        else
+            GkPolyFace::operator delete(face, brep);
+        return;
+    }
+    const bool slabs = !brep->GetUseBlockManager();
+    if (slabs)
+        for (int k = 0; k < 3; ++k)
+            my_slab_delete(edges[k]);
+    if (kept) {
+        // The face stays, without its loop.
+        my_owner_list::Unlink(loop);
+        if (slabs)
+            my_slab_delete(loop);
+        kept->Add(face);
+        return;
+    }
+    if (slabs)
+        my_slab_delete(loop);
+    // The face's destructor: no composite to leave, then out of its shell;
+    // when its list's state is not one the quick unlink takes, the whole
+    // deletion, which unlinks it the long way.
+    if (my_bare_face::Composite(face))
+        return GkPolyFace::operator delete(face, brep);
+    my_owner_list::Unlink(face);
+    if (face->GetOwner())
+        return GkPolyFace::operator delete(face, brep);
+    if (slabs)
+        my_slab_delete(face);
 }
 
 long GkPolyEdge::GetType() const

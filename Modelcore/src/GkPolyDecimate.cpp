@@ -7,6 +7,7 @@
 #include "GkExtent1d.h"
 #include "GkTree.h"
 #include "GkPoly.h"
+#include "GkPolyWalkInternal.h"
 #include "gkgfx_extern.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
@@ -3592,14 +3593,8 @@ long GkFlatQuadricRun::WriteBack()
         for (size_t h = 3 * f; h < 3 * f + 3; ++h) {
             GkPolyEdge* e = m_EdgeOf[h];
             e->SetScratch(m_Scratch[h]);
-            if (deleted) {
-                my_edge_links::Start(e) = nullptr;
-                my_edge_links::NextAtV(e) = nullptr;
-                my_edge_links::PrevAtV(e) = nullptr;
-                my_edge_links::RadialNext(e) = e;
-                my_edge_links::RadialPrev(e) = e;
+            if (deleted)
                 continue;
-            }
             const Half& x = m_Half[h];
             my_edge_links::Start(e) = m_VertexOf[x.v];
             my_edge_links::NextAtV(e) = m_EdgeOf[x.nextV];
@@ -3610,18 +3605,9 @@ long GkFlatQuadricRun::WriteBack()
         if (deleted) {
             // The model's deletion of the face, without gathering its loops
             // and edges into lists first: it is a plain triangle, its one
-            // loop's edges are its three, in their order, and they are now
-            // lamina and on no vertex, so that deleting each one is all the
-            // loop's deletion does with them.
-            GkPolyFace* face = m_FaceOf[f];
-            GkPolyLoop* loop = static_cast<GkPolyLoop*>(face->GetList());
-            for (size_t h = 3 * f; h < 3 * f + 3; ++h)
-                GkPolyEdge::operator delete(m_EdgeOf[h], m_pBrep);
-            GkPolyLoop::operator delete(loop, m_pBrep);
-            if (GkTA<GkPolyFace*>* kept = m_pBrep->GetDeletedFaces())
-                kept->Add(face);
-            else
-                GkPolyFace::operator delete(face, m_pBrep);
+            // loop's edges are its three, in their order, and no record
+            // written links to them.
+            gkpoly_DeleteBareTriangle(m_pBrep, m_FaceOf[f], &m_EdgeOf[3 * f]);
         }
     }
     // The same for the vertices: a lone one goes once its record is written.

@@ -112,5 +112,13 @@ inline void gkpoly_DetachAttributes(GkPolyEdge* edge, GkTA<GkAttribute*>& attrib
         gkpoly_ReleaseAttributeSlot(edge);
 }
 
+// Deletes a face that is one loop of the three edges given from the loop's
+// first on, which no element outside the face links to any more (the rings
+// round them relinked; their own vertex and ring links are not read),
+// leaving the model and its memory as clearing those links and then
+// deleting the three edges, the loop and the face one by one leaves them.
+// A face the B-rep keeps for its caller stays, as the element deletion
+// leaves it, without its loop.
+void gkpoly_DeleteBareTriangle(GkPolyBrep* brep, GkPolyFace* face, GkPolyEdge* const edges[3]);
 
 #endif

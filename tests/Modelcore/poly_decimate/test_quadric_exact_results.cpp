@@ -274,6 +274,46 @@ TEST_F(QuadricExactResults, ARunHandsItsVanishedFacesToADeferringModel)
     }
 }
 
+// Edges that carry an attribute of the caller's go with the faces that
+// vanish, each letting go of it as its deletion does, and leave the mesh of
+// a run without them: the attribute ends with the remaining edges as its
+// users, in the model's order.
+TEST_F(QuadricExactResults, VanishedEdgesLetGoOfTheirAttributes)
+{
+    for (int pooled = 0; pooled < 2; ++pooled) {
+        SCOPED_TRACE(pooled ? "pooled" : "plain");
+        delete brep;
+        NewBrep(pooled);
+        BuildGluedSolid(NoisySphere(20, 40));
+        GkPolyDecimate plain(brep, 0.9, 0.0, 0, 30.0, 1.0, 0.5);
+        ASSERT_EQ(1000, plain.DoQuadricDecimation(nullptr, 1));
+        const uint64_t fingerprint = FingerprintOfModel();
+
+        delete brep;
+        NewBrep(pooled);
+        BuildGluedSolid(NoisySphere(20, 40));
+        GkAttribute* shared = new (ctx) GkLongAttribute(4242, 7, GK_ATTR_SHARE_KEEP);
+        GkTA<GkPolyEdge*> edges(ctx);
+        brep->GetPolyEdges(edges);
+        for (unsigned long i = 0; i < edges.GetSize(); ++i)
+            edges[i]->AddAttribute(shared);
+        GkPolyDecimate decimator(brep, 0.9, 0.0, 0, 30.0, 1.0, 0.5);
+        ASSERT_EQ(1000, decimator.DoQuadricDecimation(nullptr, 1));
+        EXPECT_EQ(fingerprint, FingerprintOfModel());
+        brep->GetPolyEdges(edges);
+        GkTA<GkAObject*> users(ctx);
+        shared->GetUsers(users);
+        ASSERT_EQ(edges.GetSize(), users.GetSize());
+        for (unsigned long i = 0; i < edges.GetSize(); ++i)
+            EXPECT_EQ(static_cast<GkAObject*>(edges[i]), users[i]);
+        // Taken off the remaining edges before the model goes: a pooled
+        // model frees its elements without their destructors.
+        delete shared;
+        for (unsigned long i = 0; i < edges.GetSize(); ++i)
+            EXPECT_FALSE(edges[i]->HasAttributeSlot() && edges[i]->FindAttribute(4242));
+    }
+}
+
 // Within a run a moved face's normal waits until it is read; a collapse
 // asked for on its own leaves every face it moved current at once.
 TEST_F(QuadricExactResults, ACollapseOutsideARunLeavesTheMovedFacesCurrent)
