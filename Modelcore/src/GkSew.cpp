@@ -1008,6 +1008,9 @@ int my_open_pair_at(GkVertex const* V)
 // links close on the head after exactly the count it records); it answers 0
 // otherwise, and the caller asks the B-rep's own query, with its reports.
 // The count of the edges found is given; so is the list when one is asked.
+// The links are counted as the edges are tested, so a list is walked once;
+// an edge without uses, of which the tests report, has them tested after the
+// count as before.
 template <class Test>
 int my_edges_in_place(GkBrep const* brep, Test test, GkTA<GkEdge*>* edges, unsigned long& count)
 {
@@ -1015,15 +1018,24 @@ int my_edges_in_place(GkBrep const* brep, Test test, GkTA<GkEdge*>* edges, unsig
     if (edges)
         edges->ReSet();
     GkOwningTopology const* list = brep->GetEdgeList();
-    if (!list || !list->GetList() || !gktrav_ListSound(list))
+    if (!list || !list->GetList())
         return 0;
-    gktrav_EachOfSound<GkEdge>(list, [&](GkEdge* edge) {
+    auto const take = [&](GkEdge* edge) {
         if (test(edge)) {
             ++count;
             if (edges)
                 edges->Add(edge);
         }
-    });
+    };
+    int const walked = gktrav_EachListedUsed<GkEdge>(*list, take);
+    if (walked == 1)
+        return 1;
+    count = 0;
+    if (edges)
+        edges->ReSet();
+    if (!walked)
+        return 0;
+    gktrav_EachOfSound<GkEdge>(list, take);
     return 1;
 }
 
@@ -1096,9 +1108,20 @@ int my_is_one_closed_sheet(GkBrep const* brep)
 {
     GkContext const& context = *brep->GetContext();
     unsigned long const wires = my_wire_count(brep);
-    GkTA<GkVertex*> loose(context);
-    brep->GetShellVertices(loose);
-    if (wires || loose.GetSize())
+    // The shell vertices are counted off the list in place, as the wires
+    // are; the listing asks the same test of the same vertices.
+    unsigned long loose = 0;
+    GkOwningTopology const* const vertexList = brep->GetVertexList();
+    int const walked = !vertexList ? 1 : gktrav_EachListedUsed<GkVertex>(*vertexList, [&](GkVertex* vertex) {
+        if (vertex->IsShellVertex())
+            ++loose;
+    });
+    if (walked != 1) {
+        GkTA<GkVertex*> listed(context);
+        brep->GetShellVertices(listed);
+        loose = listed.GetSize();
+    }
+    if (wires || loose)
         return 0;
     GkTA<GkFace*> faces(context);
     brep->GetFaces(faces);
