@@ -955,6 +955,44 @@ long my_split_step_without_tree(GkBrep* brep, GkTA<GkVertex*> const& all, unsign
     return 1000;
 }
 
+// The edge merge reads at each vertex of the list its uses, their edgeuses
+// and edges: on a large model these lie far apart, and each hangs from the
+// one before, so the vertices a few places on are fetched ahead, each link a
+// place later than the one it hangs from. Every vertex of the list lives
+// through the merge (a glue there takes only an edge and its uses), and each
+// link is read afresh from its vertex.
+void my_merge_ahead(GkTA<GkVertex*> const& all, unsigned long v)
+{
+    unsigned long const n = all.GetSize();
+    if (v + 8 < n)
+        __builtin_prefetch(all[v + 8]);
+    if (v + 4 < n)
+        __builtin_prefetch(all[v + 4]->GetList());
+    if (v + 2 < n) {
+        if (GkTopology const* use = all[v + 2]->GetList()) {
+            __builtin_prefetch(use->GetNext());
+            __builtin_prefetch(use->GetLast());
+            __builtin_prefetch(static_cast<GkVertexuse const*>(use)->GetUser());
+        }
+    }
+    if (v + 1 < n) {
+        GkTopology const* const first = all[v + 1]->GetList();
+        GkTopology const* use = first;
+        for (int k = 0; use && k < 4; ++k) {
+            GkVertexuse const* vu = static_cast<GkVertexuse const*>(use);
+            if (vu->IsEdgeVertexuse()) {
+                GkEdgeuse const* user = static_cast<GkEdgeuse const*>(vu->GetUser());
+                __builtin_prefetch(user);
+                if (user)
+                    __builtin_prefetch(user->GetOwner());
+            }
+            use = use->GetNext();
+            if (use == first)
+                break;
+        }
+    }
+}
+
 // Whether two open edges at V end at the same far vertex: when only open
 // edges are sewn, only such a pair is ever compared round V, so a vertex
 // without one is passed over without listing its edges and their far ends.
@@ -1331,6 +1369,7 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
             brep->GetVertices(all);
         }
         for (unsigned long v = 0; v < all.GetSize(); ++v) {
+            my_merge_ahead(all, v);
             GkVertex* V = all[v];
             if (m_bLaminaOnly) {
                 int const pair = reuse && !edited ? kept->openPair[v] : my_open_pair_at(V);
