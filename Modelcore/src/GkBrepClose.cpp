@@ -999,7 +999,8 @@ long GkBrep::FindAndSetInfiniteRegion(GkShell* shell)
     // The outermost face, where the geometry names it, answers as the ray
     // would; otherwise the ray decides.
     GkRegion* told = nullptr;
-    if (my_outside_by_geometry(this, shell, told, shell ? &known : nullptr, soundEdges, wiresCounted ? &soundWires : nullptr)) {
+    if (my_outside_by_geometry(this, shell, told, shell ? &known : nullptr, soundEdges,
+                               wiresCounted ? &soundWires : nullptr)) {
         adopt(told);
         return 1000;
     }

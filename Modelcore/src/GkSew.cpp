@@ -1368,8 +1368,12 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
             all.ReSet();
             brep->GetVertices(all);
         }
+        // A pass that reads its open pairs as the last one did reads no
+        // vertex that has none: nothing is fetched for it.
+        bool const fetchAhead = !(reuse && !edited);
         for (unsigned long v = 0; v < all.GetSize(); ++v) {
-            my_merge_ahead(all, v);
+            if (fetchAhead)
+                my_merge_ahead(all, v);
             GkVertex* V = all[v];
             if (m_bLaminaOnly) {
                 int const pair = reuse && !edited ? kept->openPair[v] : my_open_pair_at(V);

@@ -215,10 +215,12 @@ template <class T, class Visit> bool gktrav_EachListedChecked(GkOwningTopology c
 // gktrav_EachListedChecked for the tests of the list filters (a B-rep's wire
 // edges, its shell vertices), which read a child's uses and report only of a
 // child without any: each child with uses is visited as the links are
-// counted, so a sound list is walked once. 1 when every child was visited;
-// for a list not sound 0, and for a sound one with a child without uses
-// (not visited) 2: the caller drops what the visits did and takes the list
-// as it would have, so that the tests report as before.
+// counted, so a sound list is walked once. A child without uses is not
+// visited, so no test reports before the list is known sound (a list that is
+// not goes through its filter, which tests and reports again). 1 when every
+// child was visited; 0 for a list not sound; 2 for a sound list with a child
+// without uses. On 0 and 2 the caller drops what the visits did and reads
+// the list as it would have, with the reports in their order.
 template <class T, class Visit> int gktrav_EachListedUsed(GkOwningTopology const& owner, Visit visit)
 {
     bool bare = false;
