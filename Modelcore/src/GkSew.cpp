@@ -1091,6 +1091,32 @@ void my_lamina_edges(GkBrep const* brep, GkTA<GkEdge*>& lamina)
         brep->GetLaminaEdges(lamina);
 }
 
+// my_lamina_edges, with the wire edges counted (as my_wire_count counts
+// them) in the same walk when the list is read in place at once: true, with
+// the count, then; false otherwise, with the open edges listed as
+// my_lamina_edges lists them.
+bool my_lamina_edges_and_wires(GkBrep const* brep, GkTA<GkEdge*>& lamina, unsigned long& wires)
+{
+    lamina.ReSet();
+    wires = 0;
+    GkOwningTopology const* list = brep->GetEdgeList();
+    if (list && list->GetList()) {
+        unsigned long count = 0;
+        int const walked = gktrav_EachListedUsed<GkEdge>(*list, [&](GkEdge* edge) {
+            if (edge->IsLamina())
+                lamina.Add(edge);
+            if (edge->IsWire())
+                ++count;
+        });
+        if (walked == 1) {
+            wires = count;
+            return true;
+        }
+    }
+    my_lamina_edges(brep, lamina);
+    return false;
+}
+
 unsigned long my_wire_count(GkBrep const* brep)
 {
     unsigned long count = 0;
@@ -1141,11 +1167,12 @@ unsigned long my_shell_count(GkBrep const* brep)
 }
 
 // Every face has its two sides in different shells: the faces are one closed
-// sheet seen from both sides, with nothing else in the model.
-int my_is_one_closed_sheet(GkBrep const* brep)
+// sheet seen from both sides, with nothing else in the model. wiresKnown is
+// the count of wire edges when the caller took it of the B-rep as it is.
+int my_is_one_closed_sheet(GkBrep const* brep, unsigned long const* wiresKnown = nullptr)
 {
     GkContext const& context = *brep->GetContext();
-    unsigned long const wires = my_wire_count(brep);
+    unsigned long const wires = wiresKnown ? *wiresKnown : my_wire_count(brep);
     // The shell vertices are counted off the list in place, as the wires
     // are; the listing asks the same test of the same vertices.
     unsigned long loose = 0;
@@ -1265,6 +1292,10 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
     // step when nothing has changed between its finding and the end.
     GkTA<GkEdge*> lamina(context);
     int laminaTaken = 0;
+    // The wire edges, counted in the walk that found the open edges when
+    // nothing has changed since.
+    unsigned long wiresAtEnd = 0;
+    bool wiresKnown = false;
     GkRegion const* closedOutside = nullptr;
     std::vector<std::size_t> partners;
     for (int pass = 0; pass < 10; ++pass) {
@@ -1518,7 +1549,7 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
         // An open vertex is one with an open edge, and every edge at a vertex
         // is listed: without an open edge in the list no vertex is open, and
         // the vertices (each with all its edges) need not be read.
-        my_lamina_edges(brep, lamina);
+        wiresKnown = my_lamina_edges_and_wires(brep, lamina, wiresAtEnd);
         if (!lamina.GetSize()) {
             laminaTaken = 1;
             break;
@@ -1538,6 +1569,7 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
             laminaTaken = 1;
             break;
         }
+        wiresKnown = false;
         int splitNone = 0;
         GKSEW_CHECK(
             my_split_step_without_tree(brep, all, firstOpen, open, edges, allowed, T, edited, splitNone));
@@ -1598,7 +1630,7 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
         openEdges = kept->openEdges;
     } else {
         if (!laminaTaken)
-            my_lamina_edges(brep, lamina);
+            wiresKnown = my_lamina_edges_and_wires(brep, lamina, wiresAtEnd);
         openEdges = lamina.GetSize();
         if (kept)
             kept->openEdges = openEdges;
@@ -1613,7 +1645,7 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
         // the same question of the same faces.
         int const decided = closedByRay && !openEdges && regions.GetSize() == 2 &&
                             brep->GetInfiniteRegion() == closedOutside && my_shell_count(brep) == 2 &&
-                            my_is_one_closed_sheet(brep);
+                            my_is_one_closed_sheet(brep, wiresKnown ? &wiresAtEnd : nullptr);
         if (regions.GetSize() > 1 && !decided && !foundBefore) {
             // The finding may widen tolerances of the elements it meets; one
             // that widened none has only read the B-rep and would answer the
