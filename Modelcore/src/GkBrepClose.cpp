@@ -604,9 +604,11 @@ bool my_append_ring_edges(GkFace const& face, std::vector<GkEdge*>& out, bool& i
 // those faces and their edges as the shell and its faces would name them.
 // soundEdges, without a shell, tells that the caller found the B-rep's edge
 // list sound and has not listed it since: its wire edges are counted in
-// place rather than listed again.
+// place rather than listed again, or taken from soundWires when the caller
+// counted them as it found the list sound.
 int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& region,
-                           my_shell_faces const* known = nullptr, bool soundEdges = false)
+                           my_shell_faces const* known = nullptr, bool soundEdges = false,
+                           unsigned long const* soundWires = nullptr)
 {
     region = nullptr;
     GkContext const& context = *brep->GetContext();
@@ -627,7 +629,9 @@ int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& 
         // report a use-less one); a list not sound goes through its filter,
         // which reports it as before.
         unsigned long wireCount = 0;
-        if (soundEdges) {
+        if (soundWires) {
+            wireCount = *soundWires;
+        } else if (soundEdges) {
             gktrav_EachOfSound<GkEdge>(brep->GetEdgeList(), [&](GkEdge* edge) {
                 if (edge->IsWire())
                     ++wireCount;
@@ -637,14 +641,20 @@ int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& 
             brep->GetWireEdges(wires);
             wireCount = wires.GetSize();
         }
+        // The vertices are tested as the links are counted, in one walk,
+        // unless a vertex without uses (of which the test reports) is met.
         unsigned long looseCount = 0;
         GkOwningTopology const* const vertexList = brep->GetVertexList();
-        if (gktrav_ListSound(vertexList)) {
-            gktrav_EachOfSound<GkVertex>(vertexList, [&](GkVertex* vertex) {
-                if (vertex->IsShellVertex())
-                    ++looseCount;
-            });
-        } else {
+        auto const countLoose = [&](GkVertex* vertex) {
+            if (vertex->IsShellVertex())
+                ++looseCount;
+        };
+        int const walked = vertexList ? gktrav_EachListedUsed<GkVertex>(*vertexList, countLoose) : 1;
+        if (walked != 1)
+            looseCount = 0;
+        if (walked == 2) {
+            gktrav_EachOfSound<GkVertex>(vertexList, countLoose);
+        } else if (!walked) {
             GkTA<GkVertex*> loose(context);
             brep->GetShellVertices(loose);
             looseCount = loose.GetSize();
@@ -930,6 +940,8 @@ long GkBrep::FindAndSetInfiniteRegion(GkShell* shell)
     GkTA<GkEdge*> edges(context);
     // Whether the B-rep's edges are yet to be listed from a sound list.
     bool soundEdges = false;
+    unsigned long soundWires = 0;
+    bool wiresCounted = false;
     // The faces the geometry test below takes of the shell, with their edges
     // as gathered here: it would only ask the shell and the faces again.
     my_shell_faces known(context);
@@ -958,13 +970,19 @@ long GkBrep::FindAndSetInfiniteRegion(GkShell* shell)
             for (unsigned long k = 0; k < faceEdges.GetSize(); ++k)
                 edges.Add(faceEdges[k]);
         }
-    } else if (gktrav_ListSound(m_pEdges)) {
+    } else if (!m_pEdges || !m_pEdges->GetList()) {
+        GKBREP_FAIL(1001);
+    } else if (int const walked = gktrav_EachListedUsed<GkEdge>(*m_pEdges, [&](GkEdge* edge) {
+                   if (edge->IsWire())
+                       ++soundWires;
+               })) {
         // Listed only for the ray below, which the geometry test mostly
         // spares: a sound list is listed there, as it is now, without a
-        // report either way.
+        // report either way. Its wire edges, which the geometry test counts,
+        // are counted in the walk that finds it sound (unless one without
+        // uses, of which the test reports, leaves that test to count them).
         soundEdges = true;
-        if (!m_pEdges || !m_pEdges->GetList())
-            GKBREP_FAIL(1001);
+        wiresCounted = walked == 1;
     } else {
         GetEdges(edges);
         if (!edges.GetSize())
@@ -981,7 +999,8 @@ long GkBrep::FindAndSetInfiniteRegion(GkShell* shell)
     // The outermost face, where the geometry names it, answers as the ray
     // would; otherwise the ray decides.
     GkRegion* told = nullptr;
-    if (my_outside_by_geometry(this, shell, told, shell ? &known : nullptr, soundEdges)) {
+    if (my_outside_by_geometry(this, shell, told, shell ? &known : nullptr, soundEdges,
+                               wiresCounted ? &soundWires : nullptr)) {
         adopt(told);
         return 1000;
     }
@@ -1083,16 +1102,22 @@ long GkBrep::TestClosureSplitRegionFrom(int findInfinite, GkFaceuse* faceuse, Gk
     // The old shell's wire edges, in the B-rep's edge order, as the shell
     // lists them: the edge list read in place when it is sound, each edge
     // tested as the shell tests it; otherwise the shell lists them, as it
-    // reports.
+    // reports. The links are counted as the edges are tested, in one walk,
+    // unless an edge without uses (of which the tests report) is met.
     GkBrep const* const wiresBrep = oldShell->GetBrep();
-    if (wiresBrep && gktrav_ListSound(wiresBrep->GetEdgeList())) {
-        gktrav_EachOfSound<GkEdge>(wiresBrep->GetEdgeList(), [&](GkEdge* edge) {
-            GkEdgeuse* const primary = edge->GetPrimaryEdgeuse();
-            if (primary && primary->IsShellEdgeuse() && primary->GetUser() == oldShell && edge->IsWire())
-                wires.Add(edge);
-        });
-    } else {
-        oldShell->GetWireEdges(wires);
+    GkOwningTopology const* const edgeList = wiresBrep ? wiresBrep->GetEdgeList() : nullptr;
+    auto const wireOfShell = [&](GkEdge* edge) {
+        GkEdgeuse* const primary = edge->GetPrimaryEdgeuse();
+        if (primary && primary->IsShellEdgeuse() && primary->GetUser() == oldShell && edge->IsWire())
+            wires.Add(edge);
+    };
+    int const walked = !wiresBrep ? 0 : !edgeList ? 1 : gktrav_EachListedUsed<GkEdge>(*edgeList, wireOfShell);
+    if (walked != 1) {
+        wires.ReSet();
+        if (walked == 2)
+            gktrav_EachOfSound<GkEdge>(edgeList, wireOfShell);
+        else
+            oldShell->GetWireEdges(wires);
     }
     GkTA<GkFaceuse*> recorded(context);
     oldShell->GetFaceuses(recorded);

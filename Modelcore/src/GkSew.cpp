@@ -955,6 +955,44 @@ long my_split_step_without_tree(GkBrep* brep, GkTA<GkVertex*> const& all, unsign
     return 1000;
 }
 
+// The edge merge reads at each vertex of the list its uses, their edgeuses
+// and edges: on a large model these lie far apart, and each hangs from the
+// one before, so the vertices a few places on are fetched ahead, each link a
+// place later than the one it hangs from. Every vertex of the list lives
+// through the merge (a glue there takes only an edge and its uses), and each
+// link is read afresh from its vertex.
+void my_merge_ahead(GkTA<GkVertex*> const& all, unsigned long v)
+{
+    unsigned long const n = all.GetSize();
+    if (v + 8 < n)
+        __builtin_prefetch(all[v + 8]);
+    if (v + 4 < n)
+        __builtin_prefetch(all[v + 4]->GetList());
+    if (v + 2 < n) {
+        if (GkTopology const* use = all[v + 2]->GetList()) {
+            __builtin_prefetch(use->GetNext());
+            __builtin_prefetch(use->GetLast());
+            __builtin_prefetch(static_cast<GkVertexuse const*>(use)->GetUser());
+        }
+    }
+    if (v + 1 < n) {
+        GkTopology const* const first = all[v + 1]->GetList();
+        GkTopology const* use = first;
+        for (int k = 0; use && k < 4; ++k) {
+            GkVertexuse const* vu = static_cast<GkVertexuse const*>(use);
+            if (vu->IsEdgeVertexuse()) {
+                GkEdgeuse const* user = static_cast<GkEdgeuse const*>(vu->GetUser());
+                __builtin_prefetch(user);
+                if (user)
+                    __builtin_prefetch(user->GetOwner());
+            }
+            use = use->GetNext();
+            if (use == first)
+                break;
+        }
+    }
+}
+
 // Whether two open edges at V end at the same far vertex: when only open
 // edges are sewn, only such a pair is ever compared round V, so a vertex
 // without one is passed over without listing its edges and their far ends.
@@ -1008,6 +1046,9 @@ int my_open_pair_at(GkVertex const* V)
 // links close on the head after exactly the count it records); it answers 0
 // otherwise, and the caller asks the B-rep's own query, with its reports.
 // The count of the edges found is given; so is the list when one is asked.
+// The links are counted as the edges are tested, so a list is walked once;
+// an edge without uses, of which the tests report, has them tested after the
+// count as before.
 template <class Test>
 int my_edges_in_place(GkBrep const* brep, Test test, GkTA<GkEdge*>* edges, unsigned long& count)
 {
@@ -1015,15 +1056,24 @@ int my_edges_in_place(GkBrep const* brep, Test test, GkTA<GkEdge*>* edges, unsig
     if (edges)
         edges->ReSet();
     GkOwningTopology const* list = brep->GetEdgeList();
-    if (!list || !list->GetList() || !gktrav_ListSound(list))
+    if (!list || !list->GetList())
         return 0;
-    gktrav_EachOfSound<GkEdge>(list, [&](GkEdge* edge) {
+    auto const take = [&](GkEdge* edge) {
         if (test(edge)) {
             ++count;
             if (edges)
                 edges->Add(edge);
         }
-    });
+    };
+    int const walked = gktrav_EachListedUsed<GkEdge>(*list, take);
+    if (walked == 1)
+        return 1;
+    count = 0;
+    if (edges)
+        edges->ReSet();
+    if (!walked)
+        return 0;
+    gktrav_EachOfSound<GkEdge>(list, take);
     return 1;
 }
 
@@ -1039,6 +1089,32 @@ void my_lamina_edges(GkBrep const* brep, GkTA<GkEdge*>& lamina)
     unsigned long count = 0;
     if (!my_edges_in_place(brep, [](GkEdge const* edge) { return edge->IsLamina() != 0; }, &lamina, count))
         brep->GetLaminaEdges(lamina);
+}
+
+// my_lamina_edges, with the wire edges counted (as my_wire_count counts
+// them) in the same walk when the list is read in place at once: true, with
+// the count, then; false otherwise, with the open edges listed as
+// my_lamina_edges lists them.
+bool my_lamina_edges_and_wires(GkBrep const* brep, GkTA<GkEdge*>& lamina, unsigned long& wires)
+{
+    lamina.ReSet();
+    wires = 0;
+    GkOwningTopology const* list = brep->GetEdgeList();
+    if (list && list->GetList()) {
+        unsigned long count = 0;
+        int const walked = gktrav_EachListedUsed<GkEdge>(*list, [&](GkEdge* edge) {
+            if (edge->IsLamina())
+                lamina.Add(edge);
+            if (edge->IsWire())
+                ++count;
+        });
+        if (walked == 1) {
+            wires = count;
+            return true;
+        }
+    }
+    my_lamina_edges(brep, lamina);
+    return false;
 }
 
 unsigned long my_wire_count(GkBrep const* brep)
@@ -1091,14 +1167,26 @@ unsigned long my_shell_count(GkBrep const* brep)
 }
 
 // Every face has its two sides in different shells: the faces are one closed
-// sheet seen from both sides, with nothing else in the model.
-int my_is_one_closed_sheet(GkBrep const* brep)
+// sheet seen from both sides, with nothing else in the model. wiresKnown is
+// the count of wire edges when the caller took it of the B-rep as it is.
+int my_is_one_closed_sheet(GkBrep const* brep, unsigned long const* wiresKnown = nullptr)
 {
     GkContext const& context = *brep->GetContext();
-    unsigned long const wires = my_wire_count(brep);
-    GkTA<GkVertex*> loose(context);
-    brep->GetShellVertices(loose);
-    if (wires || loose.GetSize())
+    unsigned long const wires = wiresKnown ? *wiresKnown : my_wire_count(brep);
+    // The shell vertices are counted off the list in place, as the wires
+    // are; the listing asks the same test of the same vertices.
+    unsigned long loose = 0;
+    GkOwningTopology const* const vertexList = brep->GetVertexList();
+    int const walked = !vertexList ? 1 : gktrav_EachListedUsed<GkVertex>(*vertexList, [&](GkVertex* vertex) {
+        if (vertex->IsShellVertex())
+            ++loose;
+    });
+    if (walked != 1) {
+        GkTA<GkVertex*> listed(context);
+        brep->GetShellVertices(listed);
+        loose = listed.GetSize();
+    }
+    if (wires || loose)
         return 0;
     GkTA<GkFace*> faces(context);
     brep->GetFaces(faces);
@@ -1204,6 +1292,10 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
     // step when nothing has changed between its finding and the end.
     GkTA<GkEdge*> lamina(context);
     int laminaTaken = 0;
+    // The wire edges, counted in the walk that found the open edges when
+    // nothing has changed since.
+    unsigned long wiresAtEnd = 0;
+    bool wiresKnown = false;
     GkRegion const* closedOutside = nullptr;
     std::vector<std::size_t> partners;
     for (int pass = 0; pass < 10; ++pass) {
@@ -1307,7 +1399,12 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
             all.ReSet();
             brep->GetVertices(all);
         }
+        // A pass that reads its open pairs as the last one did reads no
+        // vertex that has none: nothing is fetched for it.
+        bool const fetchAhead = !(reuse && !edited);
         for (unsigned long v = 0; v < all.GetSize(); ++v) {
+            if (fetchAhead)
+                my_merge_ahead(all, v);
             GkVertex* V = all[v];
             if (m_bLaminaOnly) {
                 int const pair = reuse && !edited ? kept->openPair[v] : my_open_pair_at(V);
@@ -1452,7 +1549,7 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
         // An open vertex is one with an open edge, and every edge at a vertex
         // is listed: without an open edge in the list no vertex is open, and
         // the vertices (each with all its edges) need not be read.
-        my_lamina_edges(brep, lamina);
+        wiresKnown = my_lamina_edges_and_wires(brep, lamina, wiresAtEnd);
         if (!lamina.GetSize()) {
             laminaTaken = 1;
             break;
@@ -1472,6 +1569,7 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
             laminaTaken = 1;
             break;
         }
+        wiresKnown = false;
         int splitNone = 0;
         GKSEW_CHECK(
             my_split_step_without_tree(brep, all, firstOpen, open, edges, allowed, T, edited, splitNone));
@@ -1532,7 +1630,7 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
         openEdges = kept->openEdges;
     } else {
         if (!laminaTaken)
-            my_lamina_edges(brep, lamina);
+            wiresKnown = my_lamina_edges_and_wires(brep, lamina, wiresAtEnd);
         openEdges = lamina.GetSize();
         if (kept)
             kept->openEdges = openEdges;
@@ -1547,7 +1645,7 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
         // the same question of the same faces.
         int const decided = closedByRay && !openEdges && regions.GetSize() == 2 &&
                             brep->GetInfiniteRegion() == closedOutside && my_shell_count(brep) == 2 &&
-                            my_is_one_closed_sheet(brep);
+                            my_is_one_closed_sheet(brep, wiresKnown ? &wiresAtEnd : nullptr);
         if (regions.GetSize() > 1 && !decided && !foundBefore) {
             // The finding may widen tolerances of the elements it meets; one
             // that widened none has only read the B-rep and would answer the

@@ -213,6 +213,27 @@ template <class T, class Visit> bool gktrav_EachListedChecked(GkOwningTopology c
     return listed == count;
 }
 
+// gktrav_EachListedChecked for the tests of the list filters (a B-rep's wire
+// edges, its shell vertices), which read a child's uses and report only of a
+// child without any: each child with uses is visited as the links are
+// counted, so a sound list is walked once. A child without uses is not
+// visited, so no test reports before the list is known sound (a list that is
+// not goes through its filter, which tests and reports again). 1 when every
+// child was visited; 0 for a list not sound; 2 for a sound list with a child
+// without uses. On 0 and 2 the caller drops what the visits did and reads
+// the list as it would have, with the reports in their order.
+template <class T, class Visit> int gktrav_EachListedUsed(GkOwningTopology const& owner, Visit visit)
+{
+    bool bare = false;
+    bool const sound = gktrav_EachListedChecked<T>(owner, [&](T* child) {
+        if (!child->GetList())
+            bare = true;
+        else
+            visit(child);
+    });
+    return !sound ? 0 : bare ? 2 : 1;
+}
+
 // Hands the vertexuse of each edgeuse of a loopuse's ring to visit, in ring
 // order, as GetVertexuses lists them: true when the ring is sound (every
 // edgeuse a loop edgeuse with a vertexuse, closing on its first within the

@@ -5,6 +5,7 @@
 #include "support/GkTopoBuilder.h"
 
 #include "../../../Modelcore/src/GkBrepCloseInternal.h"
+#include "../../../Modelcore/src/gkos_errorInternal.h"
 
 #include "GkAxis2Placement.h"
 #include "GkBSplineSurface.h"
@@ -15,6 +16,8 @@
 #include "GkFaceuse.h"
 #include "GkPrimitiveCreation.h"
 #include "GkRegion.h"
+#include "GkOwningTopology.h"
+#include "GkSew.h"
 #include "GkShell.h"
 #include "GkVertex.h"
 #include "my_nurbs.h"
@@ -328,6 +331,101 @@ TEST_F(BrepClose, MakeManifoldDropsFacesInsideOneRegion)
     EXPECT_EQ(1000, box->ValidateCounts(0, 0, 0, 0, 0, 0, 1, 0));
     EXPECT_TRUE(box->GetInfiniteRegion()->IsVoid());
     delete box;
+}
+
+// An owning list whose count can be set apart from its links.
+class MiscountedList : public GkOwningTopology {
+public:
+    void ForceSize(uint32_t n) { m_ulSize = n; }
+};
+
+// The region finding and the sewing read a B-rep's edge and vertex lists in
+// place when their links agree with their counts. A list whose count is off,
+// or that holds an element without uses (the lists' filters report of one),
+// is read as the filters read it: the answers and the reports are the same
+// as the filters give. Each case damages a closed box whose inside is
+// wrongly named the outside, asks for the outside, then sews the box.
+TEST_F(BrepClose, DamagedListsAreReadAsTheirFiltersReadThem)
+{
+    enum Damage { None, BareVertex, BareEdge, VertexCountHigh, EdgeCountHigh, BareVertexCountHigh, BareEdgeCountHigh };
+    struct Case {
+        Damage damage;
+        long findStatus;
+        bool outsideFound;
+        unsigned long findReports;
+        long sewStatus;
+        unsigned long sewReports;
+    };
+    Case const cases[] = {
+        {None, 1000, true, 0, 1000, 0},
+        {BareVertex, 1000, true, 3, 1000, 7},
+        // An edge without uses counts as a wire: the geometry cannot tell,
+        // and the rays meet an edge without a curve.
+        {BareEdge, 1006, false, 5, 1000, 8},
+        {VertexCountHigh, 1000, true, 3, 1000, 15},
+        {EdgeCountHigh, 1000, true, 6, 1000, 18},
+        {BareVertexCountHigh, 1000, true, 6, 1000, 22},
+        {BareEdgeCountHigh, 1006, false, 14, 1000, 29},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.damage);
+        spec = UnitBoxSpec(ctx);
+        GkBrep* box = BuildBrep(ctx, spec);
+        ASSERT_NE(nullptr, box);
+        GkRegion* outside = box->GetInfiniteRegion();
+        GkTA<GkRegion*> regions(ctx);
+        box->GetRegions(regions);
+        ASSERT_EQ(2u, regions.GetSize());
+        GkRegion* inside = regions[0] == outside ? regions[1] : regions[0];
+        box->SetInfiniteRegion(inside);
+        inside->SetIsVoid(1);
+        outside->SetIsVoid(0);
+        GkTopology* bare = nullptr;
+        MiscountedList* miscounted = nullptr;
+        GkOwningTopology* list = nullptr;
+        switch (c.damage) {
+        case None:
+            break;
+        default: {
+            bool const vertices =
+                c.damage == BareVertex || c.damage == VertexCountHigh || c.damage == BareVertexCountHigh;
+            list = vertices ? box->GetVertexList() : box->GetEdgeList();
+            if (c.damage != VertexCountHigh && c.damage != EdgeCountHigh) {
+                bare = vertices ? static_cast<GkTopology*>(new (box) GkVertex)
+                                : static_cast<GkTopology*>(new (box) GkEdge);
+                ASSERT_EQ(1000, list->PostInsert(bare));
+            }
+            if (c.damage != BareVertex && c.damage != BareEdge) {
+                miscounted = static_cast<MiscountedList*>(list);
+                miscounted->ForceSize(list->GetSize() + 1);
+            }
+            break;
+        }
+        }
+        unsigned long const before = gkos_ReportCount();
+        long const found = box->FindAndSetInfiniteRegion(nullptr);
+        unsigned long const findReports = gkos_ReportCount() - before;
+        bool const outsideFound = box->GetInfiniteRegion() == outside;
+        GkSewCallBack callBack;
+        GkSew sew(callBack, box->GetTolerance(), 1, 0);
+        unsigned long sewn = 0, open = 0;
+        double vertexGap = 0.0, edgeGap = 0.0;
+        unsigned long const sewBefore = gkos_ReportCount();
+        long const sewed = sew.DoSewing(box, nullptr, nullptr, sewn, open, vertexGap, edgeGap);
+        unsigned long const sewReports = gkos_ReportCount() - sewBefore;
+        EXPECT_EQ(c.findStatus, found);
+        EXPECT_EQ(c.outsideFound, outsideFound);
+        EXPECT_EQ(c.findReports, findReports);
+        EXPECT_EQ(c.sewStatus, sewed);
+        EXPECT_EQ(c.sewReports, sewReports);
+        if (miscounted)
+            miscounted->ForceSize(list->GetSize() - 1);
+        if (bare) {
+            list->Remove(bare);
+            delete bare;
+        }
+        delete box;
+    }
 }
 
 } // namespace
