@@ -1196,9 +1196,7 @@ short N_ascsws(curve* trajectory, curve* profile, point orientation, int flag1,
     // frame at t: tangent, side = orientation x tangent (fixed to the
     // orientation vector), up = tangent x side
     auto frame = [&](double t, Eigen::Matrix3d& F, V3& o) -> bool {
-        auto d = curve_derivs(T, t, 1);
-        o = d[0];
-        V3 tg = d[1];
+        V3 tg = curve_tangent(T, t, &o);
         if (tg.norm() == 0)
             return false;
         tg.normalize();
