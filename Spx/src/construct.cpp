@@ -1249,7 +1249,8 @@ short N_ascsws(curve* trajectory, curve* profile, point orientation, int flag1,
         if (!ok)
             return fail(eGeometry, name);
         Srf s;
-        if (skin(secs, q, prm.data(), nullptr, s, name))
+        // The last round's sections are not taken again.
+        if (skin(iter < 6 ? std::vector<Crv>(secs) : std::move(secs), q, prm.data(), nullptr, s, name))
             return 1;
         // check between the sections: the error only up to the first point
         // off by more than tol, and not at all in the last round, whose sweep
