@@ -837,6 +837,46 @@ long GkBSplineSurface::CreateRuledSurfaceSafe(const GkContext& context, GkBSplin
     return status;
 }
 
+// The vector the framed sweep keeps its side square to, itself square to the
+// trajectory's start tangent. The frame breaks down where a tangent turns
+// parallel to it, as a quarter turn in its direction does, so a trajectory
+// that bends in one plane takes that plane's normal, square to every tangent
+// it has; a straight or twisted one keeps the fixed choice.
+static long my_sweep_orientation(const GkBSplineCurve& trajectory, const GkVector3d& start, const GkVector3d& tangent,
+                                 double tolerance, GkVector3d& orientation)
+{
+    GkVector3d zAxis, xAxis;
+    long status = tangent.MakeUnitOrthoVectors(nullptr, zAxis, xAxis, orientation);
+    if (status != 1000)
+        return status;
+    GkTA<GkVector3d> points(0, nullptr, 0);
+    status = trajectory.GetPolygon(trajectory.GetNaturalInterval(), points);
+    if (status != 1000)
+        return status;
+    // The plane through the start tangent and the control point furthest
+    // from its line.
+    GkVector3d normal;
+    double furthest = tolerance;
+    for (unsigned long i = 0; i < points.GetSize(); ++i) {
+        GkVector3d const n = zAxis * (points[i] - start);
+        double const length = n.Length();
+        if (length > furthest) {
+            furthest = length;
+            normal = n;
+        }
+    }
+    if (furthest <= tolerance)
+        return 1000;
+    status = normal.Unitize();
+    if (status != 1000)
+        return status;
+    for (unsigned long i = 0; i < points.GetSize(); ++i)
+        if (gkos_Fabs((points[i] - start).Dot(normal)) > tolerance)
+            return 1000;
+    orientation = normal;
+    return 1000;
+}
+
 long GkBSplineSurface::CreateSweptSurface(const GkContext& context, const GkBSplineCurve* profile,
                                           const GkBSplineCurve* trajectory, const GkBSplineCurve* third, int mode,
                                           double tolerance, GkBSplineSurface*& result)
@@ -864,8 +904,8 @@ long GkBSplineSurface::CreateSweptSurface(const GkContext& context, const GkBSpl
             GKBSURF_REPORT(status);
             return status;
         }
-        GkVector3d zAxis, xAxis, orientation;
-        status = derivs[1].MakeUnitOrthoVectors(nullptr, zAxis, xAxis, orientation);
+        GkVector3d orientation;
+        status = my_sweep_orientation(*trajectory, derivs[0], derivs[1], tolerance, orientation);
         if (status != 1000) {
             GKBSURF_REPORT(status);
             return status;

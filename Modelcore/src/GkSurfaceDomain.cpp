@@ -12,6 +12,7 @@
 #include "GkCurveInternal.h"
 #include "GkSurfaceCache.h"
 #include "GkSurfaceReport.h"
+#include "gkos_errorInternal.h"
 #include "gkos_math.h"
 #include "gkos_memory.h"
 #include "my_nurbs_crv.h"
@@ -19,8 +20,43 @@
 
 #include <cstring>
 #include <optional>
+#include <typeinfo>
+#include <vector>
 
 namespace {
+
+bool my_record_parts(const curve* record);
+
+// The bits of a curve record of any size (degree, knots, control points and
+// weights): the knot classification reads nothing else of a plain B-spline.
+struct my_record_copy {
+    int degree = 0, knots = 0, points = 0;
+    std::vector<double> bits;
+
+    void Keep(const curve* record)
+    {
+        bits.clear();
+        if (!my_record_parts(record))
+            return;
+        knots = (int)record->knotvector->last + 1;
+        points = (int)record->polygon->last + 1;
+        degree = record->degree;
+        double const* k = record->knotvector->knots;
+        double const* p = reinterpret_cast<double const*>(record->polygon->points);
+        bits.assign(k, k + knots);
+        bits.insert(bits.end(), p, p + 4 * (std::size_t)points);
+    }
+    bool Same(const curve* record) const
+    {
+        if (bits.empty() || !my_record_parts(record))
+            return false;
+        return record->degree == degree && (int)record->knotvector->last + 1 == knots &&
+               (int)record->polygon->last + 1 == points &&
+               std::memcmp(bits.data(), record->knotvector->knots, sizeof(double) * (std::size_t)knots) == 0 &&
+               std::memcmp(bits.data() + knots, record->polygon->points, sizeof(cpoint) * (std::size_t)points) == 0;
+    }
+};
+
 
 // The two ends p1, p2 of the iso line through the normalised sample s that
 // crosses the domain in the given direction.
@@ -224,6 +260,10 @@ long GkSurface::CalculateContinuities(GkSurfParamType direction, GkContinuityTyp
     int first = 1;
     int used = 0;
     GkIsoCurveSource source(*this, *context, other);
+    // A net closed the other way gives its first iso curve again at the last
+    // sample: that one, the same to the bit as a first classified without a
+    // report, would only meet the first's answers again.
+    my_record_copy firstIso;
     GkContinuityType curveKnotsBuffer[64];
     GkTA<GkContinuityType> curveKnots(64, curveKnotsBuffer, 0);
     curveKnots.SetContext(context);
@@ -245,6 +285,10 @@ long GkSurface::CalculateContinuities(GkSurfParamType direction, GkContinuityTyp
             if (iso->IsDegenerate(1e-12))
                 continue;
         }
+        bool const plain = typeid(*iso) == typeid(GkBSplineCurve);
+        if (k > 0 && k + 1 == samples.GetSize() && plain && firstIso.Same(iso->GetQdNurbPointer()))
+            continue;
+        unsigned long const reports = gkos_ReportCount();
         GkContinuityType curveOverall = GK_CONTINUITY_GAP;
         curveKnots.SetSize(0);
         status = source.Continuities(*iso, curveOverall, curveKnots);
@@ -254,6 +298,8 @@ long GkSurface::CalculateContinuities(GkSurfParamType direction, GkContinuityTyp
         }
         if (curveKnots.GetSize() != perKnot.GetSize())
             return 1000;
+        if (k == 0 && samples.GetSize() > 1 && plain && gkos_ReportCount() == reports)
+            firstIso.Keep(iso->GetQdNurbPointer());
         used = 1;
         if (first) {
             perKnot = curveKnots;

@@ -1196,9 +1196,7 @@ short N_ascsws(curve* trajectory, curve* profile, point orientation, int flag1,
     // frame at t: tangent, side = orientation x tangent (fixed to the
     // orientation vector), up = tangent x side
     auto frame = [&](double t, Eigen::Matrix3d& F, V3& o) -> bool {
-        auto d = curve_derivs(T, t, 1);
-        o = d[0];
-        V3 tg = d[1];
+        V3 tg = curve_tangent(T, t, &o);
         if (tg.norm() == 0)
             return false;
         tg.normalize();
@@ -1232,33 +1230,54 @@ short N_ascsws(curve* trajectory, curve* profile, point orientation, int flag1,
     // sections at the trajectory's spans, doubled until the sweep between
     // sections stays within tol of the true instances
     int K = std::max(q, 2 * (T.n() - T.p + 1) + 1);
+    // Each round halves the steps: a section at a parameter the last round
+    // had already (every other one, to the bit) is taken from it.
+    std::vector<Crv> last;
+    std::vector<double> lastPrm;
     for (int iter = 0; iter < 7; ++iter, K *= 2) {
         std::vector<Crv> secs(K + 1);
         std::vector<double> prm(K + 1);
         bool ok = true;
         for (int k = 0; k <= K && ok; ++k) {
             prm[k] = T.a() + (T.b() - T.a()) * k / K;
-            ok = instance(prm[k], secs[k]);
+            if (k % 2 == 0 && size_t(k / 2) < lastPrm.size() && lastPrm[k / 2] == prm[k] &&
+                std::signbit(lastPrm[k / 2]) == std::signbit(prm[k]))
+                secs[k] = std::move(last[k / 2]);
+            else
+                ok = instance(prm[k], secs[k]);
         }
         if (!ok)
             return fail(eGeometry, name);
         Srf s;
-        if (skin(secs, q, prm.data(), nullptr, s, name))
+        // The last round's sections are not taken again.
+        if (skin(iter < 6 ? std::vector<Crv>(secs) : std::move(secs), q, prm.data(), nullptr, s, name))
             return 1;
-        // check between the sections
-        double err = 0;
+        // check between the sections: the error only up to the first point
+        // off by more than tol, and not at all in the last round, whose sweep
+        // is kept whatever its error; but a frame that fails between any two
+        // sections fails the sweep.
+        bool within = iter < 6;
         for (int k = 0; k < K; ++k) {
             double t = 0.5 * (prm[k] + prm[k + 1]);
+            if (!within) {
+                Eigen::Matrix3d F;
+                V3 o;
+                if (!frame(t, F, o))
+                    return fail(eGeometry, name);
+                continue;
+            }
             Crv inst;
             if (!instance(t, inst))
                 return fail(eGeometry, name);
-            for (int i = 0; i <= 4; ++i) {
+            for (int i = 0; i <= 4 && within; ++i) {
                 double u = s.U.front() + (s.U.back() - s.U.front()) * i / 4.0;
-                err = std::max(err, (surface_point(s, u, t) - curve_point(inst, C.a() + (C.b() - C.a()) * i / 4.0)).norm());
+                within = !((surface_point(s, u, t) - curve_point(inst, C.a() + (C.b() - C.a()) * i / 4.0)).norm() > tol);
             }
         }
-        if (err <= tol || iter == 6)
+        if (within || iter == 6)
             return write_surface(s, result, workspace, name);
+        last = std::move(secs);
+        lastPrm = std::move(prm);
     }
     return fail(eConverge, name);
 }

@@ -448,7 +448,7 @@ std::vector<V3> curve_derivs(const Crv& c, double u, int d)
     return CK;
 }
 
-V3 curve_tangent(const Crv& c, double u)
+V3 curve_tangent(const Crv& c, double u, V3* at)
 {
     // curve_derivs for d = 1, step for step
     int n = c.n();
@@ -472,6 +472,8 @@ V3 curve_tangent(const Crv& c, double u)
     V3 point = A[0].head<3>();
     point = point / A[0][3];
     // the binomial factor of A4.2 is 1 here
+    if (at)
+        *at = point;
     V3 v = A[1].head<3>();
     v -= A[1][3] * point;
     return v / A[0][3];

@@ -112,8 +112,9 @@ void ders_basis_funs(int span, double u, int p, int d,
 V3 curve_point(const Crv& c, double u);
 std::vector<V3> curve_derivs(const Crv& c, double u, int d);
 // curve_derivs(c, u, 1)[1] to the bit, without allocating: the first
-// derivative that lengths and speeds are measured by.
-V3 curve_tangent(const Crv& c, double u);
+// derivative that lengths and speeds are measured by; and [0], the point,
+// where asked for.
+V3 curve_tangent(const Crv& c, double u, V3* point = nullptr);
 V4 curve_point_h(const Crv& c, double u);
 V3 surface_point(const Srf& s, double u, double v);
 // Euclidean derivatives S^(k,l), k + l <= d, as skl[k][l].

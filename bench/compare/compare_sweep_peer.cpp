@@ -3,7 +3,8 @@
 // of the xz plane turned about z a full turn and a quarter turn; the
 // cylinder of radius 2 and height 3, the unit sphere, the cone of radii 1 and
 // 0.5 and height 2, the torus of radii 2 and 1; a circle of radius 0.2 piped
-// along a quarter circle of radius 2 and capped; the skin of unit circles at
+// along a quarter circle of radius 2 and capped, and the same circle
+// rail-swept along it at 1e-8 and capped; the skin of unit circles at
 // z = 0, 1 and 2, capped. Each run
 // builds its profile and its solid in a fresh B-rep (the peer: a fresh
 // shape). The answers are checked first: both sides valid closed solids of
@@ -32,6 +33,7 @@
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <BRepOffsetAPI_MakePipe.hxx>
+#include <BRepOffsetAPI_MakePipeShell.hxx>
 #include <BRepOffsetAPI_ThruSections.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
@@ -65,7 +67,8 @@ double const kPi = 3.141592653589793;
 
 struct Row {
     const char* name;
-    int kind;     // 0 box, 1 prism, 2 revolution, 3 cylinder, 4 sphere, 5 cone, 6 torus, 7 pipe, 8 skin
+    int kind;     // 0 box, 1 prism, 2 revolution, 3 cylinder, 4 sphere, 5 cone, 6 torus, 7 pipe, 8 skin,
+                  // 9 rail sweep
     double angle; // degrees, for the revolution
 };
 
@@ -80,6 +83,7 @@ const Row kRows[] = {
     {"torus 2, 1", 6, 0.0},
     {"pipe 0.2 along a quarter arc", 7, 0.0},
     {"skin of three unit circles", 8, 0.0},
+    {"circle 0.2 rail-swept at 1e-8", 9, 0.0},
 };
 constexpr int kRowCount = sizeof kRows / sizeof kRows[0];
 constexpr int kGon = 256;
@@ -151,7 +155,8 @@ ClosedForm ClosedFormOf(const Row& row)
     }
     case 6:
         return {2.0 * kPi * kPi * 2.0 * 1.0, 4.0 * kPi * kPi * 2.0 * 1.0};
-    case 7: { // a quarter of the torus (2, 0.2) and its two discs
+    case 7:
+    case 9: { // a quarter of the torus (2, 0.2) and its two discs
         double const r = 0.2, R = 2.0;
         return {0.5 * kPi * kPi * R * r * r, kPi * kPi * R * r + 2.0 * kPi * r * r};
     }
@@ -166,6 +171,17 @@ long OurFreeForm(GkContext const& ctx, GkPrimitiveCreation& builder, const Row& 
     if (row.kind == 7) {
         GkBSplineCurve* rail = OurCircle(ctx, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), 2.0, 90.0);
         long const status = builder.CreatePipeSweep(0.2, rail, nullptr, 0, 1e-7, 1, 0, start, sides, end);
+        delete rail;
+        return status;
+    }
+    if (row.kind == 9) {
+        // The profile lies in the plane normal to the rail's start, carried in
+        // the rail's moving frame without twist.
+        GkBSplineCurve* rail = OurCircle(ctx, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), 2.0, 90.0);
+        GkTA<GkCurve*> curves(ctx);
+        curves.Add(OurCircle(ctx, GkVector3d(2, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 0, 1), 0.2, 360.0));
+        long const status =
+            builder.CreateCurveSweep(curves, rail, nullptr, nullptr, 1e-8, 1, 0, 0, 0, start, sides, end);
         delete rail;
         return status;
     }
@@ -185,11 +201,19 @@ TopoDS_Wire PeerCircle(gp_Pnt const& centre, gp_Dir const& normal, double radius
 
 TopoDS_Shape PeerFreeForm(const Row& row)
 {
-    if (row.kind == 7) {
+    if (row.kind == 7 || row.kind == 9) {
         Handle(Geom_TrimmedCurve) const arc =
             GC_MakeArcOfCircle(gp_Circ(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 2.0), 0.0, kPi / 2.0, Standard_True)
                 .Value();
         TopoDS_Wire const spine = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(arc).Edge()).Wire();
+        if (row.kind == 9) {
+            BRepOffsetAPI_MakePipeShell sweep(spine);
+            sweep.Add(PeerCircle(gp_Pnt(2, 0, 0), gp_Dir(0, 1, 0), 0.2));
+            sweep.SetTolerance(1e-8);
+            sweep.Build();
+            sweep.MakeSolid();
+            return sweep.Shape();
+        }
         TopoDS_Face const profile =
             BRepBuilderAPI_MakeFace(PeerCircle(gp_Pnt(2, 0, 0), gp_Dir(0, 1, 0), 0.2), Standard_True).Face();
         BRepOffsetAPI_MakePipe pipe(spine, profile);

@@ -177,12 +177,18 @@ TEST_F(PrimitiveSkins, CappedCurveSweepsOfACircle)
     ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, GkVector3d(1, 0, 0), GkVector3d(1, 0, 1), first, 0));
     ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, GkVector3d(2, 0, 0), GkVector3d(2, 0, 1), second, 0));
     std::unique_ptr<GkCurve> ownFirst(first), ownSecond(second);
+    // A quarter turn: its end tangent is square to its start, where a frame
+    // kept square to a fixed vector in the rail's plane would break down.
+    GkBSplineCurve* arc = Circle(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), 2.0, 0.0, 90.0);
+    std::unique_ptr<GkCurve> ownArc(arc);
     Case const cases[] = {
         {"line", line, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), pi * 0.04, 0, nullptr, nullptr},
         {"line, translational", line, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), pi * 0.04, 1,
          nullptr, nullptr},
         {"line, guided", line, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), pi * 0.04, 0, first,
          second},
+        {"quarter arc", arc, GkVector3d(2, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 0, 1), pi * 0.04 * pi, 0, nullptr,
+         nullptr},
     };
     for (Case const& c : cases) {
         std::vector<GkVector3d> const before = Samples(*c.rail);
@@ -197,6 +203,10 @@ TEST_F(PrimitiveSkins, CappedCurveSweepsOfACircle)
         EXPECT_EQ(1u, start.GetSize()) << c.name;
         EXPECT_EQ(1u, end.GetSize()) << c.name;
         ExpectClosedRoundSolid(*brep, 0, c.volume, 0.2, c.name);
+        PreciseMeasure const m = PreciseOf(*brep);
+        // A side within the tolerance of the true one moves the volume by at
+        // most its area times that.
+        EXPECT_NEAR(c.volume, m.volume, 1e-6 * m.area) << c.name;
         std::vector<GkVector3d> const after = Samples(*c.rail);
         for (std::size_t i = 0; i < before.size(); ++i)
             EXPECT_EQ(0.0, before[i].DistanceBetween(after[i])) << c.name << i;
