@@ -22,6 +22,7 @@
 #include "gkos_error.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstddef>
 #include <functional>
@@ -480,15 +481,31 @@ int my_reached(GkVertex* vertex, GkTA<GkEdgeuse*> const& edgeuses, GkTA<GkFaceus
             wantedFaceuses.push_back(faceuse->GetOtherFaceuse());
         }
     }
-    auto wanted = [](std::vector<void const*> const& list, void const* use) {
-        return use && std::find(list.begin(), list.end(), use) != list.end();
+    // A walk lists thousands of uses against a handful wanted: a one-word
+    // sieve of the wanted addresses passes over nearly all of them, and only
+    // what passes it is looked for in the wanted list.
+    auto anyWanted = [](std::vector<void const*> const& list, auto const* uses, unsigned long count) {
+        uint64_t sieve = 0;
+        for (void const* use : list)
+            if (use)
+                sieve |= uint64_t(1) << ((reinterpret_cast<std::uintptr_t>(use) >> 4) & 63);
+        if (!sieve)
+            return 0;
+        for (unsigned long k = 0; k < count; ++k) {
+            void const* const use = static_cast<void const*>(uses[k]);
+            if (!(sieve >> ((reinterpret_cast<std::uintptr_t>(use) >> 4) & 63) & 1))
+                continue;
+            if (use && std::find(list.begin(), list.end(), use) != list.end())
+                return 1;
+        }
+        return 0;
     };
-    for (unsigned long k = 0; k < edgeuses.GetSize() && !wantedEdgeuses.empty(); ++k)
-        if (wanted(wantedEdgeuses, edgeuses[k]))
-            return 1;
-    for (unsigned long k = 0; k < faceuses.GetSize() && !wantedFaceuses.empty(); ++k)
-        if (wanted(wantedFaceuses, faceuses[k]))
-            return 1;
+    if (edgeuses.GetSize() &&
+        anyWanted(wantedEdgeuses, edgeuses.GetDataArray(), edgeuses.GetSize()))
+        return 1;
+    if (faceuses.GetSize() &&
+        anyWanted(wantedFaceuses, faceuses.GetDataArray(), faceuses.GetSize()))
+        return 1;
     return 0;
 }
 
@@ -497,13 +514,39 @@ int my_reached(GkVertex* vertex, GkTA<GkEdgeuse*> const& edgeuses, GkTA<GkFaceus
 void my_fill_shell(GkShell* target, GkShell* walked, GkTA<GkEdgeuse*> const& edgeuses,
                    GkTA<GkFaceuse*> const& faceuses)
 {
-    for (unsigned long i = 0; i < edgeuses.GetSize(); ++i)
-        if (edgeuses[i]->IsShellEdgeuse())
-            edgeuses[i]->SetUser(16013, target);
-    for (unsigned long i = 0; i < faceuses.GetSize(); ++i) {
-        if (faceuses[i]->GetOwner() == walked)
-            walked->Remove(faceuses[i]);
-        target->PostInsert(faceuses[i]);
+    unsigned long const edgeCount = edgeuses.GetSize();
+    GkEdgeuse* const* const edgeuse = edgeCount ? edgeuses.GetDataArray() : nullptr;
+    for (unsigned long i = 0; i < edgeCount; ++i)
+        if (edgeuse[i]->IsShellEdgeuse())
+            edgeuse[i]->SetUser(16013, target);
+    unsigned long const faceCount = faceuses.GetSize();
+    GkFaceuse* const* const faceuse = faceCount ? faceuses.GetDataArray() : nullptr;
+    // A walk that has taken every faceuse of a sound list leaves it empty: the
+    // list is dropped at once, as each faceuse is relinked in whole below.
+    // Every child on the ring carries the walk's mark and every faceuse names
+    // the list as its owner, so the two are the same uses.
+    int whole = faceCount && faceCount == walked->GetSize();
+    if (whole) {
+        unsigned long const current = walked->GetContext()->GetCurrentMark();
+        GkTopology* const head = walked->GetList();
+        GkTopology* t = head;
+        unsigned long listed = 0;
+        do {
+            whole = t && ++listed <= faceCount && t->GetMarkWord() == current;
+            if (!whole)
+                break;
+            t = t->GetNext();
+        } while (whole && t && t != head);
+        whole = whole && t == head && listed == faceCount;
+    }
+    for (unsigned long i = 0; i < faceCount && whole; ++i)
+        whole = faceuse[i]->GetOwner() == walked;
+    if (whole)
+        walked->UpdateList(nullptr);
+    for (unsigned long i = 0; i < faceCount; ++i) {
+        if (!whole && faceuse[i]->GetOwner() == walked)
+            walked->Remove(faceuse[i]);
+        target->PostInsert(faceuse[i]);
     }
 }
 

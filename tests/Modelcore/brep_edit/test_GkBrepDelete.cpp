@@ -12,6 +12,7 @@
 #include "GkLoop.h"
 #include "GkRegion.h"
 #include "GkShell.h"
+#include "GkTopologyTraverser.h"
 #include "GkVertex.h"
 #include "GkVertexuse.h"
 
@@ -424,6 +425,91 @@ TEST_F(BrepDelete, FaceDeletionCutsASmallPlugOffALargeSheet)
     }
     EXPECT_EQ(1, plugShells);
     delete sheet;
+}
+
+
+// A wire chain hung on a sheet by one bridge: deleting the bridge moves the
+// whole sheet, from the bridge's sheet end, into a new shell whose faceuses
+// are listed in the walk's order from that end, and leaves the chain behind.
+TEST_F(BrepDelete, WireBridgeCutMovesTheWholeSheetInItsWalkOrder)
+{
+    struct Case {
+        int i, j; // the sheet vertex the bridge hangs on
+        int links; // wires in the chain beyond the bridge
+    };
+    for (Case const c : {Case{0, 0, 1}, Case{2, 3, 3}, Case{4, 1, 2}}) {
+        SCOPED_TRACE(testing::Message() << c.i << "," << c.j << " links " << c.links);
+        int const n = 4;
+        TopoImageSpec spec;
+        for (int j = 0; j <= n; ++j)
+            for (int i = 0; i <= n; ++i)
+                spec.points.push_back(GkVector3d(i, j, 0));
+        auto at = [n](int i, int j) { return j * (n + 1) + i; };
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i)
+                AddRingEdges(ctx, spec, {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i)
+                spec.faces.push_back(PlanarFace(ctx, spec, {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)}));
+        GkBrep* sheet = BuildBrep(ctx, spec);
+        ASSERT_NE(nullptr, sheet);
+        sheet->SetEditInProgress(1);
+        GkTA<GkVertex*> vertices(ctx);
+        sheet->GetVertices(vertices);
+        GkVertex* hook = nullptr;
+        for (unsigned long v = 0; v < vertices.GetSize(); ++v)
+            if (vertices[v]->GetPoint() == GkVector3d(c.i, c.j, 0))
+                hook = vertices[v];
+        ASSERT_NE(nullptr, hook);
+        GkTA<GkShell*> before(ctx);
+        sheet->GetShells(before);
+        ASSERT_EQ(1u, before.GetSize());
+        GkRegion* region = before[0]->GetRegion();
+        // The chain, from its far end towards the sheet, then the bridge.
+        GkShell* chainShell = nullptr;
+        GkVertex* end = nullptr;
+        ASSERT_EQ(1000, sheet->MakeShellVertex(region, GkVector3d(c.i, c.j, c.links + 1), chainShell, end));
+        std::vector<GkEdge*> chain;
+        for (int k = c.links; k >= 1; --k) {
+            GkVector3d const to(c.i, c.j, k);
+            GkBSplineCurve* line = Line(ctx, end->GetPoint(), to);
+            GkEdge* edge = nullptr;
+            GkVertex* next = nullptr;
+            ASSERT_EQ(1000, sheet->MakeWireEdgeVertex(region, end, line, line->GetNaturalInterval(), 1, to, edge, next));
+            chain.push_back(edge);
+            end = next;
+        }
+        GkBSplineCurve* line = Line(ctx, end->GetPoint(), hook->GetPoint());
+        GkEdge* bridge = nullptr;
+        ASSERT_EQ(1000, sheet->MakeWireEdge(region, end, hook, line, line->GetNaturalInterval(), 1, bridge));
+        // The bridge's second end is the sheet's: the sheet is the side walked.
+        ASSERT_EQ(end, bridge->GetPrimaryEdgeuse()->GetVertexuse()->GetVertex());
+        ASSERT_EQ(1000, sheet->DeleteEdge(bridge));
+        EXPECT_EQ(1000, sheet->ValidatePointers());
+        GkTA<GkShell*> shells(ctx);
+        region->GetShells(shells);
+        ASSERT_EQ(2u, shells.GetSize());
+        GkShell* kept = shells[0];
+        GkShell* moved = shells[1];
+        GkTA<GkFaceuse*> listed(ctx);
+        ASSERT_EQ(1000, moved->GetFaceuses(listed));
+        ASSERT_EQ(2u * n * n, listed.GetSize());
+        GkTopologyTraverser walker;
+        GkTA<GkEdgeuse*> walkedEdgeuses(ctx);
+        GkTA<GkFaceuse*> walked(ctx);
+        ASSERT_EQ(1000, walker.ShellTraversal(hook, moved, &walkedEdgeuses, &walked));
+        ASSERT_EQ(listed.GetSize(), walked.GetSize());
+        for (unsigned long f = 0; f < listed.GetSize(); ++f)
+            EXPECT_EQ(walked[f], listed[f]) << f;
+        GkTA<GkFaceuse*> left(ctx);
+        ASSERT_EQ(1000, kept->GetFaceuses(left));
+        EXPECT_EQ(0u, left.GetSize());
+        for (GkEdge* edge : chain) {
+            EXPECT_EQ(kept, edge->GetPrimaryEdgeuse()->GetShell());
+            EXPECT_EQ(kept, edge->GetPrimaryEdgeuse()->GetMate()->GetShell());
+        }
+        delete sheet;
+    }
 }
 
 } // namespace
