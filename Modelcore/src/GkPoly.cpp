@@ -302,11 +302,38 @@ template <class T> void my_poly_delete(void* block, GkPolyBrep* brep)
     static_cast<T*>(block)->~T();
     if (!(brep && brep->GetUseBlockManager()))
         my_slab_delete(block);
+    else
+        // The record stays in its pool until the B-rep goes, and the B-rep
+        // then asks every record whether it carries attributes: it is left
+        // an object that carries none.
+        ::new (block) GkAObject();
 }
 
 template <class T> void my_delete_element(T* element, GkPolyBrep* brep)
 {
     T::operator delete(element, brep);
+}
+
+// Pooled elements go with their pools, without destructors; of what those do,
+// taking each element off its attributes' user lists is all that is seen
+// outside the B-rep, and an attribute left to list a freed element would walk
+// it when it is deleted. Every record the pool handed out holds an object: its
+// element, or what the element's deletion left there (which carries no
+// attribute), so the slot alone tells the records that carry attributes:
+// nearly none does, and the others cost the one test.
+template <class T> void my_release_pooled_slots(GkMemBlockMgr& pool, const GkContext* context)
+{
+    if (!pool.GetNumActiveElements())
+        return;
+    void* buffer[256];
+    GkTA<void*> records(256, buffer, 0);
+    records.SetContext(context);
+    pool.GetActiveElements(records);
+    for (unsigned long i = 0; i < records.GetSize(); ++i) {
+        GkAObject* element = static_cast<T*>(records[i]);
+        if (element->HasAttributeSlot())
+            gkpoly_ReleaseAttributeSlot(element);
+    }
 }
 
 // Cheap edge classification of the dumps: lamina first, else manifold.
@@ -533,6 +560,16 @@ GkPolyBrep::~GkPolyBrep()
         m_pCPolyFaceList->GetAllAs(composites);
 
     if (m_bUseBlockManager) {
+        // While the composites are whole: their destructors leave their
+        // records without objects.
+        const GkContext* context = GetContext();
+        my_release_pooled_slots<GkCPolyFace>(m_sCPolyFacePool, context);
+        my_release_pooled_slots<GkPolyEdge>(m_sEdgePool, context);
+        my_release_pooled_slots<GkPolyLoop>(m_sLoopPool, context);
+        my_release_pooled_slots<GkPolyFace>(m_sFacePool, context);
+        my_release_pooled_slots<GkPolyShell>(m_sShellPool, context);
+        my_release_pooled_slots<GkPolyRegion>(m_sRegionPool, context);
+        my_release_pooled_slots<GkPolyVertex>(m_sVertexPool, context);
         for (unsigned long i = 0; i < composites.GetSize(); ++i)
             composites[i]->~GkCPolyFace();
         // Every element's memory goes at once, without element destructors.

@@ -1,6 +1,7 @@
 // Placement, rings, corner data, composites and destruction of polygon
 // elements: what every later polygon operation builds on.
 
+#include "GkAttribute.h"
 #include "GkBrepCache.h"
 #include "GkCacheMgr.h"
 #include "PolyFixture.h"
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -404,6 +406,87 @@ TEST_P(GkPolyDestruction, FreesEverythingOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(PoolsOffAndOn, GkPolyDestruction, ::testing::Values(0, 1));
+
+// A shared attribute on elements of a B-rep loses them as users when the
+// B-rep goes, pooled or not, as each element's destructor takes it off: an
+// attribute whose last user went is deleted or kept by its behaviour, and one
+// kept walks no freed element when it is deleted later. An element deleted
+// before the B-rep has left the list already; an edge with two attributes
+// holds them in a list.
+struct CountedAttribute : GkPointerAttribute {
+    CountedAttribute(unsigned long id, GkAttributeBehaviorType behaviour, int* gone)
+        : GkPointerAttribute(id, nullptr, behaviour), m_pGone(gone)
+    {
+    }
+    ~CountedAttribute() override { ++*m_pGone; }
+    int* m_pGone;
+};
+
+struct SharedAttributeCase {
+    GkAttributeBehaviorType behaviour;
+    bool userOutside; // a user that is no element of the B-rep
+    int goneWithBrep;
+};
+
+const SharedAttributeCase kSharedAttributeCases[] = {
+    {GK_ATTR_SHARE_KEEP, false, 0},
+    {GK_ATTR_SHARE_DELETE, false, 1},
+    {GK_ATTR_SHARE_KEEP, true, 0},
+    {GK_ATTR_SHARE_DELETE, true, 0},
+};
+
+class GkPolySharedAttribute : public PolyTest, public ::testing::WithParamInterface<std::tuple<int, int>> {};
+
+TEST_P(GkPolySharedAttribute, LeavesItsElementsWithTheBrep)
+{
+    const int pooled = std::get<0>(GetParam());
+    const SharedAttributeCase c = kSharedAttributeCases[std::get<1>(GetParam())];
+    NewBrep(pooled);
+    GkPolyVertex* v[4] = {Vertex(0, 0, 0), Vertex(1, 0, 0), Vertex(1, 1, 0), Vertex(0, 1, 0)};
+    GkPolyFace* f1 = Face({v[0], v[1], v[2]});
+    Face({v[0], v[2], v[3]}, f1->GetPolyShell());
+    GkPolyVertex* lone = Vertex(5, 5, 5);
+    GkTA<GkPolyEdge*> edges(ctx);
+    brep->GetPolyEdges(edges);
+    ASSERT_EQ(6u, edges.GetSize());
+
+    int gone = 0;
+    int secondGone = 0;
+    CountedAttribute* shared = new (ctx) CountedAttribute(77, c.behaviour, &gone);
+    CountedAttribute* second = new (ctx) CountedAttribute(78, GK_ATTR_SHARE_DELETE, &secondGone);
+    GkAObject* outside = c.userOutside ? new (ctx) GkAObject() : nullptr;
+    if (outside)
+        outside->AddAttribute(shared);
+    for (GkAObject* user : {static_cast<GkAObject*>(edges[0]), static_cast<GkAObject*>(edges[2]),
+                            static_cast<GkAObject*>(edges[4]), static_cast<GkAObject*>(f1),
+                            static_cast<GkAObject*>(v[1]), static_cast<GkAObject*>(lone)})
+        user->AddAttribute(shared);
+    edges[0]->AddAttribute(second);
+    EXPECT_EQ(1000, brep->DeleteStandalonePolyVertex(lone));
+    GkTA<GkAObject*> users(ctx);
+    shared->GetUsers(users);
+    EXPECT_EQ(c.userOutside ? 6u : 5u, users.GetSize());
+
+    delete brep;
+    brep = nullptr;
+    EXPECT_EQ(1, secondGone);
+    EXPECT_EQ(c.goneWithBrep, gone);
+    if (!gone) {
+        shared->GetUsers(users);
+        EXPECT_EQ(outside ? 1u : 0u, users.GetSize());
+        if (outside && users.GetSize()) {
+            EXPECT_EQ(outside, users[0]);
+        }
+        delete shared;
+        EXPECT_EQ(1, gone);
+    }
+    delete outside;
+}
+
+INSTANTIATE_TEST_SUITE_P(PoolsOffAndOn, GkPolySharedAttribute,
+                         ::testing::Combine(::testing::Values(0, 1),
+                                            ::testing::Range(0, (int)(sizeof(kSharedAttributeCases) /
+                                                                      sizeof(kSharedAttributeCases[0])))));
 
 // Without pools the B-rep gives back one user of a corner record for each
 // edge that holds it: a record held by edges alone goes with the B-rep, one
