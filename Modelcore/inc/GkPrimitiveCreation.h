@@ -120,9 +120,11 @@ private:
     // edges. The face itself would only be made to be deleted, so the edges
     // are made as wire edges at once. done: 0 when the loop is not plainly
     // well formed at the B-rep's tolerance, or the axis might cross it;
-    // nothing was made or taken then.
+    // nothing was made or taken then. fromLines: the loop is the caller's
+    // convex polygon of lines, whose face's making and deleting move the
+    // context's mark counters on as the direct way must too.
     long RevolveLoopFullTurn(GkTA<GkCurve*>& curves, unsigned long const* faceOrder, GkVector3d const& axisPoint,
-                             GkVector3d const& axisDirection, double angle, int& done);
+                             GkVector3d const& axisDirection, double angle, int& done, int fromLines = 0);
 
     GkRegion* m_pRegion;
     long m_lTag;

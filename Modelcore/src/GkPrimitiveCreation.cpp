@@ -443,6 +443,52 @@ bool my_brep_empty(GkBrep const* brep)
     return true;
 }
 
+// Whether the curves are a closed loop of three to eight lines, each
+// running from the one before's end (within a thousandth of the tolerance)
+// to the next's start, their corners at least 10^3 tolerances apart, turning
+// the same way in one plane once round: a convex polygon. The imprint that
+// makes its face meets the lines in this order, finds each whole and meeting
+// the others at its ends only, and lists the face's edges from the last line
+// on, then the rest in order. Anything else is left to the face.
+bool my_convex_line_loop(GkTA<GkCurve*> const& curves, double T)
+{
+    unsigned long const n = curves.GetSize();
+    if (n < 3 || n > 8 || !(T > 0.0) || !(T < 1e300))
+        return false;
+    GkVector3d start[8], end[8];
+    for (unsigned long i = 0; i < n; ++i) {
+        GkCurve const* curve = curves[i];
+        if (!curve || curve->GetType() != 14010 || curve->GetDim() != 3)
+            return false;
+        GkExtent1d const natural = curve->GetNaturalInterval();
+        if (curve->EvaluatePoint(natural.GetMin(), start[i]) != 1000 ||
+            curve->EvaluatePoint(natural.GetMax(), end[i]) != 1000)
+            return false;
+    }
+    for (unsigned long i = 0; i < n; ++i) {
+        if (!(end[i].DistanceBetween(start[(i + 1) % n]) <= 1e-3 * T))
+            return false;
+        for (unsigned long k = 0; k < n; ++k)
+            if (k != i && !(start[i].DistanceBetween(start[k]) > 1e3 * T))
+                return false;
+    }
+    GkVector3d normal = (start[1] - start[0]) * (start[2] - start[1]);
+    if (normal.LengthSquared() < 1e-24 || normal.Unitize() != 1000)
+        return false;
+    double turned = 0.0;
+    for (unsigned long i = 0; i < n; ++i) {
+        GkVector3d const a = start[(i + 1) % n] - start[i];
+        GkVector3d const b = start[(i + 2) % n] - start[(i + 1) % n];
+        double const off = (start[i] - start[0]).Dot(normal);
+        double const across = (a * b).Dot(normal), along = a.Dot(b);
+        if (!(std::fabs(off) <= 1e-3 * T) || !(across > 1e-3 * a.Length() * b.Length()))
+            return false;
+        turned += std::atan2(across, along);
+    }
+    // Once round: a convex polygon turns by 2 pi, a star by 4 pi or more.
+    return turned < 3.0 * 3.14159265358979323846;
+}
+
 // The poles of the face's edge curves (the ends of lines), for bounds that
 // hold over the whole edges: false for any other curve or weight.
 bool my_face_poles(GkFace const* face, std::vector<GkVector3d>& poles)
@@ -715,6 +761,24 @@ long GkPrimitiveCreation::CreateRotationalSweep(GkTA<GkCurve*>& curves, GkVector
     GkTA<GkFace*> faces(context);
     GkTA<GkEdge*> edges(context);
     bool const empty = my_brep_empty(brep);
+    if (empty && repetitions == 1 && angle == 360.0 && !(axisDirection.LengthSquared() < 1e-24) &&
+        my_convex_line_loop(curves, brep->GetTolerance())) {
+        // The whole turn's profile face would only be deleted: its edges are
+        // made as the imprint makes them. The imprint leaves the caller's
+        // list as it was, its curves deleted.
+        unsigned long order[8];
+        unsigned long const n = curves.GetSize();
+        order[0] = n - 1;
+        for (unsigned long i = 1; i < n; ++i)
+            order[i] = i - 1;
+        GkTA<GkCurve*> given(curves);
+        int done = 0;
+        long const status = RevolveLoopFullTurn(curves, order, axisPoint, axisDirection, angle, done, 1);
+        if (done) {
+            curves = given;
+            return status;
+        }
+    }
     if (my_make_profile(brep, m_pRegion, curves, faces, edges) != 1000)
         return 1001;
     // Whether the first face lies wholly to one side of the axis within a
@@ -916,7 +980,7 @@ long my_turn_edges(GkBrep* brep, GkRegion* region, GkRotationalSweepGeometry con
 
 long GkPrimitiveCreation::RevolveLoopFullTurn(GkTA<GkCurve*>& curves, unsigned long const* faceOrder,
                                               GkVector3d const& axisPoint, GkVector3d const& axisDirection,
-                                              double angle, int& done)
+                                              double angle, int& done, int fromLines)
 {
     done = 0;
     GkBrep* brep = m_pRegion ? m_pRegion->GetBrep() : nullptr;
@@ -1099,6 +1163,16 @@ long GkPrimitiveCreation::RevolveLoopFullTurn(GkTA<GkCurve*>& curves, unsigned l
     }
 
     done = 1;
+    if (fromLines) {
+        // The face would have moved the counters on before the sweep: its
+        // plane's whole face made, and the face outside the loop removed
+        // (its deletion and two shell walks, and a second mark each for the
+        // cut and the removal). Later marks are compared with these.
+        for (int i = 0; i < 4; ++i)
+            context.NewMark();
+        for (int i = 0; i < 2; ++i)
+            context.NewMark2();
+    }
     GkTemporaryChangeValue<int32_t> editing(brep->EditInProgressFlag(), 1);
     // Making the face would have left the B-rep making composites.
     brep->SetMakeComposites(1);
@@ -1167,6 +1241,9 @@ long GkPrimitiveCreation::RevolveLoopFullTurn(GkTA<GkCurve*>& curves, unsigned l
     for (unsigned long v = 0; v < vertexCount; ++v)
         if (vertices[v]->IsShellVertex())
             GKPRIM_CHECK(brep->DeleteVertex(vertices[v]));
+    // And its own deletion after the sweep once more.
+    if (fromLines)
+        context.NewMark();
     GkSweepSewCallBack callBack(&sweep);
     GkSew sew(callBack, T, 1, 1);
     unsigned long sewn = 0, open = 0;

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -311,6 +312,67 @@ TEST_F(PrimitiveSweeps, SweepsMeetingClearlyOrNearlyCloseUp)
             << c.name;
         // Signed: a face placed the wrong way about its edge turns it over.
         EXPECT_NEAR(c.volume, volume, 1e-9 * c.volume) << c.name;
+    }
+}
+
+// A whole turn of a convex polygon of lines makes its loop's edges without
+// the profile face; the same polygon of B-spline segments still goes through
+// the face. Where the two kinds give the same segments (sides along the axes,
+// or a triangle whose rounding happens to agree), both must leave the same
+// B-rep to the byte and the context's mark counters where the face would
+// have left them.
+TEST_F(PrimitiveSweeps, WholeTurnOfLinePolygonMatchesItsSplineTwin)
+{
+    struct Case {
+        char const* name;
+        std::vector<GkVector3d> profile; // in a plane through z, off the axis
+    } const cases[] = {
+        {"square", {{1, 0, 0}, {2, 0, 0}, {2, 0, 1}, {1, 0, 1}}},
+        {"square the other way round", {{1, 0, 1}, {2, 0, 1}, {2, 0, 0}, {1, 0, 0}}},
+        {"square from another corner", {{2, 0, 1}, {1, 0, 1}, {1, 0, 0}, {2, 0, 0}}},
+        {"triangle", {{1, 0, 0}, {3, 0, 0.5}, {1.5, 0, 2}}},
+        {"rectangle far out", {{100, 0, 0}, {104, 0, 0}, {104, 0, 3}, {100, 0, 3}}},
+    };
+    auto build = [](std::vector<GkVector3d> const& points, int splines, std::string& bytes, uint32_t& mark,
+                    uint32_t& mark2) {
+        GkContext context(1000, 200, 200, 200);
+        std::unique_ptr<GkBrep> made(new (context) GkBrep);
+        made->SetTolerance(1e-6);
+        GkTA<GkCurve*> curves(context);
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            GkVector3d const& a = points[i];
+            GkVector3d const& b = points[(i + 1) % points.size()];
+            GkBSplineCurve* spline = nullptr;
+            GkLine* line = nullptr;
+            ASSERT_EQ(1000, splines ? GkBSplineCurve::CreateLineSegment(context, 3, a, b, spline, 0)
+                                    : GkLine::CreateLineSegment(context, 3, a, b, line));
+            curves.Add(splines ? static_cast<GkCurve*>(spline) : line);
+        }
+        GkPrimitiveCreation builder(made->GetInfiniteRegion(), 0);
+        ASSERT_EQ(1000, builder.CreateRotationalSweep(curves, GkVector3d(0, 0, 0), GkVector3d(0, 0, 1), 360.0, 1, 0));
+        ASSERT_EQ(1000, made->ValidatePointers());
+        ASSERT_EQ(1, made->IsManifoldSolid());
+        std::string const path = ::testing::TempDir() + "whole_turn_twin.bin";
+        ASSERT_EQ(1000, made->WriteToFile(path.c_str(), GK_FILE_BINARY, 1));
+        FILE* file = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(nullptr, file);
+        bytes.clear();
+        for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
+            bytes += (char)c;
+        std::fclose(file);
+        std::remove(path.c_str());
+        mark = context.GetCurrentMark();
+        mark2 = context.GetCurrentMark2();
+    };
+    for (Case const& c : cases) {
+        std::string lines, splines;
+        uint32_t mark[2] = {0, 0}, mark2[2] = {0, 0};
+        build(c.profile, 0, lines, mark[0], mark2[0]);
+        build(c.profile, 1, splines, mark[1], mark2[1]);
+        EXPECT_FALSE(lines.empty()) << c.name;
+        EXPECT_TRUE(lines == splines) << c.name;
+        EXPECT_EQ(mark[1], mark[0]) << c.name;
+        EXPECT_EQ(mark2[1], mark2[0]) << c.name;
     }
 }
 
