@@ -1177,7 +1177,6 @@ short N_ascsws(curve* trajectory, curve* profile, point orientation, int flag1,
 {
     static const char* name = "N_ascsws";
     (void)flag1;
-    (void)scale_curve;
     (void)flag2;
     (void)value;
     (void)flag3;
@@ -1192,6 +1191,12 @@ short N_ascsws(curve* trajectory, curve* profile, point orientation, int flag1,
         return 1;
     if (!(tol > 0) || !std::isfinite(tol))
         return fail(eTolerance, name);
+    // The scale law: its first coordinate at a trajectory parameter is the
+    // factor of the profile there, about the frame's origin.
+    Crv L;
+    bool const scaled = scale_curve != nullptr;
+    if (scaled && read_curve(scale_curve, L, name))
+        return 1;
     int q = std::max(1, std::min<int>(degree_v, 3));
     // frame at t: tangent, side = orientation x tangent (fixed to the
     // orientation vector), up = tangent x side
@@ -1221,8 +1226,18 @@ short N_ascsws(curve* trajectory, curve* profile, point orientation, int flag1,
             return false;
         Eigen::Matrix3d R = F * F0.transpose();
         out = C;
+        if (!scaled) {
+            for (auto& h : out.P) {
+                V3 e = R * (euclid(h) - o0) + o;
+                h = hom(e, h[3]);
+            }
+            return true;
+        }
+        double f = curve_point(L, std::min(std::max(t, L.a()), L.b()))[0];
+        if (!std::isfinite(f))
+            return false;
         for (auto& h : out.P) {
-            V3 e = R * (euclid(h) - o0) + o;
+            V3 e = R * (f * (euclid(h) - o0)) + o;
             h = hom(e, h[3]);
         }
         return true;

@@ -46,7 +46,9 @@ short N_asctsw(curve* trajectory, curve* profile, surface* result,
                stacks* workspace);
 /* Sweep of the profile along the trajectory with a frame kept at a fixed
  * angle to the orientation vector (profile given in its frame at the
- * trajectory start); tol bounds the approximation of the sweep. */
+ * trajectory start); tol bounds the approximation of the sweep. With a
+ * scale curve, the profile at each trajectory parameter is also scaled about
+ * the frame's origin by the scale curve's first coordinate there. */
 short N_ascsws(curve* trajectory, curve* profile, point orientation,
                int flag1, curve* scale_curve, int flag2, double value,
                short degree_v, short flag3, double tol, surface* result,

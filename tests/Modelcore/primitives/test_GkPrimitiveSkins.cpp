@@ -11,10 +11,12 @@
 #include "GkFace.h"
 #include "GkPrimitiveCreation.h"
 #include "GkRegion.h"
+#include "GkSurface.h"
 #include "GkTArray.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -210,6 +212,80 @@ TEST_F(PrimitiveSkins, CappedCurveSweepsOfACircle)
         std::vector<GkVector3d> const after = Samples(*c.rail);
         for (std::size_t i = 0; i < before.size(); ++i)
             EXPECT_EQ(0.0, before[i].DistanceBetween(after[i])) << c.name << i;
+    }
+}
+
+// A guide that moves away from the rail widens the profile with it: a
+// circle and a square of half-width 1 along a rail of length 2, the guide
+// going from 1 to 2 off the rail (the other guide is the rail's line, so
+// the distance between the guides is the half-width all along). The sides
+// lie on the frustum through the guide; its volume is h/3 (A0 + sqrt(A0 A1)
+// + A1) with the end section four times the start.
+TEST_F(PrimitiveSkins, CurveSweepWidensWithItsGuides)
+{
+    struct Case {
+        char const* name;
+        int square;
+        double volume;
+    };
+    Case const cases[] = {
+        {"circle", 0, 2.0 / 3.0 * pi * (1.0 + 2.0 + 4.0)},
+        {"square", 1, 2.0 / 3.0 * (4.0 + 8.0 + 16.0)},
+    };
+    auto line = [&](GkVector3d const& a, GkVector3d const& b) {
+        GkBSplineCurve* made = nullptr;
+        EXPECT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, a, b, made, 0));
+        return made;
+    };
+    std::unique_ptr<GkCurve> rail(line(GkVector3d(0, 0, 0), GkVector3d(0, 0, 2)));
+    std::unique_ptr<GkCurve> first(line(GkVector3d(0, 0, 0), GkVector3d(0, 0, 2)));
+    std::unique_ptr<GkCurve> second(line(GkVector3d(1, 0, 0), GkVector3d(2, 0, 2)));
+    double const tolerance = 1e-6;
+    for (Case const& c : cases) {
+        std::unique_ptr<GkBrep> brep = NewBrep();
+        GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+        GkTA<GkCurve*> curves(ctx);
+        if (c.square) {
+            GkVector3d const corners[] = {GkVector3d(-1, -1, 0), GkVector3d(1, -1, 0), GkVector3d(1, 1, 0),
+                                          GkVector3d(-1, 1, 0)};
+            for (int k = 0; k < 4; ++k)
+                curves.Add(line(corners[k], corners[(k + 1) % 4]));
+        } else {
+            curves.Add(Circle(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), 1.0));
+        }
+        GkTA<GkFace*> start(ctx), sides(ctx), end(ctx);
+        ASSERT_EQ(1000, builder.CreateCurveSweep(curves, static_cast<GkBSplineCurve*>(rail.get()),
+                                                 static_cast<GkBSplineCurve*>(first.get()),
+                                                 static_cast<GkBSplineCurve*>(second.get()), tolerance, 1, 0, 0, 0,
+                                                 start, sides, end))
+            << c.name;
+        EXPECT_EQ(1u, start.GetSize()) << c.name;
+        EXPECT_EQ(1u, end.GetSize()) << c.name;
+        ASSERT_LE(1u, sides.GetSize()) << c.name;
+        // Every side point at height z is 1 + z / 2 off the rail: round, or
+        // in the larger of |x| and |y| for the square.
+        double furthest = 0.0, top = 0.0;
+        for (unsigned long f = 0; f < sides.GetSize(); ++f) {
+            GkSurface const* surface = sides[f]->GetSurface();
+            ASSERT_NE(nullptr, surface) << c.name;
+            GkExtent2d const domain = surface->GetNaturalUVDomain();
+            for (int i = 0; i <= 8; ++i)
+                for (int j = 0; j <= 8; ++j) {
+                    GkVector2d const uv(domain.GetMin().x + (domain.GetMax().x - domain.GetMin().x) * i / 8.0,
+                                        domain.GetMin().y + (domain.GetMax().y - domain.GetMin().y) * j / 8.0);
+                    GkVector3d p;
+                    ASSERT_EQ(1000, surface->EvaluatePoint(uv, p)) << c.name;
+                    double const off = c.square ? std::max(std::fabs(p.x), std::fabs(p.y)) : std::hypot(p.x, p.y);
+                    furthest = std::max(furthest, std::fabs(off - (1.0 + 0.5 * p.z)));
+                    top = std::max(top, p.z);
+                }
+        }
+        EXPECT_GE(tolerance, furthest) << c.name;
+        EXPECT_NEAR(2.0, top, tolerance) << c.name;
+        EXPECT_EQ(1000, brep->ValidatePointers()) << c.name;
+        EXPECT_EQ(1, brep->IsManifoldSolid()) << c.name;
+        PreciseMeasure const m = PreciseOf(*brep);
+        EXPECT_NEAR(c.volume, m.volume, tolerance * m.area) << c.name;
     }
 }
 
