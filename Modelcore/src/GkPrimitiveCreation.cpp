@@ -348,6 +348,39 @@ long my_make_profile(GkBrep* brep, GkRegion* region, GkTA<GkCurve*>& curves, GkT
     return 1000;
 }
 
+// The ends and poles of a curve over the interval, for bounds that hold
+// over all of it: a line's two ends there, a B-spline's control points in
+// space. False for any other curve, or a weight not above zero.
+bool my_curve_poles(GkCurve const* curve, GkExtent1d const& interval, std::vector<GkVector3d>& points)
+{
+    if (!curve || curve->GetDim() != 3)
+        return false;
+    if (curve->GetType() == GK_TYPE_LINE) {
+        GkVector3d a, b;
+        if (curve->EvaluatePoint(interval.GetMin(), a) != 1000 || curve->EvaluatePoint(interval.GetMax(), b) != 1000)
+            return false;
+        points.push_back(a);
+        points.push_back(b);
+        return true;
+    }
+    if (curve->GetType() != GK_TYPE_BSPLINE_CURVE)
+        return false;
+    qd_curve const* record = static_cast<GkBSplineCurve const*>(curve)->GetQdNurbPointer();
+    if (!record || !record->polygon)
+        return false;
+    for (int32_t k = 0; k <= record->polygon->last; ++k) {
+        qd_cpoint const& q = record->polygon->points[k];
+        if (q.w == -DBL_MAX) {
+            points.push_back(GkVector3d(q.x, q.y, q.z));
+            continue;
+        }
+        if (!(q.w > 0.0))
+            return false;
+        points.push_back(GkVector3d(q.x / q.w, q.y / q.w, q.z / q.w));
+    }
+    return true;
+}
+
 // Whether every edge of the planar face lies, in a plane through the axis
 // (through the point along the unit direction u), on one side of the axis or
 // on it: the face's inside then has no point on the axis, and the axis can
@@ -362,36 +395,9 @@ int my_curves_beside_axis(std::vector<std::pair<GkCurve const*, GkExtent1d>> con
     std::vector<GkVector3d> points;
     // Room for segments and arcs of a few spans without growing.
     points.reserve(8 * pieces.size());
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        GkCurve const* curve = pieces[i].first;
-        if (!curve || curve->GetDim() != 3)
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        if (!my_curve_poles(pieces[i].first, pieces[i].second, points))
             return 0;
-        if (curve->GetType() == GK_TYPE_LINE) {
-            GkExtent1d const interval = pieces[i].second;
-            GkVector3d a, b;
-            if (curve->EvaluatePoint(interval.GetMin(), a) != 1000 ||
-                curve->EvaluatePoint(interval.GetMax(), b) != 1000)
-                return 0;
-            points.push_back(a);
-            points.push_back(b);
-            continue;
-        }
-        if (curve->GetType() != GK_TYPE_BSPLINE_CURVE)
-            return 0;
-        qd_curve const* record = static_cast<GkBSplineCurve const*>(curve)->GetQdNurbPointer();
-        if (!record || !record->polygon)
-            return 0;
-        for (int32_t k = 0; k <= record->polygon->last; ++k) {
-            qd_cpoint const& q = record->polygon->points[k];
-            if (q.w == -DBL_MAX) {
-                points.push_back(GkVector3d(q.x, q.y, q.z));
-                continue;
-            }
-            if (!(q.w > 0.0))
-                return 0;
-            points.push_back(GkVector3d(q.x / q.w, q.y / q.w, q.z / q.w));
-        }
-    }
     double scale = 1.0 + point.GetMaxDimension();
     for (GkVector3d const& p : points)
         scale = std::fmax(scale, 1.0 + p.GetMaxDimension());
@@ -497,36 +503,9 @@ bool my_face_poles(GkFace const* face, std::vector<GkVector3d>& poles)
     face->GetEdges(edges);
     if (!edges.GetSize())
         return false;
-    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-        GkCurve const* curve = edges[i]->GetCurve();
-        if (!curve || curve->GetDim() != 3)
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        if (!my_curve_poles(edges[i]->GetCurve(), edges[i]->GetInterval(), poles))
             return false;
-        if (curve->GetType() == GK_TYPE_LINE) {
-            GkExtent1d const interval = edges[i]->GetInterval();
-            GkVector3d a, b;
-            if (curve->EvaluatePoint(interval.GetMin(), a) != 1000 ||
-                curve->EvaluatePoint(interval.GetMax(), b) != 1000)
-                return false;
-            poles.push_back(a);
-            poles.push_back(b);
-            continue;
-        }
-        if (curve->GetType() != GK_TYPE_BSPLINE_CURVE)
-            return false;
-        qd_curve const* record = static_cast<GkBSplineCurve const*>(curve)->GetQdNurbPointer();
-        if (!record || !record->polygon)
-            return false;
-        for (int32_t k = 0; k <= record->polygon->last; ++k) {
-            qd_cpoint const& q = record->polygon->points[k];
-            if (q.w == -DBL_MAX) {
-                poles.push_back(GkVector3d(q.x, q.y, q.z));
-                continue;
-            }
-            if (!(q.w > 0.0))
-                return false;
-            poles.push_back(GkVector3d(q.x / q.w, q.y / q.w, q.z / q.w));
-        }
-    }
     return true;
 }
 

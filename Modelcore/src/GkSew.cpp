@@ -385,6 +385,43 @@ GkSew::~GkSew() {}
 
 namespace {
 
+// What the merge at a place of a sequence of vertices will read is asked for
+// a few places ahead, a link deeper at each place nearer: the vertex eight
+// places on, its use list four on, the first use's links two on, and one on
+// the edgeuses and edges of its first four uses. at(i) is the vertex at place
+// i, live(i) whether it may be followed (it and its links are alive).
+template <class At, class Live> void my_fetch_ahead(std::size_t pos, std::size_t n, At at, Live live)
+{
+    if (pos + 8 < n && live(pos + 8))
+        __builtin_prefetch(at(pos + 8));
+    if (pos + 4 < n && live(pos + 4))
+        __builtin_prefetch(at(pos + 4)->GetList());
+    if (pos + 2 < n && live(pos + 2)) {
+        if (GkTopology const* use = at(pos + 2)->GetList()) {
+            __builtin_prefetch(use->GetNext());
+            __builtin_prefetch(use->GetLast());
+            __builtin_prefetch(static_cast<GkVertexuse const*>(use)->GetUser());
+        }
+    }
+    if (pos + 1 < n && live(pos + 1)) {
+        GkTopology const* const first = at(pos + 1)->GetList();
+        GkTopology const* use = first;
+        for (int k = 0; use && k < 4; ++k) {
+            GkVertexuse const* vu = static_cast<GkVertexuse const*>(use);
+            if (vu->IsEdgeVertexuse()) {
+                GkEdgeuse const* user = static_cast<GkEdgeuse const*>(vu->GetUser());
+                __builtin_prefetch(user);
+                if (user)
+                    __builtin_prefetch(user->GetOwner());
+            }
+            use = use->GetNext();
+            if (use == first)
+                break;
+        }
+    }
+}
+
+
 // The vertex sweep of one pass. Vertices are taken in ascending order of
 // their position along the diagonal (x + y + z) / sqrt(3), ties by their place
 // in the B-rep's list. The partners of a vertex V are the unconsumed vertices
@@ -506,34 +543,9 @@ public:
     // are alive.
     void Ahead(std::size_t pos) const
     {
-        std::size_t const n = m_Entries.size();
-        if (pos + 8 < n && !m_Consumed[pos + 8])
-            __builtin_prefetch(At(pos + 8));
-        if (pos + 4 < n && !m_Consumed[pos + 4])
-            __builtin_prefetch(At(pos + 4)->GetList());
-        if (pos + 2 < n && !m_Consumed[pos + 2]) {
-            if (GkTopology const* use = At(pos + 2)->GetList()) {
-                __builtin_prefetch(use->GetNext());
-                __builtin_prefetch(use->GetLast());
-                __builtin_prefetch(static_cast<GkVertexuse const*>(use)->GetUser());
-            }
-        }
-        if (pos + 1 < n && !m_Consumed[pos + 1]) {
-            GkTopology const* first = At(pos + 1)->GetList();
-            GkTopology const* use = first;
-            for (int k = 0; use && k < 4; ++k) {
-                GkVertexuse const* vu = static_cast<GkVertexuse const*>(use);
-                if (vu->IsEdgeVertexuse()) {
-                    GkEdgeuse const* user = static_cast<GkEdgeuse const*>(vu->GetUser());
-                    __builtin_prefetch(user);
-                    if (user)
-                        __builtin_prefetch(user->GetOwner());
-                }
-                use = use->GetNext();
-                if (use == first)
-                    break;
-            }
-        }
+        my_fetch_ahead(
+            pos, m_Entries.size(), [this](std::size_t i) { return At(i); },
+            [this](std::size_t i) { return !m_Consumed[i]; });
     }
     int IsConsumed(std::size_t pos) const { return m_Consumed[pos]; }
     void Consume(std::size_t pos) { m_Consumed[pos] = 1; }
@@ -963,34 +975,8 @@ long my_split_step_without_tree(GkBrep* brep, GkTA<GkVertex*> const& all, unsign
 // link is read afresh from its vertex.
 void my_merge_ahead(GkTA<GkVertex*> const& all, unsigned long v)
 {
-    unsigned long const n = all.GetSize();
-    if (v + 8 < n)
-        __builtin_prefetch(all[v + 8]);
-    if (v + 4 < n)
-        __builtin_prefetch(all[v + 4]->GetList());
-    if (v + 2 < n) {
-        if (GkTopology const* use = all[v + 2]->GetList()) {
-            __builtin_prefetch(use->GetNext());
-            __builtin_prefetch(use->GetLast());
-            __builtin_prefetch(static_cast<GkVertexuse const*>(use)->GetUser());
-        }
-    }
-    if (v + 1 < n) {
-        GkTopology const* const first = all[v + 1]->GetList();
-        GkTopology const* use = first;
-        for (int k = 0; use && k < 4; ++k) {
-            GkVertexuse const* vu = static_cast<GkVertexuse const*>(use);
-            if (vu->IsEdgeVertexuse()) {
-                GkEdgeuse const* user = static_cast<GkEdgeuse const*>(vu->GetUser());
-                __builtin_prefetch(user);
-                if (user)
-                    __builtin_prefetch(user->GetOwner());
-            }
-            use = use->GetNext();
-            if (use == first)
-                break;
-        }
-    }
+    my_fetch_ahead(
+        v, all.GetSize(), [&all](std::size_t i) { return all[(unsigned long)i]; }, [](std::size_t) { return true; });
 }
 
 // Whether two open edges at V end at the same far vertex: when only open
