@@ -1191,14 +1191,22 @@ long GkPrimitiveCreation::RevolveLoopFullTurn(GkTA<GkCurve*>& curves, unsigned l
     // that outer side (see GkSurfaceNormalScope).
     GkSurfaceNormalScope cornerNormal;
     GkRotationalSweepGeometry geometry(axisPoint, axisDirection, angle, T);
-    if (oneFace) {
-        GKPRIM_CHECK(my_turn_edges(brep, m_pRegion, geometry, edges));
+    // What deleting the face would have left to go: its edges, now wires, and
+    // then its vertices. A failure is reported once, by the caller's check.
+    auto dropProfile = [&]() -> long {
         for (unsigned long i = 0; i < edges.GetSize(); ++i)
             if (edges[i]->IsWire())
-                GKPRIM_CHECK(brep->DeleteEdge(edges[i]));
+                if (long const status = brep->DeleteEdge(edges[i]); status != 1000)
+                    return status;
         for (unsigned long v = 0; v < vertexCount; ++v)
             if (vertices[v]->IsShellVertex())
-                GKPRIM_CHECK(brep->DeleteVertex(vertices[v]));
+                if (long const status = brep->DeleteVertex(vertices[v]); status != 1000)
+                    return status;
+        return 1000;
+    };
+    if (oneFace) {
+        GKPRIM_CHECK(my_turn_edges(brep, m_pRegion, geometry, edges));
+        GKPRIM_CHECK(dropProfile());
         // What the sewing leaves of its pass over the closed face: the
         // B-rep's caches dropped as an edit begins, and its second mark
         // counter moved on.
@@ -1212,14 +1220,7 @@ long GkPrimitiveCreation::RevolveLoopFullTurn(GkTA<GkCurve*>& curves, unsigned l
     sweep.SetRepetitions(1);
     sweep.SetDoSewing(0);
     GKPRIM_CHECK(sweep.DoSweep(brep, m_pRegion, nullptr, &edges, nullptr, nullptr, nullptr, nullptr));
-    // What deleting the face would have left to go: its edges, now wires, and
-    // then its vertices.
-    for (unsigned long i = 0; i < edges.GetSize(); ++i)
-        if (edges[i]->IsWire())
-            GKPRIM_CHECK(brep->DeleteEdge(edges[i]));
-    for (unsigned long v = 0; v < vertexCount; ++v)
-        if (vertices[v]->IsShellVertex())
-            GKPRIM_CHECK(brep->DeleteVertex(vertices[v]));
+    GKPRIM_CHECK(dropProfile());
     // And its own deletion after the sweep once more.
     if (fromLines)
         context.NewMark();
