@@ -9,6 +9,7 @@
 #include "GkExtentNd.h"
 #include "GkSolutionRoomInternal.h"
 #include "GkSolveBudget.h"
+#include "GkSolveBudgetInternal.h"
 #include "gkgu_tsect.h"
 #include "gkos_math.h"
 
@@ -621,6 +622,12 @@ long GkCurve::GlobalPointSolve(const GkExtent1d& interval, GkSolverOperationType
                 // only for a foot that replaces the closed form's.
                 GK_CURVE_ASSERT(gkos_Fabs(interval.GetMin() - interval.GetMax()) >=
                                 1e-12 * (1.0 + gkos_Fabs(interval.GetMin())));
+                // A closed form's foot on the point itself, as a vertex's on
+                // the arc it ends: no distance is below 0, so the solve would
+                // keep it, and with no budget live the solve's charge is no
+                // one's.
+                if (solutions[0].m_sStart.m_dValue == 0.0 && !gksolve_AnyBudgetLive())
+                    return 1000;
                 double t = 0.0, distance = 0.0;
                 long const status = my_local_extremum(*this, interval, operation, point, startT, got, t, distance);
                 if (status != 1000) {
