@@ -193,6 +193,16 @@ long gkcurv_DropPointAtEnds(const GkCurve& curve, const GkExtent1d& interval, co
                             const GkVector3d* direction, double tolerance, const GkVector3d* atMin,
                             const GkVector3d* atMax, int& found, double& t, double& distance);
 
+// IntersectWithEllipse of the circle with its twin: a copy of it, field for
+// field, over twinInterval, as another curve cache of the same record makes
+// it. Every step reads the twin's fields, which are the circle's, so the
+// circle stands in for it; the test that turns away a circle met with
+// itself is not made.
+class GkEllipse;
+long gkellipse_IntersectWithTwin(const GkEllipse& circle, const GkExtent1d& interval,
+                                 const GkExtent1d& twinInterval, double tolerance, int& notHandled,
+                                 GkSolutionArray& solutions);
+
 // Sample parameters of an interval for the global searches: each knot span
 // split into perSpan pieces, both ends included, ascending.
 

@@ -4,13 +4,16 @@
 #include "GkCurve.h"
 #include "GkCurveInternal.h"
 #include "GkCurveSolveInternal.h"
+#include "GkCircle.h"
 #include "GkExtentNd.h"
+#include "GkSplineRecord.h"
 #include "gkos_math.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <typeinfo>
 #include <vector>
 
 
@@ -421,6 +424,34 @@ long GkCurve::GlobalCurveIntersect(const GkExtent1d& interval, const GkCurve& ot
             return 1000;
     }
     solutions.ReSet();
+    // Copies of one B-spline, as two pieces of an offset bring along an arc
+    // they share: the other's cache would make the same circle of the same
+    // record over the same natural interval, and the circles' meeting reads
+    // only its fields. This curve's circle answers for both, and the other
+    // is left without a cache (boxing or caching it here would have its
+    // spans cut at its next boxing). The boxes' test cannot part them: both
+    // hold the same points, and the tolerance is added.
+    if (&other != this && tol > 0.0 && typeid(*this) == typeid(GkBSplineCurve) &&
+        typeid(other) == typeid(GkBSplineCurve) && GetContext() && GetContext() == other.GetContext() &&
+        gk_SameSplineRecord(this, I1, &other, I2)) {
+        my_search_cache hold(*this, 1);
+        GkCurveCache* cache = hold.Get();
+        GkCurve* circle = cache ? cache->GetAnalyticCurve() : nullptr;
+        if (circle && typeid(*circle) == typeid(GkCircle)) {
+            int notHandled = 1;
+            status = gkellipse_IntersectWithTwin(static_cast<const GkEllipse&>(*circle), I1, I2, tol, notHandled,
+                                                 solutions);
+            if (status != 1000) {
+                // Reported as the analytic meeting and this search report it.
+                GK_CURVE_REPORT(status);
+                GK_CURVE_REPORT(status);
+                return status;
+            }
+            if (!notHandled)
+                return 1000;
+            solutions.ReSet();
+        }
+    }
     // The caches boxed here are mostly searched next: their cuts keep their
     // pieces for that.
     gkcache_BoxPiecesWanted piecesWanted;

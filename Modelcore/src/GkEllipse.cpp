@@ -13,6 +13,7 @@
 
 #include "gkos_errorInternal.h"
 #include "GkBSplineCurveRecognizeInternal.h"
+#include "GkCurveInternal.h"
 
 #include <cfloat>
 #include <cmath>
@@ -1128,21 +1129,16 @@ long my_pair_candidates(const GkEllipse& c1, const GkExtent1d& i1, const GkCurve
 
 } // namespace
 
-long GkEllipse::IntersectWithEllipse(const GkExtent1d& interval, const GkEllipse& ellipse,
-                                     const GkExtent1d& ellipseInterval, double tolerance, int& notHandled,
-                                     GkSolutionArray& solutions) const
+namespace {
+
+// Two circles, after the tests of IntersectWithEllipse: the plane of each,
+// then the crossings or the common stretch.
+long my_circles_meet(const GkEllipse& self, const GkExtent1d& interval, const GkEllipse& ellipse,
+                     const GkExtent1d& ellipseInterval, double tolerance, int& notHandled, GkSolutionArray& solutions)
 {
-    solutions.ReSet();
-    notHandled = 1;
-    if (!IsCircle() || !ellipse.IsCircle())
-        return 1000;
-    if (&ellipse == this) {
-        notHandled = 0;
-        return 1000;
-    }
-    GkVector3d const Z1 = m_Position.GetZAxis(), O1 = m_Position.GetOrigin();
+    GkVector3d const Z1 = self.GetPosition()->GetZAxis(), O1 = self.GetPosition()->GetOrigin();
     GkVector3d const Z2 = ellipse.GetPosition()->GetZAxis(), O2 = ellipse.GetPosition()->GetOrigin();
-    double const r1 = m_dXRadius, r2 = ellipse.GetXRadius();
+    double const r1 = self.GetXRadius(), r2 = ellipse.GetXRadius();
     double const c = std::fabs(Z1.Dot(Z2));
     GkVector3d candidates[4];
     if (std::fabs(c - 1.0) > 1e-12) {
@@ -1165,7 +1161,7 @@ long GkEllipse::IntersectWithEllipse(const GkExtent1d& interval, const GkEllipse
         n = n > 2 ? 2 : n;
         for (unsigned long k = 0; k < n; ++k)
             candidates[k] = P + D * t[k];
-        return my_pair_candidates(*this, interval, ellipse, ellipseInterval, tolerance, candidates, n, 1, 0,
+        return my_pair_candidates(self, interval, ellipse, ellipseInterval, tolerance, candidates, n, 1, 0,
                                   notHandled, solutions);
     }
     GkVector3d projected;
@@ -1188,7 +1184,7 @@ long GkEllipse::IntersectWithEllipse(const GkExtent1d& interval, const GkEllipse
     }
     if (n >= 3) {
         int found = 0;
-        status = GlobalCoincidenceChecker(interval, ellipse, ellipseInterval, tolerance, found, solutions);
+        status = self.GlobalCoincidenceChecker(interval, ellipse, ellipseInterval, tolerance, found, solutions);
         if (status != 1000) {
             GK_REPORT(status);
             return status;
@@ -1196,8 +1192,36 @@ long GkEllipse::IntersectWithEllipse(const GkExtent1d& interval, const GkEllipse
         notHandled = 0;
         return 1000;
     }
-    return my_pair_candidates(*this, interval, ellipse, ellipseInterval, tolerance, candidates, n, 0, 0, notHandled,
+    return my_pair_candidates(self, interval, ellipse, ellipseInterval, tolerance, candidates, n, 0, 0, notHandled,
                               solutions);
+}
+
+} // namespace
+
+long GkEllipse::IntersectWithEllipse(const GkExtent1d& interval, const GkEllipse& ellipse,
+                                     const GkExtent1d& ellipseInterval, double tolerance, int& notHandled,
+                                     GkSolutionArray& solutions) const
+{
+    solutions.ReSet();
+    notHandled = 1;
+    if (!IsCircle() || !ellipse.IsCircle())
+        return 1000;
+    if (&ellipse == this) {
+        notHandled = 0;
+        return 1000;
+    }
+    return my_circles_meet(*this, interval, ellipse, ellipseInterval, tolerance, notHandled, solutions);
+}
+
+long gkellipse_IntersectWithTwin(const GkEllipse& circle, const GkExtent1d& interval,
+                                 const GkExtent1d& twinInterval, double tolerance, int& notHandled,
+                                 GkSolutionArray& solutions)
+{
+    solutions.ReSet();
+    notHandled = 1;
+    if (!circle.IsCircle())
+        return 1000;
+    return my_circles_meet(circle, interval, circle, twinInterval, tolerance, notHandled, solutions);
 }
 
 long GkEllipse::IntersectWithLine(const GkExtent1d& interval, const GkLine& line, const GkExtent1d& lineInterval,

@@ -2,12 +2,17 @@
 // answers checkable by hand.
 
 #include "../curve/CurveTestCurves.h"
+#include "GkAxis2Placement.h"
+#include "GkBSplineCurve.h"
+#include "GkContext.h"
 #include "GkCurve.h"
+#include "GkSolveBudget.h"
 #include "support/GkTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 using namespace curve_tests;
 
@@ -277,6 +282,92 @@ TEST(GkCurveIntersection, CurvesInAPlaneOfConstantX)
     EXPECT_NEAR(0.5, s, 1e-12);
     EXPECT_NEAR(0.5, t, 1e-12);
     EXPECT_NEAR(0.0, d, 1e-12);
+}
+
+// A rational arc, the kind two offset pieces share along a rounded edge,
+// met with itself, with a copy of its record and with a wider arc. A copy
+// over the same interval takes its circle's meeting with the arc's own
+// circle; the arc itself, and the copy over other intervals, go the search's
+// way. Each end of the common stretch lies on both at one parameter.
+TEST(GkCurveIntersection, CopiesOfAnArcMeetAlongTheirCommonStretch)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkAxis2Placement frame;
+    ASSERT_EQ(1000, frame.SetCanonical(GkVector3d(1, 2, 0.5), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0)));
+    GkBSplineCurve* made[2] = {nullptr, nullptr};
+    double const radii[2] = {2.0, 2.001};
+    for (int k = 0; k < 2; ++k)
+        ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, frame, radii[k], 10, 130, GK_NURB_CIRCLE_QUADRATIC,
+                                                            made[k]));
+    std::unique_ptr<GkBSplineCurve> arc(made[0]), wider(made[1]);
+    GkCurve* copied = nullptr;
+    ASSERT_EQ(1000, arc->Copy(ctx, copied));
+    std::unique_ptr<GkCurve> copy(copied);
+    GkExtent1d const all = arc->GetNaturalInterval();
+    ASSERT_EQ(0.0, all.GetMin());
+    ASSERT_EQ(1.0, all.GetMax());
+    GkExtent1d const half(0.0, 0.5);
+    struct Case {
+        const char* name;
+        const GkCurve* other;
+        GkExtent1d interval, otherInterval;
+        unsigned long answers;
+        double end;
+    };
+    Case const cases[] = {
+        {"itself", arc.get(), all, all, 0, 0.0},
+        {"a copy", copy.get(), all, all, 1, 1.0},
+        {"a copy, half of both", copy.get(), half, half, 1, 0.5},
+        {"a copy, half of it", copy.get(), all, half, 1, 0.5},
+        {"a wider arc", wider.get(), all, all, 0, 0.0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        GkSolutionArray solutions;
+        ASSERT_EQ(1000, arc->GlobalCurveIntersect(c.interval, *c.other, c.otherInterval, 1e-6, solutions));
+        ASSERT_EQ(c.answers, solutions.GetSize());
+        if (c.answers == 0)
+            continue;
+        GkSolution const& s = solutions[0];
+        EXPECT_EQ(GK_ST_RANGE_OF_VALUES, s.m_lType);
+        EXPECT_EQ(2u, s.m_lNumParameters);
+        EXPECT_EQ(0u, s.m_lNumObjects);
+        EXPECT_EQ(0.0, s.m_sStart.m_dValue);
+        EXPECT_EQ(0.0, s.m_sStart.m_dParameters[0]);
+        EXPECT_EQ(0.0, s.m_sStart.m_dParameters[1]);
+        EXPECT_EQ(0.0, s.m_sEnd.m_dValue);
+        EXPECT_EQ(c.end, s.m_sEnd.m_dParameters[0]);
+        EXPECT_EQ(c.end, s.m_sEnd.m_dParameters[1]);
+    }
+}
+
+// The foot of an arc's end point is that end, at distance 0, whether or not
+// a solve budget is live; under one the solve behind the closed form is made
+// and charged as always.
+TEST(GkCurveProjection, AnArcsEndIsItsOwnFootUnderABudgetOrNone)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkAxis2Placement frame;
+    ASSERT_EQ(1000, frame.SetCanonical(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0)));
+    GkBSplineCurve* made = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, frame, 1.5, 0, 100, GK_NURB_CIRCLE_QUADRATIC, made));
+    std::unique_ptr<GkBSplineCurve> arc(made);
+    GkExtent1d const all = arc->GetNaturalInterval();
+    for (int budgeted = 0; budgeted < 2; ++budgeted) {
+        for (double const end : {all.GetMin(), all.GetMax()}) {
+            SCOPED_TRACE(budgeted ? "under a budget" : "no budget");
+            GkVector3d point;
+            ASSERT_EQ(1000, arc->EvaluatePoint(end, point));
+            std::unique_ptr<GkSolveBudget> budget(budgeted ? new GkSolveBudget(1000) : nullptr);
+            GkSolutionArray feet;
+            ASSERT_EQ(1000, arc->GlobalPointSolve(all, 0, point, 1e-6, nullptr, nullptr, 1, feet));
+            ASSERT_EQ(1u, feet.GetSize());
+            EXPECT_EQ(end, feet[0].m_sStart.m_dParameters[0]);
+            EXPECT_EQ(0.0, feet[0].m_sStart.m_dValue);
+            if (budget)
+                EXPECT_LT(0u, budget->GetUsed());
+        }
+    }
 }
 
 TEST(GkCurveIntersection, ProjectionsShareTheStartEvaluations)
