@@ -1570,6 +1570,147 @@ int GkCurveCache::GetTreeContinuities(GkTA<GkContinuityType>& codes) const
     return 1;
 }
 
+namespace {
+
+// A piece of a cut held by value: its interval and Bezier points.
+constexpr int my_light_degree = 5;
+constexpr unsigned long my_light_depth = 32;
+struct my_light_piece {
+    double a, b;
+    qd_cpoint points[my_light_degree + 1];
+};
+
+// The cosine at or above which a quadratic piece's one turn is below both
+// limits its angle is read against, 90 degrees and the angle tolerance, for
+// a cut whose tests alone read the angle: that of 0.99 of the lower limit.
+// The arc cosine falls as its argument grows and acos stays within an ulp or
+// so of it: a turn at that cosine or above is at most the margin's own acos,
+// checked here to be within 0.995 of the limit, and a few ulps more. 2 (no
+// turn is passed over) for other degrees, or a negative tolerance.
+double my_turn_below(int degree, double angleTolerance, double angleLimit)
+{
+    double turnBelow = 2.0;
+    if (degree == 2 && angleTolerance >= 0.0) {
+        double const below = angleTolerance > 0.0 && angleLimit < my_pi / 2.0 ? angleLimit : my_pi / 2.0;
+        double const c = std::cos(0.99 * below);
+        if (std::acos(c) <= 0.995 * below)
+            turnBelow = c;
+    }
+    return turnBelow;
+}
+
+// The cut of my_TessellateRecord for a box alone whose pieces no one keeps:
+// the same segments, the same pieces measured and halved by the same steps
+// in the same order, held by value on the stack, each piece taken listed by
+// its record box as the sink lists it. Only the tests read a piece's
+// measures, and a quadratic piece's turn only against the limits (see
+// my_turn_below). False, with the list as it was, where the record's cut
+// takes a way of its own: a segment cut short by the interval, a record
+// beyond the room, a split the piece's record would refuse, a measuring
+// that fails; the cut is then made there.
+bool my_light_leaf_boxes(const GkTA<qd_curve*>& segments, const GkExtent1d& whole, const my_cut_limits& limits,
+                         double angleLimit, std::vector<GkExtent3d>& boxes)
+{
+    std::size_t const listed = boxes.size();
+    auto decline = [&]() {
+        boxes.resize(listed);
+        return false;
+    };
+    unsigned long const count = segments.GetSize();
+    if (count == 0 || !segments[0])
+        return false;
+    int const p = segments[0]->degree;
+    if (p < 1 || p > my_light_degree)
+        return false;
+    double const turnBelow = my_turn_below(p, limits.angleTolerance, angleLimit);
+    auto measure = [&](qd_cpoint* P, int untilDegenerate, double& dist, double& chSq, double& angle, double& width,
+                       int& degenerate) __attribute__((always_inline)) {
+        qd_cpolygon polygon = {p, P};
+        qd_curve view = {&polygon, (short)p, nullptr};
+        return my_compute_constants(&view, dist, limits.chordSq, angleLimit, limits.maxWidth, limits.maxEdgeLength,
+                                    chSq, angle, width, degenerate, untilDegenerate, turnBelow);
+    };
+    auto take = [&](qd_cpoint* P) __attribute__((always_inline)) {
+        qd_cpolygon polygon = {p, P};
+        qd_curve view = {&polygon, (short)p, nullptr};
+        boxes.push_back(my_record_box(&view));
+    };
+    // The halves of a piece at the midpoint of its interval, as my_N_toocsp
+    // makes them of a Bezier record: the right one over the piece's own
+    // points (the steps read them all before they write), the left one in
+    // the slot above.
+    double knots[2 * my_light_degree + 2];
+    auto halve = [&](my_light_piece& piece, my_light_piece& left) __attribute__((always_inline)) {
+        double const a = piece.a, b = piece.b, u = (a + b) / 2.0;
+        // Where my_N_toocsp would take its general path.
+        if (!(u > a && u < b))
+            return false;
+        for (int i = 0; i <= p; ++i) {
+            knots[i] = a;
+            knots[p + 1 + i] = b;
+        }
+        my_N_halve_bezier_points(p, piece.points, knots, u, left.points, piece.points);
+        left.a = a;
+        left.b = u;
+        piece.a = u;
+        return true;
+    };
+    my_light_piece pending[my_light_depth + 1];
+    for (unsigned long t = 0; t < count; ++t) {
+        const qd_curve* segment = segments[t];
+        if (!segment)
+            continue;
+        GkExtent1d const I = my_record_interval(segment);
+        if (I.AreDisjoint(whole))
+            continue;
+        // A Bezier record of the degree, its knots its interval's ends
+        // p + 1 times each, whole within the interval.
+        if (!I.IsContainedBy(whole) || segment->degree != p || segment->polygon->last != p ||
+            segment->knotvector->last != 2 * p + 1)
+            return decline();
+        const double* U = segment->knotvector->knots;
+        for (int i = 0; i <= p; ++i)
+            if (U[i] != U[0] || U[p + 1 + i] != U[2 * p + 1])
+                return decline();
+        pending[0].a = U[0];
+        pending[0].b = U[2 * p + 1];
+        for (int i = 0; i <= p; ++i)
+            pending[0].points[i] = segment->polygon->points[i];
+        double dist, chSq, angle, width;
+        int degenerate;
+        if (measure(pending[0].points, limits.SplitForLength(I, 0), dist, chSq, angle, width, degenerate) != 1000)
+            return decline();
+        if (degenerate && (boxes.size() > 0 || t + 1 < count))
+            continue;
+        if (limits.Takes(I, dist, chSq, angle, width, degenerate, 0)) {
+            take(pending[0].points);
+            continue;
+        }
+        // Halve, depth first with the left half first.
+        if (!halve(pending[0], pending[1]))
+            return decline();
+        unsigned long held = 2;
+        while (held > 0) {
+            my_light_piece& current = pending[--held];
+            GkExtent1d const J(current.a, current.b);
+            if (measure(current.points, limits.SplitForLength(J, 1), dist, chSq, angle, width, degenerate) != 1000)
+                return decline();
+            if (degenerate)
+                continue;
+            if (limits.Takes(J, dist, chSq, angle, width, 0, 1)) {
+                take(current.points);
+                continue;
+            }
+            if (held + 2 > my_light_depth + 1 || !halve(current, pending[held + 1]))
+                return decline();
+            held += 2;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int withContinuities, PieceSink* sink)
 {
     const GkContext* context = my_Context();
@@ -1631,6 +1772,8 @@ long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int with
     auto splitForLength = [&](const GkExtent1d& interval, int halved) {
         return limits.SplitForLength(interval, halved);
     };
+    if (sink && !sink->entry && my_light_leaf_boxes(segments, m_sInterval, limits, angleLimit, *sink->boxes))
+        return 1000;
     auto code = [&](unsigned long index) {
         if (!withContinuities || index >= m_pContinuities->GetSize())
             return GK_CONTINUITY_NO_KNOT;
@@ -1831,14 +1974,6 @@ int GkCurveCache::my_TreeMergesNothing() const
 }
 
 namespace {
-
-// A piece of a cut held by value: its interval and Bezier points.
-constexpr int my_light_degree = 5;
-constexpr unsigned long my_light_depth = 32;
-struct my_light_piece {
-    double a, b;
-    qd_cpoint points[my_light_degree + 1];
-};
 
 // The tests' settings of a cut of two-point pieces, held by value.
 struct my_line_cut {
@@ -2124,18 +2259,8 @@ int GkCurveCache::my_ReadSpanEnds(GkTA<double>* parameters, GkTA<GkVector3d>* po
         ends.Add(b);
     };
     // Only the tests read a piece's angle, against 90 degrees and the angle
-    // tolerance: a turn whose cosine is at least that of 0.99 of the lower
-    // limit is below both. The arc cosine falls as its argument grows and
-    // acos stays within an ulp or so of it: a turn at that cosine or above
-    // is at most the margin's own acos, checked here to be within 0.995 of
-    // the limit, and a few ulps more.
-    double turnBelow = 2.0;
-    if (p == 2 && m_dAngleTolerance >= 0.0) {
-        double const below = m_dAngleTolerance > 0.0 && angleLimit < my_pi / 2.0 ? angleLimit : my_pi / 2.0;
-        double const c = std::cos(0.99 * below);
-        if (std::acos(c) <= 0.995 * below)
-            turnBelow = c;
-    }
+    // tolerance (see my_turn_below).
+    double const turnBelow = my_turn_below(p, m_dAngleTolerance, angleLimit);
     auto measure = [&](const qd_cpoint* P, int untilDegenerate, double& dist, double& chSq, double& angle,
                        double& width, int& degenerate) {
         qd_cpolygon polygon = {p, const_cast<qd_cpoint*>(P)};
