@@ -1599,6 +1599,141 @@ double my_turn_below(int degree, double angleTolerance, double angleLimit)
     return turnBelow;
 }
 
+// my_compute_constants for a piece of three points measured where neither
+// width nor edge length is, written out for its two inner steps: the same
+// operations in the same order, each point made Euclidean once. The points
+// are handed back for the piece's box.
+// gkcache_EuclideanPoint, inline in the measuring below.
+inline __attribute__((always_inline)) GkVector3d my_euclidean(const qd_cpoint& p)
+{
+    if (p.w == -DBL_MAX)
+        return GkVector3d(p.x, p.y, p.z == DBL_MAX ? 0.0 : p.z);
+    return GkVector3d(p.x / p.w, p.y / p.w, p.z == DBL_MAX ? 0.0 : p.z / p.w);
+}
+
+// GkVector3d::Unitize of a vector whose length's square s is known, inline
+// in the measuring below: the same steps.
+inline __attribute__((always_inline)) void my_unitize(GkVector3d& v, double s)
+{
+    if (s < 1e-24) {
+        GK_REPORT(1007);
+        return;
+    }
+    if (gkos_Fabs(s - 1.0) < 1e-24)
+        return;
+    double l = gkos_Sqrt(s);
+    v.x /= l;
+    v.y /= l;
+    v.z /= l;
+    s = v.LengthSquared();
+    if (gkos_Fabs(s - 1.0) <= 1e-24)
+        return;
+    l = gkos_Sqrt(s);
+    v.x /= l;
+    v.y /= l;
+    v.z /= l;
+}
+
+inline __attribute__((always_inline)) void my_quadratic_constants(const qd_cpoint* cp, double chordSq, double limit,
+                                                                  double turnBelow, int untilDegenerate, double& chSq,
+                                                                  double& angle, int& degenerate, GkVector3d* e)
+{
+    chSq = angle = 0.0;
+    degenerate = 0;
+    GkVector3d const p0 = e[0] = my_euclidean(cp[0]);
+    GkVector3d const p2 = e[2] = my_euclidean(cp[2]);
+    GkVector3d const p1 = e[1] = my_euclidean(cp[1]);
+    GkVector3d d = p2 - p0;
+    if (d.LengthSquared() < 1e-24) {
+        d = p1 - p0;
+        if (d.LengthSquared() < 1e-24) {
+            degenerate = 1;
+            return;
+        }
+    }
+    if (untilDegenerate)
+        return;
+    double const dd = d.LengthSquared();
+    auto scaleOf = [](const GkVector3d& pr) __attribute__((always_inline)) {
+        double scale = gkos_Fabs(pr.x);
+        if (gkos_Fabs(pr.y) > scale) scale = gkos_Fabs(pr.y);
+        if (gkos_Fabs(pr.z) > scale) scale = gkos_Fabs(pr.z);
+        return scale;
+    };
+    // The first inner point: its height, and the first leg.
+    {
+        double const t = (p1 - p0).Dot(d) / dd;
+        GkVector3d const foot = p0 + d * t;
+        double const h = (p1 - foot).LengthSquared();
+        if (h > chSq)
+            chSq = h;
+        if (chordSq != 0.0 && chSq > chordSq)
+            return;
+    }
+    GkVector3d previous(0.0, 0.0, 0.0);
+    GkVector3d before = p1;
+    {
+        GkVector3d leg = p1 - p0;
+        double const s = leg.LengthSquared();
+        if (!(gkos_Sqrt(s) < 1e-12 * (1.0 + scaleOf(p1)))) {
+            my_unitize(leg, s);
+            previous = leg;
+        }
+    }
+    // The last point: its height, and the turn from the first leg.
+    double const t = (p2 - p0).Dot(d) / dd;
+    GkVector3d const foot = p0 + d * t;
+    double const h = (p2 - foot).LengthSquared();
+    if (h > chSq)
+        chSq = h;
+    if (chordSq != 0.0 && chSq > chordSq)
+        return;
+    if (!(previous.LengthSquared() > 1e-24))
+        return;
+    GkVector3d leg = p2 - before;
+    double const s = leg.LengthSquared();
+    if (gkos_Sqrt(s) < 1e-12 * (1.0 + scaleOf(p2)))
+        return;
+    my_unitize(leg, s);
+    double sum = 0.0;
+    double c = leg.Dot(previous);
+    if (c > 1.0) c = 1.0;
+    if (c < -1.0) c = -1.0;
+    if (!(c >= turnBelow)) {
+        sum += std::acos(c);
+        if (limit != 0.0 && sum > 1e-12 && sum > limit) {
+            angle = sum * 180.0 / my_pi;
+            return;
+        }
+    }
+    angle = sum * 180.0 / my_pi;
+}
+
+// The box my_record_box makes of a record of these Euclidean points.
+inline __attribute__((always_inline)) GkExtent3d my_points_box(const GkVector3d* e, int count)
+{
+    double lx = 1e20, ly = 1e20, lz = 1e20, hx = -1e20, hy = -1e20, hz = -1e20;
+    for (int i = 0; i < count; ++i) {
+        GkVector3d const p = e[i];
+        if (p.x < lx)
+            lx = p.x;
+        if (p.y < ly)
+            ly = p.y;
+        if (p.z < lz)
+            lz = p.z;
+        if (p.x > hx)
+            hx = p.x;
+        if (p.y > hy)
+            hy = p.y;
+        if (p.z > hz)
+            hz = p.z;
+    }
+    GkExtent3d box;
+    box.m_vMin.Set(lx, ly, lz);
+    box.m_vMax.Set(hx, hy, hz);
+    return box;
+}
+
 // The cut of my_TessellateRecord for a box alone whose pieces no one keeps:
 // the same segments, the same pieces measured and halved by the same steps
 // in the same order, held by value on the stack, each piece taken listed by
@@ -1623,14 +1758,29 @@ bool my_light_leaf_boxes(const GkTA<qd_curve*>& segments, const GkExtent1d& whol
     if (p < 1 || p > my_light_degree)
         return false;
     double const turnBelow = my_turn_below(p, limits.angleTolerance, angleLimit);
+    // Quadratic pieces, most of the cuts, are measured written out, their
+    // Euclidean points kept for the box of the piece taken.
+    bool const quadratic = p == 2 && limits.maxWidth == 0.0 && limits.maxEdgeLength == 0.0;
+    GkVector3d measured[3];
     auto measure = [&](qd_cpoint* P, int untilDegenerate, double& dist, double& chSq, double& angle, double& width,
                        int& degenerate) __attribute__((always_inline)) {
+        if (quadratic) {
+            dist = width = 0.0;
+            my_quadratic_constants(P, limits.chordSq, angleLimit, turnBelow, untilDegenerate, chSq, angle, degenerate,
+                                   measured);
+            return 1000L;
+        }
         qd_cpolygon polygon = {p, P};
         qd_curve view = {&polygon, (short)p, nullptr};
         return my_compute_constants(&view, dist, limits.chordSq, angleLimit, limits.maxWidth, limits.maxEdgeLength,
                                     chSq, angle, width, degenerate, untilDegenerate, turnBelow);
     };
+    // The piece measured last.
     auto take = [&](qd_cpoint* P) __attribute__((always_inline)) {
+        if (quadratic) {
+            boxes.push_back(my_points_box(measured, 3));
+            return;
+        }
         qd_cpolygon polygon = {p, P};
         qd_curve view = {&polygon, (short)p, nullptr};
         boxes.push_back(my_record_box(&view));
