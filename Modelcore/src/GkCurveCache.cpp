@@ -1599,10 +1599,6 @@ double my_turn_below(int degree, double angleTolerance, double angleLimit)
     return turnBelow;
 }
 
-// my_compute_constants for a piece of three points measured where neither
-// width nor edge length is, written out for its two inner steps: the same
-// operations in the same order, each point made Euclidean once. The points
-// are handed back for the piece's box.
 // gkcache_EuclideanPoint, inline in the measuring below.
 inline __attribute__((always_inline)) GkVector3d my_euclidean(const qd_cpoint& p)
 {
@@ -1634,6 +1630,10 @@ inline __attribute__((always_inline)) void my_unitize(GkVector3d& v, double s)
     v.z /= l;
 }
 
+// my_compute_constants for a piece of three points measured where neither
+// width nor edge length is, written out for its two inner steps: the same
+// operations in the same order, each point made Euclidean once. The points
+// are handed back for the piece's box.
 inline __attribute__((always_inline)) void my_quadratic_constants(const qd_cpoint* cp, double chordSq, double limit,
                                                                   double turnBelow, int untilDegenerate, double& chSq,
                                                                   double& angle, int& degenerate, GkVector3d* e)
@@ -1654,11 +1654,18 @@ inline __attribute__((always_inline)) void my_quadratic_constants(const qd_cpoin
     if (untilDegenerate)
         return;
     double const dd = d.LengthSquared();
-    auto scaleOf = [](const GkVector3d& pr) __attribute__((always_inline)) {
+    // Whether a leg of length's square s to the point pr is short, as the
+    // general step tells it: shorter than 1e-12 of one more than pr's largest
+    // coordinate. A coordinate is at most pr's length, and (1 + a)^2 is at
+    // most 2 (1 + a^2): a square above twice 1e-24 (1 + pr's length squared),
+    // with room for the roundings, is past that bound whatever the roundings.
+    auto shortLeg = [](double s, const GkVector3d& pr) __attribute__((always_inline)) {
+        if (s > 2.000000002e-24 * (1.0 + pr.LengthSquared()))
+            return false;
         double scale = gkos_Fabs(pr.x);
         if (gkos_Fabs(pr.y) > scale) scale = gkos_Fabs(pr.y);
         if (gkos_Fabs(pr.z) > scale) scale = gkos_Fabs(pr.z);
-        return scale;
+        return gkos_Sqrt(s) < 1e-12 * (1.0 + scale);
     };
     // The first inner point: its height, and the first leg.
     {
@@ -1675,7 +1682,7 @@ inline __attribute__((always_inline)) void my_quadratic_constants(const qd_cpoin
     {
         GkVector3d leg = p1 - p0;
         double const s = leg.LengthSquared();
-        if (!(gkos_Sqrt(s) < 1e-12 * (1.0 + scaleOf(p1)))) {
+        if (!shortLeg(s, p1)) {
             my_unitize(leg, s);
             previous = leg;
         }
@@ -1692,7 +1699,7 @@ inline __attribute__((always_inline)) void my_quadratic_constants(const qd_cpoin
         return;
     GkVector3d leg = p2 - before;
     double const s = leg.LengthSquared();
-    if (gkos_Sqrt(s) < 1e-12 * (1.0 + scaleOf(p2)))
+    if (shortLeg(s, p2))
         return;
     my_unitize(leg, s);
     double sum = 0.0;
