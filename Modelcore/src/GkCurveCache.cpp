@@ -1570,6 +1570,304 @@ int GkCurveCache::GetTreeContinuities(GkTA<GkContinuityType>& codes) const
     return 1;
 }
 
+namespace {
+
+// A piece of a cut held by value: its interval and Bezier points.
+constexpr int my_light_degree = 5;
+constexpr unsigned long my_light_depth = 32;
+struct my_light_piece {
+    double a, b;
+    qd_cpoint points[my_light_degree + 1];
+};
+
+// The cosine at or above which a quadratic piece's one turn is below both
+// limits its angle is read against, 90 degrees and the angle tolerance, for
+// a cut whose tests alone read the angle: that of 0.99 of the lower limit.
+// The arc cosine falls as its argument grows and acos stays within an ulp or
+// so of it: a turn at that cosine or above is at most the margin's own acos,
+// checked here to be within 0.995 of the limit, and a few ulps more. 2 (no
+// turn is passed over) for other degrees, or a negative tolerance.
+double my_turn_below(int degree, double angleTolerance, double angleLimit)
+{
+    double turnBelow = 2.0;
+    if (degree == 2 && angleTolerance >= 0.0) {
+        double const below = angleTolerance > 0.0 && angleLimit < my_pi / 2.0 ? angleLimit : my_pi / 2.0;
+        double const c = std::cos(0.99 * below);
+        if (std::acos(c) <= 0.995 * below)
+            turnBelow = c;
+    }
+    return turnBelow;
+}
+
+// gkcache_EuclideanPoint, inline in the measuring below.
+inline __attribute__((always_inline)) GkVector3d my_euclidean(const qd_cpoint& p)
+{
+    if (p.w == -DBL_MAX)
+        return GkVector3d(p.x, p.y, p.z == DBL_MAX ? 0.0 : p.z);
+    return GkVector3d(p.x / p.w, p.y / p.w, p.z == DBL_MAX ? 0.0 : p.z / p.w);
+}
+
+// GkVector3d::Unitize of a vector whose length's square s is known, inline
+// in the measuring below: the same steps.
+inline __attribute__((always_inline)) void my_unitize(GkVector3d& v, double s)
+{
+    if (s < 1e-24) {
+        GK_REPORT(1007);
+        return;
+    }
+    if (gkos_Fabs(s - 1.0) < 1e-24)
+        return;
+    double l = gkos_Sqrt(s);
+    v.x /= l;
+    v.y /= l;
+    v.z /= l;
+    s = v.LengthSquared();
+    if (gkos_Fabs(s - 1.0) <= 1e-24)
+        return;
+    l = gkos_Sqrt(s);
+    v.x /= l;
+    v.y /= l;
+    v.z /= l;
+}
+
+// my_compute_constants for a piece of three points measured where neither
+// width nor edge length is, written out for its two inner steps: the same
+// operations in the same order, each point made Euclidean once. The points
+// are handed back for the piece's box.
+inline __attribute__((always_inline)) void my_quadratic_constants(const qd_cpoint* cp, double chordSq, double limit,
+                                                                  double turnBelow, int untilDegenerate, double& chSq,
+                                                                  double& angle, int& degenerate, GkVector3d* e)
+{
+    chSq = angle = 0.0;
+    degenerate = 0;
+    GkVector3d const p0 = e[0] = my_euclidean(cp[0]);
+    GkVector3d const p2 = e[2] = my_euclidean(cp[2]);
+    GkVector3d const p1 = e[1] = my_euclidean(cp[1]);
+    GkVector3d d = p2 - p0;
+    if (d.LengthSquared() < 1e-24) {
+        d = p1 - p0;
+        if (d.LengthSquared() < 1e-24) {
+            degenerate = 1;
+            return;
+        }
+    }
+    if (untilDegenerate)
+        return;
+    double const dd = d.LengthSquared();
+    // Whether a leg of length's square s to the point pr is short, as the
+    // general step tells it: shorter than 1e-12 of one more than pr's largest
+    // coordinate. A coordinate is at most pr's length, and (1 + a)^2 is at
+    // most 2 (1 + a^2): a square above twice 1e-24 (1 + pr's length squared),
+    // with room for the roundings, is past that bound whatever the roundings.
+    auto shortLeg = [](double s, const GkVector3d& pr) __attribute__((always_inline)) {
+        if (s > 2.000000002e-24 * (1.0 + pr.LengthSquared()))
+            return false;
+        double scale = gkos_Fabs(pr.x);
+        if (gkos_Fabs(pr.y) > scale) scale = gkos_Fabs(pr.y);
+        if (gkos_Fabs(pr.z) > scale) scale = gkos_Fabs(pr.z);
+        return gkos_Sqrt(s) < 1e-12 * (1.0 + scale);
+    };
+    // The first inner point: its height, and the first leg.
+    {
+        double const t = (p1 - p0).Dot(d) / dd;
+        GkVector3d const foot = p0 + d * t;
+        double const h = (p1 - foot).LengthSquared();
+        if (h > chSq)
+            chSq = h;
+        if (chordSq != 0.0 && chSq > chordSq)
+            return;
+    }
+    GkVector3d previous(0.0, 0.0, 0.0);
+    GkVector3d before = p1;
+    {
+        GkVector3d leg = p1 - p0;
+        double const s = leg.LengthSquared();
+        if (!shortLeg(s, p1)) {
+            my_unitize(leg, s);
+            previous = leg;
+        }
+    }
+    // The last point: its height, and the turn from the first leg.
+    double const t = (p2 - p0).Dot(d) / dd;
+    GkVector3d const foot = p0 + d * t;
+    double const h = (p2 - foot).LengthSquared();
+    if (h > chSq)
+        chSq = h;
+    if (chordSq != 0.0 && chSq > chordSq)
+        return;
+    if (!(previous.LengthSquared() > 1e-24))
+        return;
+    GkVector3d leg = p2 - before;
+    double const s = leg.LengthSquared();
+    if (shortLeg(s, p2))
+        return;
+    my_unitize(leg, s);
+    double sum = 0.0;
+    double c = leg.Dot(previous);
+    if (c > 1.0) c = 1.0;
+    if (c < -1.0) c = -1.0;
+    if (!(c >= turnBelow)) {
+        sum += std::acos(c);
+        if (limit != 0.0 && sum > 1e-12 && sum > limit) {
+            angle = sum * 180.0 / my_pi;
+            return;
+        }
+    }
+    angle = sum * 180.0 / my_pi;
+}
+
+// The box my_record_box makes of a record of these Euclidean points.
+inline __attribute__((always_inline)) GkExtent3d my_points_box(const GkVector3d* e, int count)
+{
+    double lx = 1e20, ly = 1e20, lz = 1e20, hx = -1e20, hy = -1e20, hz = -1e20;
+    for (int i = 0; i < count; ++i) {
+        GkVector3d const p = e[i];
+        if (p.x < lx)
+            lx = p.x;
+        if (p.y < ly)
+            ly = p.y;
+        if (p.z < lz)
+            lz = p.z;
+        if (p.x > hx)
+            hx = p.x;
+        if (p.y > hy)
+            hy = p.y;
+        if (p.z > hz)
+            hz = p.z;
+    }
+    GkExtent3d box;
+    box.m_vMin.Set(lx, ly, lz);
+    box.m_vMax.Set(hx, hy, hz);
+    return box;
+}
+
+// The cut of my_TessellateRecord for a box alone whose pieces no one keeps:
+// the same segments, the same pieces measured and halved by the same steps
+// in the same order, held by value on the stack, each piece taken listed by
+// its record box as the sink lists it. Only the tests read a piece's
+// measures, and a quadratic piece's turn only against the limits (see
+// my_turn_below). False, with the list as it was, where the record's cut
+// takes a way of its own: a segment cut short by the interval, a record
+// beyond the room, a split the piece's record would refuse, a measuring
+// that fails; the cut is then made there.
+bool my_light_leaf_boxes(const GkTA<qd_curve*>& segments, const GkExtent1d& whole, const my_cut_limits& limits,
+                         double angleLimit, std::vector<GkExtent3d>& boxes)
+{
+    std::size_t const listed = boxes.size();
+    auto decline = [&]() {
+        boxes.resize(listed);
+        return false;
+    };
+    unsigned long const count = segments.GetSize();
+    if (count == 0 || !segments[0])
+        return false;
+    int const p = segments[0]->degree;
+    if (p < 1 || p > my_light_degree)
+        return false;
+    double const turnBelow = my_turn_below(p, limits.angleTolerance, angleLimit);
+    // Quadratic pieces, most of the cuts, are measured written out, their
+    // Euclidean points kept for the box of the piece taken.
+    bool const quadratic = p == 2 && limits.maxWidth == 0.0 && limits.maxEdgeLength == 0.0;
+    GkVector3d measured[3];
+    auto measure = [&](qd_cpoint* P, int untilDegenerate, double& dist, double& chSq, double& angle, double& width,
+                       int& degenerate) __attribute__((always_inline)) {
+        if (quadratic) {
+            dist = width = 0.0;
+            my_quadratic_constants(P, limits.chordSq, angleLimit, turnBelow, untilDegenerate, chSq, angle, degenerate,
+                                   measured);
+            return 1000L;
+        }
+        qd_cpolygon polygon = {p, P};
+        qd_curve view = {&polygon, (short)p, nullptr};
+        return my_compute_constants(&view, dist, limits.chordSq, angleLimit, limits.maxWidth, limits.maxEdgeLength,
+                                    chSq, angle, width, degenerate, untilDegenerate, turnBelow);
+    };
+    // The piece measured last.
+    auto take = [&](qd_cpoint* P) __attribute__((always_inline)) {
+        if (quadratic) {
+            boxes.push_back(my_points_box(measured, 3));
+            return;
+        }
+        qd_cpolygon polygon = {p, P};
+        qd_curve view = {&polygon, (short)p, nullptr};
+        boxes.push_back(my_record_box(&view));
+    };
+    // The halves of a piece at the midpoint of its interval, as my_N_toocsp
+    // makes them of a Bezier record: the right one over the piece's own
+    // points (the steps read them all before they write), the left one in
+    // the slot above.
+    double knots[2 * my_light_degree + 2];
+    auto halve = [&](my_light_piece& piece, my_light_piece& left) __attribute__((always_inline)) {
+        double const a = piece.a, b = piece.b, u = (a + b) / 2.0;
+        // Where my_N_toocsp would take its general path.
+        if (!(u > a && u < b))
+            return false;
+        for (int i = 0; i <= p; ++i) {
+            knots[i] = a;
+            knots[p + 1 + i] = b;
+        }
+        my_N_halve_bezier_points(p, piece.points, knots, u, left.points, piece.points);
+        left.a = a;
+        left.b = u;
+        piece.a = u;
+        return true;
+    };
+    my_light_piece pending[my_light_depth + 1];
+    for (unsigned long t = 0; t < count; ++t) {
+        const qd_curve* segment = segments[t];
+        if (!segment)
+            continue;
+        GkExtent1d const I = my_record_interval(segment);
+        if (I.AreDisjoint(whole))
+            continue;
+        // A Bezier record of the degree, its knots its interval's ends
+        // p + 1 times each, whole within the interval.
+        if (!I.IsContainedBy(whole) || segment->degree != p || segment->polygon->last != p ||
+            segment->knotvector->last != 2 * p + 1)
+            return decline();
+        const double* U = segment->knotvector->knots;
+        for (int i = 0; i <= p; ++i)
+            if (U[i] != U[0] || U[p + 1 + i] != U[2 * p + 1])
+                return decline();
+        pending[0].a = U[0];
+        pending[0].b = U[2 * p + 1];
+        for (int i = 0; i <= p; ++i)
+            pending[0].points[i] = segment->polygon->points[i];
+        double dist, chSq, angle, width;
+        int degenerate;
+        if (measure(pending[0].points, limits.SplitForLength(I, 0), dist, chSq, angle, width, degenerate) != 1000)
+            return decline();
+        if (degenerate && (boxes.size() > 0 || t + 1 < count))
+            continue;
+        if (limits.Takes(I, dist, chSq, angle, width, degenerate, 0)) {
+            take(pending[0].points);
+            continue;
+        }
+        // Halve, depth first with the left half first.
+        if (!halve(pending[0], pending[1]))
+            return decline();
+        unsigned long held = 2;
+        while (held > 0) {
+            my_light_piece& current = pending[--held];
+            GkExtent1d const J(current.a, current.b);
+            if (measure(current.points, limits.SplitForLength(J, 1), dist, chSq, angle, width, degenerate) != 1000)
+                return decline();
+            if (degenerate)
+                continue;
+            if (limits.Takes(J, dist, chSq, angle, width, 0, 1)) {
+                take(current.points);
+                continue;
+            }
+            if (held + 2 > my_light_depth + 1 || !halve(current, pending[held + 1]))
+                return decline();
+            held += 2;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int withContinuities, PieceSink* sink)
 {
     const GkContext* context = my_Context();
@@ -1631,6 +1929,8 @@ long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int with
     auto splitForLength = [&](const GkExtent1d& interval, int halved) {
         return limits.SplitForLength(interval, halved);
     };
+    if (sink && !sink->entry && my_light_leaf_boxes(segments, m_sInterval, limits, angleLimit, *sink->boxes))
+        return 1000;
     auto code = [&](unsigned long index) {
         if (!withContinuities || index >= m_pContinuities->GetSize())
             return GK_CONTINUITY_NO_KNOT;
@@ -1831,14 +2131,6 @@ int GkCurveCache::my_TreeMergesNothing() const
 }
 
 namespace {
-
-// A piece of a cut held by value: its interval and Bezier points.
-constexpr int my_light_degree = 5;
-constexpr unsigned long my_light_depth = 32;
-struct my_light_piece {
-    double a, b;
-    qd_cpoint points[my_light_degree + 1];
-};
 
 // The tests' settings of a cut of two-point pieces, held by value.
 struct my_line_cut {
@@ -2124,18 +2416,8 @@ int GkCurveCache::my_ReadSpanEnds(GkTA<double>* parameters, GkTA<GkVector3d>* po
         ends.Add(b);
     };
     // Only the tests read a piece's angle, against 90 degrees and the angle
-    // tolerance: a turn whose cosine is at least that of 0.99 of the lower
-    // limit is below both. The arc cosine falls as its argument grows and
-    // acos stays within an ulp or so of it: a turn at that cosine or above
-    // is at most the margin's own acos, checked here to be within 0.995 of
-    // the limit, and a few ulps more.
-    double turnBelow = 2.0;
-    if (p == 2 && m_dAngleTolerance >= 0.0) {
-        double const below = m_dAngleTolerance > 0.0 && angleLimit < my_pi / 2.0 ? angleLimit : my_pi / 2.0;
-        double const c = std::cos(0.99 * below);
-        if (std::acos(c) <= 0.995 * below)
-            turnBelow = c;
-    }
+    // tolerance (see my_turn_below).
+    double const turnBelow = my_turn_below(p, m_dAngleTolerance, angleLimit);
     auto measure = [&](const qd_cpoint* P, int untilDegenerate, double& dist, double& chSq, double& angle,
                        double& width, int& degenerate) {
         qd_cpolygon polygon = {p, const_cast<qd_cpoint*>(P)};

@@ -1027,6 +1027,78 @@ TEST(CurveCache, ACacheAskedForItsBoxFirstIsReadAsOneCutAtOnce)
     }
 }
 
+// A cache cut in an operation for its box alone, its pieces wanted by no one,
+// gives the top box of the tree a full cut of the same settings builds, to
+// the bit: cut by its chord height or by its turns, over binary fractions or
+// not, of one segment or several, or of a kind the cut for a box alone leaves
+// to the full one (a degree past its room, an interval within a span).
+TEST(CurveCache, ACutForItsBoxAloneBoxesThePiecesAFullCutTakes)
+{
+    GkContext ctx(100, 20, 20, 20);
+    GkAxis2Placement placement;
+    struct Case {
+        const char* name;
+        int shape; // 0 arc, 1 bent quadratic, 2 spiral, 3 sextic, 4 polyline
+        double start, sweep; // of the arc, in degrees
+        double chordParts; // the chord height is the length over this
+        double from, to; // the parameterization, when from < to
+        double cutFrom, cutTo; // the interval cut, when cutFrom < cutTo
+    } const cases[] = {{"quarter circle by its chord", 0, 0.0, 90.0, 250.0, 0.0, 0.0, 0.0, 0.0},
+                       {"quarter circle askew by its chord, odd interval", 0, 10.0, 90.0, 250.0, 0.1, 0.7, 0.0, 0.0},
+                       {"three quarters askew by its turns, odd interval", 0, 10.0, 270.0, 2.0, 0.1, 0.7, 0.0, 0.0},
+                       {"bent quadratic by its turns", 1, 0.0, 0.0, 2.0, 0.0, 0.0, 0.0, 0.0},
+                       {"bent quadratic by its turns, odd interval", 1, 0.0, 0.0, 2.0, 0.3, 1.4, 0.0, 0.0},
+                       {"spiral by its chord", 2, 0.0, 0.0, 250.0, 0.0, 0.0, 0.0, 0.0},
+                       {"polyline by its turns", 4, 0.0, 0.0, 2.0, 0.0, 0.0, 0.0, 0.0},
+                       {"sextic, left to the full cut", 3, 0.0, 0.0, 250.0, 0.0, 0.0, 0.0, 0.0},
+                       {"spiral within its spans, left to the full cut", 2, 0.0, 0.0, 250.0, 0.0, 0.0, 0.5, 2.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GkBSplineCurve* made = nullptr;
+        if (c.shape == 0) {
+            ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, placement, 2.0, c.start, c.start + c.sweep,
+                                                                GK_NURB_CIRCLE_QUADRATIC, made));
+        } else if (c.shape == 1) {
+            made = MakeCurve(ctx, 2, {{0, 0, 0}, {40, 0, 0}, {40.3, 0.1, 0.05}, {40.3, 40, 0.1}}, {0.0, 0.5, 1.0},
+                             {3, 1, 3});
+        } else if (c.shape == 2) {
+            made = Spiral(ctx);
+        } else if (c.shape == 3) {
+            made = MakeCurve(ctx, 6, {{0, 0, 0}, {1, 1, 0}, {2, 0, 1}, {3, 1, 1}, {4, 0, 0}, {5, 1, 0.5}, {6, 0, 0}},
+                             {0.0, 1.0}, {7, 7});
+        } else {
+            made = MakeCurve(ctx, 1, {{0, 0, 0}, {3, 0, 0}, {3, 0.2, 0.1}, {6, 0.2, 0.1}}, {0.0, 0.3, 0.7, 1.0},
+                             {2, 1, 1, 2});
+        }
+        std::unique_ptr<GkBSplineCurve> curve(made);
+        ASSERT_NE(made, nullptr);
+        if (c.from < c.to)
+            ASSERT_EQ(1000, curve->EditParameterization(GkExtent1d(c.from, c.to)));
+        GkExtent1d const interval = c.cutFrom < c.cutTo ? GkExtent1d(c.cutFrom, c.cutTo) : curve->GetNaturalInterval();
+        double const chord = curve->ApproximateLength(interval, 5) / c.chordParts;
+        GkCurveCache full(*curve, interval, 1, chord, 15.0, 0.0, 0, 1, 0.0, 0.0001);
+        full.OnStack(&ctx);
+        ASSERT_EQ(1000, full.Tessellate());
+        ASSERT_NE(full.GetTree(), nullptr);
+        ASSERT_NE(full.GetTree()->GetTopNode(), nullptr);
+        GkExtent3d const top = full.GetTree()->GetTopNode()->m_sBox;
+
+        gkbsc_ArcScope operation; // a cut for its box alone is made only in one
+        GkCurveCache alone(*curve, interval, 1, chord, 15.0, 0.0, 0, 1, 0.0, 0.0001);
+        alone.OnStack(&ctx);
+        alone.DeferTessellation();
+        GkExtent3d box;
+        ASSERT_EQ(1, alone.GetTreeBox(box));
+        EXPECT_EQ(0, std::memcmp(&box, &top, sizeof box));
+        // Read, it is the full cut's tree.
+        ASSERT_NE(alone.GetTree(), nullptr);
+        ASSERT_NE(alone.GetTree()->GetTopNode(), nullptr);
+        GkExtent3d const built = alone.GetTree()->GetTopNode()->m_sBox;
+        EXPECT_EQ(0, std::memcmp(&built, &top, sizeof built));
+        EXPECT_EQ(alone.GetSpanCount(), full.GetSpanCount());
+    }
+}
+
 // The continuity codes and the tree a fillet's spine reads through the
 // manager's cache are those its cut leaves, whether the cache was cut
 // already, is still to be cut with an identical record cut and kept, or has
