@@ -120,6 +120,29 @@ public:
         out.ReSet();
         if (m_lElementsPerBlock == 0)
             return;
+        // The list is sized once and filled block by block: teardowns list
+        // every record of a mesh, and a test for room per record cost more
+        // than reading the record. A list refused that size is filled one
+        // record at a time, as far as it grows.
+        unsigned long count = m_lActiveElements;
+        // The blocks made hold this many records (their bytes were had).
+        if (m_Blocks.GetSize() * m_lElementsPerBlock < count)
+            count = m_Blocks.GetSize() * m_lElementsPerBlock;
+        if (count == 0)
+            return;
+        out.SetSize(count);
+        if (out.GetSize() == count) {
+            void** slot = out.GetDataArray();
+            for (unsigned long b = 0; count; ++b) {
+                char* record = static_cast<char*>(m_Blocks.GetAt(b));
+                unsigned long const n = count < m_lElementsPerBlock ? count : m_lElementsPerBlock;
+                for (unsigned long i = 0; i < n; ++i, record += m_lElementSize)
+                    *slot++ = record;
+                count -= n;
+            }
+            return;
+        }
+        out.ReSet();
         while (out.GetSize() < m_lActiveElements) {
             unsigned long blockIndex = out.GetSize() / m_lElementsPerBlock;
             if (blockIndex >= m_Blocks.GetSize())

@@ -311,14 +311,18 @@ void GkTess::DeleteFaceCache(GkTessSrfCache* cache)
     // as its destructor would, in their order and with their list: taking
     // them off one by one first (listing them, finding each) ends the same,
     // the slot of an edge being its own (no polygon element is assigned).
+    // A pooled polygon's teardown lets the attributes of every record of its
+    // pools go (its elements come from them alone): without links to forget
+    // the walk would only do that once more.
     if (GkPolyBrep* polygon = cache->GetFacePolygon()) {
         const bool links = m_segmentCover.GetCount() != 0;
-        gkpoly_ForEachEdge(polygon, [this, links](GkPolyEdge* edge) {
-            if (links)
-                my_forget_link(*this, m_segmentCover, edge);
-            if (edge->HasAttributeSlot())
-                gkpoly_ReleaseAttributeSlot(edge);
-        });
+        if (links || !polygon->GetUseBlockManager())
+            gkpoly_ForEachEdge(polygon, [this, links](GkPolyEdge* edge) {
+                if (links)
+                    my_forget_link(*this, m_segmentCover, edge);
+                if (edge->HasAttributeSlot())
+                    gkpoly_ReleaseAttributeSlot(edge);
+            });
         delete cache->m_pMesh;
         cache->m_pMesh = nullptr;
         cache->SetFacePolygon(nullptr);

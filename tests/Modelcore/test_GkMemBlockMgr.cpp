@@ -126,6 +126,41 @@ TEST_F(BlockMgrTest, NewRecordIsTheNextIndexWhateverCameBefore)
     }
 }
 
+TEST_F(BlockMgrTest, ListingFillsTheCallersListWhateverItsRoom)
+{
+    // records made (three of 16 bytes a block), room of the caller's list
+    // on the stack (0: none), and what it held before.
+    struct Case {
+        unsigned long records, room, held;
+    };
+    const Case cases[] = {{0, 0, 0}, {0, 4, 3}, {1, 4, 0},  {3, 4, 2},  {4, 4, 4},
+                          {5, 4, 1}, {7, 0, 0}, {7, 2, 2},  {7, 64, 5}, {40, 8, 8}};
+    for (const Case& c : cases) {
+        GkMemBlockMgr mgr(16, 3, &pool);
+        std::vector<void*> made;
+        for (unsigned long i = 0; i < c.records; ++i)
+            made.push_back(mgr.GetNewElement());
+        void* buffer[64];
+        GkTA<void*> active(c.room, c.room ? buffer : nullptr, 0);
+        for (unsigned long i = 0; i < c.held; ++i)
+            active.Add(&buffer[i]);
+        mgr.GetActiveElements(active);
+        ASSERT_EQ(c.records, active.GetSize()) << c.records << " " << c.room;
+        for (unsigned long i = 0; i < c.records; ++i)
+            EXPECT_EQ(made[i], active[i]) << c.records << " " << c.room << " record " << i;
+        // A list with room for the records keeps the caller's buffer; one
+        // without has them on the heap; none listed leaves it as it was.
+        if (c.room) {
+            EXPECT_EQ(c.records <= c.room, active.GetDataArray() == buffer) << c.records << " " << c.room;
+        }
+        // The list stays usable after the records.
+        active.Add(nullptr);
+        EXPECT_EQ(c.records + 1, active.GetSize());
+        EXPECT_EQ(nullptr, active[c.records]);
+        EXPECT_EQ(c.records, mgr.GetNumActiveElements());
+    }
+}
+
 TEST_F(BlockMgrTest, ResetFreesEverything)
 {
     GkMemBlockMgr mgr(8, 2, &pool);
