@@ -672,19 +672,26 @@ long GkBSplineCurve::CreateCanonical(const GkContext& context, unsigned long dim
         return 1007;
     }
 
-    GkTA<double> full(context);
+    // The lists of a curve of a few points stay on the stack.
+    enum { kFew = 16 };
+    unsigned long total = 0;
+    bool fits = true;
+    for (unsigned long i = 0; i < knots.GetSize() && fits; ++i) {
+        fits = multiplicities[i] < 10000000UL - total;
+        if (fits)
+            total += multiplicities[i];
+    }
+    bool const few = fits && total > 0 && total <= kFew && count <= kFew;
+    double fullBuffer[kFew];
+    double weightBuffer[kFew];
+    GkTA<double> fullOwned(context);
+    GkTA<double> fullOnStack(kFew, fullBuffer, 0);
+    GkTA<double>& full = few ? fullOnStack : fullOwned;
     {
         // The full knot list is taken at its length once rather than grown
         // by doubling through copies; a length the list could not hold is
         // left to the growth, which refuses it as before.
-        unsigned long total = 0;
-        bool fits = true;
-        for (unsigned long i = 0; i < knots.GetSize() && fits; ++i) {
-            fits = multiplicities[i] < 10000000UL - total;
-            if (fits)
-                total += multiplicities[i];
-        }
-        if (fits && total > 0)
+        if (fits && total > 0 && !few)
             full.SetDataSize(total);
         // The list taken at its length is written in place; one that could
         // not be is grown knot by knot as before.
@@ -710,7 +717,9 @@ long GkBSplineCurve::CreateCanonical(const GkContext& context, unsigned long dim
         return 1007;
     }
 
-    GkTA<double> w(context);
+    GkTA<double> wOwned(context);
+    GkTA<double> wOnStack(kFew, weightBuffer, 0);
+    GkTA<double>& w = few ? wOnStack : wOwned;
     w.SetSize(count);
     // Without weights every one is 1, within the bounds reported below.
     if (!weights && w.GetSize() == count) {
