@@ -672,19 +672,26 @@ long GkBSplineCurve::CreateCanonical(const GkContext& context, unsigned long dim
         return 1007;
     }
 
-    GkTA<double> full(context);
+    // The lists of a curve of a few points stay on the stack.
+    enum { kFew = 16 };
+    unsigned long total = 0;
+    bool fits = true;
+    for (unsigned long i = 0; i < knots.GetSize() && fits; ++i) {
+        fits = multiplicities[i] < 10000000UL - total;
+        if (fits)
+            total += multiplicities[i];
+    }
+    bool const few = fits && total > 0 && total <= kFew && count <= kFew;
+    double fullBuffer[kFew];
+    double weightBuffer[kFew];
+    GkTA<double> fullOwned(context);
+    GkTA<double> fullOnStack(kFew, fullBuffer, 0);
+    GkTA<double>& full = few ? fullOnStack : fullOwned;
     {
         // The full knot list is taken at its length once rather than grown
         // by doubling through copies; a length the list could not hold is
         // left to the growth, which refuses it as before.
-        unsigned long total = 0;
-        bool fits = true;
-        for (unsigned long i = 0; i < knots.GetSize() && fits; ++i) {
-            fits = multiplicities[i] < 10000000UL - total;
-            if (fits)
-                total += multiplicities[i];
-        }
-        if (fits && total > 0)
+        if (fits && total > 0 && !few)
             full.SetDataSize(total);
         // The list taken at its length is written in place; one that could
         // not be is grown knot by knot as before.
@@ -710,7 +717,9 @@ long GkBSplineCurve::CreateCanonical(const GkContext& context, unsigned long dim
         return 1007;
     }
 
-    GkTA<double> w(context);
+    GkTA<double> wOwned(context);
+    GkTA<double> wOnStack(kFew, weightBuffer, 0);
+    GkTA<double>& w = few ? wOnStack : wOwned;
     w.SetSize(count);
     // Without weights every one is 1, within the bounds reported below.
     if (!weights && w.GetSize() == count) {
@@ -735,7 +744,51 @@ long GkBSplineCurve::CreateCanonical(const GkContext& context, unsigned long dim
         range[1] = full[full.GetSize() - degree - 1];
     }
 
+    auto const made = [&](qd_curve const& record) -> long {
+        GkBSplineCurve* curve = new (context) GkBSplineCurve(dimension, &record);
+        if (!curve || !curve->my_RawNurb()) {
+            delete curve;
+            GK_REPORT(1001);
+            return 1001;
+        }
+        curve->m_eKnotType = (int32_t)knotType;
+        curve->m_eCurveForm = (int32_t)form;
+        out = curve;
+        return 1000;
+    };
+
     GkTA<GkVector3d> const& P = points;
+    // One straight span without weights over its own knots a a b b, a < b:
+    // the entity conversion would take its knots and points as they are, the
+    // points without weights (all are 1); its clip to [a, b] keeps them and
+    // no knot of the span can be simplified away. So the record it would
+    // hand on is written here directly, without the workspace.
+    if (degree == 1 && count == 2 && !weights && !interval) {
+        double const* U = full.GetDataArray();
+        if (std::isfinite(U[0]) && std::isfinite(U[3]) && U[0] == U[1] && U[2] == U[3] && U[1] < U[2]) {
+            qd_cpoint spanPoints[2];
+            for (int i = 0; i < 2; ++i) {
+                qd_point q;
+                q.x = P[i].x;
+                q.y = P[i].y;
+                q.z = P[i].z;
+                qd_A_poicpt(q, &spanPoints[i]);
+            }
+            double spanKnots[4];
+            std::memcpy(spanKnots, U, sizeof spanKnots);
+            qd_cpolygon polygon;
+            polygon.last = 1;
+            polygon.points = spanPoints;
+            qd_knotvector knotVector;
+            knotVector.last = 3;
+            knotVector.knots = spanKnots;
+            qd_curve record;
+            record.polygon = &polygon;
+            record.degree = 1;
+            record.knotvector = &knotVector;
+            return made(record);
+        }
+    }
     qd_stacks stacks;
     GkStackHandler handler(&stacks, context.GetMemPool());
     // Every point is written below before the block is read.
@@ -757,16 +810,7 @@ long GkBSplineCurve::CreateCanonical(const GkContext& context, unsigned long dim
         GK_REPORT(1001);
         return 1001;
     }
-    GkBSplineCurve* curve = new (context) GkBSplineCurve(dimension, &record);
-    if (!curve || !curve->my_RawNurb()) {
-        delete curve;
-        GK_REPORT(1001);
-        return 1001;
-    }
-    curve->m_eKnotType = (int32_t)knotType;
-    curve->m_eCurveForm = (int32_t)form;
-    out = curve;
-    return 1000;
+    return made(record);
 }
 
 long GkBSplineCurve::SetCanonical(unsigned long dimension, unsigned long degree, const GkTA<GkVector3d>& points,

@@ -311,10 +311,13 @@ long GkBrep::GlueEdgesGeneral(GkEdge* edge, GkOrTy orientation, double distance,
         GkExtent1d const natural = curve->GetNaturalInterval();
         // Two copies of one spline or line over one interval are apart
         // nowhere: each sample of one lies on the other at its own parameter.
+        // A line's twin with unit weights is sampled at its ends alone,
+        // where it gives the points the copy gives.
         long status = 1000;
         GkExtent1d const otherNatural = otherCurve->GetNaturalInterval();
         if (!gk_SameSplineRecord(otherCurve, otherNatural, curve, natural) &&
-            !gk_SameLineRecord(otherCurve, otherNatural, curve, natural))
+            !gk_SameLineRecord(otherCurve, otherNatural, curve, natural) &&
+            !gk_UnitWeightLineTwins(otherCurve, otherNatural, curve, natural))
             status = otherCurve->CurveMaxDistanceBetween(otherCurve->GetNaturalInterval(), *curve, natural.m_dMin,
                                                          natural.m_dMax, 4, &solveTolerance, far);
         if (status != 1000)

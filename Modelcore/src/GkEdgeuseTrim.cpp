@@ -43,7 +43,8 @@ void my_clear(GkTA<GkBSplineCurve*>& candidates)
 {
     for (unsigned long i = 0; i < candidates.GetSize(); ++i)
         delete candidates[i];
-    candidates.SetSize(0);
+    // Emptied, not released: the caller's buffer serves the next attempt.
+    candidates.ReSet();
 }
 
 void my_remove(GkTA<GkBSplineCurve*>& candidates, unsigned long index)

@@ -17,6 +17,7 @@
 #include <cfloat>
 #include <cmath>
 #include <new>
+#include <typeinfo>
 
 namespace {
 
@@ -1143,12 +1144,27 @@ long GkPlane::DropCurve(const GkContext& context, const GkExtent2d& domain, cons
     }
     GkObjDelete dropTrimmed(trimmed);
     unsigned long dimension = 0, degree = 0;
-    GkTA<GkVector3d> points(context);
+    // Most curves dropped are edges of a span or a few: their lists stay on
+    // the stack; a longer curve's are the context's, as they always were. A
+    // plain B-spline's record, which the listing reads, is at hand.
+    enum { kFew = 8 };
+    qd_curve const* const record = typeid(*used) == typeid(GkBSplineCurve) ? used->GetQdNurbPointer() : nullptr;
+    bool const few = record && record->polygon && record->knotvector && record->polygon->last < kFew &&
+                     record->knotvector->last < kFew;
+    GkVector3d pointBuffer[kFew];
+    unsigned long multiplicityBuffer[kFew];
+    double knotBuffer[kFew];
+    double weightBuffer[kFew];
+    GkTA<GkVector3d> pointsOwned(context), pointsOnStack(kFew, pointBuffer, 0);
+    GkTA<unsigned long> multiplicitiesOwned(context), multiplicitiesOnStack(kFew, multiplicityBuffer, 0);
+    GkTA<double> knotsOwned(context), knotsOnStack(kFew, knotBuffer, 0);
+    GkTA<double> weightsOwned(context), weightsOnStack(kFew, weightBuffer, 0);
+    GkTA<GkVector3d>& points = few ? pointsOnStack : pointsOwned;
+    GkTA<unsigned long>& multiplicities = few ? multiplicitiesOnStack : multiplicitiesOwned;
+    GkTA<double>& knots = few ? knotsOnStack : knotsOwned;
+    GkTA<double>& weights = few ? weightsOnStack : weightsOwned;
     GkBSplineCurveForm form;
-    GkTA<unsigned long> multiplicities(context);
-    GkTA<double> knots(context);
     GkKnotType knotType;
-    GkTA<double> weights(context);
     long status = used->GetCanonical(dimension, degree, points, form, multiplicities, knots, knotType, weights);
     if (status != 1000) {
         GK_REPORT(status);

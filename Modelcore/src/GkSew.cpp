@@ -1440,7 +1440,9 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
                         int found = 0;
                         double foot = hm;
                         double footDistance = 0.0;
-                        int const sameSpline = gk_SameSplineRecord(hc, hi, lc, li);
+                        // So does the midpoint of a line's twin with unit weights.
+                        int const sameSpline =
+                            gk_SameSplineRecord(hc, hi, lc, li) || gk_UnitWeightLineTwins(hc, hi, lc, li);
                         if (sameSpline)
                             found = 1;
                         // The midpoint of one of two like lines lies on the

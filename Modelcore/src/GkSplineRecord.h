@@ -12,7 +12,11 @@
 #include "GkExtent1d.h"
 #include "GkLine.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 
 inline int gk_SameSplineRecord(GkCurve const* a, GkExtent1d const& ai, GkCurve const* b, GkExtent1d const& bi)
 {
@@ -32,6 +36,50 @@ inline int gk_SameSplineRecord(GkCurve const* a, GkExtent1d const& ai, GkCurve c
         qd_cpoint const& v = q->polygon->points[i];
         if (u.x != v.x || u.y != v.y || u.z != v.z || u.w != v.w)
             return 0;
+    }
+    return 1;
+}
+
+// Whether two curves are one straight span over [0, 1], knots 0 0 1 1 and
+// the same two 3-D points to the bit, one of them without weights and the
+// other with both weights 1: a face swept from a profile line takes its
+// sides off a rational net, while the line's own copies carry none. Such
+// twins pass through the same point at their ends, where an evaluation takes
+// the end point (x / 1 is x), and at 1/2, where both sum 1/2 P0 + 1/2 P1 in
+// the same order and the rational one divides by 1/2 + 1/2 = 1. So the
+// midpoint of one lies on the other at its own parameter, and a comparison
+// of two spans of degree 1, which samples the other curve at its two ends
+// only, reads the same points as it would of the first curve's own record.
+inline int gk_UnitWeightLineTwins(GkCurve const* a, GkExtent1d const& ai, GkCurve const* b, GkExtent1d const& bi)
+{
+    if (a->GetType() != GK_TYPE_BSPLINE_CURVE || b->GetType() != GK_TYPE_BSPLINE_CURVE || a->GetDim() != 3 ||
+        b->GetDim() != 3 || ai.GetMin() != 0.0 || bi.GetMin() != 0.0 || ai.GetMax() != 1.0 || bi.GetMax() != 1.0)
+        return 0;
+    qd_curve const* p = static_cast<GkBSplineCurve const*>(a)->GetQdNurbPointer();
+    qd_curve const* q = static_cast<GkBSplineCurve const*>(b)->GetQdNurbPointer();
+    if (!p || !q || !p->polygon || !q->polygon || !p->knotvector || !q->knotvector || !p->polygon->points ||
+        !q->polygon->points || !p->knotvector->knots || !q->knotvector->knots || p->degree != 1 ||
+        q->degree != 1 || p->polygon->last != 1 || q->polygon->last != 1 || p->knotvector->last != 3 ||
+        q->knotvector->last != 3)
+        return 0;
+    static double const unit[4] = {0.0, 0.0, 1.0, 1.0};
+    if (std::memcmp(p->knotvector->knots, unit, sizeof unit) != 0 ||
+        std::memcmp(q->knotvector->knots, unit, sizeof unit) != 0)
+        return 0;
+    qd_cpoint const* P = p->polygon->points;
+    qd_cpoint const* Q = q->polygon->points;
+    // The plain one first.
+    if (P[0].w != -DBL_MAX)
+        std::swap(P, Q);
+    for (int i = 0; i < 2; ++i) {
+        double const u[3] = {P[i].x, P[i].y, P[i].z};
+        double const v[3] = {Q[i].x, Q[i].y, Q[i].z};
+        if (P[i].w != -DBL_MAX || Q[i].w != 1.0 || std::memcmp(u, v, sizeof u) != 0)
+            return 0;
+        for (double c : u)
+            if (!(std::fabs(c) < DBL_MAX))
+                return 0; // the 2-D sentinel, an infinity or not a number
+
     }
     return 1;
 }
