@@ -1185,7 +1185,16 @@ void GkFaceElementIndex::Store(const Entry& entry)
     FileEntries();
     size_t at = m_aEntryOf.Find(entry.element);
     if (at != Slots::kNone) {
+        // A box read again unchanged lies in the cells it was filed in: a
+        // second filing would only follow the first in each, where a search
+        // meets the entry first and passes the repeats.
+        const GkVector3d a0 = m_aEntries[at].box.GetMin(), a1 = m_aEntries[at].box.GetMax();
+        const GkVector3d b0 = entry.box.GetMin(), b1 = entry.box.GetMax();
+        const bool same = a0.x == b0.x && a0.y == b0.y && a0.z == b0.z && a1.x == b1.x && a1.y == b1.y &&
+                          a1.z == b1.z;
         m_aEntries[at] = entry;
+        if (same)
+            return;
     } else {
         at = m_aEntries.size();
         m_aEntries.push_back(entry);
