@@ -1270,8 +1270,12 @@ void GkFaceElementIndex::AfterMerge(const GkCurveClass& cc)
         m_bLive = false;
         return;
     }
-    std::vector<GkEdge*> made;
-    std::vector<GkVertex*> ends;
+    std::vector<GkEdge*>& made = m_aMadeEdges;
+    std::vector<GkVertex*>& ends = m_aEnds;
+    std::vector<GkVertex*>& fresh = m_aFresh;
+    made.clear();
+    ends.clear();
+    fresh.clear();
     for (unsigned long j : m_aMade) {
         if (j >= cc.GetSize()) {
             m_bLive = false;
@@ -1295,7 +1299,6 @@ void GkFaceElementIndex::AfterMerge(const GkCurveClass& cc)
         ends.push_back(start);
         ends.push_back(end);
     }
-    std::vector<GkVertex*> fresh;
     for (GkVertex* vertex : ends)
         if (m_aEntryOf.Find(vertex) == Slots::kNone && std::find(fresh.begin(), fresh.end(), vertex) == fresh.end())
             fresh.push_back(vertex);
