@@ -1312,8 +1312,15 @@ void GkFaceElementIndex::AfterMerge(const GkCurveClass& cc)
     // The vertices named or made, and every edge at them, are read afresh.
     m_aNamed.insert(m_aNamed.end(), ends.begin(), ends.end());
     GkTA<GkEdge*> around(*m_pFace->GetBrep()->GetContext());
+    // A vertex named twice (a piece's end at a vertex is among the made
+    // edge's ends too) is read the second time as the first left it: the
+    // reads edit nothing the index reads. Few are named; of many, each is
+    // read as often as named.
+    const bool once = m_aNamed.size() <= 32;
     for (size_t i = 0; m_bLive && i < m_aNamed.size(); ++i) {
         GkVertex* vertex = m_aNamed[i];
+        if (once && std::find(m_aNamed.begin(), m_aNamed.begin() + i, vertex) != m_aNamed.begin() + i)
+            continue;
         Add(vertex);
         vertex->GetEdges(around);
         for (unsigned long k = 0; k < around.GetSize(); ++k) {
