@@ -221,6 +221,11 @@ private:
     std::vector<GkVertex*> m_aNamed;
     std::vector<GkEdge*> m_aCrossed;   // of the merge under way: edges its ends lie on
     std::vector<unsigned long> m_aMade; // and the pieces it merges into the face
+    // The edges a merge made, their ends, and the ends new to the index:
+    // room kept from one merge to the next.
+    std::vector<GkEdge*> m_aMadeEdges;
+    std::vector<GkVertex*> m_aEnds;
+    std::vector<GkVertex*> m_aFresh;
 };
 
 // The classification's own recognisers, for callers that bound distances

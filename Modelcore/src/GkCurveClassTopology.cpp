@@ -1185,7 +1185,16 @@ void GkFaceElementIndex::Store(const Entry& entry)
     FileEntries();
     size_t at = m_aEntryOf.Find(entry.element);
     if (at != Slots::kNone) {
+        // A box read again unchanged lies in the cells it was filed in: a
+        // second filing would only follow the first in each, where a search
+        // meets the entry first and passes the repeats.
+        const GkVector3d a0 = m_aEntries[at].box.GetMin(), a1 = m_aEntries[at].box.GetMax();
+        const GkVector3d b0 = entry.box.GetMin(), b1 = entry.box.GetMax();
+        const bool same = a0.x == b0.x && a0.y == b0.y && a0.z == b0.z && a1.x == b1.x && a1.y == b1.y &&
+                          a1.z == b1.z;
         m_aEntries[at] = entry;
+        if (same)
+            return;
     } else {
         at = m_aEntries.size();
         m_aEntries.push_back(entry);
@@ -1261,8 +1270,12 @@ void GkFaceElementIndex::AfterMerge(const GkCurveClass& cc)
         m_bLive = false;
         return;
     }
-    std::vector<GkEdge*> made;
-    std::vector<GkVertex*> ends;
+    std::vector<GkEdge*>& made = m_aMadeEdges;
+    std::vector<GkVertex*>& ends = m_aEnds;
+    std::vector<GkVertex*>& fresh = m_aFresh;
+    made.clear();
+    ends.clear();
+    fresh.clear();
     for (unsigned long j : m_aMade) {
         if (j >= cc.GetSize()) {
             m_bLive = false;
@@ -1286,7 +1299,6 @@ void GkFaceElementIndex::AfterMerge(const GkCurveClass& cc)
         ends.push_back(start);
         ends.push_back(end);
     }
-    std::vector<GkVertex*> fresh;
     for (GkVertex* vertex : ends)
         if (m_aEntryOf.Find(vertex) == Slots::kNone && std::find(fresh.begin(), fresh.end(), vertex) == fresh.end())
             fresh.push_back(vertex);
@@ -1300,8 +1312,15 @@ void GkFaceElementIndex::AfterMerge(const GkCurveClass& cc)
     // The vertices named or made, and every edge at them, are read afresh.
     m_aNamed.insert(m_aNamed.end(), ends.begin(), ends.end());
     GkTA<GkEdge*> around(*m_pFace->GetBrep()->GetContext());
+    // A vertex named twice (a piece's end at a vertex is among the made
+    // edge's ends too) is read the second time as the first left it: the
+    // reads edit nothing the index reads. Few are named; of many, each is
+    // read as often as named.
+    const bool once = m_aNamed.size() <= 32;
     for (size_t i = 0; m_bLive && i < m_aNamed.size(); ++i) {
         GkVertex* vertex = m_aNamed[i];
+        if (once && std::find(m_aNamed.begin(), m_aNamed.begin() + i, vertex) != m_aNamed.begin() + i)
+            continue;
         Add(vertex);
         vertex->GetEdges(around);
         for (unsigned long k = 0; k < around.GetSize(); ++k) {
