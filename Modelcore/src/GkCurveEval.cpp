@@ -105,6 +105,11 @@ long GkCurve::ContinuityAtParameter(double t, GkContinuityType& continuity) cons
     long status = Evaluate(t, 2, 1, a);
     if (status == 1000)
         status = Evaluate(t, 2, 0, b);
+    return my_continuity_of_sides(status, a, b, continuity);
+}
+
+long my_continuity_of_sides(long status, const GkVector3d* a, const GkVector3d* b, GkContinuityType& continuity)
+{
     if (status != 1000) {
         GK_CURVE_REPORT(status);
         return status;

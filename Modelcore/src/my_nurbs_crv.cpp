@@ -1481,6 +1481,35 @@ short my_N_curder_same_point(qd_curve const* curve, double u, short side, long d
     return my_curder(curve, u, side, d, d, out, samePoint);
 }
 
+short my_N_curder_in_span(qd_curve const* curve, double u, short side, long d, int s, qd_point* out)
+{
+    if (d < 0 || d > 4)
+        return 1;
+    int const p = curve->degree;
+    double const* U = curve->knotvector->knots;
+    int const m = curve->knotvector->last;
+    qd_cpoint const* Pw = curve->polygon->points + (s - p);
+    bool const rational = !my_nonrational(curve->polygon->points[0].w); // as qd_U_iscurr
+    bool done;
+    switch (p) {
+    case 1:
+        done = my_curve_derivatives<1>(U, s, p, u, d, rational, Pw, out);
+        break;
+    case 2:
+        done = my_curve_derivatives<2>(U, s, p, u, d, rational, Pw, out);
+        break;
+    case 3:
+        done = my_curve_derivatives<3>(U, s, p, u, d, rational, Pw, out);
+        break;
+    default:
+        done = my_curve_derivatives<0>(U, s, p, u, d, rational, Pw, out);
+        break;
+    }
+    if (done)
+        return 0;
+    return my_curder_left(curve, U, p, m, u, side, d, out);
+}
+
 // The fast path's point is its order 0 row, made by steps that no higher
 // order feeds (their rows and sums come after it, and a rational curve's
 // quotient rule gives order 0 from that row's sums alone): asked for order 0
