@@ -1171,9 +1171,12 @@ short N_ascswu(curve* profile, curve* trajectory, double scale, surface* result,
     return write_surface(s, result, workspace, name);
 }
 
-short N_ascsws(curve* trajectory, curve* profile, point orientation, int flag1,
-               curve* scale_curve, int flag2, double value, short degree_v, short flag3,
-               double tol, surface* result, stacks* workspace)
+namespace {
+// N_ascsws; with a layout, the last round's skin is written straight into
+// the record it gives (see N_ascsws_into).
+short ascsws(curve* trajectory, curve* profile, point orientation, int flag1, curve* scale_curve, int flag2,
+             double value, short degree_v, short flag3, double tol, surface_layout layout, void* owner,
+             surface* result, stacks* workspace)
 {
     static const char* name = "N_ascsws";
     (void)flag1;
@@ -1264,8 +1267,13 @@ short N_ascsws(curve* trajectory, curve* profile, point orientation, int flag1,
         if (!ok)
             return fail(eGeometry, name);
         Srf s;
-        // The last round's sections are not taken again.
-        if (skin(iter < 6 ? std::vector<Crv>(secs) : std::move(secs), q, prm.data(), nullptr, s, name))
+        // The last round's sections are not taken again. Its skin, kept
+        // whatever its error, goes into the caller's record with the checks
+        // of the skin and of write_surface in their order; the frames below
+        // are then all that can fail it.
+        bool const into = iter == 6 && layout;
+        if (into ? skin_into(std::move(secs), q, prm.data(), nullptr, layout, owner, result, name)
+                 : skin(iter < 6 ? std::vector<Crv>(secs) : std::move(secs), q, prm.data(), nullptr, s, name))
             return 1;
         // check between the sections: the error only up to the first point
         // off by more than tol, and not at all in the last round, whose sweep
@@ -1289,12 +1297,31 @@ short N_ascsws(curve* trajectory, curve* profile, point orientation, int flag1,
                 within = !((surface_point(s, u, t) - curve_point(inst, C.a() + (C.b() - C.a()) * i / 4.0)).norm() > tol);
             }
         }
+        if (into)
+            return 0;
         if (within || iter == 6)
             return write_surface(s, result, workspace, name);
         last = std::move(secs);
         lastPrm = std::move(prm);
     }
     return fail(eConverge, name);
+}
+}  // namespace
+
+short N_ascsws(curve* trajectory, curve* profile, point orientation, int flag1,
+               curve* scale_curve, int flag2, double value, short degree_v, short flag3,
+               double tol, surface* result, stacks* workspace)
+{
+    return ascsws(trajectory, profile, orientation, flag1, scale_curve, flag2, value, degree_v, flag3, tol, nullptr,
+                  nullptr, result, workspace);
+}
+
+short N_ascsws_into(curve* trajectory, curve* profile, point orientation, int flag1, curve* scale_curve, int flag2,
+                    double value, short degree_v, short flag3, double tol, surface_layout layout, void* owner,
+                    surface* result, stacks* workspace)
+{
+    return ascsws(trajectory, profile, orientation, flag1, scale_curve, flag2, value, degree_v, flag3, tol, layout,
+                  owner, result, workspace);
 }
 
 short N_ascblc(curve** pair_u, curve** pair_v, surface* result, stacks* workspace, stacks* work2)
