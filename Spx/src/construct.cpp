@@ -606,8 +606,11 @@ V4 skin_point(const std::vector<Crv>& secs, const Rows& X, int i, int k)
 }
 }  // namespace
 
-short skin(std::vector<Crv> secs, int q, const double* params, const knotvector* knots, Srf& out,
-           const char* name)
+namespace {
+// skin() of sections the caller lends: they are left as the skinning
+// leaves its own copies.
+short skin_lent(std::vector<Crv>& secs, int q, const double* params, const knotvector* knots, Srf& out,
+                const char* name)
 {
     return skin_solved(secs, q, params, knots, name, [&](Srf& s, const Eigen::Map<RowMatrix>& X) -> short {
         int const K = s.nv - 1, ncp = s.nu;
@@ -627,6 +630,14 @@ short skin(std::vector<Crv> secs, int q, const double* params, const knotvector*
         out = std::move(s);
         return 0;
     });
+}
+
+}  // namespace
+
+short skin(std::vector<Crv> secs, int q, const double* params, const knotvector* knots, Srf& out,
+           const char* name)
+{
+    return skin_lent(secs, q, params, knots, out, name);
 }
 
 namespace {
@@ -1252,6 +1263,7 @@ short ascsws(curve* trajectory, curve* profile, point orientation, int flag1, cu
     // had already (every other one, to the bit) is taken from it.
     std::vector<Crv> last;
     std::vector<double> lastPrm;
+    std::vector<Crv> lent;
     for (int iter = 0; iter < 7; ++iter, K *= 2) {
         std::vector<Crv> secs(K + 1);
         std::vector<double> prm(K + 1);
@@ -1271,9 +1283,21 @@ short ascsws(curve* trajectory, curve* profile, point orientation, int flag1, cu
         // whatever its error, goes into the caller's record with the checks
         // of the skin and of write_surface in their order; the frames below
         // are then all that can fail it.
+        // A round before the last skins copies made over the storage of the
+        // last round's, keeping its own sections for the next round.
         bool const into = iter == 6 && layout;
-        if (into ? skin_into(std::move(secs), q, prm.data(), nullptr, layout, owner, result, name)
-                 : skin(iter < 6 ? std::vector<Crv>(secs) : std::move(secs), q, prm.data(), nullptr, s, name))
+        short failed;
+        if (into) {
+            failed = skin_into(std::move(secs), q, prm.data(), nullptr, layout, owner, result, name);
+        } else if (iter < 6) {
+            lent.resize(secs.size());
+            for (size_t k = 0; k < secs.size(); ++k)
+                lent[k] = secs[k];
+            failed = skin_lent(lent, q, prm.data(), nullptr, s, name);
+        } else {
+            failed = skin(std::move(secs), q, prm.data(), nullptr, s, name);
+        }
+        if (failed)
             return 1;
         // check between the sections: the error only up to the first point
         // off by more than tol, and not at all in the last round, whose sweep
