@@ -538,8 +538,7 @@ short skin_solved(std::vector<Crv>& secs, int q, const double* params, const kno
     double a = secs[0].a(), b = secs[0].b();
     if (!make_compatible(secs))
         return fail(eGeometry, name);
-    for (auto& c : secs)
-        reparam(c, a, b);
+    reparam_all(secs, a, b);
     q = std::min(q, K);
     if (q < 1)
         return fail(eDegree, name);

@@ -600,6 +600,27 @@ void reparam_knots(std::vector<double>& U, double a, double b) { spx::reparam_kn
 
 void reparam(Crv& c, double a, double b) { reparam_knots(c.U, a, b); }
 
+void reparam_all(std::vector<Crv>& cs, double a, double b)
+{
+    if (cs.empty())
+        return;
+    std::vector<double> const first = cs[0].U;
+    size_t const bytes = sizeof(double) * first.size();
+    reparam(cs[0], a, b);
+    // Mostly the mapping leaves the knots as they are (a domain onto
+    // itself): the curves like the first then keep theirs.
+    bool const kept = std::memcmp(cs[0].U.data(), first.data(), bytes) == 0;
+    for (size_t k = 1; k < cs.size(); ++k) {
+        std::vector<double>& U = cs[k].U;
+        if (U.size() == first.size() && std::memcmp(U.data(), first.data(), bytes) == 0) {
+            if (!kept)
+                U = cs[0].U;
+        } else {
+            reparam(cs[k], a, b);
+        }
+    }
+}
+
 void reverse(Crv& c)
 {
     std::reverse(c.P.begin(), c.P.end());
@@ -619,10 +640,9 @@ bool make_compatible(std::vector<Crv>& cs)
     // The constructions want every curve on [0, 1] and accept any snapping
     // of nearly equal knots, so the core's compatibility runs without a
     // deviation bound on curves already brought to one degree and domain.
-    for (auto& c : cs) {
+    for (auto& c : cs)
         elevate_degree(c, p - c.p);
-        reparam(c, 0.0, 1.0);
-    }
+    reparam_all(cs, 0.0, 1.0);
     // Curves on one knot vector whose distinct knots lie farther apart than
     // the core's snapping distance come back unchanged: no round trip.
     bool same = std::is_sorted(cs[0].U.begin(), cs[0].U.end());
