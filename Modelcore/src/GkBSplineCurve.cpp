@@ -2117,6 +2117,42 @@ public:
             });
     }
 
+    // Evaluate(t, 2, 1, a) and then, where it answers 1000, Evaluate(t, 2, 0,
+    // b): where both spans are walked to and both take the fast path, whose
+    // evaluations have no effect but their answers, these are made first and
+    // the two calls' polls and counts follow in their order.
+    long Pair(double t, GkVector3d* a, GkVector3d* b)
+    {
+        int s1 = 0;
+        int s2 = 0;
+        qd_point d1[5];
+        qd_point d2[5];
+        qd_curve const* c = m_pRecord;
+        if (c && m_bWalk) {
+            double const* k = c->knotvector->knots;
+            double const lo = k[0];
+            double const hi = k[c->knotvector->last];
+            double const at = t < lo ? lo : t > hi ? hi : t;
+            if (my_Span(at, 1, s1) && my_Span(at, 2, s2) && my_N_curder_sides_fast(c, at, s1, s2, 2, d1, d2)) {
+                if (my_escape_poll(s_lEvaluatePollCounter))
+                    return 1001;
+                ++s_lCurveEvalCount;
+                for (int i = 0; i <= 2; ++i)
+                    a[i].Set(d1[i].x, d1[i].y, d1[i].z);
+                if (my_escape_poll(s_lEvaluatePollCounter))
+                    return 1001;
+                ++s_lCurveEvalCount;
+                for (int i = 0; i <= 2; ++i)
+                    b[i].Set(d2[i].x, d2[i].y, d2[i].z);
+                return 1000;
+            }
+        }
+        long status = Evaluate(t, 1, a);
+        if (status == 1000)
+            status = Evaluate(t, 0, b);
+        return status;
+    }
+
 private:
     // What Evaluate's record is: the stored one, which nothing here changes
     // once it is there, or what GetQdNurbPointer makes of a missing one.
@@ -2208,10 +2244,7 @@ void my_classify_knots(const GkBSplineCurve& curve, const GkTA<double>& knots, G
         if (plain) {
             GkVector3d a[3];
             GkVector3d b[3];
-            status = sides.Evaluate(knots[i], 1, a);
-            if (status == 1000)
-                status = sides.Evaluate(knots[i], 0, b);
-            status = my_continuity_of_sides(status, a, b, c);
+            status = my_continuity_of_sides(sides.Pair(knots[i], a, b), a, b, c);
         } else {
             status = curve.ContinuityAtParameter(knots[i], c);
         }

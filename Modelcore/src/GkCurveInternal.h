@@ -26,6 +26,12 @@ short my_N_curder_same_point(qd_curve const* curve, double u, short side, long d
 // and whose span search at u and side finds span s: every other step and
 // answer the same, the checks and the search left out.
 short my_N_curder_in_span(qd_curve const* curve, double u, short side, long d, int s, qd_point* out);
+// The fast path of my_N_curder_in_span at sides 1 and 2 of u over their
+// spans s1 and s2, for the same records: true where both take it, their
+// answers then in out1 and out2 to the bit. It reads the record and writes
+// nothing but out1 and out2, and makes no report.
+bool my_N_curder_sides_fast(qd_curve const* curve, double u, int s1, int s2, long d, qd_point* out1,
+                            qd_point* out2);
 
 // ContinuityAtParameter's answer from the status of its two evaluations and,
 // where that is 1000, their point and first two derivatives (a: the left).

@@ -1481,6 +1481,31 @@ short my_N_curder_same_point(qd_curve const* curve, double u, short side, long d
     return my_curder(curve, u, side, d, d, out, samePoint);
 }
 
+bool my_N_curder_sides_fast(qd_curve const* curve, double u, int s1, int s2, long d, qd_point* out1,
+                            qd_point* out2)
+{
+    if (d < 0 || d > 4)
+        return false;
+    int const p = curve->degree;
+    double const* U = curve->knotvector->knots;
+    qd_cpoint const* P = curve->polygon->points;
+    bool const rational = !my_nonrational(P[0].w); // as qd_U_iscurr
+    switch (p) {
+    case 1:
+        return my_curve_derivatives<1>(U, s1, p, u, d, rational, P + (s1 - p), out1) &&
+               my_curve_derivatives<1>(U, s2, p, u, d, rational, P + (s2 - p), out2);
+    case 2:
+        return my_curve_derivatives<2>(U, s1, p, u, d, rational, P + (s1 - p), out1) &&
+               my_curve_derivatives<2>(U, s2, p, u, d, rational, P + (s2 - p), out2);
+    case 3:
+        return my_curve_derivatives<3>(U, s1, p, u, d, rational, P + (s1 - p), out1) &&
+               my_curve_derivatives<3>(U, s2, p, u, d, rational, P + (s2 - p), out2);
+    default:
+        return my_curve_derivatives<0>(U, s1, p, u, d, rational, P + (s1 - p), out1) &&
+               my_curve_derivatives<0>(U, s2, p, u, d, rational, P + (s2 - p), out2);
+    }
+}
+
 short my_N_curder_in_span(qd_curve const* curve, double u, short side, long d, int s, qd_point* out)
 {
     if (d < 0 || d > 4)
