@@ -1498,8 +1498,16 @@ bool my_N_curder_sides_fast(qd_curve const* curve, double u, int s1, int s2, lon
         return my_curve_derivatives<2>(U, s1, p, u, d, rational, P + (s1 - p), out1) &&
                my_curve_derivatives<2>(U, s2, p, u, d, rational, P + (s2 - p), out2);
     case 3:
-        return my_curve_derivatives<3>(U, s1, p, u, d, rational, P + (s1 - p), out1) &&
-               my_curve_derivatives<3>(U, s2, p, u, d, rational, P + (s2 - p), out2);
+        // The cubic, as a skin's sections mostly are, with the kernel in line
+        // (and the order of a continuity test fixed in it).
+        if (d == 2 && rational)
+            return my_curve_derivatives_in<3, false>(U, s1, p, u, 2, true, P + (s1 - p), out1) &&
+                   my_curve_derivatives_in<3, false>(U, s2, p, u, 2, true, P + (s2 - p), out2);
+        if (d == 2)
+            return my_curve_derivatives_in<3, false>(U, s1, p, u, 2, false, P + (s1 - p), out1) &&
+                   my_curve_derivatives_in<3, false>(U, s2, p, u, 2, false, P + (s2 - p), out2);
+        return my_curve_derivatives_in<3, false>(U, s1, p, u, d, rational, P + (s1 - p), out1) &&
+               my_curve_derivatives_in<3, false>(U, s2, p, u, d, rational, P + (s2 - p), out2);
     default:
         return my_curve_derivatives<0>(U, s1, p, u, d, rational, P + (s1 - p), out1) &&
                my_curve_derivatives<0>(U, s2, p, u, d, rational, P + (s2 - p), out2);
