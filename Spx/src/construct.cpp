@@ -1306,6 +1306,15 @@ short ascsws(curve* trajectory, curve* profile, point orientation, int flag1, cu
         for (int k = 0; k < K; ++k) {
             double t = 0.5 * (prm[k] + prm[k + 1]);
             if (!within) {
+                // A round turned down goes on to the next, which makes a
+                // section at each of these parameters it has to the bit, and
+                // fails there (or sooner, and the same way) where the frame
+                // fails: the frame is not made twice.
+                if (iter < 6) {
+                    double const next = T.a() + (T.b() - T.a()) * (2 * k + 1) / (2 * K);
+                    if (next == t && std::signbit(next) == std::signbit(t))
+                        continue;
+                }
                 Eigen::Matrix3d F;
                 V3 o;
                 if (!frame(t, F, o))
