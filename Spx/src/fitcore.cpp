@@ -600,16 +600,17 @@ void reparam_knots(std::vector<double>& U, double a, double b) { spx::reparam_kn
 
 void reparam(Crv& c, double a, double b) { reparam_knots(c.U, a, b); }
 
-void reparam_all(std::vector<Crv>& cs, double a, double b)
+bool reparam_all(std::vector<Crv>& cs, double a, double b)
 {
     if (cs.empty())
-        return;
+        return true;
     std::vector<double> const first = cs[0].U;
     size_t const bytes = sizeof(double) * first.size();
     reparam(cs[0], a, b);
     // Mostly the mapping leaves the knots as they are (a domain onto
     // itself): the curves like the first then keep theirs.
     bool const kept = std::memcmp(cs[0].U.data(), first.data(), bytes) == 0;
+    bool alike = true;
     for (size_t k = 1; k < cs.size(); ++k) {
         std::vector<double>& U = cs[k].U;
         if (U.size() == first.size() && std::memcmp(U.data(), first.data(), bytes) == 0) {
@@ -617,8 +618,10 @@ void reparam_all(std::vector<Crv>& cs, double a, double b)
                 U = cs[0].U;
         } else {
             reparam(cs[k], a, b);
+            alike = false;
         }
     }
+    return alike;
 }
 
 void reverse(Crv& c)
@@ -642,11 +645,13 @@ bool make_compatible(std::vector<Crv>& cs)
     // deviation bound on curves already brought to one degree and domain.
     for (auto& c : cs)
         elevate_degree(c, p - c.p);
-    reparam_all(cs, 0.0, 1.0);
+    bool const alike = reparam_all(cs, 0.0, 1.0);
     // Curves on one knot vector whose distinct knots lie farther apart than
     // the core's snapping distance come back unchanged: no round trip.
     bool same = std::is_sorted(cs[0].U.begin(), cs[0].U.end());
-    for (size_t k = 1; same && k < cs.size(); ++k)
+    // Knots the same to the bit compare equal unless one is not a number.
+    bool const equal = alike && std::none_of(cs[0].U.begin(), cs[0].U.end(), [](double u) { return std::isnan(u); });
+    for (size_t k = 1; same && !equal && k < cs.size(); ++k)
         same = cs[k].U == cs[0].U;
     for (size_t i = size_t(p) + 2; same && i + size_t(p) + 1 < cs[0].U.size(); ++i)
         if (cs[0].U[i] != cs[0].U[i - 1] && !(cs[0].U[i] - cs[0].U[i - 1] > 2e-9))
