@@ -1272,8 +1272,14 @@ short ascsws(curve* trajectory, curve* profile, point orientation, int flag1, cu
             if (k % 2 == 0 && size_t(k / 2) < lastPrm.size() && lastPrm[k / 2] == prm[k] &&
                 std::signbit(lastPrm[k / 2]) == std::signbit(prm[k]))
                 secs[k] = std::move(last[k / 2]);
-            else
+            else {
+                // The last round skins its own sections, not copies: its
+                // new ones are made over the storage of the copies skinned
+                // the round before.
+                if (iter == 6 && size_t(k / 2) < lent.size())
+                    secs[k] = std::move(lent[k / 2]);
                 ok = instance(prm[k], secs[k]);
+            }
         }
         if (!ok)
             return fail(eGeometry, name);
