@@ -463,6 +463,12 @@ V3 curve_tangent(const Crv& c, double u, V3* at)
         A[0] += nd[0][1] * c.P[span];
         A[1] += nd[1][0] * c.P[span - 1];
         A[1] += nd[1][1] * c.P[span];
+    } else if (c.p == 2) {
+        // and for a conic, with the basis basis_ders takes for it
+        spx::basis_ders_quadratic(c.U.data(), span, u, 1, nd);
+        for (int k = 0; k <= 1; ++k)
+            for (int j = 0; j <= 2; ++j)
+                A[k] += nd[k][j] * c.P[span - 2 + j];
     } else {
         spx::basis_ders(c.U.data(), span, u, c.p, du, nd);
         for (int k = 0; k <= du; ++k)
