@@ -2133,7 +2133,7 @@ public:
             double const lo = k[0];
             double const hi = k[c->knotvector->last];
             double const at = t < lo ? lo : t > hi ? hi : t;
-            if (my_Span(at, 1, s1) && my_Span(at, 2, s2) && my_N_curder_sides_fast(c, at, s1, s2, 2, d1, d2)) {
+            if (my_Span(at, 1, s1) && my_Span(at, 2, s2) && my_N_curder_sides_fast(c, at, s1, s2, 2, d1, d2, m_bKindsFit)) {
                 if (my_escape_poll(s_lEvaluatePollCounter))
                     return 1001;
                 ++s_lCurveEvalCount;
@@ -2188,6 +2188,7 @@ private:
         m_iLast = (int)m;
         m_aSpan[0] = m_aSpan[1] = p;
         m_bWalk = true;
+        m_bKindsFit = my_N_curder_kinds_fit(c);
     }
 
     bool my_Span(double t, short side, int& span)
@@ -2218,6 +2219,7 @@ private:
     const GkBSplineCurve& m_rCurve;
     qd_curve const* m_pRecord = nullptr;
     bool m_bWalk = false;
+    bool m_bKindsFit = false;
     int m_iDegree = 0;
     int m_iLast = 0;
     int m_aSpan[2] = {0, 0};

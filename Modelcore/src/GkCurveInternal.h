@@ -30,8 +30,13 @@ short my_N_curder_in_span(qd_curve const* curve, double u, short side, long d, i
 // spans s1 and s2, for the same records: true where both take it, their
 // answers then in out1 and out2 to the bit. It reads the record and writes
 // nothing but out1 and out2, and makes no report.
+// kindsFit: my_N_curder_kinds_fit has passed the record.
 bool my_N_curder_sides_fast(qd_curve const* curve, double u, int s1, int s2, long d, qd_point* out1,
-                            qd_point* out2);
+                            qd_point* out2, bool kindsFit);
+// Whether every point of a record my_curve_fits takes is 3-D and of the
+// record's kind (all rational, weighing more than 0, or none), as the fast
+// path tests the points of a span before it takes it.
+bool my_N_curder_kinds_fit(qd_curve const* curve);
 
 // ContinuityAtParameter's answer from the status of its two evaluations and,
 // where that is 1000, their point and first two derivatives (a: the left).

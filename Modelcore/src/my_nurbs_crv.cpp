@@ -1481,8 +1481,15 @@ short my_N_curder_same_point(qd_curve const* curve, double u, short side, long d
     return my_curder(curve, u, side, d, d, out, samePoint);
 }
 
+bool my_N_curder_kinds_fit(qd_curve const* curve)
+{
+    qd_cpoint const* P = curve->polygon->points;
+    bool const rational = !my_nonrational(P[0].w); // as qd_U_iscurr
+    return my_span_kinds_fit<0>((int)curve->polygon->last, rational, P);
+}
+
 bool my_N_curder_sides_fast(qd_curve const* curve, double u, int s1, int s2, long d, qd_point* out1,
-                            qd_point* out2)
+                            qd_point* out2, bool kindsFit)
 {
     if (d < 0 || d > 4)
         return false;
@@ -1500,6 +1507,9 @@ bool my_N_curder_sides_fast(qd_curve const* curve, double u, int s1, int s2, lon
     case 3:
         // The cubic, as a skin's sections mostly are, with the kernel in line
         // (and the order of a continuity test fixed in it).
+        if (d == 2 && rational && kindsFit)
+            return my_curve_derivatives_in<3, true>(U, s1, p, u, 2, true, P + (s1 - p), out1) &&
+                   my_curve_derivatives_in<3, true>(U, s2, p, u, 2, true, P + (s2 - p), out2);
         if (d == 2 && rational)
             return my_curve_derivatives_in<3, false>(U, s1, p, u, 2, true, P + (s1 - p), out1) &&
                    my_curve_derivatives_in<3, false>(U, s2, p, u, 2, true, P + (s2 - p), out2);
