@@ -30,6 +30,24 @@ surface* my_create_spx_surface(const GkBSplineSurface& kernelSurface, stacks* wo
 // when the record cannot be taken.
 long my_adopt_spx_surface(const GkContext& context, const surface* result, GkBSplineSurface*& out);
 
+// The block a skin is written into: one pool block laid out as a surface
+// keeps its record, so that the surface takes it over as it is. Sizes the
+// block layout refuses, or no memory, leave the record to the workspace as
+// before (and the surface copies it from there).
+struct my_skin_block {
+    GkMemPool const* pool;
+    stacks* workspace;
+    surface* block = nullptr;
+    my_skin_block(GkMemPool const* p, stacks* w) : pool(p), workspace(w) {}
+    ~my_skin_block() { Release(); }
+    my_skin_block(const my_skin_block&) = delete;
+    my_skin_block& operator=(const my_skin_block&) = delete;
+    void Release();
+};
+
+// The layout a library routine is given with a my_skin_block as its owner.
+surface* my_skin_layout(void* owner, int n, int m, short degreeU, short degreeV, int ku, int kv);
+
 // A workspace copy of a kernel curve's record (the library may rewrite what it
 // gets): 1006 for a missing curve or record, 1001 when the copy fails.
 long my_copy_to_workspace(const GkBSplineCurve* c, stacks* workspace, curve*& copy);

@@ -2133,6 +2133,143 @@ long GkBSplineCurve::CalculateContinuities(GkContinuityType& overall, GkTA<GkCon
     return 1000;
 }
 
+namespace {
+// Evaluate(t, 2, side, out) of a curve whose type is GkBSplineCurve itself,
+// asked at parameters that mostly grow: every step the same (escape poll,
+// evaluation count, record, clamp, reports), save that the span is found by
+// walking on from the last one found on that side. The walk is taken only
+// over a record my_curve_fits would take, whose domain knots are numbers in
+// order (and, when the first is not negative, all without a sign bit, as
+// the search compares them as integers then): there the span the search
+// finds is the one knot interval that brackets t as the search checks it,
+// so a bracket found by the walk is the search's answer. Anywhere else the
+// single call's derivation is made.
+class my_knot_sides {
+public:
+    explicit my_knot_sides(const GkBSplineCurve& curve) : m_rCurve(curve) {}
+
+    long Evaluate(double t, int leftEval, GkVector3d* out)
+    {
+        short const side = leftEval ? 1 : 2;
+        return my_evaluate_steps(
+            m_rCurve, t, 2, out, [this] { return Record(); },
+            [this, side](qd_curve const* c, double at, bool, qd_point* d) {
+                int s = 0;
+                if (c == m_pRecord && m_bWalk && my_Span(at, side, s))
+                    return my_N_curder_in_span(c, at, side, 2, s, d) == 0;
+                return my_N_curder(c, at, side, 2, d) == 0;
+            });
+    }
+
+    // Evaluate(t, 2, 1, a) and then, where it answers 1000, Evaluate(t, 2, 0,
+    // b): where both spans are walked to and both take the fast path, whose
+    // evaluations have no effect but their answers, these are made first and
+    // the two calls' polls and counts follow in their order.
+    long Pair(double t, GkVector3d* a, GkVector3d* b)
+    {
+        int s1 = 0;
+        int s2 = 0;
+        qd_point d1[5];
+        qd_point d2[5];
+        qd_curve const* c = m_pRecord;
+        if (c && m_bWalk) {
+            double const* k = c->knotvector->knots;
+            double const lo = k[0];
+            double const hi = k[c->knotvector->last];
+            double const at = t < lo ? lo : t > hi ? hi : t;
+            if (my_Span(at, 1, s1) && my_Span(at, 2, s2) && my_N_curder_sides_fast(c, at, s1, s2, 2, d1, d2, m_bKindsFit)) {
+                if (my_escape_poll(s_lEvaluatePollCounter))
+                    return 1001;
+                ++s_lCurveEvalCount;
+                for (int i = 0; i <= 2; ++i)
+                    a[i].Set(d1[i].x, d1[i].y, d1[i].z);
+                if (my_escape_poll(s_lEvaluatePollCounter))
+                    return 1001;
+                ++s_lCurveEvalCount;
+                for (int i = 0; i <= 2; ++i)
+                    b[i].Set(d2[i].x, d2[i].y, d2[i].z);
+                return 1000;
+            }
+        }
+        long status = Evaluate(t, 1, a);
+        if (status == 1000)
+            status = Evaluate(t, 0, b);
+        return status;
+    }
+
+private:
+    // What Evaluate's record is: the stored one, which nothing here changes
+    // once it is there, or what GetQdNurbPointer makes of a missing one.
+    qd_curve const* Record()
+    {
+        if (m_pRecord)
+            return m_pRecord;
+        qd_curve const* c = m_rCurve.GetQdNurbPointer();
+        if (c) {
+            m_pRecord = c;
+            my_Prepare();
+        }
+        return c;
+    }
+
+    void my_Prepare()
+    {
+        qd_curve const* c = m_pRecord;
+        if (!c->polygon || !c->knotvector || !c->polygon->points || !c->knotvector->knots)
+            return;
+        int const p = c->degree;
+        long long const n = c->polygon->last;
+        long long const m = c->knotvector->last;
+        if (p < 0 || p >= DMAX || n < p || m != n + p + 1)
+            return;
+        double const* U = c->knotvector->knots;
+        bool const positive = !std::signbit(U[p]);
+        for (long long i = p; i <= m - p; ++i) {
+            if (std::isnan(U[i]) || (positive && std::signbit(U[i])) || (i > p && !(U[i - 1] <= U[i])))
+                return;
+        }
+        m_iDegree = p;
+        m_iLast = (int)m;
+        m_aSpan[0] = m_aSpan[1] = p;
+        m_bWalk = true;
+        m_bKindsFit = my_N_curder_kinds_fit(c);
+    }
+
+    bool my_Span(double t, short side, int& span)
+    {
+        double const* U = m_pRecord->knotvector->knots;
+        int const p = m_iDegree;
+        int const top = m_iLast - p - 1; // the last span of the domain
+        int& b = m_aSpan[side - 1];
+        if (side == 1) {
+            if (!(t >= U[p] && t < U[top + 1]))
+                return false;
+            while (b < top && U[b + 1] <= t)
+                ++b;
+            if (!(U[b] <= t && t < U[b + 1]))
+                return false;
+        } else {
+            if (!(t > U[p] && t <= U[top + 1]))
+                return false;
+            while (b < top && U[b + 1] < t)
+                ++b;
+            if (!(U[b] < t && t <= U[b + 1]))
+                return false;
+        }
+        span = b;
+        return true;
+    }
+
+    const GkBSplineCurve& m_rCurve;
+    qd_curve const* m_pRecord = nullptr;
+    bool m_bWalk = false;
+    bool m_bKindsFit = false;
+    int m_iDegree = 0;
+    int m_iLast = 0;
+    int m_aSpan[2] = {0, 0};
+};
+} // namespace
+
 void my_classify_knots(const GkBSplineCurve& curve, const GkTA<double>& knots, GkContinuityType& overall,
                        GkTA<GkContinuityType>& perKnot)
 {
@@ -2143,10 +2280,22 @@ void my_classify_knots(const GkBSplineCurve& curve, const GkTA<double>& knots, G
         return;
     perKnot[0] = GK_CONTINUITY_GAP;
     perKnot[count - 1] = GK_CONTINUITY_GAP;
+    // ContinuityAtParameter of a plain curve, its two evaluations made by
+    // one walk over the knots.
+    bool const plain = typeid(curve) == typeid(GkBSplineCurve);
+    my_knot_sides sides(curve);
     for (unsigned long i = 1; i + 1 < count; ++i) {
         GkContinuityType c = GK_CONTINUITY_GAP;
+        long status;
+        if (plain) {
+            GkVector3d a[3];
+            GkVector3d b[3];
+            status = my_continuity_of_sides(sides.Pair(knots[i], a, b), a, b, c);
+        } else {
+            status = curve.ContinuityAtParameter(knots[i], c);
+        }
         // A knot whose classification fails counts as a break.
-        if (curve.ContinuityAtParameter(knots[i], c) != 1000)
+        if (status != 1000)
             c = GK_CONTINUITY_GAP;
         perKnot[i] = c;
         if (c < overall)

@@ -576,42 +576,6 @@ void my_N_makeknts(const double* t, long n, short p, knotvector* knots)
 
 namespace {
 
-// The block a skin is written into: one pool block laid out as a surface
-// keeps its record, so that the surface takes it over as it is. Sizes the
-// block layout refuses, or no memory, leave the record to the workspace as
-// before (and the surface copies it from there).
-struct my_skin_block {
-    GkMemPool const* pool;
-    stacks* workspace;
-    qd_surface* block = nullptr;
-    my_skin_block(GkMemPool const* p, stacks* w) : pool(p), workspace(w) {}
-    ~my_skin_block() { Release(); }
-    my_skin_block(const my_skin_block&) = delete;
-    my_skin_block& operator=(const my_skin_block&) = delete;
-    void Release()
-    {
-        if (block)
-            gkos_Free(block, pool);
-        block = nullptr;
-    }
-};
-
-surface* my_skin_layout(void* owner, int n, int m, short degreeU, short degreeV, int ku, int kv)
-{
-    my_skin_block& b = *static_cast<my_skin_block*>(owner);
-    b.Release();
-    bool const fits = n >= 0 && m >= 0 && degreeU >= 1 && degreeU < DMAX && degreeV >= 1 && degreeV < DMAX &&
-                      n >= degreeU && m >= degreeV && (long long)ku == (long long)n + degreeU + 1 &&
-                      (long long)kv == (long long)m + degreeV + 1 && my_compute_nurb_surface_size(n, m, ku, kv) != 0;
-    // The skin writes every knot and every control point of the block it is
-    // given before anything reads it: the block is not zeroed first.
-    if (fits)
-        b.block = my_allocate_nurb_surface_to_fill(n, m, degreeU, degreeV, ku, kv, b.pool);
-    if (b.block)
-        return reinterpret_cast<surface*>(b.block);
-    return S_getsur(n, m, degreeU, degreeV, ku, kv, b.workspace);
-}
-
 // The surface of a grid fit that answered s: 1001 when the fit failed. The
 // record the fit was written into becomes the surface's when copyable
 // passes it, the checks a copy of it would have had (a record they refuse

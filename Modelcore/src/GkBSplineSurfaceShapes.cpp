@@ -24,11 +24,16 @@
 #include "my_nurbs_uncleared.h"
 
 #include "spx.h"
+#include "spx/skin_into.h"
 
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+// Whether a record would be taken by a copy of it (my_nurbs_srf.cpp),
+// unreported.
+bool my_nurb_surface_copyable(qd_surface const* source);
 
 #define GKBSURF_SPX_REPORT(code) \
     gkos_ErrorMessage((long)(code), "GkBSplineSurfaceSpxIf", (unsigned long)__LINE__, (char const*)0)
@@ -885,6 +890,7 @@ long GkBSplineSurface::CreateSweptSurface(const GkContext& context, const GkBSpl
     GkSpxStackHandler bracket(&workspace);
     surface out;
     U_inisur(&out);
+    my_skin_block block(context.GetMemPool(), &workspace);
     curve* p = profile ? static_cast<curve*>(profile->GetQdNurbPointer()) : nullptr;
     curve* t = trajectory ? static_cast<curve*>(trajectory->GetQdNurbPointer()) : nullptr;
     curve* s = third ? static_cast<curve*>(third->GetQdNurbPointer()) : nullptr;
@@ -910,9 +916,19 @@ long GkBSplineSurface::CreateSweptSurface(const GkContext& context, const GkBSpl
             GKBSURF_REPORT(status);
             return status;
         }
-        if (N_ascsws(t, p, my_point(orientation), 0, s, 0, 0.0, 3, 1, tolerance, &out, &workspace) == 1) {
+        // The last round's skin goes straight into a pool block the surface
+        // can keep: there is no workspace net to copy out of again.
+        if (N_ascsws_into(t, p, my_point(orientation), 0, s, 0, 0.0, 3, 1, tolerance, my_skin_layout, &block, &out,
+                          &workspace) == 1) {
             GKBSURF_SPX_REPORT(1001);
             return 1001;
+        }
+        // Taken as it is when a copy would take it; otherwise the copy is
+        // made, to fail as it did.
+        if (block.block && out.net == block.block->net && my_nurb_surface_copyable(block.block)) {
+            result = new (context) GkBSplineSurface(static_cast<void*>(block.block), 0);
+            block.block = nullptr;
+            return 1000;
         }
     }
     return my_adopt_spx_surface(context, &out, result);

@@ -8,6 +8,7 @@
 #include "gkos_memory.h"
 #include "my_nurbs_crv.h"
 #include "my_nurbs_srf.h"
+#include "my_nurbs_srf_fill.h"
 
 #define GKSPXIF_REPORT(code) \
     gkos_ErrorMessage((long)(code), "GkBSplineSurfaceSpxIf", (unsigned long)__LINE__, (char const*)0)
@@ -45,6 +46,29 @@ surface* my_create_spx_surface(const GkBSplineSurface& kernelSurface, stacks* wo
         return nullptr;
     }
     return copy;
+}
+
+void my_skin_block::Release()
+{
+    if (block)
+        gkos_Free(block, pool);
+    block = nullptr;
+}
+
+surface* my_skin_layout(void* owner, int n, int m, short degreeU, short degreeV, int ku, int kv)
+{
+    my_skin_block& b = *static_cast<my_skin_block*>(owner);
+    b.Release();
+    bool const fits = n >= 0 && m >= 0 && degreeU >= 1 && degreeU < DMAX && degreeV >= 1 && degreeV < DMAX &&
+                      n >= degreeU && m >= degreeV && (long long)ku == (long long)n + degreeU + 1 &&
+                      (long long)kv == (long long)m + degreeV + 1 && my_compute_nurb_surface_size(n, m, ku, kv) != 0;
+    // The skin writes every knot and every control point of the block it is
+    // given before anything reads it: the block is not zeroed first.
+    if (fits)
+        b.block = my_allocate_nurb_surface_to_fill(n, m, degreeU, degreeV, ku, kv, b.pool);
+    if (b.block)
+        return b.block;
+    return S_getsur(n, m, degreeU, degreeV, ku, kv, b.workspace);
 }
 
 long my_adopt_spx_surface(const GkContext& context, const surface* result, GkBSplineSurface*& out)

@@ -105,6 +105,11 @@ long GkCurve::ContinuityAtParameter(double t, GkContinuityType& continuity) cons
     long status = Evaluate(t, 2, 1, a);
     if (status == 1000)
         status = Evaluate(t, 2, 0, b);
+    return my_continuity_of_sides(status, a, b, continuity);
+}
+
+long my_continuity_of_sides(long status, const GkVector3d* a, const GkVector3d* b, GkContinuityType& continuity)
+{
     if (status != 1000) {
         GK_CURVE_REPORT(status);
         return status;
@@ -114,9 +119,11 @@ long GkCurve::ContinuityAtParameter(double t, GkContinuityType& continuity) cons
         continuity = GK_CONTINUITY_GAP;
         return 1000;
     }
-    double const lengthA = a[1].Length();
-    double const lengthB = b[1].Length();
+    // The speeds are read where they are needed (a square root of a sum of
+    // squares reports nothing).
     if ((a[1] - b[1]).LengthSquared() > 1e-6 * (a[1].LengthSquared() + 1.0)) {
+        double const lengthA = a[1].Length();
+        double const lengthB = b[1].Length();
         // The first derivatives differ: compare directions, then curvatures.
         if (lengthA < 1e-12 || lengthB < 1e-12) {
             if (a[0].DistanceBetween(b[0]) > 1e-12 * (1.0 + m)) {
@@ -153,8 +160,8 @@ long GkCurve::ContinuityAtParameter(double t, GkContinuityType& continuity) cons
     if ((a[2] - b[2]).LengthSquared() < 1e-7 * (a[2].LengthSquared() + 1.0)) {
         continuity = GK_CONTINUITY_SECOND_DERIVATIVE;
     } else if (a[1].LengthSquared() > 1e-12 && b[1].LengthSquared() > 1e-12) {
-        GkVector3d const ka = my_curvature_vector(a[1] / lengthA, a[1], a[2]);
-        GkVector3d const kb = my_curvature_vector(b[1] / lengthB, b[1], b[2]);
+        GkVector3d const ka = my_curvature_vector(a[1] / a[1].Length(), a[1], a[2]);
+        GkVector3d const kb = my_curvature_vector(b[1] / b[1].Length(), b[1], b[2]);
         if ((ka - kb).LengthSquared() < 1e-7 * ka.LengthSquared())
             continuity = GK_CONTINUITY_FIRST_DERIVATIVE_CURVATURE;
     }

@@ -22,6 +22,26 @@ class GkExtent3d;
 // non-rational curve whose points are all 3-D and non-rational.
 short my_N_curder_same_point(qd_curve const* curve, double u, short side, long d, qd_point* out, bool& samePoint);
 
+// my_N_curder(curve, u, side, d, out) for a record that my_curve_fits takes
+// and whose span search at u and side finds span s: every other step and
+// answer the same, the checks and the search left out.
+short my_N_curder_in_span(qd_curve const* curve, double u, short side, long d, int s, qd_point* out);
+// The fast path of my_N_curder_in_span at sides 1 and 2 of u over their
+// spans s1 and s2, for the same records: true where both take it, their
+// answers then in out1 and out2 to the bit. It reads the record and writes
+// nothing but out1 and out2, and makes no report.
+// kindsFit: my_N_curder_kinds_fit has passed the record.
+bool my_N_curder_sides_fast(qd_curve const* curve, double u, int s1, int s2, long d, qd_point* out1,
+                            qd_point* out2, bool kindsFit);
+// Whether every point of a record my_curve_fits takes is 3-D and of the
+// record's kind (all rational, weighing more than 0, or none), as the fast
+// path tests the points of a span before it takes it.
+bool my_N_curder_kinds_fit(qd_curve const* curve);
+
+// ContinuityAtParameter's answer from the status of its two evaluations and,
+// where that is 1000, their point and first two derivatives (a: the left).
+long my_continuity_of_sides(long status, const GkVector3d* a, const GkVector3d* b, GkContinuityType& continuity);
+
 // For a curve whose type is GkBSplineCurve itself: its Evaluate(t,
 // derivatives, 1, out), every step the same, telling besides whether its
 // EvaluatePoint at this t would give out[0] to the bit (samePoint); when it

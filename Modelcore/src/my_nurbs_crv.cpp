@@ -1481,6 +1481,78 @@ short my_N_curder_same_point(qd_curve const* curve, double u, short side, long d
     return my_curder(curve, u, side, d, d, out, samePoint);
 }
 
+bool my_N_curder_kinds_fit(qd_curve const* curve)
+{
+    qd_cpoint const* P = curve->polygon->points;
+    bool const rational = !my_nonrational(P[0].w); // as qd_U_iscurr
+    return my_span_kinds_fit<0>((int)curve->polygon->last, rational, P);
+}
+
+bool my_N_curder_sides_fast(qd_curve const* curve, double u, int s1, int s2, long d, qd_point* out1,
+                            qd_point* out2, bool kindsFit)
+{
+    if (d < 0 || d > 4)
+        return false;
+    int const p = curve->degree;
+    double const* U = curve->knotvector->knots;
+    qd_cpoint const* P = curve->polygon->points;
+    bool const rational = !my_nonrational(P[0].w); // as qd_U_iscurr
+    switch (p) {
+    case 1:
+        return my_curve_derivatives<1>(U, s1, p, u, d, rational, P + (s1 - p), out1) &&
+               my_curve_derivatives<1>(U, s2, p, u, d, rational, P + (s2 - p), out2);
+    case 2:
+        return my_curve_derivatives<2>(U, s1, p, u, d, rational, P + (s1 - p), out1) &&
+               my_curve_derivatives<2>(U, s2, p, u, d, rational, P + (s2 - p), out2);
+    case 3:
+        // The cubic, as a skin's sections mostly are, with the kernel in line
+        // (and the order of a continuity test fixed in it).
+        if (d == 2 && rational && kindsFit)
+            return my_curve_derivatives_in<3, true>(U, s1, p, u, 2, true, P + (s1 - p), out1) &&
+                   my_curve_derivatives_in<3, true>(U, s2, p, u, 2, true, P + (s2 - p), out2);
+        if (d == 2 && rational)
+            return my_curve_derivatives_in<3, false>(U, s1, p, u, 2, true, P + (s1 - p), out1) &&
+                   my_curve_derivatives_in<3, false>(U, s2, p, u, 2, true, P + (s2 - p), out2);
+        if (d == 2)
+            return my_curve_derivatives_in<3, false>(U, s1, p, u, 2, false, P + (s1 - p), out1) &&
+                   my_curve_derivatives_in<3, false>(U, s2, p, u, 2, false, P + (s2 - p), out2);
+        return my_curve_derivatives_in<3, false>(U, s1, p, u, d, rational, P + (s1 - p), out1) &&
+               my_curve_derivatives_in<3, false>(U, s2, p, u, d, rational, P + (s2 - p), out2);
+    default:
+        return my_curve_derivatives<0>(U, s1, p, u, d, rational, P + (s1 - p), out1) &&
+               my_curve_derivatives<0>(U, s2, p, u, d, rational, P + (s2 - p), out2);
+    }
+}
+
+short my_N_curder_in_span(qd_curve const* curve, double u, short side, long d, int s, qd_point* out)
+{
+    if (d < 0 || d > 4)
+        return 1;
+    int const p = curve->degree;
+    double const* U = curve->knotvector->knots;
+    int const m = curve->knotvector->last;
+    qd_cpoint const* Pw = curve->polygon->points + (s - p);
+    bool const rational = !my_nonrational(curve->polygon->points[0].w); // as qd_U_iscurr
+    bool done;
+    switch (p) {
+    case 1:
+        done = my_curve_derivatives<1>(U, s, p, u, d, rational, Pw, out);
+        break;
+    case 2:
+        done = my_curve_derivatives<2>(U, s, p, u, d, rational, Pw, out);
+        break;
+    case 3:
+        done = my_curve_derivatives<3>(U, s, p, u, d, rational, Pw, out);
+        break;
+    default:
+        done = my_curve_derivatives<0>(U, s, p, u, d, rational, Pw, out);
+        break;
+    }
+    if (done)
+        return 0;
+    return my_curder_left(curve, U, p, m, u, side, d, out);
+}
+
 // The fast path's point is its order 0 row, made by steps that no higher
 // order feeds (their rows and sums come after it, and a rational curve's
 // quotient rule gives order 0 from that row's sums alone): asked for order 0

@@ -538,8 +538,7 @@ short skin_solved(std::vector<Crv>& secs, int q, const double* params, const kno
     double a = secs[0].a(), b = secs[0].b();
     if (!make_compatible(secs))
         return fail(eGeometry, name);
-    for (auto& c : secs)
-        reparam(c, a, b);
+    reparam_all(secs, a, b);
     q = std::min(q, K);
     if (q < 1)
         return fail(eDegree, name);
@@ -606,8 +605,11 @@ V4 skin_point(const std::vector<Crv>& secs, const Rows& X, int i, int k)
 }
 }  // namespace
 
-short skin(std::vector<Crv> secs, int q, const double* params, const knotvector* knots, Srf& out,
-           const char* name)
+namespace {
+// skin() of sections the caller lends: they are left as the skinning
+// leaves its own copies.
+short skin_lent(std::vector<Crv>& secs, int q, const double* params, const knotvector* knots, Srf& out,
+                const char* name)
 {
     return skin_solved(secs, q, params, knots, name, [&](Srf& s, const Eigen::Map<RowMatrix>& X) -> short {
         int const K = s.nv - 1, ncp = s.nu;
@@ -627,6 +629,14 @@ short skin(std::vector<Crv> secs, int q, const double* params, const knotvector*
         out = std::move(s);
         return 0;
     });
+}
+
+}  // namespace
+
+short skin(std::vector<Crv> secs, int q, const double* params, const knotvector* knots, Srf& out,
+           const char* name)
+{
+    return skin_lent(secs, q, params, knots, out, name);
 }
 
 namespace {
@@ -1171,9 +1181,12 @@ short N_ascswu(curve* profile, curve* trajectory, double scale, surface* result,
     return write_surface(s, result, workspace, name);
 }
 
-short N_ascsws(curve* trajectory, curve* profile, point orientation, int flag1,
-               curve* scale_curve, int flag2, double value, short degree_v, short flag3,
-               double tol, surface* result, stacks* workspace)
+namespace {
+// N_ascsws; with a layout, the last round's skin is written straight into
+// the record it gives (see N_ascsws_into).
+short ascsws(curve* trajectory, curve* profile, point orientation, int flag1, curve* scale_curve, int flag2,
+             double value, short degree_v, short flag3, double tol, surface_layout layout, void* owner,
+             surface* result, stacks* workspace)
 {
     static const char* name = "N_ascsws";
     (void)flag1;
@@ -1249,6 +1262,7 @@ short N_ascsws(curve* trajectory, curve* profile, point orientation, int flag1,
     // had already (every other one, to the bit) is taken from it.
     std::vector<Crv> last;
     std::vector<double> lastPrm;
+    std::vector<Crv> lent;
     for (int iter = 0; iter < 7; ++iter, K *= 2) {
         std::vector<Crv> secs(K + 1);
         std::vector<double> prm(K + 1);
@@ -1258,14 +1272,37 @@ short N_ascsws(curve* trajectory, curve* profile, point orientation, int flag1,
             if (k % 2 == 0 && size_t(k / 2) < lastPrm.size() && lastPrm[k / 2] == prm[k] &&
                 std::signbit(lastPrm[k / 2]) == std::signbit(prm[k]))
                 secs[k] = std::move(last[k / 2]);
-            else
+            else {
+                // The last round skins its own sections, not copies: its
+                // new ones are made over the storage of the copies skinned
+                // the round before.
+                if (iter == 6 && size_t(k / 2) < lent.size())
+                    secs[k] = std::move(lent[k / 2]);
                 ok = instance(prm[k], secs[k]);
+            }
         }
         if (!ok)
             return fail(eGeometry, name);
         Srf s;
-        // The last round's sections are not taken again.
-        if (skin(iter < 6 ? std::vector<Crv>(secs) : std::move(secs), q, prm.data(), nullptr, s, name))
+        // The last round's sections are not taken again. Its skin, kept
+        // whatever its error, goes into the caller's record with the checks
+        // of the skin and of write_surface in their order; the frames below
+        // are then all that can fail it.
+        // A round before the last skins copies made over the storage of the
+        // last round's, keeping its own sections for the next round.
+        bool const into = iter == 6 && layout;
+        short failed;
+        if (into) {
+            failed = skin_into(std::move(secs), q, prm.data(), nullptr, layout, owner, result, name);
+        } else if (iter < 6) {
+            lent.resize(secs.size());
+            for (size_t k = 0; k < secs.size(); ++k)
+                lent[k] = secs[k];
+            failed = skin_lent(lent, q, prm.data(), nullptr, s, name);
+        } else {
+            failed = skin(std::move(secs), q, prm.data(), nullptr, s, name);
+        }
+        if (failed)
             return 1;
         // check between the sections: the error only up to the first point
         // off by more than tol, and not at all in the last round, whose sweep
@@ -1275,6 +1312,15 @@ short N_ascsws(curve* trajectory, curve* profile, point orientation, int flag1,
         for (int k = 0; k < K; ++k) {
             double t = 0.5 * (prm[k] + prm[k + 1]);
             if (!within) {
+                // A round turned down goes on to the next, which makes a
+                // section at each of these parameters it has to the bit, and
+                // fails there (or sooner, and the same way) where the frame
+                // fails: the frame is not made twice.
+                if (iter < 6) {
+                    double const next = T.a() + (T.b() - T.a()) * (2 * k + 1) / (2 * K);
+                    if (next == t && std::signbit(next) == std::signbit(t))
+                        continue;
+                }
                 Eigen::Matrix3d F;
                 V3 o;
                 if (!frame(t, F, o))
@@ -1289,12 +1335,31 @@ short N_ascsws(curve* trajectory, curve* profile, point orientation, int flag1,
                 within = !((surface_point(s, u, t) - curve_point(inst, C.a() + (C.b() - C.a()) * i / 4.0)).norm() > tol);
             }
         }
+        if (into)
+            return 0;
         if (within || iter == 6)
             return write_surface(s, result, workspace, name);
         last = std::move(secs);
         lastPrm = std::move(prm);
     }
     return fail(eConverge, name);
+}
+}  // namespace
+
+short N_ascsws(curve* trajectory, curve* profile, point orientation, int flag1,
+               curve* scale_curve, int flag2, double value, short degree_v, short flag3,
+               double tol, surface* result, stacks* workspace)
+{
+    return ascsws(trajectory, profile, orientation, flag1, scale_curve, flag2, value, degree_v, flag3, tol, nullptr,
+                  nullptr, result, workspace);
+}
+
+short N_ascsws_into(curve* trajectory, curve* profile, point orientation, int flag1, curve* scale_curve, int flag2,
+                    double value, short degree_v, short flag3, double tol, surface_layout layout, void* owner,
+                    surface* result, stacks* workspace)
+{
+    return ascsws(trajectory, profile, orientation, flag1, scale_curve, flag2, value, degree_v, flag3, tol, layout,
+                  owner, result, workspace);
 }
 
 short N_ascblc(curve** pair_u, curve** pair_v, surface* result, stacks* workspace, stacks* work2)

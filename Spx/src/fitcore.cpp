@@ -463,6 +463,12 @@ V3 curve_tangent(const Crv& c, double u, V3* at)
         A[0] += nd[0][1] * c.P[span];
         A[1] += nd[1][0] * c.P[span - 1];
         A[1] += nd[1][1] * c.P[span];
+    } else if (c.p == 2) {
+        // and for a conic, with the basis basis_ders takes for it
+        spx::basis_ders_quadratic(c.U.data(), span, u, 1, nd);
+        for (int k = 0; k <= 1; ++k)
+            for (int j = 0; j <= 2; ++j)
+                A[k] += nd[k][j] * c.P[span - 2 + j];
     } else {
         spx::basis_ders(c.U.data(), span, u, c.p, du, nd);
         for (int k = 0; k <= du; ++k)
@@ -600,6 +606,30 @@ void reparam_knots(std::vector<double>& U, double a, double b) { spx::reparam_kn
 
 void reparam(Crv& c, double a, double b) { reparam_knots(c.U, a, b); }
 
+bool reparam_all(std::vector<Crv>& cs, double a, double b)
+{
+    if (cs.empty())
+        return true;
+    std::vector<double> const first = cs[0].U;
+    size_t const bytes = sizeof(double) * first.size();
+    reparam(cs[0], a, b);
+    // Mostly the mapping leaves the knots as they are (a domain onto
+    // itself): the curves like the first then keep theirs.
+    bool const kept = std::memcmp(cs[0].U.data(), first.data(), bytes) == 0;
+    bool alike = true;
+    for (size_t k = 1; k < cs.size(); ++k) {
+        std::vector<double>& U = cs[k].U;
+        if (U.size() == first.size() && std::memcmp(U.data(), first.data(), bytes) == 0) {
+            if (!kept)
+                U = cs[0].U;
+        } else {
+            reparam(cs[k], a, b);
+            alike = false;
+        }
+    }
+    return alike;
+}
+
 void reverse(Crv& c)
 {
     std::reverse(c.P.begin(), c.P.end());
@@ -619,14 +649,15 @@ bool make_compatible(std::vector<Crv>& cs)
     // The constructions want every curve on [0, 1] and accept any snapping
     // of nearly equal knots, so the core's compatibility runs without a
     // deviation bound on curves already brought to one degree and domain.
-    for (auto& c : cs) {
+    for (auto& c : cs)
         elevate_degree(c, p - c.p);
-        reparam(c, 0.0, 1.0);
-    }
+    bool const alike = reparam_all(cs, 0.0, 1.0);
     // Curves on one knot vector whose distinct knots lie farther apart than
     // the core's snapping distance come back unchanged: no round trip.
     bool same = std::is_sorted(cs[0].U.begin(), cs[0].U.end());
-    for (size_t k = 1; same && k < cs.size(); ++k)
+    // Knots the same to the bit compare equal unless one is not a number.
+    bool const equal = alike && std::none_of(cs[0].U.begin(), cs[0].U.end(), [](double u) { return std::isnan(u); });
+    for (size_t k = 1; same && !equal && k < cs.size(); ++k)
         same = cs[k].U == cs[0].U;
     for (size_t i = size_t(p) + 2; same && i + size_t(p) + 1 < cs[0].U.size(); ++i)
         if (cs[0].U[i] != cs[0].U[i - 1] && !(cs[0].U[i] - cs[0].U[i - 1] > 2e-9))

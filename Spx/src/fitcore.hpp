@@ -126,6 +126,10 @@ void insert_knot(Crv& c, double u, int r);
 void refine_knots(Crv& c, const std::vector<double>& X);
 void elevate_degree(Crv& c, int t);
 void reparam(Crv& c, double a, double b);
+// reparam of every curve; a curve whose knots are those of the first, to
+// the bit, is given the first's mapped knots, which its own mapping would
+// make again. True when every curve's knots were the first's (and so are).
+bool reparam_all(std::vector<Crv>& cs, double a, double b);
 // Maps a knot vector onto [a, b], the end knots exactly onto a and b.
 void reparam_knots(std::vector<double>& U, double a, double b);
 void reverse(Crv& c);

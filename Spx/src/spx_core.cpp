@@ -239,49 +239,6 @@ short store(const Srf& w, surface* out, bool inplace, const char* rname, stacks*
     return 0;
 }
 
-int find_span(const double* U, int n, int p, double t, int side)
-{
-    if (t <= U[p]) {
-        // First non-empty span.
-        int s = p;
-        while (s < n && U[s + 1] == U[s])
-            ++s;
-        return s;
-    }
-    if (t >= U[n + 1]) {
-        int s = n;
-        while (s > p && U[s] == U[s + 1])
-            --s;
-        return s;
-    }
-    if (side == 2) {
-        // U[s] < t <= U[s+1]
-        int lo = p, hi = n + 1;
-        while (hi - lo > 1) {
-            int mid = (lo + hi) / 2;
-            if (t <= U[mid])
-                hi = mid;
-            else
-                lo = mid;
-        }
-        return lo;
-    }
-    // U[s] <= t < U[s+1]
-    int lo = p, hi = n + 1;
-    while (hi - lo > 1) {
-        int mid = (lo + hi) / 2;
-        if (t < U[mid])
-            hi = mid;
-        else
-            lo = mid;
-    }
-    return lo;
-}
-
-int find_span(const std::vector<double>& U, int n, int p, double t, int side)
-{
-    return find_span(U.data(), n, p, t, side);
-}
 
 namespace {
 // The basis values; at a degree fixed here (P > 0) the loops are laid out

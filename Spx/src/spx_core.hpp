@@ -76,9 +76,51 @@ short store(const Srf& w, surface* out, bool inplace, const char* rname, stacks*
 // Row v of a surface along u as a curve (direction 1) or column.
 Crv row_curve(const Srf& s, int index, int direction);
 
-// Span index for t in [U[p], U[n+1]] (clamped), side 1 right limit, 2 left.
-int find_span(const std::vector<double>& U, int n, int p, double t, int side);
-int find_span(const double* U, int n, int p, double t, int side);
+// Span index for t in [U[p], U[n+1]] (clamped), side 1 right limit, 2 left;
+// in line, as every evaluation and fit asks for it.
+inline int find_span(const double* U, int n, int p, double t, int side)
+{
+    if (t <= U[p]) {
+        // First non-empty span.
+        int s = p;
+        while (s < n && U[s + 1] == U[s])
+            ++s;
+        return s;
+    }
+    if (t >= U[n + 1]) {
+        int s = n;
+        while (s > p && U[s] == U[s + 1])
+            --s;
+        return s;
+    }
+    if (side == 2) {
+        // U[s] < t <= U[s+1]
+        int lo = p, hi = n + 1;
+        while (hi - lo > 1) {
+            int mid = (lo + hi) / 2;
+            if (t <= U[mid])
+                hi = mid;
+            else
+                lo = mid;
+        }
+        return lo;
+    }
+    // U[s] <= t < U[s+1]
+    int lo = p, hi = n + 1;
+    while (hi - lo > 1) {
+        int mid = (lo + hi) / 2;
+        if (t < U[mid])
+            hi = mid;
+        else
+            lo = mid;
+    }
+    return lo;
+}
+
+inline int find_span(const std::vector<double>& U, int n, int p, double t, int side)
+{
+    return find_span(U.data(), n, p, t, side);
+}
 void basis(const double* U, int span, double t, int p, double* N);
 // ders[k][j], k = 0..d (d <= p gives the rest zero).
 void basis_ders(const double* U, int span, double t, int p, int d, std::vector<std::vector<double>>& ders);

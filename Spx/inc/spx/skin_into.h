@@ -26,6 +26,15 @@ short N_ascsbc_into(curve** sections, int m, surface** tangent_surfaces,
                     short direction_code, double* params, knotvector* knots,
                     surface_layout layout, void* owner, surface* result,
                     stacks* workspace, stacks* work2);
+/* N_ascsws, the skin of its last round (kept whatever its error) written
+ * straight into a record that layout gives once its sizes are known; a sweep
+ * accepted sooner is written into result as by N_ascsws. The record is the
+ * owner's to free, also when the sweep fails after it was laid out. */
+short N_ascsws_into(curve* trajectory, curve* profile, point orientation,
+                    int flag1, curve* scale_curve, int flag2, double value,
+                    short degree_v, short flag3, double tol,
+                    surface_layout layout, void* owner, surface* result,
+                    stacks* workspace);
 #ifdef __cplusplus
 }
 #endif
