@@ -1215,6 +1215,48 @@ int my_face_box_from_surface(const GkFace& face, GkSurfaceBoxMemo& memo, GkExten
     return 1;
 }
 
+// The classes of the B-spline family other than the plane and the cylinder.
+__attribute__((noinline)) bool my_other_of_family(std::type_info const* type)
+{
+    return type == &typeid(GkBSplineSurface) || type == &typeid(GkCone) || type == &typeid(GkSphere) ||
+           type == &typeid(GkTorus) || type == &typeid(GkSurfOfRevolution) || type == &typeid(GkSurfOfExtrusion) ||
+           type == &typeid(GkCutterSurface);
+}
+
+// gkface_BoxedByBoundary, read off the record of a surface of the B-spline
+// family with its net built where the degrees and counts alone decide: a
+// straight direction of at most two control points, or no straight
+// direction. Asked of every face at every build of a B-rep merged piece by
+// piece, the question cost three calls through the surface for each; none of
+// the family's classes answers them otherwise than from that record. A
+// straight direction of more control points (whose net must be tested for
+// flatness), any other surface or a surface without a net is asked as
+// before. Planes and cylinders, most faces, are placed in the family by two
+// comparisons: asked together with the others, every face paid for the nine.
+inline int my_boxed_by_boundary(const GkFace& face)
+{
+    GkSurface* const surface = face.GetSurfacePointer();
+    if (surface) {
+        std::type_info const* const type = &typeid(*surface);
+        if (type == &typeid(GkPlane) || type == &typeid(GkCylinder) || my_other_of_family(type)) {
+            const qd_surface* const s = GkRawSurfaceRecord::Of(static_cast<const GkBSplineSurface&>(*surface));
+            if (s && s->net) {
+                unsigned long const degreeU = (unsigned long)s->degree_u;
+                unsigned long const degreeV = (unsigned long)s->degree_v;
+                if (degreeU == 1 && (unsigned long)(s->net->last_u + 1) <= 2)
+                    return 1;
+                if (degreeU != 1) {
+                    if (degreeV != 1)
+                        return 0;
+                    if ((unsigned long)(s->net->last_v + 1) <= 2)
+                        return 1;
+                }
+            }
+        }
+    }
+    return gkface_BoxedByBoundary(&face);
+}
+
 // GkFace::CalculateBoundingBox of a plain face bounded by its boundary, bit
 // for bit: its vertex points in the order of GetVertices, then the boxes of
 // its edges in the order of GetEdges (each ring's elements once, loop after
@@ -1228,7 +1270,7 @@ int my_face_box_from_edges(const GkFace& face, GkEdgeSlots& slots, const std::ve
 {
     if (typeid(face) != typeid(GkFace))
         return 0;
-    if (!gkface_BoxedByBoundary(&face))
+    if (!my_boxed_by_boundary(face))
         return surfaceBoxes ? my_face_box_from_surface(face, *surfaceBoxes, box) : 0;
     GkFaceuse* upward = gktrav_UpwardOf(face);
     GkTA<GkLoopuse*>& loopuses = lists.loopuses;

@@ -15,6 +15,7 @@
 #include "GkSurface.h"
 #include "GkTree.h"
 #include "GkVertex.h"
+#include "support/GkBulgedBox.h"
 #include "support/GkSolidFixtures.h"
 #include "support/MyNurbsCurveFixtures.h"
 #include "support/GkTestSupport.h"
@@ -276,6 +277,9 @@ TEST_F(GkBrepCacheSolid, FiledBoxesAreTheElementsOwnBoxes)
         {"cylinder", gktest::cylinder(ctx, GkVector3d(0, 0, 0), 2.0, 3.0)},
         {"box minus cylinder", gktest::box_minus_cylinder(ctx, 0.5)},
         {"stud block", gktest::stud_block(ctx, 2)},
+        // Faces of surfaces straight in no direction, boxed from the surface.
+        {"torus of biquadratic patches", gktest::bsplineTorus(ctx, 3)},
+        {"bulged box", gktest::bulged_box(ctx, 2)},
     };
     for (Case& k : cases) {
         ASSERT_NE(nullptr, k.solid) << k.name;
