@@ -639,8 +639,11 @@ public:
     // the same order, in one loop that holds the filed box in locals. Through
     // Add a vertex cost about a hundred instructions, much of it the filed
     // box going to memory and back. The count taken; Add files the rest, the
-    // first unmatched one included.
-    template <class List> unsigned long TakeKeptVertices(const List& vertices, GkFiledBox& filed)
+    // first unmatched one included. Out of line, as TakeKept: called once a
+    // build, and inside the build the loop had too few registers for its
+    // locals.
+    template <class List>
+    __attribute__((noinline)) unsigned long TakeKeptVertices(const List& vertices, GkFiledBox& filed)
     {
         if (!m_bMatching || m_uMatched != 0)
             return 0;
@@ -675,9 +678,12 @@ public:
     // filedOf gives, an element giving none passed over as the build passes
     // it over), each filed with the element's measured box grown by its
     // tolerance: the edges' curves, most of a build's filings. The place of
-    // the first element not taken: the build files from there.
+    // the first element not taken: the build files from there. Out of line:
+    // it is called once a build, and inlined in the build its loop kept the
+    // lists, the box it reads and the filed box on the stack, spilled and
+    // loaded again at every element.
     template <class List, class FiledOf>
-    unsigned long TakeKept(const List& elements, const std::vector<GkExtent3d>& boxes, FiledOf filedOf,
+    __attribute__((noinline)) unsigned long TakeKept(const List& elements, const std::vector<GkExtent3d>& boxes, FiledOf filedOf,
                            GkFiledBox& filed)
     {
         if (!m_bMatching || m_uMatched != 0 || boxes.size() < elements.GetSize())
