@@ -179,6 +179,27 @@ public:
         Entry const& e = m_entries.get()[i];
         return e.object == object && e.kind == kind && my_same_bits(e.box, box);
     }
+    // Same, for a box just made in registers: its six bounds compared as
+    // words one by one. Compared packed, as Same compares, the loops that take
+    // kept filings made each box twice, once packed for the compare and once
+    // apart for the filed box.
+    int SameAsWords(std::size_t i, GkObject* object, const GkExtent3d& box, GkNodeGeomType kind) const
+    {
+        Entry const& e = m_entries.get()[i];
+        if (e.object != object || e.kind != kind)
+            return 0;
+        // Word by word, each read where it lies: copied whole, the entry's
+        // box went through the stack.
+        auto differs = [](const double& kept, double made) {
+            uint64_t a, b;
+            std::memcpy(&a, &kept, sizeof a);
+            std::memcpy(&b, &made, sizeof b);
+            return a ^ b;
+        };
+        return (differs(e.box.m_vMin.x, box.m_vMin.x) | differs(e.box.m_vMin.y, box.m_vMin.y) |
+                differs(e.box.m_vMin.z, box.m_vMin.z) | differs(e.box.m_vMax.x, box.m_vMax.x) |
+                differs(e.box.m_vMax.y, box.m_vMax.y) | differs(e.box.m_vMax.z, box.m_vMax.z)) == 0;
+    }
     const Entry& operator[](std::size_t i) const { return m_entries.get()[i]; }
     void SetBox(std::size_t i, const GkExtent3d& box) { m_entries.get()[i].box = box; }
     std::size_t Size() const { return m_size; }
@@ -657,7 +678,7 @@ public:
             GkVertex* const v = vertices[i];
             GkExtent3d one(v->GetPoint());
             one.ExpandAbsolute(v->GetTolerance());
-            if (!m_pKeptFiled->Same(i, v, one, m_eKind))
+            if (!m_pKeptFiled->SameAsWords(i, v, one, m_eKind))
                 break;
             if (any) {
                 my_unite(box, one);
@@ -702,7 +723,7 @@ public:
                 break;
             GkExtent3d one = boxes[i];
             one.ExpandAbsolute(element->GetTolerance());
-            if (!m_pKeptFiled->Same(matched, object, one, m_eKind))
+            if (!m_pKeptFiled->SameAsWords(matched, object, one, m_eKind))
                 break;
             ++matched;
             if (any) {
