@@ -1517,6 +1517,35 @@ private:
 thread_local GkBuildLists* GkBuildLists::t_lists = nullptr;
 thread_local int GkBuildLists::t_listsEnded = 0;
 
+// The boxes of the edges' curves, in list order; an edge without curve
+// keeps an empty box. Room for every box at once: grown box by box, the
+// array was zeroed and copied again at every doubling, for every build.
+// Reserved, not sized: every box is written once, and zeroing the room
+// first, for the thousands of rebuilds of a solid merged piece by piece,
+// came to a tenth of the measuring. Out of line, with a line's box made
+// straight into the array: inside the measuring of the whole B-rep, each box
+// was made in an empty box on the stack and copied from there.
+__attribute__((noinline)) long my_measure_edges(const GkElementList<GkEdge>& edges, GkCurveBoxMemo* memo,
+                                                std::vector<GkExtent3d>& edgeBoxes)
+{
+    edgeBoxes.clear();
+    edgeBoxes.reserve(edges.GetSize());
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkEdge* const edge = edges[i];
+        GkCurve* const curve = edge->GetCurve();
+        if (curve && &typeid(*curve) == &typeid(GkLine)) {
+            edgeBoxes.push_back(gkline_Box(static_cast<const GkLine&>(*curve), edge->GetInterval()));
+            continue;
+        }
+        GkExtent3d piece;
+        long status;
+        if (curve && (status = my_measure_curved(*edge, *curve, memo, piece)) != 1000)
+            return status;
+        edgeBoxes.push_back(piece);
+    }
+    return 1000;
+}
+
 // The B-rep's box exactly as GkBrep::CalculateBoundingBox with the quick
 // option 0 makes it (vertex points, then the curve of every edge over its
 // interval, then every face), keeping the element lists and the edge and face
@@ -1530,20 +1559,9 @@ long my_measure_brep(const GkBrep& brep, GkElementList<GkVertex>& vertices, GkEl
     if ((status = vertices.Read(brep.GetVertexList())) != 1000 || (status = edges.Read(brep.GetEdgeList())) != 1000 ||
         (status = faces.Read(brep.GetFaceList())) != 1000)
         return status;
-    // Room for every box at once: grown box by box, the arrays were zeroed
-    // and copied again at every doubling, for every build. Reserved, not
-    // sized: every box is written once, and zeroing the room first, for the
-    // thousands of rebuilds of a solid merged piece by piece, came to a
-    // tenth of the measuring.
-    edgeBoxes.clear();
-    edgeBoxes.reserve(edges.GetSize());
-    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-        GkExtent3d piece;
-        GkCurve* curve = edges[i]->GetCurve();
-        if (curve && (status = my_measure_curve(*edges[i], *curve, memo, piece)) != 1000)
-            return status;
-        edgeBoxes.push_back(piece);
-    }
+    // The face boxes are reserved as the edge boxes are.
+    if ((status = my_measure_edges(edges, memo, edgeBoxes)) != 1000)
+        return status;
     faceBoxes.clear();
     faceBoxes.reserve(faces.GetSize());
     {
