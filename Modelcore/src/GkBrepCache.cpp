@@ -1546,6 +1546,29 @@ __attribute__((noinline)) long my_measure_edges(const GkElementList<GkEdge>& edg
     return 1000;
 }
 
+// The boxes of the faces, in list order, from the edge boxes measured. Out
+// of line, as the edges' measuring: inside the measuring of the whole B-rep
+// the face loop shared its registers with everything around it.
+__attribute__((noinline)) long my_measure_faces(const GkElementList<GkFace>& faces, const GkElementList<GkEdge>& edges,
+                                                const std::vector<GkExtent3d>& edgeBoxes,
+                                                GkSurfaceBoxMemo* surfaceBoxes, GkBuildLists* room,
+                                                std::vector<GkExtent3d>& faceBoxes)
+{
+    faceBoxes.clear();
+    faceBoxes.reserve(faces.GetSize());
+    GkEdgeSlots slots(edges, room ? &room->slots : nullptr);
+    GkFaceBoxLists lists(room ? &room->places : nullptr);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkExtent3d piece;
+        long status;
+        if (!my_face_box_from_edges(*faces[i], slots, edgeBoxes, lists, surfaceBoxes, piece) &&
+            (status = faces[i]->CalculateBoundingBox(piece)) != 1000)
+            return status;
+        faceBoxes.push_back(piece);
+    }
+    return 1000;
+}
+
 // The B-rep's box exactly as GkBrep::CalculateBoundingBox with the quick
 // option 0 makes it (vertex points, then the curve of every edge over its
 // interval, then every face), keeping the element lists and the edge and face
@@ -1562,19 +1585,8 @@ long my_measure_brep(const GkBrep& brep, GkElementList<GkVertex>& vertices, GkEl
     // The face boxes are reserved as the edge boxes are.
     if ((status = my_measure_edges(edges, memo, edgeBoxes)) != 1000)
         return status;
-    faceBoxes.clear();
-    faceBoxes.reserve(faces.GetSize());
-    {
-        GkEdgeSlots slots(edges, room ? &room->slots : nullptr);
-        GkFaceBoxLists lists(room ? &room->places : nullptr);
-        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
-            GkExtent3d piece;
-            if (!my_face_box_from_edges(*faces[i], slots, edgeBoxes, lists, surfaceBoxes, piece) &&
-                (status = faces[i]->CalculateBoundingBox(piece)) != 1000)
-                return status;
-            faceBoxes.push_back(piece);
-        }
-    }
+    if ((status = my_measure_faces(faces, edges, edgeBoxes, surfaceBoxes, room, faceBoxes)) != 1000)
+        return status;
     if (edgeBoxes.size() != edges.GetSize() || faceBoxes.size() != faces.GetSize())
         return 1002;
     // The solid's box once every piece is measured, in the order the pieces
