@@ -179,6 +179,27 @@ public:
         Entry const& e = m_entries.get()[i];
         return e.object == object && e.kind == kind && my_same_bits(e.box, box);
     }
+    // Same, for a box just made in registers: its six bounds compared as
+    // words one by one. Compared packed, as Same compares, the loops that take
+    // kept filings made each box twice, once packed for the compare and once
+    // apart for the filed box.
+    int SameAsWords(std::size_t i, GkObject* object, const GkExtent3d& box, GkNodeGeomType kind) const
+    {
+        Entry const& e = m_entries.get()[i];
+        if (e.object != object || e.kind != kind)
+            return 0;
+        // Word by word, each read where it lies: copied whole, the entry's
+        // box went through the stack.
+        auto differs = [](const double& kept, double made) {
+            uint64_t a, b;
+            std::memcpy(&a, &kept, sizeof a);
+            std::memcpy(&b, &made, sizeof b);
+            return a ^ b;
+        };
+        return (differs(e.box.m_vMin.x, box.m_vMin.x) | differs(e.box.m_vMin.y, box.m_vMin.y) |
+                differs(e.box.m_vMin.z, box.m_vMin.z) | differs(e.box.m_vMax.x, box.m_vMax.x) |
+                differs(e.box.m_vMax.y, box.m_vMax.y) | differs(e.box.m_vMax.z, box.m_vMax.z)) == 0;
+    }
     const Entry& operator[](std::size_t i) const { return m_entries.get()[i]; }
     void SetBox(std::size_t i, const GkExtent3d& box) { m_entries.get()[i].box = box; }
     std::size_t Size() const { return m_size; }
@@ -639,8 +660,11 @@ public:
     // the same order, in one loop that holds the filed box in locals. Through
     // Add a vertex cost about a hundred instructions, much of it the filed
     // box going to memory and back. The count taken; Add files the rest, the
-    // first unmatched one included.
-    template <class List> unsigned long TakeKeptVertices(const List& vertices, GkFiledBox& filed)
+    // first unmatched one included. Out of line, as TakeKept: called once a
+    // build, and inside the build the loop had too few registers for its
+    // locals.
+    template <class List>
+    __attribute__((noinline)) unsigned long TakeKeptVertices(const List& vertices, GkFiledBox& filed)
     {
         if (!m_bMatching || m_uMatched != 0)
             return 0;
@@ -654,7 +678,7 @@ public:
             GkVertex* const v = vertices[i];
             GkExtent3d one(v->GetPoint());
             one.ExpandAbsolute(v->GetTolerance());
-            if (!m_pKeptFiled->Same(i, v, one, m_eKind))
+            if (!m_pKeptFiled->SameAsWords(i, v, one, m_eKind))
                 break;
             if (any) {
                 my_unite(box, one);
@@ -675,9 +699,12 @@ public:
     // filedOf gives, an element giving none passed over as the build passes
     // it over), each filed with the element's measured box grown by its
     // tolerance: the edges' curves, most of a build's filings. The place of
-    // the first element not taken: the build files from there.
+    // the first element not taken: the build files from there. Out of line:
+    // it is called once a build, and inlined in the build its loop kept the
+    // lists, the box it reads and the filed box on the stack, spilled and
+    // loaded again at every element.
     template <class List, class FiledOf>
-    unsigned long TakeKept(const List& elements, const std::vector<GkExtent3d>& boxes, FiledOf filedOf,
+    __attribute__((noinline)) unsigned long TakeKept(const List& elements, const std::vector<GkExtent3d>& boxes, FiledOf filedOf,
                            GkFiledBox& filed)
     {
         if (!m_bMatching || m_uMatched != 0 || boxes.size() < elements.GetSize())
@@ -696,7 +723,7 @@ public:
                 break;
             GkExtent3d one = boxes[i];
             one.ExpandAbsolute(element->GetTolerance());
-            if (!m_pKeptFiled->Same(matched, object, one, m_eKind))
+            if (!m_pKeptFiled->SameAsWords(matched, object, one, m_eKind))
                 break;
             ++matched;
             if (any) {
@@ -1215,6 +1242,48 @@ int my_face_box_from_surface(const GkFace& face, GkSurfaceBoxMemo& memo, GkExten
     return 1;
 }
 
+// The classes of the B-spline family other than the plane and the cylinder.
+__attribute__((noinline)) bool my_other_of_family(std::type_info const* type)
+{
+    return type == &typeid(GkBSplineSurface) || type == &typeid(GkCone) || type == &typeid(GkSphere) ||
+           type == &typeid(GkTorus) || type == &typeid(GkSurfOfRevolution) || type == &typeid(GkSurfOfExtrusion) ||
+           type == &typeid(GkCutterSurface);
+}
+
+// gkface_BoxedByBoundary, read off the record of a surface of the B-spline
+// family with its net built where the degrees and counts alone decide: a
+// straight direction of at most two control points, or no straight
+// direction. Asked of every face at every build of a B-rep merged piece by
+// piece, the question cost three calls through the surface for each; none of
+// the family's classes answers them otherwise than from that record. A
+// straight direction of more control points (whose net must be tested for
+// flatness), any other surface or a surface without a net is asked as
+// before. Planes and cylinders, most faces, are placed in the family by two
+// comparisons: asked together with the others, every face paid for the nine.
+inline int my_boxed_by_boundary(const GkFace& face)
+{
+    GkSurface* const surface = face.GetSurfacePointer();
+    if (surface) {
+        std::type_info const* const type = &typeid(*surface);
+        if (type == &typeid(GkPlane) || type == &typeid(GkCylinder) || my_other_of_family(type)) {
+            const qd_surface* const s = GkRawSurfaceRecord::Of(static_cast<const GkBSplineSurface&>(*surface));
+            if (s && s->net) {
+                unsigned long const degreeU = (unsigned long)s->degree_u;
+                unsigned long const degreeV = (unsigned long)s->degree_v;
+                if (degreeU == 1 && (unsigned long)(s->net->last_u + 1) <= 2)
+                    return 1;
+                if (degreeU != 1) {
+                    if (degreeV != 1)
+                        return 0;
+                    if ((unsigned long)(s->net->last_v + 1) <= 2)
+                        return 1;
+                }
+            }
+        }
+    }
+    return gkface_BoxedByBoundary(&face);
+}
+
 // GkFace::CalculateBoundingBox of a plain face bounded by its boundary, bit
 // for bit: its vertex points in the order of GetVertices, then the boxes of
 // its edges in the order of GetEdges (each ring's elements once, loop after
@@ -1228,7 +1297,7 @@ int my_face_box_from_edges(const GkFace& face, GkEdgeSlots& slots, const std::ve
 {
     if (typeid(face) != typeid(GkFace))
         return 0;
-    if (!gkface_BoxedByBoundary(&face))
+    if (!my_boxed_by_boundary(face))
         return surfaceBoxes ? my_face_box_from_surface(face, *surfaceBoxes, box) : 0;
     GkFaceuse* upward = gktrav_UpwardOf(face);
     GkTA<GkLoopuse*>& loopuses = lists.loopuses;
@@ -1448,6 +1517,58 @@ private:
 thread_local GkBuildLists* GkBuildLists::t_lists = nullptr;
 thread_local int GkBuildLists::t_listsEnded = 0;
 
+// The boxes of the edges' curves, in list order; an edge without curve
+// keeps an empty box. Room for every box at once: grown box by box, the
+// array was zeroed and copied again at every doubling, for every build.
+// Reserved, not sized: every box is written once, and zeroing the room
+// first, for the thousands of rebuilds of a solid merged piece by piece,
+// came to a tenth of the measuring. Out of line, with a line's box made
+// straight into the array: inside the measuring of the whole B-rep, each box
+// was made in an empty box on the stack and copied from there.
+__attribute__((noinline)) long my_measure_edges(const GkElementList<GkEdge>& edges, GkCurveBoxMemo* memo,
+                                                std::vector<GkExtent3d>& edgeBoxes)
+{
+    edgeBoxes.clear();
+    edgeBoxes.reserve(edges.GetSize());
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkEdge* const edge = edges[i];
+        GkCurve* const curve = edge->GetCurve();
+        if (curve && &typeid(*curve) == &typeid(GkLine)) {
+            edgeBoxes.push_back(gkline_Box(static_cast<const GkLine&>(*curve), edge->GetInterval()));
+            continue;
+        }
+        GkExtent3d piece;
+        long status;
+        if (curve && (status = my_measure_curved(*edge, *curve, memo, piece)) != 1000)
+            return status;
+        edgeBoxes.push_back(piece);
+    }
+    return 1000;
+}
+
+// The boxes of the faces, in list order, from the edge boxes measured. Out
+// of line, as the edges' measuring: inside the measuring of the whole B-rep
+// the face loop shared its registers with everything around it.
+__attribute__((noinline)) long my_measure_faces(const GkElementList<GkFace>& faces, const GkElementList<GkEdge>& edges,
+                                                const std::vector<GkExtent3d>& edgeBoxes,
+                                                GkSurfaceBoxMemo* surfaceBoxes, GkBuildLists* room,
+                                                std::vector<GkExtent3d>& faceBoxes)
+{
+    faceBoxes.clear();
+    faceBoxes.reserve(faces.GetSize());
+    GkEdgeSlots slots(edges, room ? &room->slots : nullptr);
+    GkFaceBoxLists lists(room ? &room->places : nullptr);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkExtent3d piece;
+        long status;
+        if (!my_face_box_from_edges(*faces[i], slots, edgeBoxes, lists, surfaceBoxes, piece) &&
+            (status = faces[i]->CalculateBoundingBox(piece)) != 1000)
+            return status;
+        faceBoxes.push_back(piece);
+    }
+    return 1000;
+}
+
 // The B-rep's box exactly as GkBrep::CalculateBoundingBox with the quick
 // option 0 makes it (vertex points, then the curve of every edge over its
 // interval, then every face), keeping the element lists and the edge and face
@@ -1461,33 +1582,11 @@ long my_measure_brep(const GkBrep& brep, GkElementList<GkVertex>& vertices, GkEl
     if ((status = vertices.Read(brep.GetVertexList())) != 1000 || (status = edges.Read(brep.GetEdgeList())) != 1000 ||
         (status = faces.Read(brep.GetFaceList())) != 1000)
         return status;
-    // Room for every box at once: grown box by box, the arrays were zeroed
-    // and copied again at every doubling, for every build. Reserved, not
-    // sized: every box is written once, and zeroing the room first, for the
-    // thousands of rebuilds of a solid merged piece by piece, came to a
-    // tenth of the measuring.
-    edgeBoxes.clear();
-    edgeBoxes.reserve(edges.GetSize());
-    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-        GkExtent3d piece;
-        GkCurve* curve = edges[i]->GetCurve();
-        if (curve && (status = my_measure_curve(*edges[i], *curve, memo, piece)) != 1000)
-            return status;
-        edgeBoxes.push_back(piece);
-    }
-    faceBoxes.clear();
-    faceBoxes.reserve(faces.GetSize());
-    {
-        GkEdgeSlots slots(edges, room ? &room->slots : nullptr);
-        GkFaceBoxLists lists(room ? &room->places : nullptr);
-        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
-            GkExtent3d piece;
-            if (!my_face_box_from_edges(*faces[i], slots, edgeBoxes, lists, surfaceBoxes, piece) &&
-                (status = faces[i]->CalculateBoundingBox(piece)) != 1000)
-                return status;
-            faceBoxes.push_back(piece);
-        }
-    }
+    // The face boxes are reserved as the edge boxes are.
+    if ((status = my_measure_edges(edges, memo, edgeBoxes)) != 1000)
+        return status;
+    if ((status = my_measure_faces(faces, edges, edgeBoxes, surfaceBoxes, room, faceBoxes)) != 1000)
+        return status;
     if (edgeBoxes.size() != edges.GetSize() || faceBoxes.size() != faces.GetSize())
         return 1002;
     // The solid's box once every piece is measured, in the order the pieces

@@ -15,6 +15,7 @@
 #include "GkSurface.h"
 #include "GkTree.h"
 #include "GkVertex.h"
+#include "support/GkBulgedBox.h"
 #include "support/GkSolidFixtures.h"
 #include "support/MyNurbsCurveFixtures.h"
 #include "support/GkTestSupport.h"
@@ -276,6 +277,9 @@ TEST_F(GkBrepCacheSolid, FiledBoxesAreTheElementsOwnBoxes)
         {"cylinder", gktest::cylinder(ctx, GkVector3d(0, 0, 0), 2.0, 3.0)},
         {"box minus cylinder", gktest::box_minus_cylinder(ctx, 0.5)},
         {"stud block", gktest::stud_block(ctx, 2)},
+        // Faces of surfaces straight in no direction, boxed from the surface.
+        {"torus of biquadratic patches", gktest::bsplineTorus(ctx, 3)},
+        {"bulged box", gktest::bulged_box(ctx, 2)},
     };
     for (Case& k : cases) {
         ASSERT_NE(nullptr, k.solid) << k.name;
@@ -352,14 +356,25 @@ TEST_F(GkBrepCacheSolid, TreesRebuiltUnderAReuseScopeAreThoseOfAFreshBuild)
 {
     struct Case {
         const char* name;
-        int change; // 0 more vertices, 1 a wire edge, 2 a vertex far out, 3 a vertex gone, 4 a vertex moved
+        // 0 more vertices, 1 a wire edge, 2 a vertex far out, 3 a vertex gone,
+        // 4 a vertex moved, 5 an edge along 'along' lengthened at its end
+        int change;
         bool vertexTreeKept;
+        GkVector3d along;
     } const cases[] = {
-        {"vertices made while held", 0, true},
-        {"wire edge made while held", 1, false},
-        {"vertex beyond the trees' box", 2, false},
-        {"vertex deleted", 3, false},
-        {"vertex moved", 4, false},
+        {"vertices made while held", 0, true, GkVector3d()},
+        {"wire edge made while held", 1, false, GkVector3d()},
+        {"vertex beyond the trees' box", 2, false, GkVector3d()},
+        {"vertex deleted", 3, false, GkVector3d()},
+        {"vertex moved", 4, false, GkVector3d()},
+        // Each moves one bound alone of the edge's filed box, inside the
+        // solid's box: the trees are kept, and only that bound tells.
+        {"edge along +x lengthened", 5, true, GkVector3d(1, 0, 0)},
+        {"edge along -x lengthened", 5, true, GkVector3d(-1, 0, 0)},
+        {"edge along +y lengthened", 5, true, GkVector3d(0, 1, 0)},
+        {"edge along -y lengthened", 5, true, GkVector3d(0, -1, 0)},
+        {"edge along +z lengthened", 5, true, GkVector3d(0, 0, 1)},
+        {"edge along -z lengthened", 5, true, GkVector3d(0, 0, -1)},
     };
     for (const Case& k : cases) {
         delete brep;
@@ -367,6 +382,9 @@ TEST_F(GkBrepCacheSolid, TreesRebuiltUnderAReuseScopeAreThoseOfAFreshBuild)
         std::vector<GkVertex*> made;
         for (int i = 0; i < 30; ++i)
             made.push_back(Vertex(i % 5, (i / 5) % 3, 0.25 * i));
+        GkEdge* lengthened = nullptr;
+        if (k.change == 5)
+            lengthened = Wire(made[1], made[2], new (ctx) GkLine(GkVector3d(2, 1, 3.5), 0.5 * k.along, 3, 0));
         Wire(made[0], made[7], new (ctx) GkLine(GkVector3d(0, 0, 0), GkVector3d(2, 1, 1.75), 3, 0));
         std::vector<double> kept[3];
         {
@@ -388,8 +406,10 @@ TEST_F(GkBrepCacheSolid, TreesRebuiltUnderAReuseScopeAreThoseOfAFreshBuild)
             } else if (k.change == 3) {
                 GkTemporaryChangeValue<int> editing(brep->EditInProgressFlag(), 1);
                 ASSERT_EQ(1000, brep->DeleteVertex(made[29])) << k.name;
-            } else {
+            } else if (k.change == 4) {
                 made[12]->SetPoint(GkVector3d(2.5, 1.25, 3.0));
+            } else {
+                lengthened->SetInterval(GkExtent1d(0.0, 1.5));
             }
             brep->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
             ASSERT_EQ(nullptr, GkCacheMgr::GetObjectCache(GK_CACHE_BREP, brep)) << k.name;
