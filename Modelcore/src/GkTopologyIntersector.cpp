@@ -14,6 +14,8 @@
 #include "GkVertex.h"
 #include "gkos_error.h"
 
+#include <cstdint>
+
 #define GKTI_REPORT(code) gkos_ErrorMessage((long)(code), "GkTopologyIntersector", __LINE__, (unsigned short const*)0)
 
 namespace {
@@ -95,8 +97,8 @@ const unsigned long kRelationBlock = 16;
 // The maps fill their tables on the first entry of each round, and 4,096
 // cleared buckets cost more than relating a small body. Powers of two from
 // 16 up to that default; 0 when neither B-rep is known (the default stays).
-// The maps are looked up only, never walked, so their size changes nothing
-// but the time.
+// The maps are looked up, and walked only for a sieve of their keys, which
+// holds the same bits in any order: their size changes nothing but the time.
 // The edge counts come from the lists' own counts: listing the edges of a
 // large B-rep merged piece by piece, only to count them, cost more than the
 // round's relating.
@@ -136,6 +138,50 @@ template <class T, class Visit> void my_each_listed(const GkOwningTopology* list
         e = e->GetNext();
     } while (e && e != head);
 }
+
+// The keys of a relation map as a sieve of their addresses: an element
+// whose bit is clear is surely not a key. The common elements are asked for
+// on every pass of a boolean, and a large B-rep merged piece by piece relates
+// a few dozen of its thousands of elements: a bit test per element spares
+// the map's lookup for all the others. A set bit says nothing, and the map
+// answers as before.
+class my_key_sieve {
+public:
+    explicit my_key_sieve(const GkMapPtrToPtr& map)
+    {
+        const unsigned long wanted = 16 * static_cast<unsigned long>(map.GetCount());
+        unsigned long bits = 1024;
+        while (bits < wanted && bits < 64 * kMaxWords)
+            bits *= 2;
+        m_mask = bits - 1;
+        for (unsigned long w = 0; w < bits / 64; ++w)
+            m_bits[w] = 0;
+        __MY_POSITION* pos = map.GetStartPosition();
+        while (pos) {
+            void* key = nullptr;
+            void* value = nullptr;
+            map.GetNextAssoc(pos, key, value);
+            const unsigned long b = my_bit(key);
+            m_bits[b / 64] |= uint64_t(1) << (b % 64);
+        }
+    }
+    // Asked with the object as the map is, the way GetOther converts it.
+    bool MayHold(const GkObject* object) const
+    {
+        const unsigned long b = my_bit(object);
+        return (m_bits[b / 64] >> (b % 64)) & 1u;
+    }
+
+private:
+    static const unsigned long kMaxWords = 1024;
+    // Elements are at least 16 bytes apart, as the maps' own hash assumes.
+    unsigned long my_bit(const void* key) const
+    {
+        return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(key) >> 4) & m_mask;
+    }
+    uint64_t m_bits[kMaxWords];
+    unsigned long m_mask = 1023;
+};
 
 } // namespace
 
@@ -252,7 +298,10 @@ void GkTopologyIntersector::GetCommonEdges(GkTA<GkEdge*>& primaryEdges, GkTA<GkE
     // piece is not walked for a piece that meets it nowhere.
     if (m_pBrep == nullptr || m_pPrimaryToOther == nullptr || m_pPrimaryToOther->GetCount() == 0)
         return;
+    const my_key_sieve related(*m_pPrimaryToOther);
     my_each_listed<GkEdge>(m_pBrep->GetEdgeList(), [&](GkEdge* edge) {
+        if (!related.MayHold(edge))
+            return;
         GkTopology* other = GetOther(edge);
         if (other != nullptr) {
             primaryEdges.Add(edge);
@@ -267,7 +316,10 @@ void GkTopologyIntersector::GetCommonVertices(GkTA<GkVertex*>& primaryVertices, 
     otherVertices.ReSet();
     if (m_pBrep == nullptr || m_pPrimaryToOther == nullptr || m_pPrimaryToOther->GetCount() == 0)
         return;
+    const my_key_sieve related(*m_pPrimaryToOther);
     my_each_listed<GkVertex>(m_pBrep->GetVertexList(), [&](GkVertex* vertex) {
+        if (!related.MayHold(vertex))
+            return;
         GkTopology* other = GetOther(vertex);
         if (other != nullptr) {
             primaryVertices.Add(vertex);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using namespace gktest;
@@ -156,6 +158,62 @@ TEST(GkTopologyIntersector, CommonElementsFollowTheOrderOfA)
         EXPECT_EQ(all[2 * k], ea[k]);
         EXPECT_EQ((void*)boxes.ti.GetOther(all[2 * k]), eb[k]);
     }
+}
+
+// The common elements of a B-rep of hundreds of vertices and edges with its
+// copy, from a single relation to every element: each time exactly the
+// related ones, in A's order, with their partners. The counts straddle the
+// sizes at which the walk's sieve of related addresses grows.
+TEST(GkTopologyIntersector, CommonElementsOfALargeBrepAreExactlyTheRelatedOnes)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkBrep* a = stud_block(ctx, 4);
+    ASSERT_NE(nullptr, a);
+    GkBrep* b = new (ctx) GkBrep(*a);
+    GkTA<GkVertex*> va(ctx), vb(ctx);
+    GkTA<GkEdge*> ea(ctx), eb(ctx);
+    a->GetVertices(va);
+    b->GetVertices(vb);
+    a->GetEdges(ea);
+    b->GetEdges(eb);
+    ASSERT_EQ(va.GetSize(), vb.GetSize());
+    ASSERT_EQ(ea.GetSize(), eb.GetSize());
+    ASSERT_GT(ea.GetSize(), 200u);
+    unsigned long const n = ea.GetSize();
+    for (unsigned long stride : {n + 1, 17ul, 16ul, 5ul, 3ul, 1ul}) {
+        GkTopologyIntersector ti(ctx, a, b, 1e-6, 0.3490658503988659);
+        std::vector<unsigned long> vertices, edges;
+        // Related from the last backwards, one of every stride from the
+        // second on (the first alone for the longest stride).
+        for (unsigned long i = va.GetSize(); i-- > 0;)
+            if (i % stride == (stride > n ? 0 : 1))
+                vertices.insert(vertices.begin(), i);
+        for (unsigned long i = n; i-- > 0;)
+            if (i % stride == (stride > n ? 0 : 1))
+                edges.insert(edges.begin(), i);
+        for (unsigned long k = vertices.size(); k-- > 0;)
+            ASSERT_EQ(1000, ti.Relate(va[vertices[k]], vb[vertices[k]])) << stride;
+        for (unsigned long k = edges.size(); k-- > 0;)
+            ASSERT_EQ(1000, ti.Relate(ea[edges[k]], eb[edges[k]])) << stride;
+        GkTA<GkVertex*> ca(ctx), cb(ctx);
+        ti.GetCommonVertices(ca, cb);
+        ASSERT_EQ(vertices.size(), ca.GetSize()) << stride;
+        ASSERT_EQ(vertices.size(), cb.GetSize()) << stride;
+        for (unsigned long k = 0; k < vertices.size(); ++k) {
+            EXPECT_EQ(va[vertices[k]], ca[k]) << stride << " " << k;
+            EXPECT_EQ(vb[vertices[k]], cb[k]) << stride << " " << k;
+        }
+        GkTA<GkEdge*> da(ctx), db(ctx);
+        ti.GetCommonEdges(da, db);
+        ASSERT_EQ(edges.size(), da.GetSize()) << stride;
+        ASSERT_EQ(edges.size(), db.GetSize()) << stride;
+        for (unsigned long k = 0; k < edges.size(); ++k) {
+            EXPECT_EQ(ea[edges[k]], da[k]) << stride << " " << k;
+            EXPECT_EQ(eb[edges[k]], db[k]) << stride << " " << k;
+        }
+    }
+    delete b;
+    delete a;
 }
 
 TEST(GkTopologyIntersector, SubsetRestrictsUntilEmptied)
