@@ -314,6 +314,32 @@ long my_PlainFace(GkContext const& context, double tolerance, GkSurface* convert
     return 1000;
 }
 
+// Whether the surface closes on itself in one direction and collapses to a
+// point at both ends of the other (a sphere, a double pyramid): such a sheet
+// bounds its volume alone, and its face runs over the whole domain up to the
+// poles, its loop the seam. A side is taken for a point where its ends and
+// its middle are.
+bool my_ClosedSheet(GkSurface const& surface, double tolerance)
+{
+    GkExtent2d const domain = surface.GetNaturalUVDomain();
+    GkVector2d const lo = domain.GetMin(), hi = domain.GetMax();
+    GkVector2d const mid = domain.Evaluate(0.5, 0.5);
+    auto const same = [&](GkVector2d const& a, GkVector2d const& b) {
+        GkVector3d p, q;
+        return surface.EvaluatePoint(a, p) == 1000 && surface.EvaluatePoint(b, q) == 1000 &&
+               (p - q).Length() < tolerance;
+    };
+    auto const pointAtU = [&](double u) {
+        return same(GkVector2d(u, lo.y), GkVector2d(u, mid.y)) && same(GkVector2d(u, hi.y), GkVector2d(u, mid.y));
+    };
+    auto const pointAtV = [&](double v) {
+        return same(GkVector2d(lo.x, v), GkVector2d(mid.x, v)) && same(GkVector2d(hi.x, v), GkVector2d(mid.x, v));
+    };
+    if (pointAtU(lo.x) && pointAtU(hi.x) && surface.IsClosed(domain, GK_SURF_PARAM_V, nullptr))
+        return true;
+    return pointAtV(lo.y) && pointAtV(hi.y) && surface.IsClosed(domain, GK_SURF_PARAM_U, nullptr);
+}
+
 } // namespace
 
 long QxSpxObjectToKalyx::ConvertSurface(QxSpxSurface const* surface, GkBrep*& result)
@@ -339,21 +365,23 @@ long QxSpxObjectToKalyx::ConvertSurface(QxSpxSurface const* surface, GkBrep*& re
         if (classes[direction] == GK_CONTINUITY_GAP)
             return my_Report(1001, __LINE__);
     }
-    bool const kinked = classes[0] == GK_CONTINUITY_POSITION || classes[1] == GK_CONTINUITY_POSITION;
+    // A kinked surface is split at its kinks, but a closed sheet stays the
+    // one face that bounds its volume alone.
+    bool const split = (classes[0] == GK_CONTINUITY_POSITION || classes[1] == GK_CONTINUITY_POSITION) &&
+                        !my_ClosedSheet(*converted, m_d3DTolerance);
     // Pieces the split must give: one face per patch between the kinks.
     unsigned long patches = 1;
-    if (kinked) {
+    if (split) {
         GkTA<double> uKnots(m_rContext), vKnots(m_rContext);
         status = converted->FindKnotsByMaxContinuity(GK_CONTINUITY_POSITION, 0, uKnots, vKnots);
         if (status != 1000)
             return my_Report(status, __LINE__);
         patches = (uKnots.GetSize() + 1) * (vKnots.GetSize() + 1);
     }
-    // A copy to fall back on: the split works on the face in place, and on
-    // some closed surfaces with poles (a box swept round an axis) it leaves
-    // faces that miss most of the surface.
+    // A copy to fall back on: the split works on the face in place, and one
+    // that does not leave a face per patch is not taken.
     GkSurface* spare = nullptr;
-    if (kinked && patches > 1) {
+    if (split && patches > 1) {
         status = converted->Copy(m_rContext, spare);
         if (status == 1000 && !spare)
             status = 1002;
@@ -366,7 +394,7 @@ long QxSpxObjectToKalyx::ConvertSurface(QxSpxSurface const* surface, GkBrep*& re
     status = my_PlainFace(m_rContext, m_d3DTolerance, held.release(), brep, face);
     if (status != 1000)
         return my_Report(status, __LINE__);
-    if (kinked) {
+    if (split) {
         GkTA<GkFace*> faces(m_rContext);
         status = brep->SubdivideFaceAtDiscontinuities(face, faces, GK_CONTINUITY_POSITION, nullptr, nullptr);
         if (spare && (status != 1000 || faces.GetSize() != patches)) {

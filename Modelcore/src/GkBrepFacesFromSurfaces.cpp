@@ -906,12 +906,19 @@ long GkBrep::SubdivideFaceAtDiscontinuities(GkFace* face, GkTA<GkFace*>& faces, 
                     status = 1006;
                 if (status != 1000)
                     GKBREP_OP_FAIL(status);
-                GkExtent1d interval = members[m]->GetInterval();
-                status = copy->Trim(interval);
+                GkExtent1d const interval = members[m]->GetInterval();
+                GkExtent1d settled = interval;
+                status = copy->Trim(settled);
                 if (status != 1000) {
                     delete copy;
                     GKBREP_OP_FAIL(status);
                 }
+                // The trim may settle an end on a knot a rounding inside the
+                // member's: the member keeps within the curve it now has.
+                GkExtent1d const kept = copy->GetNaturalInterval();
+                if (interval.m_dMin < kept.m_dMin || interval.m_dMax > kept.m_dMax)
+                    members[m]->SetInterval(GkExtent1d(std::max(interval.m_dMin, kept.m_dMin),
+                                                       std::min(interval.m_dMax, kept.m_dMax)));
                 members[m]->SetCurve(copy);
                 copy->SetOwner(members[m]);
             }

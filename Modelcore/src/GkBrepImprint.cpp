@@ -155,6 +155,17 @@ long GkBrep::MergeCurvesOnSurface(GkSurface const& surface, double tolerance, Gk
         index.emplace(*face, curves.GetSize());
 
     for (unsigned long i = 0; i < curves.GetSize(); ++i) {
+        // A curve that split the face handed the surface to the composite of
+        // the parts: the next one is classified against all of them, as a
+        // call of its own would be, or it misses what it crosses in the parts
+        // the face no longer holds. The index knows only the face it began on.
+        if (i > 0) {
+            GkFace* const owner = my_owner_face(surface);
+            if (owner && owner != face) {
+                face = owner;
+                index.reset();
+            }
+        }
         GKBREP_OP_ASSERT(face->GetBrep() == this);
         GkCurve const* curve = curves[i];
         if (!curve)

@@ -4,7 +4,12 @@
 #include "support/KeepLogger.h"
 #include "support/TestFiles.h"
 
+#include "QxKalyxIges.h"
+
+#include "GkBrep.h"
+#include "GkContext.h"
 #include "GkSolveBudget.h"
+#include "GkTArray.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +30,32 @@ TEST(KernelImportFuzzReplay, KeptInputsImportWithoutFault)
         std::string const bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_FALSE(bytes.empty());
         EXPECT_TRUE(qxtest::IgesIntoKernelIsSound(bytes.data(), bytes.size()));
+    }
+}
+
+// Read from their files with the reader's own defaults, the kept inputs
+// whose trimmed faces are split at creases that cross each other give only
+// B-reps with sound pointers: an edge of a cut seam once kept an end a
+// rounding outside the knot its curve was trimmed at.
+TEST(KernelImportFuzzReplay, CreaseSplitsOfKeptInputsGiveSoundBreps)
+{
+    for (char const* name : {"model-trim-curve-classification-point-projections-slow",
+                             "parameter-loop-check-uv-trim-point-projections-slow",
+                             "uv-trim-redrop-many-point-projections-slow"}) {
+        std::string const path = std::string(GK_TEST_DATA_DIR) + "/iges_kernel_fuzz_slow/" + name;
+        SCOPED_TRACE(path);
+        GkContext context{1000, 200, 200, 200};
+        qxtest::KeepLogger logger;
+        QxImportOptions options;
+        QxHeaderInfo header;
+        GkTA<GkBrep*> breps(context);
+        QxKalyxIgesRead(context, path.c_str(), logger, options, header, nullptr, nullptr, nullptr, &breps, nullptr,
+                        nullptr);
+        EXPECT_EQ(1u, breps.GetSize());
+        for (unsigned long i = 0; i < breps.GetSize(); ++i) {
+            EXPECT_EQ(1000, breps[i]->ValidatePointers()) << i;
+            delete breps[i];
+        }
     }
 }
 
