@@ -1343,15 +1343,16 @@ long GkCurveCache::my_Cut(int withTree, GkExtent3d* topBox)
             break;
         }
     }
-    // Cut afresh for its box alone in an operation, a record's pieces go into
-    // a list of their boxes, not into spans of the cache: most such caches
-    // are never read. Asked by a curve-curve intersection, which goes on to
+    // Cut afresh for its box alone, a record's pieces go into a list of their
+    // boxes, not into spans of the cache: most such caches are never read,
+    // and a block of spans for each held the sewing's boxes of every edge.
+    // Asked by a curve-curve intersection in an operation, which goes on to
     // search most of the caches it boxes, the pieces also go into the
     // operation's kept cut, and a cache read takes its spans from there, as a
     // copy of the curve would. Asked otherwise, they are not kept: a cache
     // read after all is cut again, the same record under the same settings.
-    bool const boxOnly = withTree == 2 && topBox && !m_bTessellationOnly && !m_pTree && kept && !copied;
-    bool const piecesKept = boxOnly && t_boxPiecesWanted;
+    bool const boxOnly = withTree == 2 && topBox && !m_bTessellationOnly && !m_pTree && !copied;
+    bool const piecesKept = boxOnly && kept && t_boxPiecesWanted;
     std::vector<GkExtent3d> leaves;
     my_cut_entry fresh;
     PieceSink sink = {&leaves, piecesKept ? &fresh : nullptr};
@@ -1387,7 +1388,7 @@ long GkCurveCache::my_Cut(int withTree, GkExtent3d* topBox)
         *topBox = madeBox;
         boxMade = 1;
     }
-    if (boxOnly && held <= my_cut_longest) {
+    if (boxOnly && kept && held <= my_cut_longest) {
         // Its spans listed as they were taken, as the list below reads them.
         fresh.hasSpans = piecesKept;
         my_keep_cut(*kept, std::move(fresh), hash, std::move(key), boxMade, madeBox);
