@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -885,23 +886,47 @@ TEST(CurveCache, TheManagersCacheCutsOnFirstReadingWhatAnEagerCutGives)
 // A curve's box read through the manager's cache is its span tree's top box,
 // bit for bit, whether the cache was cut already or not, and whether the
 // record was last cut for a search (its tree carries boxes) or for a
-// tessellation alone (its tree does not).
+// tessellation alone (its tree does not); in an operation or outside one.
+// Straight B-splines of two points (a cache still to be cut answers for
+// them from their points) among them: slanted, with the chord's rounding
+// left in the far point's distance from it, along an axis, of one point.
 TEST(CurveCache, ACurvesBoxIsItsTreesWhetherItsCacheIsCutOrNot)
 {
     GkContext ctx(100, 20, 20, 20);
-    gkbsc_ArcScope operation; // cuts and readings are kept for a live operation
     GkAxis2Placement placement;
     struct Case {
         const char* name;
         int firstCutForTessellation;
-    } const cases[] = {{"half circle, searched first", 0}, {"spiral, searched first", 0},
-                       {"half circle, tessellated first", 1}, {"spiral, tessellated first", 1}};
+        int inOperation;
+        GkVector3d from, to; // a segment's ends, for a name starting "segment"
+    } const cases[] = {
+        {"half circle, searched first", 0, 1, {}, {}},
+        {"spiral, searched first", 0, 1, {}, {}},
+        {"half circle, tessellated first", 1, 1, {}, {}},
+        {"spiral, tessellated first", 1, 1, {}, {}},
+        {"spiral, outside an operation", 0, 0, {}, {}},
+        {"segment slanted, searched first", 0, 1, {0.1, -0.7, 3.3}, {-2.9, 0.30000000000000004, 1e-3}},
+        {"segment slanted, tessellated first", 1, 1, {0.1, -0.7, 3.3}, {-2.9, 0.30000000000000004, 1e-3}},
+        {"segment slanted, outside an operation", 0, 0, {1.0 / 3.0, 2.0 / 7.0, -5.0 / 11.0}, {7.1, -0.2, 0.9}},
+        {"segment along z at a corner", 0, 1, {0.7, -0.3, 0.0}, {0.7, -0.3, 1.0}},
+        {"segment of one point", 0, 0, {0.25, -0.5, 0.125}, {0.25, -0.5, 0.125}},
+        {"segment short far out", 0, 1, {1e6 + 0.1, 3e5 + 0.3, 7.7}, {1e6 + 0.1 + 1e-9, 3e5 + 0.3 + 2e-9, 7.7}},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        std::optional<gkbsc_ArcScope> operation; // cuts and readings are kept for a live operation
+        if (c.inOperation)
+            operation.emplace();
         GkBSplineCurve* made = nullptr;
         if (std::strncmp(c.name, "half", 4) == 0) {
             ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, placement, 2.0, 0.0, 180.0,
                                                                 GK_NURB_CIRCLE_QUADRATIC, made));
+        } else if (std::strncmp(c.name, "segment", 7) == 0) {
+            ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, c.from, c.to, made, 0));
+            ASSERT_NE(made, nullptr);
+            ASSERT_FALSE(made->IsKindOf(GK_TYPE_LINE));
+            ASSERT_EQ(1, made->GetQdNurbPointer()->degree);
+            ASSERT_EQ(1, made->GetQdNurbPointer()->polygon->last);
         } else {
             made = Spiral(ctx);
         }
