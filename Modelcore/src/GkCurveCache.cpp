@@ -44,18 +44,13 @@ GkExtent1d my_record_interval(const qd_curve* record)
     return GkExtent1d(k[0], k[record->knotvector->last]);
 }
 
-// The box of the record's control points, which holds the curve (a positive
-// weighted curve lies in the hull of its control points).
-// The bounds are kept apart from the box, in registers: each takes a
-// coordinate only when strictly beyond it, as AddPoint3d does from the empty
-// box, so they are its bounds bit for bit.
-GkExtent3d my_record_box(const qd_curve* record)
-{
+// A box's bounds kept apart from it, in registers: each takes a coordinate
+// only when strictly beyond it, as AddPoint3d does from the empty box, so
+// they are its bounds bit for bit.
+struct my_box_bounds {
     double lx = 1e20, ly = 1e20, lz = 1e20, hx = -1e20, hy = -1e20, hz = -1e20;
-    const qd_cpoint* const points = record->polygon->points;
-    int const last = record->polygon->last;
-    for (int i = 0; i <= last; ++i) {
-        GkVector3d const p = gkcache_EuclideanPoint(points[i]);
+    inline __attribute__((always_inline)) void Add(const GkVector3d& p)
+    {
         if (p.x < lx)
             lx = p.x;
         if (p.y < ly)
@@ -69,10 +64,25 @@ GkExtent3d my_record_box(const qd_curve* record)
         if (p.z > hz)
             hz = p.z;
     }
-    GkExtent3d box;
-    box.m_vMin.Set(lx, ly, lz);
-    box.m_vMax.Set(hx, hy, hz);
-    return box;
+    GkExtent3d Box() const
+    {
+        GkExtent3d box;
+        box.m_vMin.Set(lx, ly, lz);
+        box.m_vMax.Set(hx, hy, hz);
+        return box;
+    }
+};
+
+// The box of the record's control points, which holds the curve (a positive
+// weighted curve lies in the hull of its control points).
+GkExtent3d my_record_box(const qd_curve* record)
+{
+    my_box_bounds bounds;
+    const qd_cpoint* const points = record->polygon->points;
+    int const last = record->polygon->last;
+    for (int i = 0; i <= last; ++i)
+        bounds.Add(gkcache_EuclideanPoint(points[i]));
+    return bounds.Box();
 }
 
 // Oriented box of the control points, first axis along the chord.
@@ -1530,23 +1540,10 @@ int GkCurveCache::GetTreeBox(GkExtent3d& box) const
                     return false;
             }
         }
-        double lx = 1e20, ly = 1e20, lz = 1e20, hx = -1e20, hy = -1e20, hz = -1e20;
-        for (GkVector3d const& p : {p0, p1}) {
-            if (p.x < lx)
-                lx = p.x;
-            if (p.y < ly)
-                ly = p.y;
-            if (p.z < lz)
-                lz = p.z;
-            if (p.x > hx)
-                hx = p.x;
-            if (p.y > hy)
-                hy = p.y;
-            if (p.z > hz)
-                hz = p.z;
-        }
-        box.m_vMin.Set(lx, ly, lz);
-        box.m_vMax.Set(hx, hy, hz);
+        my_box_bounds bounds;
+        bounds.Add(p0);
+        bounds.Add(p1);
+        box = bounds.Box();
         return true;
     };
     if (straightPair())
@@ -1781,26 +1778,10 @@ inline __attribute__((always_inline)) void my_quadratic_constants(const qd_cpoin
 // The box my_record_box makes of a record of these Euclidean points.
 inline __attribute__((always_inline)) GkExtent3d my_points_box(const GkVector3d* e, int count)
 {
-    double lx = 1e20, ly = 1e20, lz = 1e20, hx = -1e20, hy = -1e20, hz = -1e20;
-    for (int i = 0; i < count; ++i) {
-        GkVector3d const p = e[i];
-        if (p.x < lx)
-            lx = p.x;
-        if (p.y < ly)
-            ly = p.y;
-        if (p.z < lz)
-            lz = p.z;
-        if (p.x > hx)
-            hx = p.x;
-        if (p.y > hy)
-            hy = p.y;
-        if (p.z > hz)
-            hz = p.z;
-    }
-    GkExtent3d box;
-    box.m_vMin.Set(lx, ly, lz);
-    box.m_vMax.Set(hx, hy, hz);
-    return box;
+    my_box_bounds bounds;
+    for (int i = 0; i < count; ++i)
+        bounds.Add(e[i]);
+    return bounds.Box();
 }
 
 // The cut of my_TessellateRecord for a box alone whose pieces no one keeps:
