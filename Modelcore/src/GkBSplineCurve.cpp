@@ -221,8 +221,11 @@ GkBSplineCurve::GkBSplineCurve(void* record, unsigned long dimension, int borrow
     GK_ASSERT(record != nullptr);
     GK_ASSERT(dimension >= 1 && dimension <= 3);
     if (m_pNurb) {
+        // A record whose copy would pass qd_E_curinp passes it itself (the
+        // checks read only what a copy holds bit for bit): the iso curves
+        // lent over a net's rows are such records, and are not read twice.
         GkValidityCheckType failed = 0;
-        if (!PassesValidityCheck(1, failed))
+        if (!my_nurb_curve_copies_valid(m_pNurb) && !PassesValidityCheck(1, failed))
             GK_REPORT(1001);
     }
     if (!borrow)
