@@ -221,8 +221,11 @@ GkBSplineCurve::GkBSplineCurve(void* record, unsigned long dimension, int borrow
     GK_ASSERT(record != nullptr);
     GK_ASSERT(dimension >= 1 && dimension <= 3);
     if (m_pNurb) {
+        // A record whose copy would pass qd_E_curinp passes it itself (the
+        // checks read only what a copy holds bit for bit): the iso curves
+        // lent over a net's rows are such records, and are not read twice.
         GkValidityCheckType failed = 0;
-        if (!PassesValidityCheck(1, failed))
+        if (!my_nurb_curve_copies_valid(m_pNurb) && !PassesValidityCheck(1, failed))
             GK_REPORT(1001);
     }
     if (!borrow)
@@ -2165,7 +2168,14 @@ public:
     // b): where both spans are walked to and both take the fast path, whose
     // evaluations have no effect but their answers, these are made first and
     // the two calls' polls and counts follow in their order.
-    long Pair(double t, GkVector3d* a, GkVector3d* b)
+    //
+    // settled: when given, the fast path may first make orders 0 and 1 alone
+    // (the kernel makes each order from the lower ones only, so they are the
+    // same bits); where they already decide that the class is a gap or at
+    // least GK_CONTINUITY_FIRST_DERIVATIVE, *settled is set to that class
+    // (GK_CONTINUITY_FIRST_DERIVATIVE standing for every class from it up)
+    // and a, b are not written.
+    long Pair(double t, GkVector3d* a, GkVector3d* b, GkContinuityType* settled = nullptr)
     {
         int s1 = 0;
         int s2 = 0;
@@ -2177,18 +2187,33 @@ public:
             double const lo = k[0];
             double const hi = k[c->knotvector->last];
             double const at = t < lo ? lo : t > hi ? hi : t;
-            if (my_Span(at, 1, s1) && my_Span(at, 2, s2) && my_N_curder_sides_fast(c, at, s1, s2, 2, d1, d2, m_bKindsFit)) {
-                if (my_escape_poll(s_lEvaluatePollCounter))
-                    return 1001;
-                ++s_lCurveEvalCount;
-                for (int i = 0; i <= 2; ++i)
-                    a[i].Set(d1[i].x, d1[i].y, d1[i].z);
-                if (my_escape_poll(s_lEvaluatePollCounter))
-                    return 1001;
-                ++s_lCurveEvalCount;
-                for (int i = 0; i <= 2; ++i)
-                    b[i].Set(d2[i].x, d2[i].y, d2[i].z);
-                return 1000;
+            if (my_Span(at, 1, s1) && my_Span(at, 2, s2)) {
+                GkContinuityType found = GK_CONTINUITY_NO_KNOT;
+                if (settled && my_N_curder_sides_fast(c, at, s1, s2, 1, d1, d2, m_bKindsFit))
+                    found = my_settled_by_first(d1, d2);
+                if (found != GK_CONTINUITY_NO_KNOT) {
+                    if (my_escape_poll(s_lEvaluatePollCounter))
+                        return 1001;
+                    ++s_lCurveEvalCount;
+                    if (my_escape_poll(s_lEvaluatePollCounter))
+                        return 1001;
+                    ++s_lCurveEvalCount;
+                    *settled = found;
+                    return 1000;
+                }
+                if (my_N_curder_sides_fast(c, at, s1, s2, 2, d1, d2, m_bKindsFit)) {
+                    if (my_escape_poll(s_lEvaluatePollCounter))
+                        return 1001;
+                    ++s_lCurveEvalCount;
+                    for (int i = 0; i <= 2; ++i)
+                        a[i].Set(d1[i].x, d1[i].y, d1[i].z);
+                    if (my_escape_poll(s_lEvaluatePollCounter))
+                        return 1001;
+                    ++s_lCurveEvalCount;
+                    for (int i = 0; i <= 2; ++i)
+                        b[i].Set(d2[i].x, d2[i].y, d2[i].z);
+                    return 1000;
+                }
             }
         }
         long status = Evaluate(t, 1, a);
@@ -2198,6 +2223,25 @@ public:
     }
 
 private:
+    // my_continuity_of_sides' first two tests, on the points it would be
+    // given: its gap, or GK_CONTINUITY_FIRST_DERIVATIVE where it goes on to
+    // the classes from there up (its tests of the second derivatives report
+    // nothing and give no class below it); GK_CONTINUITY_NO_KNOT where the
+    // second derivatives are needed.
+    static GkContinuityType my_settled_by_first(qd_point const* d1, qd_point const* d2)
+    {
+        GkVector3d const a0(d1[0].x, d1[0].y, d1[0].z);
+        GkVector3d const b0(d2[0].x, d2[0].y, d2[0].z);
+        double const m = a0.GetMaxDimension();
+        if ((a0 - b0).LengthSquared() > 1e-12 * (1.0 + m))
+            return GK_CONTINUITY_GAP;
+        GkVector3d const a1(d1[1].x, d1[1].y, d1[1].z);
+        GkVector3d const b1(d2[1].x, d2[1].y, d2[1].z);
+        if ((a1 - b1).LengthSquared() > 1e-6 * (a1.LengthSquared() + 1.0))
+            return GK_CONTINUITY_NO_KNOT;
+        return GK_CONTINUITY_FIRST_DERIVATIVE;
+    }
+
     // What Evaluate's record is: the stored one, which nothing here changes
     // once it is there, or what GetQdNurbPointer makes of a missing one.
     qd_curve const* Record()
@@ -2271,7 +2315,7 @@ private:
 } // namespace
 
 void my_classify_knots(const GkBSplineCurve& curve, const GkTA<double>& knots, GkContinuityType& overall,
-                       GkTA<GkContinuityType>& perKnot)
+                       GkTA<GkContinuityType>& perKnot, bool below6)
 {
     unsigned long const count = knots.GetSize();
     perKnot.SetSize(count);
@@ -2290,7 +2334,12 @@ void my_classify_knots(const GkBSplineCurve& curve, const GkTA<double>& knots, G
         if (plain) {
             GkVector3d a[3];
             GkVector3d b[3];
-            status = my_continuity_of_sides(sides.Pair(knots[i], a, b), a, b, c);
+            GkContinuityType settled = GK_CONTINUITY_NO_KNOT;
+            status = sides.Pair(knots[i], a, b, below6 ? &settled : nullptr);
+            if (settled != GK_CONTINUITY_NO_KNOT)
+                c = settled;
+            else
+                status = my_continuity_of_sides(status, a, b, c);
         } else {
             status = curve.ContinuityAtParameter(knots[i], c);
         }

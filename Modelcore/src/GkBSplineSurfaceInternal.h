@@ -76,8 +76,9 @@ public:
     long Make(double value, GkBSplineCurve*& curve);
     void Reset();
     // The knot continuities of the curve Make gave last, as its own
-    // CalculateContinuities finds them.
-    long Continuities(GkBSplineCurve& curve, GkContinuityType& overall, GkTA<GkContinuityType>& perKnot);
+    // CalculateContinuities finds them (below6: as my_classify_knots).
+    long Continuities(GkBSplineCurve& curve, GkContinuityType& overall, GkTA<GkContinuityType>& perKnot,
+                      bool below6 = false);
 
 private:
     long my_Cut(double value);

@@ -191,9 +191,11 @@ long gk_curve_max_distance_past(const GkCurve& curve, const GkExtent1d& interval
 
 // The continuity class of a B-spline curve at each of its knots (the ends a
 // gap) and the lowest of them, as CalculateContinuities gives them; knots
-// are the curve's own.
+// are the curve's own. below6: a class from GK_CONTINUITY_FIRST_DERIVATIVE
+// up may be given as GK_CONTINUITY_FIRST_DERIVATIVE (every class below it,
+// and every report, stays as it is).
 void my_classify_knots(const GkBSplineCurve& curve, const GkTA<double>& knots, GkContinuityType& overall,
-                       GkTA<GkContinuityType>& perKnot);
+                       GkTA<GkContinuityType>& perKnot, bool below6 = false);
 
 // The parameter change that moves a curve point with the given first
 // derivative by the displacement's component along the tangent.

@@ -141,7 +141,7 @@ long GkIsoCurveSource::my_Cut(double value)
 }
 
 long GkIsoCurveSource::Continuities(GkBSplineCurve& curve, GkContinuityType& overall,
-                                    GkTA<GkContinuityType>& perKnot)
+                                    GkTA<GkContinuityType>& perKnot, bool below6)
 {
     if (!m_pNurb)
         return curve.CalculateContinuities(overall, perKnot);
@@ -152,7 +152,7 @@ long GkIsoCurveSource::Continuities(GkBSplineCurve& curve, GkContinuityType& ove
             return status;
         m_bKnotsRead = 1;
     }
-    my_classify_knots(curve, m_aKnots, overall, perKnot);
+    my_classify_knots(curve, m_aKnots, overall, perKnot, below6);
     return 1000;
 }
 
@@ -207,15 +207,19 @@ int GkSurface::IsPeriodic(const GkExtent2d& domain, GkSurfParamType direction) c
     return 1;
 }
 
-long GkSurface::CalculateContinuities(GkSurfParamType direction, GkContinuityType& overall,
-                                      GkTA<GkContinuityType>& perKnot) const
+namespace {
+// GkSurface::CalculateContinuities. below6: the caller tells no class from
+// GK_CONTINUITY_FIRST_DERIVATIVE up apart, which every such knot of a plain
+// iso curve is then given (see my_classify_knots).
+long my_surface_continuities(const GkSurface& surface, bool below6, GkSurfParamType direction,
+                             GkContinuityType& overall, GkTA<GkContinuityType>& perKnot)
 {
     perKnot.RemoveAll();
     // A surface has a few knots each way, rarely more than 64: the lists
     // start on the stack.
     double knotsBuffer[64];
     GkTA<double> knots(64, knotsBuffer, 0);
-    long status = GetKnots(direction, knots, nullptr);
+    long status = surface.GetKnots(direction, knots, nullptr);
     if (status != 1000) {
         GKSURF_REPORT(status);
         return status;
@@ -227,7 +231,7 @@ long GkSurface::CalculateContinuities(GkSurfParamType direction, GkContinuityTyp
     GkSurfParamType const other = direction == GK_SURF_PARAM_U ? GK_SURF_PARAM_V : GK_SURF_PARAM_U;
     double acrossBuffer[64];
     GkTA<double> across(64, acrossBuffer, 0);
-    status = GetKnots(other, across, nullptr);
+    status = surface.GetKnots(other, across, nullptr);
     if (status != 1000) {
         GKSURF_REPORT(status);
         return status;
@@ -252,14 +256,14 @@ long GkSurface::CalculateContinuities(GkSurfParamType direction, GkContinuityTyp
             samples.Add(across[i]);
     }
 
-    GkContext const* context = GetContext();
+    GkContext const* context = surface.GetContext();
     if (!context) {
         GKSURF_REPORT(1006);
         return 1006;
     }
     int first = 1;
     int used = 0;
-    GkIsoCurveSource source(*this, *context, other);
+    GkIsoCurveSource source(surface, *context, other);
     // A net closed the other way gives its first iso curve again at the last
     // sample: that one, the same to the bit as a first classified without a
     // report, would only meet the first's answers again.
@@ -291,7 +295,7 @@ long GkSurface::CalculateContinuities(GkSurfParamType direction, GkContinuityTyp
         unsigned long const reports = gkos_ReportCount();
         GkContinuityType curveOverall = GK_CONTINUITY_GAP;
         curveKnots.SetSize(0);
-        status = source.Continuities(*iso, curveOverall, curveKnots);
+        status = source.Continuities(*iso, curveOverall, curveKnots, below6);
         if (status != 1000) {
             GKSURF_REPORT(status);
             return status;
@@ -319,18 +323,29 @@ long GkSurface::CalculateContinuities(GkSurfParamType direction, GkContinuityTyp
     }
     return 1000;
 }
+} // namespace
+
+long GkSurface::CalculateContinuities(GkSurfParamType direction, GkContinuityType& overall,
+                                      GkTA<GkContinuityType>& perKnot) const
+{
+    return my_surface_continuities(*this, false, direction, overall, perKnot);
+}
 
 long GkSurface::FindKnotsByMaxContinuity(GkContinuityType level, int exact, GkTA<double>& uKnots,
                                          GkTA<double>& vKnots) const
 {
     uKnots.RemoveAll();
     vKnots.RemoveAll();
+    bool const below6 = level < GK_CONTINUITY_FIRST_DERIVATIVE && typeid(*this) == typeid(GkBSplineSurface);
     for (int d = 0; d < 2; ++d) {
         GkSurfParamType const direction = d == 0 ? GK_SURF_PARAM_U : GK_SURF_PARAM_V;
         GkTA<double>& out = d == 0 ? uKnots : vKnots;
         GkContinuityType overall = GK_CONTINUITY_GAP;
         GkTA<GkContinuityType> perKnot(0, nullptr, 0);
-        long status = CalculateContinuities(direction, overall, perKnot);
+        // Below the first derivative the classes above it need not be told
+        // apart; a net that keeps the base class's analysis can skip them.
+        long status = below6 ? my_surface_continuities(*this, true, direction, overall, perKnot)
+                             : CalculateContinuities(direction, overall, perKnot);
         if (status != 1000) {
             GKSURF_REPORT(status);
             return status;

@@ -1516,6 +1516,13 @@ bool my_N_curder_sides_fast(qd_curve const* curve, double u, int s1, int s2, lon
         if (d == 2)
             return my_curve_derivatives_in<3, false>(U, s1, p, u, 2, false, P + (s1 - p), out1) &&
                    my_curve_derivatives_in<3, false>(U, s2, p, u, 2, false, P + (s2 - p), out2);
+        // Orders 0 and 1 alone, for a test that may need no more.
+        if (d == 1 && rational && kindsFit)
+            return my_curve_derivatives_in<3, true>(U, s1, p, u, 1, true, P + (s1 - p), out1) &&
+                   my_curve_derivatives_in<3, true>(U, s2, p, u, 1, true, P + (s2 - p), out2);
+        if (d == 1 && rational)
+            return my_curve_derivatives_in<3, false>(U, s1, p, u, 1, true, P + (s1 - p), out1) &&
+                   my_curve_derivatives_in<3, false>(U, s2, p, u, 1, true, P + (s2 - p), out2);
         return my_curve_derivatives_in<3, false>(U, s1, p, u, d, rational, P + (s1 - p), out1) &&
                my_curve_derivatives_in<3, false>(U, s2, p, u, d, rational, P + (s2 - p), out2);
     default:

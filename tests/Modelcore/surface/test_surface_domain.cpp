@@ -228,3 +228,52 @@ TEST(SurfaceDomain, KnotContinuitiesOfANetAgreeWithItsIsoCurves)
         delete s;
     }
 }
+
+// A rational cubic strip along u whose knots are of every kind: 1 smooth, 2 a
+// crease, 3 a tangent whose speed jumps, 4 a first derivative that goes on.
+// The knots split at a level are those whose class (the lowest over the iso
+// curves) passes it, whatever the level and the test.
+TEST(SurfaceDomain, KnotsSplitAtALevelAreThoseTheirClassesPass)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    double const xz[14][2] = {{0, 0}, {1, 0.5}, {2, 0},  {3, 0.5}, {4, 0},  {5, 1},  {6, 1},
+                              {7, 1}, {9, 1},   {10, 2}, {11, 2},  {12, 2}, {13, 0}, {14, 1}};
+    GkTA<GkVector3d> points(0, nullptr, 0);
+    GkTA<double> weights(0, nullptr, 0);
+    for (int i = 0; i < 14; ++i)
+        for (int j = 0; j < 2; ++j) {
+            points.Add(GkVector3d(xz[i][0], j, xz[i][1] + 0.25 * j * xz[i][0]));
+            weights.Add(i == 1 || i == 2 ? 2.0 : i == 12 ? 1.5 : 1.0);
+        }
+    GkBSplineSurface* s = nullptr;
+    ASSERT_EQ(1000, GkBSplineSurface::CreateCanonical(ctx, 3, 1, points, GK_BSPLINE_SURFACE_FORM_GENERAL,
+                                                      Counts({4, 1, 3, 3, 3, 4}), Counts({2, 2}),
+                                                      Doubles({0, 1, 2, 3, 4, 5}), Doubles({0, 1}),
+                                                      GK_KNOT_TYPE_GENERAL, &weights, nullptr, s));
+    ReportCapture capture;
+    GkContinuityType overall = GK_CONTINUITY_NO_KNOT;
+    GkTA<GkContinuityType> perKnot(0, nullptr, 0);
+    ASSERT_EQ(1000, s->CalculateContinuities(GK_SURF_PARAM_U, overall, perKnot)) << capture.Text();
+    GkContinuityType const expected[6] = {GK_CONTINUITY_GAP, GK_CONTINUITY_SECOND_DERIVATIVE, GK_CONTINUITY_POSITION,
+                                          GK_CONTINUITY_TANGENT_DIRECTION, GK_CONTINUITY_FIRST_DERIVATIVE,
+                                          GK_CONTINUITY_GAP};
+    ASSERT_EQ(6UL, perKnot.GetSize());
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(expected[i], perKnot[i]) << "knot " << i;
+    for (int exact = 0; exact < 2; ++exact)
+        for (int level = GK_CONTINUITY_GAP; level <= GK_CONTINUITY_NO_KNOT; ++level) {
+            GkTA<double> uKnots(0, nullptr, 0), vKnots(0, nullptr, 0);
+            ASSERT_EQ(1000, s->FindKnotsByMaxContinuity((GkContinuityType)level, exact, uKnots, vKnots));
+            std::vector<double> want;
+            for (int i = 1; i < 5; ++i)
+                if (exact ? expected[i] == level : expected[i] <= level)
+                    want.push_back(i);
+            std::vector<double> got;
+            for (unsigned long i = 0; i < uKnots.GetSize(); ++i)
+                got.push_back(uKnots[i]);
+            EXPECT_EQ(want, got) << "level " << level << " exact " << exact;
+            EXPECT_EQ(0UL, vKnots.GetSize());
+        }
+    EXPECT_EQ("", capture.Text());
+    delete s;
+}
