@@ -1639,6 +1639,28 @@ struct my_light_piece {
     qd_cpoint points[my_light_degree + 1];
 };
 
+// The halves of a piece of degree p at the midpoint of its interval, as
+// my_N_toocsp makes them of a Bezier record: the right one over the piece's
+// own points (the steps read them all before they write), the left one in
+// left. False, with the piece as it was, where my_N_toocsp would take its
+// general path.
+inline __attribute__((always_inline)) bool my_halve_piece(int p, my_light_piece& piece, my_light_piece& left)
+{
+    double const a = piece.a, b = piece.b, u = (a + b) / 2.0;
+    if (!(u > a && u < b))
+        return false;
+    double knots[2 * my_light_degree + 2];
+    for (int i = 0; i <= p; ++i) {
+        knots[i] = a;
+        knots[p + 1 + i] = b;
+    }
+    my_N_halve_bezier_points(p, piece.points, knots, u, left.points, piece.points);
+    left.a = a;
+    left.b = u;
+    piece.a = u;
+    return true;
+}
+
 // The cosine at or above which a quadratic piece's one turn is below both
 // limits its angle is read against, 90 degrees and the angle tolerance, for
 // a cut whose tests alone read the angle: that of 0.99 of the lower limit.
@@ -1835,25 +1857,8 @@ bool my_light_leaf_boxes(const GkTA<qd_curve*>& segments, const GkExtent1d& whol
         qd_curve view = {&polygon, (short)p, nullptr};
         boxes.push_back(my_record_box(&view));
     };
-    // The halves of a piece at the midpoint of its interval, as my_N_toocsp
-    // makes them of a Bezier record: the right one over the piece's own
-    // points (the steps read them all before they write), the left one in
-    // the slot above.
-    double knots[2 * my_light_degree + 2];
     auto halve = [&](my_light_piece& piece, my_light_piece& left) __attribute__((always_inline)) {
-        double const a = piece.a, b = piece.b, u = (a + b) / 2.0;
-        // Where my_N_toocsp would take its general path.
-        if (!(u > a && u < b))
-            return false;
-        for (int i = 0; i <= p; ++i) {
-            knots[i] = a;
-            knots[p + 1 + i] = b;
-        }
-        my_N_halve_bezier_points(p, piece.points, knots, u, left.points, piece.points);
-        left.a = a;
-        left.b = u;
-        piece.a = u;
-        return true;
+        return my_halve_piece(p, piece, left);
     };
     my_light_piece pending[my_light_depth + 1];
     for (unsigned long t = 0; t < count; ++t) {
@@ -2468,24 +2473,8 @@ int GkCurveCache::my_ReadSpanEnds(GkTA<double>* parameters, GkTA<GkVector3d>* po
         return my_compute_constants(&view, dist, chordSq, angleLimit, m_dMaxWidth, m_dMaxEdgeLength, chSq, angle,
                                     width, degenerate, untilDegenerate, turnBelow);
     };
-    // The halves of a piece at the midpoint of its interval, the right one
-    // over the piece's own points (the steps read them all before they
-    // write), the left one in the slot above.
-    double knots[2 * my_light_degree + 2];
     auto halve = [&](my_light_piece& piece, my_light_piece& left) __attribute__((always_inline)) {
-        double const a = piece.a, b = piece.b, u = (a + b) / 2.0;
-        // Where my_N_toocsp would take its general path.
-        if (!(u > a && u < b))
-            return false;
-        for (int i = 0; i <= p; ++i) {
-            knots[i] = a;
-            knots[p + 1 + i] = b;
-        }
-        my_N_halve_bezier_points(p, piece.points, knots, u, left.points, piece.points);
-        left.a = a;
-        left.b = u;
-        piece.a = u;
-        return true;
+        return my_halve_piece(p, piece, left);
     };
 
     // A piece of two points without weights, in 3-D, far within range,

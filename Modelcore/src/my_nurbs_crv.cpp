@@ -1050,6 +1050,22 @@ bool my_curve_derivatives(double const* U, long s, int p, double u, long d, bool
     return my_curve_derivatives_in<P, false>(U, s, p, u, d, rational, Pw, out);
 }
 
+// my_curve_derivatives for the record's degree.
+inline bool my_curve_derivatives_of_degree(double const* U, long s, int p, double u, long d, bool rational,
+                                           qd_cpoint const* Pw, qd_point* out)
+{
+    switch (p) {
+    case 1:
+        return my_curve_derivatives<1>(U, s, p, u, d, rational, Pw, out);
+    case 2:
+        return my_curve_derivatives<2>(U, s, p, u, d, rational, Pw, out);
+    case 3:
+        return my_curve_derivatives<3>(U, s, p, u, d, rational, Pw, out);
+    default:
+        return my_curve_derivatives<0>(U, s, p, u, d, rational, Pw, out);
+    }
+}
+
 // my_curve_derivatives' test of a span's points: all 3-D and of the curve's
 // kind, on which every other step of it goes through.
 template <int P> bool my_span_kinds_fit(int p, bool rational, qd_cpoint const* Pw)
@@ -1438,21 +1454,7 @@ short my_curder(qd_curve const* curve, double u, short side, long d, long fastD,
     if (my_kernels::FindSpan(U, p, m, u, side, s)) {
         qd_cpoint const* Pw = curve->polygon->points + (s - p);
         bool const rational = !my_nonrational(curve->polygon->points[0].w); // as qd_U_iscurr
-        bool done;
-        switch (p) {
-        case 1:
-            done = my_curve_derivatives<1>(U, s, p, u, fastD, rational, Pw, out);
-            break;
-        case 2:
-            done = my_curve_derivatives<2>(U, s, p, u, fastD, rational, Pw, out);
-            break;
-        case 3:
-            done = my_curve_derivatives<3>(U, s, p, u, fastD, rational, Pw, out);
-            break;
-        default:
-            done = my_curve_derivatives<0>(U, s, p, u, fastD, rational, Pw, out);
-            break;
-        }
+        bool const done = my_curve_derivatives_of_degree(U, s, p, u, fastD, rational, Pw, out);
         if (fast)
             *fast = done;
         if (done) {
@@ -1540,21 +1542,7 @@ short my_N_curder_in_span(qd_curve const* curve, double u, short side, long d, i
     int const m = curve->knotvector->last;
     qd_cpoint const* Pw = curve->polygon->points + (s - p);
     bool const rational = !my_nonrational(curve->polygon->points[0].w); // as qd_U_iscurr
-    bool done;
-    switch (p) {
-    case 1:
-        done = my_curve_derivatives<1>(U, s, p, u, d, rational, Pw, out);
-        break;
-    case 2:
-        done = my_curve_derivatives<2>(U, s, p, u, d, rational, Pw, out);
-        break;
-    case 3:
-        done = my_curve_derivatives<3>(U, s, p, u, d, rational, Pw, out);
-        break;
-    default:
-        done = my_curve_derivatives<0>(U, s, p, u, d, rational, Pw, out);
-        break;
-    }
+    bool const done = my_curve_derivatives_of_degree(U, s, p, u, d, rational, Pw, out);
     if (done)
         return 0;
     return my_curder_left(curve, U, p, m, u, side, d, out);
