@@ -1447,14 +1447,14 @@ namespace {
 // for those (orders 1 and 1, triangular) of a record not in power form.
 // kPoint: the point EvaluatePoint answers as well, where the first
 // partials' kernel forms it (my_N_surder_first_point); firstChecked only.
-// kernelDone: derivs hold already what that kernel answered at the clamped
+// kKernelDone: derivs hold already what that kernel answered at the clamped
 // uv (it answered); firstChecked only, kPoint not.
-template <bool kPoint = false>
+template <bool kPoint = false, bool kKernelDone = false>
 long my_evaluate_built(const GkBSplineSurface& surface, const void* record, qd_surface const* s,
                        const GkExtent2d& domain, GkContext const* context, const GkVector2d& uv,
                        unsigned long uOrder, unsigned long vOrder, int sideU, int sideV, int triangular,
                        GkVector3d* derivs, bool firstChecked = false, qd_point* point = nullptr,
-                       bool* pointMade = nullptr, bool kernelDone = false)
+                       bool* pointMade = nullptr)
 {
     long status = 1000;
     GkBSplineSurfaceForm const form = surface.GetBSplineSurfaceForm();
@@ -1463,7 +1463,7 @@ long my_evaluate_built(const GkBSplineSurface& surface, const void* record, qd_s
     double const dv = domain.GetMax().y - domain.GetMin().y;
     GkVector2d const at = power ? uv : my_clamp(domain, uv);
     int failedAt = 0;
-    if (kernelDone) {
+    if (kKernelDone) {
     } else if (firstChecked) {
         // my_evaluate_record through my_derivatives, the checks left out.
         qd_point* rows[2] = {reinterpret_cast<qd_point*>(derivs), reinterpret_cast<qd_point*>(derivs + 2)};
@@ -1765,9 +1765,9 @@ long GkSurfaceDrops::Drop(const GkVector2d& uv, unsigned long count, const GkVec
     GkVector3d d[4] = {kept.d[0], kept.d[1], kept.d[2], GkVector3d(0.0, 0.0, 0.0)};
     my_escape_poll(s_ulEvaluateCounter);
     ++s_lSurfEvalCount;
-    long const status = my_evaluate_built(*m_sNet.spline, m_sNet.record, my_record(const_cast<void*>(m_sNet.record)),
-                                          m_sNet.domain, m_sNet.context, uv, 1, 1, 1, 1, 1, d, true, nullptr, nullptr,
-                                          true);
+    long const status =
+        my_evaluate_built<false, true>(*m_sNet.spline, m_sNet.record, my_record(const_cast<void*>(m_sNet.record)),
+                                       m_sNet.domain, m_sNet.context, uv, 1, 1, 1, 1, 1, d, true);
     GkVector3d p, su, sv;
     long const first = gksurf_FirstPartialsFromEvaluation(*m_pSurface, uv, 1, 1, status, d, p, su, sv);
     return gksurf_DropFromFirstPartials(*m_pSurface, uv, 1, 1, count, points, uvPoints, first, p, su, sv);
