@@ -278,7 +278,7 @@ TEST_F(SurfaceGeometry, PointThenDropFromItsSumsGivesTheSurfacesOwn)
         int kept;      // places whose partials are kept
     } const cases[] = {{cylinder, 1, 1, 49}, {sphere, 1, 1, 49}, {bicubic.get(), 2, 3, 49},
                        {tiltedSurface.get(), 1, 1, 0}};
-    double const at[] = {0.0, 1e-13, 0.125, 0.25, 0.3, 0.5, 0.77, 1.0 - 1e-9, 1.0, 1.0 + 1e-13, 1.0 + 1e-9, -1e-9};
+    double const at[] = {0.0, 1e-13, 0.125, 0.25, 0.3, 0.5, 0.77, 1.0 - 1e-9, 1.0, 1.0 + 1e-13, 1.0 + 1e-9, -1e-9, -2.0};
     for (Case const& c : cases) {
         GkSurfacePoints points(*c.surface);
         GkSurfaceDrops drops(c.surface);
@@ -290,7 +290,9 @@ TEST_F(SurfaceGeometry, PointThenDropFromItsSumsGivesTheSurfacesOwn)
                 ASSERT_EQ(1000, c.surface->EvaluatePoint(GkVector2d(0.4 * c.su, 0.6 * c.sv), s));
                 GkVector3d const targets[3] = {s, s + GkVector3d(0.3, -0.2, 0.7), GkVector3d(-5, 2, 1e-3)};
                 GkVector3d own(7, 7, 7), mine(7, 7, 7);
-                GkVector2d ownUV[3], mineUV[3];
+                // A drop that fails (a pole far outside the domain) writes nothing.
+                GkVector2d ownUV[3] = {GkVector2d(9, 9), GkVector2d(9, 9), GkVector2d(9, 9)};
+                GkVector2d mineUV[3] = {GkVector2d(9, 9), GkVector2d(9, 9), GkVector2d(9, 9)};
                 bool const drop = count % 3 != 2;
                 unsigned long const before = gksurf_GetSurfEvalCount();
                 long const ownStatus = c.surface->EvaluatePoint(uv, own);
@@ -309,7 +311,7 @@ TEST_F(SurfaceGeometry, PointThenDropFromItsSumsGivesTheSurfacesOwn)
                 ++count;
             }
         }
-        EXPECT_EQ(144, count);
+        EXPECT_EQ(169, count);
         EXPECT_EQ(c.kept, kept);
     }
 }
