@@ -44,6 +44,8 @@ short my_N_surder_first(GkContext const* context, qd_surface const* surface, dou
                         short side_v, qd_point** out);
 short my_N_surder_first_point(GkContext const* context, qd_surface const* surface, double u, double v, short side_u,
                               short side_v, qd_point** out, qd_point* point, bool& pointMade);
+bool my_N_surder_first_point_fast(GkContext const* context, qd_surface const* surface, double u, double v,
+                                  short side_u, short side_v, qd_point** out, qd_point* point);
 
 long GkBSplineSurface::s_lSurfaceDrawingMode = 0;
 long GkBSplineSurface::s_lNumUBetween = 4;
@@ -1445,7 +1447,9 @@ namespace {
 // for those (orders 1 and 1, triangular) of a record not in power form.
 // kPoint: the point EvaluatePoint answers as well, where the first
 // partials' kernel forms it (my_N_surder_first_point); firstChecked only.
-template <bool kPoint = false>
+// kKernelDone: derivs hold already what that kernel answered at the clamped
+// uv (it answered); firstChecked only, kPoint not.
+template <bool kPoint = false, bool kKernelDone = false>
 long my_evaluate_built(const GkBSplineSurface& surface, const void* record, qd_surface const* s,
                        const GkExtent2d& domain, GkContext const* context, const GkVector2d& uv,
                        unsigned long uOrder, unsigned long vOrder, int sideU, int sideV, int triangular,
@@ -1459,7 +1463,8 @@ long my_evaluate_built(const GkBSplineSurface& surface, const void* record, qd_s
     double const dv = domain.GetMax().y - domain.GetMin().y;
     GkVector2d const at = power ? uv : my_clamp(domain, uv);
     int failedAt = 0;
-    if (firstChecked) {
+    if (kKernelDone) {
+    } else if (firstChecked) {
         // my_evaluate_record through my_derivatives, the checks left out.
         qd_point* rows[2] = {reinterpret_cast<qd_point*>(derivs), reinterpret_cast<qd_point*>(derivs + 2)};
         bool made = false;
@@ -1750,6 +1755,24 @@ long GkSurfaceDrops::Drop(const GkVector2d& uv, unsigned long count, const GkVec
     return gksurf_DropFromFirstPartials(*m_pSurface, uv, 1, 1, count, points, uvPoints, first, p, su, sv);
 }
 
+long GkSurfaceDrops::Drop(const GkVector2d& uv, unsigned long count, const GkVector3d* points, GkVector2d* uvPoints,
+                          GkSurfaceKernelPartials& kept)
+{
+    if (!kept.ready || !m_sNet.spline || kept.record != m_sNet.record)
+        return Drop(uv, count, points, uvPoints);
+    kept.ready = false;
+    // FirstPartials' steps, its kernel's answer at uv taken as kept.
+    GkVector3d d[4] = {kept.d[0], kept.d[1], kept.d[2], GkVector3d(0.0, 0.0, 0.0)};
+    my_escape_poll(s_ulEvaluateCounter);
+    ++s_lSurfEvalCount;
+    long const status =
+        my_evaluate_built<false, true>(*m_sNet.spline, m_sNet.record, my_record(const_cast<void*>(m_sNet.record)),
+                                       m_sNet.domain, m_sNet.context, uv, 1, 1, 1, 1, 1, d, true);
+    GkVector3d p, su, sv;
+    long const first = gksurf_FirstPartialsFromEvaluation(*m_pSurface, uv, 1, 1, status, d, p, su, sv);
+    return gksurf_DropFromFirstPartials(*m_pSurface, uv, 1, 1, count, points, uvPoints, first, p, su, sv);
+}
+
 namespace {
 
 // The steps of GkBSplineSurface::EvaluatePoint. With an edge, a point of
@@ -1846,6 +1869,33 @@ long GkSurfacePoints::Point(const GkVector2d& uv, GkVector3d& point)
     }
     point.Set(p.x, p.y, p.z);
     return 1000;
+}
+
+long GkSurfacePoints::Point(const GkVector2d& uv, GkVector3d& point, const GkSurfaceDrops& drops,
+                            GkSurfaceKernelPartials& kept)
+{
+    kept.ready = false;
+    GkBuiltNet const& net = drops.Net();
+    // The drops' first partials at the same place come from the sums this
+    // point is read off where the two read one record over one domain, the
+    // drops' entry checks known to pass: the kernel's answer is kept for a
+    // drop that may follow, the point taken with EvaluatePoint's counts.
+    if (m_pRecord && net.spline == &m_rSurface && net.record == m_pRecord && net.firstChecked &&
+        std::memcmp(&net.domain, &m_sDomain, sizeof m_sDomain) == 0) {
+        GkVector2d const at = my_clamp(m_sDomain, uv);
+        qd_point p = {0.0, 0.0, 0.0};
+        qd_point* rows[2] = {reinterpret_cast<qd_point*>(kept.d), reinterpret_cast<qd_point*>(kept.d + 2)};
+        if (my_N_surder_first_point_fast(net.context, static_cast<qd_surface const*>(m_pRecord), at.x, at.y, 1, 1,
+                                         rows, &p)) {
+            my_escape_poll(s_ulEvaluatePointCounter);
+            ++s_lSurfEvalCount;
+            point.Set(p.x, p.y, p.z);
+            kept.ready = true;
+            kept.record = m_pRecord;
+            return 1000;
+        }
+    }
+    return Point(uv, point);
 }
 
 long gkbsurf_EvaluateEdgePoint(const GkBSplineSurface& surface, GkBSplineSurfaceEdge& edge, const GkVector2d& uv,

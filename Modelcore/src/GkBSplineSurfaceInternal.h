@@ -254,12 +254,26 @@ long gksurf_DropFromFirstPartials(const GkSurface& surface, const GkVector2d& uv
 // does for normals: for a surface that is a GkBSplineSurface itself, the
 // first evaluation is made as Normal makes it, without the virtual calls
 // and with what Evaluate reads again at every place read once.
+// The first partials' kernel answer a GkSurfacePoints point was read off,
+// kept for a drop at the same place (ready: kept, of record).
+struct GkSurfaceKernelPartials {
+    GkVector3d d[3];
+    const void* record = nullptr;
+    bool ready = false;
+};
+
 class GkSurfaceDrops {
 public:
     explicit GkSurfaceDrops(const GkSurface* surface);
     GkSurfaceDrops(const GkSurfaceDrops&) = delete;
     GkSurfaceDrops& operator=(const GkSurfaceDrops&) = delete;
     long Drop(const GkVector2d& uv, unsigned long count, const GkVector3d* points, GkVector2d* uvPoints);
+    // Drop(uv, ...) where kept holds the kernel's answer at uv from
+    // GkSurfacePoints::Point(uv, point, *this, kept) (the same values, status
+    // and counts, the kernel not run again); kept is used up.
+    long Drop(const GkVector2d& uv, unsigned long count, const GkVector3d* points, GkVector2d* uvPoints,
+              GkSurfaceKernelPartials& kept);
+    const GkBuiltNet& Net() const { return m_sNet; }
 
 private:
     const GkSurface* m_pSurface;
@@ -276,6 +290,9 @@ public:
     GkSurfacePoints(const GkSurfacePoints&) = delete;
     GkSurfacePoints& operator=(const GkSurfacePoints&) = delete;
     long Point(const GkVector2d& uv, GkVector3d& point);
+    // Point(uv, point), the drops' first partials at uv kept where the point
+    // is read off their sums (kept.ready), for drops.Drop(uv, ..., kept).
+    long Point(const GkVector2d& uv, GkVector3d& point, const GkSurfaceDrops& drops, GkSurfaceKernelPartials& kept);
 
 private:
     const GkBSplineSurface& m_rSurface;

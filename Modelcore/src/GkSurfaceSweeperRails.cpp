@@ -470,7 +470,10 @@ bool my_near_skin_point(GkSurfacePoints& points, GkSurfaceDrops& drops, const Gk
                         double reach, GkVector2d& uv, double& gap, GkVector3d& near)
 {
     GkVector3d s;
-    if (points.Point(uv, s) != 1000)
+    // Nearly every point read here is stepped from: the step's first
+    // partials are kept from the point's sums.
+    GkSurfaceKernelPartials kept;
+    if (points.Point(uv, s, drops, kept) != 1000)
         return false;
     gap = (p - s).Length();
     near = s;
@@ -478,7 +481,7 @@ bool my_near_skin_point(GkSurfacePoints& points, GkSurfaceDrops& drops, const Gk
         return true;
     GkVector2d next;
     // A step off a degenerate tangent plane proves nothing.
-    if (drops.Drop(uv, 1, &p, &next) != 1000 || !std::isfinite(next.x) ||
+    if (drops.Drop(uv, 1, &p, &next, kept) != 1000 || !std::isfinite(next.x) ||
         !std::isfinite(next.y))
         return true;
     // The skin at a trial place, kept when nearer than the best so far.

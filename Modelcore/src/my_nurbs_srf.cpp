@@ -2326,6 +2326,36 @@ short my_N_surder_first_point(GkContext const* context, qd_surface const* surfac
     return failed;
 }
 
+// my_N_surder_first_point where the point is made, and nothing else: off the
+// domain ends, where the degrees' kernel answers (the same spans, kernel and
+// context scratch as there). False, with nothing reported and the context's
+// scratch as my_N_surder_first would leave it, where that call would take
+// another path or leave the point unmade; out is then not to be read.
+bool my_N_surder_first_point_fast(GkContext const* context, qd_surface const* surface, double u, double v,
+                                  short side_u, short side_v, qd_point** out, qd_point* point)
+{
+    int const p = surface->degree_u;
+    int const q = surface->degree_v;
+    double const* U = surface->knotvector_u->knots;
+    double const* V = surface->knotvector_v->knots;
+    if (!(u != U[p] && u != U[surface->knotvector_u->last - p] && v != V[q] &&
+          v != V[surface->knotvector_v->last - q]))
+        return false;
+    bool const rational = surface->net->rows[0][0].w != MY_NO_W; // as qd_U_issurr
+    if (p == 1 && q == 1 && !rational)
+        return false;
+    GkContext& ctx = const_cast<GkContext&>(*context);
+    GkContextLock lock(ctx);
+    my_assembly_scratch(ctx, my_max(p, q));
+    if (rational)
+        my_rational_scratch(ctx, my_max(p, q));
+    else
+        my_basis_scratch(ctx, my_max(p, q));
+    bool made = false;
+    return my_dispatch(p, q, MySurfacePartialsAndPoint{surface, u, v, side_u, side_v, rational, out, point, &made}) &&
+           made;
+}
+
 // ===========================================================================
 // Bezier decomposition, iso curves and split
 // ===========================================================================

@@ -261,6 +261,61 @@ TEST_F(SurfaceGeometry, PointSourceGivesTheSurfacesOwnPointsStatusAndCount)
     }
 }
 
+// A point with the drops' first partials kept from its sums, then a drop at
+// the same place from them (every third place not dropped from, its partials
+// left unused), one place after another: the surface's own point and drops
+// to the bit, with their status and evaluation count. The partials are kept
+// strictly inside the domain of a surface whose net is read; a surface of
+// another class keeps its own points and drops.
+TEST_F(SurfaceGeometry, PointThenDropFromItsSumsGivesTheSurfacesOwn)
+{
+    std::unique_ptr<GkBSplineSurface> bicubic(Bicubic(ctx));
+    ASSERT_NE(nullptr, bicubic);
+    std::unique_ptr<TiltedSurface> tiltedSurface(new (ctx) TiltedSurface(*sphere));
+    struct Case {
+        const GkBSplineSurface* surface;
+        double su, sv; // the domain's size
+        int kept;      // places whose partials are kept
+    } const cases[] = {{cylinder, 1, 1, 49}, {sphere, 1, 1, 49}, {bicubic.get(), 2, 3, 49},
+                       {tiltedSurface.get(), 1, 1, 0}};
+    double const at[] = {0.0, 1e-13, 0.125, 0.25, 0.3, 0.5, 0.77, 1.0 - 1e-9, 1.0, 1.0 + 1e-13, 1.0 + 1e-9, -1e-9, -2.0};
+    for (Case const& c : cases) {
+        GkSurfacePoints points(*c.surface);
+        GkSurfaceDrops drops(c.surface);
+        int count = 0, kept = 0;
+        for (double a : at) {
+            for (double b : at) {
+                GkVector2d const uv(a * c.su, b * c.sv);
+                GkVector3d s;
+                ASSERT_EQ(1000, c.surface->EvaluatePoint(GkVector2d(0.4 * c.su, 0.6 * c.sv), s));
+                GkVector3d const targets[3] = {s, s + GkVector3d(0.3, -0.2, 0.7), GkVector3d(-5, 2, 1e-3)};
+                GkVector3d own(7, 7, 7), mine(7, 7, 7);
+                // A drop that fails (a pole far outside the domain) writes nothing.
+                GkVector2d ownUV[3] = {GkVector2d(9, 9), GkVector2d(9, 9), GkVector2d(9, 9)};
+                GkVector2d mineUV[3] = {GkVector2d(9, 9), GkVector2d(9, 9), GkVector2d(9, 9)};
+                bool const drop = count % 3 != 2;
+                unsigned long const before = gksurf_GetSurfEvalCount();
+                long const ownStatus = c.surface->EvaluatePoint(uv, own);
+                long const ownDrop = drop ? c.surface->DropPointsToTangentPlane(uv, 1, 1, 3, targets, ownUV) : 0;
+                unsigned long const between = gksurf_GetSurfEvalCount();
+                GkSurfaceKernelPartials partials;
+                long const status = points.Point(uv, mine, drops, partials);
+                kept += partials.ready;
+                long const dropStatus = drop ? drops.Drop(uv, 3, targets, mineUV, partials) : 0;
+                EXPECT_EQ(ownStatus, status) << uv.x << " " << uv.y;
+                EXPECT_TRUE(SameBits(own, mine)) << uv.x << " " << uv.y;
+                EXPECT_EQ(ownDrop, dropStatus) << uv.x << " " << uv.y;
+                if (drop)
+                    EXPECT_EQ(0, std::memcmp(ownUV, mineUV, sizeof ownUV)) << uv.x << " " << uv.y;
+                EXPECT_EQ(between - before, gksurf_GetSurfEvalCount() - between) << uv.x << " " << uv.y;
+                ++count;
+            }
+        }
+        EXPECT_EQ(169, count);
+        EXPECT_EQ(c.kept, kept);
+    }
+}
+
 // The point read off the first partials' sums is the surface's own point to
 // the bit wherever it is made, with the partials and status of the net's
 // own first evaluation and the two evaluations' counts; it is made strictly
