@@ -127,8 +127,8 @@ private:
     GkCurveCache& operator=(const GkCurveCache&) = delete;
 
     // withTree 1 builds the tree over the spans; 2 leaves it to be built
-    // and gives the top box it would have in topBox instead, keeping the
-    // spans cut afresh only with an operation's kept cuts.
+    // and gives the top box it would have in topBox instead, in an operation
+    // keeping the spans cut afresh only with the operation's kept cuts.
     long my_Cut(int withTree, GkExtent3d* topBox = nullptr);
     int my_TreeMergesNothing() const;
     int my_ReadSpanEnds(GkTA<double>* parameters, GkTA<GkVector3d>* points, long& status);

@@ -1353,16 +1353,15 @@ long GkCurveCache::my_Cut(int withTree, GkExtent3d* topBox)
             break;
         }
     }
-    // Cut afresh for its box alone, a record's pieces go into a list of their
-    // boxes, not into spans of the cache: most such caches are never read,
-    // and a block of spans for each held the sewing's boxes of every edge.
-    // Asked by a curve-curve intersection in an operation, which goes on to
+    // Cut afresh for its box alone in an operation, a record's pieces go into
+    // a list of their boxes, not into spans of the cache: most such caches
+    // are never read. Asked by a curve-curve intersection, which goes on to
     // search most of the caches it boxes, the pieces also go into the
     // operation's kept cut, and a cache read takes its spans from there, as a
     // copy of the curve would. Asked otherwise, they are not kept: a cache
     // read after all is cut again, the same record under the same settings.
-    bool const boxOnly = withTree == 2 && topBox && !m_bTessellationOnly && !m_pTree && !copied;
-    bool const piecesKept = boxOnly && kept && t_boxPiecesWanted;
+    bool const boxOnly = withTree == 2 && topBox && !m_bTessellationOnly && !m_pTree && kept && !copied;
+    bool const piecesKept = boxOnly && t_boxPiecesWanted;
     std::vector<GkExtent3d> leaves;
     my_cut_entry fresh;
     PieceSink sink = {&leaves, piecesKept ? &fresh : nullptr};
@@ -1398,7 +1397,7 @@ long GkCurveCache::my_Cut(int withTree, GkExtent3d* topBox)
         *topBox = madeBox;
         boxMade = 1;
     }
-    if (boxOnly && kept && held <= my_cut_longest) {
+    if (boxOnly && held <= my_cut_longest) {
         // Its spans listed as they were taken, as the list below reads them.
         fresh.hasSpans = piecesKept;
         my_keep_cut(*kept, std::move(fresh), hash, std::move(key), boxMade, madeBox);
@@ -1500,54 +1499,6 @@ int GkCurveCache::GetTreeBox(GkExtent3d& box) const
         box = m_pTree->GetTopNode()->m_sBox;
         return 1;
     }
-    // Still to be cut, a cache of a clamped record of degree 1 and two
-    // points answers with their box, and stays to be cut: the sewing boxes
-    // every edge, and most edges of swept profiles are such. Its cut would
-    // give that very box. The record is its own one piece, which the
-    // decomposition copies point for point; under these settings the piece
-    // is taken whole, its two points boxed as my_record_box boxes them,
-    // unless its chord test turns it down, which only the rounding left in
-    // the second point's distance from the chord can do (the cut is then
-    // made, as before). The cut's continuities of one span are found
-    // without a report. Lines take a shortcut of their own in the cut.
-    auto straightPair = [&]() {
-        if (!(m_bDeferred == 1 || m_bDeferred == 2) || m_bTessellationOnly || m_pTree || !m_pCurve ||
-            !my_Context() || !m_pCurve->IsKindOf(GK_TYPE_BSPLINE_CURVE) || m_pCurve->IsKindOf(GK_TYPE_LINE) ||
-            m_lMinSegments > 1 || m_dMaxEdgeLength != 0.0 || m_dMaxWidth != 0.0 || !(m_dAngleTolerance >= 1e-12))
-            return false;
-        const qd_curve* record = static_cast<const GkBSplineCurve*>(m_pCurve)->GetQdNurbPointer();
-        if (!record || !record->knotvector || !record->polygon || record->degree != 1 ||
-            record->polygon->last != 1 || record->knotvector->last != 3)
-            return false;
-        const double* k = record->knotvector->knots;
-        if (k[0] != k[1] || !(k[1] < k[2]) || k[2] != k[3] || m_sInterval.GetMin() != k[1] ||
-            m_sInterval.GetMax() != k[2])
-            return false;
-        GkVector3d const p0 = gkcache_EuclideanPoint(record->polygon->points[0]);
-        GkVector3d const p1 = gkcache_EuclideanPoint(record->polygon->points[1]);
-        GkVector3d const d = p1 - p0;
-        double const dd = d.LengthSquared();
-        // The chord test as the cut's measuring makes it of a piece of two
-        // points; a degenerate piece is taken whatever it measures.
-        if (!(dd < 1e-24)) {
-            double const t = (p1 - p0).Dot(d) / dd;
-            GkVector3d const foot = p0 + d * t;
-            double const h = (p1 - foot).LengthSquared();
-            if (!(h <= 0.0)) {
-                my_MeasureChord();
-                double const chordSq = m_dChordHeight * m_dChordHeight;
-                if (m_dChordHeight != 0.0 && h > chordSq)
-                    return false;
-            }
-        }
-        my_box_bounds bounds;
-        bounds.Add(p0);
-        bounds.Add(p1);
-        box = bounds.Box();
-        return true;
-    };
-    if (straightPair())
-        return 1;
     // A cache already cut answers from its tree; only one still to be cut
     // looks for a kept cut.
     if (m_bDeferred && my_KeptTreeBox(box))

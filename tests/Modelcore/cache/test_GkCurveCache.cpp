@@ -887,9 +887,9 @@ TEST(CurveCache, TheManagersCacheCutsOnFirstReadingWhatAnEagerCutGives)
 // bit for bit, whether the cache was cut already or not, and whether the
 // record was last cut for a search (its tree carries boxes) or for a
 // tessellation alone (its tree does not); in an operation or outside one.
-// Straight B-splines of two points (a cache still to be cut answers for
-// them from their points) among them: slanted, with the chord's rounding
-// left in the far point's distance from it, along an axis, of one point.
+// Straight B-splines of two points among them: slanted, with the chord's
+// rounding left in the far point's distance from it, along an axis, of one
+// point.
 TEST(CurveCache, ACurvesBoxIsItsTreesWhetherItsCacheIsCutOrNot)
 {
     GkContext ctx(100, 20, 20, 20);
