@@ -591,7 +591,10 @@ short qd_E_curdef(qd_curve const* curve, char const*)
     return 0;
 }
 
-short qd_E_surdef(qd_surface const* surface, char const*)
+namespace {
+
+// qd_E_surdef's tests of the record's shape, those made before its points.
+short my_surdef_shape(qd_surface const* surface)
 {
     if (!surface || !surface->net || !surface->knotvector_u || !surface->knotvector_v || !surface->net->rows ||
         !surface->knotvector_u->knots || !surface->knotvector_v->knots || surface->net->last_u < 0 ||
@@ -609,6 +612,13 @@ short qd_E_surdef(qd_surface const* surface, char const*)
         MY_REPORT(QD_ERR_DEGREE);
         return 1;
     }
+    return 0;
+}
+
+// qd_E_surdef's test of its points: one kind across the net.
+short my_surdef_kinds(qd_surface const* surface)
+{
+    qd_cnet const* net = surface->net;
     bool const rational = my_isrational(net->rows[0][0]);
     for (int i = 0; i <= net->last_u; ++i) {
         for (int j = 0; j <= net->last_v; ++j) {
@@ -619,6 +629,36 @@ short qd_E_surdef(qd_surface const* surface, char const*)
         }
     }
     return 0;
+}
+
+// Whether every point of a shaped net passes both the kinds test and the
+// weights test, found without a branch a point and without a report. A
+// weight in [0.001, 100] is no -DBL_MAX, so a rational first point with all
+// weights in range is a rational net; a net of no weights is not rational.
+bool my_net_points_pass(qd_cnet const* net)
+{
+    bool const rational = my_isrational(net->rows[0][0]);
+    bool pass = true;
+    for (int i = 0; i <= net->last_u; ++i) {
+        qd_cpoint const* const row = net->rows[i];
+        if (rational) {
+            for (int j = 0; j <= net->last_v; ++j)
+                pass &= (row[j].w >= 0.001) & (row[j].w <= 100.0);
+        } else {
+            for (int j = 0; j <= net->last_v; ++j)
+                pass &= row[j].w == -DBL_MAX;
+        }
+    }
+    return pass;
+}
+
+} // namespace
+
+short qd_E_surdef(qd_surface const* surface, char const*)
+{
+    if (my_surdef_shape(surface))
+        return 1;
+    return my_surdef_kinds(surface);
 }
 
 short qd_E_kntdef(qd_knotvector const* knot_vector, short degree, char const* routine_name)
@@ -726,10 +766,16 @@ short qd_E_curinp(qd_curve const* curve, char const* routine_name)
 
 short qd_E_surinp(qd_surface const* surface, char const* routine_name)
 {
-    if (qd_E_surdef(surface, routine_name))
+    if (my_surdef_shape(surface))
         return 1;
-    if (qd_E_surwei(surface, routine_name))
-        return 1;
+    // A net whose points all pass skips the two point-by-point walks, which
+    // are left to find and report the first fault of one that does not.
+    if (!my_net_points_pass(surface->net)) {
+        if (my_surdef_kinds(surface))
+            return 1;
+        if (qd_E_surwei(surface, routine_name))
+            return 1;
+    }
     if (qd_E_kntdef(surface->knotvector_u, surface->degree_u, routine_name))
         return 1;
     if (qd_E_kntdef(surface->knotvector_v, surface->degree_v, routine_name))

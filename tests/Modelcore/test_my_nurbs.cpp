@@ -504,6 +504,53 @@ TEST(MyNurbsValidation, Surfaces)
     EXPECT_EQ(1, qd_E_sursto(&s, 1, 3, 3, 5, nullptr));
 }
 
+// The input check of a net with one faulty point, at every place of the net
+// and of either kind, refuses it and reports as its kinds and weights tests
+// do; the same nets free of faults pass without a report.
+TEST(MyNurbsValidation, SurfaceInputFaultAnywhereInTheNet)
+{
+    struct Case {
+        char const* name;
+        bool rational;
+        double weight;
+        short refused;
+        int kindReports;
+    } const cases[] = {
+        {"clean rational", true, 1.0, 0, 0},
+        {"weights at the bounds", true, 0.001, 0, 0},
+        {"weight below", true, 0.0009, 1, 0},
+        {"weight above", true, 100.5, 1, 0},
+        {"weight not a number", true, std::nan(""), 1, 0},
+        {"plain point in a rational net", true, -DBL_MAX, 1, 1},
+        {"clean plain", false, -DBL_MAX, 0, 0},
+        {"rational point in a plain net", false, 1.0, 1, 1},
+    };
+    for (Case const& c : cases) {
+        for (int fi = 0; fi <= 1; ++fi) {
+            for (int fj = 0; fj <= 2; ++fj) {
+                SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(fi) + "," + std::to_string(fj));
+                Workspace w;
+                qd_surface s;
+                qd_U_inisur(&s);
+                ASSERT_EQ(0, qd_U_getsur(&s, 1, 2, 1, 2, 3, 5, &w.ws));
+                double const ku[] = {0, 0, 1, 1};
+                double const kv[] = {0, 0, 0, 1, 1, 1};
+                std::memcpy(s.knotvector_u->knots, ku, sizeof ku);
+                std::memcpy(s.knotvector_v->knots, kv, sizeof kv);
+                for (int i = 0; i <= 1; ++i)
+                    for (int j = 0; j <= 2; ++j)
+                        s.net->rows[i][j] = R3(i, j, 0, c.rational ? (i + j) % 2 ? 100.0 : 1.0 : -DBL_MAX);
+                // At the first point a fault of kind turns the net's kind, and
+                // the others then differ from it.
+                s.net->rows[fi][fj].w = c.weight;
+                ReportCapture rc;
+                EXPECT_EQ(c.refused, qd_E_surinp(&s, "test"));
+                EXPECT_EQ(c.kindReports, rc.Count(2));
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Accessors and builders
 
