@@ -470,16 +470,31 @@ TEST(MyNurbsValidation, WeightsParametersAndStorage)
     EXPECT_EQ(1, qd_E_rmasto(&m, 4, 2, nullptr));
 }
 
-TEST(MyNurbsValidation, Surfaces)
+namespace {
+
+// A net of 2 x 3 points, degrees 1 and 2, on the knots 0 0 1 1 and
+// 0 0 0 1 1 1, taken from the workspace; its points are the caller's to set.
+// The workspace's status.
+short SmallNet(Workspace& w, qd_surface& s)
 {
-    Workspace w;
-    qd_surface s;
     qd_U_inisur(&s);
-    ASSERT_EQ(0, qd_U_getsur(&s, 1, 2, 1, 2, 3, 5, &w.ws));
+    short const status = qd_U_getsur(&s, 1, 2, 1, 2, 3, 5, &w.ws);
+    if (status != 0)
+        return status;
     double const ku[] = {0, 0, 1, 1};
     double const kv[] = {0, 0, 0, 1, 1, 1};
     std::memcpy(s.knotvector_u->knots, ku, sizeof ku);
     std::memcpy(s.knotvector_v->knots, kv, sizeof kv);
+    return 0;
+}
+
+} // namespace
+
+TEST(MyNurbsValidation, Surfaces)
+{
+    Workspace w;
+    qd_surface s;
+    ASSERT_EQ(0, SmallNet(w, s));
     for (int i = 0; i <= 1; ++i)
         for (int j = 0; j <= 2; ++j)
             s.net->rows[i][j] = R3(i, j, 0, 1.0);
@@ -531,12 +546,7 @@ TEST(MyNurbsValidation, SurfaceInputFaultAnywhereInTheNet)
                 SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(fi) + "," + std::to_string(fj));
                 Workspace w;
                 qd_surface s;
-                qd_U_inisur(&s);
-                ASSERT_EQ(0, qd_U_getsur(&s, 1, 2, 1, 2, 3, 5, &w.ws));
-                double const ku[] = {0, 0, 1, 1};
-                double const kv[] = {0, 0, 0, 1, 1, 1};
-                std::memcpy(s.knotvector_u->knots, ku, sizeof ku);
-                std::memcpy(s.knotvector_v->knots, kv, sizeof kv);
+                ASSERT_EQ(0, SmallNet(w, s));
                 for (int i = 0; i <= 1; ++i)
                     for (int j = 0; j <= 2; ++j)
                         s.net->rows[i][j] = R3(i, j, 0, c.rational ? (i + j) % 2 ? 100.0 : 1.0 : -DBL_MAX);

@@ -61,6 +61,31 @@ protected:
         return brep;
     }
 
+    // A unit box whose inside is claimed to be its outside: the inside set
+    // as the infinite region, the void flags swapped. Its true outside and
+    // inside are given back; null where the box or its two regions are not
+    // made.
+    GkBrep* MisplacedBox(GkRegion*& outside, GkRegion*& inside)
+    {
+        outside = inside = nullptr;
+        spec = UnitBoxSpec(ctx);
+        GkBrep* box = BuildBrep(ctx, spec);
+        if (!box)
+            return nullptr;
+        GkTA<GkRegion*> regions(ctx);
+        box->GetRegions(regions);
+        if (regions.GetSize() != 2) {
+            delete box;
+            return nullptr;
+        }
+        outside = box->GetInfiniteRegion();
+        inside = regions[0] == outside ? regions[1] : regions[0];
+        box->SetInfiniteRegion(inside);
+        inside->SetIsVoid(1);
+        outside->SetIsVoid(0);
+        return box;
+    }
+
     GkContext ctx{1000, 200, 200, 200};
     TopoImageSpec spec;
 };
@@ -170,18 +195,10 @@ TEST_F(BrepClose, SingleRegionIsTheInfiniteOne)
 
 TEST_F(BrepClose, MisplacedInfiniteRegionIsFoundByRays)
 {
-    spec = UnitBoxSpec(ctx);
-    GkBrep* box = BuildBrep(ctx, spec);
+    // The inside claimed to be the outside: the rays put it right.
+    GkRegion *outside, *inside;
+    GkBrep* box = MisplacedBox(outside, inside);
     ASSERT_NE(nullptr, box);
-    GkRegion* outside = box->GetInfiniteRegion();
-    GkTA<GkRegion*> regions(ctx);
-    box->GetRegions(regions);
-    ASSERT_EQ(2u, regions.GetSize());
-    GkRegion* inside = regions[0] == outside ? regions[1] : regions[0];
-    // Claim the inside is the outside: the rays put it right.
-    box->SetInfiniteRegion(inside);
-    inside->SetIsVoid(1);
-    outside->SetIsVoid(0);
     ASSERT_EQ(1000, box->FindAndSetInfiniteRegion(nullptr));
     EXPECT_EQ(outside, box->GetInfiniteRegion());
     EXPECT_TRUE(outside->IsVoid());
@@ -369,17 +386,9 @@ TEST_F(BrepClose, DamagedListsAreReadAsTheirFiltersReadThem)
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.damage);
-        spec = UnitBoxSpec(ctx);
-        GkBrep* box = BuildBrep(ctx, spec);
+        GkRegion *outside, *inside;
+        GkBrep* box = MisplacedBox(outside, inside);
         ASSERT_NE(nullptr, box);
-        GkRegion* outside = box->GetInfiniteRegion();
-        GkTA<GkRegion*> regions(ctx);
-        box->GetRegions(regions);
-        ASSERT_EQ(2u, regions.GetSize());
-        GkRegion* inside = regions[0] == outside ? regions[1] : regions[0];
-        box->SetInfiniteRegion(inside);
-        inside->SetIsVoid(1);
-        outside->SetIsVoid(0);
         GkTopology* bare = nullptr;
         MiscountedList* miscounted = nullptr;
         GkOwningTopology* list = nullptr;
