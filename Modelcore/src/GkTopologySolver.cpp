@@ -2,6 +2,7 @@
 
 #include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
+#include "GkBSplineCurveRecognizeInternal.h"
 #include "GkBSplineSurface.h"
 #include "GkBrep.h"
 #include "GkBrepCache.h"
@@ -48,8 +49,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
-#if GK_TOPOSOLVER_CHECK_HELD_ENDS
+#if GK_TOPOSOLVER_CHECK_HELD_ENDS || GK_TOPOSOLVER_CHECK_HALVINGS
 #include <cstdio>
 #include <cstdlib>
 #endif
@@ -1428,11 +1430,119 @@ int my_planar_face_beside(GkFace const* face, GkCurve const& curve, GkExtent1d c
     return low >= -near || high <= near;
 }
 
+// The answers of the halvings in my_reaches_only_at_end, kept for the live
+// operation by every number a halving reads: the face's box, the two end
+// points and the distance round them, which ends are at vertices, and the
+// piece's weighted points. A halving reads nothing else and changes nothing,
+// so the same numbers give the same answer. An offset's pieces meet the faces
+// of the solid merged so far along copies of the edges met before: the
+// corner pieces' arcs are halved against the flat faces as their copies on
+// the edge pieces were.
+class GkHalvingsKept {
+public:
+    static int const kWords = 14 + 4 * GkHullPiece::kMaxPoints;
+
+    struct Key {
+        uint64_t words[kWords];
+        int used = 0;
+        uint64_t hash = 0;
+
+        void Add(double x)
+        {
+            uint64_t bits;
+            std::memcpy(&bits, &x, sizeof bits);
+            words[used++] = bits;
+            hash = (hash ^ bits) * 0x9E3779B97F4A7C15ull;
+        }
+        void Add(uint64_t bits)
+        {
+            words[used++] = bits;
+            hash = (hash ^ bits) * 0x9E3779B97F4A7C15ull;
+        }
+    };
+
+    // The answer kept for the key in the live operation: 1 found, else 0.
+    int Find(Key const& key, int& answer)
+    {
+        unsigned long const scope = gkbsc_ArcScopeNumber();
+        if (!scope)
+            return 0;
+        if (scope != m_lScope) {
+            m_lScope = scope;
+            m_aEntries.clear();
+            std::fill(m_aSlots, m_aSlots + kSlots, 0u);
+            // Room for the halvings of an offset of a few dozen pieces, so
+            // that the keeping does not move them as it grows.
+            try {
+                m_aEntries.reserve(64);
+            } catch (...) {
+            }
+            return 0;
+        }
+        for (unsigned at = Slot(key);; at = (at + 1) & (kSlots - 1)) {
+            unsigned const index = m_aSlots[at];
+            if (!index)
+                return 0;
+            Entry const& e = m_aEntries[index - 1];
+            if (e.hash == key.hash && e.used == key.used &&
+                std::memcmp(e.words, key.words, (std::size_t)key.used * sizeof(uint64_t)) == 0) {
+                answer = e.answer;
+                return 1;
+            }
+        }
+    }
+
+    // Keeps the answer for the key in the live operation, while there is
+    // room.
+    void Keep(Key const& key, int answer)
+    {
+        unsigned long const scope = gkbsc_ArcScopeNumber();
+        if (!scope || scope != m_lScope || m_aEntries.size() >= kSlots / 2)
+            return;
+        try {
+            m_aEntries.emplace_back(key, answer);
+        } catch (...) {
+            return;
+        }
+        unsigned at = Slot(key);
+        while (m_aSlots[at])
+            at = (at + 1) & (kSlots - 1);
+        m_aSlots[at] = (unsigned)m_aEntries.size();
+    }
+
+private:
+    static unsigned const kSlots = 1024;
+
+    struct Entry {
+        // Only the words the key uses are written, and only they are read.
+        Entry(Key const& key, int answerOf) : used(key.used), answer(answerOf), hash(key.hash)
+        {
+            std::memcpy(words, key.words, (std::size_t)key.used * sizeof(uint64_t));
+        }
+        uint64_t words[kWords];
+        int used;
+        int answer;
+        uint64_t hash;
+    };
+
+    static unsigned Slot(Key const& key) { return (unsigned)(key.hash >> 54) & (kSlots - 1); }
+
+    unsigned long m_lScope = 0;
+    std::vector<Entry> m_aEntries;
+    // Each place holds an entry's index plus one, or 0.
+    unsigned m_aSlots[kSlots] = {};
+};
+
+thread_local GkHalvingsKept t_halvingsKept;
+
 // Whether the curve over the interval can reach the face only within a few
 // tolerances of one of its ends, where the face has a vertex (see
-// GkEndTouchesKnown); 0 whenever a box cannot be had.
-int my_reaches_only_at_end(GkFace const* face, GkCurve const& curve, GkExtent1d const& interval,
-                           GkEndVertices const& ends, GkFaceBoxOnce& boxes)
+// GkEndTouchesKnown); 0 whenever a box cannot be had. Out of line: its first
+// tests, taken into the face loop of the curve's face solve, cost that loop
+// more than the call.
+__attribute__((noinline)) int my_reaches_only_at_end(GkFace const* face, GkCurve const& curve,
+                                                     GkExtent1d const& interval, GkEndVertices const& ends,
+                                                     GkFaceBoxOnce& boxes)
 {
     if (!ends.atVertex[0] && !ends.atVertex[1])
         return 0;
@@ -1518,38 +1628,63 @@ int my_reaches_only_at_end(GkFace const* face, GkCurve const& curve, GkExtent1d 
     int top = 0;
     if (!my_hull_piece(curve, interval, stack[0]))
         return 0;
-    held[top] = 0;
-    depth[top++] = 0;
-    int budget = 160;
-    while (top > 0) {
-        GkHullPiece& piece = stack[--top];
-        int const level = depth[top];
-        GkExtent3d box;
-        if (held[top]) {
-            box.m_vMin = heldMin[top];
-            box.m_vMax = heldMax[top];
-        } else if (!piece.Box(box)) {
-            return 0;
+    GkHalvingsKept::Key key;
+    for (double const c : {faceBox.m_vMin.x, faceBox.m_vMin.y, faceBox.m_vMin.z, faceBox.m_vMax.x, faceBox.m_vMax.y,
+                           faceBox.m_vMax.z, ends.points[0].x, ends.points[0].y, ends.points[0].z, ends.points[1].x,
+                           ends.points[1].y, ends.points[1].z, near})
+        key.Add(c);
+    key.Add((uint64_t)stack[0].count | (ends.atVertex[0] ? 1u << 8 : 0u) | (ends.atVertex[1] ? 1u << 9 : 0u));
+    for (int i = 0; i < stack[0].count; ++i)
+        for (int k = 0; k < 4; ++k)
+            key.Add(stack[0].points[i][k]);
+    auto halve = [&]() {
+        held[top] = 0;
+        depth[top++] = 0;
+        int budget = 160;
+        while (top > 0) {
+            GkHullPiece& piece = stack[--top];
+            int const level = depth[top];
+            GkExtent3d box;
+            if (held[top]) {
+                box.m_vMin = heldMin[top];
+                box.m_vMax = heldMax[top];
+            } else if (!piece.Box(box)) {
+                return 0;
+            }
+            int const where = within(box);
+            if (where != 0)
+                continue;
+            if (level >= 40 || --budget < 0 || top + 2 > 48)
+                return 0;
+            // The piece splits in place: its halves take its place and the next.
+            piece.Split(0.5, piece, stack[top + 1]);
+            depth[top] = depth[top + 1] = level + 1;
+            // The half left for later; the other is taken next.
+            GkExtent3d half;
+            if (hopeless(piece, half))
+                return 0;
+            heldMin[top] = half.m_vMin;
+            heldMax[top] = half.m_vMax;
+            held[top] = 1;
+            held[top + 1] = 0;
+            top += 2;
         }
-        int const where = within(box);
-        if (where != 0)
-            continue;
-        if (level >= 40 || --budget < 0 || top + 2 > 48)
-            return 0;
-        // The piece splits in place: its halves take its place and the next.
-        piece.Split(0.5, piece, stack[top + 1]);
-        depth[top] = depth[top + 1] = level + 1;
-        // The half left for later; the other is taken next.
-        GkExtent3d half;
-        if (hopeless(piece, half))
-            return 0;
-        heldMin[top] = half.m_vMin;
-        heldMax[top] = half.m_vMax;
-        held[top] = 1;
-        held[top + 1] = 0;
-        top += 2;
+        return 1;
+    };
+    GkHalvingsKept& kept = t_halvingsKept;
+    int answer = 0;
+    if (kept.Find(key, answer)) {
+#if GK_TOPOSOLVER_CHECK_HALVINGS
+        if (halve() != answer) {
+            std::fprintf(stderr, "GkTopologySolver: a kept halving differs from the halving\n");
+            std::abort();
+        }
+#endif
+        return answer;
     }
-    return 1;
+    answer = halve();
+    kept.Keep(key, answer);
+    return answer;
 }
 
 // The silhouettes of a face seen along a direction, trimmed to the face; the
