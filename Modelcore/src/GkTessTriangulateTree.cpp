@@ -1351,6 +1351,15 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             owing->order.clear();
             owing->head = 0;
         }
+        // A corner's ear search can only refuse it. The corners are taken
+        // in the order of the choice, each searched as it comes up, until
+        // one holds no vertex: that is the corner the choice over all of
+        // them, searched first, would make, since the order is total. A
+        // diagonal that is not a number leaves no total order: then every
+        // corner is searched first.
+        // A small face's first choice is made as its corners are scored:
+        // scoring a corner changes none but its own slot.
+        int ordered = 1;
         for (unsigned long i = 0; !(queued && !defer) && i < edges.GetSize(); ++i) {
             GkPolyEdge* s = edgeAt[i];
             const unsigned long slot = (unsigned long)s->GetLongValue();
@@ -1360,21 +1369,12 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
                 return status;
             if (!defer)
                 resolveWide(slot);
-            if (defer || slots[slot].score >= kRefused)
+            if (slots[slot].score >= kRefused)
                 continue;
+            if (defer && std::isnan(slots[slot].diagonal))
+                ordered = 0;
             if (goesFirst(slot))
                 chosen = (long)i;
-        }
-        // A corner's ear search can only refuse it. The corners are taken
-        // in the order of the choice, each searched as it comes up, until
-        // one holds no vertex: that is the corner the choice over all of
-        // them, searched first, would make, since the order is total. A
-        // diagonal that is not a number leaves no total order: then every
-        // corner is searched first.
-        int ordered = 1;
-        for (unsigned long i = 0; defer && i < edges.GetSize() && ordered; ++i) {
-            const unsigned long slot = (unsigned long)edgeAt[i]->GetLongValue();
-            ordered = slots[slot].score >= kRefused || !std::isnan(slots[slot].diagonal);
         }
         // Nor does it leave an order for scores still to be counted.
         if (!ordered)
@@ -1382,19 +1382,25 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
                 if ((status = resolveCheck((unsigned long)edgeAt[i]->GetLongValue())) != 1000 ||
                     (status = searchEar(edgeAt[i], edges)) != 1000)
                     return status;
+        // Each step below changes the chosen corner's slot alone: a score it
+        // leaves as it was leaves the choice too, and the corners are walked
+        // again only after a score changed.
+        int choiceStands = ordered;
         while (defer) {
-            chosen = -1;
-            for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-                const unsigned long slot = (unsigned long)edgeAt[i]->GetLongValue();
-                if (slots[slot].score >= kRefused)
-                    continue;
-                if (goesFirst(slot))
-                    chosen = (long)i;
+            if (!choiceStands) {
+                chosen = -1;
+                for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+                    const unsigned long slot = (unsigned long)edgeAt[i]->GetLongValue();
+                    if (slots[slot].score >= kRefused)
+                        continue;
+                    if (goesFirst(slot))
+                        chosen = (long)i;
+                }
             }
+            choiceStands = 0;
             if (chosen < 0)
                 break;
             const unsigned long slot = (unsigned long)edgeAt[(unsigned long)chosen]->GetLongValue();
-            // A count that leaves the score as it was leaves the choice too.
             if (slots[slot].check) {
                 const uint32_t partial = slots[slot].score;
                 if ((status = resolveCheck(slot)) != 1000)
@@ -1403,13 +1409,19 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
                     continue;
             }
             if (slots[slot].wide) {
+                const uint32_t was = slots[slot].score;
                 resolveWide(slot);
-                continue;
+                if (slots[slot].score != was)
+                    continue;
             }
             if (!slots[slot].pending)
                 break;
+            const uint32_t was = slots[slot].score;
             if ((status = searchEar(edgeAt[(unsigned long)chosen], edges)) != 1000)
                 return status;
+            // Searched, the corner is due nothing more.
+            if (slots[slot].score == was)
+                break;
         }
         // The corners left unsearched are searched before the cut, as the
         // face stands now, unless no later step reads their scores: the
