@@ -258,6 +258,9 @@ struct my_SlotList {
         uint64_t place;
         uint32_t version;
         uint32_t since;
+        // One more than the place of the slot's entry in the queue of
+        // corners, 0 while it has none.
+        uint32_t queued;
     };
     Slot buffer[512];
     Slot* data = buffer;
@@ -274,7 +277,7 @@ struct my_SlotList {
             data = heap.data();
             capacity *= 2;
         }
-        data[size++] = Slot{0, 0, 0, 0, 0, 0.0, nullptr, 0, 0, 0};
+        data[size++] = Slot{0, 0, 0, 0, 0, 0.0, nullptr, 0, 0, 0, 0};
     }
 };
 
@@ -346,28 +349,149 @@ struct my_CutLater {
     }
 };
 
-// The corner atop a heap of my_Corner takes a higher score: it sinks to
-// where the heap's order puts it.
-__attribute__((noinline)) void my_raise_top(std::vector<my_Corner>& heap, uint32_t score)
-{
-    const my_CutLater later;
-    const size_t count = heap.size();
-    my_Corner moving = heap[0];
-    moving.score = score;
-    size_t at = 0;
-    for (;;) {
-        size_t child = 2 * at + 1;
-        if (child >= count)
-            break;
-        if (child + 1 < count && later(heap[child], heap[child + 1]))
-            ++child;
-        if (!later(moving, heap[child]))
-            break;
-        heap[at] = heap[child];
-        at = child;
+// The corners waiting to be cut, in a heap whose top is the corner to cut,
+// with at most one entry a slot: the slot keeps the place of its entry.
+// A corner scored afresh takes its slot's entry over, and a new entry the
+// place of an outdated one atop the heap: the choice passes outdated entries
+// over, so the entries that come up for it, and their order, are those of a
+// heap taking every scoring as an entry of its own, and it does not walk
+// down past each outdated entry in turn.
+class my_CornerQueue {
+public:
+    explicit my_CornerQueue(my_SlotList& slots) : m_slots(slots) {}
+    bool empty() const { return m_heap.empty(); }
+    const my_Corner& front() const { return m_heap.front(); }
+    void reserve(size_t count) { m_heap.reserve(count); }
+    void clear()
+    {
+        for (const my_Corner& entry : m_heap)
+            m_slots[entry.slot].queued = 0;
+        m_heap.clear();
     }
-    heap[at] = moving;
-}
+    // Whether an entry stands for its slot as the slot stands now.
+    bool Current(const my_Corner& entry) const
+    {
+        const my_SlotList::Slot& at = m_slots[entry.slot];
+        return !at.gone && at.version == entry.version;
+    }
+    // The entry of a corner just scored. False, with nothing changed, where
+    // the slot's entry still stands for it (a heap of every scoring would
+    // then hold two alike).
+    bool Put(const my_Corner& entry)
+    {
+        const uint32_t at = m_slots[entry.slot].queued;
+        if (at) {
+            const size_t place = at - 1;
+            if (Current(m_heap[place]))
+                return false;
+            const bool sooner = m_later(m_heap[place], entry);
+            m_heap[place] = entry;
+            if (sooner)
+                Up(place);
+            else
+                Down(place);
+            return true;
+        }
+        if (!m_heap.empty() && !Current(m_heap[0])) {
+            m_slots[m_heap[0].slot].queued = 0;
+            m_heap[0] = entry;
+            Down(0);
+            return true;
+        }
+        m_heap.push_back(entry);
+        Up(m_heap.size() - 1);
+        return true;
+    }
+    // The top leaves: the hole it leaves goes down the sooner children to
+    // the bottom, and the last entry up from there into it.
+    void PopTop()
+    {
+        m_slots[m_heap[0].slot].queued = 0;
+        const my_Corner last = m_heap.back();
+        m_heap.pop_back();
+        const size_t count = m_heap.size();
+        if (count == 0)
+            return;
+        size_t hole = 0;
+        for (;;) {
+            size_t child = 2 * hole + 1;
+            if (child >= count)
+                break;
+            if (child + 1 < count && m_later(m_heap[child], m_heap[child + 1]))
+                ++child;
+            Set(hole, m_heap[child]);
+            hole = child;
+        }
+        m_heap[hole] = last;
+        Up(hole);
+    }
+    // The slot's entry, if it has one, leaves: the slot has left the face
+    // (the choice would only pass the entry over).
+    void Remove(unsigned long slot)
+    {
+        const uint32_t at = m_slots[slot].queued;
+        if (!at)
+            return;
+        m_slots[slot].queued = 0;
+        const size_t place = at - 1;
+        const my_Corner last = m_heap.back();
+        m_heap.pop_back();
+        if (place == m_heap.size())
+            return;
+        const bool sooner = m_later(m_heap[place], last);
+        m_heap[place] = last;
+        if (sooner)
+            Up(place);
+        else
+            Down(place);
+    }
+    // The top takes a higher score: it sinks to where the order puts it.
+    void RaiseTop(uint32_t score)
+    {
+        m_heap[0].score = score;
+        Down(0);
+    }
+
+private:
+    void Set(size_t place, const my_Corner& entry)
+    {
+        m_heap[place] = entry;
+        m_slots[entry.slot].queued = (uint32_t)(place + 1);
+    }
+    void Up(size_t place)
+    {
+        const my_Corner moving = m_heap[place];
+        while (place > 0) {
+            const size_t parent = (place - 1) / 2;
+            if (!m_later(m_heap[parent], moving))
+                break;
+            Set(place, m_heap[parent]);
+            place = parent;
+        }
+        Set(place, moving);
+    }
+    void Down(size_t place)
+    {
+        const size_t count = m_heap.size();
+        const my_Corner moving = m_heap[place];
+        for (;;) {
+            size_t child = 2 * place + 1;
+            if (child >= count)
+                break;
+            if (child + 1 < count && m_later(m_heap[child], m_heap[child + 1]))
+                ++child;
+            if (!m_later(moving, m_heap[child]))
+                break;
+            Set(place, m_heap[child]);
+            place = child;
+        }
+        Set(place, moving);
+    }
+
+    my_SlotList& m_slots;
+    std::vector<my_Corner> m_heap;
+    const my_CutLater m_later{};
+};
 
 uint32_t my_saturating_add(uint32_t a, unsigned long b)
 {
@@ -1029,7 +1153,7 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
     // score, then the shortest diagonal, then the earliest place. A
     // diagonal that is not a number leaves no such order: the walk then
     // chooses for the rest of the call.
-    std::vector<my_Corner> queue;
+    my_CornerQueue queue(slots);
     std::vector<unsigned long> zeros, rescore;
     int queued = edges.GetSize() > kListSearchEdges;
     // The first pass scores every corner and queues it: the lists are
@@ -1045,8 +1169,9 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             queued = 0;
             return;
         }
-        queue.push_back(c);
-        std::push_heap(queue.begin(), queue.end(), my_CutLater());
+        // A second entry alike is never made: the walk decides then.
+        if (!queue.Put(c))
+            queued = 0;
     };
     // The cut's slot and the next edge's, whose corners the cut changed.
     unsigned long cutSlot = 0, nextSlot = 0;
@@ -1153,7 +1278,7 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             while (queued && !queue.empty()) {
                 const my_Corner& top = queue.front();
                 const my_SlotList::Slot& at = slots[top.slot];
-                if (!at.gone && at.version == top.version) {
+                if (queue.Current(top)) {
                     // A corner whose count raises its score waits again
                     // under the whole score.
                     if (at.check) {
@@ -1162,7 +1287,7 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
                         if ((status = resolveCheck(slot)) != 1000)
                             return status;
                         if (slots[slot].score != partial) {
-                            my_raise_top(queue, slots[slot].score);
+                            queue.RaiseTop(slots[slot].score);
                             continue;
                         }
                     }
@@ -1172,17 +1297,21 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
                     if (at.score < kRefused)
                         break;
                 }
-                std::pop_heap(queue.begin(), queue.end(), my_CutLater());
-                queue.pop_back();
+                queue.PopTop();
             }
             if (queued && !queue.empty()) {
                 GkPolyEdge* const s = slots[queue.front().slot].edge;
                 // The places rise along the list (a cut takes the place of
                 // the side it replaces, or a new last one): the corner is
                 // looked up by halving; the list is walked only when the
-                // edge found there is not the corner's.
+                // edge found there is not the corner's. A place is the
+                // corner's index in the list while the list keeps its holes,
+                // as it does under the heap: the edge is looked for there
+                // first (it is in the list once).
                 const uint64_t wanted = slots[queue.front().slot].place;
-                unsigned long below = 0, above = edges.GetSize();
+                if (wanted < edges.GetSize() && edgeAt[(unsigned long)wanted] == s)
+                    chosen = (long)wanted;
+                unsigned long below = 0, above = chosen < 0 ? edges.GetSize() : 0;
                 while (below < above) {
                     const unsigned long middle = below + (above - below) / 2;
                     if (slots[(unsigned long)edgeAt[middle]->GetLongValue()].place < wanted)
@@ -1190,7 +1319,7 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
                     else
                         above = middle;
                 }
-                if (below < edges.GetSize() && edgeAt[below] == s)
+                if (chosen < 0 && below < edges.GetSize() && edgeAt[below] == s)
                     chosen = (long)below;
                 for (unsigned long i = 0; chosen < 0 && i < edges.GetSize(); ++i)
                     if (edgeAt[i] == s) {
@@ -1222,6 +1351,15 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             owing->order.clear();
             owing->head = 0;
         }
+        // A corner's ear search can only refuse it. The corners are taken
+        // in the order of the choice, each searched as it comes up, until
+        // one holds no vertex: that is the corner the choice over all of
+        // them, searched first, would make, since the order is total. A
+        // diagonal that is not a number leaves no total order: then every
+        // corner is searched first.
+        // A small face's first choice is made as its corners are scored:
+        // scoring a corner changes none but its own slot.
+        int ordered = 1;
         for (unsigned long i = 0; !(queued && !defer) && i < edges.GetSize(); ++i) {
             GkPolyEdge* s = edgeAt[i];
             const unsigned long slot = (unsigned long)s->GetLongValue();
@@ -1231,21 +1369,12 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
                 return status;
             if (!defer)
                 resolveWide(slot);
-            if (defer || slots[slot].score >= kRefused)
+            if (slots[slot].score >= kRefused)
                 continue;
+            if (defer && std::isnan(slots[slot].diagonal))
+                ordered = 0;
             if (goesFirst(slot))
                 chosen = (long)i;
-        }
-        // A corner's ear search can only refuse it. The corners are taken
-        // in the order of the choice, each searched as it comes up, until
-        // one holds no vertex: that is the corner the choice over all of
-        // them, searched first, would make, since the order is total. A
-        // diagonal that is not a number leaves no total order: then every
-        // corner is searched first.
-        int ordered = 1;
-        for (unsigned long i = 0; defer && i < edges.GetSize() && ordered; ++i) {
-            const unsigned long slot = (unsigned long)edgeAt[i]->GetLongValue();
-            ordered = slots[slot].score >= kRefused || !std::isnan(slots[slot].diagonal);
         }
         // Nor does it leave an order for scores still to be counted.
         if (!ordered)
@@ -1253,19 +1382,25 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
                 if ((status = resolveCheck((unsigned long)edgeAt[i]->GetLongValue())) != 1000 ||
                     (status = searchEar(edgeAt[i], edges)) != 1000)
                     return status;
+        // Each step below changes the chosen corner's slot alone: a score it
+        // leaves as it was leaves the choice too, and the corners are walked
+        // again only after a score changed.
+        int choiceStands = ordered;
         while (defer) {
-            chosen = -1;
-            for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-                const unsigned long slot = (unsigned long)edgeAt[i]->GetLongValue();
-                if (slots[slot].score >= kRefused)
-                    continue;
-                if (goesFirst(slot))
-                    chosen = (long)i;
+            if (!choiceStands) {
+                chosen = -1;
+                for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+                    const unsigned long slot = (unsigned long)edgeAt[i]->GetLongValue();
+                    if (slots[slot].score >= kRefused)
+                        continue;
+                    if (goesFirst(slot))
+                        chosen = (long)i;
+                }
             }
+            choiceStands = 0;
             if (chosen < 0)
                 break;
             const unsigned long slot = (unsigned long)edgeAt[(unsigned long)chosen]->GetLongValue();
-            // A count that leaves the score as it was leaves the choice too.
             if (slots[slot].check) {
                 const uint32_t partial = slots[slot].score;
                 if ((status = resolveCheck(slot)) != 1000)
@@ -1274,13 +1409,19 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
                     continue;
             }
             if (slots[slot].wide) {
+                const uint32_t was = slots[slot].score;
                 resolveWide(slot);
-                continue;
+                if (slots[slot].score != was)
+                    continue;
             }
             if (!slots[slot].pending)
                 break;
+            const uint32_t was = slots[slot].score;
             if ((status = searchEar(edgeAt[(unsigned long)chosen], edges)) != 1000)
                 return status;
+            // Searched, the corner is due nothing more.
+            if (slots[slot].score == was)
+                break;
         }
         // The corners left unsearched are searched before the cut, as the
         // face stands now, unless no later step reads their scores: the
@@ -1318,6 +1459,7 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
         // The ear takes p and s out of the face.
         slots[(unsigned long)p->GetLongValue()].gone = 1;
         slots[(unsigned long)s->GetLongValue()].gone = 1;
+        queue.Remove((unsigned long)p->GetLongValue());
         const uint64_t placeOfP = slots[(unsigned long)p->GetLongValue()].place;
         nextSlot = (unsigned long)n->GetLongValue();
         GkPolyEdge* cut = nullptr;
