@@ -28,6 +28,7 @@
 #include "GkExtent3d.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
+#include "GkLine.h"
 #include "GkLoopuse.h"
 #include "GkOwningTopology.h"
 #include "GkTopology.h"
@@ -35,6 +36,7 @@
 #include "GkPlane.h"
 #include "GkRegion.h"
 #include "GkSolutionArray.h"
+#include "GkSolveBudgetInternal.h"
 #include "GkSplineRecord.h"
 #include "GkSurface.h"
 #include "GkTArray.h"
@@ -3032,6 +3034,64 @@ long my_max_distance(const GkCurve& curve, const GkExtent1d& piece, const GkEdge
     return status;
 }
 
+// Whether the samples of my_max_distance's first sampling, of a piece that is
+// a straight B-spline of two points against a straight edge curve from s0 to
+// s1, surely find no foot farther off than limit: the distance they would
+// find then leaves the edge's tolerance as it is (and no second sampling is
+// asked for), so they need not be taken. Both
+// curves are affine in their parameters and the samples are taken at the same
+// fractions of the two ranges, so each sample of the edge lies within delta,
+// the larger distance of the two pairs of ends, of the piece's point its foot
+// solve starts from. A foot the solve finds is off its perpendicular one by
+// no more than its stop allows along the piece (a residual of 1e-8 in
+// (C - P).C', C' the piece's speed, below 100 so that the solve does not
+// scale it). The tangents agree, so every foot found is taken; the ends lie
+// so close that every foot is found inside the piece, the first and the last
+// at worst on the sampling's second try, and the search over the whole piece,
+// which would make its cache, is never asked for. Under a live budget the
+// samples' steps are charged, and so they are taken.
+bool my_segment_along_line(const GkCurve& curve, const GkExtent1d& piece, const GkCurve& line, double s0, double s1,
+                           double limit)
+{
+    if (!(limit > 0.0) || typeid(curve) != typeid(GkBSplineCurve) || typeid(line) != typeid(GkLine) ||
+        gksolve_AnyBudgetLive())
+        return false;
+    const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(curve);
+    const qd_curve* c = spline.GetQdNurbPointer();
+    if (!c || c->degree != 1 || !c->polygon || !c->knotvector || !c->polygon->points || !c->knotvector->knots ||
+        c->polygon->last != 1 || c->knotvector->last != 3)
+        return false;
+    const qd_cpoint* P = c->polygon->points;
+    const double* U = c->knotvector->knots;
+    // Without weights, or with one weight for both points: the weight sum is
+    // then constant along the span and the point the polynomial one.
+    bool const plain = P[0].w == -DBL_MAX && P[1].w == -DBL_MAX;
+    bool const even = P[0].w == P[1].w && P[0].w > 0.0 && P[0].w < 1e100;
+    if (!(plain || even) || P[0].z == DBL_MAX || P[1].z == DBL_MAX ||
+        !(U[0] == U[1] && U[1] < U[2] && U[2] == U[3]))
+        return false;
+    // The piece is long enough for the foot solves' own check of their
+    // interval, which reports a shorter one.
+    double const a = piece.GetMin(), b = piece.GetMax();
+    if (!(U[1] <= a && a < b && b <= U[2]) || !(b - a >= 1e-9 * (1.0 + std::fabs(a))))
+        return false;
+    GkVector3d A, B, Q0, Q1, onLine[2];
+    if (curve.EvaluatePoint(a, A) != 1000 || curve.EvaluatePoint(b, B) != 1000 || line.EvaluatePoint(s0, Q0) != 1000 ||
+        line.EvaluatePoint(s1, Q1) != 1000 || line.Evaluate(s0, 1, 0, onLine) != 1000)
+        return false;
+    GkVector3d const chord = B - A;
+    double const length = chord.Length();
+    double const speed = length / (b - a);
+    double const delta = std::max((A - Q0).Length(), (B - Q1).Length());
+    double const sense = s0 <= s1 ? 1.0 : -1.0;
+    double const size = 1.0 + std::max(std::max(A.GetMaxDimension(), B.GetMaxDimension()),
+                                       std::max(Q0.GetMaxDimension(), Q1.GetMaxDimension()));
+    if (!(speed > 1e-6 && speed < 99.0 && std::isfinite(size)) || !(delta <= 1e-4 * length) ||
+        !(sense * chord.Dot(onLine[1]) > 0.5 * length * onLine[1].Length()))
+        return false;
+    return delta + 1e-8 / speed + 1e-12 * size <= 0.5 * limit;
+}
+
 } // namespace
 
 long GkCurveClass::MergePointClass(unsigned long k, GkTA<GkEdge*>* edges, GkTA<GkVertex*>* vertices)
@@ -3539,7 +3599,8 @@ long GkCurveClass::MergeInterval(unsigned long i, GkTA<GkFace*>* faces, GkTA<GkE
                 if (onEdge[1].Dot(at[1]) < 0.0)
                     std::swap(s0, s1);
             }
-            if (!my_same_record_over(*m_pCurve, extent, *edge->GetCurve(), s0, s1)) {
+            if (!my_same_record_over(*m_pCurve, extent, *edge->GetCurve(), s0, s1) &&
+                !my_segment_along_line(*m_pCurve, extent, *edge->GetCurve(), s0, s1, edge->GetTolerance() / 2.0)) {
                 status = my_max_distance(*m_pCurve, extent, edge, s0, s1, edge->GetTolerance() / 2.0, distance);
                 if (status != 1000)
                     return status;

@@ -7,6 +7,7 @@
 #include "GkOffsetCurve.h"
 #include "GkCurveClass.h"
 #include "GkFace.h"
+#include "GkLine.h"
 #include "GkRegion.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +167,57 @@ TEST(CurveClassMerge, APieceAlongAnEdgeWidensItsToleranceToTheDistance)
         EXPECT_NEAR(expected, ab->GetTolerance(), 1e-15) << row.offset << " " << row.tolerance;
         EXPECT_GE(a->GetTolerance(), ab->GetTolerance() - 1e-15);
         EXPECT_GE(b->GetTolerance(), ab->GetTolerance() - 1e-15);
+    }
+}
+
+// The same along an edge whose curve is a line of its own kind: a straight
+// piece lying within half the edge's tolerance of it, either way round,
+// leaves the tolerance as it was, and one lying farther off widens it to the
+// distance once that passes the tolerance.
+TEST(CurveClassMerge, APieceAlongALineEdgeWidensItsToleranceOnlyPastHalfOfIt)
+{
+    struct Row {
+        double offset; // of the piece's line from the edge's, across it
+        double tolerance; // of the classification
+        int reversed; // the piece runs from the edge's end to its start
+    };
+    const Row rows[] = {{0.0, 1e-7, 0},  {0.0, 1e-7, 1},  {1e-7, 1e-7, 0},  {1e-7, 1e-7, 1}, {2.4e-7, 1e-7, 0},
+                        {3e-7, 1e-7, 1}, {6e-7, 1e-7, 0}, {2e-6, 1e-7, 0},  {2e-6, 1e-7, 1}, {2e-5, 1e-7, 0},
+                        {0.0, 3e-6, 0},  {1e-7, 3e-6, 1}};
+    for (const Row& row : rows) {
+        GkContext ctx{1000, 200, 200, 200};
+        std::unique_ptr<GkLine> straight(
+            new (ctx) GkLine(GkVector3d(0, 0, 1), GkVector3d(1, 0, 0), GkExtent1d(0, 1), 1.0, 3));
+        Cube cube(ctx);
+        GkVertex* a = VertexAt(ctx, cube.brep, GkVector3d(0, 0, 1));
+        GkVertex* b = VertexAt(ctx, cube.brep, GkVector3d(1, 0, 1));
+        GkEdge* ab = EdgeBetween(ctx, cube.brep, GkVector3d(0, 0, 1), GkVector3d(1, 0, 1));
+        ASSERT_NE(nullptr, ab);
+        ASSERT_EQ(a, ab->GetStartVertex());
+        ASSERT_EQ(0.0, ab->GetInterval().GetMin());
+        ASSERT_EQ(1.0, ab->GetInterval().GetMax());
+        GkCurve* own = ab->GetCurve();
+        ab->SetCurve(straight.get());
+        GkVector3d const from(0, row.offset, 1), to(1, row.offset, 1);
+        std::unique_ptr<GkBSplineCurve> piece(row.reversed ? Line(ctx, to, from) : Line(ctx, from, to));
+        const double before = ab->GetTolerance();
+        GkCurveClass cc(piece.get(), piece->GetNaturalInterval(), nullptr, row.tolerance, 0, nullptr);
+        cc[0].m_sStartClass.SetPointClass(104);
+        cc[0].m_sStartClass.SetObject(row.reversed ? b : a);
+        cc[0].m_sEndClass.SetPointClass(104);
+        cc[0].m_sEndClass.SetObject(row.reversed ? a : b);
+        cc[0].m_sInteriorClass.SetPointClass(103);
+        cc[0].m_sInteriorClass.SetObject(ab);
+        ASSERT_EQ(1000, cc.MergeInterval(0, nullptr, nullptr, nullptr));
+        EXPECT_EQ(103, cc[0].m_sInteriorClass.GetPointClass());
+        EXPECT_EQ(ab, cc[0].m_sInteriorClass.GetObject());
+        EXPECT_EQ(12u, cube.Count(1));
+        const double widened = row.offset > before / 2.0 ? std::max(before, row.offset) : before;
+        const double expected = std::max(widened, row.tolerance);
+        EXPECT_NEAR(expected, ab->GetTolerance(), 1e-15) << row.offset << " " << row.tolerance << " " << row.reversed;
+        if (row.offset <= before / 2.0 && row.tolerance <= before)
+            EXPECT_EQ(before, ab->GetTolerance()) << row.offset << " " << row.reversed;
+        ab->SetCurve(own);
     }
 }
 
