@@ -13,12 +13,14 @@
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
 #include "GkSurfacePointProbeInternal.h"
+#include "my_nurbs_kernels.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -522,6 +524,21 @@ double my_sample_fraction(unsigned long i, unsigned long n)
 // those of its coordinate alone.
 typedef double MyPair __attribute__((vector_size(16)));
 
+// The basis of a section's knots at the check's samples, kept for the
+// sections after it with the same knots (a sweep's sections mostly share
+// theirs): the span and values my_N_curevn's fast path takes at each.
+struct MySampleBases {
+    struct Entry {
+        double t = 0.0;
+        int span = 0;
+        int state = 0; // 0 not made, 1 made, -1 left to the evaluation
+        double N[4] = {0.0, 0.0, 0.0, 0.0};
+    };
+    int degree = -1;
+    std::vector<double> knots;
+    std::vector<Entry> entries;
+};
+
 // The skin's points along one iso line u = constant, summed from its net
 // without the evaluator's setting up: only to settle a sample plainly
 // within half the tolerance of the skin at its natural place, by a margin
@@ -546,6 +563,8 @@ public:
     GkVector3d At(unsigned long i) const;
     // What the rounding of the sums could move a distance by, at most.
     double Margin() const { return 1e-11 * m_dScale; }
+    // The sections' sample bases, kept while the skin is checked.
+    MySampleBases& SampleBases() { return m_sSampleBases; }
     // Whether the check's step for p from the skin at the line's sample i,
     // (u, v) in D, surely ends within reach of p: the drop to the tangent
     // plane there, the skin then read at the place dropped to. False
@@ -576,6 +595,7 @@ private:
     unsigned long m_lLineSpan = 0;
     bool m_bSlopeMade = false;
     std::vector<double> m_sSlope;
+    MySampleBases m_sSampleBases;
     double m_dScale = 1.0;
     // The samples' spans and basis values across v, for n, v0 and vSpan.
     unsigned long m_lSamples = 0;
@@ -1505,6 +1525,100 @@ bool MySkinPatches::my_search(const GkVector3d& p, double distance, const GkVect
     return true;
 }
 
+// A section's points at the check's samples as its EvaluatePoint makes
+// them, for this very class and its record: strictly inside the knots and
+// off their end runs, the span my_N_curevn finds and its fast path's sums
+// (those of the point routine the curve's own evaluation takes there), the
+// basis values made once for the knots' bits and the sample's parameter.
+// Anything else is left to EvaluatePoint.
+class MySectionPoints {
+public:
+    MySectionPoints(const GkBSplineCurve& section, MySampleBases& bases) : m_rBases(bases)
+    {
+        if (typeid(section) != typeid(GkBSplineCurve))
+            return;
+        qd_curve const* c = section.GetQdNurbPointer();
+        if (!c || !c->polygon || !c->knotvector || !c->polygon->points || !c->knotvector->knots)
+            return;
+        long long const n = c->polygon->last, knots = c->knotvector->last;
+        if (c->degree < 1 || c->degree > 3 || n < c->degree || knots != n + c->degree + 1)
+            return;
+        double const* U = c->knotvector->knots;
+        if (bases.degree != c->degree || bases.knots.size() != (size_t)knots + 1 ||
+            std::memcmp(bases.knots.data(), U, sizeof(double) * ((size_t)knots + 1)) != 0) {
+            bases.degree = c->degree;
+            bases.knots.assign(U, U + knots + 1);
+            bases.entries.clear();
+        }
+        m_pPoints = c->polygon->points;
+        m_lP = c->degree;
+        m_lM = (int)knots;
+        m_bReady = true;
+    }
+
+    bool Point(unsigned long i, double t, GkVector3d& point) const
+    {
+        if (!m_bReady)
+            return false;
+        if (m_rBases.entries.size() <= i)
+            m_rBases.entries.resize(i + 1);
+        MySampleBases::Entry& e = m_rBases.entries[i];
+        if (e.state == 0 || !(e.t == t)) {
+            e.t = t;
+            e.state = my_make(t, e) ? 1 : -1;
+        }
+        if (e.state != 1)
+            return false;
+        qd_cpoint const* Pw = m_pPoints + (e.span - m_lP);
+        if (Pw[0].z == DBL_MAX)
+            return false;
+        qd_point q;
+        bool const done = m_lP == 2   ? my_curve_sum<2>(2, e.N, Pw, &q)
+                          : m_lP == 3 ? my_curve_sum<3>(3, e.N, Pw, &q)
+                                      : my_curve_sum<1>(1, e.N, Pw, &q);
+        if (!done)
+            return false;
+        point.Set(q.x, q.y, q.z);
+        return true;
+    }
+
+private:
+    template <int P> static void my_values(double const* U, int s, double t, double* N)
+    {
+        my_kernels::Knots<P> k;
+        k.Make(U, s, P, t);
+        double values[my_kernels::Width<P>()];
+        my_kernels::Values<P>(k, P, values);
+        std::copy(values, values + P + 1, N);
+    }
+
+    bool my_make(double t, MySampleBases::Entry& e) const
+    {
+        double const* const U = m_rBases.knots.data();
+        if (!(t > U[0] && t < U[m_lM]) || t == U[m_lP] || t == U[m_lM - m_lP])
+            return false;
+        // A line of one span has a path of its own.
+        if (m_lP == 1 && m_lM == 3)
+            return false;
+        int s = 0;
+        if (!my_kernels::FindSpan(U, m_lP, m_lM, t, 1, s))
+            return false;
+        e.span = s;
+        if (m_lP == 2)
+            my_values<2>(U, s, t, e.N);
+        else if (m_lP == 3)
+            my_values<3>(U, s, t, e.N);
+        else
+            my_values<1>(U, s, t, e.N);
+        return true;
+    }
+
+    MySampleBases& m_rBases;
+    qd_cpoint const* m_pPoints = nullptr;
+    int m_lP = 0, m_lM = 0;
+    bool m_bReady = false;
+};
+
 // The coincidence check's answer for a new section, found with less
 // search: 1 on the skin, 0 off it, -1 when only the check itself can say.
 // The check seeks a skin point for the section's middle, then for samples
@@ -1534,19 +1648,28 @@ int my_section_verdict(const GkBSplineSurface& skin, GkSurfacePoints& skinPoints
     // place is one the skin's own evaluation there settles at once.
     bool const line = rows.SetLine(u, n, v0, vSpan);
     double const plainly = 0.5 * tolerance - rows.Margin();
+    // The samples the line settles need only the section's point: a point
+    // its evaluation would make is taken as it would make it.
+    MySectionPoints const sectionPoints(section, rows.SampleBases());
     for (unsigned long i = 0; i <= 2 * n; ++i) {
         double const f = my_sample_fraction(i, n);
+        double const t = I.Evaluate(f);
         GkVector3d point;
-        if (section.EvaluatePoint(I.Evaluate(f), point) != 1000)
-            return -1;
         GkVector2d uv(u, v0 + f * vSpan);
         if (line && plainly > 0.0) {
+            bool const made = sectionPoints.Point(i, t, point);
+            if (!made && section.EvaluatePoint(t, point) != 1000)
+                return -1;
             double const off = (point - rows.At(i)).Length();
             if (off <= plainly)
                 continue;
             // Not plainly within, but near: nearly always the step from there is.
             if (off <= 4.0 * tolerance && rows.StepSettles(i, point, uv.x, uv.y, D, 0.5 * tolerance))
                 continue;
+            if (made && section.EvaluatePoint(t, point) != 1000)
+                return -1;
+        } else if (section.EvaluatePoint(t, point) != 1000) {
+            return -1;
         }
         double gap = 0.0;
         GkVector3d near;
