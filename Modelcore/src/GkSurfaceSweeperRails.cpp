@@ -811,9 +811,15 @@ bool MySkinRows::my_step_settles(unsigned long i, const GkVector3d& p, double u,
     GkVector3d const q = p - s;
     double const qu = Su.Dot(q), qv = Sv.Dot(q);
     double const ds = (c * qu - b * qv) / det, dr = (a * qv - b * qu) / det;
-    double const moved = (Su * ds + Sv * dr).Length();
+    GkVector3d const along = Su * ds + Sv * dr;
+    double const moved = along.Length();
     double const M = Margin();
     if (!std::isfinite(ds) || !std::isfinite(dr) || !(moved >= 4.0 * M + 1e-11))
+        return false;
+    // What the step leaves across the tangent plane: the skin's bending
+    // over so short a step adds next to nothing, so a sample left this far
+    // off is not worth the skin's point there.
+    if (!((q - along).Length() <= reach))
         return false;
     // The drop's place differs from this one by what the rounding of the
     // point could move the step, over the partials' least stretch; it is
