@@ -1654,8 +1654,8 @@ int my_section_verdict(const GkBSplineSurface& skin, GkSurfacePoints& skinPoints
     // place is one the skin's own evaluation there settles at once.
     bool const line = rows.SetLine(u, n, v0, vSpan);
     double const plainly = 0.5 * tolerance - rows.Margin();
-    // The samples the line settles need only the section's point: a point
-    // its evaluation would make is taken as it would make it.
+    // A section's point its evaluation would make is taken as it would
+    // make it.
     MySectionPoints const sectionPoints(section, rows.SampleBases());
     for (unsigned long i = 0; i <= 2 * n; ++i) {
         double const f = my_sample_fraction(i, n);
@@ -1672,8 +1672,6 @@ int my_section_verdict(const GkBSplineSurface& skin, GkSurfacePoints& skinPoints
             // Not plainly within, but near: nearly always the step from there is.
             if (off <= 4.0 * tolerance && rows.StepSettles(i, point, uv.x, uv.y, D, 0.5 * tolerance))
                 continue;
-            if (made && section.EvaluatePoint(t, point) != 1000)
-                return -1;
         } else if (section.EvaluatePoint(t, point) != 1000) {
             return -1;
         }
