@@ -13,12 +13,14 @@
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
 #include "GkSurfacePointProbeInternal.h"
+#include "my_nurbs_kernels.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -522,6 +524,21 @@ double my_sample_fraction(unsigned long i, unsigned long n)
 // those of its coordinate alone.
 typedef double MyPair __attribute__((vector_size(16)));
 
+// The basis of a section's knots at the check's samples, kept for the
+// sections after it with the same knots (a sweep's sections mostly share
+// theirs): the span and values my_N_curevn's fast path takes at each.
+struct MySampleBases {
+    struct Entry {
+        double t = 0.0;
+        int span = 0;
+        int state = 0; // 0 not made, 1 made, -1 left to the evaluation
+        double N[4] = {0.0, 0.0, 0.0, 0.0};
+    };
+    int degree = -1;
+    std::vector<double> knots;
+    std::vector<Entry> entries;
+};
+
 // The skin's points along one iso line u = constant, summed from its net
 // without the evaluator's setting up: only to settle a sample plainly
 // within half the tolerance of the skin at its natural place, by a margin
@@ -546,6 +563,13 @@ public:
     GkVector3d At(unsigned long i) const;
     // What the rounding of the sums could move a distance by, at most.
     double Margin() const { return 1e-11 * m_dScale; }
+    // The sections' sample bases, kept while the skin is checked.
+    MySampleBases& SampleBases() { return m_sSampleBases; }
+    // Whether the check's step for p from the skin at the line's sample i,
+    // (u, v) in D, surely ends within reach of p: the drop to the tangent
+    // plane there, the skin then read at the place dropped to. False
+    // proves nothing.
+    bool StepSettles(unsigned long i, const GkVector3d& p, double u, double v, const GkExtent2d& D, double reach);
 
 private:
     bool Make();
@@ -553,6 +577,10 @@ private:
     // degree + 1 basis values there.
     static unsigned long my_basis(const std::vector<double>& knots, unsigned long degree, unsigned long n, double x,
                                   double* values);
+    // StepSettles for degrees DU, DV (0: the net's own).
+    template <unsigned long DU, unsigned long DV>
+    bool my_step_settles(unsigned long i, const GkVector3d& p, double u, double v, const GkExtent2d& D,
+                         double reach);
 
     const GkBSplineSurface& m_rSkin;
     int m_lState = 0; // 0 not made, 1 made, -1 not usable
@@ -561,6 +589,13 @@ private:
     // nu x nv weighted points, written whole by the record (not zeroed first)
     std::unique_ptr<double[]> m_sNet;
     std::vector<double> m_sLine; // nv weighted points
+    // The line's u, its span there, and its derivative across u (nv
+    // weighted points), made at the first step asked of the line.
+    double m_dLineU = 0.0;
+    unsigned long m_lLineSpan = 0;
+    bool m_bSlopeMade = false;
+    std::vector<double> m_sSlope;
+    MySampleBases m_sSampleBases;
     double m_dScale = 1.0;
     // The samples' spans and basis values across v, for n, v0 and vSpan.
     unsigned long m_lSamples = 0;
@@ -609,6 +644,7 @@ bool MySkinRows::Make()
         m_dScale = std::max(m_dScale, std::max(std::fabs(q[0] * r), std::max(std::fabs(q[1] * r), std::fabs(q[2] * r))));
     }
     m_sLine.resize(m_lNv * 4);
+    m_sSlope.resize(m_lNv * 4);
     return true;
 }
 
@@ -638,6 +674,195 @@ unsigned long MySkinRows::my_basis(const std::vector<double>& knots, unsigned lo
     return span;
 }
 
+namespace {
+
+// The span of x in a clamped knot vector of n + 1 points, as my_basis finds it.
+inline unsigned long my_rows_span(const std::vector<double>& knots, unsigned long degree, unsigned long n, double x)
+{
+    if (!(x < knots[n + 1]))
+        return n;
+    unsigned long const span =
+        (unsigned long)(std::upper_bound(knots.begin() + degree, knots.begin() + n + 1, x) - knots.begin()) - 1;
+    return span < degree ? degree : span;
+}
+
+// The degree + 1 basis values at x in the span, and their first
+// derivatives when slopes is not null (P: the degree, 0 for degree).
+template <unsigned long P>
+inline void my_rows_values(const double* U, unsigned long span, unsigned long degree, double x, double* values,
+                           double* slopes)
+{
+    if (P)
+        degree = P;
+    double left[16], right[16], lower[16];
+    for (unsigned long j = 1; j <= degree; ++j) {
+        left[j] = x - U[span + 1 - j];
+        right[j] = U[span + j] - x;
+    }
+    lower[0] = 1.0;
+    for (unsigned long j = 1; j < degree; ++j) {
+        double saved = 0.0;
+        for (unsigned long r = 0; r < j; ++r) {
+            double const t = lower[r] / (right[r + 1] + left[j - r]);
+            lower[r] = saved + right[r + 1] * t;
+            saved = left[j - r] * t;
+        }
+        lower[j] = saved;
+    }
+    // The last degree's shares: the values, and the derivatives as the
+    // degree times the differences of the shares of the one below.
+    double saved = 0.0, before = 0.0;
+    for (unsigned long r = 0; r < degree; ++r) {
+        double const t = lower[r] / (right[r + 1] + left[degree - r]);
+        values[r] = saved + right[r + 1] * t;
+        saved = left[degree - r] * t;
+        if (slopes)
+            slopes[r] = (double)degree * (before - t);
+        before = t;
+    }
+    values[degree] = saved;
+    if (slopes)
+        slopes[degree] = (double)degree * before;
+}
+
+} // namespace
+
+// Out of line: the check's loop about it keeps its registers.
+__attribute__((noinline)) bool MySkinRows::StepSettles(unsigned long i, const GkVector3d& p, double u, double v,
+                                                       const GkExtent2d& D, double reach)
+{
+    if (m_lState != 1 || !(u == m_dLineU) || i >= m_sSpans.size())
+        return false;
+    if (m_lDu == 3 && m_lDv == 2)
+        return my_step_settles<3, 2>(i, p, u, v, D, reach);
+    if (m_lDu == 3 && m_lDv == 3)
+        return my_step_settles<3, 3>(i, p, u, v, D, reach);
+    return my_step_settles<0, 0>(i, p, u, v, D, reach);
+}
+
+// The check, at a sample not within reach of the skin at its natural place,
+// drops p to the tangent plane there and reads the skin at the place it
+// dropped to. This makes the same steps from the same net and spans: its
+// point and partials are the check's to the rounding of the sums (the
+// margin). The drop's move along the skin is the part of p - s across the
+// normal, taken apart along the partials, which a change of s by the margin
+// changes by no more than that: the place moves by the margin over the
+// partials' least stretch, the skin's point there by about the margin. So
+// the check's distance there is this one's within a few margins, and when
+// this one is within reach by more, so is the check's: both go on to the
+// next sample. Wherever the drop would keep its start (partials short or
+// nearly parallel, no move) or be clamped to the domain, nothing is settled.
+template <unsigned long DU, unsigned long DV>
+bool MySkinRows::my_step_settles(unsigned long i, const GkVector3d& p, double u, double v, const GkExtent2d& D,
+                                 double reach)
+{
+    unsigned long const du = DU ? DU : m_lDu, dv = DV ? DV : m_lDv, nv = m_lNv;
+    if (!(v >= m_sV.front() && v <= m_sV.back()))
+        return false;
+    double bu[16], su[16], bv[16], sv[16];
+    unsigned long const iu = m_lLineSpan;
+    if (!m_bSlopeMade) {
+        my_rows_values<DU>(m_sU.data(), iu, du, u, bu, su);
+        std::fill(m_sSlope.begin(), m_sSlope.end(), 0.0);
+        for (unsigned long r = 0; r <= du; ++r) {
+            double const* row = &m_sNet[(iu - du + r) * nv * 4];
+            double const d = su[r];
+            for (unsigned long c = 0; c < nv * 4; ++c)
+                m_sSlope[c] += d * row[c];
+        }
+        m_bSlopeMade = true;
+    }
+    // The skin's point and first partials at (u, v), from the spans the
+    // check's evaluation takes there; the line holds the sums across u.
+    unsigned long const iv = m_sSpans[i];
+    my_rows_values<DV>(m_sV.data(), iv, dv, v, bv, sv);
+    // Two coordinates side by side, (x w, y w) and (z w, w).
+    MyPair hxy = {0.0, 0.0}, hzw = {0.0, 0.0}, uxy = {0.0, 0.0}, uzw = {0.0, 0.0}, vxy = {0.0, 0.0},
+           vzw = {0.0, 0.0};
+    double const* line = &m_sLine[(iv - dv) * 4];
+    double const* slope = &m_sSlope[(iv - dv) * 4];
+    for (unsigned long c = 0; c <= dv; ++c) {
+        MyPair a, b, e, f;
+        std::memcpy(&a, line + 4 * c, sizeof a);
+        std::memcpy(&b, line + 4 * c + 2, sizeof b);
+        std::memcpy(&e, slope + 4 * c, sizeof e);
+        std::memcpy(&f, slope + 4 * c + 2, sizeof f);
+        MyPair const n = {bv[c], bv[c]}, d = {sv[c], sv[c]};
+        hxy += n * a;
+        hzw += n * b;
+        vxy += d * a;
+        vzw += d * b;
+        uxy += n * e;
+        uzw += n * f;
+    }
+    if (!(hzw[1] > 0.0))
+        return false;
+    double const iw = 1.0 / hzw[1];
+    GkVector3d const s(hxy[0] * iw, hxy[1] * iw, hzw[0] * iw);
+    GkVector3d const Su = (GkVector3d(uxy[0], uxy[1], uzw[0]) - s * uzw[1]) * iw;
+    GkVector3d const Sv = (GkVector3d(vxy[0], vxy[1], vzw[0]) - s * vzw[1]) * iw;
+    // The step's solve is the drop's: q less its part along the normal,
+    // taken apart along the partials. Its bounds here lie far inside the
+    // drop's own, which only then keeps the place and its distance.
+    double const a = Su.Dot(Su), b = Su.Dot(Sv), c = Sv.Dot(Sv);
+    double const det = a * c - b * b;
+    if (!(a >= 1e-20) || !(c >= 1e-20) || !(det >= 1e-8 * a * c) || !std::isfinite(det))
+        return false;
+    GkVector3d const q = p - s;
+    double const qu = Su.Dot(q), qv = Sv.Dot(q);
+    double const ds = (c * qu - b * qv) / det, dr = (a * qv - b * qu) / det;
+    GkVector3d const along = Su * ds + Sv * dr;
+    double const moved = along.Length();
+    double const M = Margin();
+    if (!std::isfinite(ds) || !std::isfinite(dr) || !(moved >= 4.0 * M + 1e-11))
+        return false;
+    // What the step leaves across the tangent plane: the skin's bending
+    // over so short a step adds next to nothing, so a sample left this far
+    // off is not worth the skin's point there.
+    if (!((q - along).Length() <= reach))
+        return false;
+    // The drop's place differs from this one by what the rounding of the
+    // point could move the step, over the partials' least stretch; it is
+    // clamped to the domain only outside it.
+    double const x = u + ds, y = v + dr;
+    double const off = 2.0 * M * std::sqrt((a + c) / det) + 1e-6 * (std::fabs(ds) + std::fabs(dr));
+    double const ux = D.GetMax().x - D.GetMin().x, vy = D.GetMax().y - D.GetMin().y;
+    if (!(x - D.GetMin().x > off + 1e-12 * ux) || !(D.GetMax().x - x > off + 1e-12 * ux) ||
+        !(y - D.GetMin().y > off + 1e-12 * vy) || !(D.GetMax().y - y > off + 1e-12 * vy) ||
+        !(x >= m_sU.front() && x <= m_sU.back()) || !(y >= m_sV.front() && y <= m_sV.back()))
+        return false;
+    // The skin at the place dropped to, most often in the same spans.
+    unsigned long const ju =
+        m_sU[iu] <= x && x < m_sU[iu + 1] ? iu : my_rows_span(m_sU, du, m_lNu - 1, x);
+    unsigned long const jv =
+        m_sV[iv] <= y && y < m_sV[iv + 1] ? iv : my_rows_span(m_sV, dv, nv - 1, y);
+    my_rows_values<DU>(m_sU.data(), ju, du, x, bu, nullptr);
+    my_rows_values<DV>(m_sV.data(), jv, dv, y, bv, nullptr);
+    MyPair exy = {0.0, 0.0}, ezw = {0.0, 0.0};
+    for (unsigned long r = 0; r <= du; ++r) {
+        double const* row = &m_sNet[((ju - du + r) * nv + (jv - dv)) * 4];
+        MyPair lxy = {0.0, 0.0}, lzw = {0.0, 0.0};
+        for (unsigned long c = 0; c <= dv; ++c) {
+            MyPair a, b;
+            std::memcpy(&a, row + 4 * c, sizeof a);
+            std::memcpy(&b, row + 4 * c + 2, sizeof b);
+            MyPair const n = {bv[c], bv[c]};
+            lxy += n * a;
+            lzw += n * b;
+        }
+        MyPair const n = {bu[r], bu[r]};
+        exy += n * lxy;
+        ezw += n * lzw;
+    }
+    if (!(ezw[1] > 0.0))
+        return false;
+    double const gap = (p - GkVector3d(exy[0] / ezw[1], exy[1] / ezw[1], ezw[0] / ezw[1])).Length();
+    // The check's point there differs from this one by the rounding of
+    // either sum, and by the step's difference along the skin: no more
+    // than the points' at (u, v), the partials' rounding aside.
+    return std::isfinite(gap) && gap + 4.0 * M + 1e-6 * moved <= reach;
+}
+
 bool MySkinRows::SetLine(double u, unsigned long n, double v0, double vSpan)
 {
     if (!Ready() || !(u >= m_sU.front() && u <= m_sU.back()))
@@ -655,6 +880,9 @@ bool MySkinRows::SetLine(double u, unsigned long n, double v0, double vSpan)
     }
     double basis[16];
     unsigned long const span = my_basis(m_sU, m_lDu, m_lNu - 1, u, basis);
+    m_dLineU = u;
+    m_lLineSpan = span;
+    m_bSlopeMade = false;
     std::fill(m_sLine.begin(), m_sLine.end(), 0.0);
     for (unsigned long r = 0; r <= m_lDu; ++r) {
         double const* row = &m_sNet[(span - m_lDu + r) * m_lNv * 4];
@@ -1303,6 +1531,100 @@ bool MySkinPatches::my_search(const GkVector3d& p, double distance, const GkVect
     return true;
 }
 
+// A section's points at the check's samples as its EvaluatePoint makes
+// them, for this very class and its record: strictly inside the knots and
+// off their end runs, the span my_N_curevn finds and its fast path's sums
+// (those of the point routine the curve's own evaluation takes there), the
+// basis values made once for the knots' bits and the sample's parameter.
+// Anything else is left to EvaluatePoint.
+class MySectionPoints {
+public:
+    MySectionPoints(const GkBSplineCurve& section, MySampleBases& bases) : m_rBases(bases)
+    {
+        if (typeid(section) != typeid(GkBSplineCurve))
+            return;
+        qd_curve const* c = section.GetQdNurbPointer();
+        if (!c || !c->polygon || !c->knotvector || !c->polygon->points || !c->knotvector->knots)
+            return;
+        long long const n = c->polygon->last, knots = c->knotvector->last;
+        if (c->degree < 1 || c->degree > 3 || n < c->degree || knots != n + c->degree + 1)
+            return;
+        double const* U = c->knotvector->knots;
+        if (bases.degree != c->degree || bases.knots.size() != (size_t)knots + 1 ||
+            std::memcmp(bases.knots.data(), U, sizeof(double) * ((size_t)knots + 1)) != 0) {
+            bases.degree = c->degree;
+            bases.knots.assign(U, U + knots + 1);
+            bases.entries.clear();
+        }
+        m_pPoints = c->polygon->points;
+        m_lP = c->degree;
+        m_lM = (int)knots;
+        m_bReady = true;
+    }
+
+    bool Point(unsigned long i, double t, GkVector3d& point) const
+    {
+        if (!m_bReady)
+            return false;
+        if (m_rBases.entries.size() <= i)
+            m_rBases.entries.resize(i + 1);
+        MySampleBases::Entry& e = m_rBases.entries[i];
+        if (e.state == 0 || !(e.t == t)) {
+            e.t = t;
+            e.state = my_make(t, e) ? 1 : -1;
+        }
+        if (e.state != 1)
+            return false;
+        qd_cpoint const* Pw = m_pPoints + (e.span - m_lP);
+        if (Pw[0].z == DBL_MAX)
+            return false;
+        qd_point q;
+        bool const done = m_lP == 2   ? my_curve_sum<2>(2, e.N, Pw, &q)
+                          : m_lP == 3 ? my_curve_sum<3>(3, e.N, Pw, &q)
+                                      : my_curve_sum<1>(1, e.N, Pw, &q);
+        if (!done)
+            return false;
+        point.Set(q.x, q.y, q.z);
+        return true;
+    }
+
+private:
+    template <int P> static void my_values(double const* U, int s, double t, double* N)
+    {
+        my_kernels::Knots<P> k;
+        k.Make(U, s, P, t);
+        double values[my_kernels::Width<P>()];
+        my_kernels::Values<P>(k, P, values);
+        std::copy(values, values + P + 1, N);
+    }
+
+    bool my_make(double t, MySampleBases::Entry& e) const
+    {
+        double const* const U = m_rBases.knots.data();
+        if (!(t > U[0] && t < U[m_lM]) || t == U[m_lP] || t == U[m_lM - m_lP])
+            return false;
+        // A line of one span has a path of its own.
+        if (m_lP == 1 && m_lM == 3)
+            return false;
+        int s = 0;
+        if (!my_kernels::FindSpan(U, m_lP, m_lM, t, 1, s))
+            return false;
+        e.span = s;
+        if (m_lP == 2)
+            my_values<2>(U, s, t, e.N);
+        else if (m_lP == 3)
+            my_values<3>(U, s, t, e.N);
+        else
+            my_values<1>(U, s, t, e.N);
+        return true;
+    }
+
+    MySampleBases& m_rBases;
+    qd_cpoint const* m_pPoints = nullptr;
+    int m_lP = 0, m_lM = 0;
+    bool m_bReady = false;
+};
+
 // The coincidence check's answer for a new section, found with less
 // search: 1 on the skin, 0 off it, -1 when only the check itself can say.
 // The check seeks a skin point for the section's middle, then for samples
@@ -1332,14 +1654,27 @@ int my_section_verdict(const GkBSplineSurface& skin, GkSurfacePoints& skinPoints
     // place is one the skin's own evaluation there settles at once.
     bool const line = rows.SetLine(u, n, v0, vSpan);
     double const plainly = 0.5 * tolerance - rows.Margin();
+    // A section's point its evaluation would make is taken as it would
+    // make it.
+    MySectionPoints const sectionPoints(section, rows.SampleBases());
     for (unsigned long i = 0; i <= 2 * n; ++i) {
         double const f = my_sample_fraction(i, n);
+        double const t = I.Evaluate(f);
         GkVector3d point;
-        if (section.EvaluatePoint(I.Evaluate(f), point) != 1000)
-            return -1;
         GkVector2d uv(u, v0 + f * vSpan);
-        if (line && plainly > 0.0 && (point - rows.At(i)).Length() <= plainly)
-            continue;
+        if (line && plainly > 0.0) {
+            bool const made = sectionPoints.Point(i, t, point);
+            if (!made && section.EvaluatePoint(t, point) != 1000)
+                return -1;
+            double const off = (point - rows.At(i)).Length();
+            if (off <= plainly)
+                continue;
+            // Not plainly within, but near: nearly always the step from there is.
+            if (off <= 4.0 * tolerance && rows.StepSettles(i, point, uv.x, uv.y, D, 0.5 * tolerance))
+                continue;
+        } else if (section.EvaluatePoint(t, point) != 1000) {
+            return -1;
+        }
         double gap = 0.0;
         GkVector3d near;
         if (!my_near_skin_point(skinPoints, drops, D, point, 0.5 * tolerance, uv, gap, near))

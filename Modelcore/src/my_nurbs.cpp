@@ -2721,29 +2721,61 @@ short my_conci2_points(qd_point c, qd_point x, qd_point y, double r, const qd_co
     qd_A_compoi(-turns.si[0], x, turns.co[0], y, &T);
     qd_point const first = P;
     qd_A_weight(P, 1.0, &points[0]);
+    // Each corner is where the tangent lines at a turn's ends meet, found by
+    // qd_G_intlnl's steps (its unbounded lines, its parameters not needed);
+    // a turn's end tangent, normalized there, is the next turn's start one.
+    qd_point A;
+    double La = 0.0;
+    if (qd_G_vecnor(T, &A, &La))
+        return 1;
     for (int i = 1; i <= k; ++i) {
         qd_point Q, S;
         qd_A_cirpoi(c, r * turns.co[i], x, r * turns.si[i], y, &Q);
         qd_A_compoi(-turns.si[i], x, turns.co[i], y, &S);
-        qd_lineseg la, lb;
-        qd_G_makln2(&la, P, T, 0);
-        qd_G_makln2(&lb, Q, S, 0);
-        qd_point corner;
-        double sa = 0.0, sb = 0.0;
-        short found = 0;
-        if (qd_G_intlnl(la, lb, &corner, &sa, &sb, &found))
+        qd_point B;
+        double Lb = 0.0;
+        if (qd_G_vecnor(S, &B, &Lb))
             return 1;
-        if (!found) {
+        qd_point w;
+        qd_A_difpoi(Q, P, &w);
+        double const aa = qd_G_vecdot(A, A);
+        double const bb = qd_G_vecdot(A, B);
+        double const cc = qd_G_vecdot(B, B);
+        double const d = qd_G_vecdot(A, w);
+        double const e = qd_G_vecdot(B, w);
+        double const den = aa * cc - bb * bb;
+        if (std::fabs(den) < LTOL) {
             MY_REPORT(QD_ERR_EMPTY);
             return 1;
         }
+        double const sn = d * cc - bb * e;
+        double const tn = d * bb - aa * e;
+        // qd_M_chkfop answers 0 at once for a quotient of moderate sizes.
+        auto overflows = [](double a, double b) {
+            return !(my_moderate(a) && my_moderate(b)) && qd_M_chkfop(a, b, 4);
+        };
+        if (overflows(sn, den) || overflows(tn, den)) {
+            qd_E_seterr(QD_ERR_OVERFLOW, "qd_G_intlnl");
+            return 1;
+        }
+        double const s = sn / den;
+        double const t = tn / den;
+        if (overflows(s, La) || overflows(t, Lb)) {
+            qd_E_seterr(QD_ERR_OVERFLOW, "qd_G_intlnl");
+            return 1;
+        }
+        qd_point pa, pb, corner;
+        qd_G_vecpfv(P, s, A, &pa);
+        qd_G_vecpfv(Q, t, B, &pb);
+        qd_A_compoi(0.5, pa, 0.5, pb, &corner);
         qd_A_weight(corner, turns.w, &points[2 * i - 1]);
         qd_A_weight(Q, 1.0, &points[2 * i]);
         // A full turn ends exactly where it started.
         if (i == k && turns.closes)
             qd_A_weight(first, 1.0, &points[2 * k]);
         P = Q;
-        T = S;
+        A = B;
+        La = Lb;
     }
     return 0;
 }

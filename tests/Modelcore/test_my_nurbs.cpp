@@ -3,6 +3,7 @@
 #include "GkContext.h"
 #include "gkos_memory.h"
 #include "../../Modelcore/src/gkos_memory_uncleared.h"
+#include "../../Modelcore/src/my_nurbs_arc.h"
 #include "support/GkTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -1348,6 +1349,59 @@ TEST(MyNurbsLines, TwoLines)
     // A zero direction is a failure.
     EXPECT_EQ(1, qd_G_intlnl(Line(Pt(0, 0, 0), Pt(1e-13, 0, 0), 0), Line(Pt(0, 1, 0), Pt(1, 1, 0), 0), &p, &sa, &sb,
                              &found));
+}
+
+// Each corner of a quadratic arc is where the tangent lines at its span's
+// ends meet, as qd_G_intlnl finds it; the ends are the circle's points. To
+// the bit, for arcs of one to four spans, whole turns and frames not unit.
+TEST(MyNurbsLines, ArcCornersAreTheTangentLinesMeeting)
+{
+    struct Case {
+        qd_point c, x, y;
+        double r, a0, a1;
+    };
+    Case const cases[] = {{Pt(0, 0, 0), Pt(1, 0, 0), Pt(0, 1, 0), 1.0, 0.0, 90.0},
+                          {Pt(1.5, -2, 3), Pt(1, 2, 2), Pt(2, 1, -2), 0.2, 10.0, 100.5},
+                          {Pt(-4, 0.25, 7), Pt(0, 0, 3), Pt(0.6, 0.8, 0), 1e3, 0.0, 181.0},
+                          {Pt(0.1, 0.2, 0.3), Pt(1, 1, 0), Pt(-1, 1, 0.5), 2.0, 30.0, 300.0},
+                          {Pt(2, 2, 2), Pt(0.36, 0.48, 0.8), Pt(0.8, -0.6, 0), 0.05, 0.0, 360.0},
+                          {Pt(0, -1, 0), Pt(1, 0, 1), Pt(0, 1, 0), 3.0, 270.0, 45.0}};
+    for (Case const& t : cases) {
+        qd_conci2_turns turns;
+        qd_N_conci2_turns(t.a0, t.a1, &turns);
+        qd_cpoint points[9];
+        int last = -1;
+        ASSERT_EQ(0, qd_N_conci2_points(t.c, t.x, t.y, t.r, t.a0, t.a1, &turns, points, &last));
+        ASSERT_EQ(2 * turns.k, last);
+        qd_point x = t.x, y = t.y;
+        ASSERT_EQ(0, qd_G_vecnip(&x));
+        ASSERT_EQ(0, qd_G_vecnip(&y));
+        auto at = [&](int i, qd_point* point, qd_point* tangent) {
+            qd_A_cirpoi(t.c, t.r * turns.co[i], x, t.r * turns.si[i], y, point);
+            qd_A_compoi(-turns.si[i], x, turns.co[i], y, tangent);
+        };
+        auto same = [](qd_cpoint const& a, qd_cpoint const& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+        qd_point P, T;
+        at(0, &P, &T);
+        qd_cpoint expected;
+        qd_A_weight(P, 1.0, &expected);
+        EXPECT_TRUE(same(expected, points[0])) << t.a0 << " " << t.a1;
+        qd_point const first = P;
+        for (int i = 1; i <= turns.k; ++i) {
+            qd_point Q, S, corner;
+            at(i, &Q, &S);
+            double sa = 0.0, sb = 0.0;
+            short found = 0;
+            ASSERT_EQ(0, qd_G_intlnl(Line(P, T, 0), Line(Q, S, 0), &corner, &sa, &sb, &found));
+            ASSERT_EQ(1, found);
+            qd_A_weight(corner, turns.w, &expected);
+            EXPECT_TRUE(same(expected, points[2 * i - 1])) << t.a0 << " " << t.a1 << " corner " << i;
+            qd_A_weight(i == turns.k && turns.closes ? first : Q, 1.0, &expected);
+            EXPECT_TRUE(same(expected, points[2 * i])) << t.a0 << " " << t.a1 << " end " << i;
+            P = Q;
+            T = S;
+        }
+    }
 }
 
 TEST(MyNurbsLines, LineAndPlaneAndProjection)

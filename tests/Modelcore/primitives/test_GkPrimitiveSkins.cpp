@@ -5,6 +5,7 @@
 
 #include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkCurve.h"
@@ -156,6 +157,50 @@ TEST_F(PrimitiveSkins, CappedPipeAlongAQuarterArc)
     ASSERT_EQ(1000, builder.CreatePipeSweep(0.2, path, nullptr, 0, 1e-6, 0, 0, start, sides, end));
     EXPECT_EQ(0u, start.GetSize() + end.GetSize());
     EXPECT_EQ(1u, CountsOf(*brep).faces);
+}
+
+// The refinement keeps a new section only where the check finds it off the
+// skin, so a check that settles a sample it should not keeps fewer
+// stations: each tube's skin has the points along its rail of the sweep's
+// own refinement, and lies within the tolerance of the torus it stands for.
+TEST_F(PrimitiveSkins, PipeSkinsKeepTheirStations)
+{
+    struct Case {
+        double angle, radius, tolerance;
+        unsigned long along;
+    };
+    Case const cases[] = {{90.0, 0.2, 1e-7, 47},  {90.0, 0.2, 1e-5, 15},  {90.0, 0.05, 1e-7, 47},
+                          {90.0, 0.05, 1e-5, 15}, {200.0, 0.2, 1e-7, 115}, {200.0, 0.2, 1e-5, 41},
+                          {200.0, 0.05, 1e-7, 111}, {200.0, 0.05, 1e-5, 41}};
+    for (Case const& c : cases) {
+        std::unique_ptr<GkCurve> rail(
+            Circle(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), 2.0, 0.0, c.angle));
+        std::unique_ptr<GkBrep> brep = NewBrep();
+        GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+        GkTA<GkFace*> start(ctx), sides(ctx), end(ctx);
+        ASSERT_EQ(1000, builder.CreatePipeSweep(c.radius, static_cast<GkBSplineCurve*>(rail.get()), nullptr, 0,
+                                                c.tolerance, 0, 0, start, sides, end))
+            << c.angle << " " << c.radius << " " << c.tolerance;
+        ASSERT_EQ(1u, sides.GetSize());
+        GkSurface* const surface = sides[0]->GetSurface();
+        ASSERT_TRUE(surface && surface->IsKindOf(GK_TYPE_BSPLINE_SURFACE));
+        GkBSplineSurface const& skin = *static_cast<GkBSplineSurface*>(surface);
+        EXPECT_EQ(c.along, skin.GetNumberControlPoints(GK_SURF_PARAM_U))
+            << c.angle << " " << c.radius << " " << c.tolerance;
+        EXPECT_EQ(9u, skin.GetNumberControlPoints(GK_SURF_PARAM_V));
+        GkExtent2d const D = skin.GetNaturalUVDomain();
+        double worst = 0.0;
+        for (int i = 0; i <= 40; ++i)
+            for (int j = 0; j <= 40; ++j) {
+                GkVector3d q;
+                ASSERT_EQ(1000, skin.EvaluatePoint(GkVector2d(D.GetMin().x + i / 40.0 * (D.GetMax().x - D.GetMin().x),
+                                                              D.GetMin().y + j / 40.0 * (D.GetMax().y - D.GetMin().y)),
+                                                   q));
+                double const rho = std::sqrt(q.x * q.x + q.y * q.y);
+                worst = std::max(worst, std::fabs(std::hypot(rho - 2.0, q.z) - c.radius));
+            }
+        EXPECT_LE(worst, c.tolerance) << c.angle << " " << c.radius << " " << c.tolerance;
+    }
 }
 
 // A circle carried along a line, swept and translated, and capped on its
