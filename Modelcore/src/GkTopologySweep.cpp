@@ -479,9 +479,14 @@ long GkTopologySweep::SweepEdgeHigh(GkRegion* region, GkEdge* edge, GkFace*& fac
     GkCurve* imageCurve = nullptr;
     GkCurve* startCurve = nullptr;
     GkCurve* endCurve = nullptr;
-    GkTA<GkCurve*> curves(context);
-    GkTA<GkBSplineCurve*> uvCurves(context);
-    GkTA<GkOrTy> orientations(context);
+    // A side face's loop is its four sides, or fewer: its lists stay on the
+    // stack unless a longer one outgrows them.
+    GkCurve* curveBuffer[8];
+    GkBSplineCurve* uvCurveBuffer[8];
+    GkOrTy orientationBuffer[8];
+    GkTA<GkCurve*> curves(8, curveBuffer, 0);
+    GkTA<GkBSplineCurve*> uvCurves(8, uvCurveBuffer, 0);
+    GkTA<GkOrTy> orientations(8, orientationBuffer, 0);
     GkVector3d normal(0.0, 0.0, 0.0);
     GKSWEEP_CHECK(m_rGeometry.EdgeSweepHigher(context, edge, surface, surfaceTolerance, profileCurve,
                                               profileTolerance, imageCurve, imageTolerance, startCurve,
@@ -498,7 +503,8 @@ long GkTopologySweep::SweepEdgeHigh(GkRegion* region, GkEdge* edge, GkFace*& fac
         my_drop_loop(curves, uvCurves, surface);
         GKSWEEP_FAIL(1001);
     }
-    GkTA<unsigned long> sizes(context);
+    unsigned long sizeBuffer[1];
+    GkTA<unsigned long> sizes(1, sizeBuffer, 0);
     sizes.Add(curves.GetSize());
     GkTA<GkVector3d> noPoints(context);
     GkRegion* newRegion = nullptr;
