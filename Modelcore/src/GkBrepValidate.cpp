@@ -394,9 +394,13 @@ long GkBrep::ValidatePointers() const
     double const tolB = GetTolerance();
     if (!(tolB >= 1e-12))
         GKBREP_FAIL(1001);
-    GkTA<GkFace*> faces(*context);
+    // The lists of the usual B-rep stay on the stack; a larger one outgrows
+    // them into the heap.
+    GkFace* facesBuffer[32];
+    GkTA<GkFace*> faces(32, facesBuffer, 0);
     GetFaces(faces);
-    GkTA<GkLoop*> loops(*context);
+    GkLoop* loopsBuffer[8];
+    GkTA<GkLoop*> loops(8, loopsBuffer, 0);
     my_loop_evaluations evaluations;
     for (unsigned long f = 0; f < faces.GetSize(); ++f) {
         GkFace* face = faces[f];
@@ -490,9 +494,11 @@ long GkBrep::ValidatePointers() const
         }
     }
 
-    GkTA<GkEdge*> edges(*context);
+    GkEdge* edgesBuffer[64];
+    GkTA<GkEdge*> edges(64, edgesBuffer, 0);
     GetEdges(edges);
-    GkTA<GkEdgeuse*> uses(*context);
+    GkEdgeuse* usesBuffer[16];
+    GkTA<GkEdgeuse*> uses(16, usesBuffer, 0);
     // Whether the pairs of some edge's uses disagree in orientation: found
     // while the uses are at hand, reported where the pairs are checked.
     int unpaired = 0;
@@ -589,9 +595,11 @@ long GkBrep::ValidatePointers() const
         }
     }
 
-    GkTA<GkVertex*> vertices(*context);
+    GkVertex* verticesBuffer[64];
+    GkTA<GkVertex*> vertices(64, verticesBuffer, 0);
     GetVertices(vertices);
-    GkTA<GkVertexuse*> vuses(*context);
+    GkVertexuse* vusesBuffer[16];
+    GkTA<GkVertexuse*> vuses(16, vusesBuffer, 0);
     for (unsigned long v = 0; v < vertices.GetSize(); ++v) {
         GkVertex* vertex = vertices[v];
         if (vertex->GetTolerance() > 1000.0 * tolB)
@@ -635,10 +643,13 @@ long GkBrep::ValidatePointers() const
         }
     }
 
-    GkTA<GkRegion*> regions(*context);
+    GkRegion* regionsBuffer[8];
+    GkTA<GkRegion*> regions(8, regionsBuffer, 0);
     GetRegions(regions);
-    GkTA<GkShell*> shells(*context);
-    GkTA<GkFaceuse*> faceuses(*context);
+    GkShell* shellsBuffer[8];
+    GkTA<GkShell*> shells(8, shellsBuffer, 0);
+    GkFaceuse* faceusesBuffer[16];
+    GkTA<GkFaceuse*> faceuses(16, faceusesBuffer, 0);
     for (unsigned long r = 0; r < regions.GetSize(); ++r) {
         shells.ReSet();
         regions[r]->GetShells(shells);
@@ -655,9 +666,11 @@ long GkBrep::ValidatePointers() const
         }
     }
 
-    GkTA<GkCEdge*> composites(*context);
+    GkCEdge* compositesBuffer[8];
+    GkTA<GkCEdge*> composites(8, compositesBuffer, 0);
     GetCEdges(composites);
-    GkTA<GkEdge*> members(*context);
+    GkEdge* membersBuffer[8];
+    GkTA<GkEdge*> members(8, membersBuffer, 0);
     for (unsigned long c = 0; c < composites.GetSize(); ++c) {
         members.ReSet();
         composites[c]->GetEdges(members);
@@ -668,7 +681,8 @@ long GkBrep::ValidatePointers() const
     if (unpaired)
         GKBREP_FAIL(1001);
 
-    GkTA<GkLoopuse*> loopuses(*context);
+    GkLoopuse* loopusesBuffer[8];
+    GkTA<GkLoopuse*> loopuses(8, loopusesBuffer, 0);
     for (unsigned long f = 0; f < faces.GetSize(); ++f) {
         GkFaceuse* fu1 = faces[f]->GetUpwardFaceuse();
         GkFaceuse* fu2 = fu1->GetOtherFaceuse();
