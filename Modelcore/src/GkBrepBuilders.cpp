@@ -259,9 +259,13 @@ long GkBrep::CreatePlanarFacesWith3DCurves(GkRegion* region, GkTA<GkCurve*> cons
     faces.ReSet();
     GkContext const& context = *GetContext();
     GkSurface* plane = nullptr;
-    GkTA<unsigned long> sizes(context);
-    GkTA<GkCurve*> ordered(context);
-    GkTA<GkOrTy> orientations(context);
+    // A profile of a few curves keeps its lists on the stack.
+    unsigned long sizeBuffer[4];
+    GkCurve* orderedBuffer[16];
+    GkOrTy orientationBuffer[16];
+    GkTA<unsigned long> sizes(4, sizeBuffer, 0);
+    GkTA<GkCurve*> ordered(16, orderedBuffer, 0);
+    GkTA<GkOrTy> orientations(16, orientationBuffer, 0);
     // The plane is fitted within this B-rep's tolerance, whatever is passed.
     (void)tolerance;
     GkSurface::CreatePlaneWith3DCurves(context, curves, m_dTolerance, plane, sizes, ordered, orientations);

@@ -931,13 +931,17 @@ int my_outside_by_geometry(GkBrep const* brep, GkShell const* shell, GkRegion*& 
 long GkBrep::FindAndSetInfiniteRegion(GkShell* shell)
 {
     GkContext const& context = *GetContext();
-    GkTA<GkRegion*> regions(context);
+    // The lists of a usual B-rep stay on the stack; a larger one outgrows
+    // them into the heap.
+    GkRegion* regionBuffer[8];
+    GkTA<GkRegion*> regions(8, regionBuffer, 0);
     GetRegions(regions);
     if (regions.GetSize() == 1) {
         m_pInfiniteRegion = regions[0];
         return 1000;
     }
-    GkTA<GkEdge*> edges(context);
+    GkEdge* edgeBuffer[32];
+    GkTA<GkEdge*> edges(32, edgeBuffer, 0);
     // Whether the B-rep's edges are yet to be listed from a sound list.
     bool soundEdges = false;
     unsigned long soundWires = 0;
@@ -949,11 +953,13 @@ long GkBrep::FindAndSetInfiniteRegion(GkShell* shell)
     if (shell) {
         if (!shell->IsFaceuseShell())
             GKBREP_FAIL(1001);
-        GkTA<GkFaceuse*> faceuses(context);
+        GkFaceuse* faceuseBuffer[16];
+        GkTA<GkFaceuse*> faceuses(16, faceuseBuffer, 0);
         shell->GetFaceuses(faceuses);
         known.first.reserve(faceuses.GetSize());
         known.count.reserve(faceuses.GetSize());
-        GkTA<GkEdge*> faceEdges(context);
+        GkEdge* faceEdgeBuffer[16];
+        GkTA<GkEdge*> faceEdges(16, faceEdgeBuffer, 0);
         for (unsigned long i = 0; i < faceuses.GetSize(); ++i) {
             GkFaceuse* mate = faceuses[i]->GetOtherFaceuse();
             if (mate && mate->GetShell() == shell)

@@ -650,9 +650,13 @@ long GkBrep::CreateFaceInRegionFromSurface(GkRegion* region, GkSurface* surface,
     if (!region || !surface)
         GKBREP_OP_FAIL(1006);
     GkContext const& context = *GetContext();
-    GkTA<GkCurve*> curves(context);
-    GkTA<GkBSplineCurve*> uvCurves(context);
-    GkTA<GkOrTy> orientations(context);
+    // A natural loop's few sides keep their lists on the stack.
+    GkCurve* curveBuffer[8];
+    GkBSplineCurve* uvCurveBuffer[8];
+    GkOrTy orientationBuffer[8];
+    GkTA<GkCurve*> curves(8, curveBuffer, 0);
+    GkTA<GkBSplineCurve*> uvCurves(8, uvCurveBuffer, 0);
+    GkTA<GkOrTy> orientations(8, orientationBuffer, 0);
     // Until the face builder takes them, the loop's curves are released on every way out.
     GkObjsDelete<GkCurve*> curveGuard(&curves);
     GkObjsDelete<GkBSplineCurve*> uvGuard(&uvCurves);
@@ -660,7 +664,8 @@ long GkBrep::CreateFaceInRegionFromSurface(GkRegion* region, GkSurface* surface,
                                                    orientations);
     if (status != 1000)
         GKBREP_OP_FAIL(status);
-    GkTA<unsigned long> sizes(context);
+    unsigned long sizeBuffer[1];
+    GkTA<unsigned long> sizes(1, sizeBuffer, 0);
     sizes.Add(curves.GetSize());
     GkTA<GkVector3d> noPoints(context);
     GkRegion* newRegion = nullptr;

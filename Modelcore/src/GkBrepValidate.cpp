@@ -9,6 +9,7 @@
 #include "GkCurve.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
+#include "GkEdgeuseFrameInternal.h"
 #include "GkExtent1d.h"
 #include "GkExtent2d.h"
 #include "GkExtent3d.h"
@@ -161,31 +162,85 @@ long my_surface_point(GkSurface* surface, GkVector2d const& uv, GkVector3d& poin
     return status;
 }
 
-long my_edgeuse_geometry(GkEdgeuse* use, my_loop_evaluations* kept)
+// What the walk round one side of a loop has found so far: the face of the
+// side's loopuse once a use of it has led there, and the use checked last
+// with its trim curve and that curve's interval. The next use of the walk
+// has the last one for its clockwise neighbour and measures it again at its
+// other end; nothing in the walk edits a trim curve or the face.
+struct my_side_walk {
+    GkLoopuse const* loopuse = nullptr;
+    GkFace* face = nullptr; // with surface, once found through loopuse
+    GkSurface* surface = nullptr;
+    GkVector2d limit;
+    GkEdgeuse const* last = nullptr;
+    GkBSplineCurve const* lastTrim = nullptr;
+    GkExtent1d lastRange;
+    void Start(GkLoopuse const* side)
+    {
+        loopuse = side;
+        face = nullptr;
+        surface = nullptr;
+        last = nullptr;
+        lastTrim = nullptr;
+    }
+};
+
+long my_edgeuse_geometry(GkEdgeuse* use, my_loop_evaluations* kept, my_side_walk* walk = nullptr)
 {
     if (!use)
         GKBREP_FAIL(1006);
-    if (!use->GetUVTrimCurve())
+    GkBSplineCurve* trim = use->GetUVTrimCurve();
+    if (!trim) {
+        if (walk) {
+            walk->last = use;
+            walk->lastTrim = nullptr;
+        }
         return 1000;
-    GkLoopuse* loopuse = use->GetLoopuse();
-    GkFaceuse* faceuse = loopuse ? loopuse->GetFaceuse() : nullptr;
-    GkFace* face = faceuse ? faceuse->GetFace() : nullptr;
-    GkSurface* surface = face ? face->GetSurface() : nullptr;
-    if (!surface)
-        GKBREP_FAIL(1006);
-    GkVector2d const limit = (1.0 / 10.0) * face->GetUVDomain().GetSize();
+    }
+    GkFace* face = nullptr;
+    GkSurface* surface = nullptr;
+    GkVector2d limit;
+    if (walk && walk->face && use->GetUserKind() == 16004 && use->GetUser() == walk->loopuse) {
+        face = walk->face;
+        surface = walk->surface;
+        limit = walk->limit;
+    } else {
+        GkLoopuse* loopuse = use->GetLoopuse();
+        GkFaceuse* faceuse = loopuse ? loopuse->GetFaceuse() : nullptr;
+        face = faceuse ? faceuse->GetFace() : nullptr;
+        surface = face ? face->GetSurface() : nullptr;
+        if (!surface)
+            GKBREP_FAIL(1006);
+        limit = (1.0 / 10.0) * face->GetUVDomain().GetSize();
+        if (walk && loopuse == walk->loopuse && !walk->face) {
+            walk->face = face;
+            walk->surface = surface;
+            walk->limit = limit;
+        }
+    }
     GkVertex* vertex = my_vertex(use);
     if (!vertex)
         GKBREP_FAIL(1006);
+    GkExtent1d const range = trim->GetNaturalInterval();
     GkVector3d a;
-    long status = use->NormalizedEvaluate(0.0, 1, a, nullptr);
+    long status = gkeu_NormalizedUVPoint(*use, *trim, range, 0.0, a);
     if (status != 1000)
         GKBREP_FAIL(status);
     GkEdgeuse* before = use->GetCWEdgeuse();
+    GkBSplineCurve const* beforeTrim = nullptr;
+    GkExtent1d beforeRange;
+    if (walk && walk->last && before == walk->last) {
+        beforeTrim = walk->lastTrim;
+        beforeRange = walk->lastRange;
+    } else if (before) {
+        beforeTrim = before->GetUVTrimCurve();
+        if (beforeTrim)
+            beforeRange = beforeTrim->GetNaturalInterval();
+    }
     // A neighbour without a trim curve of its own pair has nothing to compare.
-    if (before && before->GetUVTrimCurve()) {
+    if (beforeTrim) {
         GkVector3d b;
-        status = before->NormalizedEvaluate(1.0, 1, b, nullptr);
+        status = gkeu_NormalizedUVPoint(*before, *beforeTrim, beforeRange, 1.0, b);
         if (status != 1000)
             GKBREP_FAIL(status);
         double const du = std::fabs(a.x - b.x);
@@ -202,6 +257,11 @@ long my_edgeuse_geometry(GkEdgeuse* use, my_loop_evaluations* kept)
         GKBREP_FAIL(status);
     if ((onSurface - vertex->GetPoint()).Length() > 2.0 * vertex->GetTolerance())
         my_warn("Possible Accuracy Problem with UV Trim Curve", __LINE__);
+    if (walk) {
+        walk->last = use;
+        walk->lastTrim = trim;
+        walk->lastRange = range;
+    }
     return 1000;
 }
 
@@ -334,9 +394,13 @@ long GkBrep::ValidatePointers() const
     double const tolB = GetTolerance();
     if (!(tolB >= 1e-12))
         GKBREP_FAIL(1001);
-    GkTA<GkFace*> faces(*context);
+    // The lists of the usual B-rep stay on the stack; a larger one outgrows
+    // them into the heap.
+    GkFace* facesBuffer[32];
+    GkTA<GkFace*> faces(32, facesBuffer, 0);
     GetFaces(faces);
-    GkTA<GkLoop*> loops(*context);
+    GkLoop* loopsBuffer[8];
+    GkTA<GkLoop*> loops(8, loopsBuffer, 0);
     my_loop_evaluations evaluations;
     for (unsigned long f = 0; f < faces.GetSize(); ++f) {
         GkFace* face = faces[f];
@@ -398,9 +462,11 @@ long GkBrep::ValidatePointers() const
                 GKBREP_FAIL(1001);
             GkLoopuse* sides[2] = {lu1, lu2};
             evaluations.Reset();
+            my_side_walk walk;
             for (GkLoopuse* lu : sides) {
                 if (lu->IsVertexLoopuse())
                     continue;
+                walk.Start(lu);
                 GkEdgeuse* first = lu->GetFirstEdgeuse();
                 if (!first)
                     GKBREP_FAIL(1006);
@@ -409,7 +475,7 @@ long GkBrep::ValidatePointers() const
                 do {
                     if (use->GetContext() != context)
                         GKBREP_FAIL(1001);
-                    long status = my_edgeuse_geometry(use, &evaluations);
+                    long status = my_edgeuse_geometry(use, &evaluations, &walk);
                     if (status != 1000)
                         GKBREP_FAIL(status);
                     if (use->GetUserKind() != 16004 || use->GetUser() != lu)
@@ -428,9 +494,11 @@ long GkBrep::ValidatePointers() const
         }
     }
 
-    GkTA<GkEdge*> edges(*context);
+    GkEdge* edgesBuffer[64];
+    GkTA<GkEdge*> edges(64, edgesBuffer, 0);
     GetEdges(edges);
-    GkTA<GkEdgeuse*> uses(*context);
+    GkEdgeuse* usesBuffer[16];
+    GkTA<GkEdgeuse*> uses(16, usesBuffer, 0);
     // Whether the pairs of some edge's uses disagree in orientation: found
     // while the uses are at hand, reported where the pairs are checked.
     int unpaired = 0;
@@ -527,9 +595,11 @@ long GkBrep::ValidatePointers() const
         }
     }
 
-    GkTA<GkVertex*> vertices(*context);
+    GkVertex* verticesBuffer[64];
+    GkTA<GkVertex*> vertices(64, verticesBuffer, 0);
     GetVertices(vertices);
-    GkTA<GkVertexuse*> vuses(*context);
+    GkVertexuse* vusesBuffer[16];
+    GkTA<GkVertexuse*> vuses(16, vusesBuffer, 0);
     for (unsigned long v = 0; v < vertices.GetSize(); ++v) {
         GkVertex* vertex = vertices[v];
         if (vertex->GetTolerance() > 1000.0 * tolB)
@@ -573,10 +643,13 @@ long GkBrep::ValidatePointers() const
         }
     }
 
-    GkTA<GkRegion*> regions(*context);
+    GkRegion* regionsBuffer[8];
+    GkTA<GkRegion*> regions(8, regionsBuffer, 0);
     GetRegions(regions);
-    GkTA<GkShell*> shells(*context);
-    GkTA<GkFaceuse*> faceuses(*context);
+    GkShell* shellsBuffer[8];
+    GkTA<GkShell*> shells(8, shellsBuffer, 0);
+    GkFaceuse* faceusesBuffer[16];
+    GkTA<GkFaceuse*> faceuses(16, faceusesBuffer, 0);
     for (unsigned long r = 0; r < regions.GetSize(); ++r) {
         shells.ReSet();
         regions[r]->GetShells(shells);
@@ -593,9 +666,11 @@ long GkBrep::ValidatePointers() const
         }
     }
 
-    GkTA<GkCEdge*> composites(*context);
+    GkCEdge* compositesBuffer[8];
+    GkTA<GkCEdge*> composites(8, compositesBuffer, 0);
     GetCEdges(composites);
-    GkTA<GkEdge*> members(*context);
+    GkEdge* membersBuffer[8];
+    GkTA<GkEdge*> members(8, membersBuffer, 0);
     for (unsigned long c = 0; c < composites.GetSize(); ++c) {
         members.ReSet();
         composites[c]->GetEdges(members);
@@ -606,7 +681,8 @@ long GkBrep::ValidatePointers() const
     if (unpaired)
         GKBREP_FAIL(1001);
 
-    GkTA<GkLoopuse*> loopuses(*context);
+    GkLoopuse* loopusesBuffer[8];
+    GkTA<GkLoopuse*> loopuses(8, loopusesBuffer, 0);
     for (unsigned long f = 0; f < faces.GetSize(); ++f) {
         GkFaceuse* fu1 = faces[f]->GetUpwardFaceuse();
         GkFaceuse* fu2 = fu1->GetOtherFaceuse();

@@ -6,6 +6,7 @@
 #include "GkContext.h"
 #include "GkCurve.h"
 #include "GkEdgeuse.h"
+#include "GkEdgeuseFrameInternal.h"
 #include "GkExtent3d.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
@@ -379,18 +380,21 @@ long GkEdge::ValidateGeometry(int allowVertexGrowth) const
         GkBSplineCurve* trim = eu->GetUVTrimCurvePointer();
         if (!trim)
             continue;
-        // The trim curve's parameters must be the edge's.
+        // The trim curve's parameters must be the edge's. The interval is
+        // read again only where an edit may have moved it; the use's own
+        // evaluation below reads this one, its curve being the use's own.
+        GkExtent1d natural = trim->GetNaturalInterval();
         for (int side = 0; side < 2; ++side) {
-            GkExtent1d natural = trim->GetNaturalInterval();
             double t = side == 0 ? natural.GetMin() : natural.GetMax();
             double e = side == 0 ? m_sInterval.GetMin() : m_sInterval.GetMax();
             if (!(gkos_Fabs(t - e) < 1e-12 * (gkos_Fabs(t) + 1.0))) {
                 my_message(1024, __LINE__, "Possible Accuracy problems in Edge Trim Intervals");
                 trim->EditParameterization(m_sInterval);
+                natural = trim->GetNaturalInterval();
             }
         }
         GkVector3d point;
-        status = eu->NormalizedEvaluate(0.0, 1, point, nullptr);
+        status = gkeu_NormalizedUVPoint(*eu, *trim, natural, 0.0, point);
         if (status != 1000) {
             GK_REPORT(status);
             return status;

@@ -206,6 +206,18 @@ void GkEdgeuse::Draw() const
 
 #include "GkEdgeuseFrameInternal.h"
 
+long gkeu_NormalizedUVPoint(const GkEdgeuse& use, const GkBSplineCurve& trim, const GkExtent1d& range, double t,
+                            GkVector3d& point)
+{
+    const double s = use.GetOrientation() == 2 ? 1.0 - t : t;
+    const long status = static_cast<const GkCurve&>(trim).EvaluatePoint(range.Evaluate(s), point);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    return 1000;
+}
+
 long gkeu_NormalizedUVEnds(const GkEdgeuse& use, GkVector3d& start, GkVector3d& end)
 {
     // A use still without a trim curve gets one from the first evaluation.

@@ -96,6 +96,13 @@ private:
     bool m_bOwner;
 };
 
+// use.NormalizedEvaluate(t, 1, point, nullptr), status and reports as its,
+// for a caller that holds the use's trim curve (trim == use.GetUVTrimCurve(),
+// not null) and the curve's natural interval: a walk that meets each use at
+// both ends reads them once.
+long gkeu_NormalizedUVPoint(const GkEdgeuse& use, const GkBSplineCurve& trim, const GkExtent1d& range, double t,
+                            GkVector3d& point);
+
 // use.NormalizedEvaluate(0.0, 1, start, nullptr) and then, when that
 // succeeded, use.NormalizedEvaluate(1.0, 1, end, nullptr): the ends of the
 // use's trim curve in its direction, status and reports as theirs.

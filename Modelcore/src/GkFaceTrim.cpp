@@ -415,6 +415,7 @@ long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTo
         GkVector3d jointStart[kJoints], jointEnd[kJoints];
         double jointGap[kJoints];
         int measured = n <= kJoints;
+        int remeasured = 0; // by a seam pass that replaced no curve
         // Edgeuse pass.
         for (unsigned long k = 0; k < n; ++k) {
             GkEdgeuse* e = ring[k];
@@ -546,24 +547,62 @@ long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTo
 
         // Seam pass: a short curve that jumps at both ends lies across the
         // seam from its neighbours and is replaced by a straight segment.
+        // Until a curve is replaced the ring's curves stay as they are: the
+        // ends a use was asked for as the last one's neighbour, or the first
+        // one's, are taken again, and a pass that replaced none leaves the
+        // vertex pass its joints measured.
         if (marked && n > 0) {
             const double W = (domain.GetMax().x - domain.GetMin().x) / 1.2;
             const double H = (domain.GetMax().y - domain.GetMin().y) / 1.2;
+            int unchanged = 1;
+            GkEdgeuse *first = nullptr, *firstPrev = nullptr, *last = nullptr, *lastNext = nullptr;
+            GkVector3d firstStart, firstPrevEnd, lastEnd, lastNextStart;
             for (unsigned long k = 0; k < n; ++k) {
                 GkEdgeuse* e = ring[k];
                 GkEdgeuse* prev = e->GetCWEdgeuse();
                 GkEdgeuse* next = e->GetCCWEdgeuse();
                 GkVector3d eStart, eEnd, prevEnd, nextStart;
-                status = e->NormalizedEvaluate(0.0, 1, eStart, nullptr);
-                if (status == 1000)
-                    status = e->NormalizedEvaluate(1.0, 1, eEnd, nullptr);
-                if (status == 1000)
-                    status = prev->NormalizedEvaluate(1.0, 1, prevEnd, nullptr);
-                if (status == 1000)
-                    status = next->NormalizedEvaluate(0.0, 1, nextStart, nullptr);
+                status = 1000;
+                if (unchanged && e == lastNext)
+                    eStart = lastNextStart;
+                else
+                    status = e->NormalizedEvaluate(0.0, 1, eStart, nullptr);
+                if (status == 1000) {
+                    if (unchanged && e == firstPrev)
+                        eEnd = firstPrevEnd;
+                    else
+                        status = e->NormalizedEvaluate(1.0, 1, eEnd, nullptr);
+                }
+                if (status == 1000) {
+                    if (unchanged && prev == last)
+                        prevEnd = lastEnd;
+                    else
+                        status = prev->NormalizedEvaluate(1.0, 1, prevEnd, nullptr);
+                }
+                if (status == 1000) {
+                    if (unchanged && next == first)
+                        nextStart = firstStart;
+                    else
+                        status = next->NormalizedEvaluate(0.0, 1, nextStart, nullptr);
+                }
                 if (status != 1000) {
                     GK_FACE_REPORT(status);
                     return status;
+                }
+                if (k == 0) {
+                    first = e;
+                    firstStart = eStart;
+                    firstPrev = prev;
+                    firstPrevEnd = prevEnd;
+                }
+                last = e;
+                lastEnd = eEnd;
+                lastNext = next;
+                lastNextStart = nextStart;
+                if (unchanged && n <= kJoints) {
+                    jointStart[k] = eStart;
+                    jointEnd[k] = prevEnd;
+                    jointGap[k] = my_uv_distance(eStart, prevEnd);
                 }
                 const int jumpsIn = std::fabs(eStart.x - prevEnd.x) > W || std::fabs(eStart.y - prevEnd.y) > H;
                 const int jumpsOut = std::fabs(nextStart.x - eEnd.x) > W || std::fabs(nextStart.y - eEnd.y) > H;
@@ -576,6 +615,7 @@ long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTo
                 const double own = length(e);
                 if (!(own < length(next) && own < length(prev)))
                     continue;
+                unchanged = 0;
                 e->SetUVTrimCurve(nullptr, 0.0);
                 GkBSplineCurve* segment = nullptr;
                 const GkVector3d a(prevEnd.x, prevEnd.y, 0.0), b(nextStart.x, nextStart.y, 0.0);
@@ -592,10 +632,11 @@ long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTo
                 }
                 e->SetUVTrimCurve(segment, 0.0);
             }
+            remeasured = unchanged && n <= kJoints;
         }
 
         // Vertex pass: measure and close the joints, measure vertex offsets.
-        int reuse = measured && !marked;
+        int reuse = (measured && !marked) || remeasured;
         for (unsigned long k = 0; k < n; ++k) {
             GkEdgeuse* e = ring[k];
             GkEdgeuse* p = e->GetCWEdgeuse();

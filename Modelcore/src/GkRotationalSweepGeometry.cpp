@@ -432,9 +432,13 @@ long GkRotationalSweepGeometry::EdgeSweepHigher(
     GkCurve* copy = nullptr;
     GkBSplineSurface* revolution = nullptr;
     GkSurface* faceSurface = nullptr;
-    GkTA<GkCurve*> boundary(context);
-    GkTA<GkBSplineCurve*> uvLines(context);
-    GkTA<GkOrTy> orientations(context);
+    // The four sides of the face, on the stack.
+    GkCurve* boundaryBuffer[8];
+    GkBSplineCurve* uvLineBuffer[8];
+    GkOrTy orientationBuffer[8];
+    GkTA<GkCurve*> boundary(8, boundaryBuffer, 0);
+    GkTA<GkBSplineCurve*> uvLines(8, uvLineBuffer, 0);
+    GkTA<GkOrTy> orientations(8, orientationBuffer, 0);
     GkBSplineCurve* rim = nullptr; // a disc's circle, made without its revolution
     auto fail = [&](long code) {
         delete rim;

@@ -479,9 +479,14 @@ long GkTopologySweep::SweepEdgeHigh(GkRegion* region, GkEdge* edge, GkFace*& fac
     GkCurve* imageCurve = nullptr;
     GkCurve* startCurve = nullptr;
     GkCurve* endCurve = nullptr;
-    GkTA<GkCurve*> curves(context);
-    GkTA<GkBSplineCurve*> uvCurves(context);
-    GkTA<GkOrTy> orientations(context);
+    // A side face's loop is its four sides, or fewer: its lists stay on the
+    // stack unless a longer one outgrows them.
+    GkCurve* curveBuffer[8];
+    GkBSplineCurve* uvCurveBuffer[8];
+    GkOrTy orientationBuffer[8];
+    GkTA<GkCurve*> curves(8, curveBuffer, 0);
+    GkTA<GkBSplineCurve*> uvCurves(8, uvCurveBuffer, 0);
+    GkTA<GkOrTy> orientations(8, orientationBuffer, 0);
     GkVector3d normal(0.0, 0.0, 0.0);
     GKSWEEP_CHECK(m_rGeometry.EdgeSweepHigher(context, edge, surface, surfaceTolerance, profileCurve,
                                               profileTolerance, imageCurve, imageTolerance, startCurve,
@@ -498,7 +503,8 @@ long GkTopologySweep::SweepEdgeHigh(GkRegion* region, GkEdge* edge, GkFace*& fac
         my_drop_loop(curves, uvCurves, surface);
         GKSWEEP_FAIL(1001);
     }
-    GkTA<unsigned long> sizes(context);
+    unsigned long sizeBuffer[1];
+    GkTA<unsigned long> sizes(1, sizeBuffer, 0);
     sizes.Add(curves.GetSize());
     GkTA<GkVector3d> noPoints(context);
     GkRegion* newRegion = nullptr;
@@ -631,13 +637,20 @@ long GkTopologySweep::SweepFaceSame(GkRegion* region, GkFace* face)
     if (GetToSame(face))
         GKSWEEP_FAIL(1001);
     GkContext const& context = *brep->GetContext();
-    GkTA<unsigned long> sizes(context);
-    GkTA<GkEdge*> profileEdges(context);
-    GkTA<GkCurve*> curves(context);
-    GkTA<GkOrTy> orientations(context);
-    GkTA<GkVector3d> points(context);
+    // A face of a few loops and edges keeps its lists on the stack.
+    unsigned long sizeBuffer[4];
+    GkEdge* profileEdgeBuffer[16];
+    GkCurve* curveBuffer[16];
+    GkOrTy orientationBuffer[16];
+    GkVector3d pointBuffer[4];
+    GkLoopuse* loopuseBuffer[4];
+    GkTA<unsigned long> sizes(4, sizeBuffer, 0);
+    GkTA<GkEdge*> profileEdges(16, profileEdgeBuffer, 0);
+    GkTA<GkCurve*> curves(16, curveBuffer, 0);
+    GkTA<GkOrTy> orientations(16, orientationBuffer, 0);
+    GkTA<GkVector3d> points(4, pointBuffer, 0);
     GkTA<GkBSplineCurve*> noUV(context);
-    GkTA<GkLoopuse*> loopuses(context);
+    GkTA<GkLoopuse*> loopuses(4, loopuseBuffer, 0);
     if (face->GetUpwardFaceuse())
         face->GetUpwardFaceuse()->GetLoopuses(loopuses);
     for (unsigned long i = 0; i < loopuses.GetSize(); ++i) {
@@ -659,7 +672,8 @@ long GkTopologySweep::SweepFaceSame(GkRegion* region, GkFace* face)
             points.Add(point);
             continue;
         }
-        GkTA<GkEdgeuse*> uses(context);
+        GkEdgeuse* useBuffer[16];
+        GkTA<GkEdgeuse*> uses(16, useBuffer, 0);
         loopuse->GetEdgeuses(uses);
         sizes.Add(uses.GetSize());
         for (unsigned long k = 0; k < uses.GetSize(); ++k) {
@@ -1097,8 +1111,11 @@ long GkTopologySweep::DoSweep(GkBrep* brep, GkRegion* region, GkTA<GkFace*>* fac
             }
         } else {
             TagProfile(facesHigher, edgesHigher, verticesHigher, facesSame, edgesSame, verticesSame);
-            GkTA<GkEdge*> sweepEdges(context);
-            GkTA<GkVertex*> sweepVertices(context);
+            // A profile of a few faces and edges keeps its lists on the stack.
+            GkEdge* sweepEdgeBuffer[16];
+            GkVertex* sweepVertexBuffer[8];
+            GkTA<GkEdge*> sweepEdges(16, sweepEdgeBuffer, 0);
+            GkTA<GkVertex*> sweepVertices(8, sweepVertexBuffer, 0);
             my_seen_set seenEdges;
             my_seen_set seenVertices;
             for (unsigned long i = 0; edgesHigher && i < edgesHigher->GetSize(); ++i)
@@ -1107,11 +1124,13 @@ long GkTopologySweep::DoSweep(GkBrep* brep, GkRegion* region, GkTA<GkFace*>* fac
                 GkFace* face = (*facesHigher)[i];
                 if (!face)
                     continue;
-                GkTA<GkEdge*> own(context);
+                GkEdge* ownBuffer[16];
+                GkTA<GkEdge*> own(16, ownBuffer, 0);
                 face->GetEdges(own);
                 for (unsigned long k = 0; k < own.GetSize(); ++k)
                     my_add_unique(sweepEdges, seenEdges, own[k]);
-                GkTA<GkLoopuse*> loopuses(context);
+                GkLoopuse* loopuseBuffer[4];
+                GkTA<GkLoopuse*> loopuses(4, loopuseBuffer, 0);
                 if (face->GetUpwardFaceuse())
                     face->GetUpwardFaceuse()->GetLoopuses(loopuses);
                 for (unsigned long k = 0; k < loopuses.GetSize(); ++k)
