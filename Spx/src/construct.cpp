@@ -1238,14 +1238,22 @@ short ascsws(curve* trajectory, curve* profile, point orientation, int flag1, cu
         if (!frame(t, F, o))
             return false;
         Eigen::Matrix3d R = F * F0.transpose();
-        out = C;
         if (!scaled) {
-            for (auto& h : out.P) {
+            // Each point is written once, moved from the profile's, rather
+            // than copied with it and then moved over the copy.
+            out.p = C.p;
+            out.U = C.U;
+            out.rational = C.rational;
+            out.two_d = C.two_d;
+            out.P.resize(C.P.size());
+            for (size_t i = 0; i < C.P.size(); ++i) {
+                V4 const& h = C.P[i];
                 V3 e = R * (euclid(h) - o0) + o;
-                h = hom(e, h[3]);
+                out.P[i] = hom(e, h[3]);
             }
             return true;
         }
+        out = C;
         double f = curve_point(L, std::min(std::max(t, L.a()), L.b()))[0];
         if (!std::isfinite(f))
             return false;
