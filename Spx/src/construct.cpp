@@ -1302,6 +1302,24 @@ short ascsws(curve* trajectory, curve* profile, point orientation, int flag1, cu
         short failed;
         if (into) {
             failed = skin_into(std::move(secs), q, prm.data(), nullptr, layout, owner, result, name);
+        } else if (iter < 6 && compatible_in_place(secs)) {
+            // The skin changes no point of these sections, only their knots
+            // (mapped onto [0, 1] and back) and flags: it skins the
+            // sections themselves, which then get back the knots they all
+            // had and their own flags.
+            std::vector<double> const knots = secs[0].U;
+            std::vector<unsigned char> flags(secs.size());
+            for (size_t k = 0; k < secs.size(); ++k)
+                flags[k] = (unsigned char)((secs[k].rational ? 1 : 0) | (secs[k].two_d ? 2 : 0));
+            failed = skin_lent(secs, q, prm.data(), nullptr, s, name);
+            size_t const bytes = sizeof(double) * knots.size();
+            for (size_t k = 0; k < secs.size() && !failed; ++k) {
+                std::vector<double>& U = secs[k].U;
+                if (U.size() != knots.size() || std::memcmp(U.data(), knots.data(), bytes) != 0)
+                    U = knots;
+                secs[k].rational = (flags[k] & 1) != 0;
+                secs[k].two_d = (flags[k] & 2) != 0;
+            }
         } else if (iter < 6) {
             lent.resize(secs.size());
             for (size_t k = 0; k < secs.size(); ++k)
