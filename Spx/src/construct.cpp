@@ -526,6 +526,38 @@ SkinRows& skin_kept()
     return kept;
 }
 
+// find_span(n, p, u, U) for parameters that mostly grow, over knots found
+// once to be numbers that do not fall from U[p] to U[n + 1]. Inside them
+// the search's span is the one s in [p, n] with U[s] <= u < U[s + 1], as
+// its bounds keep U[lo] <= u < U[hi] until they meet; the walk on from the
+// last span answered finds that same s. The ends, and a parameter that is
+// not a number, are answered by find_span itself.
+class SpanWalk {
+public:
+    SpanWalk(int n, int p, const std::vector<double>& U) : m_n(n), m_p(p), m_U(U), m_s(p)
+    {
+        m_walk = p >= 0 && n >= p && size_t(n) + 1 < U.size();
+        for (int i = p; m_walk && i <= n; ++i)
+            m_walk = !std::isnan(U[i]) && U[i] <= U[i + 1];
+    }
+    int operator()(double u)
+    {
+        if (!m_walk || std::isnan(u) || u >= m_U[m_n + 1] || u <= m_U[m_p])
+            return find_span(m_n, m_p, u, m_U);
+        if (!(m_U[m_s] <= u))
+            m_s = m_p;
+        while (!(u < m_U[m_s + 1]))
+            ++m_s;
+        return m_s;
+    }
+
+private:
+    int m_n, m_p;
+    const std::vector<double>& m_U;
+    int m_s;
+    bool m_walk;
+};
+
 // The skinning proper: the interpolation across the sections solved, the
 // finish given the surface's description (degrees, knots, counts; no net)
 // and the solved rows, where section k's control point i is
@@ -558,8 +590,9 @@ short skin_solved(std::vector<Crv>& secs, int q, const double* params, const kno
     using Trip = Eigen::Triplet<double>;
     std::vector<Trip> T;
     T.reserve(size_t(K + 1) * size_t(q + 1));
+    SpanWalk spans(K, q, V);
     for (int k = 0; k <= K; ++k) {
-        int span = find_span(K, q, v[k], V);
+        int span = spans(v[k]);
         double N[kMaxDegree + 2];
         basis_funs(span, v[k], q, V, N);
         for (int j = 0; j <= q; ++j)
