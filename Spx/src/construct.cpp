@@ -607,9 +607,12 @@ short skin_solved(std::vector<Crv>& secs, int q, const double* params, const kno
     size_t const need = size_t(K + 1) * size_t(4 * ncp);
     SkinRows& store = need <= kKeptSkinEntries ? skin_kept() : own;
     Eigen::Map<RowMatrix> R(store.room(need), K + 1, 4 * ncp);
+    // Row k is section k's points one after another, four coordinates
+    // each: the section's own array, copied whole.
+    static_assert(sizeof(V4) == 4 * sizeof(double), "a point is its four coordinates");
     for (int k = 0; k <= K; ++k)
-        for (int i = 0; i < ncp; ++i)
-            R.block<1, 4>(k, 4 * i) = secs[k].P[i].transpose();
+        std::memcpy(R.data() + size_t(k) * size_t(R.outerStride()), secs[k].P.data(),
+                    sizeof(double) * 4 * size_t(ncp));
     if (!band_solve(K + 1, T, R.data(), R.outerStride(), R.cols(), R.rows()))
         return fail(eEquations, name);
     Eigen::Map<RowMatrix> const& X = R;
@@ -682,13 +685,19 @@ short skin_into(std::vector<Crv> secs, int q, const double* params, const knotve
 {
     return skin_solved(secs, q, params, knots, name, [&](Srf& s, const Eigen::Map<RowMatrix>& X) -> short {
         int const K = s.nv - 1, ncp = s.nu;
-        if (s.rational)
+        if (s.rational) {
+            // Every weight of the net is tested, the end sections' and the
+            // solved rows' between them, each row as it lies: any one out of
+            // bounds fails the skin, and the failure names no point.
+            auto const out = [](double w) { return !(w >= 0.001 && w <= 100); };
             for (int i = 0; i < ncp; ++i)
-                for (int k = 0; k <= K; ++k) {
-                    double const w = skin_point(secs, X, i, k)[3];
-                    if (!(w >= 0.001 && w <= 100))
+                if (out(secs[0].P[i][3]) || out(secs[K].P[i][3]))
+                    return fail(eWeight, name);
+            for (int k = 1; k < K; ++k)
+                for (int i = 0; i < ncp; ++i)
+                    if (out(X(k, 4 * i + 3)))
                         return fail(eWeight, name);
-                }
+        }
         if (!result)
             return fail(eSurface, name);
         int const ku = int(s.U.size()) - 1, kv = int(s.V.size()) - 1;
