@@ -23,6 +23,7 @@
 #include "spx.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -42,6 +43,57 @@ qd_surface* my_rec(void* record)
 }
 
 char const* const kQuadrelText = "ERROR returned from Quadrel Nurbs\n";
+
+// qd_N_surtra with the matrix held here rather than read through its rows
+// at every point: each point takes qd_A_tracpt's operations, in its order,
+// on the same entries. The matrix is the caller's own, apart from the net,
+// so nothing the loop writes can change it.
+void my_transform_net(qd_surface* surface, double const (&M)[4][4])
+{
+    if (!surface || qd_U_issurn(surface) || !surface->net->rows)
+        return;
+    qd_cnet* const net = surface->net;
+    for (int i = 0; i <= net->last_u; ++i) {
+        qd_cpoint* const row = net->rows[i];
+        for (int j = 0; j <= net->last_v; ++j) {
+            qd_cpoint& point = row[j];
+            double x = point.x;
+            double y = point.y;
+            double z = point.z;
+            double const w = point.w;
+            bool const rational = w != -DBL_MAX;
+            bool const three = z != DBL_MAX;
+            if (rational) {
+                x /= w;
+                y /= w;
+                if (three)
+                    z /= w;
+            }
+            double xt, yt, zt;
+            if (three) {
+                double const g = 1.0 / (M[3][0] * x + M[3][1] * y + M[3][2] * z + M[3][3]);
+                xt = (M[0][0] * x + M[0][1] * y + M[0][2] * z + M[0][3]) * g;
+                yt = (M[1][0] * x + M[1][1] * y + M[1][2] * z + M[1][3]) * g;
+                zt = (M[2][0] * x + M[2][1] * y + M[2][2] * z + M[2][3]) * g;
+            } else {
+                double const g = 1.0 / (M[3][0] * x + M[3][1] * y + M[3][3]);
+                xt = (M[0][0] * x + M[0][1] * y + M[0][3]) * g;
+                yt = (M[1][0] * x + M[1][1] * y + M[1][3]) * g;
+                zt = DBL_MAX;
+            }
+            if (rational) {
+                xt *= w;
+                yt *= w;
+                if (three)
+                    zt *= w;
+            }
+            point.x = xt;
+            point.y = yt;
+            point.z = zt;
+            point.w = w;
+        }
+    }
+}
 
 short my_direction_code(GkSurfParamType direction)
 {
@@ -257,6 +309,8 @@ long GkBSplineSurface::Transform(const GkAxis2Placement& placement, const GkVect
     GkVector3d const s = scale ? *scale : GkVector3d(1.0, 1.0, 1.0);
     qd_stacks stacks;
     GkStackHandler bracket(&stacks, GetMemPool());
+    // The matrix is still taken from the stacks: where they cannot hold it
+    // the call is refused, as it always was, though its rows are read here.
     rmatrix matrix;
     qd_M_inirma(&matrix);
     if (qd_M_getrma(&matrix, 3, 3, 0, 0, &stacks) != 0) {
@@ -267,11 +321,8 @@ long GkBSplineSurface::Transform(const GkAxis2Placement& placement, const GkVect
                                {s.x * X.y, s.y * Y.y, s.z * Z.y, O.y},
                                {s.x * X.z, s.y * Y.z, s.z * Z.z, O.z},
                                {0.0, 0.0, 0.0, 1.0}};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            matrix.rows[i][j] = rows[i][j];
     Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
-    qd_N_surtra(my_rec(m_pRecord), &matrix);
+    my_transform_net(my_rec(m_pRecord), rows);
     Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
     return 1000;
 }

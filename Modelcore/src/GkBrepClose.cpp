@@ -228,22 +228,36 @@ int my_net_box(GkSurface const* surface, GkExtent3d& box, GkTA<double>* uKnots =
     unsigned long const count = nu * nv;
     if (count == 0)
         return 0;
-    // A rational net's weights are all positive, a plain one has none.
-    for (unsigned long i = 0; i < nu; ++i)
+    // A rational net's weights are all positive, a plain one has none. One
+    // walk tests the weights and bounds the points: the sides are kept apart
+    // from the box, which is written only once every weight has passed, and
+    // each is moved as AddPoint3d moves it (the point's coordinate where it
+    // is below, or above, the side so far; the side otherwise).
+    GkVector3d lo, hi;
+    lo.Set(1e20, 1e20, 1e20);
+    hi.Set(-1e20, -1e20, -1e20);
+    for (unsigned long i = 0; i < nu; ++i) {
+        qd_cpoint const* const row = record->net->rows[i];
         for (unsigned long j = 0; j < nv; ++j) {
-            double const w = record->net->rows[i][j].w;
-            if (!(w == GK_NO_WEIGHT_SENTINEL) && !(w > 0.0))
-                return 0;
+            qd_cpoint const& p = row[j];
+            double x = p.x, y = p.y, z = p.z;
+            if (!(p.w == GK_NO_WEIGHT_SENTINEL)) {
+                if (!(p.w > 0.0))
+                    return 0;
+                x = p.x / p.w;
+                y = p.y / p.w;
+                z = p.z / p.w;
+            }
+            lo.x = x < lo.x ? x : lo.x;
+            lo.y = y < lo.y ? y : lo.y;
+            lo.z = z < lo.z ? z : lo.z;
+            hi.x = x > hi.x ? x : hi.x;
+            hi.y = y > hi.y ? y : hi.y;
+            hi.z = z > hi.z ? z : hi.z;
         }
-    box.Init();
-    for (unsigned long i = 0; i < nu; ++i)
-        for (unsigned long j = 0; j < nv; ++j) {
-            qd_cpoint const& p = record->net->rows[i][j];
-            GkVector3d e(p.x, p.y, p.z);
-            if (!(p.w == GK_NO_WEIGHT_SENTINEL))
-                e.Set(p.x / p.w, p.y / p.w, p.z / p.w);
-            box.AddPoint3d(e);
-        }
+    }
+    box.m_vMin = lo;
+    box.m_vMax = hi;
     if (uKnots)
         spline->GkBSplineSurface::GetKnots(GK_SURF_PARAM_U, *uKnots, nullptr);
     if (vKnots)

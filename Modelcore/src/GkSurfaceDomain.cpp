@@ -211,31 +211,63 @@ namespace {
 // GkSurface::CalculateContinuities. below6: the caller tells no class from
 // GK_CONTINUITY_FIRST_DERIVATIVE up apart, which every such knot of a plain
 // iso curve is then given (see my_classify_knots).
+// The surface's knots each way for a caller that classifies both
+// directions and then reads the knots again: GetKnots gives a surface that
+// nothing changes in between the same list every time, so a list it gave
+// without a fault is taken again instead of read again. A fault is not kept:
+// the caller stops at it.
+struct my_knot_lists {
+    GkTA<double> lists[2] = {GkTA<double>(0, nullptr, 0), GkTA<double>(0, nullptr, 0)};
+    bool read[2] = {false, false};
+};
+
+// GetKnots into own, or the list kept in lists (read into it the first time).
+long my_read_knots(const GkSurface& surface, GkSurfParamType direction, GkTA<double>& own, my_knot_lists* lists,
+                   GkTA<double> const*& knots)
+{
+    if (!lists) {
+        knots = &own;
+        return surface.GetKnots(direction, own, nullptr);
+    }
+    int const d = direction == GK_SURF_PARAM_U ? 0 : 1;
+    knots = &lists->lists[d];
+    if (lists->read[d])
+        return 1000;
+    long const status = surface.GetKnots(direction, lists->lists[d], nullptr);
+    lists->read[d] = status == 1000;
+    return status;
+}
+
 long my_surface_continuities(const GkSurface& surface, bool below6, GkSurfParamType direction,
-                             GkContinuityType& overall, GkTA<GkContinuityType>& perKnot)
+                             GkContinuityType& overall, GkTA<GkContinuityType>& perKnot,
+                             my_knot_lists* lists = nullptr)
 {
     perKnot.RemoveAll();
     // A surface has a few knots each way, rarely more than 64: the lists
     // start on the stack.
     double knotsBuffer[64];
-    GkTA<double> knots(64, knotsBuffer, 0);
-    long status = surface.GetKnots(direction, knots, nullptr);
+    GkTA<double> ownKnots(64, knotsBuffer, 0);
+    GkTA<double> const* knotList = nullptr;
+    long status = my_read_knots(surface, direction, ownKnots, lists, knotList);
     if (status != 1000) {
         GKSURF_REPORT(status);
         return status;
     }
+    GkTA<double> const& knots = *knotList;
     for (unsigned long i = 0; i < knots.GetSize(); ++i)
         perKnot.Add((i == 0 || i + 1 == knots.GetSize()) ? GK_CONTINUITY_GAP : GK_CONTINUITY_TANGENT_DIRECTION);
     overall = GK_CONTINUITY_TANGENT_DIRECTION;
 
     GkSurfParamType const other = direction == GK_SURF_PARAM_U ? GK_SURF_PARAM_V : GK_SURF_PARAM_U;
     double acrossBuffer[64];
-    GkTA<double> across(64, acrossBuffer, 0);
-    status = surface.GetKnots(other, across, nullptr);
+    GkTA<double> ownAcross(64, acrossBuffer, 0);
+    GkTA<double> const* acrossList = nullptr;
+    status = my_read_knots(surface, other, ownAcross, lists, acrossList);
     if (status != 1000) {
         GKSURF_REPORT(status);
         return status;
     }
+    GkTA<double> const& across = *acrossList;
     double samplesBuffer[8];
     GkTA<double> samples(8, samplesBuffer, 0);
     unsigned long const n = across.GetSize();
@@ -337,6 +369,8 @@ long GkSurface::FindKnotsByMaxContinuity(GkContinuityType level, int exact, GkTA
     uKnots.RemoveAll();
     vKnots.RemoveAll();
     bool const below6 = level < GK_CONTINUITY_FIRST_DERIVATIVE && typeid(*this) == typeid(GkBSplineSurface);
+    // Such a net's knots each way are read once for both directions.
+    my_knot_lists lists;
     for (int d = 0; d < 2; ++d) {
         GkSurfParamType const direction = d == 0 ? GK_SURF_PARAM_U : GK_SURF_PARAM_V;
         GkTA<double>& out = d == 0 ? uKnots : vKnots;
@@ -344,18 +378,20 @@ long GkSurface::FindKnotsByMaxContinuity(GkContinuityType level, int exact, GkTA
         GkTA<GkContinuityType> perKnot(0, nullptr, 0);
         // Below the first derivative the classes above it need not be told
         // apart; a net that keeps the base class's analysis can skip them.
-        long status = below6 ? my_surface_continuities(*this, true, direction, overall, perKnot)
+        long status = below6 ? my_surface_continuities(*this, true, direction, overall, perKnot, &lists)
                              : CalculateContinuities(direction, overall, perKnot);
         if (status != 1000) {
             GKSURF_REPORT(status);
             return status;
         }
-        GkTA<double> knots(0, nullptr, 0);
-        status = GetKnots(direction, knots, nullptr);
+        GkTA<double> ownKnots(0, nullptr, 0);
+        GkTA<double> const* knotList = nullptr;
+        status = my_read_knots(*this, direction, ownKnots, below6 ? &lists : nullptr, knotList);
         if (status != 1000) {
             GKSURF_REPORT(status);
             return status;
         }
+        GkTA<double> const& knots = *knotList;
         unsigned long const n = knots.GetSize() < perKnot.GetSize() ? knots.GetSize() : perKnot.GetSize();
         for (unsigned long i = 1; i + 1 < n; ++i) {
             if (exact ? perKnot[i] == level : perKnot[i] <= level)

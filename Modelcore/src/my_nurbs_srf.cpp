@@ -238,7 +238,17 @@ int my_source_check(qd_surface const* s)
         long const last = s->net->last_v;
         bool pass = true;
         if (rational) {
-            for (long j = 0; j <= last; ++j)
+            long j = 0;
+#if defined(__SSE2__)
+            // Two weights at a time: above 0 is the test, as the non-rational
+            // mark is below it and a NaN is not above it.
+            __m128d const zero = _mm_setzero_pd();
+            __m128d above = _mm_castsi128_pd(_mm_set1_epi32(-1));
+            for (; j + 1 <= last; j += 2)
+                above = _mm_and_pd(above, _mm_cmpgt_pd(_mm_loadh_pd(_mm_load_sd(&row[j].w), &row[j + 1].w), zero));
+            pass = _mm_movemask_pd(above) == 3;
+#endif
+            for (; j <= last; ++j)
                 pass &= row[j].w != MY_NO_W && row[j].w > 0.0;
         } else {
             long j = 0;

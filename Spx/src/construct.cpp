@@ -526,6 +526,38 @@ SkinRows& skin_kept()
     return kept;
 }
 
+// find_span(n, p, u, U) for parameters that mostly grow, over knots found
+// once to be numbers that do not fall from U[p] to U[n + 1]. Inside them
+// the search's span is the one s in [p, n] with U[s] <= u < U[s + 1], as
+// its bounds keep U[lo] <= u < U[hi] until they meet; the walk on from the
+// last span answered finds that same s. The ends, and a parameter that is
+// not a number, are answered by find_span itself.
+class SpanWalk {
+public:
+    SpanWalk(int n, int p, const std::vector<double>& U) : m_n(n), m_p(p), m_U(U), m_s(p)
+    {
+        m_walk = p >= 0 && n >= p && size_t(n) + 1 < U.size();
+        for (int i = p; m_walk && i <= n; ++i)
+            m_walk = !std::isnan(U[i]) && U[i] <= U[i + 1];
+    }
+    int operator()(double u)
+    {
+        if (!m_walk || std::isnan(u) || u >= m_U[m_n + 1] || u <= m_U[m_p])
+            return find_span(m_n, m_p, u, m_U);
+        if (!(m_U[m_s] <= u))
+            m_s = m_p;
+        while (!(u < m_U[m_s + 1]))
+            ++m_s;
+        return m_s;
+    }
+
+private:
+    int m_n, m_p;
+    const std::vector<double>& m_U;
+    int m_s;
+    bool m_walk;
+};
+
 // The skinning proper: the interpolation across the sections solved, the
 // finish given the surface's description (degrees, knots, counts; no net)
 // and the solved rows, where section k's control point i is
@@ -558,8 +590,9 @@ short skin_solved(std::vector<Crv>& secs, int q, const double* params, const kno
     using Trip = Eigen::Triplet<double>;
     std::vector<Trip> T;
     T.reserve(size_t(K + 1) * size_t(q + 1));
+    SpanWalk spans(K, q, V);
     for (int k = 0; k <= K; ++k) {
-        int span = find_span(K, q, v[k], V);
+        int span = spans(v[k]);
         double N[kMaxDegree + 2];
         basis_funs(span, v[k], q, V, N);
         for (int j = 0; j <= q; ++j)
@@ -574,9 +607,12 @@ short skin_solved(std::vector<Crv>& secs, int q, const double* params, const kno
     size_t const need = size_t(K + 1) * size_t(4 * ncp);
     SkinRows& store = need <= kKeptSkinEntries ? skin_kept() : own;
     Eigen::Map<RowMatrix> R(store.room(need), K + 1, 4 * ncp);
+    // Row k is section k's points one after another, four coordinates
+    // each: the section's own array, copied whole.
+    static_assert(sizeof(V4) == 4 * sizeof(double), "a point is its four coordinates");
     for (int k = 0; k <= K; ++k)
-        for (int i = 0; i < ncp; ++i)
-            R.block<1, 4>(k, 4 * i) = secs[k].P[i].transpose();
+        std::memcpy(R.data() + size_t(k) * size_t(R.outerStride()), secs[k].P.data(),
+                    sizeof(double) * 4 * size_t(ncp));
     if (!band_solve(K + 1, T, R.data(), R.outerStride(), R.cols(), R.rows()))
         return fail(eEquations, name);
     Eigen::Map<RowMatrix> const& X = R;
@@ -649,13 +685,19 @@ short skin_into(std::vector<Crv> secs, int q, const double* params, const knotve
 {
     return skin_solved(secs, q, params, knots, name, [&](Srf& s, const Eigen::Map<RowMatrix>& X) -> short {
         int const K = s.nv - 1, ncp = s.nu;
-        if (s.rational)
+        if (s.rational) {
+            // Every weight of the net is tested, the end sections' and the
+            // solved rows' between them, each row as it lies: any one out of
+            // bounds fails the skin, and the failure names no point.
+            auto const out = [](double w) { return !(w >= 0.001 && w <= 100); };
             for (int i = 0; i < ncp; ++i)
-                for (int k = 0; k <= K; ++k) {
-                    double const w = skin_point(secs, X, i, k)[3];
-                    if (!(w >= 0.001 && w <= 100))
+                if (out(secs[0].P[i][3]) || out(secs[K].P[i][3]))
+                    return fail(eWeight, name);
+            for (int k = 1; k < K; ++k)
+                for (int i = 0; i < ncp; ++i)
+                    if (out(X(k, 4 * i + 3)))
                         return fail(eWeight, name);
-                }
+        }
         if (!result)
             return fail(eSurface, name);
         int const ku = int(s.U.size()) - 1, kv = int(s.V.size()) - 1;
@@ -1238,14 +1280,22 @@ short ascsws(curve* trajectory, curve* profile, point orientation, int flag1, cu
         if (!frame(t, F, o))
             return false;
         Eigen::Matrix3d R = F * F0.transpose();
-        out = C;
         if (!scaled) {
-            for (auto& h : out.P) {
+            // Each point is written once, moved from the profile's, rather
+            // than copied with it and then moved over the copy.
+            out.p = C.p;
+            out.U = C.U;
+            out.rational = C.rational;
+            out.two_d = C.two_d;
+            out.P.resize(C.P.size());
+            for (size_t i = 0; i < C.P.size(); ++i) {
+                V4 const& h = C.P[i];
                 V3 e = R * (euclid(h) - o0) + o;
-                h = hom(e, h[3]);
+                out.P[i] = hom(e, h[3]);
             }
             return true;
         }
+        out = C;
         double f = curve_point(L, std::min(std::max(t, L.a()), L.b()))[0];
         if (!std::isfinite(f))
             return false;
@@ -1294,6 +1344,24 @@ short ascsws(curve* trajectory, curve* profile, point orientation, int flag1, cu
         short failed;
         if (into) {
             failed = skin_into(std::move(secs), q, prm.data(), nullptr, layout, owner, result, name);
+        } else if (iter < 6 && compatible_in_place(secs)) {
+            // The skin changes no point of these sections, only their knots
+            // (mapped onto [0, 1] and back) and flags: it skins the
+            // sections themselves, which then get back the knots they all
+            // had and their own flags.
+            std::vector<double> const knots = secs[0].U;
+            std::vector<unsigned char> flags(secs.size());
+            for (size_t k = 0; k < secs.size(); ++k)
+                flags[k] = (unsigned char)((secs[k].rational ? 1 : 0) | (secs[k].two_d ? 2 : 0));
+            failed = skin_lent(secs, q, prm.data(), nullptr, s, name);
+            size_t const bytes = sizeof(double) * knots.size();
+            for (size_t k = 0; k < secs.size() && !failed; ++k) {
+                std::vector<double>& U = secs[k].U;
+                if (U.size() != knots.size() || std::memcmp(U.data(), knots.data(), bytes) != 0)
+                    U = knots;
+                secs[k].rational = (flags[k] & 1) != 0;
+                secs[k].two_d = (flags[k] & 2) != 0;
+            }
         } else if (iter < 6) {
             lent.resize(secs.size());
             for (size_t k = 0; k < secs.size(); ++k)

@@ -691,6 +691,30 @@ bool make_compatible(std::vector<Crv>& cs)
     return true;
 }
 
+bool compatible_in_place(const std::vector<Crv>& cs)
+{
+    if (cs.empty())
+        return false;
+    // One degree: no curve is elevated. Knots the first's, to the bit: each
+    // takes the first's mapped knots, and all are alike.
+    int const p = cs[0].p;
+    std::vector<double> const& first = cs[0].U;
+    size_t const bytes = sizeof(double) * first.size();
+    for (auto& c : cs)
+        if (c.p != p || c.U.size() != first.size() || std::memcmp(c.U.data(), first.data(), bytes) != 0)
+            return false;
+    // The first's knots as reparam_all maps them, and make_compatible's
+    // tests of them for the knot vector it keeps.
+    std::vector<double> U = first;
+    reparam_knots(U, 0.0, 1.0);
+    if (!std::is_sorted(U.begin(), U.end()) || std::any_of(U.begin(), U.end(), [](double u) { return std::isnan(u); }))
+        return false;
+    for (size_t i = size_t(p) + 2; i + size_t(p) + 1 < U.size(); ++i)
+        if (U[i] != U[i - 1] && !(U[i] - U[i - 1] > 2e-9))
+            return false;
+    return true;
+}
+
 Crv surface_row_u(const Srf& s, int j)
 {
     Crv c;

@@ -135,6 +135,11 @@ void reparam_knots(std::vector<double>& U, double a, double b);
 void reverse(Crv& c);
 // Common degree, domain [0, 1] and knots; answers false when impossible.
 bool make_compatible(std::vector<Crv>& cs);
+// Whether make_compatible(cs) would leave every control point and degree
+// as they are, setting only the knots (onto [0, 1]) and the rational and
+// two_d flags: curves of one degree on knots the same to the bit, which the
+// mapping brings to a knot vector it takes as it is. False says nothing.
+bool compatible_in_place(const std::vector<Crv>& cs);
 // Row / column views of a surface as curves.
 Crv surface_row_u(const Srf& s, int j);  // curve along u of column j
 Crv surface_row_v(const Srf& s, int i);  // curve along v of row i

@@ -372,6 +372,50 @@ TEST_F(BSurfEdits, TransformScalesAlongThePlacementAndMirrorFlips)
     delete original;
 }
 
+// Transform moves every point of the net as the record transform does with
+// the matrix Transform builds: the same bits, rational and plain nets, with
+// and without a scale, for a placement at the origin and a tilted, moved one.
+TEST_F(BSurfEdits, TransformMovesTheNetAsTheRecordTransformDoes)
+{
+    GkAxis2Placement tilted;
+    ASSERT_EQ(1000, tilted.SetCanonical(GkVector3d(-3.25, 7.0, 1e3), GkVector3d(0.6, 0.8, 0.0),
+                                        GkVector3d(-0.48, 0.36, 0.8)));
+    GkVector3d const stretch(2.5, -0.75, 3.0);
+    struct Case {
+        bool rational;
+        GkAxis2Placement placement;
+        GkVector3d const* scale;
+    };
+    Case const cases[] = {{false, GkAxis2Placement(), nullptr}, {false, tilted, &stretch},
+                          {true, GkAxis2Placement(), &stretch}, {true, tilted, nullptr}};
+    for (Case const& c : cases) {
+        GkBSplineSurface* s = c.rational ? Sphere(ctx, 2.0) : Bicubic(ctx);
+        GkBSplineSurface* reference = new (ctx) GkBSplineSurface(*s);
+        ASSERT_EQ(1000, s->Transform(c.placement, c.scale));
+        GkVector3d const X = c.placement.GetXAxis(), Y = c.placement.GetYAxis(), Z = c.placement.GetZAxis();
+        GkVector3d const O = c.placement.GetOrigin();
+        GkVector3d const k = c.scale ? *c.scale : GkVector3d(1.0, 1.0, 1.0);
+        double entries[4][4] = {{k.x * X.x, k.y * Y.x, k.z * Z.x, O.x},
+                                {k.x * X.y, k.y * Y.y, k.z * Z.y, O.y},
+                                {k.x * X.z, k.y * Y.z, k.z * Z.z, O.z},
+                                {0.0, 0.0, 0.0, 1.0}};
+        double* rows[4] = {entries[0], entries[1], entries[2], entries[3]};
+        rmatrix m;
+        qd_M_makrma(&m, 3, 3, rows, (qd_MATRIXTYPE)0, 0);
+        qd_N_surtra(Rec(reference), &m);
+        qd_surface const* a = Rec(reference);
+        qd_surface const* b = Rec(s);
+        ASSERT_EQ(a->net->last_u, b->net->last_u);
+        ASSERT_EQ(a->net->last_v, b->net->last_v);
+        EXPECT_EQ(c.rational, b->net->rows[0][0].w != -DBL_MAX);
+        for (int i = 0; i <= a->net->last_u; ++i)
+            EXPECT_EQ(0, std::memcmp(a->net->rows[i], b->net->rows[i], sizeof(qd_cpoint) * (a->net->last_v + 1)))
+                << "rational " << c.rational << " row " << i;
+        delete reference;
+        delete s;
+    }
+}
+
 TEST_F(BSurfEdits, IsoCurvesClampWithinAMillionthAndRefuseBeyond)
 {
     GkBSplineSurface* s = Sphere(ctx, 2.0);
