@@ -951,8 +951,16 @@ struct GkEndVertices {
                 atVertex[0] = atVertex[1] = 0;
                 return 0;
             }
-            for (unsigned long i = 0; i < vertices.GetSize() && !atVertex[e]; ++i)
-                atVertex[e] = (vertices[i]->GetPoint() - points[e]).Length() <= reach + vertices[i]->GetTolerance();
+            // The end and the reach held in registers over the vertices:
+            // read through the members, both were loaded again for each.
+            GkVertex* const* const listed = vertices.GetDataArray();
+            unsigned long const count = vertices.GetSize();
+            GkVector3d const point = points[e];
+            double const within = reach;
+            int at = 0;
+            for (unsigned long i = 0; i < count && !at; ++i)
+                at = (listed[i]->GetPoint() - point).Length() <= within + listed[i]->GetTolerance();
+            atVertex[e] = at;
         }
         if (held && !known) {
             held->ends[0] = points[0];
