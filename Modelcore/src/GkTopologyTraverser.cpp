@@ -621,7 +621,7 @@ template <class Seen, class Other> class ClosureWalk {
 public:
     ClosureWalk(GkContext const& context, GkFaceuse* start, GkFaceuse* target, GkEdgeuse* startEntry, Seen& seen,
                 Other const& other)
-        : m_sSingle(context), m_sHoled(context), m_pTarget(target), m_rSeen(seen), m_rOther(other), m_ulNextSingle(0),
+        : m_pTarget(target), m_rSeen(seen), m_rOther(other), m_ulNextSingle(0),
           m_ulNextHoled(0), m_sChain(context), m_sCurrent{start, startEntry, nullptr, -1, start == target ? 1 : 0},
           m_lCurrent(0),
           m_bWalking(0)
@@ -633,7 +633,7 @@ public:
     // faceuse it can reach has been walked without reaching it.
     int Step()
     {
-        if (m_ulNextSingle < m_sSingle.GetSize()) {
+        if (m_ulNextSingle < m_sSingle.size()) {
             long const at = (long)(2 * m_ulNextSingle);
             ClosureStep const step = m_sSingle[m_ulNextSingle++];
             int const entered = Enter(step);
@@ -651,7 +651,7 @@ public:
                 return 1;
             return 0;
         }
-        if (m_ulNextHoled < m_sHoled.GetSize()) {
+        if (m_ulNextHoled < m_sHoled.size()) {
             m_lCurrent = (long)(2 * m_ulNextHoled + 1);
             m_sCurrent = m_sHoled[m_ulNextHoled++];
             int const entered = Enter(m_sCurrent);
@@ -686,9 +686,9 @@ private:
     ClosureStep& At(long at) { return (at & 1 ? m_sHoled : m_sSingle)[(unsigned long)(at >> 1)]; }
     long Queue(ClosureStep const& step)
     {
-        GkTA<ClosureStep>& queue = step.faceuse->GetSize() > 1 ? m_sHoled : m_sSingle;
-        long const at = (long)(2 * queue.GetSize()) + (&queue == &m_sHoled ? 1 : 0);
-        queue.Add(step);
+        std::vector<ClosureStep>& queue = step.faceuse->GetSize() > 1 ? m_sHoled : m_sSingle;
+        long const at = (long)(2 * queue.size()) + (&queue == &m_sHoled ? 1 : 0);
+        queue.push_back(step);
         return at;
     }
     // Whether every crossing on the way to the step queued at at has its
@@ -727,8 +727,11 @@ private:
         return 0;
     }
 
-    GkTA<ClosureStep> m_sSingle;
-    GkTA<ClosureStep> m_sHoled;
+    // Each step is written before it is read: grown in an array that zeroes
+    // its fresh room, a walk over a shell of thousands of faceuses cleared
+    // every doubling of its queue for nothing.
+    std::vector<ClosureStep> m_sSingle;
+    std::vector<ClosureStep> m_sHoled;
     GkFaceuse* m_pTarget;
     Seen& m_rSeen;
     Other const& m_rOther;
