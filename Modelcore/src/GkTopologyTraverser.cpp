@@ -598,6 +598,48 @@ struct ClosureStep {
     int mirrored;       // every crossing on the way to it has its mirror: 1, 0, or -1 not yet asked
 };
 
+// The room of the closure walks' queues, kept on the thread from walk to
+// walk: the walks of a merge piece by piece go over a shell of thousands of
+// faceuses, each growing its queues from nothing again, copying them at every
+// doubling. A queue takes its room empty and hands it back emptied; the
+// steps it holds are only ever those its own walk queues. Each walk holds a
+// room for each of its two queues, walks raced at once rooms of their own,
+// and room past a bound is let go.
+class ClosureRoom {
+public:
+    ClosureRoom()
+    {
+        std::vector<std::vector<ClosureStep>>& spare = Spare();
+        if (!spare.empty()) {
+            m_sSteps.swap(spare.back());
+            spare.pop_back();
+        }
+        m_sSteps.clear();
+    }
+    ~ClosureRoom()
+    {
+        std::vector<std::vector<ClosureStep>>& spare = Spare();
+        if (m_sSteps.capacity() > kMostKept || spare.size() >= kRooms)
+            return;
+        m_sSteps.clear();
+        spare.push_back(std::vector<ClosureStep>());
+        spare.back().swap(m_sSteps);
+    }
+    ClosureRoom(ClosureRoom const&) = delete;
+    ClosureRoom& operator=(ClosureRoom const&) = delete;
+    std::vector<ClosureStep>& Steps() { return m_sSteps; }
+
+private:
+    static const std::size_t kMostKept = 1 << 14;
+    static const std::size_t kRooms = 4;
+    static std::vector<std::vector<ClosureStep>>& Spare()
+    {
+        thread_local std::vector<std::vector<ClosureStep>> spare;
+        return spare;
+    }
+    std::vector<ClosureStep> m_sSteps;
+};
+
 // Whether the other side of target can be reached from start (usually target
 // itself) across radial edgeuses, stopping as soon as it is. Crossings are
 // radial pairs, so the walk goes both ways along them. Three things keep a
@@ -730,8 +772,10 @@ private:
     // Each step is written before it is read: grown in an array that zeroes
     // its fresh room, a walk over a shell of thousands of faceuses cleared
     // every doubling of its queue for nothing.
-    std::vector<ClosureStep> m_sSingle;
-    std::vector<ClosureStep> m_sHoled;
+    ClosureRoom m_sSingleRoom;
+    ClosureRoom m_sHoledRoom;
+    std::vector<ClosureStep>& m_sSingle = m_sSingleRoom.Steps();
+    std::vector<ClosureStep>& m_sHoled = m_sHoledRoom.Steps();
     GkFaceuse* m_pTarget;
     Seen& m_rSeen;
     Other const& m_rOther;
