@@ -26,6 +26,8 @@
 #include <cmath>
 #include <cstddef>
 #include <functional>
+#include <memory>
+#include <new>
 #include <unordered_set>
 #include <vector>
 #include <utility>
@@ -549,6 +551,79 @@ void my_fill_shell(GkShell* target, GkShell* walked, GkTA<GkEdgeuse*> const& edg
         target->PostInsert(faceuse[i]);
     }
 }
+
+// The room of the lists the walk of a wire edge's deletion fills, kept on the
+// thread from deletion to deletion: a solid merged piece by piece has its
+// wire edges deleted hundreds of times from a shell of thousands of uses, and
+// each walk grew its lists from nothing, zeroing and copying them at every
+// doubling. The lists are handed the room empty (a list writes each use
+// before it reads it, and goes on in a buffer of its own past the room) and
+// the room is grown after a walk to what it listed, up to a bound. A deletion
+// made while the room is out has lists of its own.
+class WalkRoom {
+public:
+    WalkRoom()
+    {
+        State& state = Held();
+        if (!state.out) {
+            state.out = true;
+            m_pState = &state;
+        }
+    }
+    // The room grows once the lists on it are gone.
+    ~WalkRoom()
+    {
+        if (!m_pState)
+            return;
+        my_grow(m_pState->edgeuses, m_pState->edgeuseRoom, m_ulEdgeuses);
+        my_grow(m_pState->faceuses, m_pState->faceuseRoom, m_ulFaceuses);
+        m_pState->out = false;
+    }
+    WalkRoom(const WalkRoom&) = delete;
+    WalkRoom& operator=(const WalkRoom&) = delete;
+
+    // The room for the edgeuses and the faceuses, and how many each holds;
+    // none while the room is out.
+    GkEdgeuse** Edgeuses() const { return m_pState ? m_pState->edgeuses.get() : nullptr; }
+    unsigned long EdgeuseRoom() const { return m_pState ? m_pState->edgeuseRoom : 0; }
+    GkFaceuse** Faceuses() const { return m_pState ? m_pState->faceuses.get() : nullptr; }
+    unsigned long FaceuseRoom() const { return m_pState ? m_pState->faceuseRoom : 0; }
+
+    // Room for as many as a walk listed, for the next.
+    void Want(unsigned long edgeuses, unsigned long faceuses)
+    {
+        m_ulEdgeuses = edgeuses;
+        m_ulFaceuses = faceuses;
+    }
+
+private:
+    static const unsigned long kMost = 1UL << 16;
+    struct State {
+        std::unique_ptr<GkEdgeuse*[]> edgeuses;
+        unsigned long edgeuseRoom = 0;
+        std::unique_ptr<GkFaceuse*[]> faceuses;
+        unsigned long faceuseRoom = 0;
+        bool out = false;
+    };
+    static State& Held()
+    {
+        thread_local State state;
+        return state;
+    }
+    template <class T> static void my_grow(std::unique_ptr<T*[]>& room, unsigned long& size, unsigned long wanted)
+    {
+        if (wanted <= size || wanted > kMost)
+            return;
+        unsigned long grown = size ? size : 256;
+        while (grown < wanted)
+            grown *= 2;
+        room.reset(new (std::nothrow) T*[grown]);
+        size = room ? grown : 0;
+    }
+    State* m_pState = nullptr;
+    unsigned long m_ulEdgeuses = 0;
+    unsigned long m_ulFaceuses = 0;
+};
 
 // A vertex shell for a vertex left without edges, appended to the region.
 GkShell* my_new_vertex_shell(GkBrep* brep, GkRegion* region, GkVertex* vertex)
@@ -1283,13 +1358,19 @@ long GkBrep::DeleteEdge(GkEdge* edge)
     // does not it is the new shell's content. A wire cut off a large shell
     // is then walked once, over whichever side V2 is on, where walking V1's
     // side first went over the large side and then over the cut part.
-    GkContext const& context = *GetContext();
     GkTopologyTraverser traverser;
-    GkTA<GkEdgeuse*> edgeuses(context);
-    GkTA<GkFaceuse*> faceuses(context);
+    WalkRoom room;
+    GkTA<GkEdgeuse*> edgeuses(room.EdgeuseRoom(), room.Edgeuses(), 0);
+    GkTA<GkFaceuse*> faceuses(room.FaceuseRoom(), room.Faceuses(), 0);
     long status = traverser.ShellTraversal(v2, shell, &edgeuses, &faceuses);
     if (status != 1000)
         GKBREP_FAIL(status);
+    struct Grown {
+        WalkRoom& room;
+        GkTA<GkEdgeuse*>& edgeuses;
+        GkTA<GkFaceuse*>& faceuses;
+        ~Grown() { room.Want(edgeuses.GetSize(), faceuses.GetSize()); }
+    } grown{room, edgeuses, faceuses};
     if (my_reached(v1, edgeuses, faceuses))
         return 1000;
     GkShell* component = new (this) GkShell;

@@ -23,6 +23,8 @@
 #include "GkEdgeuse.h"
 #include "GkEdgeuseFrameInternal.h"
 #include "GkLoopuseInternal.h"
+#include "GkLine.h"
+#include "GkLineBoxInternal.h"
 #include "GkFaceClassifyInternal.h"
 #include "GkExtent2d.h"
 #include "GkExtent3d.h"
@@ -717,11 +719,21 @@ void gkcc_FaceElementsNear(const GkCurveClass& cc, const GkFace& face, int surfa
         // Only the record those tests read is asked for. An index learning
         // the face files the same bound.
         const GkCurve* edgeCurve = e.GetCurve();
+        // A line, most edges, is no B-spline to the tests below: they come
+        // to its own box, made here in place, grown and tested as they test
+        // it. Asked through the type's name, the class's calls and the box's
+        // measuring, each line cost several calls.
+        const bool line = edgeCurve && &typeid(*edgeCurve) == &typeid(GkLine);
         GkExtent3d bound;
-        const bool plain = edgeCurve && typeid(*edgeCurve) == typeid(GkBSplineCurve) &&
+        const bool plain = !line && edgeCurve && typeid(*edgeCurve) == typeid(GkBSplineCurve) &&
                            my_plain_spline_bound(*static_cast<const GkBSplineCurve*>(edgeCurve), bound);
         if (learning)
             learning->Learn(const_cast<GkEdge*>(&e), plain, bound);
+        if (line) {
+            GkExtent3d grown = gkline_Box(*static_cast<const GkLine*>(edgeCurve), e.GetInterval());
+            grown.ExpandAbsolute(2.0 * (tolerance + e.GetTolerance()));
+            return grown.AreDisjoint(curveBox) != 0;
+        }
         if (plain) {
             bound.ExpandAbsolute(2.0 * (tolerance + e.GetTolerance()));
             if (bound.AreDisjoint(curveBox) != 0)

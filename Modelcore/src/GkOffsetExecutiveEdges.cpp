@@ -404,16 +404,24 @@ const GkOffsetVertexCurves::Found* GkOffsetVertexCurves::Find(const GkCurve* cur
 {
     if (!my_live_vertex_curves)
         return nullptr;
-    for (const Found& found : my_live_vertex_curves->m_aFound)
-        if (found.curve == curve && std::memcmp(&found.tolerance, &tolerance, sizeof tolerance) == 0)
-            return &found;
+    // The first answer for the curve at the tolerance lies at or after the
+    // curve's first answer.
+    const std::vector<Found>& kept = my_live_vertex_curves->m_aFound;
+    const auto first = my_live_vertex_curves->m_aFirst.find(curve);
+    if (first == my_live_vertex_curves->m_aFirst.end())
+        return nullptr;
+    for (std::size_t i = first->second; i < kept.size(); ++i)
+        if (kept[i].curve == curve && std::memcmp(&kept[i].tolerance, &tolerance, sizeof tolerance) == 0)
+            return &kept[i];
     return nullptr;
 }
 
 void GkOffsetVertexCurves::Hold(const Found& found)
 {
-    if (my_live_vertex_curves)
-        my_live_vertex_curves->m_aFound.push_back(found);
+    if (!my_live_vertex_curves)
+        return;
+    my_live_vertex_curves->m_aFirst.emplace(found.curve, my_live_vertex_curves->m_aFound.size());
+    my_live_vertex_curves->m_aFound.push_back(found);
 }
 
 long GkOffsetExecutive::BuildOffsetOfVertex(GkVertex* vertex, GkTA<GkCurve*>& curves, GkTA<GkOrTy>& orientations,

@@ -11,6 +11,8 @@
 #include "GkVector3d.h"
 #include "gkos_error.h"
 
+#include <cstddef>
+#include <unordered_map>
 #include <vector>
 
 class GkCurve;
@@ -122,6 +124,9 @@ public:
 private:
     GkOffsetVertexCurves* m_pOuter;
     std::vector<Found> m_aFound;
+    // Where each curve's first answer stands: asked for every edge of every
+    // piece round every vertex, the answers were searched from the first.
+    std::unordered_map<const GkCurve*, std::size_t> m_aFirst;
 };
 
 #endif

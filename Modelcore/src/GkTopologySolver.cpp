@@ -8,6 +8,8 @@
 #include "GkBrepCache.h"
 #include "GkBrepOps.h"
 #include "GkLoopuseInternal.h"
+#include "GkLine.h"
+#include "GkLineBoxInternal.h"
 #include "GkCEdge.h"
 #include "GkCFace.h"
 #include "GkCacheMgr.h"
@@ -605,6 +607,53 @@ double BoundaryReach(GkFace const* face, GkTA<GkVertex*>* met = nullptr)
 
 namespace {
 
+// The bounds of a box, each in a register of its own while a face's points
+// and edge boxes go in: made in a box in memory, every point and every edge
+// box stored and loaded all six again. A point goes in as AddPoint3d takes
+// it and a box as Union takes it, comparison for comparison.
+struct GkFaceBounds {
+    double lx, ly, lz, hx, hy, hz;
+
+    explicit GkFaceBounds(GkExtent3d const& box)
+        : lx(box.m_vMin.x), ly(box.m_vMin.y), lz(box.m_vMin.z), hx(box.m_vMax.x), hy(box.m_vMax.y), hz(box.m_vMax.z)
+    {
+    }
+    void AddPoint(GkVector3d const& p)
+    {
+        lx = p.x < lx ? p.x : lx;
+        ly = p.y < ly ? p.y : ly;
+        lz = p.z < lz ? p.z : lz;
+        hx = p.x > hx ? p.x : hx;
+        hy = p.y > hy ? p.y : hy;
+        hz = p.z > hz ? p.z : hz;
+    }
+    void Unite(GkExtent3d const& piece)
+    {
+        lx = lx < piece.m_vMin.x ? lx : piece.m_vMin.x;
+        ly = ly < piece.m_vMin.y ? ly : piece.m_vMin.y;
+        lz = lz < piece.m_vMin.z ? lz : piece.m_vMin.z;
+        hx = hx > piece.m_vMax.x ? hx : piece.m_vMax.x;
+        hy = hy > piece.m_vMax.y ? hy : piece.m_vMax.y;
+        hz = hz > piece.m_vMax.z ? hz : piece.m_vMax.z;
+    }
+    // Kept apart: paired by the compiler, each step unpacked and packed them.
+    void Apart()
+    {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+        __asm__("" : "+x"(lx), "+x"(ly), "+x"(lz), "+x"(hx), "+x"(hy), "+x"(hz));
+#endif
+    }
+    void Store(GkExtent3d& box) const
+    {
+        box.m_vMin.x = lx;
+        box.m_vMin.y = ly;
+        box.m_vMin.z = lz;
+        box.m_vMax.x = hx;
+        box.m_vMax.y = hy;
+        box.m_vMax.z = hz;
+    }
+};
+
 // The rings of a plain face read once each, for its box: the vertex points
 // go in as gkbrep_PlainFaceVertexBox takes them (ring by ring, each ring's
 // start vertices at their first appearance in it), and the edges are listed
@@ -616,7 +665,7 @@ namespace {
 // use, a use off its loop or without its start vertex use, a ring that
 // does not close, or more edges than the room holds; the walks that report
 // then make the box.
-bool my_face_rings_once(GkTA<GkLoopuse*> const& loopuses, GkExtent3d& points, GkEdge** edges,
+bool my_face_rings_once(GkTA<GkLoopuse*> const& loopuses, GkFaceBounds& points, GkEdge** edges,
                         unsigned long room, unsigned long& count)
 {
     count = 0;
@@ -627,7 +676,7 @@ bool my_face_rings_once(GkTA<GkLoopuse*> const& loopuses, GkExtent3d& points, Gk
         if (use->IsVertexLoopuse()) {
             GkVertexuse* vu = use->GetVertexuse();
             if (vu && vu->GetVertex())
-                points.AddPoint3d(vu->GetVertex()->GetPoint());
+                points.AddPoint(vu->GetVertex()->GetPoint());
             continue;
         }
         GkEdgeuse* const first = use->GetFirstEdgeuse();
@@ -659,7 +708,7 @@ bool my_face_rings_once(GkTA<GkLoopuse*> const& loopuses, GkExtent3d& points, Gk
             GkTopology* v = ring[2 * i];
             if (v && !v->TestFlag(kGkLoopuseListedBit)) {
                 v->SetFlag(kGkLoopuseListedBit);
-                points.AddPoint3d(static_cast<GkVertex*>(v)->GetPoint());
+                points.AddPoint(static_cast<GkVertex*>(v)->GetPoint());
             }
         }
         for (unsigned long i = 0; i < steps; ++i) {
@@ -709,9 +758,31 @@ long gksolve_FaceBox(GkFace const* face, GkExtent3d& box)
     unsigned long const edgeRoom = 1024;
     GkEdge* edges[edgeRoom];
     unsigned long edgeCount = 0;
-    if (my_face_rings_once(loopuses, result, edges, edgeRoom, edgeCount)) {
-        for (unsigned long k = 0; k < edgeCount && boxEdge(edges[k]); ++k) {
+    GkFaceBounds bounds(result);
+    bounds.Apart();
+    if (my_face_rings_once(loopuses, bounds, edges, edgeRoom, edgeCount)) {
+        // A line's box is made in place, as its measuring makes it: most
+        // edges are straight, and each paid a call and a box in memory.
+        for (unsigned long k = 0; k < edgeCount; ++k) {
+            GkEdge* const edge = edges[k];
+            GkCurve* const curve = edge->GetCurve();
+            if (!curve) {
+                status = 1006;
+                break;
+            }
+            if (&typeid(*curve) == &typeid(GkLine)) {
+                bounds.Unite(gkline_Box(static_cast<GkLine const&>(*curve), edge->GetInterval()));
+                bounds.Apart();
+                continue;
+            }
+            GkExtent3d edgeBox;
+            status = curve->CalculateBoundingBox(edge->GetInterval(), &edgeBox, nullptr);
+            if (status != 1000)
+                break;
+            bounds.Unite(edgeBox);
+            bounds.Apart();
         }
+        bounds.Store(result);
     } else {
         // gkbrep_PlainFaceVertexBox on the loopuses had, then the edge walks.
         result = GkExtent3d();
@@ -882,8 +953,16 @@ struct GkEndVertices {
                 atVertex[0] = atVertex[1] = 0;
                 return 0;
             }
-            for (unsigned long i = 0; i < vertices.GetSize() && !atVertex[e]; ++i)
-                atVertex[e] = (vertices[i]->GetPoint() - points[e]).Length() <= reach + vertices[i]->GetTolerance();
+            // The end and the reach held in registers over the vertices:
+            // read through the members, both were loaded again for each.
+            GkVertex* const* const listed = vertices.GetDataArray();
+            unsigned long const count = vertices.GetSize();
+            GkVector3d const point = points[e];
+            double const within = reach;
+            int at = 0;
+            for (unsigned long i = 0; i < count && !at; ++i)
+                at = (listed[i]->GetPoint() - point).Length() <= within + listed[i]->GetTolerance();
+            atVertex[e] = at;
         }
         if (held && !known) {
             held->ends[0] = points[0];

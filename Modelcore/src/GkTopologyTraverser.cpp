@@ -598,6 +598,48 @@ struct ClosureStep {
     int mirrored;       // every crossing on the way to it has its mirror: 1, 0, or -1 not yet asked
 };
 
+// The room of the closure walks' queues, kept on the thread from walk to
+// walk: the walks of a merge piece by piece go over a shell of thousands of
+// faceuses, each growing its queues from nothing again, copying them at every
+// doubling. A queue takes its room empty and hands it back emptied; the
+// steps it holds are only ever those its own walk queues. Each walk holds a
+// room for each of its two queues, walks raced at once rooms of their own,
+// and room past a bound is let go.
+class ClosureRoom {
+public:
+    ClosureRoom()
+    {
+        std::vector<std::vector<ClosureStep>>& spare = Spare();
+        if (!spare.empty()) {
+            m_sSteps.swap(spare.back());
+            spare.pop_back();
+        }
+        m_sSteps.clear();
+    }
+    ~ClosureRoom()
+    {
+        std::vector<std::vector<ClosureStep>>& spare = Spare();
+        if (m_sSteps.capacity() > kMostKept || spare.size() >= kRooms)
+            return;
+        m_sSteps.clear();
+        spare.push_back(std::vector<ClosureStep>());
+        spare.back().swap(m_sSteps);
+    }
+    ClosureRoom(ClosureRoom const&) = delete;
+    ClosureRoom& operator=(ClosureRoom const&) = delete;
+    std::vector<ClosureStep>& Steps() { return m_sSteps; }
+
+private:
+    static const std::size_t kMostKept = 1 << 14;
+    static const std::size_t kRooms = 4;
+    static std::vector<std::vector<ClosureStep>>& Spare()
+    {
+        thread_local std::vector<std::vector<ClosureStep>> spare;
+        return spare;
+    }
+    std::vector<ClosureStep> m_sSteps;
+};
+
 // Whether the other side of target can be reached from start (usually target
 // itself) across radial edgeuses, stopping as soon as it is. Crossings are
 // radial pairs, so the walk goes both ways along them. Three things keep a
@@ -621,7 +663,7 @@ template <class Seen, class Other> class ClosureWalk {
 public:
     ClosureWalk(GkContext const& context, GkFaceuse* start, GkFaceuse* target, GkEdgeuse* startEntry, Seen& seen,
                 Other const& other)
-        : m_sSingle(context), m_sHoled(context), m_pTarget(target), m_rSeen(seen), m_rOther(other), m_ulNextSingle(0),
+        : m_pTarget(target), m_rSeen(seen), m_rOther(other), m_ulNextSingle(0),
           m_ulNextHoled(0), m_sChain(context), m_sCurrent{start, startEntry, nullptr, -1, start == target ? 1 : 0},
           m_lCurrent(0),
           m_bWalking(0)
@@ -633,7 +675,7 @@ public:
     // faceuse it can reach has been walked without reaching it.
     int Step()
     {
-        if (m_ulNextSingle < m_sSingle.GetSize()) {
+        if (m_ulNextSingle < m_sSingle.size()) {
             long const at = (long)(2 * m_ulNextSingle);
             ClosureStep const step = m_sSingle[m_ulNextSingle++];
             int const entered = Enter(step);
@@ -651,7 +693,7 @@ public:
                 return 1;
             return 0;
         }
-        if (m_ulNextHoled < m_sHoled.GetSize()) {
+        if (m_ulNextHoled < m_sHoled.size()) {
             m_lCurrent = (long)(2 * m_ulNextHoled + 1);
             m_sCurrent = m_sHoled[m_ulNextHoled++];
             int const entered = Enter(m_sCurrent);
@@ -686,9 +728,9 @@ private:
     ClosureStep& At(long at) { return (at & 1 ? m_sHoled : m_sSingle)[(unsigned long)(at >> 1)]; }
     long Queue(ClosureStep const& step)
     {
-        GkTA<ClosureStep>& queue = step.faceuse->GetSize() > 1 ? m_sHoled : m_sSingle;
-        long const at = (long)(2 * queue.GetSize()) + (&queue == &m_sHoled ? 1 : 0);
-        queue.Add(step);
+        std::vector<ClosureStep>& queue = step.faceuse->GetSize() > 1 ? m_sHoled : m_sSingle;
+        long const at = (long)(2 * queue.size()) + (&queue == &m_sHoled ? 1 : 0);
+        queue.push_back(step);
         return at;
     }
     // Whether every crossing on the way to the step queued at at has its
@@ -727,8 +769,13 @@ private:
         return 0;
     }
 
-    GkTA<ClosureStep> m_sSingle;
-    GkTA<ClosureStep> m_sHoled;
+    // Each step is written before it is read: grown in an array that zeroes
+    // its fresh room, a walk over a shell of thousands of faceuses cleared
+    // every doubling of its queue for nothing.
+    ClosureRoom m_sSingleRoom;
+    ClosureRoom m_sHoledRoom;
+    std::vector<ClosureStep>& m_sSingle = m_sSingleRoom.Steps();
+    std::vector<ClosureStep>& m_sHoled = m_sHoledRoom.Steps();
     GkFaceuse* m_pTarget;
     Seen& m_rSeen;
     Other const& m_rOther;

@@ -1,6 +1,7 @@
 // Point, ray and curve questions against B-reps, checked by hand on a centred
 // box and by brute force on a stud block.
 
+#include "../../../Modelcore/src/GkBrepOps.h"
 #include "../../../Modelcore/src/GkEndTouchesKnown.h"
 #include "support/GkSolidFixtures.h"
 #include "support/GkTestSupport.h"
@@ -23,9 +24,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <set>
+#include <typeinfo>
 
 using namespace gktest;
 
@@ -648,6 +651,47 @@ TEST(GkTopologySolverBrute, RaysThroughAFaceWithManyHoles)
     }
     EXPECT_GT(holes, 20);
     EXPECT_LT(holes, 180);
+}
+
+// The box the curve solves read for a face is the face's own, bit for bit, on
+// every face of solids with straight and curved edges (a stud block, whose
+// top face has a ring round every stud; a cylinder; a box with a round hole,
+// whose top and bottom have a circle each), before and after every edge's
+// B-spline curve has a cache, which its box is then read from.
+TEST(GkTopologySolverBrute, FaceBoxesOfSolidsAreTheFacesOwn)
+{
+    struct Case {
+        char const* name;
+        GkBrep* (*make)(GkContext const&);
+        bool cached;
+    } const cases[] = {
+        {"stud block", [](GkContext const& c) { return stud_block(c, 3); }, false},
+        {"stud block", [](GkContext const& c) { return stud_block(c, 3); }, true},
+        {"cylinder", [](GkContext const& c) { return cylinder(c, GkVector3d(0.5, -0.25, 1), 0.75, 2); }, false},
+        {"cylinder", [](GkContext const& c) { return cylinder(c, GkVector3d(0.5, -0.25, 1), 0.75, 2); }, true},
+        {"box with a hole", [](GkContext const& c) { return box_minus_cylinder(c, 0.5); }, false},
+        {"box with a hole", [](GkContext const& c) { return box_minus_cylinder(c, 0.5); }, true},
+    };
+    for (Case const& c : cases) {
+        GkContext ctx{1000, 200, 200, 200};
+        std::unique_ptr<GkBrep> solid(c.make(ctx));
+        ASSERT_NE(nullptr, solid) << c.name;
+        GkTA<GkEdge*> edges(ctx);
+        solid->GetEdges(edges);
+        for (unsigned long i = 0; i < edges.GetSize() && c.cached; ++i) {
+            GkCurve* curve = edges[i]->GetCurve();
+            if (curve && typeid(*curve) == typeid(GkBSplineCurve))
+                ASSERT_NE(nullptr, GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_CURVE, curve)) << c.name;
+        }
+        GkTA<GkFace*> faces(ctx);
+        solid->GetFaces(faces);
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            GkExtent3d own, solved;
+            ASSERT_EQ(1000, faces[i]->CalculateBoundingBox(own));
+            ASSERT_EQ(1000, gksolve_FaceBox(faces[i], solved));
+            EXPECT_EQ(0, std::memcmp(&own, &solved, sizeof own)) << c.name << " cached " << c.cached << " face " << i;
+        }
+    }
 }
 
 } // namespace
