@@ -7,6 +7,7 @@
 
 #include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
+#include "GkCFace.h"
 #include "GkContext.h"
 #include "GkCurve.h"
 #include "GkEdge.h"
@@ -15,9 +16,11 @@
 #include "GkExtent2d.h"
 #include "GkExtent3d.h"
 #include "GkFace.h"
+#include "GkFaceuse.h"
 #include "GkLoop.h"
 #include "GkPlane.h"
 #include "GkRegion.h"
+#include "GkShell.h"
 #include "GkSurface.h"
 #include "GkSurfaceEnums.h"
 #include "GkTArray.h"
@@ -185,14 +188,79 @@ bool my_holes_first(GkSurface const& surface, GkTA<unsigned long> const& sizes, 
     return true;
 }
 
+// Whether the faces outside are only the ring around one face, the shape
+// one closed profile imprints: the ring holds the natural loop, all sheet
+// border, and one loop whose every edge it shares with that face, and the
+// two are the whole of one shell. RemoveFaces then takes the ring without
+// any of its refusals: the face's uses stay in a shell of their own, the
+// natural loop's edges in one wire shell, which its edge deletions empty.
+bool my_one_ring(GkLoop* natural, GkTA<GkFace*> const& outside, GkTA<GkFace*> const& working)
+{
+    GkFace* ring = natural->GetFace();
+    if (!ring || outside.GetSize() != 1 || outside[0] != ring || working.GetSize() != 2)
+        return false;
+    GkFace* face = working[0] == ring ? working[1] : working[0];
+    if (!face || face == ring)
+        return false;
+    GkContext const& context = *ring->GetContext();
+    GkFaceuse* up = ring->GetUpwardFaceuse();
+    GkFaceuse* down = up ? up->GetOtherFaceuse() : nullptr;
+    GkShell* shell = up ? up->GetShell() : nullptr;
+    GkFaceuse* faceUp = face->GetUpwardFaceuse();
+    GkFaceuse* faceDown = faceUp ? faceUp->GetOtherFaceuse() : nullptr;
+    if (!shell || !down || down->GetShell() != shell || !faceDown || faceUp->GetShell() != shell ||
+        faceDown->GetShell() != shell || shell->GetSize() != 4)
+        return false;
+    GkSurface* surface = ring->GetSurfacePointer();
+    GkObject* owner = surface ? surface->GetOwner() : nullptr;
+    if (owner && owner != static_cast<GkObject*>(ring)) {
+        if (!gktopo_IsCompositeFace(owner))
+            return false;
+        GkTA<GkFace*> members(context);
+        static_cast<GkCFace*>(owner)->GetFaces(members);
+        unsigned long at = 0;
+        if (!members.FindElement(ring, at))
+            return false;
+    }
+    GkTA<GkLoop*> loops(context);
+    ring->GetLoops(loops);
+    if (loops.GetSize() != 2 || (loops[0] != natural && loops[1] != natural))
+        return false;
+    GkTA<GkEdge*> edges(context);
+    for (unsigned long l = 0; l < 2; ++l) {
+        edges.ReSet();
+        loops[l]->GetEdges(edges);
+        if (!edges.GetSize())
+            return false;
+        for (unsigned long e = 0; e < edges.GetSize(); ++e) {
+            GkEdge* edge = edges[e];
+            if (loops[l] == natural) {
+                if (!edge->IsLamina())
+                    return false;
+                continue;
+            }
+            GkEdgeuse* primary = edge->IsManifold() ? edge->GetPrimaryEdgeuse() : nullptr;
+            GkEdgeuse* radial = primary ? primary->GetRadial() : nullptr;
+            if (!radial)
+                return false;
+            GkFace* one = primary->GetFace();
+            GkFace* other = radial->GetFace();
+            if (!((one == ring && other == face) || (one == face && other == ring)))
+                return false;
+        }
+    }
+    return true;
+}
+
 // The faces that closed 3-D curves cut out of a whole surface (planes, in
 // practice): a face over the surface's natural domain, the curves imprinted,
 // and every second ring of faces from the outside removed. surfaceTaken
-// tells whether the surface became the B-rep's.
+// tells whether the surface became the B-rep's. Without removeOutside the
+// rings stay in the B-rep and are only left out of the faces.
 long my_make_faces_with_curves(GkRegion* region, GkTA<unsigned long> const& sizes, GkTA<GkCurve*> const* curves,
                                GkTA<GkBSplineCurve*> const* uvCurves, GkTA<GkOrTy> const&,
                                GkTA<GkVector3d> const& points, GkSurface* surface, GkShell*& shell,
-                               GkTA<GkFace*>& faces, int& surfaceTaken)
+                               GkTA<GkFace*>& faces, int& surfaceTaken, bool removeOutside)
 {
     surfaceTaken = 0;
     faces.ReSet();
@@ -232,9 +300,11 @@ long my_make_faces_with_curves(GkRegion* region, GkTA<unsigned long> const& size
     status = my_mark_faces_to_delete(outside, natural, 0);
     if (status != 1000)
         GKBREP_EDIT_FAIL(status);
-    status = brep->RemoveFaces(outside);
-    if (status != 1000)
-        GKBREP_EDIT_FAIL(status);
+    if (removeOutside || !my_one_ring(natural, outside, working)) {
+        status = brep->RemoveFaces(outside);
+        if (status != 1000)
+            GKBREP_EDIT_FAIL(status);
+    }
     for (unsigned long i = 0; i < outside.GetSize(); ++i) {
         unsigned long at = 0;
         if (!working.FindElement(outside[i], at))
@@ -253,11 +323,13 @@ long my_make_faces_with_curves(GkRegion* region, GkTA<unsigned long> const& size
 // Planar faces from 3-D curves
 // ============================================================================
 
-long GkBrep::CreatePlanarFacesWith3DCurves(GkRegion* region, GkTA<GkCurve*> const& curves, double tolerance,
-                                           GkTA<GkFace*>& faces)
+namespace {
+
+long my_planar_faces(GkBrep& brep, GkRegion* region, GkTA<GkCurve*> const& curves, GkTA<GkFace*>& faces,
+                     bool removeOutside)
 {
     faces.ReSet();
-    GkContext const& context = *GetContext();
+    GkContext const& context = *brep.GetContext();
     GkSurface* plane = nullptr;
     // A profile of a few curves keeps its lists on the stack.
     unsigned long sizeBuffer[4];
@@ -266,16 +338,15 @@ long GkBrep::CreatePlanarFacesWith3DCurves(GkRegion* region, GkTA<GkCurve*> cons
     GkTA<unsigned long> sizes(4, sizeBuffer, 0);
     GkTA<GkCurve*> ordered(16, orderedBuffer, 0);
     GkTA<GkOrTy> orientations(16, orientationBuffer, 0);
-    // The plane is fitted within this B-rep's tolerance, whatever is passed.
-    (void)tolerance;
-    GkSurface::CreatePlaneWith3DCurves(context, curves, m_dTolerance, plane, sizes, ordered, orientations);
+    GkSurface::CreatePlaneWith3DCurves(context, curves, brep.GetTolerance(), plane, sizes, ordered, orientations);
     if (!plane)
         return 1001;
     GkShell* shell = nullptr;
     GkTA<GkVector3d> noPoints(context);
     int taken = 0;
-    long const status = my_make_faces_with_curves(region ? region : m_pInfiniteRegion, sizes, &ordered, nullptr,
-                                                  orientations, noPoints, plane, shell, faces, taken);
+    long const status = my_make_faces_with_curves(region ? region : brep.GetInfiniteRegion(), sizes, &ordered,
+                                                  nullptr, orientations, noPoints, plane, shell, faces, taken,
+                                                  removeOutside);
     if (!taken)
         delete plane;
     if (status != 1000)
@@ -286,6 +357,21 @@ long GkBrep::CreatePlanarFacesWith3DCurves(GkRegion* region, GkTA<GkCurve*> cons
     for (unsigned long i = 0; i < curves.GetSize(); ++i)
         delete curves[i];
     return 1000;
+}
+
+} // namespace
+
+long GkBrep::CreatePlanarFacesWith3DCurves(GkRegion* region, GkTA<GkCurve*> const& curves, double tolerance,
+                                           GkTA<GkFace*>& faces)
+{
+    // The plane is fitted within this B-rep's tolerance, whatever is passed.
+    (void)tolerance;
+    return my_planar_faces(*this, region, curves, faces, true);
+}
+
+long gkbrep_PlanarFacesKeepingOutside(GkBrep& brep, GkTA<GkCurve*> const& curves, GkTA<GkFace*>& faces)
+{
+    return my_planar_faces(brep, brep.GetInfiniteRegion(), curves, faces, false);
 }
 
 long GkBrep::CreatePlanarFaceWith3DCurves(GkRegion* region, GkTA<GkCurve*> const& curves, double tolerance,

@@ -48,4 +48,9 @@ void my_owner_faces(GkObject* owner, GkTA<GkFace*>& faces);
 // across manifold edges; the caller starts a new mark generation first.
 long my_mark_faces_to_delete(GkTA<GkFace*>& faces, GkLoop* loop, unsigned long depth);
 
+// CreatePlanarFacesWith3DCurves in the B-rep's infinite region, for a work
+// B-rep whose faces are only read: the rings outside the faces are left in
+// it.
+long gkbrep_PlanarFacesKeepingOutside(GkBrep& brep, GkTA<GkCurve*> const& curves, GkTA<GkFace*>& faces);
+
 #endif

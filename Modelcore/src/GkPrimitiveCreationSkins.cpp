@@ -10,6 +10,7 @@
 #include "GkBSplineSurface.h"
 #include "GkBlendSurface.h"
 #include "GkBrep.h"
+#include "GkBrepEditInternal.h"
 #include "GkCompositeCurve.h"
 #include "GkContext.h"
 #include "GkCurve.h"
@@ -485,8 +486,7 @@ long GkPrimitiveCreation::CreateCurveSweep(GkTA<GkCurve*>& curves, GkBSplineCurv
     my_handed_curves handed(curves);
     GkTA<GkFace*> made(context);
     GkTA<GkEdge*> edges(context);
-    if (work->CreatePlanarFacesWith3DCurves(work->GetInfiniteRegion(), curves, brep->GetTolerance(), made) == 1000 &&
-        made.GetSize()) {
+    if (gkbrep_PlanarFacesKeepingOutside(*work, curves, made) == 1000 && made.GetSize()) {
         // The face maker freed the curves.
         curves.ReSet();
         made[0]->GetEdges(edges);
