@@ -10,6 +10,7 @@
 #include "GkContext.h"
 #include "GkCurve.h"
 #include "GkFace.h"
+#include "GkLoop.h"
 #include "GkPrimitiveCreation.h"
 #include "GkRegion.h"
 #include "GkSurface.h"
@@ -257,6 +258,48 @@ TEST_F(PrimitiveSkins, CappedCurveSweepsOfACircle)
         std::vector<GkVector3d> const after = Samples(*c.rail);
         for (std::size_t i = 0; i < before.size(); ++i)
             EXPECT_EQ(0.0, before[i].DistanceBetween(after[i])) << c.name << i;
+    }
+}
+
+// A profile of more than one loop: the face it bounds keeps its hole, and
+// the faces around it in the profile's plane go (the outer ring and the
+// hole's disk), so the sweep is a thick tube with annular caps.
+TEST_F(PrimitiveSkins, CappedCurveSweepOfARingKeepsItsHole)
+{
+    struct Case {
+        char const* name;
+        double outer, inner;
+    };
+    Case const cases[] = {
+        {"wide ring", 0.5, 0.2},
+        {"thin ring", 0.3, 0.25},
+    };
+    GkBSplineCurve* line = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, GkVector3d(0, 0, 0), GkVector3d(0, 0, 1), line, 0));
+    std::unique_ptr<GkCurve> ownLine(line);
+    for (Case const& c : cases) {
+        std::unique_ptr<GkBrep> brep = NewBrep();
+        GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+        GkTA<GkCurve*> curves(ctx);
+        curves.Add(Circle(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), c.outer));
+        curves.Add(Circle(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), c.inner));
+        GkTA<GkFace*> start(ctx), sides(ctx), end(ctx);
+        ASSERT_EQ(1000, builder.CreateCurveSweep(curves, line, nullptr, nullptr, 1e-6, 1, 0, 0, 0, start, sides, end))
+            << c.name;
+        EXPECT_EQ(1u, start.GetSize()) << c.name;
+        EXPECT_EQ(1u, end.GetSize()) << c.name;
+        EXPECT_EQ(2u, sides.GetSize()) << c.name;
+        for (GkFace* cap : {start.GetSize() ? start[0] : nullptr, end.GetSize() ? end[0] : nullptr}) {
+            ASSERT_NE(nullptr, cap) << c.name;
+            GkTA<GkLoop*> loops(ctx);
+            cap->GetLoops(loops);
+            EXPECT_EQ(2u, loops.GetSize()) << c.name;
+        }
+        EXPECT_EQ(1000, brep->ValidatePointers()) << c.name;
+        EXPECT_EQ(1, brep->IsManifoldSolid()) << c.name;
+        PreciseMeasure const m = PreciseOf(*brep);
+        double const volume = pi * (c.outer * c.outer - c.inner * c.inner);
+        EXPECT_NEAR(volume, m.volume, 1e-6 * m.area) << c.name;
     }
 }
 
