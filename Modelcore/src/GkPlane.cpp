@@ -1422,7 +1422,14 @@ long GkPlane::IsNurbSurfacePlane(const GkContext& context, const GkBSplineSurfac
     }
 
     GkVector3d p0;
-    status = surface->Evaluate1stDerivatives(domain.Evaluate(0.0, 0.0), 0, 0, p0, su, sv);
+    // A known square is read at its first corner without the general
+    // evaluation a left side takes there (it asks for the same one span).
+    GkVector3d atFirst[4];
+    if (known && gkbsurf_FirstPartialsAtFirstCorner(*surface, atFirst))
+        status = gksurf_FirstPartialsFromEvaluation(*surface, domain.Evaluate(0.0, 0.0), 0, 0, 1000, atFirst, p0, su,
+                                                    sv);
+    else
+        status = surface->Evaluate1stDerivatives(domain.Evaluate(0.0, 0.0), 0, 0, p0, su, sv);
     if (status != 1000)
         GK_REPORT(status);
     if (!su.IsPerpendicularTo(sv, alpha))
