@@ -650,6 +650,92 @@ long GkBSplineCurve::ConvertTo3D()
 // ---------------------------------------------------------------------------
 // Canonical and expert data
 
+namespace {
+
+// The stored record and knot type, named through the class for the helpers
+// of CreateCanonical below, which are not its members.
+struct my_canonical_fields : GkBSplineCurve {
+    static constexpr qd_curve* GkBSplineCurve::*record = &my_canonical_fields::m_pNurb;
+    static constexpr int32_t GkBSplineCurve::*knotType = &my_canonical_fields::m_eKnotType;
+};
+
+// The curve CreateCanonical hands out for a record it has made.
+long my_curve_of_record(const GkContext& context, unsigned long dimension, qd_curve const& record,
+                        GkKnotType knotType, GkBSplineCurveForm form, GkBSplineCurve*& out)
+{
+    GkBSplineCurve* curve = new (context) GkBSplineCurve(dimension, &record);
+    if (!curve || !(curve->*my_canonical_fields::record)) {
+        delete curve;
+        GK_REPORT(1001);
+        return 1001;
+    }
+    curve->*my_canonical_fields::knotType = (int32_t)knotType;
+    curve->SetCurveForm(form);
+    out = curve;
+    return 1000;
+}
+
+// The record of one straight span a a b b through two points without weights.
+long my_straight_span(const GkContext& context, unsigned long dimension, GkVector3d const* P, double const* U,
+                      GkKnotType knotType, GkBSplineCurveForm form, GkBSplineCurve*& out)
+{
+    qd_cpoint spanPoints[2];
+    for (int i = 0; i < 2; ++i) {
+        qd_point q;
+        q.x = P[i].x;
+        q.y = P[i].y;
+        q.z = P[i].z;
+        qd_A_poicpt(q, &spanPoints[i]);
+    }
+    double spanKnots[4];
+    std::memcpy(spanKnots, U, sizeof spanKnots);
+    qd_cpolygon polygon;
+    polygon.last = 1;
+    polygon.points = spanPoints;
+    qd_knotvector knotVector;
+    knotVector.last = 3;
+    knotVector.knots = spanKnots;
+    qd_curve record;
+    record.polygon = &polygon;
+    record.degree = 1;
+    record.knotvector = &knotVector;
+    return my_curve_of_record(context, dimension, record, knotType, form, out);
+}
+
+} // namespace
+
+bool gkbsc_StraightSpanParts(const GkBSplineCurve& curve, GkVector3d points[2], double& a, double& b)
+{
+    if (typeid(curve) != typeid(GkBSplineCurve))
+        return false;
+    qd_curve const* const c = curve.*my_canonical_fields::record;
+    if (!c || c->degree != 1 || !c->polygon || c->polygon->last != 1 || !c->knotvector ||
+        c->knotvector->last != 3 || !c->knotvector->knots)
+        return false;
+    qd_cpoint const* const P = c->polygon->points;
+    if (P[0].w != kNonRational || P[1].w != kNonRational)
+        return false;
+    // GetKnots' grouping: a pair within 1e-12 of its first knot is one knot.
+    double const* const K = c->knotvector->knots;
+    if (!(std::fabs(K[0] - K[1]) < 1e-12) || std::fabs(K[0] - K[2]) < 1e-12 || !(std::fabs(K[2] - K[3]) < 1e-12))
+        return false;
+    if (!std::isfinite(K[0]) || !std::isfinite(K[2]) || !(K[0] < K[2]))
+        return false;
+    for (int i = 0; i < 2; ++i)
+        points[i] = my_euclidean_of(P[i]);
+    a = K[0];
+    b = K[2];
+    return true;
+}
+
+long gkbsc_CreateStraightSpan(const GkContext& context, unsigned long dimension, const GkVector3d points[2],
+                              double a, double b, GkKnotType knotType, GkBSplineCurveForm form,
+                              GkBSplineCurve*& out)
+{
+    double const U[4] = {a, a, b, b};
+    return my_straight_span(context, dimension, points, U, knotType, form, out);
+}
+
 long GkBSplineCurve::CreateCanonical(const GkContext& context, unsigned long dimension, unsigned long degree,
                                      const GkTA<GkVector3d>& points, GkBSplineCurveForm form,
                                      const GkTA<unsigned long>& multiplicities, const GkTA<double>& knots,
@@ -748,16 +834,7 @@ long GkBSplineCurve::CreateCanonical(const GkContext& context, unsigned long dim
     }
 
     auto const made = [&](qd_curve const& record) -> long {
-        GkBSplineCurve* curve = new (context) GkBSplineCurve(dimension, &record);
-        if (!curve || !curve->my_RawNurb()) {
-            delete curve;
-            GK_REPORT(1001);
-            return 1001;
-        }
-        curve->m_eKnotType = (int32_t)knotType;
-        curve->m_eCurveForm = (int32_t)form;
-        out = curve;
-        return 1000;
+        return my_curve_of_record(context, dimension, record, knotType, form, out);
     };
 
     GkTA<GkVector3d> const& P = points;
@@ -768,29 +845,8 @@ long GkBSplineCurve::CreateCanonical(const GkContext& context, unsigned long dim
     // hand on is written here directly, without the workspace.
     if (degree == 1 && count == 2 && !weights && !interval) {
         double const* U = full.GetDataArray();
-        if (std::isfinite(U[0]) && std::isfinite(U[3]) && U[0] == U[1] && U[2] == U[3] && U[1] < U[2]) {
-            qd_cpoint spanPoints[2];
-            for (int i = 0; i < 2; ++i) {
-                qd_point q;
-                q.x = P[i].x;
-                q.y = P[i].y;
-                q.z = P[i].z;
-                qd_A_poicpt(q, &spanPoints[i]);
-            }
-            double spanKnots[4];
-            std::memcpy(spanKnots, U, sizeof spanKnots);
-            qd_cpolygon polygon;
-            polygon.last = 1;
-            polygon.points = spanPoints;
-            qd_knotvector knotVector;
-            knotVector.last = 3;
-            knotVector.knots = spanKnots;
-            qd_curve record;
-            record.polygon = &polygon;
-            record.degree = 1;
-            record.knotvector = &knotVector;
-            return made(record);
-        }
+        if (std::isfinite(U[0]) && std::isfinite(U[3]) && U[0] == U[1] && U[2] == U[3] && U[1] < U[2])
+            return my_straight_span(context, dimension, P.GetDataArray(), U, knotType, form, out);
     }
     qd_stacks stacks;
     GkStackHandler handler(&stacks, context.GetMemPool());

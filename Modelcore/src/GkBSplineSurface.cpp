@@ -1683,6 +1683,45 @@ long GkBuiltNet::FirstPartialsAndPoint(const GkVector2d& uv, GkVector3d d[4], Gk
     return status;
 }
 
+bool gkbsurf_FirstPartialsAtFirstCorner(const GkBSplineSurface& surface, GkVector3d d[4])
+{
+    if (typeid(surface) != typeid(GkBSplineSurface) || !surface.GetContext() || surface.EnsureNet() != 1000 ||
+        surface.GetBSplineSurfaceForm() == GK_BSPLINE_SURFACE_FORM_POWER_BASIS || surface.IsRational())
+        return false;
+    GkContext const* const context = surface.GetContext();
+    qd_surface const* const s = my_record(surface.GetQdNurbPointer());
+    if (!s || s->degree_u != 1 || s->degree_v != 1 || !s->knotvector_u || !s->knotvector_v ||
+        s->knotvector_u->last != 3 || s->knotvector_v->last != 3 || !my_N_surder_first_checked(context, s))
+        return false;
+    GkExtent2d const domain = surface.GetNaturalUVDomain();
+    GkVector2d const at = my_clamp(domain, domain.Evaluate(0.0, 0.0));
+    // Four knots leave one span, which either side's search finds at its
+    // first knot as well as anywhere, and the basis rows do not read the
+    // side: the right side's answer is the left side's.
+    d[3].Set(0.0, 0.0, 0.0);
+    qd_point* rows[2] = {reinterpret_cast<qd_point*>(d), reinterpret_cast<qd_point*>(d + 2)};
+    if (my_N_surder_first(context, s, at.x, at.y, my_side(1), my_side(1), rows))
+        return false;
+    // Evaluate's derivative check, passed as it first tests it: the repair,
+    // which would read the side, is not reached.
+    double const du = domain.GetMax().x - domain.GetMin().x;
+    double const dv = domain.GetMax().y - domain.GetMin().y;
+    GkVector3d const sv0 = d[1];
+    GkVector3d const su0 = d[2];
+    double const tol = 1e-6 * (my_max_abs(sv0) + 1.0 + my_max_abs(su0));
+    double const tol2 = tol * tol;
+    double const denominator0 = du * my_max_abs(su0) > 1e-12 ? du * my_max_abs(su0) : 1e-12;
+    double const r0 = dv * my_max_abs(sv0) / denominator0;
+    bool const passed = (sv0.LengthSquared() > tol2 && su0.LengthSquared() > tol2 && tol < r0 && r0 < 1.0 / tol) ||
+                        (tol >= 0.1 && r0 > 1e-12 && r0 < 1e12);
+    if (!passed)
+        return false;
+    // Evaluate's entry.
+    my_escape_poll(s_ulEvaluateCounter);
+    ++s_lSurfEvalCount;
+    return true;
+}
+
 bool gksurf_NormalsFromBuiltNet(const GkSurface& surface)
 {
     return my_plain_normals(surface);

@@ -209,6 +209,13 @@ struct GkBuiltNet {
     long FirstPartialsAndPoint(const GkVector2d& uv, GkVector3d d[4], GkVector3d& point, bool& made) const;
 };
 
+// surface.Evaluate(its first corner, 1, 1, 0, 0, 1, d) with d[3] cleared
+// first, for a plain net of degrees 1 and 1 and four knots each way, without
+// weights, whose evaluation there needs no repair: true, d written and
+// Evaluate's counts taken, where it is such a net; false otherwise, with d
+// not to be read, nothing reported and nothing counted.
+bool gkbsurf_FirstPartialsAtFirstCorner(const GkBSplineSurface& surface, GkVector3d d[4]);
+
 // Whether the surface's normals come from its built net (GkSurfaceNormals),
 // its Evaluate, EvaluatePoint and EvaluateNormal being GkBSplineSurface's
 // and GkSurface's own.

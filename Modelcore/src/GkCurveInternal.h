@@ -4,6 +4,7 @@
 // Shared by the sources of the curve family: its reports name the family, not
 // the file they come from, and a few file-local helpers are used across them.
 
+#include "GkBSplineCurve.h"
 #include "GkCurve.h"
 #include "GkTArray.h"
 #include "GkVector3d.h"
@@ -15,6 +16,18 @@ class GkContext;
 class GkExtent3d;
 
 #include <vector>
+
+// A plain B-spline curve of one straight span, degree 1, knots a a b b with
+// a < b and no weights, as GetCanonical reads it: its two Euclidean points
+// and its knots a and b. False for any other curve or record (GetCanonical
+// would list the knot pairs within 1e-12 of their first as one knot).
+bool gkbsc_StraightSpanParts(const GkBSplineCurve& curve, GkVector3d points[2], double& a, double& b);
+// GkBSplineCurve::CreateCanonical(context, dimension, 1, the two points, form,
+// multiplicities 2 2, knots a b, knotType, no weights, no interval, out)
+// for finite a < b: the very record and curve it makes, without its lists.
+long gkbsc_CreateStraightSpan(const GkContext& context, unsigned long dimension, const GkVector3d points[2],
+                              double a, double b, GkKnotType knotType, GkBSplineCurveForm form,
+                              GkBSplineCurve*& out);
 
 // my_N_curder, telling besides whether my_N_curevn(curve, u, side) at the
 // same side gives, to the bit, the point it wrote (out[0]): it does where

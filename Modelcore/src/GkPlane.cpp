@@ -1,5 +1,6 @@
 #include "GkPlane.h"
 #include "GkBSplineSurfaceInternal.h"
+#include "GkCurveInternal.h"
 
 #include "GkContext.h"
 #include "GkExtent3d.h"
@@ -1165,7 +1166,21 @@ long GkPlane::DropCurve(const GkContext& context, const GkExtent2d& domain, cons
     GkTA<double>& weights = few ? weightsOnStack : weightsOwned;
     GkBSplineCurveForm form;
     GkKnotType knotType;
-    long status = used->GetCanonical(dimension, degree, points, form, multiplicities, knots, knotType, weights);
+    // A straight span, the most common curve here, is read from its record
+    // and made again from its two points without the lists.
+    GkVector3d spanPoints[2];
+    double spanFrom = 0.0, spanTo = 0.0;
+    bool const span = few && gkbsc_StraightSpanParts(*used, spanPoints, spanFrom, spanTo);
+    long status = 1000;
+    if (span) {
+        degree = 1;
+        form = used->GetCurveForm();
+        knotType = used->GetKnotType();
+        points.Add(spanPoints[0]);
+        points.Add(spanPoints[1]);
+    } else {
+        status = used->GetCanonical(dimension, degree, points, form, multiplicities, knots, knotType, weights);
+    }
     if (status != 1000) {
         GK_REPORT(status);
         return status;
@@ -1195,8 +1210,13 @@ long GkPlane::DropCurve(const GkContext& context, const GkExtent2d& domain, cons
         points[i] = GkVector3d(uv.x, uv.y, 0.0);
     }
     GkBSplineCurve* uvCurve = nullptr;
-    status = GkBSplineCurve::CreateCanonical(context, 2, degree, points, form, multiplicities, knots, knotType,
-                                             used->IsRational() ? &weights : nullptr, nullptr, uvCurve);
+    if (span)
+        status = gkbsc_CreateStraightSpan(context, 2, points.GetDataArray(), spanFrom, spanTo, knotType, form,
+                                          uvCurve);
+    else
+        status = GkBSplineCurve::CreateCanonical(context, 2, degree, points, form, multiplicities, knots,
+                                                 knotType, used->IsRational() ? &weights : nullptr, nullptr,
+                                                 uvCurve);
     if (status == 1000 && !uvCurve)
         status = 1006;
     if (status != 1000) {
@@ -1402,7 +1422,14 @@ long GkPlane::IsNurbSurfacePlane(const GkContext& context, const GkBSplineSurfac
     }
 
     GkVector3d p0;
-    status = surface->Evaluate1stDerivatives(domain.Evaluate(0.0, 0.0), 0, 0, p0, su, sv);
+    // A known square is read at its first corner without the general
+    // evaluation a left side takes there (it asks for the same one span).
+    GkVector3d atFirst[4];
+    if (known && gkbsurf_FirstPartialsAtFirstCorner(*surface, atFirst))
+        status = gksurf_FirstPartialsFromEvaluation(*surface, domain.Evaluate(0.0, 0.0), 0, 0, 1000, atFirst, p0, su,
+                                                    sv);
+    else
+        status = surface->Evaluate1stDerivatives(domain.Evaluate(0.0, 0.0), 0, 0, p0, su, sv);
     if (status != 1000)
         GK_REPORT(status);
     if (!su.IsPerpendicularTo(sv, alpha))
