@@ -623,6 +623,63 @@ bool my_plain_spline_bound(const GkBSplineCurve& spline, GkExtent3d& box)
            lo.x <= hi.x && lo.y <= hi.y && lo.z <= hi.z;
 }
 
+// A box holding the one a rational quadratic B-spline of one span, over
+// its whole knots and without a cache, gets from CalculateBoundingBox: the
+// arcs round a face's holes, each of which cost a box made from its halves.
+// Every weight positive, that box (the Euclidean points of the halves, or
+// the ends where the span is straight) lies in the hull of the Euclidean
+// control points, save the rounding in the halves' points, a few units in
+// the last place of the largest coordinate; the hair covers it. False where
+// the curve is any other, or the box could come another way.
+bool my_arc_hull(const GkEdge& edge, const GkCurve& curve, GkExtent3d& hull)
+{
+    if (typeid(curve) != typeid(GkBSplineCurve))
+        return false;
+    const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(curve);
+    const qd_curve* c = spline.GetQdNurbPointer();
+    if (c == nullptr || spline.GetDim() != 3 || c->degree != 2 || c->polygon->last != 2 || !c->knotvector ||
+        !c->knotvector->knots || c->knotvector->last != 5)
+        return false;
+    // Over the whole knots the straight case takes the end points, which
+    // evaluation would otherwise give.
+    const double k0 = c->knotvector->knots[0], k1 = c->knotvector->knots[5];
+    const GkExtent1d interval = edge.GetInterval();
+    if (!(k0 < k1) || interval.GetMin() != k0 || interval.GetMax() != k1)
+        return false;
+    // Far from overflow, so that the halves' sums stay finite.
+    constexpr double kLarge = 1e300;
+    double size = 0.0;
+    for (int j = 0; j < 3; ++j) {
+        const qd_cpoint& P = c->polygon->points[j];
+        if (!(P.w > 0.0 && P.w <= kLarge && std::fabs(P.x) <= kLarge && std::fabs(P.y) <= kLarge &&
+              std::fabs(P.z) <= kLarge))
+            return false;
+        const GkVector3d point(P.x / P.w, P.y / P.w, P.z / P.w);
+        if (j == 0)
+            hull = GkExtent3d(point);
+        else
+            hull.AddPoint3d(point);
+        const double extent = point.GetMaxDimension();
+        if (extent > size)
+            size = extent;
+    }
+    hull.ExpandAbsolute(1e-9 * (1.0 + size));
+    return my_finite_box(hull);
+}
+
+// Whether the arc's hull, grown as the exact test grows the arc's box,
+// misses the curve's box: the box then misses it too. Kept out of the edge
+// test, whose other cases it would otherwise slow.
+__attribute__((noinline)) bool my_arc_beyond(const GkEdge& edge, const GkCurve& curve, double grow,
+                                             const GkExtent3d& curveBox)
+{
+    GkExtent3d hull;
+    if (!my_arc_hull(edge, curve, hull))
+        return false;
+    hull.ExpandAbsolute(grow);
+    return hull.AreDisjoint(curveBox) != 0;
+}
+
 inline void my_uses_of(const GkVertex& vertex, GkTA<GkVertexuse*>& uses) { vertex.GetVertexuses(uses); }
 inline void my_uses_of(const GkEdge& edge, GkTA<GkEdgeuse*>& uses) { edge.GetEdgeuses(uses); }
 
@@ -745,6 +802,9 @@ void gkcc_FaceElementsNear(const GkCurveClass& cc, const GkFace& face, int surfa
             hull.ExpandAbsolute(2.0 * (tolerance + e.GetTolerance()));
             return hull.AreDisjoint(curveBox) != 0;
         }
+        // An arc's hull holds its box: what it rules out, the box does.
+        if (!held && edgeCurve && my_arc_beyond(e, *edgeCurve, 2.0 * (tolerance + e.GetTolerance()), curveBox))
+            return true;
         // As gkcc_EdgeBeyond: the curve's box grown by the two tolerances.
         GkExtent3d box;
         if (!(held && my_cached_edge_box(e, *held, box))) {
@@ -765,6 +825,15 @@ void gkcc_FaceElementsNear(const GkCurveClass& cc, const GkFace& face, int surfa
         return false;
     };
     auto edgeBeyond = [&](const GkEdge& e) {
+        // A line, most edges, answered in the walk as the test answers it:
+        // its own box, grown and tested, is final either way. An index
+        // learning the face files each edge through the test.
+        const GkCurve* edgeCurve = e.GetCurve();
+        if (!learning && edgeCurve && &typeid(*edgeCurve) == &typeid(GkLine)) {
+            GkExtent3d grown = gkline_Box(*static_cast<const GkLine*>(edgeCurve), e.GetInterval());
+            grown.ExpandAbsolute(2.0 * (tolerance + e.GetTolerance()));
+            return grown.AreDisjoint(curveBox) != 0;
+        }
         EdgeKept kept;
         if (edgeTest(e, kept))
             return true;

@@ -874,6 +874,79 @@ TEST(CurveClassNearElements, CachedEdgesAreRuledOutAsTheExactTestRulesThemOut)
     delete brep;
 }
 
+// A face bounded by arcs, each one rational quadratic span without a cache:
+// the elements near short probes inside the arcs' bulges, on them and just
+// past them are those the exact tests keep, in the face's order.
+TEST(CurveClassNearElements, ArcsAreRuledOutAsTheExactTestRulesThemOut)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    double const pi = 3.141592653589793;
+    double const tolerance = 1e-6;
+    GkBrep* brep = new (ctx) GkBrep;
+    brep->SetTolerance(tolerance);
+    GkAxis2Placement const placement;
+    GkTA<GkCurve*> arcs(ctx);
+    int const count = 6;
+    for (int i = 0; i < count; ++i) {
+        GkBSplineCurve* arc = nullptr;
+        ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, placement, 2.0, 60.0 * i, 60.0 * (i + 1),
+                                                            GK_NURB_CIRCLE_QUADRATIC, arc));
+        arcs.Add(arc);
+    }
+    GkTA<GkFace*> faces(ctx);
+    ASSERT_EQ(1000, brep->CreatePlanarFacesWith3DCurves(brep->GetInfiniteRegion(), arcs, tolerance, faces));
+    ASSERT_EQ(1u, faces.GetSize());
+    GkFace const& face = *faces[0];
+    GkTA<GkVertex*> allVertices(ctx);
+    GkTA<GkEdge*> allEdges(ctx);
+    face.GetVertices(allVertices);
+    face.GetEdges(allEdges);
+    ASSERT_EQ((unsigned long)count, allEdges.GetSize());
+    for (unsigned long i = 0; i < allEdges.GetSize(); ++i) {
+        GkCurve const* curve = allEdges[i]->GetCurve();
+        ASSERT_TRUE(curve && typeid(*curve) == typeid(GkBSplineCurve));
+        qd_curve const* record = static_cast<GkBSplineCurve const*>(curve)->GetQdNurbPointer();
+        ASSERT_TRUE(record);
+        ASSERT_EQ(2, (int)record->degree);
+        ASSERT_EQ(2, (int)record->polygon->last);
+        ASSERT_GT(record->polygon->points[1].w, 0.0);
+        ASSERT_LT(record->polygon->points[1].w, 1.0);
+        GkCacheMgr::DeleteObjectsCache(GK_CACHE_CURVE, curve);
+        ASSERT_EQ(nullptr, GkCacheMgr::GetObjectCache(GK_CACHE_CURVE, curve));
+    }
+    // Short probes along the circle, at the arcs' middles (where a chord lies
+    // 0.27 inside) and between, from well inside to just past the arcs.
+    std::vector<std::unique_ptr<GkBSplineCurve>> probes;
+    for (int k = 0; k < 24; ++k) {
+        double const a = 2.0 * pi * (k + 0.5) / 24.0;
+        GkVector3d const radial(std::cos(a), std::sin(a), 0), along(-std::sin(a), std::cos(a), 0);
+        for (double r : {1.5, 1.8, 1.9, 1.99, 2.0, 2.01, 2.2}) {
+            GkBSplineCurve* probe = nullptr;
+            ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, r * radial - 0.02 * along,
+                                                              r * radial + 0.02 * along, probe, 0));
+            probes.emplace_back(probe);
+        }
+    }
+    unsigned long checked = 0, keptSome = 0, ruledOutSome = 0;
+    for (auto const& probe : probes) {
+        GkCurveClass cc(probe.get(), probe->GetNaturalInterval(), nullptr, tolerance, 0, nullptr);
+        GkExtent3d box;
+        ASSERT_EQ(1000, probe->CalculateBoundingBox(probe->GetNaturalInterval(), &box, nullptr));
+        for (int surfaceCheck = 0; surfaceCheck < 2; ++surfaceCheck) {
+            size_t wantVertices = 0, wantEdges = 0;
+            CheckNearAgainstFiltered(ctx, cc, face, surfaceCheck, tolerance, box, allVertices, allEdges, checked,
+                                     wantVertices, wantEdges);
+            ASSERT_FALSE(::testing::Test::HasFatalFailure());
+            keptSome += wantEdges != 0;
+            ruledOutSome += wantEdges < allEdges.GetSize();
+            ++checked;
+        }
+    }
+    EXPECT_GT(keptSome, 100u);
+    EXPECT_EQ(checked, ruledOutSome);
+    delete brep;
+}
+
 // A vertex is beyond a curve's box when its distance outside the box along
 // some axis, the largest of 0 and its gaps that is a number, exceeds the
 // reach: inside, on the reach, just past it, past on each side and axis, with
