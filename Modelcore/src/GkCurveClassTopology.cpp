@@ -3092,6 +3092,55 @@ bool my_segment_along_line(const GkCurve& curve, const GkExtent1d& piece, const 
     return delta + 1e-8 / speed + 1e-12 * size <= 0.5 * limit;
 }
 
+// A floor under the speed of a degree-2 record whose every inner knot is
+// double (each span a conic of its own three poles), over all of it. On a
+// span of length h, at u in [0, 1], the derivative is N(u) / (h W(u)^2), with
+// W a convex sum of the weights, so at most the largest, and
+// N = 2 [w0 w1 (P1 - P0) (1-u)^2 + w0 w2 (P2 - P0) u (1-u) + w1 w2 (P2 - P1) u^2]:
+// where all three terms run forwards along the chord P2 - P0, by at least m,
+// N's part along it is at least 2 m (1 - u + u^2) >= 1.5 m. Rounding is left
+// to the margins the caller asks for.
+bool my_conic_speed_floor(const qd_curve* record, double& floor)
+{
+    if (record->degree != 2)
+        return false;
+    int32_t const lastKnot = record->knotvector->last, last = record->polygon->last;
+    const double* U = record->knotvector->knots;
+    const qd_cpoint* P = record->polygon->points;
+    if (last < 2 || last % 2 != 0 || lastKnot != last + 3 || !(U[0] == U[1] && U[1] == U[2]) ||
+        !(U[lastKnot - 2] == U[lastKnot - 1] && U[lastKnot - 1] == U[lastKnot]))
+        return false;
+    bool const plain = P[0].w == -DBL_MAX;
+    double low = HUGE_VAL;
+    for (int32_t j = 0; j + 2 <= last; j += 2) {
+        double const a = U[j + 2], b = U[j + 3];
+        if (U[j + 3] != U[j + 4] || !(b > a))
+            return false;
+        double w[3];
+        GkVector3d Q[3];
+        for (int k = 0; k < 3; ++k) {
+            const qd_cpoint& c = P[j + k];
+            w[k] = plain ? 1.0 : c.w;
+            if (!(w[k] > 0.0))
+                return false;
+            Q[k] = GkVector3d(c.x / w[k], c.y / w[k], c.z / w[k]);
+        }
+        GkVector3d const chord = Q[2] - Q[0];
+        double const length = chord.Length();
+        if (!(length > 0.0))
+            return false;
+        GkVector3d const e = chord * (1.0 / length);
+        double const m = std::min(std::min(w[0] * w[1] * (Q[1] - Q[0]).Dot(e), w[0] * w[2] * length),
+                                  w[1] * w[2] * (Q[2] - Q[1]).Dot(e));
+        double const top = std::max(std::max(w[0], w[1]), w[2]);
+        if (!(m > 0.0))
+            return false;
+        low = std::min(low, 1.5 * m / (top * top * (b - a)));
+    }
+    floor = low;
+    return std::isfinite(low);
+}
+
 // Whether the edge curve from s0 to s1 is a near twin of the curve over the
 // piece, so that my_max_distance's first sampling surely finds no foot
 // farther off than limit (and the edge's tolerance, at least twice limit,
@@ -3166,8 +3215,13 @@ bool my_near_twin_over(const GkCurve& curve, const GkExtent1d& piece, const GkCu
     double const turn = 4.0 * degree * spread / span * slack;
     if (!(span < HUGE_VAL) || !(slack <= 0.5e-12) || !std::isfinite(turn))
         return false;
-    // The piece's speed at every sample, as the sampling's tangent test
-    // evaluates it.
+    // The piece's speed at every sample, where the sampling's foot solve and
+    // tangent test evaluate it: bounded below over the whole record where its
+    // spans are conics, else evaluated at each sample.
+    // A floor leaves the evaluations' rounding of the speed a third of it.
+    double least = 0.0;
+    if (my_conic_speed_floor(p, least))
+        return least >= 1e-10 && least >= 3.0 * turn;
     for (unsigned long i = 0; i < 20; ++i) {
         double const s = (double)i / 19.0;
         double const a = lo + s * (hi - lo);
