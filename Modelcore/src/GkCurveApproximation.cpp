@@ -911,7 +911,10 @@ long my_global_coincidence(const GkCurve& self, const GkExtent1d& interval, cons
     // off by more than rounding and the stretch is not refused.
     bool const sameStretch = twins && my_same_bits(first.a, first.b) && my_same_bits(last.a, last.b) &&
                              first.a <= last.a;
-    if (!sameStretch && RA.GetMax() - RA.GetMin() > 1e-6 && RB.GetMax() - RB.GetMin() > 1e-6) {
+    // Near twins, sampled at one parameter on both, stand off by rounding
+    // only as well (gk_curve_near_twin_within).
+    if (!sameStretch && RA.GetMax() - RA.GetMin() > 1e-6 && RB.GetMax() - RB.GetMin() > 1e-6 &&
+        !gk_curve_near_twin_within(self, RA, other, first.b, last.b, my_samples(self, other), tolerance)) {
         double maxDistance = 1e20;
         double tol = tolerance;
         status = self.CurveMaxDistanceBetween(RA, other, first.b, last.b, my_samples(self, other), &tol,

@@ -3681,7 +3681,9 @@ long GkCurveClass::MergeInterval(unsigned long i, GkTA<GkFace*>* faces, GkTA<GkE
                     std::swap(s0, s1);
             }
             if (!my_same_record_over(*m_pCurve, extent, *edge->GetCurve(), s0, s1) &&
-                !my_segment_along_line(*m_pCurve, extent, *edge->GetCurve(), s0, s1, edge->GetTolerance() / 2.0)) {
+                !my_segment_along_line(*m_pCurve, extent, *edge->GetCurve(), s0, s1, edge->GetTolerance() / 2.0) &&
+                !gk_curve_near_twin_within(*m_pCurve, extent, *edge->GetCurve(), s0, s1, 20,
+                                           edge->GetTolerance() / 2.0)) {
                 status = my_max_distance(*m_pCurve, extent, edge, s0, s1, edge->GetTolerance() / 2.0, distance);
                 if (status != 1000)
                     return status;

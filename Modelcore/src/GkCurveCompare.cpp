@@ -2,11 +2,19 @@
 // another, and the blend weight that mixes one shape into another.
 
 #include "GkBSplineCurve.h"
+#include "GkCircle.h"
 #include "GkCurve.h"
 #include "GkCurveInternal.h"
+#include "GkEllipse.h"
+#include "GkSolveBudgetInternal.h"
 #include "gkos_math.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <typeinfo>
 
 namespace {
 
@@ -28,6 +36,56 @@ public:
 private:
     double m_d0, m_d1, m_t;
 };
+
+
+// A floor under the speed of a degree-2 record whose every inner knot is
+// double (each span a conic of its own three poles), over all of it. On a
+// span of length h, at u in [0, 1], the derivative is N(u) / (h W(u)^2), with
+// W a convex sum of the weights, so at most the largest, and
+// N = 2 [w0 w1 (P1 - P0) (1-u)^2 + w0 w2 (P2 - P0) u (1-u) + w1 w2 (P2 - P1) u^2]:
+// where all three terms run forwards along the chord P2 - P0, by at least m,
+// N's part along it is at least 2 m (1 - u + u^2) >= 1.5 m. Rounding is left
+// to the margins the caller asks for.
+bool my_conic_speed_floor(const qd_curve* record, double& floor)
+{
+    if (record->degree != 2)
+        return false;
+    int32_t const lastKnot = record->knotvector->last, last = record->polygon->last;
+    const double* U = record->knotvector->knots;
+    const qd_cpoint* P = record->polygon->points;
+    if (last < 2 || last % 2 != 0 || lastKnot != last + 3 || !(U[0] == U[1] && U[1] == U[2]) ||
+        !(U[lastKnot - 2] == U[lastKnot - 1] && U[lastKnot - 1] == U[lastKnot]))
+        return false;
+    bool const plain = P[0].w == -DBL_MAX;
+    double low = HUGE_VAL;
+    for (int32_t j = 0; j + 2 <= last; j += 2) {
+        double const a = U[j + 2], b = U[j + 3];
+        if (U[j + 3] != U[j + 4] || !(b > a))
+            return false;
+        double w[3];
+        GkVector3d Q[3];
+        for (int k = 0; k < 3; ++k) {
+            const qd_cpoint& c = P[j + k];
+            w[k] = plain ? 1.0 : c.w;
+            if (!(w[k] > 0.0))
+                return false;
+            Q[k] = GkVector3d(c.x / w[k], c.y / w[k], c.z / w[k]);
+        }
+        GkVector3d const chord = Q[2] - Q[0];
+        double const length = chord.Length();
+        if (!(length > 0.0))
+            return false;
+        GkVector3d const e = chord * (1.0 / length);
+        double const m = std::min(std::min(w[0] * w[1] * (Q[1] - Q[0]).Dot(e), w[0] * w[2] * length),
+                                  w[1] * w[2] * (Q[2] - Q[1]).Dot(e));
+        double const top = std::max(std::max(w[0], w[1]), w[2]);
+        if (!(m > 0.0))
+            return false;
+        low = std::min(low, 1.5 * m / (top * top * (b - a)));
+    }
+    floor = low;
+    return std::isfinite(low);
+}
 
 } // namespace
 
@@ -210,4 +268,106 @@ long gk_curve_max_distance_past(const GkCurve& curve, const GkExtent1d& interval
     }
     distance = D;
     return 1000;
+}
+
+// Whether the other curve from otherStart to otherEnd is a near twin of the
+// curve over the interval, so that gk_curve_max_distance_past's sampling of
+// them (samples given, not automatic) surely finds no foot farther off than
+// 0.5e-12, which is at most limit, takes every foot it finds and reports
+// nothing: two B-splines of one degree, knots and weights, whose poles lie
+// within eps of each other, run over the same interval in the same sense.
+// Their rational bases are then the same and sum to 1 without a negative
+// term, so at each parameter the points lie within eps, and the derivatives
+// within eps times the bases' total speed, below 4p * wmax / (wmin * h) for
+// degree p and shortest knot span h. The samples of both are taken at the
+// same parameters; with the rounding of the evaluations (held far below
+// 1e-14 of the size, times the weights' spread) each point of the curve lies
+// within 0.5e-12 of the other's sample, where the foot solve starts, finds
+// the distance below 1e-12 and stops at once, without a step. Where the
+// curve's speed is at least twice the derivatives' bound the two tangents
+// agree, so every foot is taken and the search over the whole curve, which
+// would make its cache, is never asked for. Under a live budget the stops
+// are charged, and so they are taken.
+bool gk_curve_near_twin_within(const GkCurve& curve, const GkExtent1d& interval, const GkCurve& other,
+                               double otherStart, double otherEnd, unsigned long samples, double limit)
+{
+    // Conics are B-splines that evaluate (and solve for feet) through their
+    // records as a plain B-spline does.
+    std::type_info const& kind = typeid(curve);
+    if (!(limit >= 1e-12) || typeid(other) != kind ||
+        !(kind == typeid(GkBSplineCurve) || kind == typeid(GkEllipse) || kind == typeid(GkCircle)) ||
+        curve.GetDim() != 3 || other.GetDim() != 3 || gksolve_AnyBudgetLive())
+        return false;
+    double const lo = interval.GetMin(), hi = interval.GetMax();
+    // The last sample, lo + 1 * (hi - lo), must not be clamped back onto the
+    // interval, where the solve would start off the other sample's parameter.
+    if (samples == 0 || !(lo < hi) || otherStart != lo || otherEnd != hi || !(lo + 1.0 * (hi - lo) <= hi))
+        return false;
+    const qd_curve* p = static_cast<const GkBSplineCurve&>(curve).GetQdNurbPointer();
+    const qd_curve* q = static_cast<const GkBSplineCurve&>(other).GetQdNurbPointer();
+    if (!p || !q || !p->polygon || !q->polygon || !p->knotvector || !q->knotvector || !p->polygon->points ||
+        !q->polygon->points || !p->knotvector->knots || !q->knotvector->knots || p->degree != q->degree ||
+        p->degree < 1 || p->polygon->last != q->polygon->last || p->knotvector->last != q->knotvector->last ||
+        p->knotvector->last != p->polygon->last + p->degree + 1)
+        return false;
+    int32_t const degree = p->degree, lastKnot = p->knotvector->last;
+    const double* U = p->knotvector->knots;
+    if (std::memcmp(U, q->knotvector->knots, sizeof(double) * (size_t)(lastKnot + 1)) != 0 ||
+        !(U[degree] <= lo && hi <= U[lastKnot - degree]))
+        return false;
+    double span = HUGE_VAL;
+    for (int32_t j = 0; j < lastKnot; ++j) {
+        double const h = U[j + 1] - U[j];
+        if (!(h >= 0.0))
+            return false;
+        if (h > 0.0 && h < span)
+            span = h;
+    }
+    const qd_cpoint* P = p->polygon->points;
+    const qd_cpoint* Q = q->polygon->points;
+    bool const plain = P[0].w == -DBL_MAX;
+    double eps = 0.0, size = 0.0, wmin = HUGE_VAL, wmax = 0.0;
+    for (int32_t i = 0; i <= p->polygon->last; ++i) {
+        double const w = P[i].w;
+        if (w != Q[i].w || (plain ? w != -DBL_MAX : !(w > 0.0 && w < 1e100)))
+            return false;
+        double const v = plain ? 1.0 : w;
+        double const c[3] = {P[i].x, P[i].y, P[i].z}, d[3] = {Q[i].x, Q[i].y, Q[i].z};
+        double gap = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            if (!(std::fabs(c[k]) < 1e100 && std::fabs(d[k]) < 1e100))
+                return false; // the 2-D sentinel, an infinity or not a number
+            gap += (c[k] - d[k]) * (c[k] - d[k]);
+            size = std::max(size, std::fabs(c[k] / v));
+        }
+        eps = std::max(eps, std::sqrt(gap) / v);
+        wmin = std::min(wmin, v);
+        wmax = std::max(wmax, v);
+    }
+    double const spread = wmax / wmin;
+    double const slack = eps + 1e-14 * spread * (1.0 + size);
+    double const turn = 4.0 * degree * spread / span * slack;
+    if (!(span < HUGE_VAL) || !(slack <= 0.5e-12) || !std::isfinite(turn))
+        return false;
+    // The curve's speed at every sample, where the sampling's foot solve and
+    // tangent test evaluate it: bounded below over the whole record where its
+    // spans are conics (the floor leaves the evaluations' rounding a third of
+    // it), else evaluated at each sample.
+    double least = 0.0;
+    if (my_conic_speed_floor(p, least))
+        return least >= 1e-10 && least >= 3.0 * turn;
+    // The samples given hold the two ends, all that two straight single
+    // spans are sampled at.
+    unsigned long const n = std::max(samples, 2ul);
+    for (unsigned long i = 0; i < n; ++i) {
+        double const s = (double)i / (double)(n - 1);
+        double const a = lo + s * (hi - lo);
+        GkVector3d da[2];
+        if (!(lo <= a && a <= hi) || curve.Evaluate(a, 1, 1, da) != 1000)
+            return false;
+        double const speedSq = da[1].LengthSquared();
+        if (!(speedSq >= 1e-20 && speedSq >= 4.0 * turn * turn))
+            return false;
+    }
+    return true;
 }

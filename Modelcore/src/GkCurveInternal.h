@@ -202,6 +202,14 @@ long gk_curve_max_distance_past(const GkCurve& curve, const GkExtent1d& interval
                                 double otherStart, double otherEnd, unsigned long samples, double* tolerance,
                                 double past, double& distance);
 
+// Whether gk_curve_max_distance_past's sampling of the curve over the
+// interval against the other curve from otherStart to otherEnd, with the
+// samples given, surely answers a distance of at most 0.5e-12, which is at
+// most limit, and reports nothing: the two are B-splines of one record but
+// for poles a few ulps apart, run over one interval in one sense.
+bool gk_curve_near_twin_within(const GkCurve& curve, const GkExtent1d& interval, const GkCurve& other,
+                               double otherStart, double otherEnd, unsigned long samples, double limit);
+
 // The continuity class of a B-spline curve at each of its knots (the ends a
 // gap) and the lowest of them, as CalculateContinuities gives them; knots
 // are the curve's own. below6: a class from GK_CONTINUITY_FIRST_DERIVATIVE

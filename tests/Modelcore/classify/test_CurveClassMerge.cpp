@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -218,6 +219,74 @@ TEST(CurveClassMerge, APieceAlongALineEdgeWidensItsToleranceOnlyPastHalfOfIt)
         if (row.offset <= before / 2.0 && row.tolerance <= before)
             EXPECT_EQ(before, ab->GetTolerance()) << row.offset << " " << row.reversed;
         ab->SetCurve(own);
+    }
+}
+
+// The same along an edge whose curve is a rational arc: a piece of the arc's
+// own degree, knots and weights whose middle pole lies a few ulps or 1e-13
+// off leaves the tolerance as it was, as does one 1e-9 off; a piece 1e-4
+// off, or of another middle weight, widens it to the distance at the apex.
+TEST(CurveClassMerge, ANearTwinOfAnArcEdgeWidensItsToleranceOnlyWhereItLiesOff)
+{
+    struct Row {
+        double lift;   // of the piece's middle pole off the edge's, across the chord
+        double weight; // of the piece's middle pole
+    };
+    const double w = std::sqrt(0.5);
+    const Row rows[] = {{0.0, w}, {4e-16, w}, {1e-13, w}, {1e-9, w}, {1e-4, w}, {0.0, 0.7}};
+    const auto arc = [](GkContext& ctx, double lift, double weight) {
+        GkTA<GkVector3d> points(ctx);
+        points.Add(GkVector3d(0, 0, 1));
+        points.Add(GkVector3d(0.5, 0.5 + lift, 1));
+        points.Add(GkVector3d(1, 0, 1));
+        GkTA<double> weights(ctx), knots(ctx);
+        GkTA<unsigned long> multiplicities(ctx);
+        for (double v : {1.0, weight, 1.0})
+            weights.Add(v);
+        knots.Add(0.0);
+        knots.Add(1.0);
+        multiplicities.Add(3);
+        multiplicities.Add(3);
+        GkBSplineCurve* curve = nullptr;
+        EXPECT_EQ(1000, GkBSplineCurve::CreateCanonical(ctx, 3, 2, points, GK_BSPLINE_FORM_UNSPECIFIED,
+                                                        multiplicities, knots, GK_KNOT_TYPE_GENERAL, &weights,
+                                                        nullptr, curve));
+        return std::unique_ptr<GkBSplineCurve>(curve);
+    };
+    for (const Row& row : rows) {
+        GkContext ctx{1000, 200, 200, 200};
+        std::unique_ptr<GkBSplineCurve> own = arc(ctx, 0.0, w);
+        std::unique_ptr<GkBSplineCurve> piece = arc(ctx, row.lift, row.weight);
+        ASSERT_TRUE(own && piece);
+        Cube cube(ctx);
+        GkVertex* a = VertexAt(ctx, cube.brep, GkVector3d(0, 0, 1));
+        GkVertex* b = VertexAt(ctx, cube.brep, GkVector3d(1, 0, 1));
+        GkEdge* ab = EdgeBetween(ctx, cube.brep, GkVector3d(0, 0, 1), GkVector3d(1, 0, 1));
+        ASSERT_NE(nullptr, ab);
+        ASSERT_EQ(a, ab->GetStartVertex());
+        ASSERT_EQ(0.0, ab->GetInterval().GetMin());
+        ASSERT_EQ(1.0, ab->GetInterval().GetMax());
+        GkCurve* kept = ab->GetCurve();
+        ab->SetCurve(own.get());
+        const double before = ab->GetTolerance();
+        GkCurveClass cc(piece.get(), piece->GetNaturalInterval(), nullptr, 1e-7, 0, nullptr);
+        cc[0].m_sStartClass.SetPointClass(104);
+        cc[0].m_sStartClass.SetObject(a);
+        cc[0].m_sEndClass.SetPointClass(104);
+        cc[0].m_sEndClass.SetObject(b);
+        cc[0].m_sInteriorClass.SetPointClass(103);
+        cc[0].m_sInteriorClass.SetObject(ab);
+        ASSERT_EQ(1000, cc.MergeInterval(0, nullptr, nullptr, nullptr));
+        EXPECT_EQ(ab, cc[0].m_sInteriorClass.GetObject());
+        // The apex at 1/2 lies off the edge's by the middle basis there,
+        // weight / (1 + weight), times the lift, or 1/2 of it by the weights.
+        const double apex = row.lift * row.weight / (1.0 + row.weight) +
+                            0.5 * std::fabs(row.weight / (1.0 + row.weight) - w / (1.0 + w));
+        if (apex <= before / 2.0)
+            EXPECT_EQ(before, ab->GetTolerance()) << row.lift << " " << row.weight;
+        else
+            EXPECT_NEAR(apex, ab->GetTolerance(), 1e-3 * apex) << row.lift << " " << row.weight;
+        ab->SetCurve(kept);
     }
 }
 

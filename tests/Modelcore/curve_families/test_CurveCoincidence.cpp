@@ -3,6 +3,8 @@
 #include "CurveFamilyFixtures.h"
 #include "GkPseudoBox.h"
 
+#include <memory>
+
 using namespace family_tests;
 
 namespace {
@@ -231,6 +233,60 @@ TEST_F(Coincidence, BoxesFartherThanTheToleranceSkipProjections)
     EXPECT_EQ(0u, count);
     delete b;
     delete a;
+}
+
+// Rational arcs of one degree, knots and weights, the second's middle pole
+// lifted off the first's: a few ulps, 1e-13 or 1e-9 off they coincide over
+// the whole of both; 1e-4 off (4e-5 at the apex), or with another middle
+// weight, they part in the middle beyond the tolerance and coincide nowhere.
+TEST_F(Coincidence, NearTwinArcsCoincideWhollyOnlyWithinTheTolerance)
+{
+    struct Row {
+        double lift, weight;
+        int whole;
+    };
+    const double w = std::sqrt(0.5);
+    const Row rows[] = {{0.0, w, 1}, {4e-16, w, 1}, {1e-13, w, 1}, {1e-9, w, 1}, {1e-4, w, 0}, {0.0, 0.7, 0}};
+    const auto arc = [this](double lift, double weight) {
+        GkTA<GkVector3d> points(ctx);
+        points.Add(GkVector3d(0, 0, 1));
+        points.Add(GkVector3d(0.5, 0.5 + lift, 1));
+        points.Add(GkVector3d(1, 0, 1));
+        GkTA<double> weights(ctx), knots(ctx);
+        GkTA<unsigned long> multiplicities(ctx);
+        for (double v : {1.0, weight, 1.0})
+            weights.Add(v);
+        knots.Add(0.0);
+        knots.Add(1.0);
+        multiplicities.Add(3);
+        multiplicities.Add(3);
+        GkBSplineCurve* curve = nullptr;
+        EXPECT_EQ(1000, GkBSplineCurve::CreateCanonical(ctx, 3, 2, points, GK_BSPLINE_FORM_UNSPECIFIED,
+                                                        multiplicities, knots, GK_KNOT_TYPE_GENERAL, &weights,
+                                                        nullptr, curve));
+        return std::unique_ptr<GkBSplineCurve>(curve);
+    };
+    for (const Row& row : rows) {
+        std::unique_ptr<GkBSplineCurve> a = arc(0.0, w);
+        std::unique_ptr<GkBSplineCurve> b = arc(row.lift, row.weight);
+        ASSERT_TRUE(a && b);
+        int flag = 0;
+        Global(*a, *b, flag);
+        int ranges = 0;
+        for (unsigned long i = 0; i < solutions.GetSize(); ++i) {
+            GkSolution const& s = solutions[i];
+            if (s.m_lType != GK_ST_RANGE_OF_VALUES)
+                continue;
+            ++ranges;
+            EXPECT_EQ(0.0, s.m_sStart.m_dParameters[0]) << row.lift << " " << row.weight;
+            EXPECT_EQ(0.0, s.m_sStart.m_dParameters[1]) << row.lift << " " << row.weight;
+            EXPECT_EQ(1.0, s.m_sEnd.m_dParameters[0]) << row.lift << " " << row.weight;
+            EXPECT_EQ(1.0, s.m_sEnd.m_dParameters[1]) << row.lift << " " << row.weight;
+        }
+        EXPECT_EQ(row.whole, ranges) << row.lift << " " << row.weight;
+        if (row.whole)
+            EXPECT_EQ(0, flag) << row.lift;
+    }
 }
 
 } // namespace
