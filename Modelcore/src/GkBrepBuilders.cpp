@@ -4,6 +4,7 @@
 
 #include "GkBrep.h"
 #include "GkBrepEditInternal.h"
+#include "GkCurveLengthInternal.h"
 
 #include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
@@ -338,15 +339,20 @@ long my_planar_faces(GkBrep& brep, GkRegion* region, GkTA<GkCurve*> const& curve
     GkTA<unsigned long> sizes(4, sizeBuffer, 0);
     GkTA<GkCurve*> ordered(16, orderedBuffer, 0);
     GkTA<GkOrTy> orientations(16, orientationBuffer, 0);
-    GkSurface::CreatePlaneWith3DCurves(context, curves, brep.GetTolerance(), plane, sizes, ordered, orientations);
-    if (!plane)
-        return 1001;
     GkShell* shell = nullptr;
-    GkTA<GkVector3d> noPoints(context);
     int taken = 0;
-    long const status = my_make_faces_with_curves(region ? region : brep.GetInfiniteRegion(), sizes, &ordered,
-                                                  nullptr, orientations, noPoints, plane, shell, faces, taken,
-                                                  removeOutside);
+    long status = 1000;
+    {
+        // The plane's fit and the imprint both measure each closed curve;
+        // the curves stay as they are given until they are deleted below.
+        GkCurveLengthScope lengths(curves);
+        GkSurface::CreatePlaneWith3DCurves(context, curves, brep.GetTolerance(), plane, sizes, ordered, orientations);
+        if (!plane)
+            return 1001;
+        GkTA<GkVector3d> noPoints(context);
+        status = my_make_faces_with_curves(region ? region : brep.GetInfiniteRegion(), sizes, &ordered, nullptr,
+                                           orientations, noPoints, plane, shell, faces, taken, removeOutside);
+    }
     if (!taken)
         delete plane;
     if (status != 1000)

@@ -9,6 +9,7 @@
 #include "GkCurve.h"
 #include "GkCurveClass.h"
 #include "GkCurveClassInternal.h"
+#include "GkCurveLengthInternal.h"
 #include "GkEdge.h"
 #include "GkExtent1d.h"
 #include "GkFace.h"
@@ -171,7 +172,7 @@ long GkBrep::MergeCurvesOnSurface(GkSurface const& surface, double tolerance, Gk
         if (!curve)
             GKBREP_OP_FAIL(1006);
         GkExtent1d const natural = curve->GetNaturalInterval();
-        if (!my_reaches_beyond(*curve, natural, tolerance) && !(curve->ApproximateLength(natural, 10) > tolerance))
+        if (!my_reaches_beyond(*curve, natural, tolerance) && !(GkCurveLengthScope::Length(*curve, natural, 10) > tolerance))
             continue;
         GkCurve const* uv = uvCurves && i < uvCurves->GetSize() ? uvCurves->GetAt(i) : nullptr;
         GkCurveInterval buffer[20];

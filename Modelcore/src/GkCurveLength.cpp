@@ -5,11 +5,15 @@
 #include "GkBSplineCurve.h"
 #include "GkCurveCache.h"
 #include "GkCurveInternal.h"
+#include "GkCurveLengthInternal.h"
+#include "GkExtent1d.h"
 #include "GkIntegrator.h"
+#include "gkos_errorInternal.h"
 #include "gkos_math.h"
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 // ---------------------------------------------------------------------------
 // The integrand of Length
@@ -476,4 +480,50 @@ long GkCurve::EuclidianStepOff(const GkExtent1d& interval, double startT, GkOrTy
             return 1001;
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+// Lengths kept for one build
+
+namespace {
+thread_local GkCurveLengthScope* t_curveLengthScopes = nullptr; // the innermost live scope
+} // namespace
+
+GkCurveLengthScope::GkCurveLengthScope(GkTA<GkCurve*> const& curves) : m_pOuter(t_curveLengthScopes)
+{
+    t_curveLengthScopes = this;
+    // A longer list would cost more to search than its lengths save.
+    if (curves.GetSize() > kCurves)
+        return;
+    for (unsigned long i = 0; i < curves.GetSize(); ++i)
+        if (curves[i])
+            m_kept[m_count++].curve = curves[i];
+}
+
+GkCurveLengthScope::~GkCurveLengthScope() { t_curveLengthScopes = m_pOuter; }
+
+double GkCurveLengthScope::Length(GkCurve const& curve, GkExtent1d const& interval, unsigned long segments)
+{
+    GkCurveLengthScope* scope = t_curveLengthScopes;
+    Kept* kept = nullptr;
+    for (unsigned long i = 0; scope && i < scope->m_count && !kept; ++i)
+        if (scope->m_kept[i].curve == &curve)
+            kept = &scope->m_kept[i];
+    if (!kept)
+        return curve.ApproximateLength(interval, segments);
+    double const lo = interval.GetMin(), hi = interval.GetMax();
+    // The ends are compared bit for bit: the length is kept for those ends.
+    if (kept->known && kept->segments == segments && std::memcmp(&kept->lo, &lo, sizeof lo) == 0 &&
+        std::memcmp(&kept->hi, &hi, sizeof hi) == 0)
+        return kept->length;
+    unsigned long const reports = gkos_ReportCount();
+    double const length = curve.ApproximateLength(interval, segments);
+    if (gkos_ReportCount() == reports) {
+        kept->known = 1;
+        kept->lo = lo;
+        kept->hi = hi;
+        kept->segments = segments;
+        kept->length = length;
+    }
+    return length;
 }

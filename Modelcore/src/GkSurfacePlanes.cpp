@@ -5,6 +5,7 @@
 
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
+#include "GkCurveLengthInternal.h"
 #include "GkContext.h"
 #include "GkCurve.h"
 #include "GkLine.h"
@@ -76,7 +77,7 @@ long GkSurface::CreatePlaneWith3DCurves(const GkContext& context, const GkTA<GkC
             GKSURF_REPORT(status);
             return status;
         }
-        if ((S - E).Length() < 2.0 * t && curve->ApproximateLength(natural, 10) < 2.0 * t) {
+        if ((S - E).Length() < 2.0 * t && GkCurveLengthScope::Length(*curve, natural, 10) < 2.0 * t) {
             GKSURF_REPORT(1001);
             continue;
         }

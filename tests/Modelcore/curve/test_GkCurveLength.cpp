@@ -6,10 +6,14 @@
 #include "GkCurve.h"
 #include "support/GkTestSupport.h"
 #include "support/MyNurbsCurveFixtures.h"
+#include "../../../Modelcore/src/GkCurveLengthInternal.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 using namespace curve_tests;
 using namespace nurbs_fixtures;
@@ -228,6 +232,120 @@ TEST(GkCurveEuclidianStepOff, ChordOfACircle)
     EXPECT_EQ(1000, circle.EuclidianStepOff(circle.GetNaturalInterval(), 0.0, 1, 1.0, 1e-10, left, end));
     EXPECT_EQ(0, left);
     EXPECT_NEAR(kPi / 3, end, 1e-9);
+}
+
+// A circle of a radius read at each point, whose points can be refused.
+class MeasuredCircle : public PieceCurve {
+public:
+    explicit MeasuredCircle(double const& radius)
+        : PieceCurve(
+              [&radius](double t, GkVector3d* d) {
+                  d[0] = GkVector3d(radius * std::cos(t), radius * std::sin(t), 0);
+                  d[1] = d[2] = d[3] = GkVector3d(0, 0, 0);
+              },
+              GkExtent1d(0, 2 * kPi))
+    {
+    }
+    long EvaluatePoint(double t, GkVector3d& point) const override
+    {
+        if (refuse && t > 0 && t < 1) {
+            ++evaluations;
+            return 1001;
+        }
+        return PieceCurve::EvaluatePoint(t, point);
+    }
+    bool refuse = false;
+};
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(GkCurveLengthScope, KeepsOnlyTheLastLengthOfTheSameEnds)
+{
+    GkContext context{1000, 200, 200, 200};
+    double radius = 1.5;
+    MeasuredCircle circle(radius);
+    GkTA<GkCurve*> curves(context);
+    curves.Add(&circle);
+    struct Ask {
+        double lo, hi;
+        unsigned long segments;
+        bool kept; // answered without evaluating
+    } const asks[] = {
+        {0, 2 * kPi, 10, false}, {0, 2 * kPi, 10, true}, {0, 1.5, 10, false}, {0, 2 * kPi, 10, false},
+        {0, 2 * kPi, 5, false},  {0, 2 * kPi, 5, true},  {-0.0, 2 * kPi, 5, false}, {0, 2 * kPi, 20, false},
+        {0, 2 * kPi, 20, true},
+    };
+    GkCurveLengthScope scope(curves);
+    for (auto const& ask : asks) {
+        GkExtent1d const interval(ask.lo, ask.hi);
+        double const direct = circle.ApproximateLength(interval, ask.segments);
+        unsigned long const before = circle.evaluations;
+        double const length = GkCurveLengthScope::Length(circle, interval, ask.segments);
+        EXPECT_TRUE(SameBits(direct, length)) << ask.hi << " " << ask.segments;
+        EXPECT_EQ(ask.kept, circle.evaluations == before) << ask.hi << " " << ask.segments;
+    }
+}
+
+TEST(GkCurveLengthScope, MeasuresAnewOutsideItsCurvesAndItsLife)
+{
+    GkContext context{1000, 200, 200, 200};
+    double radius = 1.0;
+    MeasuredCircle circle(radius);
+    GkExtent1d const natural = circle.GetNaturalInterval();
+    GkTA<GkCurve*> curves(context);
+    curves.Add(&circle);
+    double inside = 0.0;
+    {
+        GkCurveLengthScope scope(curves);
+        inside = GkCurveLengthScope::Length(circle, natural, 10);
+        // An inner scope without the circle hides the outer one's length.
+        GkTA<GkCurve*> none(context);
+        GkCurveLengthScope inner(none);
+        unsigned long const before = circle.evaluations;
+        EXPECT_TRUE(SameBits(inside, GkCurveLengthScope::Length(circle, natural, 10)));
+        EXPECT_EQ(before + 11, circle.evaluations);
+    }
+    radius = 2.0;
+    double const after = GkCurveLengthScope::Length(circle, natural, 10);
+    EXPECT_TRUE(SameBits(circle.ApproximateLength(natural, 10), after));
+    EXPECT_TRUE(SameBits(2.0 * inside, after));
+
+    // Past a few curves none is kept.
+    std::vector<std::unique_ptr<MeasuredCircle>> many;
+    GkTA<GkCurve*> list(context);
+    for (int i = 0; i < 9; ++i) {
+        many.push_back(std::make_unique<MeasuredCircle>(radius));
+        list.Add(many.back().get());
+    }
+    GkCurveLengthScope scope(list);
+    for (int round = 0; round < 2; ++round) {
+        unsigned long const before = many[0]->evaluations;
+        EXPECT_TRUE(SameBits(after, GkCurveLengthScope::Length(*many[0], natural, 10)));
+        EXPECT_EQ(before + 11, many[0]->evaluations);
+    }
+}
+
+TEST(GkCurveLengthScope, AMeasuringThatReportedIsWorkedOutAgain)
+{
+    GkContext context{1000, 200, 200, 200};
+    double radius = 1.0;
+    MeasuredCircle circle(radius);
+    circle.refuse = true;
+    GkExtent1d const natural = circle.GetNaturalInterval();
+    GkTA<GkCurve*> curves(context);
+    curves.Add(&circle);
+    GkCurveLengthScope scope(curves);
+    double lengths[2] = {0, 0};
+    size_t codes[2] = {0, 0};
+    for (int round = 0; round < 2; ++round) {
+        ReportCapture reports;
+        lengths[round] = GkCurveLengthScope::Length(circle, natural, 10);
+        codes[round] = reports.codes.size();
+    }
+    EXPECT_EQ(1u, codes[0]);
+    EXPECT_EQ(codes[0], codes[1]);
+    EXPECT_TRUE(SameBits(lengths[0], lengths[1]));
+    EXPECT_TRUE(SameBits(circle.ApproximateLength(natural, 10), lengths[1]));
 }
 
 } // namespace
