@@ -16,6 +16,7 @@
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
 #include "GkExtent3d.h"
+#include "GkExtentInternal.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
 #include "GkLine.h"
@@ -1003,56 +1004,6 @@ private:
     uint32_t m_walk = 0;
 };
 
-// A box's bounds as plain numbers, apart from any box in memory that the
-// points read could share memory with, so that a face's points and edge
-// boxes need not be written back to a box at every step. Each bound moves as
-// the box's own would: a point as AddPoint3d takes it, a box as my_unite
-// takes it.
-struct GkBounds {
-    double lx, ly, lz, hx, hy, hz;
-
-    explicit GkBounds(const GkExtent3d& box)
-        : lx(box.m_vMin.x), ly(box.m_vMin.y), lz(box.m_vMin.z), hx(box.m_vMax.x), hy(box.m_vMax.y), hz(box.m_vMax.z)
-    {
-    }
-    void AddPoint(const GkVector3d& p)
-    {
-        lx = p.x < lx ? p.x : lx;
-        ly = p.y < ly ? p.y : ly;
-        lz = p.z < lz ? p.z : lz;
-        hx = p.x > hx ? p.x : hx;
-        hy = p.y > hy ? p.y : hy;
-        hz = p.z > hz ? p.z : hz;
-    }
-    void Unite(const GkExtent3d& piece)
-    {
-        lx = lx < piece.m_vMin.x ? lx : piece.m_vMin.x;
-        ly = ly < piece.m_vMin.y ? ly : piece.m_vMin.y;
-        lz = lz < piece.m_vMin.z ? lz : piece.m_vMin.z;
-        hx = hx > piece.m_vMax.x ? hx : piece.m_vMax.x;
-        hy = hy > piece.m_vMax.y ? hy : piece.m_vMax.y;
-        hz = hz > piece.m_vMax.z ? hz : piece.m_vMax.z;
-    }
-    // Each bound alone in its register: packed in pairs (the compiler pairs
-    // the neighbouring fields where the bounds are read or stored), every
-    // step of a walk paid to unpack and pack them again.
-    void Apart()
-    {
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-        __asm__("" : "+x"(lx), "+x"(ly), "+x"(lz), "+x"(hx), "+x"(hy), "+x"(hz));
-#endif
-    }
-    void Store(GkExtent3d& box) const
-    {
-        box.m_vMin.x = lx;
-        box.m_vMin.y = ly;
-        box.m_vMin.z = lz;
-        box.m_vMax.x = hx;
-        box.m_vMax.y = hy;
-        box.m_vMax.z = hz;
-    }
-};
-
 // The places of a face's edges in the measured list, written in place: the
 // room is kept at least one scanned ring ahead of the places held, so that a
 // ring's walk writes its places where they end up, with no check or copy per
@@ -1133,11 +1084,11 @@ inline GkEdgeuse* my_next_in_ring(const GkEdgeuse* e)
 // points in the same order through the same comparisons, so they are the
 // same to the bit, NaNs included.
 __attribute__((noinline)) int my_ring_edges_once(GkEdgeuse* first, GkEdgeSlots& table, GkPlaceList& places,
-                                                 GkBounds& bounds)
+                                                 GkExtentBounds& bounds)
 {
     GkEdgeSlots::View const slots = table.GetView();
     uint32_t const walk = table.NextWalk();
-    GkBounds b = bounds;
+    GkExtentBounds b = bounds;
     b.Apart();
     unsigned long* const ring = places.Ahead(kScannedRingEdges);
     unsigned long count = 0;
@@ -1307,7 +1258,7 @@ int my_face_box_from_edges(const GkFace& face, GkEdgeSlots& slots, const std::ve
         upward->GetLoopuses(loopuses);
     GkPlaceList& edges = lists.edges;
     edges.Clear();
-    GkBounds result{GkExtent3d()};
+    GkExtentBounds result{GkExtent3d()};
     for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
         const GkLoopuse* use = loopuses[l];
         if (use->IsVertexLoopuse()) {
@@ -1343,7 +1294,7 @@ int my_face_box_from_edges(const GkFace& face, GkEdgeSlots& slots, const std::ve
     }
     // The edge boxes go in through a copy of the bounds that nothing else
     // can reach, so that they stay in registers.
-    GkBounds united = result;
+    GkExtentBounds united = result;
     united.Apart();
     GkExtent3d const* const pieces = edgeBoxes.data();
     const unsigned long* const places = edges.Data();
@@ -1593,7 +1544,7 @@ long my_measure_brep(const GkBrep& brep, GkElementList<GkVertex>& vertices, GkEl
     // were measured in: the vertex points, the edges with a curve, the faces.
     // United between the measurings, its bounds went to memory and back
     // around every call.
-    GkBounds all{GkExtent3d()};
+    GkExtentBounds all{GkExtent3d()};
     all.Apart();
     for (unsigned long i = 0; i < vertices.GetSize(); ++i)
         all.AddPoint(vertices[i]->GetPoint());

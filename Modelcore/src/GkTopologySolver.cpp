@@ -21,6 +21,7 @@
 #include "GkEndTouchesKnown.h"
 #include "GkExtent2d.h"
 #include "GkExtent3d.h"
+#include "GkExtentInternal.h"
 #include "GkFace.h"
 #include "GkLoopuse.h"
 #include "GkTopology.h"
@@ -607,53 +608,6 @@ double BoundaryReach(GkFace const* face, GkTA<GkVertex*>* met = nullptr)
 
 namespace {
 
-// The bounds of a box, each in a register of its own while a face's points
-// and edge boxes go in: made in a box in memory, every point and every edge
-// box stored and loaded all six again. A point goes in as AddPoint3d takes
-// it and a box as Union takes it, comparison for comparison.
-struct GkFaceBounds {
-    double lx, ly, lz, hx, hy, hz;
-
-    explicit GkFaceBounds(GkExtent3d const& box)
-        : lx(box.m_vMin.x), ly(box.m_vMin.y), lz(box.m_vMin.z), hx(box.m_vMax.x), hy(box.m_vMax.y), hz(box.m_vMax.z)
-    {
-    }
-    void AddPoint(GkVector3d const& p)
-    {
-        lx = p.x < lx ? p.x : lx;
-        ly = p.y < ly ? p.y : ly;
-        lz = p.z < lz ? p.z : lz;
-        hx = p.x > hx ? p.x : hx;
-        hy = p.y > hy ? p.y : hy;
-        hz = p.z > hz ? p.z : hz;
-    }
-    void Unite(GkExtent3d const& piece)
-    {
-        lx = lx < piece.m_vMin.x ? lx : piece.m_vMin.x;
-        ly = ly < piece.m_vMin.y ? ly : piece.m_vMin.y;
-        lz = lz < piece.m_vMin.z ? lz : piece.m_vMin.z;
-        hx = hx > piece.m_vMax.x ? hx : piece.m_vMax.x;
-        hy = hy > piece.m_vMax.y ? hy : piece.m_vMax.y;
-        hz = hz > piece.m_vMax.z ? hz : piece.m_vMax.z;
-    }
-    // Kept apart: paired by the compiler, each step unpacked and packed them.
-    void Apart()
-    {
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-        __asm__("" : "+x"(lx), "+x"(ly), "+x"(lz), "+x"(hx), "+x"(hy), "+x"(hz));
-#endif
-    }
-    void Store(GkExtent3d& box) const
-    {
-        box.m_vMin.x = lx;
-        box.m_vMin.y = ly;
-        box.m_vMin.z = lz;
-        box.m_vMax.x = hx;
-        box.m_vMax.y = hy;
-        box.m_vMax.z = hz;
-    }
-};
-
 // The rings of a plain face read once each, for its box: the vertex points
 // go in as gkbrep_PlainFaceVertexBox takes them (ring by ring, each ring's
 // start vertices at their first appearance in it), and the edges are listed
@@ -665,7 +619,7 @@ struct GkFaceBounds {
 // use, a use off its loop or without its start vertex use, a ring that
 // does not close, or more edges than the room holds; the walks that report
 // then make the box.
-bool my_face_rings_once(GkTA<GkLoopuse*> const& loopuses, GkFaceBounds& points, GkEdge** edges,
+bool my_face_rings_once(GkTA<GkLoopuse*> const& loopuses, GkExtentBounds& points, GkEdge** edges,
                         unsigned long room, unsigned long& count)
 {
     count = 0;
@@ -758,7 +712,7 @@ long gksolve_FaceBox(GkFace const* face, GkExtent3d& box)
     unsigned long const edgeRoom = 1024;
     GkEdge* edges[edgeRoom];
     unsigned long edgeCount = 0;
-    GkFaceBounds bounds(result);
+    GkExtentBounds bounds(result);
     bounds.Apart();
     if (my_face_rings_once(loopuses, bounds, edges, edgeRoom, edgeCount)) {
         // A line's box is made in place, as its measuring makes it: most
