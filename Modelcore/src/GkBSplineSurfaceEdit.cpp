@@ -16,6 +16,7 @@
 #include "gkos_memory.h"
 #include "my_nurbs.h"
 #include "my_nurbs_crv.h"
+#include "my_nurbs_kernels.h"
 #include "my_nurbs_srf.h"
 #include "my_nurbs_srf_checked.h"
 #include "my_nurbs_uncleared.h"
@@ -45,8 +46,8 @@ qd_surface* my_rec(void* record)
 char const* const kQuadrelText = "ERROR returned from Quadrel Nurbs\n";
 
 // qd_N_surtra with the matrix held here rather than read through its rows
-// at every point: each point takes qd_A_tracpt's operations, in its order,
-// on the same entries. The matrix is the caller's own, apart from the net,
+// at every point: each point moves as qd_A_tracpt moves it, on the same
+// entries. The matrix is the caller's own, apart from the net,
 // so nothing the loop writes can change it.
 void my_transform_net(qd_surface* surface, double const (&M)[4][4])
 {
@@ -56,41 +57,7 @@ void my_transform_net(qd_surface* surface, double const (&M)[4][4])
     for (int i = 0; i <= net->last_u; ++i) {
         qd_cpoint* const row = net->rows[i];
         for (int j = 0; j <= net->last_v; ++j) {
-            qd_cpoint& point = row[j];
-            double x = point.x;
-            double y = point.y;
-            double z = point.z;
-            double const w = point.w;
-            bool const rational = w != -DBL_MAX;
-            bool const three = z != DBL_MAX;
-            if (rational) {
-                x /= w;
-                y /= w;
-                if (three)
-                    z /= w;
-            }
-            double xt, yt, zt;
-            if (three) {
-                double const g = 1.0 / (M[3][0] * x + M[3][1] * y + M[3][2] * z + M[3][3]);
-                xt = (M[0][0] * x + M[0][1] * y + M[0][2] * z + M[0][3]) * g;
-                yt = (M[1][0] * x + M[1][1] * y + M[1][2] * z + M[1][3]) * g;
-                zt = (M[2][0] * x + M[2][1] * y + M[2][2] * z + M[2][3]) * g;
-            } else {
-                double const g = 1.0 / (M[3][0] * x + M[3][1] * y + M[3][3]);
-                xt = (M[0][0] * x + M[0][1] * y + M[0][3]) * g;
-                yt = (M[1][0] * x + M[1][1] * y + M[1][3]) * g;
-                zt = DBL_MAX;
-            }
-            if (rational) {
-                xt *= w;
-                yt *= w;
-                if (three)
-                    zt *= w;
-            }
-            point.x = xt;
-            point.y = yt;
-            point.z = zt;
-            point.w = w;
+            my_kernels::TransformPoint(row[j], M);
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "gkos_memory_uncleared.h"
 #include "my_nurbs_arc.h"
 #include "my_nurbs_crv.h"
+#include "my_nurbs_kernels.h"
 #include "my_nurbs_uncleared.h"
 
 #include <cfloat>
@@ -3509,38 +3510,8 @@ short qd_N_curprj(qd_curve const* in, qd_point q, qd_point n_plane, qd_point v, 
 
 void qd_A_tracpt(qd_cpoint point, rmatrix const* m, qd_cpoint* result)
 {
-    double x = point.x;
-    double y = point.y;
-    double z = point.z;
-    double const w = point.w;
-    bool const rational = w != -DBL_MAX;
-    bool const three = z != DBL_MAX;
-    if (rational) {
-        x /= w;
-        y /= w;
-        if (three)
-            z /= w;
-    }
-    double* const* M = m->rows;
-    double xt, yt, zt;
-    if (three) {
-        double const g = 1.0 / (M[3][0] * x + M[3][1] * y + M[3][2] * z + M[3][3]);
-        xt = (M[0][0] * x + M[0][1] * y + M[0][2] * z + M[0][3]) * g;
-        yt = (M[1][0] * x + M[1][1] * y + M[1][2] * z + M[1][3]) * g;
-        zt = (M[2][0] * x + M[2][1] * y + M[2][2] * z + M[2][3]) * g;
-    } else {
-        double const g = 1.0 / (M[3][0] * x + M[3][1] * y + M[3][3]);
-        xt = (M[0][0] * x + M[0][1] * y + M[0][3]) * g;
-        yt = (M[1][0] * x + M[1][1] * y + M[1][3]) * g;
-        zt = DBL_MAX;
-    }
-    if (rational) {
-        xt *= w;
-        yt *= w;
-        if (three)
-            zt *= w;
-    }
-    qd_A_getcpt(xt, yt, zt, w, result);
+    my_kernels::TransformPoint(point, m->rows);
+    qd_A_getcpt(point.x, point.y, point.z, point.w, result);
 }
 
 void qd_N_curtra(qd_curve* curve, rmatrix const* m)

@@ -257,6 +257,48 @@ inline void comcpt(double a, qd_cpoint p, double b, qd_cpoint q, qd_cpoint* resu
     result->w = (p.w != -DBL_MAX && q.w != -DBL_MAX) ? a * p.w + b * q.w : -DBL_MAX;
 }
 
+// A control point moved by a 4 x 4 matrix as a record transform moves it:
+// the Euclidean point (x and y alone in 2-D) taken through the matrix and
+// divided by its last row, the weight put back as it was. M is read as
+// M[i][j]: a record matrix's rows, or a matrix held in place.
+template <class Rows> inline void TransformPoint(qd_cpoint& point, Rows const& M)
+{
+    double x = point.x;
+    double y = point.y;
+    double z = point.z;
+    double const w = point.w;
+    bool const rational = w != -DBL_MAX;
+    bool const three = z != DBL_MAX;
+    if (rational) {
+        x /= w;
+        y /= w;
+        if (three)
+            z /= w;
+    }
+    double xt, yt, zt;
+    if (three) {
+        double const g = 1.0 / (M[3][0] * x + M[3][1] * y + M[3][2] * z + M[3][3]);
+        xt = (M[0][0] * x + M[0][1] * y + M[0][2] * z + M[0][3]) * g;
+        yt = (M[1][0] * x + M[1][1] * y + M[1][2] * z + M[1][3]) * g;
+        zt = (M[2][0] * x + M[2][1] * y + M[2][2] * z + M[2][3]) * g;
+    } else {
+        double const g = 1.0 / (M[3][0] * x + M[3][1] * y + M[3][3]);
+        xt = (M[0][0] * x + M[0][1] * y + M[0][3]) * g;
+        yt = (M[1][0] * x + M[1][1] * y + M[1][3]) * g;
+        zt = DBL_MAX;
+    }
+    if (rational) {
+        xt *= w;
+        yt *= w;
+        if (three)
+            zt *= w;
+    }
+    point.x = xt;
+    point.y = yt;
+    point.z = zt;
+    point.w = w;
+}
+
 } // namespace my_kernels
 
 // The weighted sum of the point over the span's points Pw from its basis
