@@ -2209,6 +2209,44 @@ void my_cut_knots(MyCut const& c, double const* U, int p, double lo, double hi, 
 // ---------------------------------------------------------------------------
 // Line and plane intersection
 
+namespace {
+
+// Where the lines P + s A and Q + t B come nearest, A and B of unit length
+// (La and Lb long before): 0 with s and t, 1 when the lines are parallel, 2
+// when a quotient would overflow (reported as the line intersection's).
+// qd_M_chkfop answers 0 at once for a quotient of moderate sizes.
+inline __attribute__((always_inline)) int my_lines_meet(qd_point const& P, qd_point const& A, double La,
+                                                        qd_point const& Q, qd_point const& B, double Lb, double& s,
+                                                        double& t)
+{
+    qd_point w;
+    qd_A_difpoi(Q, P, &w);
+    double const aa = qd_G_vecdot(A, A);
+    double const bb = qd_G_vecdot(A, B);
+    double const cc = qd_G_vecdot(B, B);
+    double const d = qd_G_vecdot(A, w);
+    double const e = qd_G_vecdot(B, w);
+    double const den = aa * cc - bb * bb;
+    if (std::fabs(den) < LTOL)
+        return 1;
+    double const sn = d * cc - bb * e;
+    double const tn = d * bb - aa * e;
+    auto overflows = [](double a, double b) { return !(my_moderate(a) && my_moderate(b)) && qd_M_chkfop(a, b, 4); };
+    if (overflows(sn, den) || overflows(tn, den)) {
+        qd_E_seterr(QD_ERR_OVERFLOW, "qd_G_intlnl");
+        return 2;
+    }
+    s = sn / den;
+    t = tn / den;
+    if (overflows(s, La) || overflows(t, Lb)) {
+        qd_E_seterr(QD_ERR_OVERFLOW, "qd_G_intlnl");
+        return 2;
+    }
+    return 0;
+}
+
+} // namespace
+
 short qd_G_intlnl(qd_lineseg a, qd_lineseg b, qd_point* point, double* parameter_a, double* parameter_b,
                   short* found)
 {
@@ -2218,30 +2256,14 @@ short qd_G_intlnl(qd_lineseg a, qd_lineseg b, qd_point* point, double* parameter
         return 1;
     if (qd_G_vecnor(b.direction, &B, &Lb))
         return 1;
-    qd_point w;
-    qd_A_difpoi(b.origin, a.origin, &w);
-    double const aa = qd_G_vecdot(A, A);
-    double const bb = qd_G_vecdot(A, B);
-    double const cc = qd_G_vecdot(B, B);
-    double const d = qd_G_vecdot(A, w);
-    double const e = qd_G_vecdot(B, w);
-    double const den = aa * cc - bb * bb;
-    if (std::fabs(den) < LTOL) {
+    double s = 0.0, t = 0.0;
+    int const meet = my_lines_meet(a.origin, A, La, b.origin, B, Lb, s, t);
+    if (meet == 1) {
         *found = 0;
         return 0;
     }
-    double const sn = d * cc - bb * e;
-    double const tn = d * bb - aa * e;
-    if (qd_M_chkfop(sn, den, 4) || qd_M_chkfop(tn, den, 4)) {
-        qd_E_seterr(QD_ERR_OVERFLOW, "qd_G_intlnl");
+    if (meet)
         return 1;
-    }
-    double const s = sn / den;
-    double const t = tn / den;
-    if (qd_M_chkfop(s, La, 4) || qd_M_chkfop(t, Lb, 4)) {
-        qd_E_seterr(QD_ERR_OVERFLOW, "qd_G_intlnl");
-        return 1;
-    }
     double const sa = s / La;
     double const sb = t / Lb;
     if ((a.bounded == 1 && (sa < 0.0 || sa > 1.0)) || (b.bounded == 1 && (sb < 0.0 || sb > 1.0))) {
@@ -2737,34 +2759,12 @@ short my_conci2_points(qd_point c, qd_point x, qd_point y, double r, const qd_co
         double Lb = 0.0;
         if (qd_G_vecnor(S, &B, &Lb))
             return 1;
-        qd_point w;
-        qd_A_difpoi(Q, P, &w);
-        double const aa = qd_G_vecdot(A, A);
-        double const bb = qd_G_vecdot(A, B);
-        double const cc = qd_G_vecdot(B, B);
-        double const d = qd_G_vecdot(A, w);
-        double const e = qd_G_vecdot(B, w);
-        double const den = aa * cc - bb * bb;
-        if (std::fabs(den) < LTOL) {
+        double s = 0.0, t = 0.0;
+        int const meet = my_lines_meet(P, A, La, Q, B, Lb, s, t);
+        if (meet == 1)
             MY_REPORT(QD_ERR_EMPTY);
+        if (meet)
             return 1;
-        }
-        double const sn = d * cc - bb * e;
-        double const tn = d * bb - aa * e;
-        // qd_M_chkfop answers 0 at once for a quotient of moderate sizes.
-        auto overflows = [](double a, double b) {
-            return !(my_moderate(a) && my_moderate(b)) && qd_M_chkfop(a, b, 4);
-        };
-        if (overflows(sn, den) || overflows(tn, den)) {
-            qd_E_seterr(QD_ERR_OVERFLOW, "qd_G_intlnl");
-            return 1;
-        }
-        double const s = sn / den;
-        double const t = tn / den;
-        if (overflows(s, La) || overflows(t, Lb)) {
-            qd_E_seterr(QD_ERR_OVERFLOW, "qd_G_intlnl");
-            return 1;
-        }
         qd_point pa, pb, corner;
         qd_G_vecpfv(P, s, A, &pa);
         qd_G_vecpfv(Q, t, B, &pb);
