@@ -42,6 +42,30 @@ struct Cube {
     GkBrep* brep;
 };
 
+// The cube's top edge along x, from (0, 0, 1) to (1, 0, 1), and its ends.
+struct TopEdge {
+    TopEdge(GkContext& ctx, const Cube& cube)
+        : a(VertexAt(ctx, cube.brep, GkVector3d(0, 0, 1))), b(VertexAt(ctx, cube.brep, GkVector3d(1, 0, 1))),
+          ab(EdgeBetween(ctx, cube.brep, GkVector3d(0, 0, 1), GkVector3d(1, 0, 1)))
+    {
+    }
+    GkVertex* a;
+    GkVertex* b;
+    GkEdge* ab;
+};
+
+// The piece's one interval classed as running along the edge from one of
+// its vertices to the other.
+void ClassAlong(GkCurveClass& cc, GkVertex* from, GkVertex* to, GkEdge* edge)
+{
+    cc[0].m_sStartClass.SetPointClass(104);
+    cc[0].m_sStartClass.SetObject(from);
+    cc[0].m_sEndClass.SetPointClass(104);
+    cc[0].m_sEndClass.SetObject(to);
+    cc[0].m_sInteriorClass.SetPointClass(103);
+    cc[0].m_sInteriorClass.SetObject(edge);
+}
+
 TEST(CurveClassMerge, ALineAcrossAFaceSplitsIt)
 {
     GkContext ctx{1000, 200, 200, 200};
@@ -107,9 +131,10 @@ TEST(CurveClassMerge, APieceAlongAnEdgeOfItsFaceTakesThatEdge)
 {
     GkContext ctx{1000, 200, 200, 200};
     Cube cube(ctx);
-    GkVertex* a = VertexAt(ctx, cube.brep, GkVector3d(0, 0, 1));
-    GkVertex* b = VertexAt(ctx, cube.brep, GkVector3d(1, 0, 1));
-    GkEdge* ab = EdgeBetween(ctx, cube.brep, GkVector3d(0, 0, 1), GkVector3d(1, 0, 1));
+    const TopEdge top(ctx, cube);
+    GkVertex* const a = top.a;
+    GkVertex* const b = top.b;
+    GkEdge* const ab = top.ab;
     ASSERT_NE(nullptr, ab);
     std::unique_ptr<GkBSplineCurve> line(Line(ctx, GkVector3d(0, 1e-7, 1), GkVector3d(1, 1e-7, 1)));
     GkCurveClass cc(line.get(), line->GetNaturalInterval(), nullptr, 1e-6, 0, nullptr);
@@ -139,9 +164,10 @@ TEST(CurveClassMerge, APieceAlongAnEdgeWidensItsToleranceToTheDistance)
     for (const Row& row : rows) {
         GkContext ctx{1000, 200, 200, 200};
         Cube cube(ctx);
-        GkVertex* a = VertexAt(ctx, cube.brep, GkVector3d(0, 0, 1));
-        GkVertex* b = VertexAt(ctx, cube.brep, GkVector3d(1, 0, 1));
-        GkEdge* ab = EdgeBetween(ctx, cube.brep, GkVector3d(0, 0, 1), GkVector3d(1, 0, 1));
+        const TopEdge top(ctx, cube);
+        GkVertex* const a = top.a;
+        GkVertex* const b = top.b;
+        GkEdge* const ab = top.ab;
         ASSERT_NE(nullptr, ab);
         ASSERT_EQ(GK_TYPE_BSPLINE_CURVE, ab->GetCurve()->GetType());
         ASSERT_EQ(a, ab->GetStartVertex());
@@ -154,12 +180,7 @@ TEST(CurveClassMerge, APieceAlongAnEdgeWidensItsToleranceToTheDistance)
         ASSERT_EQ(ab->GetInterval().GetMax(), piece->GetNaturalInterval().GetMax());
         const double before = ab->GetTolerance();
         GkCurveClass cc(piece.get(), piece->GetNaturalInterval(), nullptr, row.tolerance, 0, nullptr);
-        cc[0].m_sStartClass.SetPointClass(104);
-        cc[0].m_sStartClass.SetObject(a);
-        cc[0].m_sEndClass.SetPointClass(104);
-        cc[0].m_sEndClass.SetObject(b);
-        cc[0].m_sInteriorClass.SetPointClass(103);
-        cc[0].m_sInteriorClass.SetObject(ab);
+        ClassAlong(cc, a, b, ab);
         ASSERT_EQ(1000, cc.MergeInterval(0, nullptr, nullptr, nullptr));
         EXPECT_EQ(103, cc[0].m_sInteriorClass.GetPointClass());
         EXPECT_EQ(ab, cc[0].m_sInteriorClass.GetObject());
@@ -190,9 +211,10 @@ TEST(CurveClassMerge, APieceAlongALineEdgeWidensItsToleranceOnlyPastHalfOfIt)
         std::unique_ptr<GkLine> straight(
             new (ctx) GkLine(GkVector3d(0, 0, 1), GkVector3d(1, 0, 0), GkExtent1d(0, 1), 1.0, 3));
         Cube cube(ctx);
-        GkVertex* a = VertexAt(ctx, cube.brep, GkVector3d(0, 0, 1));
-        GkVertex* b = VertexAt(ctx, cube.brep, GkVector3d(1, 0, 1));
-        GkEdge* ab = EdgeBetween(ctx, cube.brep, GkVector3d(0, 0, 1), GkVector3d(1, 0, 1));
+        const TopEdge top(ctx, cube);
+        GkVertex* const a = top.a;
+        GkVertex* const b = top.b;
+        GkEdge* const ab = top.ab;
         ASSERT_NE(nullptr, ab);
         ASSERT_EQ(a, ab->GetStartVertex());
         ASSERT_EQ(0.0, ab->GetInterval().GetMin());
@@ -203,12 +225,7 @@ TEST(CurveClassMerge, APieceAlongALineEdgeWidensItsToleranceOnlyPastHalfOfIt)
         std::unique_ptr<GkBSplineCurve> piece(row.reversed ? Line(ctx, to, from) : Line(ctx, from, to));
         const double before = ab->GetTolerance();
         GkCurveClass cc(piece.get(), piece->GetNaturalInterval(), nullptr, row.tolerance, 0, nullptr);
-        cc[0].m_sStartClass.SetPointClass(104);
-        cc[0].m_sStartClass.SetObject(row.reversed ? b : a);
-        cc[0].m_sEndClass.SetPointClass(104);
-        cc[0].m_sEndClass.SetObject(row.reversed ? a : b);
-        cc[0].m_sInteriorClass.SetPointClass(103);
-        cc[0].m_sInteriorClass.SetObject(ab);
+        ClassAlong(cc, row.reversed ? b : a, row.reversed ? a : b, ab);
         ASSERT_EQ(1000, cc.MergeInterval(0, nullptr, nullptr, nullptr));
         EXPECT_EQ(103, cc[0].m_sInteriorClass.GetPointClass());
         EXPECT_EQ(ab, cc[0].m_sInteriorClass.GetObject());
@@ -216,8 +233,9 @@ TEST(CurveClassMerge, APieceAlongALineEdgeWidensItsToleranceOnlyPastHalfOfIt)
         const double widened = row.offset > before / 2.0 ? std::max(before, row.offset) : before;
         const double expected = std::max(widened, row.tolerance);
         EXPECT_NEAR(expected, ab->GetTolerance(), 1e-15) << row.offset << " " << row.tolerance << " " << row.reversed;
-        if (row.offset <= before / 2.0 && row.tolerance <= before)
+        if (row.offset <= before / 2.0 && row.tolerance <= before) {
             EXPECT_EQ(before, ab->GetTolerance()) << row.offset << " " << row.reversed;
+        }
         ab->SetCurve(own);
     }
 }
@@ -259,9 +277,10 @@ TEST(CurveClassMerge, ANearTwinOfAnArcEdgeWidensItsToleranceOnlyWhereItLiesOff)
         std::unique_ptr<GkBSplineCurve> piece = arc(ctx, row.lift, row.weight);
         ASSERT_TRUE(own && piece);
         Cube cube(ctx);
-        GkVertex* a = VertexAt(ctx, cube.brep, GkVector3d(0, 0, 1));
-        GkVertex* b = VertexAt(ctx, cube.brep, GkVector3d(1, 0, 1));
-        GkEdge* ab = EdgeBetween(ctx, cube.brep, GkVector3d(0, 0, 1), GkVector3d(1, 0, 1));
+        const TopEdge top(ctx, cube);
+        GkVertex* const a = top.a;
+        GkVertex* const b = top.b;
+        GkEdge* const ab = top.ab;
         ASSERT_NE(nullptr, ab);
         ASSERT_EQ(a, ab->GetStartVertex());
         ASSERT_EQ(0.0, ab->GetInterval().GetMin());
@@ -270,22 +289,18 @@ TEST(CurveClassMerge, ANearTwinOfAnArcEdgeWidensItsToleranceOnlyWhereItLiesOff)
         ab->SetCurve(own.get());
         const double before = ab->GetTolerance();
         GkCurveClass cc(piece.get(), piece->GetNaturalInterval(), nullptr, 1e-7, 0, nullptr);
-        cc[0].m_sStartClass.SetPointClass(104);
-        cc[0].m_sStartClass.SetObject(a);
-        cc[0].m_sEndClass.SetPointClass(104);
-        cc[0].m_sEndClass.SetObject(b);
-        cc[0].m_sInteriorClass.SetPointClass(103);
-        cc[0].m_sInteriorClass.SetObject(ab);
+        ClassAlong(cc, a, b, ab);
         ASSERT_EQ(1000, cc.MergeInterval(0, nullptr, nullptr, nullptr));
         EXPECT_EQ(ab, cc[0].m_sInteriorClass.GetObject());
         // The apex at 1/2 lies off the edge's by the middle basis there,
         // weight / (1 + weight), times the lift, or 1/2 of it by the weights.
         const double apex = row.lift * row.weight / (1.0 + row.weight) +
                             0.5 * std::fabs(row.weight / (1.0 + row.weight) - w / (1.0 + w));
-        if (apex <= before / 2.0)
+        if (apex <= before / 2.0) {
             EXPECT_EQ(before, ab->GetTolerance()) << row.lift << " " << row.weight;
-        else
+        } else {
             EXPECT_NEAR(apex, ab->GetTolerance(), 1e-3 * apex) << row.lift << " " << row.weight;
+        }
         ab->SetCurve(kept);
     }
 }
