@@ -253,23 +253,7 @@ TEST(CurveClassMerge, ANearTwinOfAnArcEdgeWidensItsToleranceOnlyWhereItLiesOff)
     const double w = std::sqrt(0.5);
     const Row rows[] = {{0.0, w}, {4e-16, w}, {1e-13, w}, {1e-9, w}, {1e-4, w}, {0.0, 0.7}};
     const auto arc = [](GkContext& ctx, double lift, double weight) {
-        GkTA<GkVector3d> points(ctx);
-        points.Add(GkVector3d(0, 0, 1));
-        points.Add(GkVector3d(0.5, 0.5 + lift, 1));
-        points.Add(GkVector3d(1, 0, 1));
-        GkTA<double> weights(ctx), knots(ctx);
-        GkTA<unsigned long> multiplicities(ctx);
-        for (double v : {1.0, weight, 1.0})
-            weights.Add(v);
-        knots.Add(0.0);
-        knots.Add(1.0);
-        multiplicities.Add(3);
-        multiplicities.Add(3);
-        GkBSplineCurve* curve = nullptr;
-        EXPECT_EQ(1000, GkBSplineCurve::CreateCanonical(ctx, 3, 2, points, GK_BSPLINE_FORM_UNSPECIFIED,
-                                                        multiplicities, knots, GK_KNOT_TYPE_GENERAL, &weights,
-                                                        nullptr, curve));
-        return std::unique_ptr<GkBSplineCurve>(curve);
+        return std::unique_ptr<GkBSplineCurve>(LiftedArc(ctx, lift, weight));
     };
     for (const Row& row : rows) {
         GkContext ctx{1000, 200, 200, 200};

@@ -2,6 +2,7 @@
 
 #include "CurveFamilyFixtures.h"
 #include "GkPseudoBox.h"
+#include "support/GkTopoBuilder.h"
 
 #include <memory>
 
@@ -248,23 +249,7 @@ TEST_F(Coincidence, NearTwinArcsCoincideWhollyOnlyWithinTheTolerance)
     const double w = std::sqrt(0.5);
     const Row rows[] = {{0.0, w, 1}, {4e-16, w, 1}, {1e-13, w, 1}, {1e-9, w, 1}, {1e-4, w, 0}, {0.0, 0.7, 0}};
     const auto arc = [this](double lift, double weight) {
-        GkTA<GkVector3d> points(ctx);
-        points.Add(GkVector3d(0, 0, 1));
-        points.Add(GkVector3d(0.5, 0.5 + lift, 1));
-        points.Add(GkVector3d(1, 0, 1));
-        GkTA<double> weights(ctx), knots(ctx);
-        GkTA<unsigned long> multiplicities(ctx);
-        for (double v : {1.0, weight, 1.0})
-            weights.Add(v);
-        knots.Add(0.0);
-        knots.Add(1.0);
-        multiplicities.Add(3);
-        multiplicities.Add(3);
-        GkBSplineCurve* curve = nullptr;
-        EXPECT_EQ(1000, GkBSplineCurve::CreateCanonical(ctx, 3, 2, points, GK_BSPLINE_FORM_UNSPECIFIED,
-                                                        multiplicities, knots, GK_KNOT_TYPE_GENERAL, &weights,
-                                                        nullptr, curve));
-        return std::unique_ptr<GkBSplineCurve>(curve);
+        return std::unique_ptr<GkBSplineCurve>(gktest::LiftedArc(ctx, lift, weight));
     };
     for (const Row& row : rows) {
         std::unique_ptr<GkBSplineCurve> a = arc(0.0, w);
@@ -284,8 +269,9 @@ TEST_F(Coincidence, NearTwinArcsCoincideWhollyOnlyWithinTheTolerance)
             EXPECT_EQ(1.0, s.m_sEnd.m_dParameters[1]) << row.lift << " " << row.weight;
         }
         EXPECT_EQ(row.whole, ranges) << row.lift << " " << row.weight;
-        if (row.whole)
+        if (row.whole) {
             EXPECT_EQ(0, flag) << row.lift;
+        }
     }
 }
 

@@ -73,6 +73,32 @@ inline GkBSplineCurve* Line(GkContext const& context, GkVector3d const& a, GkVec
     return curve;
 }
 
+// The rational quadratic from (0, 0, 1) to (1, 0, 1) whose middle pole
+// (0.5, 0.5 + lift, 1) has the weight given: a quarter circle for weight
+// sqrt(1/2) and no lift; null where it cannot be made.
+inline GkBSplineCurve* LiftedArc(GkContext const& context, double lift, double weight)
+{
+    GkTA<GkVector3d> points(context);
+    points.Add(GkVector3d(0, 0, 1));
+    points.Add(GkVector3d(0.5, 0.5 + lift, 1));
+    points.Add(GkVector3d(1, 0, 1));
+    GkTA<double> weights(context), knots(context);
+    GkTA<unsigned long> multiplicities(context);
+    for (double v : {1.0, weight, 1.0})
+        weights.Add(v);
+    knots.Add(0.0);
+    knots.Add(1.0);
+    multiplicities.Add(3);
+    multiplicities.Add(3);
+    GkBSplineCurve* curve = nullptr;
+    if (GkBSplineCurve::CreateCanonical(context, 3, 2, points, GK_BSPLINE_FORM_UNSPECIFIED, multiplicities, knots,
+                                        GK_KNOT_TYPE_GENERAL, &weights, nullptr, curve) != 1000) {
+        delete curve;
+        return nullptr;
+    }
+    return curve;
+}
+
 // Adds an edge between two vertices as a straight line.
 inline int AddLineEdge(GkContext const& context, TopoImageSpec& spec, int a, int b)
 {
