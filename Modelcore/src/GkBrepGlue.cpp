@@ -19,6 +19,7 @@
 #include "GkSplineRecord.h"
 #include "GkSurface.h"
 #include "GkTArray.h"
+#include "GkTopologyWalkInternal.h"
 #include "GkVertex.h"
 #include "GkVertexuse.h"
 #include "gkos_error.h"
@@ -71,6 +72,23 @@ GkVertex* my_start(GkEdgeuse const* use)
     return vu ? vu->GetVertex() : nullptr;
 }
 
+// A vertex's regions in the order GetRegions lists them, each with the shell
+// GetShellInRegion gives for it: the shell of the first use in that region,
+// which is the use that put the region in the list. One walk of the uses
+// answers both, and the walk up from an edge's use to its shell is the cost.
+void my_regions_and_shells(GkVertex const* vertex, GkTA<GkRegion*>& regions, GkTA<GkShell*>& shells)
+{
+    regions.ReSet();
+    shells.ReSet();
+    gktopo_EachChild<GkVertexuse>(vertex, [&](GkVertexuse* use) {
+        GkShell* shell = use->GetShell();
+        GkRegion* region = shell ? shell->GetRegion() : nullptr;
+        if (region && regions.AddUnique(region))
+            shells.Add(shell);
+        return false;
+    });
+}
+
 } // namespace
 
 long GkBrep::GlueVertices(GkVertex* keep, GkVertex* gone, GkTA<GkEdge*>* wireEdges)
@@ -82,8 +100,12 @@ long GkBrep::GlueVertices(GkVertex* keep, GkVertex* gone, GkTA<GkEdge*>* wireEdg
     GkRegion* goneBuffer[8];
     GkTA<GkRegion*> keepRegions(8, keepBuffer, 0);
     GkTA<GkRegion*> goneRegions(8, goneBuffer, 0);
-    keep->GetRegions(keepRegions);
-    gone->GetRegions(goneRegions);
+    GkShell* keepShellBuffer[8];
+    GkShell* goneShellBuffer[8];
+    GkTA<GkShell*> keepShells(8, keepShellBuffer, 0);
+    GkTA<GkShell*> goneShells(8, goneShellBuffer, 0);
+    my_regions_and_shells(keep, keepRegions, keepShells);
+    my_regions_and_shells(gone, goneRegions, goneShells);
     GkRegion* region = nullptr;
     for (unsigned long i = 0; i < keepRegions.GetSize(); ++i) {
         int shared = 0;
@@ -98,13 +120,14 @@ long GkBrep::GlueVertices(GkVertex* keep, GkVertex* gone, GkTA<GkEdge*>* wireEdg
     }
     if (!region)
         GKBREP_FAIL(1001);
-    GkShell* keepShell = nullptr;
-    GkShell* goneShell = nullptr;
-    long status = keep->GetShellInRegion(region, keepShell);
-    if (status == 1000)
-        status = gone->GetShellInRegion(region, goneShell);
-    if (status != 1000)
-        GKBREP_FAIL(status);
+    // The region is in both lists, so each vertex has its shell there.
+    unsigned long keepAt = 0;
+    unsigned long goneAt = 0;
+    if (!keepRegions.FindElement(region, keepAt) || !goneRegions.FindElement(region, goneAt))
+        GKBREP_FAIL(1001);
+    GkShell* keepShell = keepShells[keepAt];
+    GkShell* goneShell = goneShells[goneAt];
+    long status = 1000;
     GkVertexuse* keepUse = keep->GetPrimaryVertexuse();
     GkVertexuse* goneUse = gone->GetPrimaryVertexuse();
     int const goneAlone = goneUse && goneUse->IsShellVertexuse();

@@ -1117,6 +1117,24 @@ unsigned long my_wire_count(GkBrep const* brep)
 // is the outside.
 unsigned long my_region_count(GkBrep const* brep, int* onlyOutside = nullptr)
 {
+    // Asked before and after every glue of a pair: the list is counted in
+    // place. A list that runs past its recorded size is left to GetRegions,
+    // which reports it.
+    unsigned long count = 0;
+    GkTopology* const head = brep->GetList();
+    if (head) {
+        unsigned long const size = brep->GetSize();
+        GkTopology const* e = head;
+        do {
+            ++count;
+            e = e->GetNext();
+        } while (count <= size && e && e != head);
+    }
+    if (count <= brep->GetSize()) {
+        if (onlyOutside)
+            *onlyOutside = count == 1 && static_cast<GkRegion*>(head) == brep->GetInfiniteRegion();
+        return count;
+    }
     GkRegion* buffer[8];
     GkTA<GkRegion*> regions(8, buffer, 0);
     brep->GetRegions(regions);

@@ -27,6 +27,20 @@ template <class Visit> void my_each_use(const GkVertex* vertex, Visit visit)
     gktopo_EachChild<GkVertexuse>(vertex, visit);
 }
 
+// AddUnique for a list this walk fills from empty by Add alone, so that its
+// size never passes its room: the elements are read from the data directly,
+// without the index checks of GetAt, which could then neither report nor
+// miss. The vertex collectors add one element per use this way.
+template <class T> void my_add_unique(GkTA<T*>& list, T* element)
+{
+    T* const* data = list.GetDataArray();
+    unsigned long const size = list.GetSize();
+    for (unsigned long i = 0; i < size; ++i)
+        if (data[i] == element)
+            return;
+    list.Add(element);
+}
+
 } // namespace
 
 GkVertex::GkVertex() : m_sPoint(0.0, 0.0, 0.0), m_dTolerance(0.0) {}
@@ -179,7 +193,7 @@ void GkVertex::GetEdges(GkTA<GkEdge*>& edges) const
         GkEdgeuse* eu = static_cast<GkEdgeuse*>(use->GetUser());
         GkEdge* edge = eu ? static_cast<GkEdge*>(eu->GetOwner()) : nullptr;
         if (edge)
-            edges.AddUnique(edge);
+            my_add_unique(edges, edge);
         return false;
     });
 }
@@ -211,7 +225,7 @@ void GkVertex::GetFaces(GkTA<GkFace*>& faces) const
         GkFaceuse* faceuse = use->GetFaceuse();
         GkFace* face = faceuse ? faceuse->GetFace() : nullptr;
         if (face)
-            faces.AddUnique(face);
+            my_add_unique(faces, face);
         return false;
     });
 }
@@ -223,7 +237,7 @@ void GkVertex::GetRegions(GkTA<GkRegion*>& regions) const
         GkShell* shell = use->GetShell();
         GkRegion* region = shell ? shell->GetRegion() : nullptr;
         if (region)
-            regions.AddUnique(region);
+            my_add_unique(regions, region);
         return false;
     });
 }
