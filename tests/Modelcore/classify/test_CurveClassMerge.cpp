@@ -49,6 +49,16 @@ struct TopEdge {
           ab(EdgeBetween(ctx, cube.brep, GkVector3d(0, 0, 1), GkVector3d(1, 0, 1)))
     {
     }
+    // The edge found, from a, over [0, 1]: as the cube makes it.
+    ::testing::AssertionResult RunsFromAOverTheUnitInterval() const
+    {
+        if (!ab || ab->GetStartVertex() != a)
+            return ::testing::AssertionFailure() << "no edge from a to b";
+        if (ab->GetInterval().GetMin() != 0.0 || ab->GetInterval().GetMax() != 1.0)
+            return ::testing::AssertionFailure() << "interval " << ab->GetInterval().GetMin() << " "
+                                                 << ab->GetInterval().GetMax();
+        return ::testing::AssertionSuccess();
+    }
     GkVertex* a;
     GkVertex* b;
     GkEdge* ab;
@@ -215,10 +225,7 @@ TEST(CurveClassMerge, APieceAlongALineEdgeWidensItsToleranceOnlyPastHalfOfIt)
         GkVertex* const a = top.a;
         GkVertex* const b = top.b;
         GkEdge* const ab = top.ab;
-        ASSERT_NE(nullptr, ab);
-        ASSERT_EQ(a, ab->GetStartVertex());
-        ASSERT_EQ(0.0, ab->GetInterval().GetMin());
-        ASSERT_EQ(1.0, ab->GetInterval().GetMax());
+        ASSERT_TRUE(top.RunsFromAOverTheUnitInterval());
         GkCurve* own = ab->GetCurve();
         ab->SetCurve(straight.get());
         GkVector3d const from(0, row.offset, 1), to(1, row.offset, 1);
@@ -265,10 +272,7 @@ TEST(CurveClassMerge, ANearTwinOfAnArcEdgeWidensItsToleranceOnlyWhereItLiesOff)
         GkVertex* const a = top.a;
         GkVertex* const b = top.b;
         GkEdge* const ab = top.ab;
-        ASSERT_NE(nullptr, ab);
-        ASSERT_EQ(a, ab->GetStartVertex());
-        ASSERT_EQ(0.0, ab->GetInterval().GetMin());
-        ASSERT_EQ(1.0, ab->GetInterval().GetMax());
+        ASSERT_TRUE(top.RunsFromAOverTheUnitInterval());
         GkCurve* kept = ab->GetCurve();
         ab->SetCurve(own.get());
         const double before = ab->GetTolerance();

@@ -790,6 +790,28 @@ void CheckNearAgainstFiltered(GkContext& ctx, GkCurveClass const& cc, GkFace con
         ASSERT_EQ(wantEdges[i], edges[i]) << checked << " " << i;
 }
 
+// Every probe checked as CheckNearAgainstFiltered checks it, with and without
+// the surface check; tally is told the vertices and edges each expected.
+template <class Tally>
+void CheckProbesNear(GkContext& ctx, std::vector<std::unique_ptr<GkBSplineCurve>> const& probes, GkFace const& face,
+                     double tolerance, GkTA<GkVertex*> const& allVertices, GkTA<GkEdge*> const& allEdges,
+                     unsigned long& checked, Tally tally)
+{
+    for (auto const& probe : probes) {
+        GkCurveClass cc(probe.get(), probe->GetNaturalInterval(), nullptr, tolerance, 0, nullptr);
+        GkExtent3d box;
+        ASSERT_EQ(1000, probe->CalculateBoundingBox(probe->GetNaturalInterval(), &box, nullptr));
+        for (int surfaceCheck = 0; surfaceCheck < 2; ++surfaceCheck) {
+            size_t wantVertices = 0, wantEdges = 0;
+            CheckNearAgainstFiltered(ctx, cc, face, surfaceCheck, tolerance, box, allVertices, allEdges, checked,
+                                     wantVertices, wantEdges);
+            ASSERT_FALSE(::testing::Test::HasFatalFailure());
+            tally(wantVertices, wantEdges);
+            ++checked;
+        }
+    }
+}
+
 } // namespace
 
 // The elements of a face near a curve: an edge whose curve has a cache is
@@ -928,20 +950,12 @@ TEST(CurveClassNearElements, ArcsAreRuledOutAsTheExactTestRulesThemOut)
         }
     }
     unsigned long checked = 0, keptSome = 0, ruledOutSome = 0;
-    for (auto const& probe : probes) {
-        GkCurveClass cc(probe.get(), probe->GetNaturalInterval(), nullptr, tolerance, 0, nullptr);
-        GkExtent3d box;
-        ASSERT_EQ(1000, probe->CalculateBoundingBox(probe->GetNaturalInterval(), &box, nullptr));
-        for (int surfaceCheck = 0; surfaceCheck < 2; ++surfaceCheck) {
-            size_t wantVertices = 0, wantEdges = 0;
-            CheckNearAgainstFiltered(ctx, cc, face, surfaceCheck, tolerance, box, allVertices, allEdges, checked,
-                                     wantVertices, wantEdges);
-            ASSERT_FALSE(::testing::Test::HasFatalFailure());
-            keptSome += wantEdges != 0;
-            ruledOutSome += wantEdges < allEdges.GetSize();
-            ++checked;
-        }
-    }
+    CheckProbesNear(ctx, probes, face, tolerance, allVertices, allEdges, checked,
+                    [&](size_t, size_t wantEdges) {
+                        keptSome += wantEdges != 0;
+                        ruledOutSome += wantEdges < allEdges.GetSize();
+                    });
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     EXPECT_GT(keptSome, 100u);
     EXPECT_EQ(checked, ruledOutSome);
     delete brep;
@@ -1054,20 +1068,12 @@ TEST(CurveClassNearElements, AnswerFollowsTheFaceThroughManyMerges)
             ASSERT_NE(nullptr, GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_CURVE, allEdges[i]->GetCurve()));
         composite = owner->IsKindOf(GK_TYPE_CFACE);
         edgeCount = allEdges.GetSize();
-        for (auto const& probe : probes) {
-            GkCurveClass cc(probe.get(), probe->GetNaturalInterval(), nullptr, tolerance, 0, nullptr);
-            GkExtent3d box;
-            ASSERT_EQ(1000, probe->CalculateBoundingBox(probe->GetNaturalInterval(), &box, nullptr));
-            for (int surfaceCheck = 0; surfaceCheck < 2; ++surfaceCheck) {
-                size_t wantVertices = 0, wantEdges = 0;
-                CheckNearAgainstFiltered(ctx, cc, face, surfaceCheck, tolerance, box, allVertices, allEdges, checked,
-                                         wantVertices, wantEdges);
-                ASSERT_FALSE(::testing::Test::HasFatalFailure());
-                keptSome += wantEdges != 0;
-                ruledOutSome += wantEdges < allEdges.GetSize();
-                ++checked;
-            }
-        }
+        CheckProbesNear(ctx, probes, face, tolerance, allVertices, allEdges, checked,
+                        [&](size_t, size_t wantEdges) {
+                            keptSome += wantEdges != 0;
+                            ruledOutSome += wantEdges < allEdges.GetSize();
+                        });
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
     }
     brep->SetEditInProgress(0);
     brep->SetMakeComposites(0);
@@ -1154,20 +1160,12 @@ TEST(CurveClassNearElements, IndexLearntFromTheWalkFollowsTheMergedSquares)
         GkTA<GkEdge*> allEdges(ctx);
         face.GetVertices(allVertices);
         face.GetEdges(allEdges);
-        for (auto const& probe : probes) {
-            GkCurveClass cc(probe.get(), probe->GetNaturalInterval(), nullptr, tolerance, 0, nullptr);
-            GkExtent3d box;
-            ASSERT_EQ(1000, probe->CalculateBoundingBox(probe->GetNaturalInterval(), &box, nullptr));
-            for (int surfaceCheck = 0; surfaceCheck < 2; ++surfaceCheck) {
-                size_t wantVertices = 0, wantEdges = 0;
-                CheckNearAgainstFiltered(ctx, cc, face, surfaceCheck, tolerance, box, allVertices, allEdges, checked,
-                                         wantVertices, wantEdges);
-                ASSERT_FALSE(::testing::Test::HasFatalFailure());
-                several += wantEdges > 1;
-                none += wantEdges == 0 && wantVertices == 0;
-                ++checked;
-            }
-        }
+        CheckProbesNear(ctx, probes, face, tolerance, allVertices, allEdges, checked,
+                        [&](size_t wantVertices, size_t wantEdges) {
+                            several += wantEdges > 1;
+                            none += wantEdges == 0 && wantVertices == 0;
+                        });
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
     };
     probeAll();
     // A chord across a square split off lies on none of the face, its ends on
