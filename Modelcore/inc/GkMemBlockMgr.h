@@ -184,6 +184,9 @@ public:
     }
 
 private:
+    // A polygon B-rep's teardown reads every record of its pools in place.
+    friend class GkPolyBrep;
+
     // GetNewElement past the end of the block of the last record handed out
     // (or with none yet): kept out of line, so that the common case is a
     // few instructions without a frame.

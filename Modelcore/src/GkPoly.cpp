@@ -314,28 +314,6 @@ template <class T> void my_delete_element(T* element, GkPolyBrep* brep)
     T::operator delete(element, brep);
 }
 
-// Pooled elements go with their pools, without destructors; of what those do,
-// taking each element off its attributes' user lists is all that is seen
-// outside the B-rep, and an attribute left to list a freed element would walk
-// it when it is deleted. Every record the pool handed out holds an object: its
-// element, or what the element's deletion left there (which carries no
-// attribute), so the slot alone tells the records that carry attributes:
-// nearly none does, and the others cost the one test.
-template <class T> void my_release_pooled_slots(GkMemBlockMgr& pool, const GkContext* context)
-{
-    if (!pool.GetNumActiveElements())
-        return;
-    void* buffer[256];
-    GkTA<void*> records(256, buffer, 0);
-    records.SetContext(context);
-    pool.GetActiveElements(records);
-    for (unsigned long i = 0; i < records.GetSize(); ++i) {
-        GkAObject* element = static_cast<T*>(records[i]);
-        if (element->HasAttributeSlot())
-            gkpoly_ReleaseAttributeSlot(element);
-    }
-}
-
 // Cheap edge classification of the dumps: lamina first, else manifold.
 void my_count_edge_kinds(const GkTA<GkPolyEdge*>& edges, long& lamina, long& manifold, long& nonManifold)
 {
@@ -562,14 +540,46 @@ GkPolyBrep::~GkPolyBrep()
     if (m_bUseBlockManager) {
         // While the composites are whole: their destructors leave their
         // records without objects.
-        const GkContext* context = GetContext();
-        my_release_pooled_slots<GkCPolyFace>(m_sCPolyFacePool, context);
-        my_release_pooled_slots<GkPolyEdge>(m_sEdgePool, context);
-        my_release_pooled_slots<GkPolyLoop>(m_sLoopPool, context);
-        my_release_pooled_slots<GkPolyFace>(m_sFacePool, context);
-        my_release_pooled_slots<GkPolyShell>(m_sShellPool, context);
-        my_release_pooled_slots<GkPolyRegion>(m_sRegionPool, context);
-        my_release_pooled_slots<GkPolyVertex>(m_sVertexPool, context);
+        //
+        // Pooled elements go with their pools, without destructors; of what
+        // those do, taking each element off its attributes' user lists is all
+        // that is seen outside the B-rep, and an attribute left to list a
+        // freed element would walk it when it is deleted. Every record a pool
+        // handed out holds an object: its element, or what the element's
+        // deletion left there (which carries no attribute), so the slot alone
+        // tells the records that carry attributes: nearly none does, and the
+        // others cost the one test. The records are read in their blocks, in
+        // the order the pool lists them: a list of them cost more than the
+        // tests, and could be refused its room.
+        auto releaseSlots = [](GkMemBlockMgr& pool, auto* kind) {
+            using T = std::remove_pointer_t<decltype(kind)>;
+            unsigned long count = pool.m_lActiveElements;
+            unsigned long const perBlock = pool.m_lElementsPerBlock;
+            if (!count || !perBlock)
+                return;
+            // The blocks made hold this many records (their bytes were had).
+            unsigned long const blocks = pool.m_Blocks.GetSize();
+            if (blocks * perBlock < count)
+                count = blocks * perBlock;
+            unsigned long const size = pool.m_lElementSize;
+            for (unsigned long b = 0; count; ++b) {
+                char* record = static_cast<char*>(pool.m_Blocks.GetAt(b));
+                unsigned long const n = count < perBlock ? count : perBlock;
+                for (char* const end = record + n * size; record != end; record += size) {
+                    GkAObject* element = static_cast<T*>(static_cast<void*>(record));
+                    if (element->HasAttributeSlot())
+                        gkpoly_ReleaseAttributeSlot(element);
+                }
+                count -= n;
+            }
+        };
+        releaseSlots(m_sCPolyFacePool, static_cast<GkCPolyFace*>(nullptr));
+        releaseSlots(m_sEdgePool, static_cast<GkPolyEdge*>(nullptr));
+        releaseSlots(m_sLoopPool, static_cast<GkPolyLoop*>(nullptr));
+        releaseSlots(m_sFacePool, static_cast<GkPolyFace*>(nullptr));
+        releaseSlots(m_sShellPool, static_cast<GkPolyShell*>(nullptr));
+        releaseSlots(m_sRegionPool, static_cast<GkPolyRegion*>(nullptr));
+        releaseSlots(m_sVertexPool, static_cast<GkPolyVertex*>(nullptr));
         for (unsigned long i = 0; i < composites.GetSize(); ++i)
             composites[i]->~GkCPolyFace();
         // Every element's memory goes at once, without element destructors.
