@@ -429,4 +429,8 @@ private:
     const void* m_pOuter;
 };
 
+// Whether a plain bilinear square's own corners make it a net of that kind,
+// with the margins the recogniser's skipped tests need (see GkPlane.cpp).
+int gkbsurf_KnownFlatSquare(GkBSplineSurface const* net);
+
 #endif

@@ -1372,6 +1372,41 @@ GkFlatNetScope::~GkFlatNetScope() { t_flatNet = m_pOuter; }
 
 int GkFlatNetScope::Covers(const void* record) { return record && record == t_flatNet; }
 
+// Whether a net is one the plane recogniser may frame at its first corner
+// alone (see GkFlatNetScope). The tests it then skips measure the
+// sides' angle at the far corner and the normals (to 1e-4 degrees, 1.7e-6
+// rad) and the corners against the plane framed at the first corner (to half
+// of 1e-6 (1 + the far corner's largest coordinate)). Asked here of the net's
+// own corners: the sides at right angles to 1e-9, and to 1e-8 across the
+// net; opposite sides alike to 1e-9 of their length and to 1e-8; each side
+// longer than 1e-6 of the extent, which stays under 1e6. The corners then lie
+// within a few 1e-8 of that plane, and no measure rounds by more than about
+// 1e-9: every skipped test would pass by orders, and the plane made is the
+// one they let through.
+int gkbsurf_KnownFlatSquare(GkBSplineSurface const* net)
+{
+    if (net->IsRational() || net->GetDegree(0) != 1 || net->GetDegree(1) != 1 ||
+        net->GetNumberControlPoints(0) != 2 || net->GetNumberControlPoints(1) != 2)
+        return 0;
+    GkVector3d P[2][2];
+    double extent = 1.0;
+    for (unsigned long i = 0; i < 2; ++i)
+        for (unsigned long j = 0; j < 2; ++j) {
+            double weight = 1.0;
+            if (net->GetControlPoint(GK_POINT_FORM_EUCLIDEAN, i, j, P[i][j], weight) != 1000)
+                return 0;
+            extent = std::fmax(extent, P[i][j].GetMaxDimension());
+        }
+    GkVector3d const a = P[1][0] - P[0][0], b = P[0][1] - P[0][0];
+    double const la = a.Length(), lb = b.Length();
+    if (!(extent <= 1e6) || !(la >= 1e-6 * extent) || !(lb >= 1e-6 * extent))
+        return 0;
+    double const skew = std::fabs(a.Dot(b)) / (la * lb);
+    double const du = ((P[1][1] - P[0][1]) - a).Length(), dv = ((P[1][1] - P[1][0]) - b).Length();
+    return skew <= 1e-9 && skew * (la + lb) <= 1e-8 && du <= 1e-9 * la && dv <= 1e-9 * lb && du <= 1e-8 &&
+           dv <= 1e-8;
+}
+
 // A recogniser answers only 1 or 0: any other answer would be taken for a
 // plane by its callers.
 long GkPlane::IsNurbSurfacePlane(const GkContext& context, const GkBSplineSurface* surface, GkPlane*& plane,

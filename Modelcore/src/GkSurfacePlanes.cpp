@@ -5,6 +5,7 @@
 
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
+#include "GkBSplineSurfaceInternal.h"
 #include "GkCurveLengthInternal.h"
 #include "GkContext.h"
 #include "GkCurve.h"
@@ -12,6 +13,8 @@
 #include "GkOffsetSurface.h"
 #include "GkSurfaceGeomInternal.h"
 #include "GkSurfaceReport.h"
+
+#include <optional>
 
 using namespace gksurfgeom;
 
@@ -218,7 +221,15 @@ long GkSurface::CreatePlaneWith3DCurves(const GkContext& context, const GkTA<GkC
         return status;
     }
     GkSurface* converted = nullptr;
-    status = patch->CopyAndAddAnalytics(context, converted);
+    {
+        // The patch is the centre plus and minus two unit sides at right
+        // angles; its corners are still measured, since far from the origin
+        // their rounding can outgrow the margins the first-corner frame needs.
+        std::optional<GkFlatNetScope> flat;
+        if (gkbsurf_KnownFlatSquare(patch))
+            flat.emplace(patch->GetQdNurbPointer());
+        status = patch->CopyAndAddAnalytics(context, converted);
+    }
     delete patch;
     if (status != 1000 || !converted) {
         delete converted;
