@@ -195,6 +195,45 @@ TEST_F(Surf72Test, PlaneThroughAScrambledSquare)
     }
 }
 
+// Squares near and far from the origin, small and large: the patch framed at
+// its first corner (near, and large against its place) and the one measured
+// at every corner (too far, or too small for its place) give the same plane
+// through the curves.
+TEST_F(Surf72Test, PlaneThroughSquaresNearAndFar)
+{
+    struct Case {
+        double at, side;
+    } const cases[] = {{0.0, 2.0}, {1e3, 2.0}, {3e6, 2.0}, {1e4, 1e-3}, {-2e5, 1e4}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.at);
+        GkVector3d const o(c.at, -c.at, 0.5 * c.at);
+        GkVector3d const q[4] = {o, o + GkVector3d(c.side, 0, 0), o + GkVector3d(c.side, c.side, 0),
+                                 o + GkVector3d(0, c.side, 0)};
+        std::vector<std::unique_ptr<GkBSplineCurve>> own;
+        std::vector<GkCurve*> in;
+        for (int i = 0; i < 4; ++i) {
+            own.emplace_back(Segment(ctx, 3, q[i], q[(i + 1) % 4]));
+            in.push_back(own.back().get());
+        }
+        PlaneResult r;
+        MakePlane(ctx, in, 1e-6 * c.side, r);
+        ASSERT_EQ(r.status, 1000) << reports.Text();
+        ASSERT_TRUE(r.plane);
+        EXPECT_TRUE(r.plane->IsKindOf(15011));
+        GkExtent2d const d = r.plane->GetNaturalUVDomain();
+        GkVector3d normal;
+        ASSERT_EQ(r.plane->EvaluateNormal(d.Evaluate(0.5, 0.5), 1, 1, normal), 1000);
+        EXPECT_NEAR((normal - GkVector3d(0, 0, 1)).Length(), 0.0, 1e-12);
+        for (GkVector3d const& corner : q) {
+            GkSolution buffer[4];
+            GkSolutionArray sols(4, buffer);
+            ASSERT_EQ(r.plane->GlobalPointSolve(d, 3, corner, 1e-9 * c.side, nullptr, 0, sols), 1000);
+            ASSERT_GE(sols.GetSize(), 1u);
+            EXPECT_LT(sols[0].m_sStart.m_dValue, 1e-9 * (c.side + std::fabs(c.at)));
+        }
+    }
+}
+
 TEST_F(Surf72Test, NestedSquaresGiveTwoLoops)
 {
     std::vector<std::unique_ptr<GkBSplineCurve>> own;
