@@ -3616,6 +3616,12 @@ long GkCurveClass::MergeInterval(unsigned long i, GkTA<GkFace*>* faces, GkTA<GkE
         status = brep->MakeEdgeInFaceWithVU(face, vuS, vuE, copy, static_cast<GkBSplineCurve*>(uvCopy), extent, 1, e,
                                             edge, loop, newFace);
         if (status != 1000) {
+            // A refusal after the edge went into the model leaves the copies
+            // with their new owners, which delete them.
+            if (copy->GetOwner())
+                dropCopy.Clear();
+            if (uvCopy && uvCopy->GetOwner())
+                dropUVCopy.Clear();
             GKCC_REPORT(status);
             return status;
         }

@@ -438,9 +438,13 @@ long GkFeatureExecutive::PushPullRebuild(GkFeatureShapeSet const* shapeSet, GkVe
                 sideCurves[k].reset(my_copy(curve));
                 GkEdge* newEdge = nullptr;
                 GkFace* split = nullptr;
-                GKFEAT_CHECK(m_pBrep->MakeEdgeInFace(neighbour, vertex, made, curve, nullptr,
-                                                     curve->GetNaturalInterval(), 1, t, newEdge, loop, split));
-                curveOwned.release();
+                long const madeStatus = m_pBrep->MakeEdgeInFace(neighbour, vertex, made, curve, nullptr,
+                                                                curve->GetNaturalInterval(), 1, t, newEdge, loop, split);
+                // A refusal after the edge went into the model leaves the
+                // curve with the edge, which deletes it.
+                if (madeStatus == 1000 || curve->GetOwner())
+                    curveOwned.release();
+                GKFEAT_CHECK(madeStatus);
                 if (split)
                     GKFEAT_FAIL(1001);
             }

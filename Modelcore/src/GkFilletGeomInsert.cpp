@@ -248,10 +248,12 @@ long my_extend_side_face(GkTopologyIntersector& intersector, GkBrep* brep, GkFil
     status = brep->MakeEdgeInFace(outside, vs, ve, curveCopy, uvCopy, interval, static_cast<GkOrTy>(1),
                                   outside->GetTolerance(), made, loop, other);
     if (status != 1000) {
-        if (!made) {
+        // A refusal after the edge went into the model leaves the copies
+        // with their new owners, which delete them.
+        if (!made && !curveCopy->GetOwner())
             delete curveCopy;
+        if (!made && uvCopy && !uvCopy->GetOwner())
             delete uvCopy;
-        }
         GKFI_FAIL(status);
     }
     if (!other)

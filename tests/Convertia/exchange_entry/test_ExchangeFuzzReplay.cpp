@@ -9,10 +9,12 @@
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkCurve.h"
+#include "GkSolveBudget.h"
 #include "GkSurface.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,13 +35,15 @@ void ReleaseAll(GkTA<GkCurve*>& curves, GkTA<GkSurface*>& surfaces, GkTA<GkBrep*
     surfaces.ReSet();
 }
 
-} // namespace
-
-TEST(ExchangeFuzzReplay, KeptInputsReadWithoutFault)
+void ReadEveryKeptInput(unsigned long solveSteps)
 {
     std::vector<std::string> const files = qxtest::FilesIn(std::string(GK_TEST_DATA_DIR) + "/exchange_fuzz");
     ASSERT_FALSE(files.empty());
     for (std::string const& path : files) {
+        SCOPED_TRACE(path);
+        std::optional<GkSolveBudget> budget;
+        if (solveSteps)
+            budget.emplace(solveSteps);
         GkContext context{1000, 200, 200, 200};
         QxNullLogger log;
         QxImportOptions options;
@@ -55,4 +59,20 @@ TEST(ExchangeFuzzReplay, KeptInputsReadWithoutFault)
                         nullptr);
         ReleaseAll(curves, surfaces, breps);
     }
+}
+
+} // namespace
+
+TEST(ExchangeFuzzReplay, KeptInputsReadWithoutFault)
+{
+    ReadEveryKeptInput(0);
+}
+
+// The fuzzer reads under a bound on the solver's steps, so its inputs reach
+// the failure paths of the work the bound cuts short: an edge refused after
+// it went into the model left its curve to the model and to the refusing
+// caller both.
+TEST(ExchangeFuzzReplay, KeptInputsReadWithoutFaultUnderTheFuzzersSolveBound)
+{
+    ReadEveryKeptInput(10000);
 }
