@@ -498,8 +498,12 @@ long GkBrep::MakeFaceWithCurves(GkRegion* region, GkTA<unsigned long> const& loo
                         useFlag = 1 - useFlag;
                 } else {
                     status = MakeWireEdge(region, startVertex, endVertex, curve, interval, orientation, edge);
-                    if (status != 1000)
+                    if (status != 1000) {
+                        // A refusal after the edge was made leaves the curve to it.
+                        if (curve->GetOwner())
+                            liftGuard.Clear();
                         GKBREP_OP_FAIL(status);
+                    }
                     liftGuard.Clear();
                     finder.Touched(startVertex);
                     finder.Touched(endVertex);

@@ -3487,7 +3487,8 @@ long GkCurveClass::MergeInterval(unsigned long i, GkTA<GkFace*>* faces, GkTA<GkE
         status = brep->MakeWireEdge(static_cast<GkRegion*>(piece.m_sInteriorClass.m_pObject), vs, ve, copy, extent,
                                     1, edge);
         if (status != 1000) {
-            delete copy;
+            if (!copy->GetOwner())
+                delete copy;
             GKCC_REPORT(status);
             return status;
         }

@@ -1058,8 +1058,10 @@ long GkPrimitiveCreation::RevolveLoopFullTurn(GkTA<GkCurve*>& curves, unsigned l
     // The edge curves: the imprint's trimmed copies over the whole curves.
     std::vector<GkBSplineCurve*> copies(n, nullptr);
     auto dropCopies = [&]() {
+        // A refusal after an edge was made leaves its copy to the edge.
         for (GkBSplineCurve* copy : copies)
-            delete copy;
+            if (copy && !copy->GetOwner())
+                delete copy;
     };
     for (unsigned long i = 0; i < n; ++i) {
         copies[i] = new (context) GkBSplineCurve(*static_cast<GkBSplineCurve const*>(curves[i]));
