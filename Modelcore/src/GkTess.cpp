@@ -6,6 +6,7 @@
 #include "GkBSplineSurface.h"
 #include "GkBSplineSurfaceInternal.h"
 #include "GkBrep.h"
+#include "GkBrepOps.h"
 #include "GkContext.h"
 #include "GkCurve.h"
 #include "GkCurveTessShare.h"
@@ -682,10 +683,14 @@ long GkTess::Phase1SetupBrep(GkBrep* brep, int& failed, GkTA<GkFace*>* faceList)
     for (unsigned long i = 0; i < faces.GetSize(); ++i) {
         GkFace* face = faces[i];
         double a, b, c, d, e, f;
-        face->CreateTrimCurves(1, nullptr, nullptr, a, b, c, d, e, f);
+        // The natural-trim test takes the boundary through the same trim
+        // pass; when this one left every joint closed, that pass would only
+        // measure the same curves again.
+        int settled = 0;
+        gkface_CreateTrimCurves(face, nullptr, 1, nullptr, nullptr, a, b, c, d, e, f, nullptr, &settled);
         GkExtent2d domain = face->GetUVDomain();
         int natural = 0;
-        if (face->FindIfNaturallyTrimmed(domain, natural) != 1000)
+        if (gkface_FindIfNaturallyTrimmed(face, settled, domain, natural) != 1000)
             continue;
         face->SetIsNaturallyTrimmed(natural);
         if (natural)
