@@ -2274,7 +2274,9 @@ public:
                         row->s2 = s2;
                         m_pBases->made[index] = 1;
                     }
-                    my_N_cubic_rational_from_rows(c, s1, s2, row->D1, row->D2, d1, d2);
+                    qd_cpoint const* P = c->polygon->points;
+                    my_kernels::CurveSums<3>(row->D1, 3, 1, 1, true, P + (s1 - 3), d1);
+                    my_kernels::CurveSums<3>(row->D2, 3, 1, 1, true, P + (s2 - 3), d2);
                     found = my_settled_by_first(d1, d2);
                 } else if (settled && my_N_curder_sides_fast(c, at, s1, s2, 1, d1, d2, m_bKindsFit)) {
                     found = my_settled_by_first(d1, d2);

@@ -53,15 +53,13 @@ bool my_N_curder_sides_fast(qd_curve const* curve, double u, int s1, int s2, lon
 bool my_N_curder_kinds_fit(qd_curve const* curve);
 // my_N_curder_sides_fast(curve, u, s1, s2, 1, out1, out2, kindsFit) where
 // my_N_cubic_rational_fits(curve, kindsFit), in its two steps: the basis
-// rows of orders 0 and 1 of each side over its span, which depend on the
-// knots U, the span and u alone (my_N_cubic_rows), and each side's point and
-// first derivative from them and its span's points
-// (my_N_cubic_rational_from_rows). Each step is the fast path's own, so the
-// answers are its to the bit.
+// rows D1, D2 of orders 0 and 1 of each side over its span, which depend on
+// the knots U, the span and u alone (my_N_cubic_rows), and then each side's
+// point and first derivative from them and its span's points,
+// my_kernels::CurveSums<3>(D, 3, 1, 1, true, points + (s - 3), out). Each
+// step is the fast path's own, so the answers are its to the bit.
 bool my_N_cubic_rational_fits(qd_curve const* curve, bool kindsFit);
 void my_N_cubic_rows(double const* U, int s1, int s2, double u, double (*D1)[4], double (*D2)[4]);
-void my_N_cubic_rational_from_rows(qd_curve const* curve, int s1, int s2, double const (*D1)[4],
-                                   double const (*D2)[4], qd_point* out1, qd_point* out2);
 
 // ContinuityAtParameter's answer from the status of its two evaluations and,
 // where that is 1000, their point and first two derivatives (a: the left).

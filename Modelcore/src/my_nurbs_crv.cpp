@@ -964,10 +964,6 @@ inline bool my_line_derivatives(my_kernels::Knots<1> const& k, long d, qd_cpoint
     return true;
 }
 
-template <int P, typename Q>
-inline __attribute__((always_inline)) void my_curve_sums(double const (*D)[my_kernels::Width<P>()], int p, int top,
-                                                         long d, bool rational, qd_cpoint const* Pw, Q* out);
-
 // The point and derivatives of orders 1..d over span s when the span's points
 // are all 3-D and of the curve's kind (rational ones weighing more than 0);
 // false (nothing written) otherwise. The homogeneous derivatives come from
@@ -1003,64 +999,8 @@ inline __attribute__((always_inline)) bool my_curve_derivatives_in(double const*
     double D[5][W];
     int const top = d < p ? (int)d : p;
     my_kernels::Derivatives<P>(k, p, top, D);
-    my_curve_sums<P>(D, p, top, d, rational, Pw, out);
+    my_kernels::CurveSums<P>(D, p, top, d, rational, Pw, out);
     return true;
-}
-
-// The rest of my_curve_derivatives_in once the basis rows D[0..top] of the
-// span are made: the homogeneous sums of the span's points Pw, and for a
-// rational curve the quotient rule.
-template <int P, typename Q>
-inline __attribute__((always_inline)) void my_curve_sums(double const (*D)[my_kernels::Width<P>()], int p, int top,
-                                                         long d, bool rational, qd_cpoint const* Pw, Q* out)
-{
-    using my_kernels::Load;
-    using my_kernels::Pair;
-    using my_kernels::Splat;
-    using my_kernels::Store;
-    if (P > 0)
-        p = P;
-    // A[o]: the homogeneous derivative of order o, (x, y) and (z, w).
-    Pair A[5][2];
-    for (int o = 0; o <= top; ++o) {
-        Pair xy = {0.0, 0.0}, zw = {0.0, 0.0};
-        for (int j = 0; j <= p; ++j) {
-            Pair const b = Splat(D[o][j]);
-            xy += b * Load(&Pw[j].x);
-            zw += b * Load(&Pw[j].z);
-        }
-        A[o][0] = xy;
-        A[o][1] = zw;
-    }
-    if (!rational) {
-        for (int o = 0; o <= top; ++o) {
-            Store(&out[o].x, A[o][0]);
-            out[o].z = A[o][1][0];
-        }
-        for (long o = top + 1; o <= d; ++o)
-            out[o].x = out[o].y = out[o].z = 0.0;
-        return;
-    }
-    for (int o = top + 1; o <= (int)d; ++o)
-        A[o][0] = A[o][1] = Pair{0.0, 0.0};
-    static constexpr double C[5][5] = {
-        {1, 0, 0, 0, 0}, {1, 1, 0, 0, 0}, {1, 2, 1, 0, 0}, {1, 3, 3, 1, 0}, {1, 4, 6, 4, 1}};
-    Pair const r0 = Splat(1.0 / A[0][1][1]);
-    Pair S[5][2];
-    for (int o = 0; o <= (int)d; ++o) {
-        Pair xy = A[o][0], zw = A[o][1];
-        for (int i = 1; i <= o; ++i) {
-            Pair const f = Splat(C[o][i] * A[i][1][1]);
-            xy -= f * S[o - i][0];
-            zw -= f * S[o - i][1];
-        }
-        xy *= r0;
-        zw *= r0;
-        S[o][0] = xy;
-        S[o][1] = zw;
-        Store(&out[o].x, xy);
-        out[o].z = zw[0];
-    }
 }
 
 template <int P>
@@ -1565,14 +1505,6 @@ void my_N_cubic_rows(double const* U, int s1, int s2, double u, double (*D1)[4],
     my_kernels::Derivatives<3>(k, 3, 1, D1);
     k.Make(U, s2, 3, u);
     my_kernels::Derivatives<3>(k, 3, 1, D2);
-}
-
-void my_N_cubic_rational_from_rows(qd_curve const* curve, int s1, int s2, double const (*D1)[4],
-                                   double const (*D2)[4], qd_point* out1, qd_point* out2)
-{
-    qd_cpoint const* P = curve->polygon->points;
-    my_curve_sums<3>(D1, 3, 1, 1, true, P + (s1 - 3), out1);
-    my_curve_sums<3>(D2, 3, 1, 1, true, P + (s2 - 3), out2);
 }
 
 short my_N_curder_in_span(qd_curve const* curve, double u, short side, long d, int s, qd_point* out)
