@@ -2205,7 +2205,7 @@ namespace {
 // single call's derivation is made.
 class my_knot_sides {
 public:
-    explicit my_knot_sides(const GkBSplineCurve& curve) : m_rCurve(curve) {}
+    my_knot_sides(const GkBSplineCurve& curve, my_knot_bases* bases) : m_rCurve(curve), m_pBases(bases) {}
 
     long Evaluate(double t, int leftEval, GkVector3d* out)
     {
@@ -2231,7 +2231,10 @@ public:
     // least GK_CONTINUITY_FIRST_DERIVATIVE, *settled is set to that class
     // (GK_CONTINUITY_FIRST_DERIVATIVE standing for every class from it up)
     // and a, b are not written.
-    long Pair(double t, GkVector3d* a, GkVector3d* b, GkContinuityType* settled = nullptr)
+    //
+    // index: t's place in the list, under which a store of bases keeps the
+    // rows of that first step (see my_classify_knots).
+    long Pair(double t, unsigned long index, GkVector3d* a, GkVector3d* b, GkContinuityType* settled = nullptr)
     {
         int s1 = 0;
         int s2 = 0;
@@ -2243,10 +2246,41 @@ public:
             double const lo = k[0];
             double const hi = k[c->knotvector->last];
             double const at = t < lo ? lo : t > hi ? hi : t;
-            if (my_Span(at, 1, s1) && my_Span(at, 2, s2)) {
+            // Rows kept for t on this knot vector give the spans the walk
+            // would find (the one bracket of at on each side), where it is
+            // left as it would be, and the basis rows the fast path would
+            // make there.
+            my_knot_bases::Row* row = nullptr;
+            bool spans = false;
+            if (settled && m_bRows && index < m_pBases->made.size()) {
+                row = &m_pBases->rows[index];
+                if (m_pBases->made[index] && my_kernels::Bits(row->t) == my_kernels::Bits(t)) {
+                    s1 = m_aSpan[0] = row->s1;
+                    s2 = m_aSpan[1] = row->s2;
+                    spans = true;
+                } else {
+                    m_pBases->made[index] = 0;
+                }
+            }
+            if (!spans)
+                spans = my_Span(at, 1, s1) && my_Span(at, 2, s2);
+            if (spans) {
                 GkContinuityType found = GK_CONTINUITY_NO_KNOT;
-                if (settled && my_N_curder_sides_fast(c, at, s1, s2, 1, d1, d2, m_bKindsFit))
+                if (row) {
+                    if (!m_pBases->made[index]) {
+                        my_N_cubic_rows(k, s1, s2, at, row->D1, row->D2);
+                        row->t = t;
+                        row->s1 = s1;
+                        row->s2 = s2;
+                        m_pBases->made[index] = 1;
+                    }
+                    qd_cpoint const* P = c->polygon->points;
+                    my_kernels::CurveSums<3>(row->D1, 3, 1, 1, true, P + (s1 - 3), d1);
+                    my_kernels::CurveSums<3>(row->D2, 3, 1, 1, true, P + (s2 - 3), d2);
                     found = my_settled_by_first(d1, d2);
+                } else if (settled && my_N_curder_sides_fast(c, at, s1, s2, 1, d1, d2, m_bKindsFit)) {
+                    found = my_settled_by_first(d1, d2);
+                }
                 if (found != GK_CONTINUITY_NO_KNOT) {
                     if (my_escape_poll(s_lEvaluatePollCounter))
                         return 1001;
@@ -2333,6 +2367,15 @@ private:
         m_aSpan[0] = m_aSpan[1] = p;
         m_bWalk = true;
         m_bKindsFit = my_N_curder_kinds_fit(c);
+        if (m_pBases && my_N_cubic_rational_fits(c, m_bKindsFit)) {
+            // Rows made on other knots are of no use here.
+            std::vector<double>& kept = m_pBases->knots;
+            if (kept.size() != (size_t)(m + 1) || std::memcmp(kept.data(), U, sizeof(double) * (m + 1)) != 0) {
+                kept.assign(U, U + m + 1);
+                std::fill(m_pBases->made.begin(), m_pBases->made.end(), 0);
+            }
+            m_bRows = true;
+        }
     }
 
     bool my_Span(double t, short side, int& span)
@@ -2361,9 +2404,11 @@ private:
     }
 
     const GkBSplineCurve& m_rCurve;
+    my_knot_bases* const m_pBases;
     qd_curve const* m_pRecord = nullptr;
     bool m_bWalk = false;
     bool m_bKindsFit = false;
+    bool m_bRows = false; // the first step may go through m_pBases' rows
     int m_iDegree = 0;
     int m_iLast = 0;
     int m_aSpan[2] = {0, 0};
@@ -2371,7 +2416,7 @@ private:
 } // namespace
 
 void my_classify_knots(const GkBSplineCurve& curve, const GkTA<double>& knots, GkContinuityType& overall,
-                       GkTA<GkContinuityType>& perKnot, bool below6)
+                       GkTA<GkContinuityType>& perKnot, bool below6, my_knot_bases* bases)
 {
     unsigned long const count = knots.GetSize();
     perKnot.SetSize(count);
@@ -2383,7 +2428,11 @@ void my_classify_knots(const GkBSplineCurve& curve, const GkTA<double>& knots, G
     // ContinuityAtParameter of a plain curve, its two evaluations made by
     // one walk over the knots.
     bool const plain = typeid(curve) == typeid(GkBSplineCurve);
-    my_knot_sides sides(curve);
+    if (bases && bases->made.size() < count) {
+        bases->rows.reset(new my_knot_bases::Row[count]);
+        bases->made.assign(count, 0);
+    }
+    my_knot_sides sides(curve, plain && below6 ? bases : nullptr);
     for (unsigned long i = 1; i + 1 < count; ++i) {
         GkContinuityType c = GK_CONTINUITY_GAP;
         long status;
@@ -2391,7 +2440,7 @@ void my_classify_knots(const GkBSplineCurve& curve, const GkTA<double>& knots, G
             GkVector3d a[3];
             GkVector3d b[3];
             GkContinuityType settled = GK_CONTINUITY_NO_KNOT;
-            status = sides.Pair(knots[i], a, b, below6 ? &settled : nullptr);
+            status = sides.Pair(knots[i], i, a, b, below6 ? &settled : nullptr);
             if (settled != GK_CONTINUITY_NO_KNOT)
                 c = settled;
             else

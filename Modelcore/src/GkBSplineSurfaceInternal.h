@@ -7,6 +7,7 @@
 
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
+#include "GkCurveInternal.h"
 #include "GkExtent2d.h"
 #include "GkVector2d.h"
 #include "GkVector3d.h"
@@ -93,6 +94,8 @@ private:
     double m_aKnotsBuffer[64];
     GkTA<double> m_aKnots{64, m_aKnotsBuffer, 0};
     int m_bKnotsRead = 0;
+    // The basis rows of the classification at m_aKnots, for the next cut.
+    my_knot_bases m_oBases;
     // Set once a cut has passed the net's shape checks: the net is only read
     // between cuts, so they would pass again.
     bool m_bShapeChecked = false;

@@ -15,6 +15,7 @@ class GkBSplineCurve;
 class GkContext;
 class GkExtent3d;
 
+#include <memory>
 #include <vector>
 
 // A plain B-spline curve of one straight span, degree 1, knots a a b b with
@@ -50,6 +51,15 @@ bool my_N_curder_sides_fast(qd_curve const* curve, double u, int s1, int s2, lon
 // record's kind (all rational, weighing more than 0, or none), as the fast
 // path tests the points of a span before it takes it.
 bool my_N_curder_kinds_fit(qd_curve const* curve);
+// my_N_curder_sides_fast(curve, u, s1, s2, 1, out1, out2, kindsFit) where
+// my_N_cubic_rational_fits(curve, kindsFit), in its two steps: the basis
+// rows D1, D2 of orders 0 and 1 of each side over its span, which depend on
+// the knots U, the span and u alone (my_N_cubic_rows), and then each side's
+// point and first derivative from them and its span's points,
+// my_kernels::CurveSums<3>(D, 3, 1, 1, true, points + (s - 3), out). Each
+// step is the fast path's own, so the answers are its to the bit.
+bool my_N_cubic_rational_fits(qd_curve const* curve, bool kindsFit);
+void my_N_cubic_rows(double const* U, int s1, int s2, double u, double (*D1)[4], double (*D2)[4]);
 
 // ContinuityAtParameter's answer from the status of its two evaluations and,
 // where that is 1000, their point and first two derivatives (a: the left).
@@ -215,8 +225,27 @@ bool gk_curve_near_twin_within(const GkCurve& curve, const GkExtent1d& interval,
 // are the curve's own. below6: a class from GK_CONTINUITY_FIRST_DERIVATIVE
 // up may be given as GK_CONTINUITY_FIRST_DERIVATIVE (every class below it,
 // and every report, stays as it is).
+//
+// bases: where given, the basis rows made at each knot for the first
+// derivative test of below6 are kept there, by the knot's place in the
+// list, with the knot vector they were made on; a later curve of that same
+// knot vector (to the bit) takes them instead of making them again, as the
+// iso curves of one direction of a net would, which differ in their points
+// alone. The rows are kept for its owner's run of curves only.
+struct my_knot_bases {
+    struct Row {
+        double t; // the knot of the list the rows are of (its bits)
+        int s1;   // the spans of sides 1 and 2 there
+        int s2;
+        double D1[2][4];
+        double D2[2][4];
+    };
+    std::vector<double> knots; // the record's knot vector they were made on
+    std::unique_ptr<Row[]> rows;
+    std::vector<unsigned char> made; // by place in the list: rows[place] holds its rows
+};
 void my_classify_knots(const GkBSplineCurve& curve, const GkTA<double>& knots, GkContinuityType& overall,
-                       GkTA<GkContinuityType>& perKnot, bool below6 = false);
+                       GkTA<GkContinuityType>& perKnot, bool below6 = false, my_knot_bases* bases = nullptr);
 
 // The parameter change that moves a curve point with the given first
 // derivative by the displacement's component along the tangent.

@@ -152,7 +152,7 @@ long GkIsoCurveSource::Continuities(GkBSplineCurve& curve, GkContinuityType& ove
             return status;
         m_bKnotsRead = 1;
     }
-    my_classify_knots(curve, m_aKnots, overall, perKnot, below6);
+    my_classify_knots(curve, m_aKnots, overall, perKnot, below6, &m_oBases);
     return 1000;
 }
 

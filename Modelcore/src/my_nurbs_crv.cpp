@@ -999,47 +999,7 @@ inline __attribute__((always_inline)) bool my_curve_derivatives_in(double const*
     double D[5][W];
     int const top = d < p ? (int)d : p;
     my_kernels::Derivatives<P>(k, p, top, D);
-    // A[o]: the homogeneous derivative of order o, (x, y) and (z, w).
-    Pair A[5][2];
-    for (int o = 0; o <= top; ++o) {
-        Pair xy = {0.0, 0.0}, zw = {0.0, 0.0};
-        for (int j = 0; j <= p; ++j) {
-            Pair const b = Splat(D[o][j]);
-            xy += b * Load(&Pw[j].x);
-            zw += b * Load(&Pw[j].z);
-        }
-        A[o][0] = xy;
-        A[o][1] = zw;
-    }
-    if (!rational) {
-        for (int o = 0; o <= top; ++o) {
-            Store(&out[o].x, A[o][0]);
-            out[o].z = A[o][1][0];
-        }
-        for (long o = top + 1; o <= d; ++o)
-            out[o].x = out[o].y = out[o].z = 0.0;
-        return true;
-    }
-    for (int o = top + 1; o <= (int)d; ++o)
-        A[o][0] = A[o][1] = Pair{0.0, 0.0};
-    static constexpr double C[5][5] = {
-        {1, 0, 0, 0, 0}, {1, 1, 0, 0, 0}, {1, 2, 1, 0, 0}, {1, 3, 3, 1, 0}, {1, 4, 6, 4, 1}};
-    Pair const r0 = Splat(1.0 / A[0][1][1]);
-    Pair S[5][2];
-    for (int o = 0; o <= (int)d; ++o) {
-        Pair xy = A[o][0], zw = A[o][1];
-        for (int i = 1; i <= o; ++i) {
-            Pair const f = Splat(C[o][i] * A[i][1][1]);
-            xy -= f * S[o - i][0];
-            zw -= f * S[o - i][1];
-        }
-        xy *= r0;
-        zw *= r0;
-        S[o][0] = xy;
-        S[o][1] = zw;
-        Store(&out[o].x, xy);
-        out[o].z = zw[0];
-    }
+    my_kernels::CurveSums<P>(D, p, top, d, rational, Pw, out);
     return true;
 }
 
@@ -1531,6 +1491,20 @@ bool my_N_curder_sides_fast(qd_curve const* curve, double u, int s1, int s2, lon
         return my_curve_derivatives<0>(U, s1, p, u, d, rational, P + (s1 - p), out1) &&
                my_curve_derivatives<0>(U, s2, p, u, d, rational, P + (s2 - p), out2);
     }
+}
+
+bool my_N_cubic_rational_fits(qd_curve const* curve, bool kindsFit)
+{
+    return curve->degree == 3 && !my_nonrational(curve->polygon->points[0].w) && kindsFit; // as qd_U_iscurr
+}
+
+void my_N_cubic_rows(double const* U, int s1, int s2, double u, double (*D1)[4], double (*D2)[4])
+{
+    my_kernels::Knots<3> k;
+    k.Make(U, s1, 3, u);
+    my_kernels::Derivatives<3>(k, 3, 1, D1);
+    k.Make(U, s2, 3, u);
+    my_kernels::Derivatives<3>(k, 3, 1, D2);
 }
 
 short my_N_curder_in_span(qd_curve const* curve, double u, short side, long d, int s, qd_point* out)

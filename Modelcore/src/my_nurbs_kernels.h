@@ -299,6 +299,61 @@ template <class Rows> inline void TransformPoint(qd_cpoint& point, Rows const& M
     point.w = w;
 }
 
+// The curve evaluators' step after the basis rows D[0..top] of a span are
+// made (Derivatives): the homogeneous derivatives of orders 0..top from the
+// span's points Pw (orders top + 1..d are 0), and for a rational curve the
+// Euclidean ones by the quotient rule C(k) = (A(k) - sum C(k, i) w(i)
+// C(k - i)) / w. Q: the type of the points written, whose x, y and z lie in
+// a row.
+template <int P, typename Q>
+inline __attribute__((always_inline)) void CurveSums(double const (*D)[Width<P>()], int p, int top, long d,
+                                                     bool rational, qd_cpoint const* Pw, Q* out)
+{
+    if (P > 0)
+        p = P;
+    // A[o]: the homogeneous derivative of order o, (x, y) and (z, w).
+    Pair A[5][2];
+    for (int o = 0; o <= top; ++o) {
+        Pair xy = {0.0, 0.0}, zw = {0.0, 0.0};
+        for (int j = 0; j <= p; ++j) {
+            Pair const b = Splat(D[o][j]);
+            xy += b * Load(&Pw[j].x);
+            zw += b * Load(&Pw[j].z);
+        }
+        A[o][0] = xy;
+        A[o][1] = zw;
+    }
+    if (!rational) {
+        for (int o = 0; o <= top; ++o) {
+            Store(&out[o].x, A[o][0]);
+            out[o].z = A[o][1][0];
+        }
+        for (long o = top + 1; o <= d; ++o)
+            out[o].x = out[o].y = out[o].z = 0.0;
+        return;
+    }
+    for (int o = top + 1; o <= (int)d; ++o)
+        A[o][0] = A[o][1] = Pair{0.0, 0.0};
+    static constexpr double C[5][5] = {
+        {1, 0, 0, 0, 0}, {1, 1, 0, 0, 0}, {1, 2, 1, 0, 0}, {1, 3, 3, 1, 0}, {1, 4, 6, 4, 1}};
+    Pair const r0 = Splat(1.0 / A[0][1][1]);
+    Pair S[5][2];
+    for (int o = 0; o <= (int)d; ++o) {
+        Pair xy = A[o][0], zw = A[o][1];
+        for (int i = 1; i <= o; ++i) {
+            Pair const f = Splat(C[o][i] * A[i][1][1]);
+            xy -= f * S[o - i][0];
+            zw -= f * S[o - i][1];
+        }
+        xy *= r0;
+        zw *= r0;
+        S[o][0] = xy;
+        S[o][1] = zw;
+        Store(&out[o].x, xy);
+        out[o].z = zw[0];
+    }
+}
+
 } // namespace my_kernels
 
 // The weighted sum of the point over the span's points Pw from its basis

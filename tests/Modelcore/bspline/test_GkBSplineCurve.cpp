@@ -510,6 +510,58 @@ TEST_F(BSplineCurveTest, PointsThroughASharedBasisFollowTheKnotClasses)
         }
 }
 
+// Rational cubics that share a store of knot bases, as the iso curves of a
+// net do, get each their own classes: a curve of the same knot list but other
+// multiplicities (so other spans and bases at the same knots) must not take
+// the rows made on another knot vector. a has a corner at its triple knot
+// 0.5, b a straight run through it; c and e have simple knots, c at a's
+// knot values.
+TEST_F(BSplineCurveTest, KnotClassesThroughKeptBasesAreEachCurvesOwn)
+{
+    std::vector<qd_cpoint> cornered, straight, wavy;
+    for (int i = 0; i < 9; ++i) {
+        double const w = 0.7 + 0.2 * (i % 3);
+        double const x = i < 4 ? i : 4.0;
+        double const y = i < 4 ? 0.0 : i - 4.0;
+        cornered.push_back(W3(x, y, 0.1 * i, w));
+        straight.push_back(W3(i, 0.5 * i, 0.0, 1.0));
+        wavy.push_back(W3(0.4 * i, std::sin(1.3 * i), 0.2 * i, w));
+    }
+    std::vector<qd_cpoint> const seven(wavy.begin(), wavy.begin() + 7);
+    std::unique_ptr<GkBSplineCurve> a(Curve(cornered, 3, Clamped(3, {0.3, 0.5, 0.5, 0.5, 0.7}))),
+        b(Curve(straight, 3, Clamped(3, {0.3, 0.5, 0.5, 0.5, 0.7}))),
+        c(Curve(seven, 3, Clamped(3, {0.3, 0.5, 0.7}))), e(Curve(seven, 3, Clamped(3, {0.2, 0.5, 0.8})));
+    // The first knot is classified by the two single evaluations, which
+    // tell its class in full; the others from C1 up are given as C1.
+    GkContinuityType const G = GK_CONTINUITY_GAP, C1 = GK_CONTINUITY_FIRST_DERIVATIVE,
+                           C2 = GK_CONTINUITY_SECOND_DERIVATIVE, C0 = GK_CONTINUITY_POSITION;
+    struct Use {
+        GkBSplineCurve const* curve;
+        std::vector<GkContinuityType> classes;
+    };
+    std::vector<Use> const uses = {
+        {c.get(), {G, C2, C1, C1, G}}, {a.get(), {G, C2, C0, C1, G}}, {b.get(), {G, C2, C1, C1, G}},
+        {e.get(), {G, C2, C1, C1, G}}, {a.get(), {G, C2, C0, C1, G}}, {c.get(), {G, C2, C1, C1, G}},
+    };
+    my_knot_bases kept;
+    for (size_t u = 0; u < uses.size(); ++u) {
+        SCOPED_TRACE(u);
+        GkTA<double> knots(0, nullptr, 0);
+        ASSERT_EQ(1000, uses[u].curve->GetKnots(knots, nullptr));
+        GkContinuityType overall = GK_CONTINUITY_NO_KNOT, ownOverall = GK_CONTINUITY_NO_KNOT;
+        GkTA<GkContinuityType> perKnot(0, nullptr, 0), own(0, nullptr, 0);
+        my_classify_knots(*uses[u].curve, knots, ownOverall, own, true);
+        my_classify_knots(*uses[u].curve, knots, overall, perKnot, true, &kept);
+        ASSERT_EQ(uses[u].classes.size(), own.GetSize());
+        ASSERT_EQ(own.GetSize(), perKnot.GetSize());
+        for (unsigned long i = 0; i < own.GetSize(); ++i) {
+            EXPECT_EQ(uses[u].classes[i], own[i]) << "knot " << i;
+            EXPECT_EQ(own[i], perKnot[i]) << "knot " << i;
+        }
+        EXPECT_EQ(ownOverall, overall);
+    }
+}
+
 TEST_F(BSplineCurveTest, TangentBreakAtDoubleKnotDependsOnSide)
 {
     GkBSplineCurve* c = Curve({P3(0, 0, 0), P3(1, 0, 0), P3(2, 0, 0), P3(2, 1, 0), P3(2, 2, 0), P3(2, 3, 0)}, 2,
