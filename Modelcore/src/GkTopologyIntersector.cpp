@@ -15,6 +15,7 @@
 #include "gkos_error.h"
 
 #include <cstdint>
+#include <cstring>
 
 #define GKTI_REPORT(code) gkos_ErrorMessage((long)(code), "GkTopologyIntersector", __LINE__, (unsigned short const*)0)
 
@@ -118,68 +119,68 @@ unsigned long my_relation_buckets(const GkBrep* primary, const GkBrep* other)
     return buckets;
 }
 
-// Each element of an element list of a B-rep in list order, as GetAllAs
-// lists them (a broken list up to one past its count), without copying the
-// list first: the common elements are asked for on every pass of a boolean,
-// and a large B-rep merged piece by piece is copied whole each time for the
-// few elements that are related.
-template <class T, class Visit> void my_each_listed(const GkOwningTopology* list, Visit visit)
-{
-    GkTopology* const head = list ? list->GetList() : nullptr;
-    if (!head)
-        return;
-    unsigned long const count = list->GetSize();
-    unsigned long listed = 0;
-    GkTopology* e = head;
-    do {
-        visit(static_cast<T*>(e));
-        if (++listed > count)
-            return;
-        e = e->GetNext();
-    } while (e && e != head);
-}
-
 // The keys of a relation map as a sieve of their addresses: an element
-// whose bit is clear is surely not a key. The common elements are asked for
+// whose slot is clear is surely not a key. The common elements are asked for
 // on every pass of a boolean, and a large B-rep merged piece by piece relates
-// a few dozen of its thousands of elements: a bit test per element spares
-// the map's lookup for all the others. A set bit says nothing, and the map
-// answers as before.
+// a few dozen of its thousands of elements: a byte test per element spares
+// the map's lookup for all the others. A set slot says nothing, and the map
+// answers as before. A slot is a byte, not a bit: the walk over the list
+// costs a load and a compare per element where a bit cost a shift and a
+// word's bit test more.
 class my_key_sieve {
 public:
     explicit my_key_sieve(const GkMapPtrToPtr& map)
     {
         const unsigned long wanted = 16 * static_cast<unsigned long>(map.GetCount());
-        unsigned long bits = 1024;
-        while (bits < wanted && bits < 64 * kMaxWords)
-            bits *= 2;
-        m_mask = bits - 1;
-        for (unsigned long w = 0; w < bits / 64; ++w)
-            m_bits[w] = 0;
+        unsigned long slots = 1024;
+        while (slots < wanted && slots < kMaxSlots)
+            slots *= 2;
+        m_mask = slots - 1;
+        std::memset(m_slots, 0, slots);
         __MY_POSITION* pos = map.GetStartPosition();
         while (pos) {
             void* key = nullptr;
             void* value = nullptr;
             map.GetNextAssoc(pos, key, value);
-            const unsigned long b = my_bit(key);
-            m_bits[b / 64] |= uint64_t(1) << (b % 64);
+            m_slots[my_slot(key, m_mask)] = 1;
         }
     }
-    // Asked with the object as the map is, the way GetOther converts it.
-    bool MayHold(const GkObject* object) const
+
+    // Each element of an element list of a B-rep whose slot is set, in list
+    // order, the list walked as GetAllAs lists it (a broken list up to one
+    // past its count), without copying the list first: a large B-rep merged
+    // piece by piece would be copied whole on every pass for the few
+    // elements that are related. The element is asked with the object as the
+    // map is, the way GetOther converts it.
+    template <class T, class Hit> void EachListed(const GkOwningTopology* list, Hit hit) const
     {
-        const unsigned long b = my_bit(object);
-        return (m_bits[b / 64] >> (b % 64)) & 1u;
+        GkTopology* const head = list ? list->GetList() : nullptr;
+        if (!head)
+            return;
+        unsigned long visits = static_cast<unsigned long>(list->GetSize()) + 1;
+        const unsigned char* const slots = m_slots;
+        const unsigned long mask = m_mask;
+        GkTopology* e = head;
+        do {
+            T* const element = static_cast<T*>(e);
+            if (slots[my_slot(static_cast<const GkObject*>(element), mask)])
+                hit(element);
+            if (--visits == 0)
+                return;
+            e = e->GetNext();
+        } while (e && e != head);
     }
 
 private:
-    static const unsigned long kMaxWords = 1024;
+    static const unsigned long kMaxSlots = 8192;
     // Elements are at least 16 bytes apart, as the maps' own hash assumes.
-    unsigned long my_bit(const void* key) const
+    // Masked before the shift, the same slot as the shifted address masked:
+    // the walk then keeps the mask in place and needs no copy of it.
+    static unsigned long my_slot(const void* key, unsigned long mask)
     {
-        return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(key) >> 4) & m_mask;
+        return static_cast<unsigned long>((reinterpret_cast<uintptr_t>(key) & (mask << 4)) >> 4);
     }
-    uint64_t m_bits[kMaxWords];
+    unsigned char m_slots[kMaxSlots];
     unsigned long m_mask = 1023;
 };
 
@@ -299,9 +300,7 @@ void GkTopologyIntersector::GetCommonEdges(GkTA<GkEdge*>& primaryEdges, GkTA<GkE
     if (m_pBrep == nullptr || m_pPrimaryToOther == nullptr || m_pPrimaryToOther->GetCount() == 0)
         return;
     const my_key_sieve related(*m_pPrimaryToOther);
-    my_each_listed<GkEdge>(m_pBrep->GetEdgeList(), [&](GkEdge* edge) {
-        if (!related.MayHold(edge))
-            return;
+    related.EachListed<GkEdge>(m_pBrep->GetEdgeList(), [&](GkEdge* edge) {
         GkTopology* other = GetOther(edge);
         if (other != nullptr) {
             primaryEdges.Add(edge);
@@ -317,9 +316,7 @@ void GkTopologyIntersector::GetCommonVertices(GkTA<GkVertex*>& primaryVertices, 
     if (m_pBrep == nullptr || m_pPrimaryToOther == nullptr || m_pPrimaryToOther->GetCount() == 0)
         return;
     const my_key_sieve related(*m_pPrimaryToOther);
-    my_each_listed<GkVertex>(m_pBrep->GetVertexList(), [&](GkVertex* vertex) {
-        if (!related.MayHold(vertex))
-            return;
+    related.EachListed<GkVertex>(m_pBrep->GetVertexList(), [&](GkVertex* vertex) {
         GkTopology* other = GetOther(vertex);
         if (other != nullptr) {
             primaryVertices.Add(vertex);
