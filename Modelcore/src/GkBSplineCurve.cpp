@@ -15,6 +15,7 @@
 #include "GkObjDelete.h"
 #include "GkPseudoBox.h"
 #include "GkTree.h"
+#include "gkos_errorInternal.h"
 #include "gkgu_tsect.h"
 #include "gkos_math.h"
 #include "gkos_memory.h"
@@ -2601,6 +2602,149 @@ int my_span_is_straight(const GkVector3d* pts, unsigned long count, double tol)
 
 } // namespace
 
+namespace {
+
+// The boxes of plain B-spline curves of one span, kept for the live arc scope
+// by every number their measuring reads: the record's degree, knots and
+// control points and the interval, to the bit. Past the curve's span cache
+// (asked first, which answers with its tree's box where it can) the measuring
+// of such a curve reads nothing else, and changes nothing but the evaluation
+// count and escape polls of a straight span's ends, which enter no result:
+// the same numbers give the same box. A merge's curve solves box the edges of
+// a face for every curve they try against it, and the pieces carry copies of
+// the same edges: most boxes asked are asked again.
+class my_kept_curve_boxes {
+public:
+    // What a box is kept by, read in place from the record: a curve of
+    // degree 1 to 3 and one span, all its parts there, over the interval.
+    struct Key {
+        qd_curve const* record = nullptr;
+        int p = 0;
+        uint64_t range[2] = {0, 0};
+        uint64_t hash = 0;
+
+        bool Make(qd_curve const* c, const GkExtent1d& interval)
+        {
+            if (!c->polygon || !c->knotvector || !c->polygon->points || !c->knotvector->knots)
+                return false;
+            p = c->degree;
+            if (p < 1 || p > 3 || c->polygon->last != p || c->knotvector->last != 2 * p + 1)
+                return false;
+            record = c;
+            double const ends[2] = {interval.GetMin(), interval.GetMax()};
+            std::memcpy(range, ends, sizeof range);
+            // The knots are compared, not hashed: one span's are nearly
+            // always the same few.
+            uint64_t h = (uint64_t)p;
+            auto mix = [&h](uint64_t bits) {
+                // Turned after the product, so that a sign flipped in two
+                // words (mirrored coordinates) does not cancel out.
+                uint64_t const m = (h ^ bits) * 0x9E3779B97F4A7C15ull;
+                h = (m << 23) | (m >> 41);
+            };
+            mix(range[0]);
+            mix(range[1]);
+            unsigned char const* const at = reinterpret_cast<unsigned char const*>(c->polygon->points);
+            for (int i = 0; i < 4 * (p + 1); ++i)
+                mix(Word(at, i));
+            hash = h;
+            return true;
+        }
+    };
+
+    // Word i of the doubles at, as bits.
+    static uint64_t Word(unsigned char const* at, int i)
+    {
+        uint64_t bits;
+        std::memcpy(&bits, at + sizeof(uint64_t) * (std::size_t)i, sizeof bits);
+        return bits;
+    }
+
+    // Whether the first count doubles at a and b are the same to the bit.
+    static bool Same(void const* a, void const* b, int count)
+    {
+        unsigned char const* const x = static_cast<unsigned char const*>(a);
+        unsigned char const* const y = static_cast<unsigned char const*>(b);
+        for (int i = 0; i < count; ++i)
+            if (Word(x, i) != Word(y, i))
+                return false;
+        return true;
+    }
+
+    // The box kept for the key in the live scope (numbered scope).
+    bool Find(unsigned long scope, Key const& key, GkExtent3d& box)
+    {
+        if (scope != m_lScope) {
+            m_lScope = scope;
+            m_aEntries.clear();
+            std::fill(m_aSlots, m_aSlots + kSlots, (unsigned short)0);
+            return false;
+        }
+        for (unsigned at = Slot(key);; at = (at + 1) & (kSlots - 1)) {
+            unsigned const index = m_aSlots[at];
+            if (!index)
+                return false;
+            Entry const& e = m_aEntries[index - 1];
+            if (e.hash == key.hash && e.p == key.p && e.range[0] == key.range[0] && e.range[1] == key.range[1] &&
+                Same(e.points, key.record->polygon->points, 4 * (key.p + 1)) &&
+                Same(e.knots, key.record->knotvector->knots, 2 * key.p + 2)) {
+                box = e.box;
+                return true;
+            }
+        }
+    }
+
+    // Keeps the box for the key in the live scope, while there is room.
+    void Keep(unsigned long scope, Key const& key, const GkExtent3d& box)
+    {
+        if (scope != m_lScope || m_aEntries.size() >= kEntries)
+            return;
+        try {
+            m_aEntries.emplace_back(key, box);
+        } catch (...) {
+            return;
+        }
+        unsigned at = Slot(key);
+        while (m_aSlots[at])
+            at = (at + 1) & (kSlots - 1);
+        m_aSlots[at] = (unsigned short)m_aEntries.size();
+    }
+
+private:
+    static unsigned const kSlots = 1024;
+    static std::size_t const kEntries = kSlots / 2;
+
+    struct Entry {
+        // Only the knots and points of the key's degree are written, and only
+        // they are read.
+        Entry(Key const& key, const GkExtent3d& kept) : p(key.p), hash(key.hash), box(kept)
+        {
+            range[0] = key.range[0];
+            range[1] = key.range[1];
+            std::memcpy(knots, key.record->knotvector->knots, sizeof(double) * (std::size_t)(2 * key.p + 2));
+            std::memcpy(static_cast<void*>(points), key.record->polygon->points,
+                        sizeof(qd_cpoint) * (std::size_t)(key.p + 1));
+        }
+        int p;
+        uint64_t range[2];
+        uint64_t hash;
+        double knots[8];
+        qd_cpoint points[4];
+        GkExtent3d box;
+    };
+
+    static unsigned Slot(Key const& key) { return (unsigned)(key.hash >> 54) & (kSlots - 1); }
+
+    unsigned long m_lScope = 0;
+    std::vector<Entry> m_aEntries;
+    // Each place holds an entry's index plus one, or 0.
+    unsigned short m_aSlots[kSlots] = {};
+};
+
+thread_local my_kept_curve_boxes t_keptCurveBoxes;
+
+} // namespace
+
 long GkBSplineCurve::CalculateBoundingBox(const GkExtent1d& interval, GkExtent3d* box, GkPseudoBox* orientedBox) const
 {
     AssertValid();
@@ -2620,48 +2764,87 @@ long GkBSplineCurve::CalculateBoundingBox(const GkExtent1d& interval, GkExtent3d
             box = nullptr;
         }
     }
-    long first = 0, last = 0;
-    long status = my_GoverningPoints(interval, first, last);
-    if (status != 1000) {
-        GK_REPORT(status);
-        return status;
-    }
-    long const p = c->degree;
-    qd_cpoint const* const points = c->polygon->points;
-    unsigned long const count = (unsigned long)(last - first + 1);
-    // Of more than one span, the box is that of the governing points, read
-    // in place: traced curves carry hundreds of them, and copying them into
-    // arrays (twice) cost more than boxing them.
-    if (!(c->polygon->last == p && first == 0 && last == p)) {
-        // The box alone, as the B-rep's cache asks for it at every rebuild:
-        // the bounds are kept apart from the box, which the points could
-        // share memory with, so that they stay in registers. Each bound
-        // takes a point's coordinate only when strictly beyond it, as
-        // AddPoint3d does, so the bounds are those bit for bit.
-        if (box && !orientedBox) {
-            if (first > last)
+    // The measuring itself, from the record.
+    auto measure = [&]() -> long {
+        long first = 0, last = 0;
+        long status = my_GoverningPoints(interval, first, last);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        long const p = c->degree;
+        qd_cpoint const* const points = c->polygon->points;
+        unsigned long const count = (unsigned long)(last - first + 1);
+        // Of more than one span, the box is that of the governing points, read
+        // in place: traced curves carry hundreds of them, and copying them into
+        // arrays (twice) cost more than boxing them.
+        if (!(c->polygon->last == p && first == 0 && last == p)) {
+            // The box alone, as the B-rep's cache asks for it at every rebuild:
+            // the bounds are kept apart from the box, which the points could
+            // share memory with, so that they stay in registers. Each bound
+            // takes a point's coordinate only when strictly beyond it, as
+            // AddPoint3d does, so the bounds are those bit for bit.
+            if (box && !orientedBox) {
+                if (first > last)
+                    return 1000;
+                GkVector3d const start = my_Euclidean(points[first]);
+                double lx = start.x, ly = start.y, lz = start.z;
+                double hx = start.x, hy = start.y, hz = start.z;
+                for (long i = first + 1; i <= last; ++i) {
+                    GkVector3d const point = my_Euclidean(points[i]);
+                    lx = point.x < lx ? point.x : lx;
+                    ly = point.y < ly ? point.y : ly;
+                    lz = point.z < lz ? point.z : lz;
+                    hx = point.x > hx ? point.x : hx;
+                    hy = point.y > hy ? point.y : hy;
+                    hz = point.z > hz ? point.z : hz;
+                }
+                box->m_vMin.Set(lx, ly, lz);
+                box->m_vMax.Set(hx, hy, hz);
                 return 1000;
-            GkVector3d const start = my_Euclidean(points[first]);
-            double lx = start.x, ly = start.y, lz = start.z;
-            double hx = start.x, hy = start.y, hz = start.z;
-            for (long i = first + 1; i <= last; ++i) {
-                GkVector3d const point = my_Euclidean(points[i]);
-                lx = point.x < lx ? point.x : lx;
-                ly = point.y < ly ? point.y : ly;
-                lz = point.z < lz ? point.z : lz;
-                hx = point.x > hx ? point.x : hx;
-                hy = point.y > hy ? point.y : hy;
-                hz = point.z > hz ? point.z : hz;
             }
-            box->m_vMin.Set(lx, ly, lz);
-            box->m_vMax.Set(hx, hy, hz);
+            if (orientedBox) {
+                *orientedBox = GkPseudoBox();
+                GkVector3d const P0 = my_Euclidean(points[first]);
+                GkVector3d const Pm = my_Euclidean(points[first + (long)(count / 2)]);
+                GkVector3d const Pn = my_Euclidean(points[last]);
+                if ((Pn - P0).LengthSquared() >= 1e-12) {
+                    GkVector3d e0, e1, e2;
+                    GkVector3d const ref = Pn - Pm;
+                    if ((Pn - P0).MakeUnitOrthoVectors(&ref, e0, e1, e2) == 1000)
+                        orientedBox->SetBasis(e0, e1, e2);
+                }
+            }
+            for (long i = first; i <= last; ++i) {
+                GkVector3d const point = my_Euclidean(points[i]);
+                if (box) {
+                    if (i == first)
+                        *box = GkExtent3d(point);
+                    else
+                        box->AddPoint3d(point);
+                }
+                if (orientedBox)
+                    orientedBox->AddPoint3d(point);
+            }
             return 1000;
         }
+        // A single span: its few points stay on the stack, and so do those of
+        // its halves; edges of one span are most of those a B-rep boxes.
+        GkVector3d ptsBuffer[16];
+        std::vector<GkVector3d> large;
+        GkVector3d* pts = ptsBuffer;
+        if (count > 16) {
+            large.resize(count);
+            pts = large.data();
+        }
+        for (unsigned long k = 0; k < count; ++k)
+            pts[k] = my_Euclidean(points[first + (long)k]);
+
         if (orientedBox) {
             *orientedBox = GkPseudoBox();
-            GkVector3d const P0 = my_Euclidean(points[first]);
-            GkVector3d const Pm = my_Euclidean(points[first + (long)(count / 2)]);
-            GkVector3d const Pn = my_Euclidean(points[last]);
+            GkVector3d const& P0 = pts[0];
+            GkVector3d const& Pm = pts[count / 2];
+            GkVector3d const& Pn = pts[count - 1];
             if ((Pn - P0).LengthSquared() >= 1e-12) {
                 GkVector3d e0, e1, e2;
                 GkVector3d const ref = Pn - Pm;
@@ -2669,104 +2852,81 @@ long GkBSplineCurve::CalculateBoundingBox(const GkExtent1d& interval, GkExtent3d
                     orientedBox->SetBasis(e0, e1, e2);
             }
         }
-        for (long i = first; i <= last; ++i) {
-            GkVector3d const point = my_Euclidean(points[i]);
+
+        double const tol = 1e-12 * (1.0 + pts[0].GetMaxDimension());
+        if (my_span_is_straight(pts, count, tol)) {
+            GkVector3d A, B;
+            GkExtent1d const natural = GetNaturalInterval();
+            double const a = natural.ClampValue(interval.GetMin()), b = natural.ClampValue(interval.GetMax());
+            // The point of a plain B-spline at or past an end of its knots is
+            // its end control point: over the whole span those are its ends, as
+            // EvaluatePoint would give them, bit for bit.
+            double const k0 = c->knotvector->knots[0], k1 = c->knotvector->knots[c->knotvector->last];
+            if (k0 < k1 && a <= k0 && b >= k1 && typeid(*this) == typeid(GkBSplineCurve)) {
+                A = pts[0];
+                B = pts[count - 1];
+            } else {
+                status = EvaluatePoint(a, A);
+                if (status == 1000)
+                    status = EvaluatePoint(b, B);
+                if (status != 1000) {
+                    GK_REPORT(status);
+                    return status;
+                }
+            }
             if (box) {
-                if (i == first)
-                    *box = GkExtent3d(point);
+                *box = GkExtent3d(A);
+                box->AddPoint3d(B);
+            }
+            if (orientedBox) {
+                orientedBox->AddPoint3d(A);
+                orientedBox->AddPoint3d(B);
+            }
+            return 1000;
+        }
+        GkVector3d halves[6];
+        GkVector3d const* use = pts;
+        unsigned long used = count;
+        if (p == 2) {
+            qd_cpoint Q[5];
+            my_split_quadratic_bezier(points[0], points[1], points[2], Q);
+            used = 0;
+            for (int k : {0, 1, 3, 4})
+                halves[used++] = my_Euclidean(Q[k]);
+            use = halves;
+        } else if (p == 3) {
+            qd_cpoint Q[7];
+            my_split_cubic_bezier(points[0], points[1], points[2], points[3], Q);
+            used = 0;
+            for (int k : {0, 1, 2, 4, 5, 6})
+                halves[used++] = my_Euclidean(Q[k]);
+            use = halves;
+        }
+        for (unsigned long i = 0; i < used; ++i) {
+            if (box) {
+                if (i == 0)
+                    *box = GkExtent3d(use[i]);
                 else
-                    box->AddPoint3d(point);
+                    box->AddPoint3d(use[i]);
             }
             if (orientedBox)
-                orientedBox->AddPoint3d(point);
+                orientedBox->AddPoint3d(use[i]);
         }
         return 1000;
+    };
+    // The box alone of a plain B-spline of one span, kept for the live scope.
+    unsigned long const scope = box && !orientedBox ? gkbsc_ArcScopeNumber() : 0;
+    my_kept_curve_boxes::Key key;
+    if (scope && &typeid(*this) == &typeid(GkBSplineCurve) && key.Make(c, interval)) {
+        if (t_keptCurveBoxes.Find(scope, key, *box))
+            return 1000;
+        unsigned long const reports = gkos_ReportCount();
+        long const status = measure();
+        if (status == 1000 && gkos_ReportCount() == reports)
+            t_keptCurveBoxes.Keep(scope, key, *box);
+        return status;
     }
-    // A single span: its few points stay on the stack, and so do those of
-    // its halves; edges of one span are most of those a B-rep boxes.
-    GkVector3d ptsBuffer[16];
-    std::vector<GkVector3d> large;
-    GkVector3d* pts = ptsBuffer;
-    if (count > 16) {
-        large.resize(count);
-        pts = large.data();
-    }
-    for (unsigned long k = 0; k < count; ++k)
-        pts[k] = my_Euclidean(points[first + (long)k]);
-
-    if (orientedBox) {
-        *orientedBox = GkPseudoBox();
-        GkVector3d const& P0 = pts[0];
-        GkVector3d const& Pm = pts[count / 2];
-        GkVector3d const& Pn = pts[count - 1];
-        if ((Pn - P0).LengthSquared() >= 1e-12) {
-            GkVector3d e0, e1, e2;
-            GkVector3d const ref = Pn - Pm;
-            if ((Pn - P0).MakeUnitOrthoVectors(&ref, e0, e1, e2) == 1000)
-                orientedBox->SetBasis(e0, e1, e2);
-        }
-    }
-
-    double const tol = 1e-12 * (1.0 + pts[0].GetMaxDimension());
-    if (my_span_is_straight(pts, count, tol)) {
-        GkVector3d A, B;
-        GkExtent1d const natural = GetNaturalInterval();
-        double const a = natural.ClampValue(interval.GetMin()), b = natural.ClampValue(interval.GetMax());
-        // The point of a plain B-spline at or past an end of its knots is
-        // its end control point: over the whole span those are its ends, as
-        // EvaluatePoint would give them, bit for bit.
-        double const k0 = c->knotvector->knots[0], k1 = c->knotvector->knots[c->knotvector->last];
-        if (k0 < k1 && a <= k0 && b >= k1 && typeid(*this) == typeid(GkBSplineCurve)) {
-            A = pts[0];
-            B = pts[count - 1];
-        } else {
-            status = EvaluatePoint(a, A);
-            if (status == 1000)
-                status = EvaluatePoint(b, B);
-            if (status != 1000) {
-                GK_REPORT(status);
-                return status;
-            }
-        }
-        if (box) {
-            *box = GkExtent3d(A);
-            box->AddPoint3d(B);
-        }
-        if (orientedBox) {
-            orientedBox->AddPoint3d(A);
-            orientedBox->AddPoint3d(B);
-        }
-        return 1000;
-    }
-    GkVector3d halves[6];
-    GkVector3d const* use = pts;
-    unsigned long used = count;
-    if (p == 2) {
-        qd_cpoint Q[5];
-        my_split_quadratic_bezier(points[0], points[1], points[2], Q);
-        used = 0;
-        for (int k : {0, 1, 3, 4})
-            halves[used++] = my_Euclidean(Q[k]);
-        use = halves;
-    } else if (p == 3) {
-        qd_cpoint Q[7];
-        my_split_cubic_bezier(points[0], points[1], points[2], points[3], Q);
-        used = 0;
-        for (int k : {0, 1, 2, 4, 5, 6})
-            halves[used++] = my_Euclidean(Q[k]);
-        use = halves;
-    }
-    for (unsigned long i = 0; i < used; ++i) {
-        if (box) {
-            if (i == 0)
-                *box = GkExtent3d(use[i]);
-            else
-                box->AddPoint3d(use[i]);
-        }
-        if (orientedBox)
-            orientedBox->AddPoint3d(use[i]);
-    }
-    return 1000;
+    return measure();
 }
 
 int GkBSplineCurve::HasNullSegments() const

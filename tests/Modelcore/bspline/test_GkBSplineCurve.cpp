@@ -9,6 +9,7 @@
 #include "gkos_memory.h"
 #include "my_nurbs_crv.h"
 
+#include "../../../Modelcore/src/GkBSplineCurveRecognizeInternal.h"
 #include "../../../Modelcore/src/GkBSplineCurveSplitInternal.h"
 #include "../../../Modelcore/src/GkCurveInternal.h"
 #include "../../../Modelcore/src/GkCurveTessShare.h"
@@ -1313,6 +1314,80 @@ TEST_F(BSplineCurveTest, BoxesPolygonsAndNullSegments)
     GkBSplineCurve* segment = Curve({P3(0, 0, 0), P3(1, 0, 0)}, 1, {0, 0, 1, 1});
     EXPECT_EQ(0, segment->HasNullSegments());
     delete segment;
+}
+
+// In a live operation the box of a curve of one span is kept by its record's
+// numbers and the interval: every ask gives the box a fresh measuring gives,
+// for a copy of the record, for a record edited in place, for the same points
+// over other knots (a straight span is boxed at its ends, which the knots
+// place) and for a mirror image of the curve.
+TEST_F(BSplineCurveTest, OneSpanBoxesAskedInAnOperationAreTheFreshBoxes)
+{
+    struct Case {
+        const char* name;
+        short degree;
+        std::vector<qd_cpoint> points;
+        GkExtent1d interval;
+    };
+    const Case cases[] = {
+        {"straight segment", 1, {P3(0, 0, 0), P3(3, 1, 2)}, GkExtent1d(0.2, 0.7)},
+        {"straight quadratic", 2, {P3(0, 0, 0), P3(1, 1, 1), P3(2, 2, 2)}, GkExtent1d(0.25, 0.5)},
+        {"quarter circle", 2, {W3(1, 0, 0, 1), W3(1, 1, 0, std::sqrt(0.5)), W3(0, 1, 0, 1)}, GkExtent1d(0, 1)},
+        {"arch", 3, {P3(0, 0, 0), P3(1, 4, 0), P3(2, 4, 1), P3(3, 0, 0)}, GkExtent1d(0.1, 0.9)},
+    };
+    auto mirrored = [](std::vector<qd_cpoint> points) {
+        for (qd_cpoint& q : points) {
+            q.x = -q.x;
+            q.y = -q.y;
+            q.z = -q.z;
+        }
+        return points;
+    };
+    auto boxOf = [](GkBSplineCurve* curve, GkExtent1d const& interval) {
+        GkExtent3d box;
+        EXPECT_EQ(1000, curve->CalculateBoundingBox(interval, &box, nullptr));
+        return box;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<qd_cpoint> moved = c.points;
+        moved[1].y += 0.5 * (moved[1].w == -DBL_MAX ? 1.0 : moved[1].w);
+        std::vector<double> const knots = Clamped(c.degree, {}), longer = Clamped(c.degree, {}, 0.0, 2.0);
+        GkBSplineCurve* curve = Curve(c.points, c.degree, knots);
+        GkBSplineCurve* copy = Curve(c.points, c.degree, knots);
+        GkBSplineCurve* stretched = Curve(c.points, c.degree, longer);
+        GkBSplineCurve* mirror = Curve(mirrored(c.points), c.degree, knots);
+        GkBSplineCurve* edited = Curve(moved, c.degree, knots);
+        // Measured outside any operation.
+        GkExtent3d const alone = boxOf(curve, c.interval), ofStretched = boxOf(stretched, c.interval),
+                         ofMirror = boxOf(mirror, c.interval), ofEdited = boxOf(edited, c.interval);
+        if (c.degree < 3 && c.points[1].w == -DBL_MAX) {
+            EXPECT_NE(0, std::memcmp(&alone, &ofStretched, sizeof alone));
+        }
+        EXPECT_NE(0, std::memcmp(&alone, &ofMirror, sizeof alone));
+        EXPECT_NE(0, std::memcmp(&alone, &ofEdited, sizeof alone));
+        {
+            gkbsc_ArcScope operation;
+            for (int round = 0; round < 2; ++round) {
+                SCOPED_TRACE(round);
+                GkExtent3d const boxes[] = {boxOf(curve, c.interval), boxOf(copy, c.interval),
+                                            boxOf(stretched, c.interval), boxOf(mirror, c.interval)};
+                EXPECT_EQ(0, std::memcmp(&alone, &boxes[0], sizeof alone));
+                EXPECT_EQ(0, std::memcmp(&alone, &boxes[1], sizeof alone));
+                EXPECT_EQ(0, std::memcmp(&ofStretched, &boxes[2], sizeof alone));
+                EXPECT_EQ(0, std::memcmp(&ofMirror, &boxes[3], sizeof alone));
+            }
+            // The copy's record edited in place, as the edited curve's.
+            qd_curve* record = copy->GetQdNurbPointer();
+            record->polygon->points[1] = moved[1];
+            GkExtent3d const after = boxOf(copy, c.interval);
+            EXPECT_EQ(0, std::memcmp(&ofEdited, &after, sizeof after));
+            GkExtent3d const again = boxOf(curve, c.interval);
+            EXPECT_EQ(0, std::memcmp(&alone, &again, sizeof again));
+        }
+        for (GkBSplineCurve* made : {curve, copy, stretched, mirror, edited})
+            delete made;
+    }
 }
 
 // The box of a curve of several spans is the bound of its governing points,
