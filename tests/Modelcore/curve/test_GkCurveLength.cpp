@@ -411,6 +411,27 @@ TEST(GkCurveLengthScope, TenChordPointsServeFewerChordsAndClosure)
             EXPECT_FALSE(GkCurveLengthScope::EndsAndMiddle(*circle, asked, start, end, middle));
             EXPECT_EQ(circle->IsClosed(asked, tolerance), closed) << tolerance;
         }
+        // So does the plane test, which reads the same three points over the
+        // natural interval, for planes it is on, near and off.
+        struct Plane {
+            GkVector3d point, normal;
+            double tolerance;
+        } const planes[] = {{GkVector3d(0, 0, 0), GkVector3d(0, 0, 1), 1e-9},
+                            {GkVector3d(0, 0, 1e-7), GkVector3d(0, 0, 1), 1e-6},
+                            {GkVector3d(0, 0, 0), GkVector3d(0, 1, 0), 1e-3}};
+        for (Plane const& plane : planes) {
+            int onPlane = -1, hiddenOnPlane = -2;
+            double largest = -1.0, hiddenLargest = -2.0;
+            ASSERT_EQ(1000, circle->IsOnPlane(plane.point, plane.normal, plane.tolerance, onPlane, largest));
+            GkTA<GkCurve*> none(context);
+            GkCurveLengthScope hidden(none);
+            ASSERT_EQ(1000,
+                      circle->IsOnPlane(plane.point, plane.normal, plane.tolerance, hiddenOnPlane, hiddenLargest));
+            EXPECT_EQ(hiddenOnPlane, onPlane) << plane.tolerance;
+            if (hiddenOnPlane) {
+                EXPECT_TRUE(SameBits(hiddenLargest, largest)) << plane.tolerance;
+            }
+        }
         // A curve that is not a plain B-spline keeps its length, not its points.
         double length = 0.0;
         GkExtent1d const round = procedural.GetNaturalInterval();
