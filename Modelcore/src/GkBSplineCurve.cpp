@@ -11,6 +11,7 @@
 #include "GkContext.h"
 #include "GkCurveCache.h"
 #include "GkCurveInternal.h"
+#include "GkCurveLengthInternal.h"
 #include "GkExtent3d.h"
 #include "GkObjDelete.h"
 #include "GkPseudoBox.h"
@@ -3280,9 +3281,17 @@ long GkBSplineCurve::IsOnPlane(const GkVector3d& planePoint, const GkVector3d& p
     const GkExtent1d natural = GetNaturalInterval();
     double d[3];
     const double at[3] = {natural.GetMin(), natural.GetMax(), natural.Evaluate(0.5)};
+    // A planar face's build holds these three points of its profile curves,
+    // each evaluated without fault: the same evaluations, made once.
+    GkVector3d kept[3];
+    const bool known = GkCurveLengthScope::EndsAndMiddle(*this, natural, kept[0], kept[1], kept[2]);
     for (int k = 0; k < 3; ++k) {
         GkVector3d p, q;
-        long status = EvaluatePoint(at[k], p);
+        long status = 1000;
+        if (known)
+            p = kept[k];
+        else
+            status = EvaluatePoint(at[k], p);
         if (status == 1000)
             status = gkgu_PointProjectToPlane(p, planePoint, planeNormal, q);
         if (status != 1000) {

@@ -18,6 +18,7 @@
 #include "GkBSplineCurveRecognizeInternal.h"
 #include "GkCurveClassInternal.h"
 #include "GkCurveInternal.h"
+#include "GkCurveLengthInternal.h"
 #include "GkCurveSolveInternal.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
@@ -519,7 +520,11 @@ double GkCurveClassMeasures::Length(const GkCurveClass& cc, const GkCurve& curve
     if (live && live->m_bLength)
         return live->m_dLength;
     unsigned long const reports = gkos_ReportCount();
-    double const length = curve.ApproximateLength(interval, 5);
+    // A planar face's profile curve has its ten-chord points kept: the five
+    // chords are every second of them.
+    double length = 0.0;
+    if (!GkCurveLengthScope::FewerChords(curve, interval, 5, length))
+        length = curve.ApproximateLength(interval, 5);
     if (live && gkos_ReportCount() == reports) {
         live->m_dLength = length;
         live->m_bLength = 1;

@@ -6,6 +6,7 @@
 
 #include "GkBSplineCurve.h"
 #include "GkCurveInternal.h"
+#include "GkCurveLengthInternal.h"
 
 #include <typeinfo>
 
@@ -30,14 +31,18 @@ void my_point_and_derivative(const GkCurve& curve, double t, GkVector3d* out)
 
 int GkCurve::IsClosed(const GkExtent1d& interval, double tolerance) const
 {
-    GkVector3d const p0 = my_point(*this, interval.GetMin());
-    GkVector3d const p1 = my_point(*this, interval.GetMax());
+    // A planar face's build has these three points of its profile curves
+    // from their chord measure: the same evaluations, made once.
+    GkVector3d kept[3];
+    bool const known = GkCurveLengthScope::EndsAndMiddle(*this, interval, kept[0], kept[1], kept[2]);
+    GkVector3d const p0 = known ? kept[0] : my_point(*this, interval.GetMin());
+    GkVector3d const p1 = known ? kept[1] : my_point(*this, interval.GetMax());
     double const eps = tolerance != 0.0 ? tolerance : 1e-12 * (1.0 + p0.GetMaxDimension());
     // The middle must be away from the ends: a curve collapsed to a point is
     // not closed. It is read only for ends that meet, most curves' ends don't.
     if (!(p0.DistanceBetween(p1) < eps))
         return 0;
-    GkVector3d const pm = my_point(*this, interval.Evaluate(0.5));
+    GkVector3d const pm = known ? kept[2] : my_point(*this, interval.Evaluate(0.5));
     return pm.DistanceBetween(p0) > eps ? 1 : 0;
 }
 

@@ -14,6 +14,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 // ---------------------------------------------------------------------------
 // The integrand of Length
@@ -261,6 +262,40 @@ double my_adaptive_gauss(const my_BezierSpeed& speed, double a, double b, double
            my_adaptive_gauss(speed, m, b, right, tolerance / 2.0, depth + 1);
 }
 
+constexpr unsigned long kFewChords = 16;
+
+// GkCurve::ApproximateLength of at most kFewChords chords (and at least
+// one), its points left in points[0 .. made-1]: the points are evaluated
+// first, in their order, and the chords summed after, in theirs, the same
+// sum of the same lengths. The square roots then no longer wait on the
+// evaluation calls between them. All segments + 1 points were evaluated
+// without fault where made is segments + 1.
+inline __attribute__((always_inline)) double my_held_length(const GkCurve& curve, const GkExtent1d& interval, unsigned long segments, GkVector3d* points,
+                      unsigned long& made)
+{
+    double sum = 0.0;
+    GkVector3d p(0.0, 0.0, 0.0);
+    (void)curve.EvaluatePoint(interval.GetMin(), p);
+    points[0] = p;
+    made = 1;
+    for (unsigned long i = 1; i <= segments; ++i) {
+        double const t = i == segments ? interval.GetMax() : interval.Evaluate((double)i / (double)segments);
+        long status = curve.EvaluatePoint(t, points[made]);
+        if (status != 1000) {
+            // The chord through a point that could not be evaluated is left out.
+            GK_CURVE_REPORT(status);
+            continue;
+        }
+        ++made;
+    }
+    double lengths[kFewChords];
+    for (unsigned long k = 1; k < made; ++k)
+        lengths[k - 1] = points[k].DistanceBetween(points[k - 1]);
+    for (unsigned long k = 1; k < made; ++k)
+        sum += lengths[k - 1];
+    return sum;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -271,33 +306,13 @@ double GkCurve::ApproximateLength(const GkExtent1d& interval, unsigned long segm
     double sum = 0.0;
     if (segments == 0)
         return sum;
+    if (segments <= kFewChords) {
+        GkVector3d points[kFewChords + 1];
+        unsigned long made = 0;
+        return my_held_length(*this, interval, segments, points, made);
+    }
     GkVector3d p(0.0, 0.0, 0.0);
     (void)EvaluatePoint(interval.GetMin(), p);
-    // Few chords: the points are evaluated first, in their order, and the
-    // chords summed after, in theirs, the same sum of the same lengths. The
-    // square roots then no longer wait on the evaluation calls between them.
-    constexpr unsigned long kHeld = 16;
-    if (segments <= kHeld) {
-        GkVector3d points[kHeld + 1];
-        points[0] = p;
-        unsigned long made = 1;
-        for (unsigned long i = 1; i <= segments; ++i) {
-            double const t = i == segments ? interval.GetMax() : interval.Evaluate((double)i / (double)segments);
-            long status = EvaluatePoint(t, points[made]);
-            if (status != 1000) {
-                // The chord through a point that could not be evaluated is left out.
-                GK_CURVE_REPORT(status);
-                continue;
-            }
-            ++made;
-        }
-        double lengths[kHeld];
-        for (unsigned long k = 1; k < made; ++k)
-            lengths[k - 1] = points[k].DistanceBetween(points[k - 1]);
-        for (unsigned long k = 1; k < made; ++k)
-            sum += lengths[k - 1];
-        return sum;
-    }
     for (unsigned long i = 1; i <= segments; ++i) {
         double const t = i == segments ? interval.GetMax() : interval.Evaluate((double)i / (double)segments);
         GkVector3d q;
@@ -496,19 +511,28 @@ GkCurveLengthScope::GkCurveLengthScope(GkTA<GkCurve*> const& curves) : m_pOuter(
     if (curves.GetSize() > kCurves)
         return;
     for (unsigned long i = 0; i < curves.GetSize(); ++i)
-        if (curves[i])
-            m_kept[m_count++].curve = curves[i];
+        if (curves[i]) {
+            Kept& kept = m_kept[m_count++];
+            kept.curve = curves[i];
+            kept.known = 0;
+            kept.held = 0;
+        }
 }
 
 GkCurveLengthScope::~GkCurveLengthScope() { t_curveLengthScopes = m_pOuter; }
 
-double GkCurveLengthScope::Length(GkCurve const& curve, GkExtent1d const& interval, unsigned long segments)
+GkCurveLengthScope::Kept* GkCurveLengthScope::Find(GkCurve const& curve)
 {
     GkCurveLengthScope* scope = t_curveLengthScopes;
-    Kept* kept = nullptr;
-    for (unsigned long i = 0; scope && i < scope->m_count && !kept; ++i)
+    for (unsigned long i = 0; scope && i < scope->m_count; ++i)
         if (scope->m_kept[i].curve == &curve)
-            kept = &scope->m_kept[i];
+            return &scope->m_kept[i];
+    return nullptr;
+}
+
+double GkCurveLengthScope::Length(GkCurve const& curve, GkExtent1d const& interval, unsigned long segments)
+{
+    Kept* kept = Find(curve);
     if (!kept)
         return curve.ApproximateLength(interval, segments);
     double const lo = interval.GetMin(), hi = interval.GetMax();
@@ -517,13 +541,81 @@ double GkCurveLengthScope::Length(GkCurve const& curve, GkExtent1d const& interv
         std::memcmp(&kept->hi, &hi, sizeof hi) == 0)
         return kept->length;
     unsigned long const reports = gkos_ReportCount();
-    double const length = curve.ApproximateLength(interval, segments);
+    double length = 0.0;
+    // A plain B-spline measures with GkCurve's own chords: its points are
+    // kept with the length.
+    bool const holds = segments == kHeldChords && typeid(curve) == typeid(GkBSplineCurve);
+    unsigned long made = 0;
+    if (holds) {
+        kept->held = 0; // its points are written over
+        length = my_held_length(curve, interval, segments, kept->points, made);
+    } else {
+        length = curve.ApproximateLength(interval, segments);
+    }
     if (gkos_ReportCount() == reports) {
         kept->known = 1;
         kept->lo = lo;
         kept->hi = hi;
         kept->segments = segments;
         kept->length = length;
+        if (holds && made == kHeldChords + 1) {
+            t_curveLengthScopes->m_anyHeld = 1; // the curve is the innermost scope's
+            kept->held = 1;
+            kept->heldLo = lo;
+            kept->heldHi = hi;
+        }
     }
     return length;
+}
+
+GkCurveLengthScope::Kept const* GkCurveLengthScope::FindHeld(GkCurve const& curve, GkExtent1d const& interval)
+{
+    GkCurveLengthScope const* scope = t_curveLengthScopes;
+    if (!scope || !scope->m_anyHeld)
+        return nullptr;
+    Kept const* kept = Find(curve);
+    if (!kept || !kept->held)
+        return nullptr;
+    double const lo = interval.GetMin(), hi = interval.GetMax();
+    if (std::memcmp(&kept->heldLo, &lo, sizeof lo) != 0 || std::memcmp(&kept->heldHi, &hi, sizeof hi) != 0)
+        return nullptr;
+    return kept;
+}
+
+bool GkCurveLengthScope::FewerChords(GkCurve const& curve, GkExtent1d const& interval, unsigned long segments,
+                                     double& length)
+{
+    if (!segments || segments >= kHeldChords || kHeldChords % segments != 0)
+        return false;
+    Kept const* kept = FindHeld(curve, interval);
+    if (!kept)
+        return false;
+    // Their points are every (10/n)th of the ten-chord points, at the same
+    // parameters to the bit ((double)i/n and (double)(i*10/n)/10 round the
+    // same quotient, the last is the end in both), so the same chords in the
+    // same order give the same sum. Every point was evaluated without fault
+    // or report, as the measure would evaluate it again.
+    unsigned long const stride = kHeldChords / segments;
+    double lengths[kHeldChords];
+    for (unsigned long k = 1; k <= segments; ++k)
+        lengths[k - 1] = kept->points[k * stride].DistanceBetween(kept->points[(k - 1) * stride]);
+    double sum = 0.0;
+    for (unsigned long k = 1; k <= segments; ++k)
+        sum += lengths[k - 1];
+    length = sum;
+    return true;
+}
+
+bool GkCurveLengthScope::EndsAndMiddle(GkCurve const& curve, GkExtent1d const& interval, GkVector3d& start,
+                                       GkVector3d& end, GkVector3d& middle)
+{
+    Kept const* kept = FindHeld(curve, interval);
+    if (!kept)
+        return false;
+    // The measure's first point is at the start, its last at the end, and
+    // its sixth at interval.Evaluate(5.0 / 10.0), which is Evaluate(0.5).
+    start = kept->points[0];
+    end = kept->points[kHeldChords];
+    middle = kept->points[kHeldChords / 2];
+    return true;
 }

@@ -348,4 +348,110 @@ TEST(GkCurveLengthScope, AMeasuringThatReportedIsWorkedOutAgain)
     EXPECT_TRUE(SameBits(circle.ApproximateLength(natural, 10), lengths[1]));
 }
 
+bool SamePoint(GkVector3d const& a, GkVector3d const& b)
+{
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
+}
+
+// A plain B-spline's ten-chord points serve the five-, two- and one-chord
+// measures and the closure test's three points, for the ends measured only
+// and only in the innermost scope that holds the curve; every answer is
+// bitwise the curve's own.
+TEST(GkCurveLengthScope, TenChordPointsServeFewerChordsAndClosure)
+{
+    GkContext context{1000, 200, 200, 200};
+    double const w = std::sqrt(0.5), r = 1.25;
+    Curve record({W3(r, 0, 0, 1), W3(r, r, 0, w), W3(0, r, 0, 1), W3(-r, r, 0, w), W3(-r, 0, 0, 1),
+                  W3(-r, -r, 0, w), W3(0, -r, 0, 1), W3(r, -r, 0, w), W3(r, 0, 0, 1)},
+                 2, {0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 4});
+    std::unique_ptr<GkBSplineCurve> circle(new (context) GkBSplineCurve(3, record.c));
+    double radius = 1.0;
+    MeasuredCircle procedural(radius);
+    GkTA<GkCurve*> curves(context);
+    curves.Add(circle.get());
+    curves.Add(&procedural);
+    GkExtent1d const natural = circle->GetNaturalInterval();
+    GkExtent1d const half(0.0, 2.0), signedZero(-0.0, 4.0);
+    struct Ask {
+        GkExtent1d const* measured; // the ends the ten chords were measured over
+        GkExtent1d const* asked;
+        bool served;
+    } const asks[] = {
+        {&natural, &natural, true}, {&natural, &half, false}, {&natural, &signedZero, false},
+        {&half, &half, true},       {&half, &natural, false}, {nullptr, &natural, false},
+    };
+    for (Ask const& ask : asks) {
+        GkCurveLengthScope scope(curves);
+        if (ask.measured) {
+            EXPECT_TRUE(SameBits(circle->ApproximateLength(*ask.measured, 10),
+                                 GkCurveLengthScope::Length(*circle, *ask.measured, 10)));
+        }
+        GkExtent1d const& asked = *ask.asked;
+        for (unsigned long n : {1ul, 2ul, 3ul, 4ul, 5ul, 10ul, 20ul}) {
+            double length = -1.0;
+            bool const fewer = GkCurveLengthScope::FewerChords(*circle, asked, n, length);
+            EXPECT_EQ(ask.served && 10 % n == 0 && n < 10, fewer) << n;
+            if (fewer) {
+                EXPECT_TRUE(SameBits(circle->ApproximateLength(asked, n), length)) << n;
+            }
+        }
+        GkVector3d start, end, middle, p0, p1, pm;
+        EXPECT_EQ(ask.served, GkCurveLengthScope::EndsAndMiddle(*circle, asked, start, end, middle));
+        ASSERT_EQ(1000, circle->EvaluatePoint(asked.GetMin(), p0));
+        ASSERT_EQ(1000, circle->EvaluatePoint(asked.GetMax(), p1));
+        ASSERT_EQ(1000, circle->EvaluatePoint(asked.Evaluate(0.5), pm));
+        if (ask.served) {
+            EXPECT_TRUE(SamePoint(p0, start) && SamePoint(p1, end) && SamePoint(pm, middle));
+        }
+        // The closure test answers as without the scope, at its own tolerance.
+        for (double tolerance : {0.0, 1e-9, 1.0, 3.0}) {
+            int const closed = circle->IsClosed(asked, tolerance);
+            GkTA<GkCurve*> none(context);
+            GkCurveLengthScope hidden(none);
+            EXPECT_FALSE(GkCurveLengthScope::EndsAndMiddle(*circle, asked, start, end, middle));
+            EXPECT_EQ(circle->IsClosed(asked, tolerance), closed) << tolerance;
+        }
+        // So does the plane test, which reads the same three points over the
+        // natural interval, for planes it is on, near and off.
+        struct Plane {
+            GkVector3d point, normal;
+            double tolerance;
+        } const planes[] = {{GkVector3d(0, 0, 0), GkVector3d(0, 0, 1), 1e-9},
+                            {GkVector3d(0, 0, 1e-7), GkVector3d(0, 0, 1), 1e-6},
+                            {GkVector3d(0, 0, 0), GkVector3d(0, 1, 0), 1e-3}};
+        for (Plane const& plane : planes) {
+            int onPlane = -1, hiddenOnPlane = -2;
+            double largest = -1.0, hiddenLargest = -2.0;
+            ASSERT_EQ(1000, circle->IsOnPlane(plane.point, plane.normal, plane.tolerance, onPlane, largest));
+            GkTA<GkCurve*> none(context);
+            GkCurveLengthScope hidden(none);
+            ASSERT_EQ(1000,
+                      circle->IsOnPlane(plane.point, plane.normal, plane.tolerance, hiddenOnPlane, hiddenLargest));
+            EXPECT_EQ(hiddenOnPlane, onPlane) << plane.tolerance;
+            if (hiddenOnPlane) {
+                EXPECT_TRUE(SameBits(hiddenLargest, largest)) << plane.tolerance;
+            }
+        }
+        // A curve that is not a plain B-spline keeps its length, not its points.
+        double length = 0.0;
+        GkExtent1d const round = procedural.GetNaturalInterval();
+        (void)GkCurveLengthScope::Length(procedural, round, 10);
+        EXPECT_FALSE(GkCurveLengthScope::FewerChords(procedural, round, 5, length));
+        EXPECT_FALSE(GkCurveLengthScope::EndsAndMiddle(procedural, round, start, end, middle));
+    }
+    // The closures themselves: the whole circle closes, its half does not.
+    EXPECT_EQ(1, circle->IsClosed(natural, 1e-9));
+    EXPECT_EQ(0, circle->IsClosed(half, 1e-9));
+    {
+        GkCurveLengthScope scope(curves);
+        (void)GkCurveLengthScope::Length(*circle, natural, 10);
+        EXPECT_EQ(1, circle->IsClosed(natural, 1e-9));
+        EXPECT_EQ(0, circle->IsClosed(natural, 2.0 * r + 1.0)); // the middle is within reach of the start
+        (void)GkCurveLengthScope::Length(*circle, half, 10);
+        EXPECT_EQ(0, circle->IsClosed(half, 1e-9));
+        // Ends within reach, but so is the middle: a half circle is no closed curve.
+        EXPECT_EQ(0, circle->IsClosed(half, 2.0 * r + 1e-9));
+    }
+}
+
 } // namespace
