@@ -940,11 +940,17 @@ short read_curves(curve** arr, int last, std::vector<Crv>& cs, const char* name,
     if (last < 0 || last > 1000000)
         return fail(eIndex, name);
     cs.resize(size_t(last) + 1);
+    // Sections mostly share their knots: the ones the last section passed
+    // with are not tested again.
+    const Crv* like = nullptr;
     for (int i = 0; i <= last; ++i) {
-        if (!arr[i] && allow_null)
+        if (!arr[i] && allow_null) {
+            like = nullptr;
             continue;
-        if (read_curve(arr[i], cs[i], name))
+        }
+        if (read_curve_like(arr[i], cs[i], name, like))
             return 1;
+        like = &cs[i];
     }
     return 0;
 }
