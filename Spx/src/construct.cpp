@@ -526,6 +526,74 @@ SkinRows& skin_kept()
     return kept;
 }
 
+// The list of sections a thread keeps for skinning: a refining skin reads
+// one growing list of sections after another, and each reading writes its
+// curves' knots and points over the arrays the last one left rather than
+// into fresh ones. Nothing of what a reading left is read again: each curve
+// is written whole before the skin reads it. A skin begun while the list is
+// in use reads into a list of its own, and a list whose arrays have grown
+// beyond kKeptSkinEntries doubles is not kept.
+class KeptSections {
+public:
+    KeptSections() : m_kept(list())
+    {
+        if (m_kept.busy)
+            return;
+        m_kept.busy = true;
+        m_use = &m_kept.secs;
+    }
+    ~KeptSections()
+    {
+        if (m_use != &m_kept.secs)
+            return;
+        size_t entries = 0;
+        for (const std::vector<Crv>* list : {&m_kept.secs, &m_kept.spare})
+            for (const Crv& c : *list)
+                entries += c.U.capacity() + 4 * c.P.capacity();
+        if (entries > kKeptSkinEntries) {
+            std::vector<Crv>().swap(m_kept.secs);
+            std::vector<Crv>().swap(m_kept.spare);
+        }
+        m_kept.busy = false;
+    }
+    KeptSections(const KeptSections&) = delete;
+    KeptSections& operator=(const KeptSections&) = delete;
+    std::vector<Crv>& secs() { return *m_use; }
+    // The list made count long, with the curves a longer one had set aside
+    // for a later one (a sweep's first skin has fewer sections than its
+    // last). Only their arrays are of use: they are written over.
+    void fit(size_t count)
+    {
+        if (m_use != &m_kept.secs)
+            return;
+        std::vector<Crv>& secs = m_kept.secs;
+        std::vector<Crv>& spare = m_kept.spare;
+        while (secs.size() > count) {
+            spare.push_back(std::move(secs.back()));
+            secs.pop_back();
+        }
+        while (secs.size() < count && !spare.empty()) {
+            secs.push_back(std::move(spare.back()));
+            spare.pop_back();
+        }
+    }
+
+private:
+    struct List {
+        std::vector<Crv> secs;
+        std::vector<Crv> spare;
+        bool busy = false;
+    };
+    static List& list()
+    {
+        thread_local List kept;
+        return kept;
+    }
+    List& m_kept;
+    std::vector<Crv> m_own;
+    std::vector<Crv>* m_use = &m_own;
+};
+
 // find_span(n, p, u, U) for parameters that mostly grow, over knots found
 // once to be numbers that do not fall from U[p] to U[n + 1]. Inside them
 // the search's span is the one s in [p, n] with U[s] <= u < U[s + 1], as
@@ -680,8 +748,8 @@ namespace {
 // built in between (for many long sections it is the largest block of the
 // skinning, written and read once more for nothing). The checks and their
 // order are those of skin() followed by write_surface() on an empty record.
-short skin_into(std::vector<Crv> secs, int q, const double* params, const knotvector* knots,
-                surface_layout layout, void* owner, surface* result, const char* name)
+short skin_into_lent(std::vector<Crv>& secs, int q, const double* params, const knotvector* knots,
+                     surface_layout layout, void* owner, surface* result, const char* name)
 {
     return skin_solved(secs, q, params, knots, name, [&](Srf& s, const Eigen::Map<RowMatrix>& X) -> short {
         int const K = s.nv - 1, ncp = s.nu;
@@ -730,6 +798,12 @@ short skin_into(std::vector<Crv> secs, int q, const double* params, const knotve
         *result = *record;
         return 0;
     });
+}
+
+short skin_into(std::vector<Crv> secs, int q, const double* params, const knotvector* knots,
+                surface_layout layout, void* owner, surface* result, const char* name)
+{
+    return skin_into_lent(secs, q, params, knots, layout, owner, result, name);
 }
 }  // namespace
 
@@ -941,10 +1015,13 @@ short read_curves(curve** arr, int last, std::vector<Crv>& cs, const char* name,
         return fail(eIndex, name);
     cs.resize(size_t(last) + 1);
     // Sections mostly share their knots: the ones the last section passed
-    // with are not tested again.
+    // with are not tested again. The list may hold what an earlier reading
+    // left: every curve read is written whole, a place left empty is
+    // emptied.
     const Crv* like = nullptr;
     for (int i = 0; i <= last; ++i) {
         if (!arr[i] && allow_null) {
+            cs[i] = Crv();
             like = nullptr;
             continue;
         }
@@ -1592,7 +1669,10 @@ static short ascsbc(curve** sections, int m, surface** tangent_surfaces, short c
     (void)direction_code;
     (void)work2;
     clear_error();
-    std::vector<Crv> secs;
+    KeptSections kept;
+    if (sections && m >= 0 && m <= 1000000)
+        kept.fit(size_t(m) + 1);
+    std::vector<Crv>& secs = kept.secs();
     if (read_sections(sections, m, degree, result, secs, name))
         return 1;
     // Cross derivatives along the end sections: given curves first, then
@@ -1612,8 +1692,8 @@ static short ascsbc(curve** sections, int m, surface** tangent_surfaces, short c
     // sizeable block.
     if (!tangent_surfaces && !has[0] && !has[1]) {
         if (layout)
-            return skin_into(std::move(secs), degree, params, knots, layout, owner, result, name);
-        if (skin(std::move(secs), degree, params, knots, s, name))
+            return skin_into_lent(secs, degree, params, knots, layout, owner, result, name);
+        if (skin_lent(secs, degree, params, knots, s, name))
             return 1;
         return write_surface(s, result, workspace, name);
     }
