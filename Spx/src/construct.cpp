@@ -529,10 +529,13 @@ SkinRows& skin_kept()
 // The list of sections a thread keeps for skinning: a refining skin reads
 // one growing list of sections after another, and each reading writes its
 // curves' knots and points over the arrays the last one left rather than
-// into fresh ones. Nothing of what a reading left is read again: each curve
+// into fresh ones; a sweep makes its new sections over curves set aside
+// alike. Nothing of what a reading or making left is read again: each curve
 // is written whole before the skin reads it. A skin begun while the list is
-// in use reads into a list of its own, and a list whose arrays have grown
-// beyond kKeptSkinEntries doubles is not kept.
+// in use works on curves of its own. The list is kept only up to half of
+// kKeptSkinEntries doubles, and as many again are set aside at most, in
+// curves of up to kKeptCurveEntries.
+constexpr size_t kKeptCurveEntries = 512;
 class KeptSections {
 public:
     KeptSections() : m_kept(list())
@@ -546,22 +549,20 @@ public:
     {
         if (m_use != &m_kept.secs)
             return;
+        // A curve record counts as the doubles it is as large as.
         size_t entries = 0;
-        for (const std::vector<Crv>* list : {&m_kept.secs, &m_kept.spare})
-            for (const Crv& c : *list)
-                entries += c.U.capacity() + 4 * c.P.capacity();
-        if (entries > kKeptSkinEntries) {
+        for (const Crv& c : m_kept.secs)
+            entries += sizeof(Crv) / sizeof(double) + c.U.capacity() + 4 * c.P.capacity();
+        if (entries > kKeptSkinEntries / 2)
             std::vector<Crv>().swap(m_kept.secs);
-            std::vector<Crv>().swap(m_kept.spare);
-        }
         m_kept.busy = false;
     }
     KeptSections(const KeptSections&) = delete;
     KeptSections& operator=(const KeptSections&) = delete;
     std::vector<Crv>& secs() { return *m_use; }
-    // The list made count long, with the curves a longer one had set aside
-    // for a later one (a sweep's first skin has fewer sections than its
-    // last). Only their arrays are of use: they are written over.
+    // The list made count long, with the curves set aside (a sweep's first
+    // skin has fewer sections than its last). Only their arrays are of use:
+    // they are written over.
     void fit(size_t count)
     {
         if (m_use != &m_kept.secs)
@@ -569,13 +570,32 @@ public:
         std::vector<Crv>& secs = m_kept.secs;
         std::vector<Crv>& spare = m_kept.spare;
         while (secs.size() > count) {
-            spare.push_back(std::move(secs.back()));
+            set_aside(secs.back());
             secs.pop_back();
         }
         while (secs.size() < count && !spare.empty()) {
             secs.push_back(std::move(spare.back()));
             spare.pop_back();
         }
+    }
+    // A curve for a section about to be made: one set aside, whose arrays
+    // the making writes over, or else a new one.
+    Crv take()
+    {
+        if (m_use != &m_kept.secs || m_kept.spare.empty())
+            return Crv();
+        Crv c = std::move(m_kept.spare.back());
+        m_kept.spare.pop_back();
+        return c;
+    }
+    // The curves of the list set aside for later sections; the list is left
+    // empty.
+    void give(std::vector<Crv>& list)
+    {
+        if (m_use == &m_kept.secs)
+            for (Crv& c : list)
+                set_aside(c);
+        list.clear();
     }
 
 private:
@@ -588,6 +608,13 @@ private:
     {
         thread_local List kept;
         return kept;
+    }
+    void set_aside(Crv& c)
+    {
+        size_t const entries = c.U.capacity() + 4 * c.P.capacity();
+        if (entries > 0 && entries <= kKeptCurveEntries &&
+            m_kept.spare.size() < kKeptSkinEntries / 2 / (kKeptCurveEntries + sizeof(Crv) / sizeof(double)))
+            m_kept.spare.push_back(std::move(c));
     }
     List& m_kept;
     std::vector<Crv> m_own;
@@ -798,12 +825,6 @@ short skin_into_lent(std::vector<Crv>& secs, int q, const double* params, const 
         *result = *record;
         return 0;
     });
-}
-
-short skin_into(std::vector<Crv> secs, int q, const double* params, const knotvector* knots,
-                surface_layout layout, void* owner, surface* result, const char* name)
-{
-    return skin_into_lent(secs, q, params, knots, layout, owner, result, name);
 }
 }  // namespace
 
@@ -1393,11 +1414,27 @@ short ascsws(curve* trajectory, curve* profile, point orientation, int flag1, cu
     int K = std::max(q, 2 * (T.n() - T.p + 1) + 1);
     // Each round halves the steps: a section at a parameter the last round
     // had already (every other one, to the bit) is taken from it.
+    // The new sections are made over curves the thread set aside, and
+    // every curve of the sweep is set aside again however it ends.
+    KeptSections kept;
     std::vector<Crv> last;
     std::vector<double> lastPrm;
     std::vector<Crv> lent;
+    std::vector<Crv> secs;
+    struct SetAside {
+        KeptSections& kept;
+        std::vector<Crv>* lists[3];
+        ~SetAside()
+        {
+            for (std::vector<Crv>* list : lists)
+                kept.give(*list);
+        }
+    } const setAside{kept, {&secs, &last, &lent}};
+    // The sections between are made over one curve.
+    Crv inst;
     for (int iter = 0; iter < 7; ++iter, K *= 2) {
-        std::vector<Crv> secs(K + 1);
+        secs.clear();
+        secs.resize(size_t(K) + 1);
         std::vector<double> prm(K + 1);
         bool ok = true;
         for (int k = 0; k <= K && ok; ++k) {
@@ -1411,6 +1448,8 @@ short ascsws(curve* trajectory, curve* profile, point orientation, int flag1, cu
                 // the round before.
                 if (iter == 6 && size_t(k / 2) < lent.size())
                     secs[k] = std::move(lent[k / 2]);
+                else
+                    secs[k] = kept.take();
                 ok = instance(prm[k], secs[k]);
             }
         }
@@ -1426,7 +1465,7 @@ short ascsws(curve* trajectory, curve* profile, point orientation, int flag1, cu
         bool const into = iter == 6 && layout;
         short failed;
         if (into) {
-            failed = skin_into(std::move(secs), q, prm.data(), nullptr, layout, owner, result, name);
+            failed = skin_into_lent(secs, q, prm.data(), nullptr, layout, owner, result, name);
         } else if (iter < 6 && compatible_in_place(secs)) {
             // The skin changes no point of these sections, only their knots
             // (mapped onto [0, 1] and back) and flags: it skins the
@@ -1451,7 +1490,7 @@ short ascsws(curve* trajectory, curve* profile, point orientation, int flag1, cu
                 lent[k] = secs[k];
             failed = skin_lent(lent, q, prm.data(), nullptr, s, name);
         } else {
-            failed = skin(std::move(secs), q, prm.data(), nullptr, s, name);
+            failed = skin_lent(secs, q, prm.data(), nullptr, s, name);
         }
         if (failed)
             return 1;
@@ -1478,7 +1517,6 @@ short ascsws(curve* trajectory, curve* profile, point orientation, int flag1, cu
                     return fail(eGeometry, name);
                 continue;
             }
-            Crv inst;
             if (!instance(t, inst))
                 return fail(eGeometry, name);
             for (int i = 0; i <= 4 && within; ++i) {
@@ -1490,6 +1528,7 @@ short ascsws(curve* trajectory, curve* profile, point orientation, int flag1, cu
             return 0;
         if (within || iter == 6)
             return write_surface(s, result, workspace, name);
+        kept.give(last);
         last = std::move(secs);
         lastPrm = std::move(prm);
     }
