@@ -663,9 +663,24 @@ short skin_solved(std::vector<Crv>& secs, int q, const double* params, const kno
 {
     int K = int(secs.size()) - 1;
     double a = secs[0].a(), b = secs[0].b();
-    if (!make_compatible(secs))
-        return fail(eGeometry, name);
-    reparam_all(secs, a, b);
+    if (compatible_in_place(secs)) {
+        // make_compatible would give every section the first's knots mapped
+        // onto [0, 1] and its flags made common, and reparam_all bring the
+        // knots back onto [a, b]. From here on only the first section's
+        // knots and flags are read (the others' points only), so only they
+        // are made; the others keep theirs.
+        bool rational = false;
+        for (const Crv& c : secs)
+            rational = rational || c.rational;
+        reparam(secs[0], 0.0, 1.0);
+        reparam(secs[0], a, b);
+        secs[0].rational = rational;
+        secs[0].two_d = false;
+    } else {
+        if (!make_compatible(secs))
+            return fail(eGeometry, name);
+        reparam_all(secs, a, b);
+    }
     q = std::min(q, K);
     if (q < 1)
         return fail(eDegree, name);
