@@ -659,11 +659,12 @@ private:
 // X.block<1, 4>(k, 4 * i).
 template <class Finish>
 short skin_solved(std::vector<Crv>& secs, int q, const double* params, const knotvector* knots,
-                  const char* name, Finish finish)
+                  const char* name, Finish finish, bool inPlace = false)
 {
     int K = int(secs.size()) - 1;
     double a = secs[0].a(), b = secs[0].b();
-    if (compatible_in_place(secs)) {
+    // inPlace: the caller has just found compatible_in_place(secs).
+    if (inPlace || compatible_in_place(secs)) {
         // make_compatible would give every section the first's knots mapped
         // onto [0, 1] and its flags made common, and reparam_all bring the
         // knots back onto [a, b]. From here on only the first section's
@@ -755,7 +756,7 @@ namespace {
 // skin() of sections the caller lends: they are left as the skinning
 // leaves its own copies.
 short skin_lent(std::vector<Crv>& secs, int q, const double* params, const knotvector* knots, Srf& out,
-                const char* name)
+                const char* name, bool inPlace = false)
 {
     return skin_solved(secs, q, params, knots, name, [&](Srf& s, const Eigen::Map<RowMatrix>& X) -> short {
         int const K = s.nv - 1, ncp = s.nu;
@@ -774,7 +775,7 @@ short skin_lent(std::vector<Crv>& secs, int q, const double* params, const knotv
                     return fail(eWeight, name);
         out = std::move(s);
         return 0;
-    });
+    }, inPlace);
 }
 
 }  // namespace
@@ -1448,24 +1449,26 @@ short ascsws(curve* trajectory, curve* profile, point orientation, int flag1, cu
     // The sections between are made over one curve.
     Crv inst;
     for (int iter = 0; iter < 7; ++iter, K *= 2) {
+        // Section k is added as it is made (the list is not filled with
+        // empty curves first).
         secs.clear();
-        secs.resize(size_t(K) + 1);
+        secs.reserve(size_t(K) + 1);
         std::vector<double> prm(K + 1);
         bool ok = true;
         for (int k = 0; k <= K && ok; ++k) {
             prm[k] = T.a() + (T.b() - T.a()) * k / K;
             if (k % 2 == 0 && size_t(k / 2) < lastPrm.size() && lastPrm[k / 2] == prm[k] &&
                 std::signbit(lastPrm[k / 2]) == std::signbit(prm[k]))
-                secs[k] = std::move(last[k / 2]);
+                secs.push_back(std::move(last[k / 2]));
             else {
                 // The last round skins its own sections, not copies: its
                 // new ones are made over the storage of the copies skinned
                 // the round before.
                 if (iter == 6 && size_t(k / 2) < lent.size())
-                    secs[k] = std::move(lent[k / 2]);
+                    secs.push_back(std::move(lent[k / 2]));
                 else
-                    secs[k] = kept.take();
-                ok = instance(prm[k], secs[k]);
+                    secs.push_back(kept.take());
+                ok = instance(prm[k], secs.back());
             }
         }
         if (!ok)
@@ -1482,22 +1485,19 @@ short ascsws(curve* trajectory, curve* profile, point orientation, int flag1, cu
         if (into) {
             failed = skin_into_lent(secs, q, prm.data(), nullptr, layout, owner, result, name);
         } else if (iter < 6 && compatible_in_place(secs)) {
-            // The skin changes no point of these sections, only their knots
-            // (mapped onto [0, 1] and back) and flags: it skins the
-            // sections themselves, which then get back the knots they all
-            // had and their own flags.
+            // The skin changes no point of these sections, and of their
+            // knots and flags only the first section's (its knots mapped
+            // onto [0, 1] and back, its flags made common): it skins the
+            // sections themselves, and the first then gets back its own.
             std::vector<double> const knots = secs[0].U;
-            std::vector<unsigned char> flags(secs.size());
-            for (size_t k = 0; k < secs.size(); ++k)
-                flags[k] = (unsigned char)((secs[k].rational ? 1 : 0) | (secs[k].two_d ? 2 : 0));
-            failed = skin_lent(secs, q, prm.data(), nullptr, s, name);
-            size_t const bytes = sizeof(double) * knots.size();
-            for (size_t k = 0; k < secs.size() && !failed; ++k) {
-                std::vector<double>& U = secs[k].U;
-                if (U.size() != knots.size() || std::memcmp(U.data(), knots.data(), bytes) != 0)
+            bool const rational = secs[0].rational, two_d = secs[0].two_d;
+            failed = skin_lent(secs, q, prm.data(), nullptr, s, name, true);
+            if (!failed) {
+                std::vector<double>& U = secs[0].U;
+                if (U.size() != knots.size() || std::memcmp(U.data(), knots.data(), sizeof(double) * knots.size()) != 0)
                     U = knots;
-                secs[k].rational = (flags[k] & 1) != 0;
-                secs[k].two_d = (flags[k] & 2) != 0;
+                secs[0].rational = rational;
+                secs[0].two_d = two_d;
             }
         } else if (iter < 6) {
             lent.resize(secs.size());
