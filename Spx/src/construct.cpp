@@ -792,7 +792,7 @@ namespace {
 // skinning, written and read once more for nothing). The checks and their
 // order are those of skin() followed by write_surface() on an empty record.
 short skin_into_lent(std::vector<Crv>& secs, int q, const double* params, const knotvector* knots,
-                     surface_layout layout, void* owner, surface* result, const char* name)
+                     surface_layout layout, void* owner, surface* result, const char* name, bool inPlace = false)
 {
     return skin_solved(secs, q, params, knots, name, [&](Srf& s, const Eigen::Map<RowMatrix>& X) -> short {
         int const K = s.nv - 1, ncp = s.nu;
@@ -840,7 +840,7 @@ short skin_into_lent(std::vector<Crv>& secs, int q, const double* params, const 
         std::memcpy(record->knotvector_v->knots, s.V.data(), sizeof(double) * (kv + 1));
         *result = *record;
         return 0;
-    });
+    }, inPlace);
 }
 }  // namespace
 
@@ -1428,6 +1428,11 @@ short ascsws(curve* trajectory, curve* profile, point orientation, int flag1, cu
     // sections at the trajectory's spans, doubled until the sweep between
     // sections stays within tol of the true instances
     int K = std::max(q, 2 * (T.n() - T.p + 1) + 1);
+    // Every section is the profile moved, with its degree and knots to the
+    // bit (a round's in-place skin gives the first section its own back and
+    // leaves the others' as they are): whether the sections skin in place
+    // is the profile's alone.
+    bool const inPlace = compatible_in_place(std::vector<Crv>(1, C));
     // Each round halves the steps: a section at a parameter the last round
     // had already (every other one, to the bit) is taken from it.
     // The new sections are made over curves the thread set aside, and
@@ -1483,8 +1488,8 @@ short ascsws(curve* trajectory, curve* profile, point orientation, int flag1, cu
         bool const into = iter == 6 && layout;
         short failed;
         if (into) {
-            failed = skin_into_lent(secs, q, prm.data(), nullptr, layout, owner, result, name);
-        } else if (iter < 6 && compatible_in_place(secs)) {
+            failed = skin_into_lent(secs, q, prm.data(), nullptr, layout, owner, result, name, inPlace);
+        } else if (iter < 6 && inPlace) {
             // The skin changes no point of these sections, and of their
             // knots and flags only the first section's (its knots mapped
             // onto [0, 1] and back, its flags made common): it skins the
@@ -1505,7 +1510,7 @@ short ascsws(curve* trajectory, curve* profile, point orientation, int flag1, cu
                 lent[k] = secs[k];
             failed = skin_lent(lent, q, prm.data(), nullptr, s, name);
         } else {
-            failed = skin_lent(secs, q, prm.data(), nullptr, s, name);
+            failed = skin_lent(secs, q, prm.data(), nullptr, s, name, inPlace);
         }
         if (failed)
             return 1;
