@@ -590,7 +590,7 @@ public:
     }
     // The curves of the list set aside for later sections; the list is left
     // empty.
-    void give(std::vector<Crv>& list)
+    void give(std::vector<Crv>& list) noexcept
     {
         if (m_use == &m_kept.secs)
             for (Crv& c : list)
@@ -609,12 +609,18 @@ private:
         thread_local List kept;
         return kept;
     }
-    void set_aside(Crv& c)
+    // Also run as a sweep is left by an exception: a curve the list finds
+    // no room for is left to its owner, which deletes it.
+    void set_aside(Crv& c) noexcept
     {
         size_t const entries = c.U.capacity() + 4 * c.P.capacity();
         if (entries > 0 && entries <= kKeptCurveEntries &&
-            m_kept.spare.size() < kKeptSkinEntries / 2 / (kKeptCurveEntries + sizeof(Crv) / sizeof(double)))
-            m_kept.spare.push_back(std::move(c));
+            m_kept.spare.size() < kKeptSkinEntries / 2 / (kKeptCurveEntries + sizeof(Crv) / sizeof(double))) {
+            try {
+                m_kept.spare.push_back(std::move(c));
+            } catch (...) {
+            }
+        }
     }
     List& m_kept;
     std::vector<Crv> m_own;
