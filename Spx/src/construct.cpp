@@ -526,6 +526,107 @@ SkinRows& skin_kept()
     return kept;
 }
 
+// The list of sections a thread keeps for skinning: a refining skin reads
+// one growing list of sections after another, and each reading writes its
+// curves' knots and points over the arrays the last one left rather than
+// into fresh ones; a sweep makes its new sections over curves set aside
+// alike. Nothing of what a reading or making left is read again: each curve
+// is written whole before the skin reads it. A skin begun while the list is
+// in use works on curves of its own. The list is kept only up to half of
+// kKeptSkinEntries doubles, and as many again are set aside at most, in
+// curves of up to kKeptCurveEntries.
+constexpr size_t kKeptCurveEntries = 512;
+class KeptSections {
+public:
+    KeptSections() : m_kept(list())
+    {
+        if (m_kept.busy)
+            return;
+        m_kept.busy = true;
+        m_use = &m_kept.secs;
+    }
+    ~KeptSections()
+    {
+        if (m_use != &m_kept.secs)
+            return;
+        // A curve record counts as the doubles it is as large as.
+        size_t entries = 0;
+        for (const Crv& c : m_kept.secs)
+            entries += sizeof(Crv) / sizeof(double) + c.U.capacity() + 4 * c.P.capacity();
+        if (entries > kKeptSkinEntries / 2)
+            std::vector<Crv>().swap(m_kept.secs);
+        m_kept.busy = false;
+    }
+    KeptSections(const KeptSections&) = delete;
+    KeptSections& operator=(const KeptSections&) = delete;
+    std::vector<Crv>& secs() { return *m_use; }
+    // The list made count long, with the curves set aside (a sweep's first
+    // skin has fewer sections than its last). Only their arrays are of use:
+    // they are written over.
+    void fit(size_t count)
+    {
+        if (m_use != &m_kept.secs)
+            return;
+        std::vector<Crv>& secs = m_kept.secs;
+        std::vector<Crv>& spare = m_kept.spare;
+        while (secs.size() > count) {
+            set_aside(secs.back());
+            secs.pop_back();
+        }
+        while (secs.size() < count && !spare.empty()) {
+            secs.push_back(std::move(spare.back()));
+            spare.pop_back();
+        }
+    }
+    // A curve for a section about to be made: one set aside, whose arrays
+    // the making writes over, or else a new one.
+    Crv take()
+    {
+        if (m_use != &m_kept.secs || m_kept.spare.empty())
+            return Crv();
+        Crv c = std::move(m_kept.spare.back());
+        m_kept.spare.pop_back();
+        return c;
+    }
+    // The curves of the list set aside for later sections; the list is left
+    // empty.
+    void give(std::vector<Crv>& list) noexcept
+    {
+        if (m_use == &m_kept.secs)
+            for (Crv& c : list)
+                set_aside(c);
+        list.clear();
+    }
+
+private:
+    struct List {
+        std::vector<Crv> secs;
+        std::vector<Crv> spare;
+        bool busy = false;
+    };
+    static List& list()
+    {
+        thread_local List kept;
+        return kept;
+    }
+    // Also run as a sweep is left by an exception: a curve the list finds
+    // no room for is left to its owner, which deletes it.
+    void set_aside(Crv& c) noexcept
+    {
+        size_t const entries = c.U.capacity() + 4 * c.P.capacity();
+        if (entries > 0 && entries <= kKeptCurveEntries &&
+            m_kept.spare.size() < kKeptSkinEntries / 2 / (kKeptCurveEntries + sizeof(Crv) / sizeof(double))) {
+            try {
+                m_kept.spare.push_back(std::move(c));
+            } catch (...) {
+            }
+        }
+    }
+    List& m_kept;
+    std::vector<Crv> m_own;
+    std::vector<Crv>* m_use = &m_own;
+};
+
 // find_span(n, p, u, U) for parameters that mostly grow, over knots found
 // once to be numbers that do not fall from U[p] to U[n + 1]. Inside them
 // the search's span is the one s in [p, n] with U[s] <= u < U[s + 1], as
@@ -564,13 +665,29 @@ private:
 // X.block<1, 4>(k, 4 * i).
 template <class Finish>
 short skin_solved(std::vector<Crv>& secs, int q, const double* params, const knotvector* knots,
-                  const char* name, Finish finish)
+                  const char* name, Finish finish, bool inPlace = false)
 {
     int K = int(secs.size()) - 1;
     double a = secs[0].a(), b = secs[0].b();
-    if (!make_compatible(secs))
-        return fail(eGeometry, name);
-    reparam_all(secs, a, b);
+    // inPlace: the caller has just found compatible_in_place(secs).
+    if (inPlace || compatible_in_place(secs)) {
+        // make_compatible would give every section the first's knots mapped
+        // onto [0, 1] and its flags made common, and reparam_all bring the
+        // knots back onto [a, b]. From here on only the first section's
+        // knots and flags are read (the others' points only), so only they
+        // are made; the others keep theirs.
+        bool rational = false;
+        for (const Crv& c : secs)
+            rational = rational || c.rational;
+        reparam(secs[0], 0.0, 1.0);
+        reparam(secs[0], a, b);
+        secs[0].rational = rational;
+        secs[0].two_d = false;
+    } else {
+        if (!make_compatible(secs))
+            return fail(eGeometry, name);
+        reparam_all(secs, a, b);
+    }
     q = std::min(q, K);
     if (q < 1)
         return fail(eDegree, name);
@@ -645,7 +762,7 @@ namespace {
 // skin() of sections the caller lends: they are left as the skinning
 // leaves its own copies.
 short skin_lent(std::vector<Crv>& secs, int q, const double* params, const knotvector* knots, Srf& out,
-                const char* name)
+                const char* name, bool inPlace = false)
 {
     return skin_solved(secs, q, params, knots, name, [&](Srf& s, const Eigen::Map<RowMatrix>& X) -> short {
         int const K = s.nv - 1, ncp = s.nu;
@@ -664,7 +781,7 @@ short skin_lent(std::vector<Crv>& secs, int q, const double* params, const knotv
                     return fail(eWeight, name);
         out = std::move(s);
         return 0;
-    });
+    }, inPlace);
 }
 
 }  // namespace
@@ -680,8 +797,8 @@ namespace {
 // built in between (for many long sections it is the largest block of the
 // skinning, written and read once more for nothing). The checks and their
 // order are those of skin() followed by write_surface() on an empty record.
-short skin_into(std::vector<Crv> secs, int q, const double* params, const knotvector* knots,
-                surface_layout layout, void* owner, surface* result, const char* name)
+short skin_into_lent(std::vector<Crv>& secs, int q, const double* params, const knotvector* knots,
+                     surface_layout layout, void* owner, surface* result, const char* name, bool inPlace = false)
 {
     return skin_solved(secs, q, params, knots, name, [&](Srf& s, const Eigen::Map<RowMatrix>& X) -> short {
         int const K = s.nv - 1, ncp = s.nu;
@@ -729,7 +846,7 @@ short skin_into(std::vector<Crv> secs, int q, const double* params, const knotve
         std::memcpy(record->knotvector_v->knots, s.V.data(), sizeof(double) * (kv + 1));
         *result = *record;
         return 0;
-    });
+    }, inPlace);
 }
 }  // namespace
 
@@ -940,11 +1057,20 @@ short read_curves(curve** arr, int last, std::vector<Crv>& cs, const char* name,
     if (last < 0 || last > 1000000)
         return fail(eIndex, name);
     cs.resize(size_t(last) + 1);
+    // Sections mostly share their knots: the ones the last section passed
+    // with are not tested again. The list may hold what an earlier reading
+    // left: every curve read is written whole, a place left empty is
+    // emptied.
+    const Crv* like = nullptr;
     for (int i = 0; i <= last; ++i) {
-        if (!arr[i] && allow_null)
+        if (!arr[i] && allow_null) {
+            cs[i] = Crv();
+            like = nullptr;
             continue;
-        if (read_curve(arr[i], cs[i], name))
+        }
+        if (read_curve_like(arr[i], cs[i], name, like))
             return 1;
+        like = &cs[i];
     }
     return 0;
 }
@@ -1308,27 +1434,52 @@ short ascsws(curve* trajectory, curve* profile, point orientation, int flag1, cu
     // sections at the trajectory's spans, doubled until the sweep between
     // sections stays within tol of the true instances
     int K = std::max(q, 2 * (T.n() - T.p + 1) + 1);
+    // Every section is the profile moved, with its degree and knots to the
+    // bit (a round's in-place skin gives the first section its own back and
+    // leaves the others' as they are): whether the sections skin in place
+    // is the profile's alone.
+    bool const inPlace = compatible_in_place(std::vector<Crv>(1, C));
     // Each round halves the steps: a section at a parameter the last round
     // had already (every other one, to the bit) is taken from it.
+    // The new sections are made over curves the thread set aside, and
+    // every curve of the sweep is set aside again however it ends.
+    KeptSections kept;
     std::vector<Crv> last;
     std::vector<double> lastPrm;
     std::vector<Crv> lent;
+    std::vector<Crv> secs;
+    struct SetAside {
+        KeptSections& kept;
+        std::vector<Crv>* lists[3];
+        ~SetAside()
+        {
+            for (std::vector<Crv>* list : lists)
+                kept.give(*list);
+        }
+    } const setAside{kept, {&secs, &last, &lent}};
+    // The sections between are made over one curve.
+    Crv inst;
     for (int iter = 0; iter < 7; ++iter, K *= 2) {
-        std::vector<Crv> secs(K + 1);
+        // Section k is added as it is made (the list is not filled with
+        // empty curves first).
+        secs.clear();
+        secs.reserve(size_t(K) + 1);
         std::vector<double> prm(K + 1);
         bool ok = true;
         for (int k = 0; k <= K && ok; ++k) {
             prm[k] = T.a() + (T.b() - T.a()) * k / K;
             if (k % 2 == 0 && size_t(k / 2) < lastPrm.size() && lastPrm[k / 2] == prm[k] &&
                 std::signbit(lastPrm[k / 2]) == std::signbit(prm[k]))
-                secs[k] = std::move(last[k / 2]);
+                secs.push_back(std::move(last[k / 2]));
             else {
                 // The last round skins its own sections, not copies: its
                 // new ones are made over the storage of the copies skinned
                 // the round before.
                 if (iter == 6 && size_t(k / 2) < lent.size())
-                    secs[k] = std::move(lent[k / 2]);
-                ok = instance(prm[k], secs[k]);
+                    secs.push_back(std::move(lent[k / 2]));
+                else
+                    secs.push_back(kept.take());
+                ok = instance(prm[k], secs.back());
             }
         }
         if (!ok)
@@ -1343,24 +1494,21 @@ short ascsws(curve* trajectory, curve* profile, point orientation, int flag1, cu
         bool const into = iter == 6 && layout;
         short failed;
         if (into) {
-            failed = skin_into(std::move(secs), q, prm.data(), nullptr, layout, owner, result, name);
-        } else if (iter < 6 && compatible_in_place(secs)) {
-            // The skin changes no point of these sections, only their knots
-            // (mapped onto [0, 1] and back) and flags: it skins the
-            // sections themselves, which then get back the knots they all
-            // had and their own flags.
+            failed = skin_into_lent(secs, q, prm.data(), nullptr, layout, owner, result, name, inPlace);
+        } else if (iter < 6 && inPlace) {
+            // The skin changes no point of these sections, and of their
+            // knots and flags only the first section's (its knots mapped
+            // onto [0, 1] and back, its flags made common): it skins the
+            // sections themselves, and the first then gets back its own.
             std::vector<double> const knots = secs[0].U;
-            std::vector<unsigned char> flags(secs.size());
-            for (size_t k = 0; k < secs.size(); ++k)
-                flags[k] = (unsigned char)((secs[k].rational ? 1 : 0) | (secs[k].two_d ? 2 : 0));
-            failed = skin_lent(secs, q, prm.data(), nullptr, s, name);
-            size_t const bytes = sizeof(double) * knots.size();
-            for (size_t k = 0; k < secs.size() && !failed; ++k) {
-                std::vector<double>& U = secs[k].U;
-                if (U.size() != knots.size() || std::memcmp(U.data(), knots.data(), bytes) != 0)
+            bool const rational = secs[0].rational, two_d = secs[0].two_d;
+            failed = skin_lent(secs, q, prm.data(), nullptr, s, name, true);
+            if (!failed) {
+                std::vector<double>& U = secs[0].U;
+                if (U.size() != knots.size() || std::memcmp(U.data(), knots.data(), sizeof(double) * knots.size()) != 0)
                     U = knots;
-                secs[k].rational = (flags[k] & 1) != 0;
-                secs[k].two_d = (flags[k] & 2) != 0;
+                secs[0].rational = rational;
+                secs[0].two_d = two_d;
             }
         } else if (iter < 6) {
             lent.resize(secs.size());
@@ -1368,7 +1516,7 @@ short ascsws(curve* trajectory, curve* profile, point orientation, int flag1, cu
                 lent[k] = secs[k];
             failed = skin_lent(lent, q, prm.data(), nullptr, s, name);
         } else {
-            failed = skin(std::move(secs), q, prm.data(), nullptr, s, name);
+            failed = skin_lent(secs, q, prm.data(), nullptr, s, name, inPlace);
         }
         if (failed)
             return 1;
@@ -1395,7 +1543,6 @@ short ascsws(curve* trajectory, curve* profile, point orientation, int flag1, cu
                     return fail(eGeometry, name);
                 continue;
             }
-            Crv inst;
             if (!instance(t, inst))
                 return fail(eGeometry, name);
             for (int i = 0; i <= 4 && within; ++i) {
@@ -1407,6 +1554,7 @@ short ascsws(curve* trajectory, curve* profile, point orientation, int flag1, cu
             return 0;
         if (within || iter == 6)
             return write_surface(s, result, workspace, name);
+        kept.give(last);
         last = std::move(secs);
         lastPrm = std::move(prm);
     }
@@ -1586,7 +1734,10 @@ static short ascsbc(curve** sections, int m, surface** tangent_surfaces, short c
     (void)direction_code;
     (void)work2;
     clear_error();
-    std::vector<Crv> secs;
+    KeptSections kept;
+    if (sections && m >= 0 && m <= 1000000)
+        kept.fit(size_t(m) + 1);
+    std::vector<Crv>& secs = kept.secs();
     if (read_sections(sections, m, degree, result, secs, name))
         return 1;
     // Cross derivatives along the end sections: given curves first, then
@@ -1606,8 +1757,8 @@ static short ascsbc(curve** sections, int m, surface** tangent_surfaces, short c
     // sizeable block.
     if (!tangent_surfaces && !has[0] && !has[1]) {
         if (layout)
-            return skin_into(std::move(secs), degree, params, knots, layout, owner, result, name);
-        if (skin(std::move(secs), degree, params, knots, s, name))
+            return skin_into_lent(secs, degree, params, knots, layout, owner, result, name);
+        if (skin_lent(secs, degree, params, knots, s, name))
             return 1;
         return write_surface(s, result, workspace, name);
     }

@@ -196,7 +196,9 @@ bool surface_empty(const surface* s)
            s->degree_v == -1;
 }
 
-short read_curve(const curve* c, Crv& out, const char* name)
+short read_curve(const curve* c, Crv& out, const char* name) { return read_curve_like(c, out, name, nullptr); }
+
+short read_curve_like(const curve* c, Crv& out, const char* name, const Crv* like)
 {
     if (!c || curve_empty(c) || !c->polygon->points || !c->knotvector->knots)
         return fail(eCurve, name);
@@ -208,7 +210,12 @@ short read_curve(const curve* c, Crv& out, const char* name)
         return fail(eCurve, name);
     if (c->knotvector->last != n + p + 1)
         return fail(eCurve, name);
-    if (!knots_ok(c->knotvector->knots, n + p + 1, p))
+    // Knots the same to the bit as those of a curve that passed with this
+    // degree and count pass again: the test reads nothing else.
+    size_t const knotCount = size_t(n) + size_t(p) + 2;
+    bool const passed = like && like->p == p && like->U.size() == knotCount &&
+                        std::memcmp(like->U.data(), c->knotvector->knots, sizeof(double) * knotCount) == 0;
+    if (!passed && !knots_ok(c->knotvector->knots, n + p + 1, p))
         return fail(eKnots, name);
     const cpoint* cp = c->polygon->points;
     bool rational = cp[0].w != -DBL_MAX;

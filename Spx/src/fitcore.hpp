@@ -73,6 +73,10 @@ inline bool finite3(const point& p)
 // Reads and validates a record (definition, knots, weights). Answers 0 or
 // the failure of fail().
 short read_curve(const curve* c, Crv& out, const char* name);
+// read_curve, where like (if not null) is a curve read_curve has passed and
+// that is unchanged since: knots the same to the bit as its, for the same
+// degree and count, are not tested again.
+short read_curve_like(const curve* c, Crv& out, const char* name, const Crv* like);
 short read_surface(const surface* s, Srf& out, const char* name);
 // Writes a working form into a record: an empty record gets storage on the
 // workspace, an existing one is reused when large enough (else error 9),

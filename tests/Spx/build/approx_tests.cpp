@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 using namespace spxb;
@@ -286,6 +287,70 @@ TEST(Sweeps, ProfileSweptAlongAnArcStaysWithinTolerance)
             double rho = std::hypot(p[0], p[2]);
             EXPECT_NEAR(1.0, std::hypot(rho - 5.0, p[1]), 10 * tol);
         }
+}
+
+TEST(Sweeps, ASweepAfterOtherSweepsAndSkinsIsAsOnAThreadOfItsOwn)
+{
+    // Sweeps and skins make their sections over curves the thread set aside
+    // from earlier ones: circles and lines, scaled or not, at tolerances
+    // taking more rounds or fewer, each sweep met after the others (and
+    // after a skin of many sections) gives the surface it gives on a thread
+    // that ran nothing before, to the bit.
+    Workspace keep;
+    curve traj = empty_curve();
+    ASSERT_EQ(0, N_concir({0, 0, 0}, {1, 0, 0}, {0, 0, 1}, 5.0, 0, 90, 2, &traj, keep.get()));
+    curve circle = empty_curve();
+    ASSERT_EQ(0, N_concir({5, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1.0, 0, 360, 2, &circle, keep.get()));
+    curve line = line_curve(keep, {5, 0, 0}, {5.5, 1, 0.25});
+    curve law = line_curve(keep, {1, 0, 0}, {2, 0, 0});
+    struct Case {
+        const char* what;
+        curve* profile;
+        curve* scale;
+        double tol;
+    } const cases[] = {
+        {"circle", &circle, nullptr, 1e-4},
+        {"line", &line, nullptr, 1e-7},
+        {"circle scaled", &circle, &law, 1e-6},
+        {"line scaled", &line, &law, 1e-3},
+        {"circle, fine", &circle, nullptr, 1e-8},
+    };
+    auto sweep = [&](const Case& c, Workspace& ws, surface& s) {
+        s = empty_surface();
+        return N_ascsws(&traj, c.profile, {0, 1, 0}, 0, c.scale, 0, 0.0, 3, 1, c.tol, &s, ws.get());
+    };
+    auto skin = [&](Workspace& ws) {
+        std::vector<curve> secs(40, empty_curve());
+        std::vector<curve*> ptr;
+        for (size_t k = 0; k < secs.size(); ++k) {
+            EXPECT_EQ(0, N_concir({0, 0, double(k)}, {1, 0, 0}, {0, 1, 0}, 1.0 + 0.01 * k, 0, 360, 2, &secs[k],
+                                  ws.get()));
+            ptr.push_back(&secs[k]);
+        }
+        surface s = empty_surface();
+        EXPECT_EQ(0, N_ascsbc(ptr.data(), int(secs.size()) - 1, nullptr, 0, nullptr, nullptr, nullptr, 3, 0.0, 1,
+                              nullptr, nullptr, &s, ws.get(), ws.get()));
+    };
+    size_t const count = sizeof cases / sizeof cases[0];
+    std::vector<Workspace> alone(count);
+    std::vector<surface> fresh(count, empty_surface());
+    for (size_t i = 0; i < count; ++i) {
+        short status = 1;
+        std::thread([&] { status = sweep(cases[i], alone[i], fresh[i]); }).join();
+        ASSERT_EQ(0, status) << cases[i].what;
+    }
+    for (bool const skinFirst : {false, true}) {
+        Workspace ws;
+        if (skinFirst)
+            skin(ws);
+        for (size_t r = 0; r < 2 * count; ++r) {
+            // Forward, then backward: each case after every other one.
+            size_t const i = r < count ? r : 2 * count - 1 - r;
+            surface s = empty_surface();
+            ASSERT_EQ(0, sweep(cases[i], ws, s)) << cases[i].what;
+            EXPECT_TRUE(spxb::same_surface_bits(fresh[i], s)) << cases[i].what << (skinFirst ? ", after a skin" : "");
+        }
+    }
 }
 
 TEST(NSidedPatch, PatchesMeetTheBoundaries)

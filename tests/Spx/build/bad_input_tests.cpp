@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace spxb;
@@ -242,6 +243,81 @@ TEST(BadInput, SectionKnotsAreCheckedThroughout)
         EXPECT_EQ(c.good ? 0 : 1, N_cmsrls(&a.c, &b, 2, &sout, ws.get(), ws.get())) << c.what;
         EXPECT_EQ(c.good ? 0 : 4, E_errtyp()) << c.what;
     }
+}
+
+// Every section of a skin has its knots tested for its own degree and
+// count, however like the section's before it: only knots the same to the
+// bit, for the same degree and count, pass as the last ones did. A skin
+// made again after failing ones, longer ones and rational ones is the
+// same to the bit.
+TEST(BadInput, EverySkinSectionsKnotsAreTested)
+{
+    struct Sec {
+        int p;
+        std::vector<double> U;
+    };
+    std::vector<double> const A = {0, 0, 0, 0, 0.5, 1, 1, 1, 1};
+    std::vector<double> const B = {0, 0, 0, 0, 0.25, 1, 1, 1, 1};
+    std::vector<double> const spread = {0, 0, 0, 0, 0.25, 0.5, 0.5, 0.75, 1, 1, 1, 1};
+    struct Case {
+        const char* what;
+        std::vector<Sec> secs;
+        bool rational;
+        int type; // 0: skinned
+    };
+    std::vector<Sec> many(12, Sec{3, A});
+    many.push_back({3, {0, 0, 0, 0, 0.5, 1, 1, 1, 2}});
+    std::vector<Case> const cases = {
+        {"alike", {{3, A}, {3, A}, {3, A}}, false, 0},
+        {"the last one's bits, one degree less", {{3, A}, {3, A}, {2, A}}, false, 4},
+        {"a descent after the first", {{3, A}, {3, {0, 0, 0, 0, 1.5, 1, 1, 1, 1}}, {3, A}}, false, 4},
+        {"a NaN where the first has its knot", {{3, A}, {3, {0, 0, 0, 0, kNaN, 1, 1, 1, 1}}}, false, 4},
+        {"an interior run p + 1 long after one as long", {{3, spread}, {3, {0, 0, 0, 0, 0.5, 0.5, 0.5, 0.5, 1, 1, 1, 1}}},
+         false, 4},
+        {"rational, alike", {{3, A}, {3, A}, {3, A}, {3, A}}, true, 0},
+        {"like the one before but one", {{3, A}, {3, B}, {3, A}, {3, A}}, false, 0},
+        {"many alike, the last ends apart", many, false, 4},
+        {"two", {{3, B}, {3, B}}, true, 0},
+    };
+    Workspace kept;
+    auto skin = [](const Case& c, Workspace& ws, surface& sout) {
+        std::vector<std::vector<cpoint>> pts(c.secs.size());
+        std::vector<cpolygon> pols(c.secs.size());
+        std::vector<knotvector> kvs(c.secs.size());
+        std::vector<curve> curves(c.secs.size());
+        std::vector<curve*> ptr;
+        for (size_t k = 0; k < c.secs.size(); ++k) {
+            Sec const& sec = c.secs[k];
+            for (size_t i = 0; i + size_t(sec.p) + 1 < sec.U.size(); ++i)
+                pts[k].push_back({double(i), std::sin(double(i + k)), double(k), c.rational ? 1.0 + 0.1 * i : -DBL_MAX});
+            pols[k] = {int(pts[k].size()) - 1, pts[k].data()};
+            kvs[k] = {int(sec.U.size()) - 1, const_cast<double*>(sec.U.data())};
+            curves[k] = {&pols[k], short(sec.p), &kvs[k]};
+            ptr.push_back(&curves[k]);
+        }
+        int const m = int(c.secs.size()) - 1;
+        sout = empty_surface();
+        E_clrerr();
+        short const answer = N_ascsbc(ptr.data(), m, nullptr, 0, nullptr, nullptr, nullptr, short(m < 3 ? m : 3), 0.0, 1,
+                                      nullptr, nullptr, &sout, ws.get(), ws.get());
+        return std::make_pair(answer, E_errtyp());
+    };
+    surface first = empty_surface();
+    ASSERT_EQ(std::make_pair(short(0), 0), skin(cases[0], kept, first));
+    for (auto const& c : cases) {
+        Workspace ws;
+        surface sout = empty_surface();
+        auto const got = skin(c, ws, sout);
+        EXPECT_EQ(c.type ? 1 : 0, got.first) << c.what;
+        EXPECT_EQ(c.type, got.second) << c.what;
+        if (!c.type) {
+            EXPECT_TRUE(sout.net && sout.net->last_v == int(c.secs.size()) - 1) << c.what;
+        }
+    }
+    surface again = empty_surface();
+    ASSERT_EQ(std::make_pair(short(0), 0), skin(cases[0], kept, again));
+    ASSERT_TRUE(first.net && again.net);
+    EXPECT_TRUE(same_surface_bits(first, again));
 }
 
 // A section's points are read only when all are of its first one's kind,

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -302,6 +304,66 @@ TEST(Skinning, ASkinAfterLargerAndSmallerOnesIsTheSame)
     for (int i = 0; i <= first.net->last_u; ++i)
         for (int j = 0; j <= first.net->last_v; ++j)
             EXPECT_EQ(0, std::memcmp(&first.net->rows[i][j], &again.net->rows[i][j], sizeof(cpoint))) << i << " " << j;
+}
+
+TEST(Skinning, SectionsOnOneKnotVectorSkinAsOnesEqualOnlyInValue)
+{
+    // Sections whose knots are one vector to the bit skin as sections whose
+    // knots are only equal in value (one of them holds -0 for 0), which
+    // are brought to one vector knot by knot: rational, plain or mixed, on
+    // [0, 1] or on a domain the skin maps there and back.
+    struct Case {
+        const char* what;
+        std::vector<double> U;
+        std::vector<bool> rational; // per section
+    };
+    std::vector<double> const unit = {0, 0, 0, 0, 0.375, 1, 1, 1, 1};
+    std::vector<double> const wide = {-1.5, -1.5, -1.5, -1.5, 0, 2.25, 2.25, 2.25, 2.25};
+    std::vector<Case> const cases = {
+        {"plain", unit, {false, false, false, false}},
+        {"plain first, a rational one", unit, {false, true, false, false}},
+        {"rational first, plain ones", unit, {true, false, false}},
+        {"all rational, mapped", wide, {true, true, true, true, true}},
+        {"plain, mapped", wide, {false, false, false}},
+        {"the last rational, mapped", wide, {false, false, true}},
+    };
+    for (const Case& c : cases) {
+        size_t const count = c.rational.size();
+        std::vector<std::vector<cpoint>> pts(count);
+        for (size_t k = 0; k < count; ++k)
+            for (int i = 0; i < 5; ++i)
+                pts[k].push_back({double(i), std::sin(0.7 * i + double(k)), double(k) + 0.1 * i * i,
+                                  c.rational[k] ? 0.8 + 0.1 * i : -DBL_MAX});
+        auto skin = [&](bool negativeZero, surface& out, Workspace& ws) {
+            std::vector<std::vector<double>> U(count, c.U);
+            if (negativeZero)
+                for (double& u : U[1])
+                    if (u == 0.0)
+                        u = -0.0;
+            std::vector<cpolygon> pol(count);
+            std::vector<knotvector> kv(count);
+            std::vector<curve> cv(count);
+            std::vector<curve*> ptr;
+            for (size_t k = 0; k < count; ++k) {
+                pol[k] = {int(pts[k].size()) - 1, pts[k].data()};
+                kv[k] = {int(U[k].size()) - 1, U[k].data()};
+                cv[k] = {&pol[k], 3, &kv[k]};
+                ptr.push_back(&cv[k]);
+            }
+            out = empty_surface();
+            int const m = int(count) - 1;
+            return N_ascsbc(ptr.data(), m, nullptr, 0, nullptr, nullptr, nullptr, short(m < 3 ? m : 3), 0.0, 1,
+                            nullptr, nullptr, &out, ws.get(), ws.get());
+        };
+        Workspace ws;
+        surface same = empty_surface(), valueOnly = empty_surface();
+        ASSERT_EQ(0, skin(false, same, ws)) << c.what;
+        ASSERT_EQ(0, skin(true, valueOnly, ws)) << c.what;
+        ASSERT_TRUE(same.net && valueOnly.net) << c.what;
+        EXPECT_TRUE(spxb::same_surface_bits(same, valueOnly)) << c.what;
+        bool const anyRational = std::find(c.rational.begin(), c.rational.end(), true) != c.rational.end();
+        EXPECT_EQ(anyRational, same.net->rows[0][0].w != -DBL_MAX) << c.what;
+    }
 }
 
 using spxb::OwnRecord;
