@@ -113,9 +113,10 @@ private:
 //
 // Made for a number of curves, the index reads the face at once and files
 // the boxes in a grid. Made for a face alone, it learns the face from the
-// first walk a classification makes of it and scans its boxes in a row: for
+// second walk a classification makes of it and scans its boxes in a row: for
 // the few curves an intersection merges on one face, where filing would cost
-// more than the walks it spares.
+// more than the walks it spares. Most such faces take a single curve, whose
+// one walk an index learnt from it would never spare.
 class GkFaceElementIndex {
 public:
     GkFaceElementIndex(const GkFace& face, unsigned long curves);
@@ -205,6 +206,7 @@ private:
     bool m_bMerging;
     bool m_bRow;      // boxes scanned in a row, not filed in the grid
     bool m_bLearning; // the face still to be learnt from a walk
+    bool m_bWalked;   // a walk of the face has passed unlearnt
     GkVector3d m_sOrigin;
     double m_dCell;
     double m_dVertexTolerance; // the largest of the elements'

@@ -1032,7 +1032,7 @@ void GkFaceElementIndex::Slots::InsertMany(const Entry* entries, size_t from, si
 
 GkFaceElementIndex::GkFaceElementIndex(const GkFace& face)
     : m_pOuter(t_faceIndex), m_pFace(&face), m_bLive(false), m_bMerging(false), m_bRow(true), m_bLearning(true),
-      m_dCell(0.0), m_dVertexTolerance(0.0), m_dEdgeTolerance(0.0), m_ulVertices(0), m_ulEdges(0), m_ulStamp(0),
+      m_bWalked(false), m_dCell(0.0), m_dVertexTolerance(0.0), m_dEdgeTolerance(0.0), m_ulVertices(0), m_ulEdges(0), m_ulStamp(0),
       m_ulFiled(0)
 {
     t_faceIndex = this;
@@ -1090,6 +1090,13 @@ GkFaceElementIndex* GkFaceElementIndex::LearningFor(const GkFace& face)
         live->m_bLearning = false;
         return nullptr;
     }
+    // The first walk is left unlearnt: learning it cost about as much as a
+    // second walk, which a face of one curve never makes. The face is read
+    // as the later walk finds it, the merges between followed by none.
+    if (!live->m_bWalked) {
+        live->m_bWalked = true;
+        return nullptr;
+    }
     return live;
 }
 
@@ -1113,7 +1120,7 @@ void GkFaceElementIndex::EndAll()
 
 GkFaceElementIndex::GkFaceElementIndex(const GkFace& face, unsigned long curves)
     : m_pOuter(t_faceIndex), m_pFace(&face), m_bLive(false), m_bMerging(false), m_bRow(false), m_bLearning(false),
-      m_dCell(0.0), m_dVertexTolerance(0.0), m_dEdgeTolerance(0.0), m_ulVertices(0), m_ulEdges(0), m_ulStamp(0),
+      m_bWalked(false), m_dCell(0.0), m_dVertexTolerance(0.0), m_dEdgeTolerance(0.0), m_ulVertices(0), m_ulEdges(0), m_ulStamp(0),
       m_ulFiled(0)
 {
     t_faceIndex = this;

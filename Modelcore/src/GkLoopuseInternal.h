@@ -159,15 +159,10 @@ void gkloopuse_RingOnce(GkEdgeuse* first, GkTopology* (*elementOf)(GkEdgeuse*), 
     }
 }
 
-// The vertex and edge lists in one walk of the ring: at each edgeuse, its
-// start vertex when first met, then its edge when first met (either null
-// when met before or missing, both never null together); visit returns
-// false to stop.
+// gkloopuse_RingOnceBoth over a ring of any length or shape.
 template <class Visit>
-void gkloopuse_RingOnceBoth(GkEdgeuse* first, Visit visit)
+__attribute__((noinline)) void gkloopuse_RingOnceBothRead(GkEdgeuse* first, Visit& visit)
 {
-    if (!first)
-        return;
     GkLoopuseRing ring;
     ring.Read(first, true, true, false);
     if (!ring.IsIrregular()) {
@@ -209,6 +204,65 @@ void gkloopuse_RingOnceBoth(GkEdgeuse* first, Visit visit)
         e = e->GetCCWEdgeuse();
         if (!e || e == first)
             break;
+    }
+}
+
+// The vertex and edge lists in one walk of the ring: at each edgeuse, its
+// start vertex when first met, then its edge when first met (either null
+// when met before or missing, both never null together); visit returns
+// false to stop.
+// Most rings, a hole's few arcs, close within a few steps: such a ring is
+// read into a few words here with the links the full read follows, and
+// visited as it visits. A ring longer, or with a use the full read flags
+// irregular, is read again by it from the start; the bits cleared here it
+// clears again, and its reports are all its own.
+template <class Visit>
+void gkloopuse_RingOnceBoth(GkEdgeuse* first, Visit visit)
+{
+    if (!first)
+        return;
+    constexpr unsigned long kShort = 8;
+    GkTopology* ring[2 * kShort];
+    unsigned long size = 0;
+    GkEdgeuse* e = first;
+    for (;;) {
+        GkVertexuse* start = e->GetVertexusePointer();
+        if (!start || !e->IsLoopEdgeuse() || size == 2 * kShort) {
+            gkloopuse_RingOnceBothRead(first, visit);
+            return;
+        }
+        GkTopology* v = start->GetOwner();
+        if (v)
+            v->ClearFlag(kGkLoopuseListedBit);
+        GkTopology* edge = e->GetOwner();
+        if (edge)
+            edge->ClearFlag(kGkLoopuseListedBit);
+        ring[size] = v;
+        ring[size + 1] = edge;
+        size += 2;
+        e = e->GetCCWEdgeusePointer();
+        if (!e) {
+            gkloopuse_RingOnceBothRead(first, visit);
+            return;
+        }
+        if (e == first)
+            break;
+    }
+    for (unsigned long i = 0; i < size; i += 2) {
+        GkTopology* v = ring[i];
+        GkTopology* edge = ring[i + 1];
+        GkVertex* newVertex = nullptr;
+        GkEdge* newEdge = nullptr;
+        if (v && !v->TestFlag(kGkLoopuseListedBit)) {
+            v->SetFlag(kGkLoopuseListedBit);
+            newVertex = static_cast<GkVertex*>(v);
+        }
+        if (edge && !edge->TestFlag(kGkLoopuseListedBit)) {
+            edge->SetFlag(kGkLoopuseListedBit);
+            newEdge = static_cast<GkEdge*>(edge);
+        }
+        if ((newVertex || newEdge) && !visit(newVertex, newEdge))
+            return;
     }
 }
 

@@ -840,7 +840,7 @@ long GkTopologyIntersector::IntersectInsertRelate()
     for (unsigned long i = 0; i < surfaces.GetSize(); ++i) {
         // The curves of the pairs are merged on the face of this surface of A
         // one after the other, each classified against all the face's
-        // elements: an index of the face, learnt from the first walk and
+        // elements: an index of the face, learnt from its second walk and
         // kept up to date by the merges, finds those near each curve.
         std::optional<GkFaceElementIndex> faceIndex;
         if (m_pBrep != m_pOther && surfaces[i] != nullptr)

@@ -1152,6 +1152,17 @@ TEST(CurveClassNearElements, IndexLearntFromTheWalkFollowsTheMergedSquares)
     GkObject* owner = surface.GetOwner();
     ASSERT_TRUE(owner && owner->IsKindOf(GK_TYPE_FACE));
     GkFaceElementIndex index(*static_cast<GkFace*>(owner));
+    {
+        // The first walk of the face passes unlearnt; the next learns it.
+        GkFace const& face = *static_cast<GkFace*>(owner);
+        GkTA<GkVertex*> vertices(ctx);
+        GkTA<GkEdge*> edges(ctx);
+        GkCurveClass cc(probes[0].get(), probes[0]->GetNaturalInterval(), nullptr, tolerance, 0, nullptr);
+        gkcc_FaceElementsNear(cc, face, 0, vertices, edges);
+        EXPECT_EQ(nullptr, GkFaceElementIndex::LiveFor(face));
+        gkcc_FaceElementsNear(cc, face, 0, vertices, edges);
+        EXPECT_EQ(&index, GkFaceElementIndex::LiveFor(face));
+    }
     auto probeAll = [&]() {
         GkObject* now = surface.GetOwner();
         ASSERT_TRUE(now && now->IsKindOf(GK_TYPE_FACE));

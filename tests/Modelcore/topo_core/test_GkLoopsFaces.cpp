@@ -6,15 +6,18 @@
 
 #include "GkBSplineCurve.h"
 #include "GkExtent2d.h"
+#include "../../../Modelcore/src/GkLoopuseInternal.h"
 
 #include "../support/GkTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -220,6 +223,107 @@ TEST_F(SquareSheet, ABrokenRingIsReportedOnEachPassOfTheWalk)
         outer.up->GetEdges(edges);
         EXPECT_EQ(outer.edges, Items(edges));
         EXPECT_EQ(0, reports.Count(1005));
+    }
+}
+
+// The ring's start vertices and edges at their first meeting, paired by
+// edgeuse as the one walk of both lists visits them, found through the
+// checking accessors; stop pairs at most.
+std::vector<std::pair<GkVertex*, GkEdge*>> FirstMet(GkEdgeuse* first, size_t stop)
+{
+    std::vector<std::pair<GkVertex*, GkEdge*>> out;
+    std::vector<GkTopology*> seen;
+    auto isNew = [&](GkTopology* t) {
+        if (!t || std::find(seen.begin(), seen.end(), t) != seen.end())
+            return false;
+        seen.push_back(t);
+        return true;
+    };
+    GkEdgeuse* e = first;
+    while (e && out.size() < stop) {
+        GkVertexuse* start = e->GetVertexuse();
+        GkVertex* v = start ? start->GetVertex() : nullptr;
+        GkEdge* edge = e->GetEdge();
+        v = isNew(v) ? v : nullptr;
+        edge = isNew(edge) ? edge : nullptr;
+        if (v || edge)
+            out.emplace_back(v, edge);
+        e = e->GetCCWEdgeuse();
+        if (e == first)
+            break;
+    }
+    return out;
+}
+
+TEST_F(SquareSheet, TheWalkOfBothListsMeetsEachElementFirstInRingOrder)
+{
+    // Rings about the room the walk reads short rings into, some out and
+    // back along their edges, some broken.
+    struct Case {
+        int corners;     // a polygon of this many vertices ...
+        bool thereAndBack; // ... or a chain of them walked out and back
+        int cut;         // the use whose next link is removed, or -1
+        int noStart;     // the use whose start vertexuse is removed, or -1
+        size_t stop;     // the pairs visited before the walk is stopped
+        int reports;
+    };
+    const Case cases[] = {
+        {1, false, -1, -1, 99, 0}, {3, false, -1, -1, 99, 0}, {8, false, -1, -1, 99, 0},
+        {9, false, -1, -1, 99, 0}, {40, false, -1, -1, 99, 0}, {5, true, -1, -1, 99, 0},
+        {6, true, -1, -1, 99, 0},  {4, false, -1, -1, 2, 0},   {4, false, -1, 2, 99, 2},
+        {12, false, -1, 9, 99, 2}, {4, false, 1, -1, 99, 0},   {6, true, -1, 4, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.corners << (c.thereAndBack ? " there and back" : "") << " cut "
+                                        << c.cut << " no start " << c.noStart << " stop " << c.stop);
+        std::vector<GkVertex*> corners;
+        for (int i = 0; i < c.corners; ++i)
+            corners.push_back(sheet.Vertex(std::cos(0.1 * i), std::sin(0.1 * i)));
+        std::vector<GkVertex*> ring(corners);
+        std::vector<int> reuse(corners.size(), -1);
+        if (c.thereAndBack) {
+            reuse.pop_back();
+            for (int m = 0; m < c.corners - 2; ++m) {
+                ring.push_back(corners[c.corners - 2 - m]);
+                reuse.push_back(c.corners - 2 - m);
+            }
+            reuse.push_back(0);
+        }
+        TopoSheet::Face g = sheet.AddFace();
+        TopoSheet::Loop loop = sheet.AddLoop(g, ring, {}, 1, reuse);
+        GkEdgeuse* cutUse = c.cut >= 0 ? loop.upUses[c.cut] : nullptr;
+        GkEdgeuse* cutNext = cutUse ? cutUse->GetCCWEdgeusePointer() : nullptr;
+        GkEdgeuse* bare = c.noStart >= 0 ? loop.upUses[c.noStart] : nullptr;
+        GkVertexuse* held = bare ? bare->GetVertexusePointer() : nullptr;
+        if (cutUse)
+            cutUse->SetCCWEdgeuse(nullptr);
+        if (bare)
+            bare->SetVertexuse(nullptr);
+        std::vector<std::pair<GkVertex*, GkEdge*>> expected;
+        {
+            ReportCapture quiet;
+            expected = FirstMet(loop.up->GetFirstEdgeuse(), c.stop);
+        }
+        // Stale marks from an earlier walk must not hide anything.
+        for (GkVertex* v : corners)
+            v->SetFlag(kGkLoopuseListedBit);
+        std::vector<std::pair<GkVertex*, GkEdge*>> visited;
+        ReportCapture reports;
+        gkloopuse_RingOnceBoth(loop.up->GetFirstEdgeuse(), [&](GkVertex* v, GkEdge* edge) {
+            visited.emplace_back(v, edge);
+            return visited.size() < c.stop;
+        });
+        EXPECT_EQ(c.reports, reports.Count(1005));
+        if (cutUse)
+            cutUse->SetCCWEdgeuse(cutNext);
+        if (bare)
+            bare->SetVertexuse(held);
+        EXPECT_EQ(expected, visited);
+        // Each element visited stays marked as met.
+        for (const auto& pair : visited) {
+            EXPECT_TRUE(!pair.first || pair.first->TestFlag(kGkLoopuseListedBit));
+            EXPECT_TRUE(!pair.second || pair.second->TestFlag(kGkLoopuseListedBit));
+        }
     }
 }
 
