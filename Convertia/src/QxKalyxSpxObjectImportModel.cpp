@@ -458,6 +458,9 @@ long QxSpxToKalyx::ConvertAssembly(QxSpxAssembly const* assembly, GkAssembly*& r
             if (!key)
                 return;
             map.erase(key);
+            // Moving the later entries down cannot fail: the check only
+            // settles the map, which the import walks again when it ends.
+            QxFOIsOkay(map);
             if (assembly)
                 my_DeleteAssemblyAndChildren(assembly);
         }

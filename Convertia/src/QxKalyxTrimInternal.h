@@ -107,10 +107,32 @@ long HandOver(QxKalyxContext& context, QxStdVector<GkBSplineCurve*>& loop, bool 
             loop[n - 1 - i] = t;
         }
     }
-    loopSizes.Add(n);
+    // Room for the whole loop first: a curve in the list is the taker's
+    // while the loop still owns it, so no growth may fail once one is in.
+    unsigned long const hadCurves = curves.GetSize();
+    unsigned long const hadOrientations = orientations.GetSize();
+    unsigned long const hadLoops = loopSizes.GetSize();
+    auto const giveBack = [&]() {
+        curves.SetSize(hadCurves);
+        orientations.SetSize(hadOrientations);
+        loopSizes.SetSize(hadLoops);
+    };
+    try {
+        curves.SetSize(hadCurves + n);
+        orientations.SetSize(hadOrientations + n);
+        loopSizes.Add(n);
+    } catch (...) {
+        giveBack();
+        throw;
+    }
+    if (curves.GetSize() != hadCurves + n || orientations.GetSize() != hadOrientations + n ||
+        loopSizes.GetSize() != hadLoops + 1) {
+        giveBack();
+        return 1002;
+    }
     for (std::uint32_t i = 0; i < n; ++i) {
-        curves.Add(loop[i]);
-        orientations.Add(reversed ? 2 : 1);
+        curves[hadCurves + i] = loop[i];
+        orientations[hadOrientations + i] = reversed ? 2 : 1;
     }
     return 1000;
 }

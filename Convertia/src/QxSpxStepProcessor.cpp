@@ -180,6 +180,11 @@ bool QxSpxStepProcessor::ActualObjectPresent(QxSpxAssemblyInstance const* instan
 // Driver
 // ---------------------------------------------------------------------------
 
+// An importer's answer that it ran out of memory: the objects it was not
+// given would be missing from a read that reported success, so the read
+// ends with it where other refusals let the importer go on.
+static bool my_OutOfMemory(long status) { return status == 1002; }
+
 static bool my_StartsWith(QxStdString const& text, char const* prefix, std::size_t length)
 {
     return text.length() >= length && std::strncmp(text.c_str(), prefix, length) == 0;
@@ -283,9 +288,11 @@ long QxSpxStepProcessor::SendToInterface(QxSpxImporterInterface& importer)
             // Nothing below reads the model any more.
             QX_CHECK(ReleaseModel());
             // An importer that refuses one root still receives the others, and
-            // the read succeeds: the refusal is the importer's to report.
+            // the read succeeds: the refusal is the importer's to report. One
+            // that ran out of memory ends the read (see my_OutOfMemory).
             for (std::uint32_t i = 0; i < roots.objects.size(); ++i)
-                (void)PassObject(importer, roots.numbers[i], roots.objects[i]);
+                if (my_OutOfMemory(PassObject(importer, roots.numbers[i], roots.objects[i])))
+                    return QX_FAIL(1002);
             return 1000;
         }
 
@@ -300,7 +307,8 @@ long QxSpxStepProcessor::SendToInterface(QxSpxImporterInterface& importer)
             Result made;
             if (Process(loose[i], made) != 1000)
                 continue;
-            (void)PassObject(importer, loose[i], made.get());
+            if (my_OutOfMemory(PassObject(importer, loose[i], made.get())))
+                return QX_FAIL(1002);
             found = true;
         }
         if (found)
@@ -332,7 +340,8 @@ long QxSpxStepProcessor::SendToInterface(QxSpxImporterInterface& importer)
                 if (Process(numbers[k], made) != 1000)
                     continue;
                 QX_CHECK(AddStepID(numbers[k], made.get()));
-                (void)PassObject(importer, numbers[k], made.get());
+                if (my_OutOfMemory(PassObject(importer, numbers[k], made.get())))
+                    return QX_FAIL(1002);
                 found = true;
             }
         }
@@ -347,7 +356,8 @@ long QxSpxStepProcessor::SendToInterface(QxSpxImporterInterface& importer)
             if (MakeTrimmedSurfaceFromFace(e->first, face) != 1000 || !face.get())
                 continue;
             QX_CHECK(AddStepID(e->first, face.get()));
-            (void)PassObject(importer, e->first, face.get());
+            if (my_OutOfMemory(PassObject(importer, e->first, face.get())))
+                return QX_FAIL(1002);
         }
         return 1000;
     } catch (std::bad_alloc const&) {

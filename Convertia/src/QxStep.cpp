@@ -1643,6 +1643,8 @@ long QxStepDataIndex::ReadSection(QxStepInput& in, QxAbstractMessageLogger& logg
                 delete instance;
                 read = false;
             }
+            if (status == 1002)
+                return status;
             if (status != 1000) {
                 // The input ending right after an instance is a missing ENDSEC.
                 if (in.AtEnd()) {
@@ -1962,6 +1964,10 @@ long ReadEntity(QxStepInput& in, bool& read, unsigned int& number, QxStepBase*& 
     if (status == 1000) {
         read = true;
         instance = made;
+    } else if (status == 1002) {
+        // Memory ran out, which says nothing against the entity: skipping it
+        // would report a read that lost it as a success.
+        return status;
     } else if (ReadToNextSemicolon(in) != 1000) {
         return 1000; // the input ended: the next read meets the end
     }

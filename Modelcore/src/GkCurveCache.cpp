@@ -1076,6 +1076,9 @@ long GkCurveCache::BuildTree()
     my_MeasureChord();
     const GkContext* context = my_Context();
     delete m_pTree;
+    // Cleared first: a refused allocation of the new tree leaves the cache
+    // without one, not holding the one just freed.
+    m_pTree = nullptr;
     m_pTree = context ? new (*context) GkTree(this) : new GkTree(this);
     unsigned long n = GetSpanCount();
     if (n == 0) {

@@ -18,11 +18,13 @@
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkVertex.h"
+#include "gkos_memory.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <initializer_list>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -295,4 +297,36 @@ TEST(AssemblyStack, InstancesMoveAndScaleInnermostFirstAndTheIdentityLeavesPoint
         for (GkAssemblyInstance* instance : held)
             delete instance;
     }
+}
+
+// The kernel assembly refused its memory: the assembly's entry leaves the
+// import's map settled, so the next instance and the import's end walk it
+// (they stopped the process on its unsettled state).
+TEST_F(AssemblyImport, AnAssemblyRefusedItsMemoryLeavesTheImportUsable)
+{
+    receptacle.keepInstances = true;
+    QxSpxAssemblyInstance* refused = new QxSpxAssemblyInstance(Part());
+    QxSpxAssemblyInstance* next = new QxSpxAssemblyInstance(Part());
+    {
+        QxSpxImporterToKalyxReceptacle importer(context, logger, receptacle, nullptr);
+        ASSERT_EQ(importer.PassTolerance(1e-6), 1000);
+        // The kernel assembly is the instance's first kernel allocation.
+        gkos_SetAllocationFailures(1);
+        long status = 1000;
+        try {
+            status = importer.PassAssemblyInstance(id, refused);
+        } catch (std::bad_alloc const&) {
+            status = 1002;
+        }
+        gkos_SetAllocationFailures(0);
+        EXPECT_NE(status, 1000);
+        EXPECT_TRUE(receptacle.instances.empty());
+        EXPECT_EQ(importer.PassAssemblyInstance(id, next), 1000);
+    }
+    ASSERT_EQ(receptacle.instances.size(), 1u);
+    GkTA<GkSAGObject*> members(context);
+    ASSERT_EQ(receptacle.instances[0]->GetAssembly()->GetComponents(members), 1000);
+    EXPECT_EQ(members.GetSize(), 2u);
+    delete refused;
+    delete next;
 }

@@ -2,6 +2,8 @@
 
 #include "support/QxTestAllocation.h"
 
+#include "gkos_memory.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -495,5 +497,34 @@ TEST(QxStepDataSection, RepeatedNamesShareOneCopyAndRoundTrip)
             EXPECT_TRUE(logger.lines.empty());
         }
         EXPECT_EQ(QxNewDeletePool::LiveCount(), 0u);
+    }
+}
+
+// An instance that found no memory is no bad instance: skipping it, as a bad
+// one is skipped, reported a read that lost it as a success.
+TEST(QxStepDataSection, AnInstanceWithoutMemoryEndsTheRead)
+{
+    char const* const texts[] = {"#5=SHAPE_REPRESENTATION('',(),#2);", "#5=(REPRESENTATION_CONTEXT('','')"
+                                                                          "GEOMETRIC_REPRESENTATION_CONTEXT(3));"};
+    for (char const* text : texts) {
+        QxStepInput in;
+        ASSERT_EQ(in.AttachMemory(text, std::strlen(text)), 1000);
+        bool read = true;
+        unsigned int number = 0;
+        QxStepBase* instance = nullptr;
+        gkos_SetAllocationFailures(-1);
+        long const status = ReadEntity(in, read, number, instance);
+        gkos_SetAllocationFailures(0);
+        EXPECT_EQ(status, 1002) << text;
+        EXPECT_FALSE(read) << text;
+        EXPECT_EQ(instance, nullptr) << text;
+        // With memory the same text reads.
+        QxStepInput again;
+        ASSERT_EQ(again.AttachMemory(text, std::strlen(text)), 1000);
+        EXPECT_EQ(ReadEntity(again, read, number, instance), 1000) << text;
+        EXPECT_TRUE(read) << text;
+        EXPECT_EQ(number, 5u) << text;
+        EXPECT_NE(instance, nullptr) << text;
+        delete instance;
     }
 }

@@ -249,3 +249,42 @@ TEST_F(StepDrivers, WritesOfObjectsMakeAFileThatReadsBack)
     EXPECT_EQ(6.0, pa[0].z);
     EXPECT_EQ(0.01, tolerance);
 }
+
+// An importer's refusal of an object leaves the read going and successful;
+// one that ran out of memory ends it with 1002, or the read would report
+// success without the objects the importer never took.
+TEST_F(StepDrivers, AnImporterOutOfMemoryEndsTheRead)
+{
+    QxStdVector<QxSpxPoint*> points;
+    QxStdVector<QxSpxCurve*> curves;
+    QxStdVector<QxSpxSurface*> surfaces;
+    QxStdVector<QxSpxTrimmedSurface*> faces;
+    QxSpxPoint point(1, 2, 3);
+    points.push_back(&point);
+    ASSERT_EQ(1000, QxFOIsOkay(points));
+    ASSERT_EQ(1000, QxSpxStepWrite("points.stp", 0.01, points, curves, surfaces, faces, nullptr));
+    struct Answering : QxSpxImporterInterface {
+        long PassPoint(QxAbstractIdentifier const&, QxSpxPoint const*) override
+        {
+            ++asked;
+            return answer;
+        }
+        long answer = 1000;
+        int asked = 0;
+    };
+    struct Case {
+        long answer;
+        long read;
+    } const cases[] = {{1000, 1000}, {1077, 1000}, {1002, 1002}};
+    for (Case const& c : cases) {
+        RecordingLogger logger;
+        Answering importer;
+        importer.answer = c.answer;
+        QxImportOptions options;
+        QxSpxStack workspace;
+        EXPECT_EQ(c.read, QxSpxStepRead(QxStdString("points.stp"), static_cast<QxStepFile*>(nullptr), workspace(),
+                                        importer, logger, options, nullptr))
+            << c.answer;
+        EXPECT_EQ(1, importer.asked) << c.answer;
+    }
+}

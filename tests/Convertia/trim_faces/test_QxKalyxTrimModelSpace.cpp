@@ -23,9 +23,11 @@
 #include "TrimRoad.h"
 #include "support/KeepLogger.h"
 #include "QxStdAutoPtr.h"
+#include "gkos_memory.h"
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 namespace {
@@ -751,4 +753,48 @@ TEST(TrimModelSpace, ATrimWobblingAcrossTheSideOfItsFaceIsHeldInside)
     EXPECT_EQ(0, across());
     ASSERT_EQ(1000, meshes(failed));
     EXPECT_EQ(0, failed);
+}
+
+// A loop handed over whole or not at all: a growth refused halfway through
+// left the first curve both in the face builder's list and with the loop,
+// and each deleted it.
+TEST(TrimModelSpace, ALoopRefusedRoomMidwayKeepsEveryCurve)
+{
+    qxtest::KeepLogger logger;
+    QxKalyxContext context(ctx, logger, 1.0, 1e-9);
+    QxKalyxSurface surface(context);
+    ASSERT_EQ(1000, surface.SetupSurface(Plane()));
+    QxKalyxTrimLoop3d loop(context, &surface);
+    QxStdVector<GkBSplineCurve*> given;
+    for (GkBSplineCurve* c : Rectangle(0.5, 0.5, 3.5, 2.5))
+        given.push_back(c);
+    ASSERT_EQ(1000, QxFOIsOkay(given));
+    ASSERT_EQ(1000, loop.SetupTrimLoop(given));
+    // Room for the sizes and the curves; the orientations must grow, and
+    // their growth is refused.
+    GkTA<unsigned long> sizes(ctx);
+    sizes.SetDataSize(4);
+    GkTA<GkCurve*> curves(ctx);
+    curves.SetDataSize(8);
+    GkTA<GkOrTy> orientations(ctx);
+    gkos_SetAllocationFailures(1);
+    bool refused = false;
+    try {
+        loop.TransferLoop(sizes, curves, orientations);
+    } catch (std::bad_alloc const&) {
+        refused = true;
+    }
+    gkos_SetAllocationFailures(0);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(sizes.GetSize(), 0u);
+    EXPECT_EQ(curves.GetSize(), 0u);
+    EXPECT_EQ(orientations.GetSize(), 0u);
+    // With room the whole loop goes, and the loop no longer owns it.
+    ASSERT_EQ(1000, loop.TransferLoop(sizes, curves, orientations));
+    ASSERT_EQ(sizes.GetSize(), 1u);
+    EXPECT_EQ(sizes[0], 4u);
+    ASSERT_EQ(curves.GetSize(), 4u);
+    EXPECT_EQ(orientations.GetSize(), 4u);
+    for (unsigned long i = 0; i < curves.GetSize(); ++i)
+        delete curves[i];
 }

@@ -5,6 +5,7 @@
 #include "GkCurveCache.h"
 #include "GkSolutionArray.h"
 #include "GkTree.h"
+#include "gkos_memory.h"
 #include "support/GkTestSupport.h"
 #include "../../../Modelcore/src/GkBSplineCurveRecognizeInternal.h"
 #include "../../../Modelcore/src/GkCurveInternal.h"
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -1331,4 +1333,34 @@ TEST(CurveCache, ReadingsAreKeptOnlyForTheLiveOperation)
     EXPECT_EQ(0, KeptReadingRecalled(ctx, *first, interval)) << "after the operations";
     EXPECT_EQ(alone, KeptTessellationBits(ctx, *first, interval));
     EXPECT_EQ(0, KeptReadingRecalled(ctx, *first, interval)) << "outside any scope, after a tessellation";
+}
+
+// A tree rebuilt over a cut cache refused its memory (as the tree that
+// replaces a box-only cut's may be): the cache is left without a tree, not
+// holding the one it had just freed, which its end freed again.
+TEST(CurveCache, ATreeRefusedItsMemoryLeavesNoTree)
+{
+    GkContext ctx(100, 20, 20, 20);
+    std::unique_ptr<GkBSplineCurve> curve(Spiral(ctx));
+    ASSERT_NE(curve, nullptr);
+    GkExtent1d const interval = curve->GetNaturalInterval();
+    double const chord = curve->ApproximateLength(interval, 5) / 250.0;
+    GkCurveCache cache(*curve, interval, 1, chord, 15.0, 0.0, 0, 1, 0.0, 0.0001);
+    cache.OnStack(&ctx);
+    ASSERT_EQ(1000, cache.Tessellate());
+    ASSERT_NE(cache.GetTree(), nullptr);
+    gkos_SetAllocationFailures(1);
+    bool refused = false;
+    try {
+        cache.BuildTree();
+    } catch (std::bad_alloc const&) {
+        refused = true;
+    }
+    gkos_SetAllocationFailures(0);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(cache.GetTree(), nullptr);
+    // Built again, the tree is the cut's.
+    EXPECT_EQ(1000, cache.BuildTree());
+    ASSERT_NE(cache.GetTree(), nullptr);
+    EXPECT_NE(cache.GetTree()->GetTopNode(), nullptr);
 }
