@@ -674,4 +674,26 @@ TEST(OffsetEndToEnd, AnInsetCutShortInThePiecesMergeLeavesTheCube)
     EXPECT_EQ(1.0, m.volume);
 }
 
+// The cube's growth cut short by a bound on the solver's steps while its
+// edges are rounded: the edges fail for the spent bound alone, and the run
+// fails with them instead of handing out the six planes with every round
+// missing, and the cube is left as it was.
+TEST(OffsetEndToEnd, AGrowthWhoseRoundsTheSolveBoundCutsShortFails)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    std::unique_ptr<GkBrep> cube(unit_cube(ctx));
+    GkBrep* result = nullptr;
+    {
+        GkSolveBudget budget(23);
+        EXPECT_EQ(1001, GkOffsetExecutive::OffsetBrep(ctx, cube.get(), 0.3, 0, 1, 1e-6, result));
+        EXPECT_TRUE(budget.IsSpent());
+    }
+    EXPECT_EQ(nullptr, result);
+    ASSERT_EQ(1000, cube->ValidatePointers());
+    gktest::SolidMeasure const m = gktest::MeasureSolid(cube.get());
+    EXPECT_EQ(6ul, m.faces);
+    EXPECT_EQ(0ul, m.lamina);
+    EXPECT_EQ(1.0, m.volume);
+}
+
 } // namespace
