@@ -696,4 +696,28 @@ TEST(OffsetEndToEnd, AGrowthWhoseRoundsTheSolveBoundCutsShortFails)
     EXPECT_EQ(1.0, m.volume);
 }
 
+// The pierced cube's inset cut short by a bound on the solver's steps in
+// the merge of its pieces: the pairs of surfaces fail for the spent bound
+// alone, and the merge fails with them instead of joining pieces it took
+// for meeting nowhere into an open shell, and the solid is left as it was.
+TEST(OffsetEndToEnd, AnInsetWhosePiecesMergeTheSolveBoundCutsShortFails)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    std::unique_ptr<GkBrep> solid(gktest::box_minus_cylinder(ctx, 0.4));
+    solid->SetTolerance(1e-6);
+    gktest::SolidMeasure const before = gktest::MeasureSolid(solid.get());
+    GkBrep* result = nullptr;
+    {
+        GkSolveBudget budget(124);
+        EXPECT_EQ(1001, GkOffsetExecutive::OffsetBrep(ctx, solid.get(), -0.1, 0, 1, 1e-6, result));
+        EXPECT_TRUE(budget.IsSpent());
+    }
+    EXPECT_EQ(nullptr, result);
+    ASSERT_EQ(1000, solid->ValidatePointers());
+    gktest::SolidMeasure const m = gktest::MeasureSolid(solid.get());
+    EXPECT_EQ(7ul, m.faces);
+    EXPECT_EQ(0ul, m.lamina);
+    EXPECT_EQ(before.volume, m.volume);
+}
+
 } // namespace
