@@ -22,6 +22,7 @@
 #include "GkPlane.h"
 #include "GkRegion.h"
 #include "GkShell.h"
+#include "GkSolveBudget.h"
 #include "GkSurface.h"
 #include "GkSurfaceEnums.h"
 #include "GkTArray.h"
@@ -539,10 +540,16 @@ long GkBrep::FillPlanarHoles(int sew)
             copies.Add(copy);
         }
         GkFace* face = nullptr;
-        if (CreatePlanarFaceWith3DCurves(m_pInfiniteRegion, copies, m_dTolerance, face) == 1000)
+        if (CreatePlanarFaceWith3DCurves(m_pInfiniteRegion, copies, m_dTolerance, face) == 1000) {
             ++made;
-        else
+        } else {
             my_delete_curves(copies);
+            // A hole refused because the solve budget is spent may well be
+            // planar: left open, the B-rep would pass for filled.
+            long const budget = GkSolveBudget::Check();
+            if (budget != 1000)
+                GKBREP_EDIT_FAIL(budget);
+        }
     }
     if (made && sew) {
         unsigned long glued = 0;

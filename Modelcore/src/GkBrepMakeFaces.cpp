@@ -356,8 +356,14 @@ long GkBrep::MakeFace(GkRegion* region, GkTA<unsigned long> const& loopSizes, Gk
     GkClosedFaceSideScope closedFaceSide;
     long status = MakeFaceTopology(region, surface, orientation, loopSizes, edgeuses, vertices, newRegion, newShell,
                                    face);
-    if (status != 1000)
+    if (status != 1000) {
+        // A refusal after the face went into the B-rep leaves it holding the
+        // surface it shares: a composite's surface stays the composite's,
+        // which is deleted after every face and so after this one too.
+        if (owner && gktopo_IsCompositeFace(owner))
+            surface->SetOwner(owner);
         GKBREP_FAIL(status);
+    }
     surface->SetOwner(owner);
     face->SetUVDomain(uvDomain);
     face->SetTolerance(m_dTolerance);

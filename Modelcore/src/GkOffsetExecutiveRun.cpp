@@ -29,6 +29,7 @@
 #include "GkSew.h"
 #include "GkShell.h"
 #include "GkSolutionArray.h"
+#include "GkSolveBudget.h"
 #include "GkSurface.h"
 #include "GkSurfaceCache.h"
 #include "GkSurfaceSolveInternal.h"
@@ -262,10 +263,16 @@ long GkOffsetExecutive::DoSolidOffset(GkBrep*& result, int unmerged)
                 continue;
         }
         // A failing edge leaves its pieces missing; the merge goes on with
-        // what was built.
+        // what was built. An edge that failed with the solve budget spent
+        // may have failed for that alone, as every edge after it would: the
+        // pieces would pass for the offset with its rounds missing.
         status = BuildOffsetOfEdgeuses(edgeuse, radial);
-        if (status != 1000)
+        if (status != 1000) {
             GKOE_REPORT(status);
+            long const budget = GkSolveBudget::Check();
+            if (budget != 1000)
+                GKOE_FAIL(budget);
+        }
     }
 
     // Vertices.

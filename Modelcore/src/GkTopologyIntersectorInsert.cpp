@@ -29,6 +29,7 @@
 #include "GkPointClass.h"
 #include "GkSolutionArray.h"
 #include "GkSolutionRoomInternal.h"
+#include "GkSolveBudget.h"
 #include "GkSurface.h"
 #include "GkTopologySolver.h"
 #include "GkTree.h"
@@ -869,7 +870,15 @@ long GkTopologyIntersector::IntersectInsertRelate()
             status = boxes[i].Intersect(otherBoxes[j], pairBox);
             if (status != 1000)
                 return my_fail(status);
-            IIRSurfs(surfaces[i], others[j], &pairBox); // a failing pair has reported; the stage goes on
+            // A failing pair has reported; the stage goes on. A pair that
+            // failed with the solve budget spent may have failed for that
+            // alone, as every pair after it would: the operands would be
+            // taken for meeting nowhere.
+            if (IIRSurfs(surfaces[i], others[j], &pairBox) != 1000) {
+                const long budget = GkSolveBudget::Check();
+                if (budget != 1000)
+                    return my_fail(budget);
+            }
         }
     }
     return 1000;

@@ -15,6 +15,7 @@
 #include "GkLoopuse.h"
 #include "GkMerge.h"
 #include "GkOffsetExecutive.h"
+#include "GkSolveBudget.h"
 #include "GkSurface.h"
 #include "GkVertex.h"
 #include "GkVertexuse.h"
@@ -648,6 +649,75 @@ TEST(OffsetEndToEnd, TheMergedPiecesLeaveTheirGeometryToTheResultAlone)
         EXPECT_EQ(0ul, m.lamina) << row.size;
         EXPECT_EQ(row.faces, m.faces) << row.size;
     }
+}
+
+// The cube's inset cut short by a bound on the solver's steps: the merge of
+// its pieces refuses a face after it went into the merged B-rep, beside a
+// composite of faces on one plane. The composite keeps that plane, so the
+// merged B-rep goes without a face deleting it twice, and the cube is left
+// as it was.
+TEST(OffsetEndToEnd, AnInsetCutShortInThePiecesMergeLeavesTheCube)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    std::unique_ptr<GkBrep> cube(unit_cube(ctx));
+    GkBrep* result = nullptr;
+    {
+        GkSolveBudget budget(128);
+        EXPECT_EQ(1001, GkOffsetExecutive::OffsetBrep(ctx, cube.get(), -0.25, 0, 1, 1e-6, result));
+        EXPECT_TRUE(budget.IsSpent());
+    }
+    EXPECT_EQ(nullptr, result);
+    ASSERT_EQ(1000, cube->ValidatePointers());
+    gktest::SolidMeasure const m = gktest::MeasureSolid(cube.get());
+    EXPECT_EQ(6ul, m.faces);
+    EXPECT_EQ(0ul, m.lamina);
+    EXPECT_EQ(1.0, m.volume);
+}
+
+// The cube's growth cut short by a bound on the solver's steps while its
+// edges are rounded: the edges fail for the spent bound alone, and the run
+// fails with them instead of handing out the six planes with every round
+// missing, and the cube is left as it was.
+TEST(OffsetEndToEnd, AGrowthWhoseRoundsTheSolveBoundCutsShortFails)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    std::unique_ptr<GkBrep> cube(unit_cube(ctx));
+    GkBrep* result = nullptr;
+    {
+        GkSolveBudget budget(23);
+        EXPECT_EQ(1001, GkOffsetExecutive::OffsetBrep(ctx, cube.get(), 0.3, 0, 1, 1e-6, result));
+        EXPECT_TRUE(budget.IsSpent());
+    }
+    EXPECT_EQ(nullptr, result);
+    ASSERT_EQ(1000, cube->ValidatePointers());
+    gktest::SolidMeasure const m = gktest::MeasureSolid(cube.get());
+    EXPECT_EQ(6ul, m.faces);
+    EXPECT_EQ(0ul, m.lamina);
+    EXPECT_EQ(1.0, m.volume);
+}
+
+// The pierced cube's inset cut short by a bound on the solver's steps in
+// the merge of its pieces: the pairs of surfaces fail for the spent bound
+// alone, and the merge fails with them instead of joining pieces it took
+// for meeting nowhere into an open shell, and the solid is left as it was.
+TEST(OffsetEndToEnd, AnInsetWhosePiecesMergeTheSolveBoundCutsShortFails)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    std::unique_ptr<GkBrep> solid(gktest::box_minus_cylinder(ctx, 0.4));
+    solid->SetTolerance(1e-6);
+    gktest::SolidMeasure const before = gktest::MeasureSolid(solid.get());
+    GkBrep* result = nullptr;
+    {
+        GkSolveBudget budget(124);
+        EXPECT_EQ(1001, GkOffsetExecutive::OffsetBrep(ctx, solid.get(), -0.1, 0, 1, 1e-6, result));
+        EXPECT_TRUE(budget.IsSpent());
+    }
+    EXPECT_EQ(nullptr, result);
+    ASSERT_EQ(1000, solid->ValidatePointers());
+    gktest::SolidMeasure const m = gktest::MeasureSolid(solid.get());
+    EXPECT_EQ(7ul, m.faces);
+    EXPECT_EQ(0ul, m.lamina);
+    EXPECT_EQ(before.volume, m.volume);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "GkLoop.h"
 #include "GkPrimitiveCreation.h"
 #include "GkRegion.h"
+#include "GkSolveBudget.h"
 #include "GkSurface.h"
 #include "GkTArray.h"
 
@@ -158,6 +159,26 @@ TEST_F(PrimitiveSkins, CappedPipeAlongAQuarterArc)
     ASSERT_EQ(1000, builder.CreatePipeSweep(0.2, path, nullptr, 0, 1e-6, 0, 0, start, sides, end));
     EXPECT_EQ(0u, start.GetSize() + end.GetSize());
     EXPECT_EQ(1u, CountsOf(*brep).faces);
+}
+
+// A capped pipe along a slanted line whose caps are cut short by a bound on
+// the solver's steps: a hole refused then may well be planar, so the pipe
+// is refused too instead of passing for capped with both ends open.
+TEST_F(PrimitiveSkins, APipeWhoseCapsTheSolveBoundCutsShortIsRefused)
+{
+    GkBSplineCurve* line = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, GkVector3d(0, 0, 0), GkVector3d(1, 1, 1), line, 0));
+    std::unique_ptr<GkCurve> rail(line);
+    std::unique_ptr<GkBrep> brep = NewBrep();
+    GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+    GkTA<GkFace*> start(ctx), sides(ctx), end(ctx);
+    {
+        GkSolveBudget budget(1);
+        EXPECT_EQ(GkSolveBudget::kSpent, builder.CreatePipeSweep(0.2, line, nullptr, 0, 1e-6, 1, 0, start, sides, end));
+        EXPECT_TRUE(budget.IsSpent());
+    }
+    EXPECT_EQ(0u, start.GetSize() + end.GetSize());
+    EXPECT_EQ(1000, brep->ValidatePointers());
 }
 
 // The refinement keeps a new section only where the check finds it off the
