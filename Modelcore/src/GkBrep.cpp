@@ -212,6 +212,16 @@ GkBrep::~GkBrep()
     {
         GkTA<GkFace*> faces(context);
         my_collect(m_pFaces, faces);
+        // A face reads its surface's owner as it goes. An edit cut short
+        // between a face split off sharing its parent's surface and the
+        // composite that takes the surface over leaves the surface with the
+        // parent; the parent may go first, so the faces that do not own
+        // their surfaces let go of them before any face goes.
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            GkFace* face = faces[i];
+            if (face->m_pSurface && face->m_pSurface->GetOwner() != static_cast<GkObject*>(face))
+                face->m_pSurface = nullptr;
+        }
         // Shared by the faces: an array each was two allocations a face.
         GkTA<GkLoopuse*> loopuses(context);
         GkTA<GkLoopuse*> rest(context);

@@ -1163,6 +1163,10 @@ long GkBrep::DeleteFaceAdvanced(GkFace* face, int leaveShells)
     }
     delete upward; // unlinks itself from its shell
     delete other;
+    // The face leaves the list only at the end: a refusal or an exhausted
+    // heap in the shell work between leaves it in the B-rep without uses,
+    // which its deletion and the checks read as such.
+    face->m_pUpwardFaceuse = nullptr;
 
     if (!leaveShells) {
         long status = 1000;

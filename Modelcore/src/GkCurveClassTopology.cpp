@@ -3006,6 +3006,26 @@ bool my_is_kept(GkPointClassType code)
     return code == GK_POINT_IN_REGION || code == GK_POINT_ON_FACE || code == GK_POINT_ON_EDGE;
 }
 
+// Deletes the guarded copy when the work ends before anything took it: an
+// edge that went into the model before a refusal or an exhaustion unwound
+// the making keeps its curves, and the model deletes them.
+class my_unowned_copy_guard {
+public:
+    my_unowned_copy_guard() = default;
+    ~my_unowned_copy_guard()
+    {
+        if (m_pCurve && !m_pCurve->GetOwner())
+            delete m_pCurve;
+    }
+    my_unowned_copy_guard(const my_unowned_copy_guard&) = delete;
+    my_unowned_copy_guard& operator=(const my_unowned_copy_guard&) = delete;
+    void SetObj(GkCurve* curve) { m_pCurve = curve; }
+    void Clear() { m_pCurve = nullptr; }
+
+private:
+    GkCurve* m_pCurve = nullptr;
+};
+
 // A plain B-spline copy of the curve in the context, trimmed to the extent;
 // a curve that is not a B-spline curve is refused (1006).
 long my_trimmed_copy(const GkContext& context, const GkCurve* curve, const GkExtent1d& extent, GkCurve*& out)
@@ -3558,7 +3578,7 @@ long GkCurveClass::MergeInterval(unsigned long i, GkTA<GkFace*>* faces, GkTA<GkE
         GkFace* face = static_cast<GkFace*>(piece.m_sInteriorClass.m_pObject);
         GkCurve* copy = nullptr;
         GkCurve* uvCopy = nullptr;
-        GkObjDelete dropCopy, dropUVCopy;
+        my_unowned_copy_guard dropCopy, dropUVCopy;
         status = my_trimmed_copy(context, m_pCurve, extent, copy);
         if (status != 1000)
             return status;
@@ -3629,12 +3649,6 @@ long GkCurveClass::MergeInterval(unsigned long i, GkTA<GkFace*>* faces, GkTA<GkE
         status = brep->MakeEdgeInFaceWithVU(face, vuS, vuE, copy, static_cast<GkBSplineCurve*>(uvCopy), extent, 1, e,
                                             edge, loop, newFace);
         if (status != 1000) {
-            // A refusal after the edge went into the model leaves the copies
-            // with their new owners, which delete them.
-            if (copy->GetOwner())
-                dropCopy.Clear();
-            if (uvCopy && uvCopy->GetOwner())
-                dropUVCopy.Clear();
             GKCC_REPORT(status);
             return status;
         }
