@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <ctime>
 #include <map>
+#include <new>
 #include <utility>
 #include <set>
 #include <vector>
@@ -699,6 +700,11 @@ long GkTess::Phase1SetupBrep(GkBrep* brep, int& failed, GkTA<GkFace*>* faceList)
         long status = 1000;
         try {
             status = CreateFaceTessCache(face);
+        } catch (std::bad_alloc const&) {
+            // Out of memory, the face would be left out of a run that
+            // reports success.
+            GK_TESS_REPORT(1002);
+            return 1002;
         } catch (...) {
             continue;
         }

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -701,6 +702,35 @@ TEST(TessOutput, FansLongerThanAnyOtherPolygonCarryTheFaceTrianglesExactly)
     EXPECT_EQ(sent[0], sent[1]);
     EXPECT_EQ(sent[0], byType[0].size());
     EXPECT_TRUE(byType[0] == byType[1]);
+}
+
+} // namespace
+
+namespace {
+
+// A surface test that runs out of memory on its first leaf.
+class OutOfMemorySurfaceDriver : public GkSurfaceTessDriver {
+public:
+    OutOfMemorySurfaceDriver() : GkSurfaceTessDriver(0.01, 0, 0, 0, 0.001, 0) {}
+    long TestAgainstTolerances(GkTessSrfCache*, GkTree*, GkTreeNode*, int&, GkSurfParamType&) override
+    {
+        ++calls;
+        throw std::bad_alloc();
+    }
+    int calls = 0;
+};
+
+TEST(TessOutput, AFaceWhoseSurfaceTestRunsOutOfMemoryFailsTheRunWith1002)
+{
+    GkContext context(1000, 200, 200, 200);
+    GkCurveTessDriver curve(0, 0.01, 0.0, 0.0, 0.0001, 0);
+    OutOfMemorySurfaceDriver surface;
+    GkTess tess(context, curve, surface);
+    GkBrep* brep = gktest::cylinder(context, GkVector3d(0, 0, 0), 1.0, 2.0);
+    ReportCapture capture;
+    int failed = 0;
+    EXPECT_EQ(1002, tess.DoTessellation(brep, failed));
+    EXPECT_GT(surface.calls, 0);
 }
 
 } // namespace
