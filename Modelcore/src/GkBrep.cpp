@@ -1559,8 +1559,15 @@ long GkBrep::MakeEdgeInFaceWithVU(GkFace* face, GkVertexuse* first, GkVertexuse*
             endUse = nullptr;
             status = face->FindVertexSector(vertex2, *curve, uv, end, otherOrientation, m_dTolerance, 0, endUse,
                                             unsure);
-            if (status != 1000)
-                GKBREP_FAIL(status);
+            if (status != 1000) {
+                // The first end is in: the second goes in where no sector
+                // is found, so that none of the new uses is left outside the
+                // model, which deletes them with the edge. The refusal
+                // stands.
+                long const refused = status;
+                (void)newEdge->InsertManifoldEdgeEnd(fallback, 0);
+                GKBREP_FAIL(refused);
+            }
             if (!endUse) {
                 GK_REPORT(1001);
                 endUse = fallback;
