@@ -651,73 +651,51 @@ TEST(OffsetEndToEnd, TheMergedPiecesLeaveTheirGeometryToTheResultAlone)
     }
 }
 
-// The cube's inset cut short by a bound on the solver's steps: the merge of
-// its pieces refuses a face after it went into the merged B-rep, beside a
-// composite of faces on one plane. The composite keeps that plane, so the
-// merged B-rep goes without a face deleting it twice, and the cube is left
-// as it was.
-TEST(OffsetEndToEnd, AnInsetCutShortInThePiecesMergeLeavesTheCube)
+// Offsets cut short by a bound on the solver's steps, each where a fault
+// once met them: an inset whose pieces' merge refuses a face after it went
+// into the merged B-rep beside a composite of faces on one plane (the
+// composite keeps that plane, so no face deletes it twice); a growth whose
+// edges fail for the spent bound alone (the run fails with them instead of
+// handing out the six planes with every round missing); the pierced cube's
+// inset whose pairs of surfaces fail in the merge for the bound alone (the
+// merge fails with them instead of joining pieces it took for meeting
+// nowhere into an open shell). Each run fails and leaves its solid as it
+// was.
+TEST(OffsetEndToEnd, OffsetsTheSolveBoundCutsShortFailAndLeaveTheirSolids)
 {
-    GkContext ctx(1000, 200, 200, 200);
-    std::unique_ptr<GkBrep> cube(unit_cube(ctx));
-    GkBrep* result = nullptr;
-    {
-        GkSolveBudget budget(128);
-        EXPECT_EQ(1001, GkOffsetExecutive::OffsetBrep(ctx, cube.get(), -0.25, 0, 1, 1e-6, result));
-        EXPECT_TRUE(budget.IsSpent());
+    struct Case {
+        const char* what;
+        bool pierced;
+        double distance;
+        unsigned long steps;
+    };
+    const Case cases[] = {
+        {"cube inset, pieces' merge", false, -0.25, 128},
+        {"cube growth, rounds", false, 0.3, 23},
+        {"pierced cube inset, pairs' merge", true, -0.1, 124},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GkContext ctx(1000, 200, 200, 200);
+        std::unique_ptr<GkBrep> solid(c.pierced ? gktest::box_minus_cylinder(ctx, 0.4) : unit_cube(ctx));
+        if (c.pierced)
+            solid->SetTolerance(1e-6);
+        gktest::SolidMeasure const before = gktest::MeasureSolid(solid.get());
+        GkBrep* result = nullptr;
+        {
+            GkSolveBudget budget(c.steps);
+            EXPECT_EQ(1001, GkOffsetExecutive::OffsetBrep(ctx, solid.get(), c.distance, 0, 1, 1e-6, result));
+            EXPECT_TRUE(budget.IsSpent());
+        }
+        EXPECT_EQ(nullptr, result);
+        ASSERT_EQ(1000, solid->ValidatePointers());
+        gktest::SolidMeasure const m = gktest::MeasureSolid(solid.get());
+        EXPECT_EQ(c.pierced ? 7ul : 6ul, m.faces);
+        EXPECT_EQ(0ul, m.lamina);
+        EXPECT_EQ(before.volume, m.volume);
+        if (!c.pierced)
+            EXPECT_EQ(1.0, m.volume);
     }
-    EXPECT_EQ(nullptr, result);
-    ASSERT_EQ(1000, cube->ValidatePointers());
-    gktest::SolidMeasure const m = gktest::MeasureSolid(cube.get());
-    EXPECT_EQ(6ul, m.faces);
-    EXPECT_EQ(0ul, m.lamina);
-    EXPECT_EQ(1.0, m.volume);
-}
-
-// The cube's growth cut short by a bound on the solver's steps while its
-// edges are rounded: the edges fail for the spent bound alone, and the run
-// fails with them instead of handing out the six planes with every round
-// missing, and the cube is left as it was.
-TEST(OffsetEndToEnd, AGrowthWhoseRoundsTheSolveBoundCutsShortFails)
-{
-    GkContext ctx(1000, 200, 200, 200);
-    std::unique_ptr<GkBrep> cube(unit_cube(ctx));
-    GkBrep* result = nullptr;
-    {
-        GkSolveBudget budget(23);
-        EXPECT_EQ(1001, GkOffsetExecutive::OffsetBrep(ctx, cube.get(), 0.3, 0, 1, 1e-6, result));
-        EXPECT_TRUE(budget.IsSpent());
-    }
-    EXPECT_EQ(nullptr, result);
-    ASSERT_EQ(1000, cube->ValidatePointers());
-    gktest::SolidMeasure const m = gktest::MeasureSolid(cube.get());
-    EXPECT_EQ(6ul, m.faces);
-    EXPECT_EQ(0ul, m.lamina);
-    EXPECT_EQ(1.0, m.volume);
-}
-
-// The pierced cube's inset cut short by a bound on the solver's steps in
-// the merge of its pieces: the pairs of surfaces fail for the spent bound
-// alone, and the merge fails with them instead of joining pieces it took
-// for meeting nowhere into an open shell, and the solid is left as it was.
-TEST(OffsetEndToEnd, AnInsetWhosePiecesMergeTheSolveBoundCutsShortFails)
-{
-    GkContext ctx(1000, 200, 200, 200);
-    std::unique_ptr<GkBrep> solid(gktest::box_minus_cylinder(ctx, 0.4));
-    solid->SetTolerance(1e-6);
-    gktest::SolidMeasure const before = gktest::MeasureSolid(solid.get());
-    GkBrep* result = nullptr;
-    {
-        GkSolveBudget budget(124);
-        EXPECT_EQ(1001, GkOffsetExecutive::OffsetBrep(ctx, solid.get(), -0.1, 0, 1, 1e-6, result));
-        EXPECT_TRUE(budget.IsSpent());
-    }
-    EXPECT_EQ(nullptr, result);
-    ASSERT_EQ(1000, solid->ValidatePointers());
-    gktest::SolidMeasure const m = gktest::MeasureSolid(solid.get());
-    EXPECT_EQ(7ul, m.faces);
-    EXPECT_EQ(0ul, m.lamina);
-    EXPECT_EQ(before.volume, m.volume);
 }
 
 } // namespace
