@@ -1178,6 +1178,19 @@ long GkMerge::PiecewiseMerge(GkRelation<GkSurface, GkSurface>* relation, int, in
             ti.SetPrimaryBrep(c);
             ti.SetOtherBrep(b0);
         }
+        // A failure leaves the piece's B-rep to no merge: it goes with the
+        // failure, as a merge that took it deletes it.
+        const auto dropPiece = [&]() {
+            if (c == nullptr || m_bKeepOperand)
+                return;
+            if (ti.GetPrimaryBrep() == c)
+                ti.SetPrimaryBrep(nullptr);
+            else if (ti.GetOtherBrep() == c)
+                ti.SetOtherBrep(nullptr);
+            else
+                return;
+            delete c;
+        };
         ti.m_bWireEdges = 0;
         ti.m_nLaminaEdgeMode = 0;
         GkBrep* merged = nullptr;
@@ -1190,6 +1203,7 @@ long GkMerge::PiecewiseMerge(GkRelation<GkSurface, GkSurface>* relation, int, in
         if (status == 1000 && k + 1 == surfaces.GetSize())
             status = ProcessWires(GK_BOOLEAN_MERGE);
         if (status != 1000) {
+            dropPiece();
             GKMG_REPORT(status);
             return status;
         }
@@ -1213,6 +1227,7 @@ long GkMerge::PiecewiseMerge(GkRelation<GkSurface, GkSurface>* relation, int, in
                                                         static_cast<GkSurface*>(users[u]), noCurves, noCurves,
                                                         noCurves, noTypes, noDeviations);
                         if (status != 1000) {
+                            dropPiece();
                             GKMG_REPORT(status);
                             return status;
                         }
@@ -1236,6 +1251,7 @@ long GkMerge::PiecewiseMerge(GkRelation<GkSurface, GkSurface>* relation, int, in
             status = ManifoldBoolean(GK_BOOLEAN_MERGE, merged);
         }
         if (status != 1000) {
+            dropPiece();
             GKMG_REPORT(status);
             return status;
         }

@@ -521,7 +521,14 @@ long GkTess::CreateFaceTessCache(GkFace* face)
     GkExtent2d faceBox;
     if (FaceTrimBox(face, cache->GetUVDomain(), faceBox))
         cache->SetFaceBox(faceBox);
-    long status = cache->BuildTree();
+    long status = 1000;
+    try {
+        status = cache->BuildTree();
+    } catch (...) {
+        // The cache is nobody's yet: a driver's exception leaves it here.
+        delete cache;
+        throw;
+    }
     if (status != 1000) {
         delete cache;
         GK_TESS_REPORT(status);
