@@ -13,6 +13,7 @@
 #include "GkCurveInternal.h"
 #include "GkCurveLengthInternal.h"
 #include "GkExtent3d.h"
+#include "GkExtentInternal.h"
 #include "GkObjDelete.h"
 #include "GkPseudoBox.h"
 #include "GkTree.h"
@@ -2788,20 +2789,10 @@ long GkBSplineCurve::CalculateBoundingBox(const GkExtent1d& interval, GkExtent3d
             if (box && !orientedBox) {
                 if (first > last)
                     return 1000;
-                GkVector3d const start = my_Euclidean(points[first]);
-                double lx = start.x, ly = start.y, lz = start.z;
-                double hx = start.x, hy = start.y, hz = start.z;
-                for (long i = first + 1; i <= last; ++i) {
-                    GkVector3d const point = my_Euclidean(points[i]);
-                    lx = point.x < lx ? point.x : lx;
-                    ly = point.y < ly ? point.y : ly;
-                    lz = point.z < lz ? point.z : lz;
-                    hx = point.x > hx ? point.x : hx;
-                    hy = point.y > hy ? point.y : hy;
-                    hz = point.z > hz ? point.z : hz;
-                }
-                box->m_vMin.Set(lx, ly, lz);
-                box->m_vMax.Set(hx, hy, hz);
+                GkExtentBounds bounds{GkExtent3d(my_Euclidean(points[first]))};
+                for (long i = first + 1; i <= last; ++i)
+                    bounds.AddPoint(my_Euclidean(points[i]));
+                bounds.Store(*box);
                 return 1000;
             }
             if (orientedBox) {
