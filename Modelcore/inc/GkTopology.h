@@ -141,8 +141,11 @@ public:
     // returns null.
     static void* operator new(size_t size) noexcept;
     // Zeroed memory from the pool of the owner's context; the owner only
-    // supplies the context. A null owner is an assertion failure and gives null.
-    static void* operator new(size_t size, GkObject* owner) noexcept;
+    // supplies the context. Exhaustion throws std::bad_alloc as for every
+    // kernel object, so an operation unwinds to the entry that answers 1002
+    // instead of ending the process; a null owner is an assertion failure and
+    // throws the same, as no element can be made without a context.
+    static void* operator new(size_t size, GkObject* owner);
     static void operator delete(void* block);
     static void operator delete(void* block, GkObject* owner);
 

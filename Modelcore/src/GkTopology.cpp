@@ -3,17 +3,19 @@
 #include "GkContext.h"
 #include "GkOwningTopology.h"
 
+#include <new>
+
 void* GkTopology::operator new(size_t) noexcept
 {
     GK_REPORT(1001);
     return nullptr;
 }
 
-void* GkTopology::operator new(size_t size, GkObject* owner) noexcept
+void* GkTopology::operator new(size_t size, GkObject* owner)
 {
     GK_ASSERT(owner);
     if (!owner)
-        return nullptr;
+        throw std::bad_alloc();
     return GkObject::operator new(size, owner->GetContext());
 }
 

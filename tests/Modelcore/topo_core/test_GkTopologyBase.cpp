@@ -15,6 +15,7 @@
 #include "GkTopology.h"
 #include "GkVertex.h"
 #include "GkVertexuse.h"
+#include "gkos_memory.h"
 
 #include "../support/GkTestSupport.h"
 
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -70,7 +72,7 @@ TEST_F(TopologyBase, AllocationNeedsAnOwnerAndTakesItsContext)
     ReportCapture reports;
     EXPECT_EQ(nullptr, new GkLoop());
     EXPECT_EQ(1, reports.Count(1001));
-    EXPECT_EQ(nullptr, new (static_cast<GkObject*>(nullptr)) GkLoop());
+    EXPECT_THROW(new (static_cast<GkObject*>(nullptr)) GkLoop(), std::bad_alloc);
     EXPECT_EQ(1, reports.Count(1005));
     EXPECT_NE(std::string::npos, reports.Text().find("GkTopology("));
 
@@ -84,6 +86,12 @@ TEST_F(TopologyBase, AllocationNeedsAnOwnerAndTakesItsContext)
     EXPECT_EQ(0u, loop->GetUserIndex1());
     EXPECT_EQ(0u, loop->GetUserIndex2());
     EXPECT_EQ(nullptr, loop->GetLoopuse());
+
+    // An exhausted heap throws as for every kernel object: an operation unwinds
+    // to its entry instead of ending the process.
+    gkos_SetAllocationFailures(1);
+    EXPECT_THROW(new (loop) GkLoopuse(), std::bad_alloc);
+    gkos_SetAllocationFailures(0);
 
     // An element made with another element as owner lives in that one's context.
     GkLoopuse* use = new (loop) GkLoopuse();
