@@ -25,6 +25,7 @@
 #include "GkLoopuse.h"
 #include "GkLoopuseInternal.h"
 #include "GkObjDelete.h"
+#include "GkObjectUncleared.h"
 #include "GkPointClass.h"
 #include "GkPoly.h"
 #include "GkRegion.h"
@@ -117,7 +118,7 @@ GkBrep::GkBrep()
       m_pDeletedSurfaces(nullptr), m_pDeletedCurves(nullptr)
 {
     // The guards give the pieces back if a later allocation throws.
-    GkRegion* region = new (this) GkRegion;
+    GkRegion* region = GkNewUnclearedElement<GkRegion>(this);
     GkObjDelete regionGuard(region);
     GK_ASSERT(region);
     if (region) {
@@ -128,7 +129,7 @@ GkBrep::GkBrep()
     GkOwningTopology** lists[5] = {&m_pFaces, &m_pEdges, &m_pCFaces, &m_pCEdges, &m_pVertices};
     GkObjDelete listGuards[5];
     for (int i = 0; i < 5; ++i) {
-        GkOwningTopology* list = new (this) GkOwningTopology;
+        GkOwningTopology* list = GkNewUnclearedElement<GkOwningTopology>(this);
         listGuards[i].SetObj(list);
         GK_ASSERT(list);
         if (list)
@@ -880,9 +881,9 @@ long GkBrep::MakeShellVertexTopology(GkRegion* region, GkShell*& shell, GkVertex
 {
     if (!region)
         GKBREP_FAIL(1006);
-    GkShell* newShell = new (this) GkShell;
-    GkVertex* newVertex = new (this) GkVertex;
-    GkVertexuse* use = new (this) GkVertexuse;
+    GkShell* newShell = GkNewUnclearedElement<GkShell>(this);
+    GkVertex* newVertex = GkNewUnclearedElement<GkVertex>(this);
+    GkVertexuse* use = GkNewUnclearedElement<GkVertexuse>(this);
     region->PostInsert(newShell);
     m_pVertices->PostInsert(newVertex);
     newVertex->PreInsert(use);
@@ -926,15 +927,15 @@ long GkBrep::MakeEdgeTopology(GkRegion* region, GkVertex* first, GkVertex* secon
 {
     if (!region || !first || !second)
         GKBREP_FAIL(1006);
-    GkEdge* newEdge = new (this) GkEdge;
+    GkEdge* newEdge = GkNewUnclearedElement<GkEdge>(this);
     GkObjDelete edgeGuard(newEdge);
-    GkVertexuse* use1 = new (this) GkVertexuse;
+    GkVertexuse* use1 = GkNewUnclearedElement<GkVertexuse>(this);
     GkObjDelete use1Guard(use1);
-    GkVertexuse* use2 = new (this) GkVertexuse;
+    GkVertexuse* use2 = GkNewUnclearedElement<GkVertexuse>(this);
     GkObjDelete use2Guard(use2);
-    GkEdgeuse* eu1 = new (this) GkEdgeuse;
+    GkEdgeuse* eu1 = GkNewUnclearedElement<GkEdgeuse>(this);
     GkObjDelete eu1Guard(eu1);
-    GkEdgeuse* eu2 = new (this) GkEdgeuse;
+    GkEdgeuse* eu2 = GkNewUnclearedElement<GkEdgeuse>(this);
     GkObjDelete eu2Guard(eu2);
 
     GkShell* shell1 = nullptr;
@@ -992,17 +993,17 @@ long GkBrep::MakeEdgeVertexTopology(GkRegion* region, GkVertex* vertex, GkEdge*&
 {
     if (!region || !vertex)
         GKBREP_FAIL(1006);
-    GkEdge* newEdge = new (this) GkEdge;
+    GkEdge* newEdge = GkNewUnclearedElement<GkEdge>(this);
     GkObjDelete edgeGuard(newEdge);
-    GkVertex* other = new (this) GkVertex;
+    GkVertex* other = GkNewUnclearedElement<GkVertex>(this);
     GkObjDelete otherGuard(other);
-    GkVertexuse* use1 = new (this) GkVertexuse;
+    GkVertexuse* use1 = GkNewUnclearedElement<GkVertexuse>(this);
     GkObjDelete use1Guard(use1);
-    GkVertexuse* use2 = new (this) GkVertexuse;
+    GkVertexuse* use2 = GkNewUnclearedElement<GkVertexuse>(this);
     GkObjDelete use2Guard(use2);
-    GkEdgeuse* eu1 = new (this) GkEdgeuse;
+    GkEdgeuse* eu1 = GkNewUnclearedElement<GkEdgeuse>(this);
     GkObjDelete eu1Guard(eu1);
-    GkEdgeuse* eu2 = new (this) GkEdgeuse;
+    GkEdgeuse* eu2 = GkNewUnclearedElement<GkEdgeuse>(this);
     GkObjDelete eu2Guard(eu2);
 
     GkShell* shell = nullptr;

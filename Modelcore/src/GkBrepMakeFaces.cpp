@@ -15,6 +15,7 @@
 #include "GkFaceuse.h"
 #include "GkLoop.h"
 #include "GkLoopuse.h"
+#include "GkObjectUncleared.h"
 #include "GkRegion.h"
 #include "GkShell.h"
 #include "GkSurface.h"
@@ -100,9 +101,9 @@ long GkBrep::MakeFaceTopology(GkRegion* region, GkSurface* surface, GkOrTy orien
     newRegion = nullptr;
     newShell = nullptr;
     face = nullptr;
-    GkFace* made = new (this) GkFace;
-    GkFaceuse* fu1 = new (this) GkFaceuse;
-    GkFaceuse* fu2 = new (this) GkFaceuse;
+    GkFace* made = GkNewUnclearedElement<GkFace>(this);
+    GkFaceuse* fu1 = GkNewUnclearedElement<GkFaceuse>(this);
+    GkFaceuse* fu2 = GkNewUnclearedElement<GkFaceuse>(this);
     if (!made || !fu1 || !fu2)
         GKBREP_FAIL(1006);
     fu1->SetFace(made);
@@ -145,9 +146,9 @@ long GkBrep::MakeFaceTopology(GkRegion* region, GkSurface* surface, GkOrTy orien
     GkTA<GkLoopuse*> uses1(8, uses1Buffer, 0);
     GkTA<GkLoopuse*> uses2(8, uses2Buffer, 0);
     for (unsigned long k = 0; k < nLoops; ++k) {
-        GkLoop* loop = new (this) GkLoop;
-        GkLoopuse* lu1 = new (this) GkLoopuse;
-        GkLoopuse* lu2 = new (this) GkLoopuse;
+        GkLoop* loop = GkNewUnclearedElement<GkLoop>(this);
+        GkLoopuse* lu1 = GkNewUnclearedElement<GkLoopuse>(this);
+        GkLoopuse* lu2 = GkNewUnclearedElement<GkLoopuse>(this);
         if (!loop || !lu1 || !lu2)
             GKBREP_FAIL(1006);
         GkOrTy const loopOrientation = k == 0 ? 1 : 2;
@@ -203,10 +204,10 @@ long GkBrep::MakeFaceTopology(GkRegion* region, GkSurface* surface, GkOrTy orien
             } else {
                 // 8.3 A new pair along e and its mate.
                 GkEdgeuse* mate = e->GetMate();
-                use1 = new (this) GkEdgeuse;
-                use2 = new (this) GkEdgeuse;
-                GkVertexuse* vu1 = new (this) GkVertexuse;
-                GkVertexuse* vu2 = new (this) GkVertexuse;
+                use1 = GkNewUnclearedElement<GkEdgeuse>(this);
+                use2 = GkNewUnclearedElement<GkEdgeuse>(this);
+                GkVertexuse* vu1 = GkNewUnclearedElement<GkVertexuse>(this);
+                GkVertexuse* vu2 = GkNewUnclearedElement<GkVertexuse>(this);
                 if (!use1 || !use2 || !vu1 || !vu2)
                     GKBREP_FAIL(1006);
                 use1->SetOrientation(e->GetOrientation());
@@ -297,12 +298,12 @@ long GkBrep::MakeFaceTopology(GkRegion* region, GkSurface* surface, GkOrTy orien
                 delete vertexShell; // unlinks itself from its region
             }
         } else {
-            vu1 = new (this) GkVertexuse;
+            vu1 = GkNewUnclearedElement<GkVertexuse>(this);
             if (!vu1)
                 GKBREP_FAIL(1006);
             vertex->PostInsert(vu1);
         }
-        GkVertexuse* vu2 = new (this) GkVertexuse;
+        GkVertexuse* vu2 = GkNewUnclearedElement<GkVertexuse>(this);
         if (!vu2)
             GKBREP_FAIL(1006);
         vertex->PostInsert(vu2);

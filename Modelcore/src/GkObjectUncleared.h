@@ -27,4 +27,18 @@ T* GkNewUncleared(GkContext const* context, Args&&... args)
     }
 }
 
+// A B-rep element its owner would make with new (owner): the same block from
+// the same pool, left uncleared, for the element classes whose constructors
+// (their bases' included) write every field: the edge, vertex, face, loop,
+// shell, region and list classes and their uses, the padding alone left as
+// the block held it. An offset's pieces and every merge make thousands of
+// them, and clearing each block came to a quarter of its allocation. An
+// exhausted heap ends the program here, as it does in the placement form
+// through the owner, which may not throw.
+template <class T>
+T* GkNewUnclearedElement(GkObject const* owner) noexcept
+{
+    return GkNewUncleared<T>(owner->GetContext());
+}
+
 #endif

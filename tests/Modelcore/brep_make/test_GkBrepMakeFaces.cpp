@@ -11,14 +11,17 @@
 #include "GkEdgeuse.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
+#include "GkLoop.h"
 #include "GkLoopuse.h"
 #include "GkRegion.h"
 #include "GkShell.h"
 #include "GkVertex.h"
 #include "GkVertexuse.h"
+#include "gkos_memory.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 using namespace gktest;
@@ -367,6 +370,138 @@ TEST(BrepMakeFacesWire, AHoleInAnotherShellBringsItsShellAlong)
     EXPECT_EQ(uses[0], first->GetFirstEdgeuse());
     EXPECT_EQ(1000, brep->ValidatePointers());
     delete brep;
+}
+
+// The words each element of a lamina triangle with a vertex loop holds
+// besides its links (flags, user indices, marks, tolerance, orientation, trim
+// curve or none), element by element along the B-rep's lists: the
+// region, its shells and their uses, then the faces, loops, edges and
+// vertices with their uses.
+std::vector<unsigned long> MadeTriangleWords()
+{
+    std::vector<unsigned long> words;
+    // A mark word counts against the context's counter, which every build
+    // moves on: a marked element gives the mark, an unmarked one its word.
+    auto head = [&](GkTopology const* element) {
+        unsigned long const marks[2] = {element->IsMarked() ? ~0UL : element->GetMarkWord(),
+                                        element->IsMarked2() ? ~0UL : element->GetMark2Word()};
+        for (unsigned long w : {element->GetAllFlags(), element->GetUserIndex1(), element->GetUserIndex2(), marks[0],
+                                marks[1]})
+            words.push_back(w);
+    };
+    auto bits = [&](double value) {
+        unsigned long word = 0;
+        std::memcpy(&word, &value, sizeof word);
+        words.push_back(word);
+    };
+    auto edgeuse = [&](GkEdgeuse const* use) {
+        head(use);
+        words.push_back((unsigned long)use->GetOrientation());
+        words.push_back(use->GetUVTrimCurve() != nullptr);
+        head(use->GetVertexuse());
+    };
+    GkBrep* brep = new (ctx) GkBrep;
+    std::vector<GkVertex*> v = WirePolygon(brep, {GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0)});
+    GkShell* pointShell = nullptr;
+    GkVertex* inside = nullptr;
+    GkTA<GkEdgeuse*> uses(ctx);
+    GkTA<unsigned long> sizes(ctx);
+    GkTA<GkVertex*> vertices(ctx);
+    GkRegion* newRegion = nullptr;
+    GkShell* newShell = nullptr;
+    GkFace* face = nullptr;
+    GkSurface* plane = Plane(ctx, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
+                             GkExtent2d(GkVector2d(0, 0), GkVector2d(1, 1)));
+    EXPECT_EQ(3u, v.size());
+    EXPECT_EQ(1000, brep->MakeShellVertex(brep->GetInfiniteRegion(), GkVector3d(0.25, 0.25, 0), pointShell, inside));
+    for (size_t i = 0; i < v.size(); ++i)
+        uses.Add(UseFrom(brep, v[i], v[(i + 1) % v.size()]));
+    sizes.Add(3);
+    vertices.Add(inside);
+    EXPECT_EQ(1000, brep->MakeFace(brep->GetInfiniteRegion(), sizes, uses, vertices, plane,
+                                   GkExtent2d(GkVector2d(0, 0), GkVector2d(1, 1)), 1, newRegion, newShell, face));
+    EXPECT_EQ(1000, brep->ValidatePointers());
+    GkTA<GkRegion*> regions(ctx);
+    brep->GetRegions(regions);
+    for (unsigned long r = 0; r < regions.GetSize(); ++r) {
+        head(regions[r]);
+        words.push_back((unsigned long)regions[r]->IsVoid());
+        GkTA<GkShell*> shells(ctx);
+        regions[r]->GetShells(shells);
+        for (unsigned long s = 0; s < shells.GetSize(); ++s) {
+            head(shells[s]);
+            GkTA<GkFaceuse*> faceuses(ctx);
+            shells[s]->GetFaceuses(faceuses);
+            for (unsigned long f = 0; f < faceuses.GetSize(); ++f) {
+                head(faceuses[f]);
+                words.push_back((unsigned long)faceuses[f]->GetOrientation());
+                GkTA<GkLoopuse*> loopuses(ctx);
+                faceuses[f]->GetLoopuses(loopuses);
+                for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
+                    head(loopuses[l]);
+                    GkTA<GkEdgeuse*> ring(ctx);
+                    loopuses[l]->GetEdgeuses(ring);
+                    for (unsigned long e = 0; e < ring.GetSize(); ++e)
+                        edgeuse(ring[e]);
+                    GkTA<GkVertexuse*> alone(ctx);
+                    loopuses[l]->GetVertexuses(alone);
+                    for (unsigned long k = 0; k < alone.GetSize(); ++k)
+                        head(alone[k]);
+                }
+            }
+        }
+    }
+    GkTA<GkFace*> faces(ctx);
+    brep->GetFaces(faces);
+    for (unsigned long f = 0; f < faces.GetSize(); ++f) {
+        head(faces[f]);
+        bits(faces[f]->GetTolerance());
+        GkTA<GkLoop*> loops(ctx);
+        faces[f]->GetLoops(loops);
+        for (unsigned long l = 0; l < loops.GetSize(); ++l)
+            head(loops[l]);
+    }
+    GkTA<GkEdge*> edges(ctx);
+    brep->GetEdges(edges);
+    for (unsigned long e = 0; e < edges.GetSize(); ++e) {
+        head(edges[e]);
+        bits(edges[e]->GetTolerance());
+        GkTA<GkEdgeuse*> pairs(ctx);
+        edges[e]->GetEdgeuses(pairs);
+        for (unsigned long k = 0; k < pairs.GetSize(); ++k)
+            edgeuse(pairs[k]);
+    }
+    GkTA<GkVertex*> points(ctx);
+    brep->GetVertices(points);
+    for (unsigned long i = 0; i < points.GetSize(); ++i) {
+        head(points[i]);
+        bits(points[i]->GetTolerance());
+        GkTA<GkVertexuse*> vertexuses(ctx);
+        points[i]->GetVertexuses(vertexuses);
+        for (unsigned long k = 0; k < vertexuses.GetSize(); ++k)
+            head(vertexuses[k]);
+    }
+    delete brep;
+    return words;
+}
+
+// The builders' elements start from their constructors alone: made on
+// freed blocks full of stale bytes, the B-rep's every element holds the
+// words it holds when made on blocks fresh from the heap.
+TEST(BrepMakeFacesWire, ElementsOnStaleBlocksHoldWhatFreshOnesHold)
+{
+    std::vector<unsigned long> const fresh = MadeTriangleWords();
+    ASSERT_GT(fresh.size(), 200u);
+    std::vector<void*> stale;
+    for (unsigned long size = 24; size <= 280; size += 16)
+        for (int i = 0; i < 64; ++i) {
+            void* block = gkos_Malloc(size, nullptr);
+            std::memset(block, 0xA5, size);
+            stale.push_back(block);
+        }
+    for (void* block : stale)
+        gkos_Free(block, nullptr);
+    EXPECT_EQ(fresh, MadeTriangleWords());
 }
 
 } // namespace
