@@ -33,10 +33,10 @@ T* GkNewUncleared(GkContext const* context, Args&&... args)
 // shell, region and list classes and their uses, the padding alone left as
 // the block held it. An offset's pieces and every merge make thousands of
 // them, and clearing each block came to a quarter of its allocation. An
-// exhausted heap ends the program here, as it does in the placement form
-// through the owner, which may not throw.
+// exhausted heap throws std::bad_alloc, as the placement form through the
+// owner does.
 template <class T>
-T* GkNewUnclearedElement(GkObject const* owner) noexcept
+T* GkNewUnclearedElement(GkObject const* owner)
 {
     return GkNewUncleared<T>(owner->GetContext());
 }
