@@ -40,6 +40,7 @@
 #include "gkos_error.h"
 #include "my_nurbs.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -1088,15 +1089,42 @@ __attribute__((noinline)) int my_ring_edges_once(GkEdgeuse* first, GkEdgeSlots& 
 {
     GkEdgeSlots::View const slots = table.GetView();
     uint32_t const walk = table.NextWalk();
+#if defined(__SSE2__)
+    // The x and y bounds two to a register: a point's x and y lie side by
+    // side, and minpd and maxpd take each lane as minsd and maxsd take it
+    // (the point's own coordinate when it lies strictly beyond the bound, the
+    // bound otherwise, so a bound that is not a number stays one), as
+    // AddPoint's comparisons are made. Taken one by one, every step paid for
+    // copying each bound back into the register that carries it.
+    static_assert(offsetof(GkExtentBounds, ly) == offsetof(GkExtentBounds, lx) + sizeof(double) &&
+                      offsetof(GkExtentBounds, hy) == offsetof(GkExtentBounds, hx) + sizeof(double) &&
+                      offsetof(GkVector3d, y) == offsetof(GkVector3d, x) + sizeof(double),
+                  "x and y side by side");
+    __m128d low = _mm_loadu_pd(&bounds.lx);
+    __m128d high = _mm_loadu_pd(&bounds.hx);
+    double lz = bounds.lz;
+    double hz = bounds.hz;
+#else
     GkExtentBounds b = bounds;
     b.Apart();
+#endif
     unsigned long* const ring = places.Ahead(kScannedRingEdges);
     unsigned long count = 0;
     int done = 1;
     GkEdgeuse* e = first;
     for (unsigned long step = 0; e && step <= kGkLoopuseRingSteps; ++step) {
-        if (GkVertex* v = my_start_vertex(e))
-            b.AddPoint(v->GetPoint());
+        if (GkVertex* v = my_start_vertex(e)) {
+            const GkVector3d& p = v->GetPoint();
+#if defined(__SSE2__)
+            __m128d const xy = _mm_loadu_pd(&p.x);
+            low = _mm_min_pd(xy, low);
+            high = _mm_max_pd(xy, high);
+            lz = p.z < lz ? p.z : lz;
+            hz = p.z > hz ? p.z : hz;
+#else
+            b.AddPoint(p);
+#endif
+        }
         if (GkEdge* edge = my_edge_of(e)) {
             GkEdgeSlots::Slot* const slot = edge->GetCurve() ? slots.Place(edge) : nullptr;
             if (!slot) {
@@ -1118,8 +1146,15 @@ __attribute__((noinline)) int my_ring_edges_once(GkEdgeuse* first, GkEdgeSlots& 
         if (e == first)
             break;
     }
+#if defined(__SSE2__)
+    _mm_storeu_pd(&bounds.lx, low);
+    _mm_storeu_pd(&bounds.hx, high);
+    bounds.lz = lz;
+    bounds.hz = hz;
+#else
     b.Apart();
     bounds = b;
+#endif
     if (done == 1)
         places.Took(count);
     return done;
