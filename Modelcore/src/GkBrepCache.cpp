@@ -930,7 +930,7 @@ public:
         while (capacity < 2 * edges.GetSize())
             capacity *= 2;
         m_mask = capacity - 1;
-        m_slots.assign(capacity, Slot());
+        my_clear_slots(capacity);
         for (unsigned long i = 0; i < edges.GetSize(); ++i) {
             const GkEdge* edge = edges[i];
             unsigned long at = Hash(edge, m_mask);
@@ -994,6 +994,38 @@ public:
     }
 
 private:
+    // capacity empty slots. Filled as values, the table took five
+    // instructions a slot at every build, a tenth of the measuring of the
+    // faces. Room already laid out is cleared as bytes, a slot being two
+    // words of zero bits, four slots a turn (the capacity is a power of two,
+    // at least 16); a library memset of the table's pages was dearer still,
+    // a byte at a time. Room the table grows into (given back after a large
+    // build, so most of a large solid's tables) is made empty as it is laid
+    // out, and written once.
+    void my_clear_slots(unsigned long capacity)
+    {
+#if defined(__SSE2__)
+        static_assert(sizeof(Slot) == sizeof(__m128i) && std::is_trivially_copyable<Slot>::value,
+                      "a slot is two words, cleared as bytes");
+        if (m_slots.size() >= capacity) {
+            m_slots.resize(capacity);
+            __m128i* at = reinterpret_cast<__m128i*>(m_slots.data());
+            __m128i* const end = at + capacity;
+            __m128i const zero = _mm_setzero_si128();
+            for (; at != end; at += 4) {
+                _mm_storeu_si128(at, zero);
+                _mm_storeu_si128(at + 1, zero);
+                _mm_storeu_si128(at + 2, zero);
+                _mm_storeu_si128(at + 3, zero);
+            }
+            return;
+        }
+        m_slots.clear();
+        m_slots.resize(capacity);
+#else
+        m_slots.assign(capacity, Slot());
+#endif
+    }
     static unsigned long Hash(const GkEdge* edge, unsigned long mask)
     {
         uint64_t h = (uint64_t)(uintptr_t)edge * 0x9E3779B97F4A7C15ull;
