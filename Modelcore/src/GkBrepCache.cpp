@@ -45,6 +45,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -712,8 +713,22 @@ public:
         if (!m_bMatching || m_uMatched != 0 || boxes.size() < elements.GetSize())
             return 0;
         std::size_t const kept = m_pKeptFiled->Size();
-        GkExtent3d box = filed.box;
-        int any = filed.any;
+        // The filed box's bounds each alone in a register: held as a box,
+        // its bounds were packed in pairs, and every element's union paid
+        // to unpack, copy and pack them again, three times the union itself.
+        // An empty filed box is held as bounds no number lies beyond (an
+        // infinite low, an infinitely negative high), so that the union of
+        // the first element is that element's box exactly, NaNs and signed
+        // zeros included, and the loop has one union, not two ways to take
+        // a box whose results the registers had to meet in.
+        int const any = filed.any;
+        GkExtentBounds united{filed.box};
+        if (!any) {
+            double const far = std::numeric_limits<double>::infinity();
+            united.lx = united.ly = united.lz = far;
+            united.hx = united.hy = united.hz = -far;
+        }
+        united.Apart();
         std::size_t matched = 0;
         unsigned long i = 0;
         for (; i < elements.GetSize(); ++i) {
@@ -728,16 +743,14 @@ public:
             if (!m_pKeptFiled->SameAsWords(matched, object, one, m_eKind))
                 break;
             ++matched;
-            if (any) {
-                my_unite(box, one);
-            } else {
-                box = one;
-                any = 1;
-            }
+            united.Unite(one);
         }
+        united.Apart();
         m_uMatched = matched;
-        filed.box = box;
-        filed.any = any;
+        if (any || matched) {
+            united.Store(filed.box);
+            filed.any = 1;
+        }
         return i;
     }
 
