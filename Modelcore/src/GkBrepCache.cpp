@@ -203,7 +203,29 @@ public:
                 differs(e.box.m_vMin.z, box.m_vMin.z) | differs(e.box.m_vMax.x, box.m_vMax.x) |
                 differs(e.box.m_vMax.y, box.m_vMax.y) | differs(e.box.m_vMax.z, box.m_vMax.z)) == 0;
     }
+#if defined(__SSE2__)
+    // SameAsWords, for a box made in registers as its x and y bounds in pairs
+    // and its z bounds alone: each pair compared with the entry's as it lies,
+    // the z bounds paired for it, the three differences joined and every
+    // byte of them tested at once.
+    static int SameAsPairs(const Entry& e, GkObject* object, __m128d lowXY, double lowZ, __m128d highXY,
+                           double highZ, GkNodeGeomType kind)
+    {
+        if (e.object != object || e.kind != kind)
+            return 0;
+        __m128i const low = _mm_xor_si128(_mm_castpd_si128(lowXY),
+                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(&e.box.m_vMin.x)));
+        __m128i const high = _mm_xor_si128(_mm_castpd_si128(highXY),
+                                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(&e.box.m_vMax.x)));
+        __m128d const keptZ = _mm_loadh_pd(_mm_load_sd(&e.box.m_vMin.z), &e.box.m_vMax.z);
+        __m128i const z = _mm_xor_si128(_mm_castpd_si128(_mm_unpacklo_pd(_mm_set_sd(lowZ), _mm_set_sd(highZ))),
+                                        _mm_castpd_si128(keptZ));
+        __m128i const d = _mm_or_si128(_mm_or_si128(low, high), z);
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(d, _mm_setzero_si128())) == 0xFFFF;
+    }
+#endif
     const Entry& operator[](std::size_t i) const { return m_entries.get()[i]; }
+    const Entry* Data() const { return m_entries.get(); }
     void SetBox(std::size_t i, const GkExtent3d& box) { m_entries.get()[i].box = box; }
     std::size_t Size() const { return m_size; }
     std::size_t Capacity() const { return m_capacity; }
@@ -674,9 +696,53 @@ public:
         unsigned long n = vertices.GetSize();
         if (n > m_pKeptFiled->Size())
             n = (unsigned long)m_pKeptFiled->Size();
+        unsigned long i = 0;
+#if defined(__SSE2__)
+        // A vertex's box and the filed box with their x and y bounds two to a
+        // register: a point's x and y lie side by side, as do the bounds of a
+        // box and of a kept filing, and subpd, addpd, minpd and maxpd take
+        // each lane as the scalar forms take it, in the same operand order
+        // (a filed bound stays unless the vertex's lies strictly beyond it).
+        // An empty filed box is held as bounds no number lies beyond, so that
+        // the first vertex's union is its box exactly, as TakeKept holds it.
+        int const any = filed.any;
+        double const far = std::numeric_limits<double>::infinity();
+        __m128d lowXY = any ? _mm_loadu_pd(&filed.box.m_vMin.x) : _mm_set1_pd(far);
+        __m128d highXY = any ? _mm_loadu_pd(&filed.box.m_vMax.x) : _mm_set1_pd(-far);
+        double lowZ = any ? filed.box.m_vMin.z : far;
+        double highZ = any ? filed.box.m_vMax.z : -far;
+        // The record and the kind in locals: read through the filer, both
+        // were loaded again at every vertex.
+        const GkFiledSequence::Entry* const kept = m_pKeptFiled->Data();
+        GkNodeGeomType const kind = m_eKind;
+        for (; i < n; ++i) {
+            GkVertex* const v = vertices[i];
+            const GkVector3d& p = v->GetPoint();
+            double const grow = v->GetTolerance();
+            __m128d const xy = _mm_loadu_pd(&p.x);
+            __m128d const growXY = _mm_set1_pd(grow);
+            __m128d const oneLowXY = _mm_sub_pd(xy, growXY);
+            __m128d const oneHighXY = _mm_add_pd(xy, growXY);
+            double const oneLowZ = p.z - grow;
+            double const oneHighZ = p.z + grow;
+            if (!GkFiledSequence::SameAsPairs(kept[i], v, oneLowXY, oneLowZ, oneHighXY, oneHighZ, kind))
+                break;
+            lowXY = _mm_min_pd(lowXY, oneLowXY);
+            highXY = _mm_max_pd(highXY, oneHighXY);
+            lowZ = lowZ < oneLowZ ? lowZ : oneLowZ;
+            highZ = highZ > oneHighZ ? highZ : oneHighZ;
+        }
+        m_uMatched = i;
+        if (any || i) {
+            _mm_storeu_pd(&filed.box.m_vMin.x, lowXY);
+            _mm_storeu_pd(&filed.box.m_vMax.x, highXY);
+            filed.box.m_vMin.z = lowZ;
+            filed.box.m_vMax.z = highZ;
+            filed.any = 1;
+        }
+#else
         GkExtent3d box = filed.box;
         int any = filed.any;
-        unsigned long i = 0;
         for (; i < n; ++i) {
             GkVertex* const v = vertices[i];
             GkExtent3d one(v->GetPoint());
@@ -693,6 +759,7 @@ public:
         m_uMatched = i;
         filed.box = box;
         filed.any = any;
+#endif
         if (m_eKind == 0)
             filed.vertices += i;
         return i;
