@@ -780,24 +780,69 @@ public:
         if (!m_bMatching || m_uMatched != 0 || boxes.size() < elements.GetSize())
             return 0;
         std::size_t const kept = m_pKeptFiled->Size();
-        // The filed box's bounds each alone in a register: held as a box,
-        // its bounds were packed in pairs, and every element's union paid
-        // to unpack, copy and pack them again, three times the union itself.
-        // An empty filed box is held as bounds no number lies beyond (an
-        // infinite low, an infinitely negative high), so that the union of
-        // the first element is that element's box exactly, NaNs and signed
-        // zeros included, and the loop has one union, not two ways to take
-        // a box whose results the registers had to meet in.
         int const any = filed.any;
+        double const far = std::numeric_limits<double>::infinity();
+        std::size_t matched = 0;
+        unsigned long i = 0;
+#if defined(__SSE2__)
+        // The boxes grown, compared and joined with their x and y bounds two
+        // to a register, as TakeKeptVertices takes its vertices' boxes: a
+        // box's x and y bounds lie side by side, and the packed forms take
+        // each lane as the scalar ones take it. An empty filed box is held as
+        // bounds no number lies beyond (an infinite low, an infinitely
+        // negative high), so that the union of the first element is that
+        // element's box exactly, NaNs and signed zeros included, and the loop
+        // has one union, not two ways to take a box whose results the
+        // registers had to meet in. The list, the boxes and the record are
+        // read once: the element's tolerance and geometry are read through
+        // calls that could, to the compiler, reach them.
+        __m128d lowXY = any ? _mm_loadu_pd(&filed.box.m_vMin.x) : _mm_set1_pd(far);
+        __m128d highXY = any ? _mm_loadu_pd(&filed.box.m_vMax.x) : _mm_set1_pd(-far);
+        double lowZ = any ? filed.box.m_vMin.z : far;
+        double highZ = any ? filed.box.m_vMax.z : -far;
+        const GkFiledSequence::Entry* const record = m_pKeptFiled->Data();
+        GkNodeGeomType const kind = m_eKind;
+        GkExtent3d const* const measured = boxes.data();
+        unsigned long const count = elements.GetSize();
+        for (; i < count; ++i) {
+            auto* const element = elements[i];
+            GkObject* const object = filedOf(element);
+            if (!object)
+                continue;
+            if (matched == kept)
+                break;
+            GkExtent3d const& box = measured[i];
+            double const grow = element->GetTolerance();
+            __m128d const growXY = _mm_set1_pd(grow);
+            __m128d const oneLowXY = _mm_sub_pd(_mm_loadu_pd(&box.m_vMin.x), growXY);
+            __m128d const oneHighXY = _mm_add_pd(_mm_loadu_pd(&box.m_vMax.x), growXY);
+            double const oneLowZ = box.m_vMin.z - grow;
+            double const oneHighZ = box.m_vMax.z + grow;
+            if (!GkFiledSequence::SameAsPairs(record[matched], object, oneLowXY, oneLowZ, oneHighXY, oneHighZ, kind))
+                break;
+            ++matched;
+            lowXY = _mm_min_pd(lowXY, oneLowXY);
+            highXY = _mm_max_pd(highXY, oneHighXY);
+            lowZ = lowZ < oneLowZ ? lowZ : oneLowZ;
+            highZ = highZ > oneHighZ ? highZ : oneHighZ;
+        }
+        m_uMatched = matched;
+        if (any || matched) {
+            _mm_storeu_pd(&filed.box.m_vMin.x, lowXY);
+            _mm_storeu_pd(&filed.box.m_vMax.x, highXY);
+            filed.box.m_vMin.z = lowZ;
+            filed.box.m_vMax.z = highZ;
+            filed.any = 1;
+        }
+#else
+        // The filed box's bounds each alone in a register, an empty one held
+        // as bounds no number lies beyond, as above.
         GkExtentBounds united{filed.box};
         if (!any) {
-            double const far = std::numeric_limits<double>::infinity();
             united.lx = united.ly = united.lz = far;
             united.hx = united.hy = united.hz = -far;
         }
         united.Apart();
-        std::size_t matched = 0;
-        unsigned long i = 0;
         for (; i < elements.GetSize(); ++i) {
             auto* const element = elements[i];
             GkObject* const object = filedOf(element);
@@ -818,6 +863,7 @@ public:
             united.Store(filed.box);
             filed.any = 1;
         }
+#endif
         return i;
     }
 
