@@ -982,23 +982,28 @@ public:
         if (room > m_capacity)
             Grow(room);
         // The room and the count in locals: the stores of the elements could
-        // reach the members, which were read again at every element.
+        // reach the members, which were read again at every element. The
+        // loop has one bound, the nearer of the room's end and the element
+        // past the count, and tells them apart only on reaching it: tested
+        // apart, the two cost a comparison each at every element.
         T** items = m_items.get();
         unsigned long capacity = m_capacity;
+        unsigned long limit = capacity > count ? count + 1 : capacity;
         unsigned long n = 0;
         GkTopology* e = head;
         do {
-            if (n == capacity) {
+            items[n++] = static_cast<T*>(e);
+            if (n == limit) {
+                if (n > count) {
+                    m_size = n;
+                    GK_REPORT(1001);
+                    return 1001;
+                }
                 m_size = n;
                 Grow(2 * capacity);
                 items = m_items.get();
                 capacity = m_capacity;
-            }
-            items[n++] = static_cast<T*>(e);
-            if (n > count) {
-                m_size = n;
-                GK_REPORT(1001);
-                return 1001;
+                limit = capacity > count ? count + 1 : capacity;
             }
             e = e->GetNext();
         } while (e && e != head);
