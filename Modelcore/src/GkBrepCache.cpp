@@ -40,10 +40,12 @@
 #include "gkos_error.h"
 #include "my_nurbs.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -201,7 +203,29 @@ public:
                 differs(e.box.m_vMin.z, box.m_vMin.z) | differs(e.box.m_vMax.x, box.m_vMax.x) |
                 differs(e.box.m_vMax.y, box.m_vMax.y) | differs(e.box.m_vMax.z, box.m_vMax.z)) == 0;
     }
+#if defined(__SSE2__)
+    // SameAsWords, for a box made in registers as its x and y bounds in pairs
+    // and its z bounds alone: each pair compared with the entry's as it lies,
+    // the z bounds paired for it, the three differences joined and every
+    // byte of them tested at once.
+    static int SameAsPairs(const Entry& e, GkObject* object, __m128d lowXY, double lowZ, __m128d highXY,
+                           double highZ, GkNodeGeomType kind)
+    {
+        if (e.object != object || e.kind != kind)
+            return 0;
+        __m128i const low = _mm_xor_si128(_mm_castpd_si128(lowXY),
+                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(&e.box.m_vMin.x)));
+        __m128i const high = _mm_xor_si128(_mm_castpd_si128(highXY),
+                                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(&e.box.m_vMax.x)));
+        __m128d const keptZ = _mm_loadh_pd(_mm_load_sd(&e.box.m_vMin.z), &e.box.m_vMax.z);
+        __m128i const z = _mm_xor_si128(_mm_castpd_si128(_mm_unpacklo_pd(_mm_set_sd(lowZ), _mm_set_sd(highZ))),
+                                        _mm_castpd_si128(keptZ));
+        __m128i const d = _mm_or_si128(_mm_or_si128(low, high), z);
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(d, _mm_setzero_si128())) == 0xFFFF;
+    }
+#endif
     const Entry& operator[](std::size_t i) const { return m_entries.get()[i]; }
+    const Entry* Data() const { return m_entries.get(); }
     void SetBox(std::size_t i, const GkExtent3d& box) { m_entries.get()[i].box = box; }
     std::size_t Size() const { return m_size; }
     std::size_t Capacity() const { return m_capacity; }
@@ -672,9 +696,53 @@ public:
         unsigned long n = vertices.GetSize();
         if (n > m_pKeptFiled->Size())
             n = (unsigned long)m_pKeptFiled->Size();
+        unsigned long i = 0;
+#if defined(__SSE2__)
+        // A vertex's box and the filed box with their x and y bounds two to a
+        // register: a point's x and y lie side by side, as do the bounds of a
+        // box and of a kept filing, and subpd, addpd, minpd and maxpd take
+        // each lane as the scalar forms take it, in the same operand order
+        // (a filed bound stays unless the vertex's lies strictly beyond it).
+        // An empty filed box is held as bounds no number lies beyond, so that
+        // the first vertex's union is its box exactly, as TakeKept holds it.
+        int const any = filed.any;
+        double const far = std::numeric_limits<double>::infinity();
+        __m128d lowXY = any ? _mm_loadu_pd(&filed.box.m_vMin.x) : _mm_set1_pd(far);
+        __m128d highXY = any ? _mm_loadu_pd(&filed.box.m_vMax.x) : _mm_set1_pd(-far);
+        double lowZ = any ? filed.box.m_vMin.z : far;
+        double highZ = any ? filed.box.m_vMax.z : -far;
+        // The record and the kind in locals: read through the filer, both
+        // were loaded again at every vertex.
+        const GkFiledSequence::Entry* const kept = m_pKeptFiled->Data();
+        GkNodeGeomType const kind = m_eKind;
+        for (; i < n; ++i) {
+            GkVertex* const v = vertices[i];
+            const GkVector3d& p = v->GetPoint();
+            double const grow = v->GetTolerance();
+            __m128d const xy = _mm_loadu_pd(&p.x);
+            __m128d const growXY = _mm_set1_pd(grow);
+            __m128d const oneLowXY = _mm_sub_pd(xy, growXY);
+            __m128d const oneHighXY = _mm_add_pd(xy, growXY);
+            double const oneLowZ = p.z - grow;
+            double const oneHighZ = p.z + grow;
+            if (!GkFiledSequence::SameAsPairs(kept[i], v, oneLowXY, oneLowZ, oneHighXY, oneHighZ, kind))
+                break;
+            lowXY = _mm_min_pd(lowXY, oneLowXY);
+            highXY = _mm_max_pd(highXY, oneHighXY);
+            lowZ = lowZ < oneLowZ ? lowZ : oneLowZ;
+            highZ = highZ > oneHighZ ? highZ : oneHighZ;
+        }
+        m_uMatched = i;
+        if (any || i) {
+            _mm_storeu_pd(&filed.box.m_vMin.x, lowXY);
+            _mm_storeu_pd(&filed.box.m_vMax.x, highXY);
+            filed.box.m_vMin.z = lowZ;
+            filed.box.m_vMax.z = highZ;
+            filed.any = 1;
+        }
+#else
         GkExtent3d box = filed.box;
         int any = filed.any;
-        unsigned long i = 0;
         for (; i < n; ++i) {
             GkVertex* const v = vertices[i];
             GkExtent3d one(v->GetPoint());
@@ -691,6 +759,7 @@ public:
         m_uMatched = i;
         filed.box = box;
         filed.any = any;
+#endif
         if (m_eKind == 0)
             filed.vertices += i;
         return i;
@@ -711,10 +780,69 @@ public:
         if (!m_bMatching || m_uMatched != 0 || boxes.size() < elements.GetSize())
             return 0;
         std::size_t const kept = m_pKeptFiled->Size();
-        GkExtent3d box = filed.box;
-        int any = filed.any;
+        int const any = filed.any;
+        double const far = std::numeric_limits<double>::infinity();
         std::size_t matched = 0;
         unsigned long i = 0;
+#if defined(__SSE2__)
+        // The boxes grown, compared and joined with their x and y bounds two
+        // to a register, as TakeKeptVertices takes its vertices' boxes: a
+        // box's x and y bounds lie side by side, and the packed forms take
+        // each lane as the scalar ones take it. An empty filed box is held as
+        // bounds no number lies beyond (an infinite low, an infinitely
+        // negative high), so that the union of the first element is that
+        // element's box exactly, NaNs and signed zeros included, and the loop
+        // has one union, not two ways to take a box whose results the
+        // registers had to meet in. The list, the boxes and the record are
+        // read once: the element's tolerance and geometry are read through
+        // calls that could, to the compiler, reach them.
+        __m128d lowXY = any ? _mm_loadu_pd(&filed.box.m_vMin.x) : _mm_set1_pd(far);
+        __m128d highXY = any ? _mm_loadu_pd(&filed.box.m_vMax.x) : _mm_set1_pd(-far);
+        double lowZ = any ? filed.box.m_vMin.z : far;
+        double highZ = any ? filed.box.m_vMax.z : -far;
+        const GkFiledSequence::Entry* const record = m_pKeptFiled->Data();
+        GkNodeGeomType const kind = m_eKind;
+        GkExtent3d const* const measured = boxes.data();
+        unsigned long const count = elements.GetSize();
+        for (; i < count; ++i) {
+            auto* const element = elements[i];
+            GkObject* const object = filedOf(element);
+            if (!object)
+                continue;
+            if (matched == kept)
+                break;
+            GkExtent3d const& box = measured[i];
+            double const grow = element->GetTolerance();
+            __m128d const growXY = _mm_set1_pd(grow);
+            __m128d const oneLowXY = _mm_sub_pd(_mm_loadu_pd(&box.m_vMin.x), growXY);
+            __m128d const oneHighXY = _mm_add_pd(_mm_loadu_pd(&box.m_vMax.x), growXY);
+            double const oneLowZ = box.m_vMin.z - grow;
+            double const oneHighZ = box.m_vMax.z + grow;
+            if (!GkFiledSequence::SameAsPairs(record[matched], object, oneLowXY, oneLowZ, oneHighXY, oneHighZ, kind))
+                break;
+            ++matched;
+            lowXY = _mm_min_pd(lowXY, oneLowXY);
+            highXY = _mm_max_pd(highXY, oneHighXY);
+            lowZ = lowZ < oneLowZ ? lowZ : oneLowZ;
+            highZ = highZ > oneHighZ ? highZ : oneHighZ;
+        }
+        m_uMatched = matched;
+        if (any || matched) {
+            _mm_storeu_pd(&filed.box.m_vMin.x, lowXY);
+            _mm_storeu_pd(&filed.box.m_vMax.x, highXY);
+            filed.box.m_vMin.z = lowZ;
+            filed.box.m_vMax.z = highZ;
+            filed.any = 1;
+        }
+#else
+        // The filed box's bounds each alone in a register, an empty one held
+        // as bounds no number lies beyond, as above.
+        GkExtentBounds united{filed.box};
+        if (!any) {
+            united.lx = united.ly = united.lz = far;
+            united.hx = united.hy = united.hz = -far;
+        }
+        united.Apart();
         for (; i < elements.GetSize(); ++i) {
             auto* const element = elements[i];
             GkObject* const object = filedOf(element);
@@ -727,16 +855,15 @@ public:
             if (!m_pKeptFiled->SameAsWords(matched, object, one, m_eKind))
                 break;
             ++matched;
-            if (any) {
-                my_unite(box, one);
-            } else {
-                box = one;
-                any = 1;
-            }
+            united.Unite(one);
         }
+        united.Apart();
         m_uMatched = matched;
-        filed.box = box;
-        filed.any = any;
+        if (any || matched) {
+            united.Store(filed.box);
+            filed.any = 1;
+        }
+#endif
         return i;
     }
 
@@ -855,23 +982,28 @@ public:
         if (room > m_capacity)
             Grow(room);
         // The room and the count in locals: the stores of the elements could
-        // reach the members, which were read again at every element.
+        // reach the members, which were read again at every element. The
+        // loop has one bound, the nearer of the room's end and the element
+        // past the count, and tells them apart only on reaching it: tested
+        // apart, the two cost a comparison each at every element.
         T** items = m_items.get();
         unsigned long capacity = m_capacity;
+        unsigned long limit = capacity > count ? count + 1 : capacity;
         unsigned long n = 0;
         GkTopology* e = head;
         do {
-            if (n == capacity) {
+            items[n++] = static_cast<T*>(e);
+            if (n == limit) {
+                if (n > count) {
+                    m_size = n;
+                    GK_REPORT(1001);
+                    return 1001;
+                }
                 m_size = n;
                 Grow(2 * capacity);
                 items = m_items.get();
                 capacity = m_capacity;
-            }
-            items[n++] = static_cast<T*>(e);
-            if (n > count) {
-                m_size = n;
-                GK_REPORT(1001);
-                return 1001;
+                limit = capacity > count ? count + 1 : capacity;
             }
             e = e->GetNext();
         } while (e && e != head);
@@ -929,7 +1061,7 @@ public:
         while (capacity < 2 * edges.GetSize())
             capacity *= 2;
         m_mask = capacity - 1;
-        m_slots.assign(capacity, Slot());
+        my_clear_slots(capacity);
         for (unsigned long i = 0; i < edges.GetSize(); ++i) {
             const GkEdge* edge = edges[i];
             unsigned long at = Hash(edge, m_mask);
@@ -993,6 +1125,38 @@ public:
     }
 
 private:
+    // capacity empty slots. Filled as values, the table took five
+    // instructions a slot at every build, a tenth of the measuring of the
+    // faces. Room already laid out is cleared as bytes, a slot being two
+    // words of zero bits, four slots a turn (the capacity is a power of two,
+    // at least 16); a library memset of the table's pages was dearer still,
+    // a byte at a time. Room the table grows into (given back after a large
+    // build, so most of a large solid's tables) is made empty as it is laid
+    // out, and written once.
+    void my_clear_slots(unsigned long capacity)
+    {
+#if defined(__SSE2__)
+        static_assert(sizeof(Slot) == sizeof(__m128i) && std::is_trivially_copyable<Slot>::value,
+                      "a slot is two words, cleared as bytes");
+        if (m_slots.size() >= capacity) {
+            m_slots.resize(capacity);
+            __m128i* at = reinterpret_cast<__m128i*>(m_slots.data());
+            __m128i* const end = at + capacity;
+            __m128i const zero = _mm_setzero_si128();
+            for (; at != end; at += 4) {
+                _mm_storeu_si128(at, zero);
+                _mm_storeu_si128(at + 1, zero);
+                _mm_storeu_si128(at + 2, zero);
+                _mm_storeu_si128(at + 3, zero);
+            }
+            return;
+        }
+        m_slots.clear();
+        m_slots.resize(capacity);
+#else
+        m_slots.assign(capacity, Slot());
+#endif
+    }
     static unsigned long Hash(const GkEdge* edge, unsigned long mask)
     {
         uint64_t h = (uint64_t)(uintptr_t)edge * 0x9E3779B97F4A7C15ull;
@@ -1088,15 +1252,42 @@ __attribute__((noinline)) int my_ring_edges_once(GkEdgeuse* first, GkEdgeSlots& 
 {
     GkEdgeSlots::View const slots = table.GetView();
     uint32_t const walk = table.NextWalk();
+#if defined(__SSE2__)
+    // The x and y bounds two to a register: a point's x and y lie side by
+    // side, and minpd and maxpd take each lane as minsd and maxsd take it
+    // (the point's own coordinate when it lies strictly beyond the bound, the
+    // bound otherwise, so a bound that is not a number stays one), as
+    // AddPoint's comparisons are made. Taken one by one, every step paid for
+    // copying each bound back into the register that carries it.
+    static_assert(offsetof(GkExtentBounds, ly) == offsetof(GkExtentBounds, lx) + sizeof(double) &&
+                      offsetof(GkExtentBounds, hy) == offsetof(GkExtentBounds, hx) + sizeof(double) &&
+                      offsetof(GkVector3d, y) == offsetof(GkVector3d, x) + sizeof(double),
+                  "x and y side by side");
+    __m128d low = _mm_loadu_pd(&bounds.lx);
+    __m128d high = _mm_loadu_pd(&bounds.hx);
+    double lz = bounds.lz;
+    double hz = bounds.hz;
+#else
     GkExtentBounds b = bounds;
     b.Apart();
+#endif
     unsigned long* const ring = places.Ahead(kScannedRingEdges);
     unsigned long count = 0;
     int done = 1;
     GkEdgeuse* e = first;
     for (unsigned long step = 0; e && step <= kGkLoopuseRingSteps; ++step) {
-        if (GkVertex* v = my_start_vertex(e))
-            b.AddPoint(v->GetPoint());
+        if (GkVertex* v = my_start_vertex(e)) {
+            const GkVector3d& p = v->GetPoint();
+#if defined(__SSE2__)
+            __m128d const xy = _mm_loadu_pd(&p.x);
+            low = _mm_min_pd(xy, low);
+            high = _mm_max_pd(xy, high);
+            lz = p.z < lz ? p.z : lz;
+            hz = p.z > hz ? p.z : hz;
+#else
+            b.AddPoint(p);
+#endif
+        }
         if (GkEdge* edge = my_edge_of(e)) {
             GkEdgeSlots::Slot* const slot = edge->GetCurve() ? slots.Place(edge) : nullptr;
             if (!slot) {
@@ -1118,8 +1309,15 @@ __attribute__((noinline)) int my_ring_edges_once(GkEdgeuse* first, GkEdgeSlots& 
         if (e == first)
             break;
     }
+#if defined(__SSE2__)
+    _mm_storeu_pd(&bounds.lx, low);
+    _mm_storeu_pd(&bounds.hx, high);
+    bounds.lz = lz;
+    bounds.hz = hz;
+#else
     b.Apart();
     bounds = b;
+#endif
     if (done == 1)
         places.Took(count);
     return done;

@@ -113,6 +113,60 @@ TEST_F(GkBrepCacheSolid, SharedCurveEntersOnceThroughItsComposite)
     delete cache;
 }
 
+// An owning list whose count can be set apart from its links.
+class MiscountedList : public GkOwningTopology {
+public:
+    void ForceSize(uint32_t n) { m_ulSize = n; }
+};
+
+// A build reads the vertex and edge lists as their links run, bounded by
+// their counts: a list that runs past its count (by one, or with a count of
+// none) is refused, reported by the reading and by the build, and a list its
+// count holds is filed whole.
+TEST_F(GkBrepCacheSolid, AListRunningPastItsCountIsRefused)
+{
+    GkVertex* a = Vertex(0, 0, 0);
+    GkVertex* b = Vertex(3, 0, 0);
+    GkVertex* c = Vertex(3, 2, 0);
+    GkVertex* d = Vertex(0, 2, 0);
+    Wire(a, b, new (ctx) GkLine(GkVector3d(0, 0, 0), GkVector3d(3, 0, 0), 3, 0));
+    Wire(b, c, new (ctx) GkLine(GkVector3d(3, 0, 0), GkVector3d(0, 2, 0), 3, 0));
+    Wire(c, d, new (ctx) GkLine(GkVector3d(3, 2, 0), GkVector3d(-3, 0, 0), 3, 0));
+    struct Case {
+        bool vertices;
+        uint32_t count;
+        long status;
+        int reports;
+    };
+    Case const cases[] = {
+        {true, 4, 1000, 0}, {true, 3, 1001, 2}, {true, 0, 1001, 2},
+        {false, 3, 1000, 0}, {false, 2, 1001, 2}, {false, 0, 1001, 2},
+    };
+    for (Case const& k : cases) {
+        SCOPED_TRACE(testing::Message() << (k.vertices ? "vertices " : "edges ") << k.count);
+        GkOwningTopology* list = k.vertices ? brep->GetVertexList() : brep->GetEdgeList();
+        uint32_t const real = (uint32_t)list->GetSize();
+        static_cast<MiscountedList*>(list)->ForceSize(k.count);
+        long status;
+        std::size_t vertices = 0, curves = 0;
+        {
+            ReportCapture capture;
+            GkBrepCache cache(brep);
+            cache.OnStack(&ctx);
+            status = cache.BuildTrees();
+            EXPECT_EQ(k.reports, capture.Count(1001));
+            if (status == 1000) {
+                vertices = Objects(ctx, cache.GetVertexTree()).size();
+                curves = Objects(ctx, cache.GetCurveTree()).size();
+            }
+        }
+        static_cast<MiscountedList*>(list)->ForceSize(real);
+        EXPECT_EQ(k.status, status);
+        EXPECT_EQ(k.status == 1000 ? 4u : 0u, vertices);
+        EXPECT_EQ(k.status == 1000 ? 3u : 0u, curves);
+    }
+}
+
 TEST_F(GkBrepCacheSolid, SingleVertexGivesItsToleranceBox)
 {
     Vertex(5, 5, 5);
