@@ -40,6 +40,8 @@ public:
     void GetExtractedOtherFaces(GkTA<GkPolyBrep*>& list);
     void SetTrimmingPlane(const GkVector3d& point, const GkVector3d& normal);
 
+    // A boolean that succeeds consumes the other operand (merge 4 keeps it);
+    // a failed one, refused or thrown, leaves both operands to the caller.
     long ManifoldBoolean(GkPolyBooleanOperationType operation, GkPolyBrep*& result);
     long CleanupCoPlanarFaces();
     long RemoveCoPlanarEdges();

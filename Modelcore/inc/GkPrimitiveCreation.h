@@ -43,7 +43,9 @@ public:
 
     // Profile curves (handed to the B-rep) swept by distance x direction:
     // planar faces of them give a solid (solid switch set, one repetition
-    // only), otherwise the side faces alone.
+    // only), otherwise the side faces alone. This sweep and the two below,
+    // failing once the B-rep took the curves, set the caller's entries for
+    // them to null; refused before, they leave the curves the caller's.
     long CreateLinearSweep(GkTA<GkCurve*>& curves, GkVector3d const& direction, double distance,
                            unsigned long repetitions, int solid);
     // Faces of the builder's B-rep swept the same way.

@@ -187,17 +187,43 @@ template <class T, class Before> void my_delete_ring(GkOwningTopology* owner, Be
     owner->UpdateList(nullptr);
 }
 
+// Deletes a list's elements head first, each handed to del, until the list
+// is empty: the walk of a teardown whose lists could not be had from an
+// exhausted heap, as it needs no memory. Each element leaves the list as it
+// goes (and may take others along). One that would not leave it stops the
+// walk, its rest left behind, rather than be met again once deleted.
+template <class T, class Del> void my_drain(GkOwningTopology* list, Del&& del)
+{
+    while (list && list->GetList()) {
+        GkTopology* const head = list->GetList();
+        if (!head->GetNext() || !head->GetLast()) {
+            list->UpdateList(nullptr);
+            return;
+        }
+        if (head->GetOwner() != list) {
+            head->SetOwner(list);
+            list->Remove(head);
+        }
+        del(static_cast<T*>(head));
+    }
+}
+
 // Deletes the uses an edge or vertex holds, in list order, the owner's list
 // left empty; the owner goes right after them. A ring that is not
 // detachable goes as before: read into the list, each use unlinked as it
-// goes.
+// goes, or off the ring itself when the list cannot be had.
 template <class T> void my_delete_uses(GkOwningTopology* owner, GkTA<T*>& uses)
 {
     if (my_ring_detachable(owner)) {
         my_delete_ring<T>(owner, [](T*) {});
         return;
     }
-    owner->GetAllAs<T>(uses);
+    try {
+        owner->GetAllAs<T>(uses);
+    } catch (std::bad_alloc const&) {
+        my_drain<T>(owner, [](T* use) { delete use; });
+        return;
+    }
     for (unsigned long k = 0; k < uses.GetSize(); ++k)
         delete uses[k];
 }
@@ -210,19 +236,31 @@ GkBrep::~GkBrep()
     m_bEditInProgress = 1;
     GkContext const& context = *GetContext();
 
-    {
+    // Each step reads its elements into a list before it deletes them. An
+    // exhausted heap may refuse a list: the step then goes on from where it
+    // stopped, off the B-rep's own lists, which needs no memory. A B-rep goes
+    // whole, and a destructor may not throw.
+    // A face reads its surface's owner as it goes. An edit cut short
+    // between a face split off sharing its parent's surface and the
+    // composite that takes the surface over leaves the surface with the
+    // parent; the parent may go first, so the faces that do not own
+    // their surfaces let go of them before any face goes.
+    auto const letGoOfSharedSurface = [](GkFace* face) {
+        if (face->m_pSurface && face->m_pSurface->GetOwner() != static_cast<GkObject*>(face))
+            face->m_pSurface = nullptr;
+    };
+    auto const deleteLoopuse = [](GkLoopuse* loopuse) {
+        GkLoop* loop = loopuse->m_pLoop;
+        GkLoopuse* otherLoopuse = loopuse->m_pOtherLoopuse;
+        delete loopuse;
+        delete otherLoopuse;
+        delete loop;
+    };
+    try {
         GkTA<GkFace*> faces(context);
         my_collect(m_pFaces, faces);
-        // A face reads its surface's owner as it goes. An edit cut short
-        // between a face split off sharing its parent's surface and the
-        // composite that takes the surface over leaves the surface with the
-        // parent; the parent may go first, so the faces that do not own
-        // their surfaces let go of them before any face goes.
-        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
-            GkFace* face = faces[i];
-            if (face->m_pSurface && face->m_pSurface->GetOwner() != static_cast<GkObject*>(face))
-                face->m_pSurface = nullptr;
-        }
+        for (unsigned long i = 0; i < faces.GetSize(); ++i)
+            letGoOfSharedSurface(faces[i]);
         // Shared by the faces: an array each was two allocations a face.
         GkTA<GkLoopuse*> loopuses(context);
         GkTA<GkLoopuse*> rest(context);
@@ -232,14 +270,8 @@ GkBrep::~GkBrep()
             GkFaceuse* other = upward ? upward->m_pOtherFaceuse : nullptr;
             if (upward) {
                 upward->GetAllAs<GkLoopuse>(loopuses);
-                for (unsigned long k = 0; k < loopuses.GetSize(); ++k) {
-                    GkLoopuse* loopuse = loopuses[k];
-                    GkLoop* loop = loopuse->m_pLoop;
-                    GkLoopuse* otherLoopuse = loopuse->m_pOtherLoopuse;
-                    delete loopuse;
-                    delete otherLoopuse;
-                    delete loop;
-                }
+                for (unsigned long k = 0; k < loopuses.GetSize(); ++k)
+                    deleteLoopuse(loopuses[k]);
             }
             // Loopuses left on the other side (a damaged build) go too.
             if (other) {
@@ -251,77 +283,135 @@ GkBrep::~GkBrep()
             delete other;
             delete face;
         }
+    } catch (std::bad_alloc const&) {
+        // The faces still here are whole but for a face's loopuses gone
+        // already: the list was refused before that face's others.
+        if (m_pFaces && m_pFaces->GetList()) {
+            GkTopology* e = m_pFaces->GetList();
+            for (unsigned long i = 0; e && i < m_pFaces->GetSize(); ++i, e = e->GetNext())
+                letGoOfSharedSurface(static_cast<GkFace*>(e));
+        }
+        my_drain<GkFace>(m_pFaces, [&](GkFace* face) {
+            GkFaceuse* upward = face->m_pUpwardFaceuse;
+            GkFaceuse* other = upward ? upward->m_pOtherFaceuse : nullptr;
+            if (upward)
+                my_drain<GkLoopuse>(upward, deleteLoopuse);
+            if (other)
+                my_drain<GkLoopuse>(other, [](GkLoopuse* loopuse) { delete loopuse; });
+            delete upward;
+            delete other;
+            delete face;
+        });
     }
-    {
+    try {
         GkTA<GkCFace*> composites(context);
         my_collect(m_pCFaces, composites);
         for (unsigned long i = 0; i < composites.GetSize(); ++i)
             delete composites[i];
+    } catch (std::bad_alloc const&) {
+        my_drain<GkCFace>(m_pCFaces, [](GkCFace* composite) { delete composite; });
     }
     if (m_pCEdges && m_pCEdges->GetList()) {
         // Every member of a composite goes below and the composites after
         // them: a composite keeps its curve to the end and deletes it then.
         // Left to the members, each departure would go over every member
         // still there (a finely split edge is quadratic to delete).
-        GkTA<GkCEdge*> composites(context);
-        my_collect(m_pCEdges, composites);
-        for (unsigned long i = 0; i < composites.GetSize(); ++i) {
-            GkCEdge* const composite = composites[i];
+        auto const keepCurveForComposite = [](GkCEdge* composite) {
             GkCurve* const shared = composite->m_pCurve;
             if (!shared || shared->GetOwner() != static_cast<GkObject*>(composite) || !composite->m_pEdges)
-                continue;
+                return;
             for (unsigned long k = 0; k < composite->m_pEdges->GetSize(); ++k) {
                 GkEdge* const member = composite->m_pEdges->GetAt(k);
                 if (member && member->m_pCurve == shared)
                     member->m_pCurve = nullptr;
             }
+        };
+        try {
+            GkTA<GkCEdge*> composites(context);
+            my_collect(m_pCEdges, composites);
+            for (unsigned long i = 0; i < composites.GetSize(); ++i)
+                keepCurveForComposite(composites[i]);
+        } catch (std::bad_alloc const&) {
+            GkTopology* e = m_pCEdges->GetList();
+            for (unsigned long i = 0; e && i < m_pCEdges->GetSize(); ++i, e = e->GetNext())
+                keepCurveForComposite(static_cast<GkCEdge*>(e));
         }
     }
     {
-        GkTA<GkEdge*> edges(context);
-        my_collect(m_pEdges, edges);
         GkTA<GkEdgeuse*> uses(context);
-        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-            my_delete_uses(edges[i], uses);
-            delete edges[i];
+        try {
+            GkTA<GkEdge*> edges(context);
+            my_collect(m_pEdges, edges);
+            for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+                my_delete_uses(edges[i], uses);
+                delete edges[i];
+            }
+        } catch (std::bad_alloc const&) {
+            my_drain<GkEdge>(m_pEdges, [&uses](GkEdge* edge) {
+                my_delete_uses(edge, uses);
+                delete edge;
+            });
         }
     }
-    {
-        // Edges leaving a composite may already have deleted it: collect now.
+    // Edges leaving a composite may already have deleted it: collect now.
+    try {
         GkTA<GkCEdge*> composites(context);
         my_collect(m_pCEdges, composites);
         for (unsigned long i = 0; i < composites.GetSize(); ++i)
             delete composites[i];
+    } catch (std::bad_alloc const&) {
+        my_drain<GkCEdge>(m_pCEdges, [](GkCEdge* composite) { delete composite; });
     }
     {
         // The vertices go last of the elements: nothing reads their list
         // while they go, and it goes after them.
         GkTA<GkVertexuse*> uses(context);
+        auto const deleteVertex = [&uses](GkVertex* vertex) {
+            my_delete_uses(vertex, uses);
+            delete vertex;
+        };
         if (m_pVertices && my_ring_detachable(m_pVertices)) {
             my_delete_ring<GkVertex>(m_pVertices, [&uses](GkVertex* vertex) { my_delete_uses(vertex, uses); });
         } else {
-            GkTA<GkVertex*> vertices(context);
-            my_collect(m_pVertices, vertices);
-            for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
-                my_delete_uses(vertices[i], uses);
-                delete vertices[i];
+            try {
+                GkTA<GkVertex*> vertices(context);
+                my_collect(m_pVertices, vertices);
+                for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+                    deleteVertex(vertices[i]);
+            } catch (std::bad_alloc const&) {
+                my_drain<GkVertex>(m_pVertices, deleteVertex);
             }
         }
     }
     {
-        GkTA<GkRegion*> regions(context);
-        GetAllAs<GkRegion>(regions);
-        GkTA<GkShell*> shells(context);
-        for (unsigned long i = 0; i < regions.GetSize(); ++i) {
-            regions[i]->GetAllAs<GkShell>(shells);
-            for (unsigned long k = 0; k < shells.GetSize(); ++k) {
-                // A wire or vertex shell names a use as its head without
-                // holding it in its list: the use is gone already.
-                if (!shells[k]->IsFaceuseShell())
-                    shells[k]->SetContentHead(nullptr);
-                delete shells[k];
+        // A wire or vertex shell names a use as its head without holding it
+        // in its list: the use is gone already.
+        auto const deleteShell = [](GkShell* shell) {
+            if (!shell->IsFaceuseShell())
+                shell->SetContentHead(nullptr);
+            delete shell;
+        };
+        auto const drainRegion = [&deleteShell](GkRegion* region) {
+            my_drain<GkShell>(region, deleteShell);
+            delete region;
+        };
+        try {
+            GkTA<GkRegion*> regions(context);
+            GetAllAs<GkRegion>(regions);
+            GkTA<GkShell*> shells(context);
+            for (unsigned long i = 0; i < regions.GetSize(); ++i) {
+                try {
+                    regions[i]->GetAllAs<GkShell>(shells);
+                } catch (std::bad_alloc const&) {
+                    drainRegion(regions[i]);
+                    continue;
+                }
+                for (unsigned long k = 0; k < shells.GetSize(); ++k)
+                    deleteShell(shells[k]);
+                delete regions[i];
             }
-            delete regions[i];
+        } catch (std::bad_alloc const&) {
+            my_drain<GkRegion>(this, drainRegion);
         }
         m_pInfiniteRegion = nullptr;
     }

@@ -529,13 +529,102 @@ GkPolyBrep::GkPolyBrep(double tolerance, unsigned long vertices, unsigned long e
     m_sRegionPool.Initialize(sizeof(GkPolyRegion), regions, context);
 }
 
+namespace {
+
+// Deletes a list's children head first, each handed to del, until the list
+// is empty: the teardown's walk when the heap refuses the list it reads the
+// children into, as it needs no memory. Each child leaves the list as it
+// goes; one that would not stops the walk, its rest left behind, rather than
+// be met again once deleted.
+template <class T, class Del> void my_drain(GkOwningTopology* list, Del&& del)
+{
+    while (list && list->GetList()) {
+        GkTopology* const head = list->GetList();
+        if (!head->GetNext() || !head->GetLast()) {
+            list->UpdateList(nullptr);
+            return;
+        }
+        if (head->GetOwner() != list) {
+            head->SetOwner(list);
+            list->Remove(head);
+        }
+        del(static_cast<T*>(head));
+    }
+}
+
+// What my_list_and_count_aux and the release of the records after it do,
+// walked in place when the list of vertices or of records is refused: each
+// record is released at the last ring edge that holds it, so that no later
+// edge reads it once it is gone.
+void my_release_aux_in_place(const GkOwningTopology* vertexList)
+{
+    auto eachRingEdge = [vertexList](auto&& f) {
+        gkpoly_WalkList(vertexList, [&f](GkTopology* v) {
+            GkPolyEdge* first = static_cast<GkPolyVertex*>(v)->GetFirstPolyEdge();
+            GkPolyEdge* e = first;
+            unsigned long guard = 0;
+            while (e) {
+                f(e);
+                e = e->GetNextEdgeAtV();
+                if (e == first || ++guard > 100000000UL)
+                    break;
+            }
+        });
+    };
+    eachRingEdge([](GkPolyEdge* e) {
+        if (GkPolyVertAuxData* data = e->GetAuxData())
+            data->SetLongValue(0);
+    });
+    eachRingEdge([](GkPolyEdge* e) {
+        if (GkPolyVertAuxData* data = e->GetAuxData())
+            data->SetLongValue(data->GetLongValue() + 1);
+    });
+    // First met: a record given back to other users is done with at once
+    // (zero); one to go is flagged and counts down its holders left.
+    unsigned long const pending = 0x80000000UL;
+    eachRingEdge([pending](GkPolyEdge* e) {
+        GkPolyVertAuxData* const data = e->GetAuxData();
+        unsigned long value = data ? data->GetLongValue() : 0;
+        if (!value)
+            return;
+        if (!(value & pending)) {
+            if (data->GetUserCount() > value) {
+                for (unsigned long k = 0; k < value; ++k)
+                    data->RemoveUser();
+                data->SetLongValue(0);
+                return;
+            }
+            value |= pending;
+        }
+        unsigned long const left = (value & ~pending) - 1;
+        if (left) {
+            data->SetLongValue(pending | left);
+            return;
+        }
+        data->m_lUsers = 0;
+        data->DeleteIfNoUsers();
+    });
+}
+
+} // namespace
+
 GkPolyBrep::~GkPolyBrep()
 {
+    // Each step reads its elements into a list before it deletes them. An
+    // exhausted heap may refuse a list: the step then goes on off the
+    // B-rep's own lists, which needs no memory. A B-rep goes whole, and a
+    // destructor may not throw.
     // Composite faces first: their members lose their composite pointer.
     GkTA<GkCPolyFace*> composites(0, nullptr, 0);
     composites.SetContext(GetContext());
-    if (m_pCPolyFaceList)
-        m_pCPolyFaceList->GetAllAs(composites);
+    bool compositesListed = true;
+    try {
+        if (m_pCPolyFaceList)
+            m_pCPolyFaceList->GetAllAs(composites);
+    } catch (std::bad_alloc const&) {
+        composites.RemoveAll();
+        compositesListed = false;
+    }
 
     if (m_bUseBlockManager) {
         // While the composites are whole: their destructors leave their
@@ -582,6 +671,8 @@ GkPolyBrep::~GkPolyBrep()
         releaseSlots(m_sVertexPool, static_cast<GkPolyVertex*>(nullptr));
         for (unsigned long i = 0; i < composites.GetSize(); ++i)
             composites[i]->~GkCPolyFace();
+        if (!compositesListed)
+            my_drain<GkCPolyFace>(m_pCPolyFaceList, [](GkCPolyFace* composite) { composite->~GkCPolyFace(); });
         // Every element's memory goes at once, without element destructors.
         m_sVertexPool.ReSet();
         m_sEdgePool.ReSet();
@@ -612,11 +703,15 @@ GkPolyBrep::~GkPolyBrep()
     // rings (the rings of a mesh are most of its memory, read cold).
     GkTA<GkPolyVertAuxData*> aux(0, nullptr, 0);
     aux.SetContext(GetContext());
-    {
+    try {
         GkTA<GkPolyVertex*> ringVertices(0, nullptr, 0);
         ringVertices.SetContext(GetContext());
         GetPolyVertices(ringVertices);
         my_list_and_count_aux(ringVertices, aux);
+    } catch (std::bad_alloc const&) {
+        // Nothing was released yet: the counts are made again in place.
+        aux.RemoveAll();
+        my_release_aux_in_place(m_pVertexList);
     }
     for (unsigned long i = 0; i < aux.GetSize(); ++i) {
         GkPolyVertAuxData* data = aux[i];
@@ -632,6 +727,8 @@ GkPolyBrep::~GkPolyBrep()
 
     for (unsigned long i = 0; i < composites.GetSize(); ++i)
         my_delete_element(composites[i], this);
+    if (!compositesListed)
+        my_drain<GkCPolyFace>(m_pCPolyFaceList, [this](GkCPolyFace* composite) { my_delete_element(composite, this); });
     delete m_pCPolyFaceList;
     m_pCPolyFaceList = nullptr;
 
@@ -644,58 +741,84 @@ GkPolyBrep::~GkPolyBrep()
         }
     }
 
-    GkTA<GkPolyRegion*> regions(0, nullptr, 0);
-    regions.SetContext(GetContext());
-    GetPolyRegions(regions);
-    for (unsigned long r = 0; r < regions.GetSize(); ++r) {
-        GkTA<GkPolyShell*> shells(0, nullptr, 0);
-        shells.SetContext(GetContext());
-        regions[r]->GetPolyShells(shells);
-        for (unsigned long s = 0; s < shells.GetSize(); ++s) {
-            GkTA<GkPolyFace*> faces(0, nullptr, 0);
-            faces.SetContext(GetContext());
-            shells[s]->GetPolyFaces(faces);
-            for (unsigned long f = 0; f < faces.GetSize(); ++f) {
-                // A face's loops and a loop's edges are taken in place when
-                // their rings are sound; any other list is made as before, on
-                // the stack: a list on the heap for each would cost more than
-                // the deletions it serves (a larger one grows there).
-                GkPolyFace* const face = faces[f];
-                auto takeLoop = [this](GkPolyLoop* loop) {
-                    my_take_all<GkPolyEdge>(
-                        loop,
-                        [this, loop](auto&& take) {
-                            GkTopology* edgesBuffer[64];
-                            GkTA<GkTopology*> edges(64, edgesBuffer, 0);
-                            edges.SetContext(GetContext());
-                            loop->GetAll(edges);
-                            take(edges);
+    try {
+        GkTA<GkPolyRegion*> regions(0, nullptr, 0);
+        regions.SetContext(GetContext());
+        GetPolyRegions(regions);
+        for (unsigned long r = 0; r < regions.GetSize(); ++r) {
+            GkTA<GkPolyShell*> shells(0, nullptr, 0);
+            shells.SetContext(GetContext());
+            regions[r]->GetPolyShells(shells);
+            for (unsigned long s = 0; s < shells.GetSize(); ++s) {
+                GkTA<GkPolyFace*> faces(0, nullptr, 0);
+                faces.SetContext(GetContext());
+                shells[s]->GetPolyFaces(faces);
+                for (unsigned long f = 0; f < faces.GetSize(); ++f) {
+                    // A face's loops and a loop's edges are taken in place when
+                    // their rings are sound; any other list is made as before, on
+                    // the stack: a list on the heap for each would cost more than
+                    // the deletions it serves (a larger one grows there).
+                    GkPolyFace* const face = faces[f];
+                    auto takeLoop = [this](GkPolyLoop* loop) {
+                        my_take_all<GkPolyEdge>(
+                            loop,
+                            [this, loop](auto&& take) {
+                                GkTopology* edgesBuffer[64];
+                                GkTA<GkTopology*> edges(64, edgesBuffer, 0);
+                                edges.SetContext(GetContext());
+                                loop->GetAll(edges);
+                                take(edges);
+                            },
+                            [this](GkPolyEdge* e) { my_delete_element(e, this); });
+                        my_delete_element(loop, this);
+                    };
+                    my_take_all<GkPolyLoop>(
+                        face,
+                        [this, face](auto&& take) {
+                            GkPolyLoop* loopsBuffer[16];
+                            GkTA<GkPolyLoop*> loops(16, loopsBuffer, 0);
+                            loops.SetContext(GetContext());
+                            face->GetPolyLoops(loops);
+                            take(loops);
                         },
-                        [this](GkPolyEdge* e) { my_delete_element(e, this); });
-                    my_delete_element(loop, this);
-                };
-                my_take_all<GkPolyLoop>(
-                    face,
-                    [this, face](auto&& take) {
-                        GkPolyLoop* loopsBuffer[16];
-                        GkTA<GkPolyLoop*> loops(16, loopsBuffer, 0);
-                        loops.SetContext(GetContext());
-                        face->GetPolyLoops(loops);
-                        take(loops);
-                    },
-                    takeLoop);
-                my_delete_element(face, this);
+                        takeLoop);
+                    my_delete_element(face, this);
+                }
+                my_delete_element(shells[s], this);
             }
-            my_delete_element(shells[s], this);
+            my_delete_element(regions[r], this);
         }
-        my_delete_element(regions[r], this);
+    } catch (std::bad_alloc const&) {
+        // What is left is whole down to the last element deleted: each goes
+        // off its owner's list, from the regions down.
+        auto const deleteEdge = [this](GkPolyEdge* e) { my_delete_element(e, this); };
+        auto const deleteLoop = [this, &deleteEdge](GkPolyLoop* loop) {
+            my_drain<GkPolyEdge>(loop, deleteEdge);
+            my_delete_element(loop, this);
+        };
+        auto const deleteFace = [this, &deleteLoop](GkPolyFace* face) {
+            my_drain<GkPolyLoop>(face, deleteLoop);
+            my_delete_element(face, this);
+        };
+        auto const deleteShell = [this, &deleteFace](GkPolyShell* shell) {
+            my_drain<GkPolyFace>(shell, deleteFace);
+            my_delete_element(shell, this);
+        };
+        my_drain<GkPolyRegion>(this, [this, &deleteShell](GkPolyRegion* region) {
+            my_drain<GkPolyShell>(region, deleteShell);
+            my_delete_element(region, this);
+        });
     }
 
-    GkTA<GkPolyVertex*> vertices(0, nullptr, 0);
-    vertices.SetContext(GetContext());
-    GetPolyVertices(vertices);
-    for (unsigned long i = 0; i < vertices.GetSize(); ++i)
-        my_delete_element(vertices[i], this);
+    try {
+        GkTA<GkPolyVertex*> vertices(0, nullptr, 0);
+        vertices.SetContext(GetContext());
+        GetPolyVertices(vertices);
+        for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+            my_delete_element(vertices[i], this);
+    } catch (std::bad_alloc const&) {
+        my_drain<GkPolyVertex>(m_pVertexList, [this](GkPolyVertex* vertex) { my_delete_element(vertex, this); });
+    }
     delete m_pVertexList;
     m_pVertexList = nullptr;
 

@@ -1700,9 +1700,6 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
         }
     }
 
-    guard.ReleaseOther();
-    if (op != 4)
-        delete other;
     if (m_bRemoveCoPlanarEdges) {
         status = RemoveCoPlanarEdges();
         if (status != 1000)
@@ -1715,6 +1712,13 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
             brep->GetCPolyFaceList()->Remove(composites[k]);
         my_delete_element(composites[k], brep);
     }
+    // The other operand goes with a boolean that succeeds, and only then: a
+    // failure, refused or thrown, leaves it to the caller as it leaves the
+    // brep, whichever step failed. The steps since the closure check work
+    // on the brep alone.
+    guard.ReleaseOther();
+    if (op != 4)
+        delete other;
     result = brep;
     return 1000;
 }

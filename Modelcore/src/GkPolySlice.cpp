@@ -52,7 +52,6 @@ long my_boolean(const GkContext& context, GkPolyBrep* first, GkPolyBrep* second,
     }
     const double tolerance = std::max(first->GetTolerance(), second->GetTolerance());
     long status = 1000;
-    bool consumed = false;
     GkPolyBrep* result = nullptr;
     {
         GkPolyMerge merge(context, first, second, tolerance, my_boolean_angle);
@@ -62,16 +61,13 @@ long my_boolean(const GkContext& context, GkPolyBrep* first, GkPolyBrep* second,
         }
         if (status == 1000) {
             merge.SetRemoveCoPlanarEdges(removeCoPlanarEdges);
+            // A failed boolean leaves the second operand here.
             status = merge.ManifoldBoolean(op, result);
-            // Only the removal of coplanar edges fails after the second
-            // operand is gone; then it may or may not be.
-            consumed = status == 1000 || removeCoPlanarEdges;
         }
     }
     if (status != 1000) {
         delete first;
-        if (!consumed)
-            delete second;
+        delete second;
         GK_POLY_REPORT(status);
         return status;
     }

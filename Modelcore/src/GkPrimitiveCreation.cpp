@@ -319,15 +319,41 @@ namespace {
 
 double const my_pi = 3.141592653589793;
 
+// The caller's profile curves that the B-rep took, deleted with the profile
+// face made of them or held by its wire edges. A sweep that fails after
+// taking them clears the caller's entries for them as it returns (or
+// throws): the curves are the B-rep's, and a caller that frees what a
+// refused sweep left unowned would free them again. A sweep that succeeds
+// leaves the list as it was.
+class my_taken_curves {
+public:
+    explicit my_taken_curves(GkTA<GkCurve*>& curves) : m_rCurves(curves) {}
+    ~my_taken_curves()
+    {
+        for (unsigned long i = 0; i < m_ulTaken && i < m_rCurves.GetSize(); ++i)
+            m_rCurves[i] = nullptr;
+    }
+    my_taken_curves(my_taken_curves const&) = delete;
+    my_taken_curves& operator=(my_taken_curves const&) = delete;
+    // The first count entries are taken.
+    void Take(unsigned long count) { m_ulTaken = count; }
+    void Succeeded() { m_ulTaken = 0; }
+
+private:
+    GkTA<GkCurve*>& m_rCurves;
+    unsigned long m_ulTaken = 0;
+};
+
 // The profile as planar faces of the builder's region, or, when the curves
 // bound none, as wire edges; edges: what the sweep traces.
 long my_make_profile(GkBrep* brep, GkRegion* region, GkTA<GkCurve*>& curves, GkTA<GkFace*>& faces,
-                     GkTA<GkEdge*>& edges)
+                     GkTA<GkEdge*>& edges, my_taken_curves& taken)
 {
     faces.ReSet();
     edges.ReSet();
     if (brep->CreatePlanarFacesWith3DCurves(region, curves, brep->GetTolerance(), faces) == 1000 &&
         faces.GetSize()) {
+        taken.Take(curves.GetSize());
         for (unsigned long i = 0; i < faces.GetSize(); ++i) {
             GkTA<GkEdge*> own(*brep->GetContext());
             faces[i]->GetEdges(own);
@@ -341,8 +367,12 @@ long my_make_profile(GkBrep* brep, GkRegion* region, GkTA<GkCurve*>& curves, GkT
         if (!curves[i])
             continue;
         GkEdge* edge = nullptr;
-        if (brep->CreateWireEdgeFromCurve(curves[i], curves[i]->GetNaturalInterval(), edge) != 1000 || !edge)
+        if (brep->CreateWireEdgeFromCurve(curves[i], curves[i]->GetNaturalInterval(), edge) != 1000 || !edge) {
+            if (curves[i]->GetOwner())
+                taken.Take(i + 1);
             return 1001;
+        }
+        taken.Take(i + 1);
         edges.Add(edge);
     }
     return 1000;
@@ -667,7 +697,8 @@ long GkPrimitiveCreation::CreateLinearSweep(GkTA<GkCurve*>& curves, GkVector3d c
     GkTA<GkFace*> faces(context);
     GkTA<GkEdge*> edges(context);
     bool const empty = my_brep_empty(brep);
-    if (my_make_profile(brep, m_pRegion, curves, faces, edges) != 1000)
+    my_taken_curves taken(curves);
+    if (my_make_profile(brep, m_pRegion, curves, faces, edges, taken) != 1000)
         return 1001;
     if (!faces.GetSize())
         solid = 0;
@@ -691,6 +722,7 @@ long GkPrimitiveCreation::CreateLinearSweep(GkTA<GkCurve*>& curves, GkVector3d c
         for (unsigned long i = 0; i < faces.GetSize(); ++i)
             GKPRIM_CHECK(brep->DeleteFace(faces[i]));
     }
+    taken.Succeeded();
     return 1000;
 }
 
@@ -754,11 +786,18 @@ long GkPrimitiveCreation::CreateRotationalSweep(GkTA<GkCurve*>& curves, GkVector
         int done = 0;
         long const status = RevolveLoopFullTurn(curves, order, axisPoint, axisDirection, angle, done, 1);
         if (done) {
+            // Failed once the curves were deleted (the list emptied), the
+            // caller's entries go too.
+            bool const deleted = n && !curves.GetSize();
             curves = given;
+            if (status != 1000 && deleted)
+                for (unsigned long i = 0; i < curves.GetSize(); ++i)
+                    curves[i] = nullptr;
             return status;
         }
     }
-    if (my_make_profile(brep, m_pRegion, curves, faces, edges) != 1000)
+    my_taken_curves taken(curves);
+    if (my_make_profile(brep, m_pRegion, curves, faces, edges, taken) != 1000)
         return 1001;
     // Whether the first face lies wholly to one side of the axis within a
     // plane through it.
@@ -857,6 +896,7 @@ long GkPrimitiveCreation::CreateRotationalSweep(GkTA<GkCurve*>& curves, GkVector
             clear.emplace(brep);
         GKPRIM_CHECK(sew.DoSewing(brep, nullptr, nullptr, sewn, open, vertexGap, edgeGap));
     }
+    taken.Succeeded();
     return 1000;
 }
 
@@ -1311,7 +1351,8 @@ long GkPrimitiveCreation::CreateDraftSweep(GkTA<GkCurve*>& curves, GkVector3d co
 
     GkTA<GkFace*> bottom(context);
     GkTA<GkEdge*> E(context);
-    if (my_make_profile(brep, m_pRegion, curves, bottom, E) != 1000)
+    my_taken_curves taken(curves);
+    if (my_make_profile(brep, m_pRegion, curves, bottom, E, taken) != 1000)
         return 1001;
     if (m_lTag > 0) {
         GkTranslationalSweepGeometry geometry(GkVector3d(0.0, 0.0, 1.0));
@@ -1395,6 +1436,7 @@ long GkPrimitiveCreation::CreateDraftSweep(GkTA<GkCurve*>& curves, GkVector3d co
     }
     GKPRIM_CHECK(brep->MergeBrep(*top, 0, 0, 0));
     GKPRIM_CHECK(my_sew_solid(brep));
+    taken.Succeeded();
     return 1000;
 }
 

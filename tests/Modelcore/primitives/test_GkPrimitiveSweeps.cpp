@@ -14,6 +14,7 @@
 #include "GkLine.h"
 #include "GkPrimitiveCreation.h"
 #include "GkRegion.h"
+#include "GkSolveBudget.h"
 #include "GkTArray.h"
 
 #include <gtest/gtest.h>
@@ -492,6 +493,76 @@ TEST_F(PrimitiveSweeps, SwungPrimitiveNeedsACrossingOffTheAxis)
     EXPECT_EQ(1, capture.Count(1001));
     EXPECT_EQ(0u, CountsOf(*brep).faces);
     EXPECT_EQ(1000, brep->ValidatePointers());
+}
+
+// Sweeps cut short by the solve bound, before and after the profile's face
+// took the curves (and deleted them). Taken, the caller's entries come back
+// null; else they are still the caller's, unowned. Either way the caller's
+// freeing of what was left unowned is sound (the sanitizer build tells).
+TEST_F(PrimitiveSweeps, ASweepCutShortLeavesTheCallerNoCurveItTook)
+{
+    enum Kind { kLinear, kDraft, kTurn };
+    struct Case {
+        char const* name;
+        Kind kind;
+        unsigned long steps;
+        long status;
+        bool taken;
+    } const cases[] = {
+        {"linear", kLinear, 1, GkSolveBudget::kSpent, true},
+        {"linear refused", kLinear, 2, 1001, true},
+        {"draft before its profile", kDraft, 1, GkSolveBudget::kSpent, false},
+        {"draft", kDraft, 256, GkSolveBudget::kSpent, true},
+        {"part turn", kTurn, 1, GkSolveBudget::kSpent, true},
+    };
+    for (Case const& c : cases) {
+        SetUp();
+        GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+        GkTA<GkCurve*> curves(ctx);
+        if (c.kind == kTurn) {
+            curves = SquareXZ(1.0);
+        } else {
+            // A square closed on one side by a half circle.
+            curves = Polygon({GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(1, 1, 0)});
+            delete curves[2];
+            curves.RemoveAt(2, 1);
+            GkAxis2Placement placement;
+            placement.SetCanonical(GkVector3d(0.5, 1, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+            GkBSplineCurve* arc = nullptr;
+            ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, placement, 0.5, 0.0, 180.0,
+                                                                GK_NURB_CIRCLE_QUADRATIC, arc));
+            curves.Add(arc);
+            GkLine* side = nullptr;
+            ASSERT_EQ(1000, GkLine::CreateLineSegment(ctx, 3, GkVector3d(0, 1, 0), GkVector3d(0, 0, 0), side));
+            curves.Add(side);
+        }
+        unsigned long const given = curves.GetSize();
+        ReportCapture capture;
+        long status = 1000;
+        {
+            GkSolveBudget budget(c.steps);
+            if (c.kind == kLinear)
+                status = builder.CreateLinearSweep(curves, GkVector3d(0, 0.3, 1), 2.0, 1, 1);
+            else if (c.kind == kDraft)
+                status = builder.CreateDraftSweep(curves, GkVector3d(0, 0, 1), 1.0, 5.0, 0);
+            else
+                status = builder.CreateRotationalSweep(curves, GkVector3d(0, 0, 0), GkVector3d(0, 0, 1), 135.0, 1, 1);
+            EXPECT_TRUE(budget.IsSpent()) << c.name;
+        }
+        EXPECT_EQ(c.status, status) << c.name;
+        ASSERT_EQ(given, curves.GetSize()) << c.name;
+        for (unsigned long i = 0; i < curves.GetSize(); ++i) {
+            if (c.taken) {
+                EXPECT_EQ(nullptr, curves[i]) << c.name << " " << i;
+            } else {
+                ASSERT_NE(nullptr, curves[i]) << c.name << " " << i;
+                EXPECT_EQ(nullptr, curves[i]->GetOwner()) << c.name << " " << i;
+            }
+        }
+        Free(curves);
+        EXPECT_EQ(0, brep->GetEditInProgress()) << c.name;
+        EXPECT_EQ(1000, brep->ValidatePointers()) << c.name;
+    }
 }
 
 } // namespace
