@@ -1,6 +1,6 @@
 #include "GkSurfaceCache.h"
 #include "GkSurfaceCacheDeferredInternal.h"
-#include "GkTreeWalkInternal.h"
+#include "GkSurfaceTreeWalkInternal.h"
 
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
@@ -1292,6 +1292,21 @@ long GkSurfaceCache::FindUVNodes(const GkExtent2d& uvBox, GkTA<GkTreeNode*>& nod
     // its slack on the query's side) are formed once.
     const double loX = uvBox.m_vMin.x - 1e-12, loY = uvBox.m_vMin.y - 1e-12;
     const double hiX = uvBox.m_vMax.x + 1e-12, hiY = uvBox.m_vMax.y + 1e-12;
+    GkTreeNode* const root = tree->GetTopNode();
+    if (root && !root->m_pChild1) {
+        // A tree of one node (a plane's) is answered without the walk: that
+        // node, if its box meets the query's.
+        GK_ASSERT(root->m_lKind == 3 || root->m_lKind == 4 || root->m_lKind == 6);
+        const GkPatchNodeData* record = static_cast<const GkPatchNodeData*>(root->m_pObject);
+        if (record && !(record->m_sUVBox.m_vMin.x > hiX || record->m_sUVBox.m_vMin.y > hiY ||
+                        record->m_sUVBox.m_vMax.x < loX || record->m_sUVBox.m_vMax.y < loY))
+            nodes.Add(root);
+        return 1000;
+    }
+    // The halves of a tree of patches are tested by their new sides where
+    // they can be (the same leaves, in the same order).
+    if (leavesOnly && root && root->m_lKind == GK_PATCH_NODE && gksurf_FindUVLeavesByNewSides(root, uvBox, nodes))
+        return 1000;
     GkTreeNode* stackBuffer[100];
     GkTreeNode** stack = stackBuffer;
     unsigned long depth = 0, room = 100;

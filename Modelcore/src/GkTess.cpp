@@ -28,7 +28,7 @@
 #include "GkSurfaceEnums.h"
 #include "GkTessBridge.h"
 #include "GkTessInternal.h"
-#include "GkTreeWalkInternal.h"
+#include "GkSurfaceTreeWalkInternal.h"
 #include "GkTopology.h"
 #include "GkVertex.h"
 #include "gkgu_tsect.h"
@@ -2438,14 +2438,8 @@ void my_smallest_leaf_sides(GkTessSrfCache* cache, const GkVector2d& lo, const G
     GkTreeNode* top = tree ? tree->GetTopNode() : nullptr;
     const double loX = lo.x - 1e-12, loY = lo.y - 1e-12;
     const double hiX = hi.x + 1e-12, hiY = hi.y + 1e-12;
-    auto meets = [&](const GkTreeNode* node) -> const GkPatchNodeData* {
-        const GkPatchNodeData* record = node ? static_cast<const GkPatchNodeData*>(node->m_pObject) : nullptr;
-        if (!record)
-            return nullptr;
-        const GkExtent2d& box = record->m_sUVBox;
-        return !(box.m_vMin.x > hiX || box.m_vMin.y > hiY || box.m_vMax.x < loX || box.m_vMax.y < loY) ? record
-                                                                                                          : nullptr;
-    };
+    const bool byNewSides = gksurf_HalvesByNewSides(top);
+    auto meets = [&](const GkTreeNode* node) { return gksurf_MeetsUV(node, loX, loY, hiX, hiY); };
     GkTreeNode* stackBuffer[64];
     std::vector<GkTreeNode*> spilled;
     GkTreeNode** stack = stackBuffer;
@@ -2461,7 +2455,7 @@ void my_smallest_leaf_sides(GkTessSrfCache* cache, const GkVector2d& lo, const G
         stack[depth++] = node;
     };
     auto pop = [&]() -> GkTreeNode* { return depth > 0 ? stack[--depth] : nullptr; };
-    gktree_WalkMet(top, meets, push, pop, [&](const GkTreeNode* node) {
+    auto visit = [&](const GkTreeNode* node) {
         if (node->m_pChild1)
             return;
         const GkExtent2d& cell = static_cast<const GkPatchNodeData*>(node->m_pObject)->m_sUVBox;
@@ -2470,7 +2464,18 @@ void my_smallest_leaf_sides(GkTessSrfCache* cache, const GkVector2d& lo, const G
             width = cw;
         if (ch > 0.0 && ch < height)
             height = ch;
-    });
+    };
+    // The halves of patches are tested by their new sides where they can be,
+    // the choice made once for the walk.
+    if (byNewSides)
+        gktree_WalkMet(top, meets, push, pop, visit,
+                       [&](const GkTreeNode* node, const GkTreeNode* first, const GkTreeNode* second,
+                           bool& meetsFirst, bool& meetsSecond) {
+                           return gksurf_MeetingHalves(node, first, second, loX, loY, hiX, hiY, meetsFirst,
+                                                       meetsSecond);
+                       });
+    else
+        gktree_WalkMet(top, meets, push, pop, visit);
 }
 
 // std::fmin and std::fmax as the C library gives them for operands that

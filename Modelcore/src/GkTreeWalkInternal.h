@@ -12,8 +12,11 @@
 // halves the stack's traffic. meets takes a null node (a missing child) and
 // answers false; push stacks a node; pop answers the node last stacked, or
 // null once none is left.
-template <class Meets, class Push, class Pop, class Visit>
-inline void gktree_WalkMet(GkTreeNode* top, Meets&& meets, Push&& push, Pop&& pop, Visit&& visit)
+// halves(node, first, second, meetsFirst, meetsSecond), when given, may
+// answer for both children of an accepted node at once (true), as meets
+// would.
+template <class Meets, class Push, class Pop, class Visit, class Halves>
+inline void gktree_WalkMet(GkTreeNode* top, Meets&& meets, Push&& push, Pop&& pop, Visit&& visit, Halves&& halves)
 {
     GkTreeNode* node = meets(top) ? top : nullptr;
     while (node) {
@@ -21,8 +24,12 @@ inline void gktree_WalkMet(GkTreeNode* top, Meets&& meets, Push&& push, Pop&& po
         GkTreeNode* next = nullptr;
         if (GkTreeNode* const first = node->m_pChild1) {
             GkTreeNode* const second = node->m_pChild2;
-            const bool meetsFirst = meets(first);
-            if (meets(second)) {
+            bool meetsFirst = false, meetsSecond = false;
+            if (!halves(node, first, second, meetsFirst, meetsSecond)) {
+                meetsFirst = meets(first);
+                meetsSecond = meets(second);
+            }
+            if (meetsSecond) {
                 if (meetsFirst)
                     push(first);
                 next = second;
@@ -34,6 +41,13 @@ inline void gktree_WalkMet(GkTreeNode* top, Meets&& meets, Push&& push, Pop&& po
             next = pop();
         node = next;
     }
+}
+
+template <class Meets, class Push, class Pop, class Visit>
+inline void gktree_WalkMet(GkTreeNode* top, Meets&& meets, Push&& push, Pop&& pop, Visit&& visit)
+{
+    gktree_WalkMet(top, meets, push, pop, visit,
+                   [](const GkTreeNode*, const GkTreeNode*, const GkTreeNode*, bool&, bool&) { return false; });
 }
 
 #endif

@@ -176,58 +176,91 @@ TEST_F(SurfaceCacheTest, TightTolerancesSubdivideAndKeepBoxes)
 
 // The box walk hands out the nodes, and in the order, of a plain walk that
 // stacks every child (the first, then the second) and tests each as it
-// comes off: whole-domain, outside, point, thin and split-line queries,
-// all nodes and leaves only.
+// comes off: whole-domain, outside, point, thin and split-line queries
+// (every split line of the tree), all nodes and leaves only, over a tree of
+// several patches and one of a single patch (whose halves are told apart by
+// their new sides alone).
 TEST_F(SurfaceCacheTest, BoxWalkHandsOutThePlainWalksNodesInItsOrder)
 {
-    surface = gktest_MakeGridSurface(ctx, 3, 3, 2, 2, [](double x, double y) { return std::sin(4 * x) + y * y; });
-    GkSurfaceCache cache(*surface, surface->GetNaturalUVDomain(), 0.001, 0.2, 0, 0, 0, 0.001);
-    cache.OnStack(&ctx);
-    ASSERT_EQ(cache.BuildTree(), 1000);
-    GkTreeNode* top = cache.GetTree()->GetTopNode();
-    ASSERT_NE(top, nullptr);
-    const GkExtent2d left = static_cast<const GkPatchNodeData*>(top->m_pChild1->m_pObject)->m_sUVBox;
-    const double split = left.GetMax().x; // the top node's first split line
-    auto plain = [&](const GkExtent2d& query, int leavesOnly) {
-        std::vector<GkTreeNode*> out, stack{top};
-        while (!stack.empty()) {
-            GkTreeNode* node = stack.back();
-            stack.pop_back();
-            const GkPatchNodeData* record = static_cast<const GkPatchNodeData*>(node->m_pObject);
-            if (record->m_sUVBox.AreDisjoint(query))
+    for (unsigned long spans : {2ul, 1ul}) {
+        SCOPED_TRACE(testing::Message() << spans << " spans");
+        delete surface;
+        surface = gktest_MakeGridSurface(ctx, 3, 3, spans, spans,
+                                         [](double x, double y) { return std::sin(4 * x) + y * y; });
+        GkSurfaceCache cache(*surface, surface->GetNaturalUVDomain(), 0.001, 0.2, 0, 0, 0, 0.001);
+        cache.OnStack(&ctx);
+        ASSERT_EQ(cache.BuildTree(), 1000);
+        GkTreeNode* top = cache.GetTree()->GetTopNode();
+        ASSERT_NE(top, nullptr);
+        ASSERT_NE(top->m_pChild1, nullptr);
+        EXPECT_EQ(top->m_lKind, spans == 1 ? GK_PATCH_NODE : GK_UPPER_TREE_NODE);
+        const GkExtent2d left = static_cast<const GkPatchNodeData*>(top->m_pChild1->m_pObject)->m_sUVBox;
+        const double split = left.GetMax().x; // the top node's first split line, where it splits along u
+        auto plain = [&](const GkExtent2d& query, int leavesOnly) {
+            std::vector<GkTreeNode*> out, stack{top};
+            while (!stack.empty()) {
+                GkTreeNode* node = stack.back();
+                stack.pop_back();
+                const GkPatchNodeData* record = static_cast<const GkPatchNodeData*>(node->m_pObject);
+                if (record->m_sUVBox.AreDisjoint(query))
+                    continue;
+                if (!leavesOnly || !node->m_pChild1)
+                    out.push_back(node);
+                if (node->m_pChild1) {
+                    stack.push_back(node->m_pChild1);
+                    stack.push_back(node->m_pChild2);
+                }
+            }
+            return out;
+        };
+        std::vector<GkExtent2d> queries = {
+            GkExtent2d(GkVector2d(0, 0), GkVector2d(1, 1)),
+            GkExtent2d(GkVector2d(1.5, 0.2), GkVector2d(2, 0.4)),
+            GkExtent2d(GkVector2d(0.3, 0.7)),
+            GkExtent2d(GkVector2d(0.1, 0.25), GkVector2d(0.9, 0.25)),
+            GkExtent2d(GkVector2d(split, 0.1), GkVector2d(split, 0.9)),
+            GkExtent2d(GkVector2d(split + 2e-12, 0.4), GkVector2d(0.8, 0.6)),
+            GkExtent2d(GkVector2d(0.0, 0.0), GkVector2d(split - 2e-12, 1e-3)),
+        };
+        // Boxes ending on every split line of the tree, on it and just past
+        // the test's slack either way, on each side of the split node's
+        // middle.
+        GkTA<GkTreeNode*> all(ctx);
+        cache.GetTree()->GetAllTreeNodes(all);
+        for (unsigned long k = 0; k < all.GetSize(); ++k) {
+            const GkTreeNode* n = all[k];
+            if (!n->m_pChild1)
                 continue;
-            if (!leavesOnly || !node->m_pChild1)
-                out.push_back(node);
-            if (node->m_pChild1) {
-                stack.push_back(node->m_pChild1);
-                stack.push_back(node->m_pChild2);
+            const GkPatchNodeData* record = static_cast<const GkPatchNodeData*>(n->m_pObject);
+            const GkVector2d lo = record->m_sUVBox.GetMin(), hi = record->m_sUVBox.GetMax();
+            const GkVector2d middle = (lo + hi) / 2.0;
+            const GkExtent2d& low = static_cast<const GkPatchNodeData*>(n->m_pChild1->m_pObject)->m_sUVBox;
+            const int alongV = record->m_eSplitDir != 0;
+            const double line = alongV ? low.GetMax().y : low.GetMax().x;
+            for (double off : {-2e-12, 0.0, 2e-12}) {
+                const double at = line + off;
+                queries.push_back(alongV ? GkExtent2d(GkVector2d(middle.x, at), GkVector2d(hi.x, at + 1e-3))
+                                         : GkExtent2d(GkVector2d(at, middle.y), GkVector2d(at + 1e-3, hi.y)));
+                queries.push_back(alongV ? GkExtent2d(GkVector2d(lo.x, at - 1e-3), GkVector2d(middle.x, at))
+                                         : GkExtent2d(GkVector2d(at - 1e-3, lo.y), GkVector2d(at, middle.y)));
             }
         }
-        return out;
-    };
-    const GkExtent2d queries[] = {
-        GkExtent2d(GkVector2d(0, 0), GkVector2d(1, 1)),
-        GkExtent2d(GkVector2d(1.5, 0.2), GkVector2d(2, 0.4)),
-        GkExtent2d(GkVector2d(0.3, 0.7)),
-        GkExtent2d(GkVector2d(0.1, 0.25), GkVector2d(0.9, 0.25)),
-        GkExtent2d(GkVector2d(split, 0.1), GkVector2d(split, 0.9)),
-        GkExtent2d(GkVector2d(split + 2e-12, 0.4), GkVector2d(0.8, 0.6)),
-        GkExtent2d(GkVector2d(0.0, 0.0), GkVector2d(split - 2e-12, 1e-3)),
-    };
-    size_t handedOut = 0;
-    for (const GkExtent2d& query : queries) {
-        for (int leavesOnly = 0; leavesOnly < 2; ++leavesOnly) {
-            SCOPED_TRACE(testing::Message() << query.GetMin().x << " " << query.GetMin().y << " " << leavesOnly);
-            GkTA<GkTreeNode*> nodes(ctx);
-            ASSERT_EQ(1000, cache.FindUVNodes(query, nodes, leavesOnly));
-            const std::vector<GkTreeNode*> expected = plain(query, leavesOnly);
-            ASSERT_EQ(expected.size(), nodes.GetSize());
-            for (size_t k = 0; k < expected.size(); ++k)
-                EXPECT_EQ(expected[k], nodes[k]) << k;
-            handedOut += expected.size();
+        EXPECT_GT(queries.size(), 50u);
+        size_t handedOut = 0;
+        for (const GkExtent2d& query : queries) {
+            for (int leavesOnly = 0; leavesOnly < 2; ++leavesOnly) {
+                SCOPED_TRACE(testing::Message() << query.GetMin().x << " " << query.GetMin().y << " " << leavesOnly);
+                GkTA<GkTreeNode*> nodes(ctx);
+                ASSERT_EQ(1000, cache.FindUVNodes(query, nodes, leavesOnly));
+                const std::vector<GkTreeNode*> expected = plain(query, leavesOnly);
+                ASSERT_EQ(expected.size(), nodes.GetSize());
+                for (size_t k = 0; k < expected.size(); ++k)
+                    EXPECT_EQ(expected[k], nodes[k]) << k;
+                handedOut += expected.size();
+            }
         }
+        EXPECT_GT(handedOut, 20u);
     }
-    EXPECT_GT(handedOut, 20u);
 }
 
 // A strip tiny in u, long and bent in v: the tests choose v and the strip is
