@@ -510,13 +510,16 @@ long GkTopologySweep::SweepEdgeHigh(GkRegion* region, GkEdge* edge, GkFace*& fac
     GkRegion* newRegion = nullptr;
     GkShell* shell = nullptr;
     GkFace* made = nullptr;
-    // The side face's UV curves are the sweep's exact parameter lines.
-    int const exactBefore = gkbrep_exactTrimCurves;
-    gkbrep_exactTrimCurves = 1;
-    long status = brep->MakeFaceWithCurves(region, sizes, &curves, uvCurves.GetSize() ? &uvCurves : nullptr,
-                                           orientations, noPoints, surface, surface->GetNaturalUVDomain(), 1,
-                                           newRegion, shell, made);
-    gkbrep_exactTrimCurves = exactBefore;
+    long status;
+    {
+        // The side face's UV curves are the sweep's exact parameter lines.
+        // Held for the call only, also when it throws: every later face
+        // of the thread would take the exact path.
+        GkTemporaryChangeValue<int> exact(gkbrep_exactTrimCurves, 1);
+        status = brep->MakeFaceWithCurves(region, sizes, &curves, uvCurves.GetSize() ? &uvCurves : nullptr,
+                                          orientations, noPoints, surface, surface->GetNaturalUVDomain(), 1,
+                                          newRegion, shell, made);
+    }
     if (status == 1000 && !made)
         status = 1006;
     if (status != 1000) {

@@ -1,0 +1,73 @@
+// A box whose first side face runs out of memory as it is made: the sweep and
+// the face maker unwind from inside the face making. What they set for the
+// span of their call must be set back, and the B-rep must still delete
+// cleanly, with nothing the sweep made left behind.
+
+#include "support/GkSolidMeasure.h"
+
+#include "../../../Modelcore/src/GkBrepOps.h"
+
+#include "GkAxis2Placement.h"
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkFace.h"
+#include "GkPrimitiveCreation.h"
+#include "GkTopology.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+
+namespace {
+
+// Runs out of memory, once, where the first face is announced.
+class FaceShortBrep : public GkBrep {
+public:
+    int armed = 1;
+
+    void Notify(GkNotifyOperation operation, void* first, void* second) override
+    {
+        if (operation == GK_NOTIFY_CREATE && armed && first &&
+            static_cast<GkTopology*>(first)->IsKindOf(GK_TYPE_FACE)) {
+            armed = 0;
+            throw std::bad_alloc();
+        }
+        GkBrep::Notify(operation, first, second);
+    }
+};
+
+} // namespace
+
+TEST(BrepFaceUnwound, ABoxUnwoundAtItsFirstFaceLeavesTheFaceMakersSettingsAsTheyWere)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    ASSERT_EQ(nullptr, gkbrep_pendingTrimCurves);
+    ASSERT_EQ(0, gkbrep_exactTrimCurves);
+    FaceShortBrep* brep = new (ctx) FaceShortBrep;
+    brep->SetTolerance(1e-6);
+    {
+        GkPrimitiveCreation maker(brep->GetInfiniteRegion(), 0);
+        EXPECT_THROW(maker.CreateBox(1, 2, 3, GkAxis2Placement()), std::bad_alloc);
+    }
+    EXPECT_EQ(0, brep->armed);
+    // The face maker's offer of its curves lived in its frame, and the
+    // sweep's exact-trim switch held for its call only.
+    EXPECT_EQ(nullptr, gkbrep_pendingTrimCurves);
+    EXPECT_EQ(0, gkbrep_exactTrimCurves);
+    delete brep;
+
+    // The next box of the thread is the box.
+    GkBrep* again = new (ctx) GkBrep;
+    again->SetTolerance(1e-6);
+    {
+        GkPrimitiveCreation maker(again->GetInfiniteRegion(), 0);
+        ASSERT_EQ(1000, maker.CreateBox(1, 2, 3, GkAxis2Placement()));
+    }
+    gktest::SolidMeasure const m = gktest::MeasureSolid(again);
+    EXPECT_EQ(1000, again->ValidatePointers());
+    EXPECT_EQ(6u, m.faces);
+    EXPECT_EQ(0u, m.lamina);
+    EXPECT_NEAR(6.0, m.volume, 1e-9);
+    EXPECT_NEAR(22.0, m.area, 1e-9);
+    delete again;
+}
