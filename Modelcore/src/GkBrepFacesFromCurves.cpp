@@ -560,18 +560,25 @@ long GkBrep::MakeFaceWithCurves(GkRegion* region, GkTA<unsigned long> const& loo
         pending.m_pOrientations = &orientations;
         pending.m_iFaceOrientation = faceOrientation;
     }
+    auto uvCurvesLeave = [&]() {
+        if (uvCurves && !pending.m_bTaken && surface->GetOwner() != surfaceOwner)
+            for (unsigned long i = 0; i < uvCurves->GetSize(); ++i)
+                delete uvCurves->GetAt(i);
+    };
     long status;
-    {
+    try {
         // Set back on an exception too: the next face made on this thread
         // would otherwise take the curves of this dead frame.
         GkTemporaryChangeValue<GkPendingTrimCurves*> offered(gkbrep_pendingTrimCurves, early ? &pending : nullptr);
         status = MakeFace(region, keptCounts, edgeuses, isolated, surface, uvDomain, faceOrientation, regionOut,
                           shellOut, faceOut);
+    } catch (...) {
+        // A face that holds the surface has the UV curves too, as on a refusal.
+        uvCurvesLeave();
+        throw;
     }
     auto uvCurvesGo = [&](long failure, int line) {
-        if (uvCurves && !pending.m_bTaken && surface->GetOwner() != surfaceOwner)
-            for (unsigned long i = 0; i < uvCurves->GetSize(); ++i)
-                delete uvCurves->GetAt(i);
+        uvCurvesLeave();
         return gkbrep_Report(failure, line);
     };
     if (status != 1000)

@@ -20,6 +20,21 @@
 
 namespace {
 
+// Runs out of memory, once, where the n-th vertex is announced.
+class VertexShortBrep : public GkBrep {
+public:
+    explicit VertexShortBrep(int n) : left(n) {}
+    int left;
+
+    void Notify(GkNotifyOperation operation, void* first, void* second) override
+    {
+        if (operation == GK_NOTIFY_CREATE && left > 0 && first &&
+            static_cast<GkTopology*>(first)->IsKindOf(GK_TYPE_VERTEX) && --left == 0)
+            throw std::bad_alloc();
+        GkBrep::Notify(operation, first, second);
+    }
+};
+
 // Runs out of memory, once, where the first face is announced.
 class FaceShortBrep : public GkBrep {
 public:
@@ -70,4 +85,40 @@ TEST(BrepFaceUnwound, ABoxUnwoundAtItsFirstFaceLeavesTheFaceMakersSettingsAsThey
     EXPECT_NEAR(6.0, m.volume, 1e-9);
     EXPECT_NEAR(22.0, m.area, 1e-9);
     delete again;
+}
+
+// Every vertex of a box made in turn runs out of memory: the sweeps unwind
+// from the vertex, edge or face they were making, with copies of curves, UV
+// lines and a surface of a side or cap face not yet taken by any edge or
+// face. Each is the sweep's to give back (the leak check of the sanitizer
+// build tells), and the B-rep left behind is valid and deletes cleanly.
+TEST(BrepFaceUnwound, ABoxUnwoundAtEachVertexLeavesNothingBehind)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    int unwound = 0;
+    for (int n = 1; n < 64; ++n) {
+        VertexShortBrep* brep = new (ctx) VertexShortBrep(n);
+        brep->SetTolerance(1e-6);
+        bool thrown = false;
+        long status = 0;
+        try {
+            GkPrimitiveCreation maker(brep->GetInfiniteRegion(), 0);
+            status = maker.CreateBox(1, 2, 3, GkAxis2Placement());
+        } catch (std::bad_alloc const&) {
+            thrown = true;
+        }
+        if (!thrown) {
+            // Past the last vertex: the box is whole.
+            EXPECT_EQ(1000, status);
+            EXPECT_EQ(1000, brep->ValidatePointers());
+            delete brep;
+            break;
+        }
+        ++unwound;
+        EXPECT_EQ(1000, brep->ValidatePointers()) << "vertex " << n;
+        EXPECT_EQ(0, gkbrep_exactTrimCurves) << "vertex " << n;
+        delete brep;
+    }
+    // The box's eight corners and the vertices its sweeps make and sew away.
+    EXPECT_LE(8, unwound);
 }
