@@ -230,13 +230,24 @@ constexpr unsigned long my_map_block = 16;
 GkTopologySweep::GkTopologySweep(GkSweepGeometryCreation& strategy, int doSewing, int, int reserved,
                                  int separateBody, int tagging, long tagBase)
     : m_rGeometry(strategy), m_bReserved(reserved), m_bDoSewing(doSewing), m_bSeparateBody(separateBody),
-      m_bTagging(tagging), m_lRepetitions(1), m_lTagBase(tagBase),
-      m_pSameMap(new GkMapPtrToPtr(my_map_block, nullptr)), m_pHigherMap(new GkMapPtrToPtr(my_map_block, nullptr)),
-      m_pFromSameMap(new GkMapPtrToPtr(my_map_block, nullptr)),
-      m_pFromHigherMap(new GkMapPtrToPtr(my_map_block, nullptr))
+      m_bTagging(tagging), m_lRepetitions(1), m_lTagBase(tagBase), m_pSameMap(nullptr), m_pHigherMap(nullptr),
+      m_pFromSameMap(nullptr), m_pFromHigherMap(nullptr)
 {
     GK_ASSERT(!reserved);
     GK_ASSERT(!separateBody);
+    // A map refused its memory ends the construction: no destructor runs
+    // for the maps made before it.
+    try {
+        m_pSameMap = new GkMapPtrToPtr(my_map_block, nullptr);
+        m_pHigherMap = new GkMapPtrToPtr(my_map_block, nullptr);
+        m_pFromSameMap = new GkMapPtrToPtr(my_map_block, nullptr);
+        m_pFromHigherMap = new GkMapPtrToPtr(my_map_block, nullptr);
+    } catch (...) {
+        delete m_pSameMap;
+        delete m_pHigherMap;
+        delete m_pFromSameMap;
+        throw;
+    }
 }
 
 GkTopologySweep::~GkTopologySweep()
