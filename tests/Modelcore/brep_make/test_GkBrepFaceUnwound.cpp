@@ -87,38 +87,49 @@ TEST(BrepFaceUnwound, ABoxUnwoundAtItsFirstFaceLeavesTheFaceMakersSettingsAsThey
     delete again;
 }
 
-// Every vertex of a box made in turn runs out of memory: the sweeps unwind
-// from the vertex, edge or face they were making, with copies of curves, UV
-// lines and a surface of a side or cap face not yet taken by any edge or
-// face. Each is the sweep's to give back (the leak check of the sanitizer
-// build tells), and the B-rep left behind is valid and deletes cleanly.
-TEST(BrepFaceUnwound, ABoxUnwoundAtEachVertexLeavesNothingBehind)
+// Every vertex of a box or a cylinder made in turn runs out of memory: the
+// sweeps unwind from the vertex, edge or face they were making, with copies
+// of curves, UV lines and a surface of a side or cap face not yet taken by
+// any edge or face, and the turned profile with the copies of its curves
+// not yet taken by its edges. Each is the maker's to give back (the leak
+// check of the sanitizer build tells), and the B-rep left behind is valid
+// and deletes cleanly.
+TEST(BrepFaceUnwound, ASolidUnwoundAtEachVertexLeavesNothingBehind)
 {
-    GkContext ctx{1000, 200, 200, 200};
-    int unwound = 0;
-    for (int n = 1; n < 64; ++n) {
-        VertexShortBrep* brep = new (ctx) VertexShortBrep(n);
-        brep->SetTolerance(1e-6);
-        bool thrown = false;
-        long status = 0;
-        try {
-            GkPrimitiveCreation maker(brep->GetInfiniteRegion(), 0);
-            status = maker.CreateBox(1, 2, 3, GkAxis2Placement());
-        } catch (std::bad_alloc const&) {
-            thrown = true;
-        }
-        if (!thrown) {
-            // Past the last vertex: the box is whole.
-            EXPECT_EQ(1000, status);
-            EXPECT_EQ(1000, brep->ValidatePointers());
+    struct Case {
+        const char* name;
+        int corners; // the solid's own vertices: each is announced
+    };
+    Case const cases[] = {{"box", 8}, {"cylinder", 2}};
+    for (Case const& c : cases) {
+        GkContext ctx{1000, 200, 200, 200};
+        int unwound = 0;
+        bool whole = false;
+        for (int n = 1; n < 64 && !whole; ++n) {
+            VertexShortBrep* brep = new (ctx) VertexShortBrep(n);
+            brep->SetTolerance(1e-6);
+            bool thrown = false;
+            long status = 0;
+            try {
+                GkPrimitiveCreation maker(brep->GetInfiniteRegion(), 0);
+                status = c.name[0] == 'b' ? maker.CreateBox(1, 2, 3, GkAxis2Placement())
+                                          : maker.CreateCone(2, 0.5, 0.5, 0, 360, GkAxis2Placement());
+            } catch (std::bad_alloc const&) {
+                thrown = true;
+            }
+            if (thrown) {
+                ++unwound;
+                EXPECT_EQ(1000, brep->ValidatePointers()) << c.name << " vertex " << n;
+                EXPECT_EQ(0, gkbrep_exactTrimCurves) << c.name << " vertex " << n;
+            } else {
+                // Past the last vertex: the solid is whole.
+                EXPECT_EQ(1000, status) << c.name;
+                EXPECT_EQ(1000, brep->ValidatePointers()) << c.name;
+                whole = true;
+            }
             delete brep;
-            break;
         }
-        ++unwound;
-        EXPECT_EQ(1000, brep->ValidatePointers()) << "vertex " << n;
-        EXPECT_EQ(0, gkbrep_exactTrimCurves) << "vertex " << n;
-        delete brep;
+        EXPECT_TRUE(whole) << c.name;
+        EXPECT_LE(c.corners, unwound) << c.name;
     }
-    // The box's eight corners and the vertices its sweeps make and sew away.
-    EXPECT_LE(8, unwound);
 }
