@@ -608,7 +608,18 @@ long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*
         highEdge->SetInterval(high);
         newEdge->SetCurve(curve);
         GkFreshSplitEdgeScope fresh(newEdge);
-        Notify(GK_NOTIFY_SPLIT, edge, newEdge);
+        try {
+            Notify(GK_NOTIFY_SPLIT, edge, newEdge);
+        } catch (...) {
+            // No composite was made or grown: the edge takes its whole
+            // interval back, and the piece, which no composite lists, goes
+            // without the curve it only shared (its uses go with the lists).
+            edge->SetInterval(interval);
+            newEdge->SetCurve(nullptr);
+            delete newVertex;
+            delete newEdge;
+            throw;
+        }
     } else {
         GkCurve* copy = nullptr;
         long status = curve->Copy(*GetContext(), copy);
