@@ -441,10 +441,14 @@ struct my_UseLists {
     void MakeNews(GkBrep* brep, unsigned long count)
     {
         for (; made < count; ++made) {
-            news[made] = nullptr;
-            vuses[made] = nullptr;
-            news[made] = my_new_element<GkEdgeuse>(brep);
-            vuses[made] = my_new_element<GkVertexuse>(brep);
+            GkEdgeuse* const use = my_new_element<GkEdgeuse>(brep);
+            try {
+                vuses[made] = my_new_element<GkVertexuse>(brep);
+            } catch (...) {
+                delete use;
+                throw;
+            }
+            news[made] = use;
         }
     }
 
