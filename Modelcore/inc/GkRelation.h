@@ -16,6 +16,8 @@
 #include "GkTArray.h"
 #include "gkos_error.h"
 
+#include <new>
+
 // Which pairs a relation accepts.
 enum GkRelationCardinalityType {
     GK_RC_ONE_TO_ONE = 0,   // a first has one second, a second one first
@@ -214,10 +216,25 @@ private:
         return 1;
     }
 
+    // Reached from the destructor, which may not throw: when the heap has no
+    // room for the list of values, the map is walked in the same order
+    // instead, the lists deleted as it goes (the walk reads only the map).
     static void my_DeleteLists(GkMapPtrToPtr& map)
     {
         GkTA<void*> values(0, nullptr, 0);
-        map.GetAllValues(values);
+        try {
+            map.GetAllValues(values);
+        } catch (std::bad_alloc const&) {
+            for (__MY_POSITION* pos = map.GetStartPosition(); pos;) {
+                void* key = nullptr;
+                void* value = nullptr;
+                map.GetNextAssoc(pos, key, value);
+                GkObject* object = static_cast<GkObject*>(value);
+                if (object->GetType() == 12040)
+                    delete object;
+            }
+            return;
+        }
         for (unsigned long i = 0; i < values.GetSize(); ++i) {
             GkObject* object = static_cast<GkObject*>(values[i]);
             if (object->GetType() == 12040)

@@ -554,21 +554,31 @@ long GkBrep::MakeFaceWithCurves(GkRegion* region, GkTA<unsigned long> const& loo
     // same to the trim curve making inside the face maker as after it, so
     // they go to the face before its closure test; others wait until after.
     GkPendingTrimCurves pending;
-    GkPendingTrimCurves* const outerPending = gkbrep_pendingTrimCurves;
     int const early = gkbrep_exactTrimCurves && uvCurves && !surfaceOwner && my_same_box(uvDomain, surface->GetNaturalUVDomain());
     if (early) {
         pending.m_pCurves = uvCurves;
         pending.m_pOrientations = &orientations;
         pending.m_iFaceOrientation = faceOrientation;
     }
-    gkbrep_pendingTrimCurves = early ? &pending : nullptr;
-    long status = MakeFace(region, keptCounts, edgeuses, isolated, surface, uvDomain, faceOrientation, regionOut,
-                           shellOut, faceOut);
-    gkbrep_pendingTrimCurves = outerPending;
-    auto uvCurvesGo = [&](long failure, int line) {
+    auto uvCurvesLeave = [&]() {
         if (uvCurves && !pending.m_bTaken && surface->GetOwner() != surfaceOwner)
             for (unsigned long i = 0; i < uvCurves->GetSize(); ++i)
                 delete uvCurves->GetAt(i);
+    };
+    long status;
+    try {
+        // Set back on an exception too: the next face made on this thread
+        // would otherwise take the curves of this dead frame.
+        GkTemporaryChangeValue<GkPendingTrimCurves*> offered(gkbrep_pendingTrimCurves, early ? &pending : nullptr);
+        status = MakeFace(region, keptCounts, edgeuses, isolated, surface, uvDomain, faceOrientation, regionOut,
+                          shellOut, faceOut);
+    } catch (...) {
+        // A face that holds the surface has the UV curves too, as on a refusal.
+        uvCurvesLeave();
+        throw;
+    }
+    auto uvCurvesGo = [&](long failure, int line) {
+        uvCurvesLeave();
         return gkbrep_Report(failure, line);
     };
     if (status != 1000)

@@ -181,11 +181,10 @@ bool my_line_copies_bare(GkBSplineCurve const& curve)
 
 // The edge, vertex and uses a split makes: their constructors (and their
 // bases') write every field, so their blocks go uncleared; a split makes
-// ten of them. An exhausted heap ends the program here as it does in the
-// placement form through the B-rep, which may not throw: the split has
-// changed the edge by the time it makes the uses, and cannot go back.
+// ten of them. An exhausted heap throws as the placement form through the
+// B-rep does: the split makes them all before it changes the edge.
 template <class T>
-T* my_new_element(GkBrep* brep) noexcept
+T* my_new_element(GkBrep* brep)
 {
     return GkNewUncleared<T>(brep->GetContext());
 }
@@ -423,6 +422,36 @@ struct my_UseLists {
     GkEdgeuse** news = fewNews;
     GkVertexuse** vuses = fewVuses;
 
+    // The new uses made but not yet the new edge's and vertex's: given back
+    // when the split leaves before it links them.
+    unsigned long made = 0;
+    ~my_UseLists()
+    {
+        for (unsigned long i = 0; i < made; ++i) {
+            delete news[i];
+            delete vuses[i];
+        }
+    }
+    my_UseLists() = default;
+    my_UseLists(my_UseLists const&) = delete;
+    my_UseLists& operator=(my_UseLists const&) = delete;
+
+    // The new uses, one edgeuse and one vertexuse per old use; the first
+    // exhaustion throws with those made so far still held here.
+    void MakeNews(GkBrep* brep, unsigned long count)
+    {
+        for (; made < count; ++made) {
+            GkEdgeuse* const use = my_new_element<GkEdgeuse>(brep);
+            try {
+                vuses[made] = my_new_element<GkVertexuse>(brep);
+            } catch (...) {
+                delete use;
+                throw;
+            }
+            news[made] = use;
+        }
+    }
+
     unsigned long Fill(GkEdge const* edge, GkContext const* context)
     {
         unsigned long const size = edge->GetSize();
@@ -554,11 +583,19 @@ long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*
         }
     }
 
+    // Everything the split makes is made before it changes the edge: an
+    // exhausted heap leaves the edge as it was.
+    my_UseLists lists;
+    unsigned long const useCount = lists.Fill(edge, GetContext());
     GkEdge* newEdge = my_new_element<GkEdge>(this);
-    GkVertex* newVertex = newEdge ? my_new_element<GkVertex>(this) : nullptr;
-    if (!newEdge || !newVertex) {
+    GkVertex* newVertex = nullptr;
+    try {
+        newVertex = my_new_element<GkVertex>(this);
+        lists.MakeNews(this, useCount);
+    } catch (...) {
+        delete newVertex;
         delete newEdge;
-        GKBREP_FAIL(1006);
+        throw;
     }
 
     GkOrTy const orientation = primary->GetOrientation();
@@ -575,7 +612,18 @@ long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*
         highEdge->SetInterval(high);
         newEdge->SetCurve(curve);
         GkFreshSplitEdgeScope fresh(newEdge);
-        Notify(GK_NOTIFY_SPLIT, edge, newEdge);
+        try {
+            Notify(GK_NOTIFY_SPLIT, edge, newEdge);
+        } catch (...) {
+            // No composite was made or grown: the edge takes its whole
+            // interval back, and the piece, which no composite lists, goes
+            // without the curve it only shared (its uses go with the lists).
+            edge->SetInterval(interval);
+            newEdge->SetCurve(nullptr);
+            delete newVertex;
+            delete newEdge;
+            throw;
+        }
     } else {
         GkCurve* copy = nullptr;
         long status = curve->Copy(*GetContext(), copy);
@@ -618,24 +666,15 @@ long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*
     newVertex->SetPoint(point);
 
     // The uses, old and new, and the new vertexuses, one each per old use.
-    my_UseLists lists;
-    unsigned long const useCount = lists.Fill(edge, GetContext());
     GkEdgeuse* const* const olds = lists.olds;
     GkEdgeuse** const news = lists.news;
     GkVertexuse** const vuses = lists.vuses;
     bool solved = false;
     for (unsigned long i = 0; i < useCount; ++i) {
-        GkEdgeuse* eu = my_new_element<GkEdgeuse>(this);
-        GkVertexuse* vu = eu ? my_new_element<GkVertexuse>(this) : nullptr;
-        if (!eu || !vu) {
-            delete eu;
-            GKBREP_FAIL(1006);
-        }
-        newEdge->PostInsert(eu);
-        newVertex->PostInsert(vu);
-        news[i] = eu;
-        vuses[i] = vu;
+        newEdge->PostInsert(news[i]);
+        newVertex->PostInsert(vuses[i]);
     }
+    lists.made = 0;
 
     for (unsigned long i = 0; i + 1 < useCount; i += 2) {
         GkEdgeuse* e = olds[i];

@@ -1099,10 +1099,18 @@ long GkPrimitiveCreation::RevolveLoopFullTurn(GkTA<GkCurve*>& curves, unsigned l
     std::vector<GkBSplineCurve*> copies(n, nullptr);
     auto dropCopies = [&]() {
         // A refusal after an edge was made leaves its copy to the edge.
-        for (GkBSplineCurve* copy : copies)
+        for (GkBSplineCurve*& copy : copies) {
             if (copy && !copy->GetOwner())
                 delete copy;
+            copy = nullptr;
+        }
     };
+    // An exhausted heap gives back the copies no edge took as a refusal
+    // does; an edge that takes its copy clears its entry.
+    struct CopiesLeft {
+        decltype(dropCopies)& drop;
+        ~CopiesLeft() { drop(); }
+    } copiesLeft{dropCopies};
     for (unsigned long i = 0; i < n; ++i) {
         copies[i] = new (context) GkBSplineCurve(*static_cast<GkBSplineCurve const*>(curves[i]));
         GkExtent1d range = intervals[i];

@@ -23,6 +23,7 @@
 #include "gkos_error.h"
 
 #include <cmath>
+#include <exception>
 #include <optional>
 
 #define GKROT_FAIL(status)                                                                                         \
@@ -440,7 +441,7 @@ long GkRotationalSweepGeometry::EdgeSweepHigher(
     GkTA<GkBSplineCurve*> uvLines(8, uvLineBuffer, 0);
     GkTA<GkOrTy> orientations(8, orientationBuffer, 0);
     GkBSplineCurve* rim = nullptr; // a disc's circle, made without its revolution
-    auto fail = [&](long code) {
+    auto release = [&]() {
         delete rim;
         for (unsigned long i = 0; i < boundary.GetSize(); ++i)
             if (boundary[i] != copy)
@@ -454,9 +455,41 @@ long GkRotationalSweepGeometry::EdgeSweepHigher(
         loopCurves.ReSet();
         loopUVCurves.ReSet();
         loopOrientations.ReSet();
+    };
+    auto fail = [&](long code) {
+        release();
         GK_REPORT(code);
         return code;
     };
+    // An exhausted heap gives back what a refusal would, and the sides
+    // already handed to the loop lists (a side is listed there before it
+    // leaves its own list, and the rim before it leaves its variable).
+    auto held = [](GkCurve const* curve, auto const& list) {
+        for (unsigned long i = 0; i < list.GetSize(); ++i)
+            if (list[i] == curve)
+                return true;
+        return false;
+    };
+    auto unwound = [&]() {
+        for (unsigned long i = 0; i < loopCurves.GetSize(); ++i)
+            if (!held(loopCurves[i], boundary))
+                delete loopCurves[i];
+        for (unsigned long i = 0; i < loopUVCurves.GetSize(); ++i)
+            if (!held(loopUVCurves[i], uvLines))
+                delete loopUVCurves[i];
+        if (rim && held(rim, boundary))
+            rim = nullptr;
+        release();
+    };
+    struct Unwinding {
+        decltype(unwound)& give;
+        int const pending = std::uncaught_exceptions();
+        ~Unwinding()
+        {
+            if (std::uncaught_exceptions() > pending)
+                give();
+        }
+    } unwinding{unwound};
 
     status = my_trimmed_copy(context, edge, copy);
     if (status != 1000)

@@ -230,13 +230,24 @@ constexpr unsigned long my_map_block = 16;
 GkTopologySweep::GkTopologySweep(GkSweepGeometryCreation& strategy, int doSewing, int, int reserved,
                                  int separateBody, int tagging, long tagBase)
     : m_rGeometry(strategy), m_bReserved(reserved), m_bDoSewing(doSewing), m_bSeparateBody(separateBody),
-      m_bTagging(tagging), m_lRepetitions(1), m_lTagBase(tagBase),
-      m_pSameMap(new GkMapPtrToPtr(my_map_block, nullptr)), m_pHigherMap(new GkMapPtrToPtr(my_map_block, nullptr)),
-      m_pFromSameMap(new GkMapPtrToPtr(my_map_block, nullptr)),
-      m_pFromHigherMap(new GkMapPtrToPtr(my_map_block, nullptr))
+      m_bTagging(tagging), m_lRepetitions(1), m_lTagBase(tagBase), m_pSameMap(nullptr), m_pHigherMap(nullptr),
+      m_pFromSameMap(nullptr), m_pFromHigherMap(nullptr)
 {
     GK_ASSERT(!reserved);
     GK_ASSERT(!separateBody);
+    // A map refused its memory ends the construction: no destructor runs
+    // for the maps made before it.
+    try {
+        m_pSameMap = new GkMapPtrToPtr(my_map_block, nullptr);
+        m_pHigherMap = new GkMapPtrToPtr(my_map_block, nullptr);
+        m_pFromSameMap = new GkMapPtrToPtr(my_map_block, nullptr);
+        m_pFromHigherMap = new GkMapPtrToPtr(my_map_block, nullptr);
+    } catch (...) {
+        delete m_pSameMap;
+        delete m_pHigherMap;
+        delete m_pFromSameMap;
+        throw;
+    }
 }
 
 GkTopologySweep::~GkTopologySweep()
@@ -364,12 +375,18 @@ long GkTopologySweep::DoSweepVerticesHigher(GkRegion* region, GkTA<GkVertex*> co
         long status = curve->EvaluatePoint(interval.GetMax(), end);
         GkShell* shell = nullptr;
         GkVertex* start = nullptr;
-        if (status == 1000)
-            status = brep->MakeShellVertex(region, vertex->GetPoint(), shell, start);
         GkEdge* edge = nullptr;
         GkVertex* endVertex = nullptr;
-        if (status == 1000)
-            status = brep->MakeWireEdgeVertex(region, start, curve, interval, 1, end, edge, endVertex);
+        try {
+            if (status == 1000)
+                status = brep->MakeShellVertex(region, vertex->GetPoint(), shell, start);
+            if (status == 1000)
+                status = brep->MakeWireEdgeVertex(region, start, curve, interval, 1, end, edge, endVertex);
+        } catch (...) {
+            // Not yet an edge's: the sweep's, as on a refusal.
+            my_drop_curve(curve);
+            throw;
+        }
         if (status == 1000 && (!edge || !endVertex))
             status = 1006;
         if (status != 1000) {
@@ -510,13 +527,28 @@ long GkTopologySweep::SweepEdgeHigh(GkRegion* region, GkEdge* edge, GkFace*& fac
     GkRegion* newRegion = nullptr;
     GkShell* shell = nullptr;
     GkFace* made = nullptr;
-    // The side face's UV curves are the sweep's exact parameter lines.
-    int const exactBefore = gkbrep_exactTrimCurves;
-    gkbrep_exactTrimCurves = 1;
-    long status = brep->MakeFaceWithCurves(region, sizes, &curves, uvCurves.GetSize() ? &uvCurves : nullptr,
-                                           orientations, noPoints, surface, surface->GetNaturalUVDomain(), 1,
-                                           newRegion, shell, made);
-    gkbrep_exactTrimCurves = exactBefore;
+    long status;
+    try {
+        // The side face's UV curves are the sweep's exact parameter lines.
+        // Held for the call only, also when it throws: every later face
+        // of the thread would take the exact path.
+        GkTemporaryChangeValue<int> exact(gkbrep_exactTrimCurves, 1);
+        status = brep->MakeFaceWithCurves(region, sizes, &curves, uvCurves.GetSize() ? &uvCurves : nullptr,
+                                          orientations, noPoints, surface, surface->GetNaturalUVDomain(), 1,
+                                          newRegion, shell, made);
+    } catch (...) {
+        // What no edge or face took is still the sweep's. The builder nulls
+        // the curves it deleted; the UV curves go with the surface once a
+        // face holds it, and are untouched while none does.
+        for (unsigned long i = 0; i < curves.GetSize(); ++i)
+            my_drop_curve(curves[i]);
+        if (!surface->GetOwner()) {
+            for (unsigned long i = 0; i < uvCurves.GetSize(); ++i)
+                my_drop_curve(uvCurves[i]);
+            delete surface;
+        }
+        throw;
+    }
     if (status == 1000 && !made)
         status = 1006;
     if (status != 1000) {
@@ -651,61 +683,70 @@ long GkTopologySweep::SweepFaceSame(GkRegion* region, GkFace* face)
     GkTA<GkVector3d> points(4, pointBuffer, 0);
     GkTA<GkBSplineCurve*> noUV(context);
     GkTA<GkLoopuse*> loopuses(4, loopuseBuffer, 0);
-    if (face->GetUpwardFaceuse())
-        face->GetUpwardFaceuse()->GetLoopuses(loopuses);
-    for (unsigned long i = 0; i < loopuses.GetSize(); ++i) {
-        GkLoopuse* loopuse = loopuses[i];
-        if (loopuse->IsVertexLoopuse()) {
-            GkVertex* vertex = loopuse->GetVertexuse() ? loopuse->GetVertexuse()->GetVertex() : nullptr;
-            GkVertex* image = vertex ? GetToSame(vertex) : nullptr;
-            GkVector3d point;
-            if (image) {
-                point = image->GetPoint();
-            } else {
+    GkSurface* surface = nullptr;
+    double faceTolerance = 0.0;
+    long status = 1000;
+    GkRegion* newRegion = nullptr;
+    GkShell* shell = nullptr;
+    GkFace* made = nullptr;
+    try {
+        if (face->GetUpwardFaceuse())
+            face->GetUpwardFaceuse()->GetLoopuses(loopuses);
+        for (unsigned long i = 0; i < loopuses.GetSize(); ++i) {
+            GkLoopuse* loopuse = loopuses[i];
+            if (loopuse->IsVertexLoopuse()) {
+                GkVertex* vertex = loopuse->GetVertexuse() ? loopuse->GetVertexuse()->GetVertex() : nullptr;
+                GkVertex* image = vertex ? GetToSame(vertex) : nullptr;
+                GkVector3d point;
+                if (image) {
+                    point = image->GetPoint();
+                } else {
+                    double tolerance = 0.0;
+                    long const status = m_rGeometry.VertexSweepSame(vertex, point, tolerance);
+                    if (status != 1000) {
+                        my_drop_loop(curves, noUV, nullptr);
+                        GKSWEEP_FAIL(status);
+                    }
+                }
+                points.Add(point);
+                continue;
+            }
+            GkEdgeuse* useBuffer[16];
+            GkTA<GkEdgeuse*> uses(16, useBuffer, 0);
+            loopuse->GetEdgeuses(uses);
+            sizes.Add(uses.GetSize());
+            for (unsigned long k = 0; k < uses.GetSize(); ++k) {
+                GkEdge* edge = uses[k]->GetEdge();
+                GkCurve* curve = nullptr;
                 double tolerance = 0.0;
-                long const status = m_rGeometry.VertexSweepSame(vertex, point, tolerance);
+                long const status = m_rGeometry.EdgeSweepSame(context, edge, curve, tolerance);
                 if (status != 1000) {
                     my_drop_loop(curves, noUV, nullptr);
                     GKSWEEP_FAIL(status);
                 }
+                profileEdges.Add(edge);
+                curves.Add(curve);
+                orientations.Add(uses[k]->GetOrientation());
             }
-            points.Add(point);
-            continue;
         }
-        GkEdgeuse* useBuffer[16];
-        GkTA<GkEdgeuse*> uses(16, useBuffer, 0);
-        loopuse->GetEdgeuses(uses);
-        sizes.Add(uses.GetSize());
-        for (unsigned long k = 0; k < uses.GetSize(); ++k) {
-            GkEdge* edge = uses[k]->GetEdge();
-            GkCurve* curve = nullptr;
-            double tolerance = 0.0;
-            long const status = m_rGeometry.EdgeSweepSame(context, edge, curve, tolerance);
-            if (status != 1000) {
-                my_drop_loop(curves, noUV, nullptr);
-                GKSWEEP_FAIL(status);
-            }
-            profileEdges.Add(edge);
-            curves.Add(curve);
-            orientations.Add(uses[k]->GetOrientation());
+        status = m_rGeometry.FaceSweepSame(context, face, surface, faceTolerance);
+        if (status == 1000 && !surface)
+            status = 1006;
+        if (status != 1000) {
+            my_drop_loop(curves, noUV, surface);
+            surface = nullptr;
+            GKSWEEP_FAIL(status);
         }
-    }
-    GkSurface* surface = nullptr;
-    double faceTolerance = 0.0;
-    long status = m_rGeometry.FaceSweepSame(context, face, surface, faceTolerance);
-    if (status == 1000 && !surface)
-        status = 1006;
-    if (status != 1000) {
+        status = brep->MakeFaceWithCurves(region, sizes, &curves, nullptr, orientations, points, surface,
+                                          surface->GetNaturalUVDomain(), 1, newRegion, shell, made);
+        if (status == 1000 && !made)
+            status = 1006;
+    } catch (...) {
+        // The copies no edge took and a surface no face holds are still the
+        // sweep's, as on a refusal.
         my_drop_loop(curves, noUV, surface);
-        GKSWEEP_FAIL(status);
+        throw;
     }
-    GkRegion* newRegion = nullptr;
-    GkShell* shell = nullptr;
-    GkFace* made = nullptr;
-    status = brep->MakeFaceWithCurves(region, sizes, &curves, nullptr, orientations, points, surface,
-                                      surface->GetNaturalUVDomain(), 1, newRegion, shell, made);
-    if (status == 1000 && !made)
-        status = 1006;
     if (status != 1000) {
         my_drop_loop(curves, noUV, surface);
         GKSWEEP_FAIL(status);

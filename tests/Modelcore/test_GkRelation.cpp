@@ -389,4 +389,29 @@ TEST_F(GkRelationTest, TypeAndDump)
     EXPECT_LT(first, second);
 }
 
+// The refusals a test has met.
+int g_relationRefusals = 0;
+void CountRelationRefusal(unsigned long) { ++g_relationRefusals; }
+
+TEST_F(GkRelationTest, DeletedWithNoRoomForItsListOfValues)
+{
+    // Lists on both sides: a has x and y, x has a and b.
+    g_relationRefusals = 0;
+    gkos_SetMemoryErrorCallback(CountRelationRefusal);
+    {
+        GkRelation<Body, Item> r(ctx, GK_RC_MANY_TO_MANY);
+        ASSERT_EQ(r.RelatePair(&a, &x), 1000);
+        ASSERT_EQ(r.RelatePair(&a, &y), 1000);
+        ASSERT_EQ(r.RelatePair(&b, &x), 1000);
+        ASSERT_EQ(r.RelatePair(&c, &z), 1000);
+        // The destructor may not throw: its walk for the partner lists gets
+        // no room and goes on without one, every list deleted (the leak check
+        // of the sanitizer build tells).
+        gkos_SetAllocationFailures(1);
+    }
+    gkos_SetAllocationFailures(0);
+    gkos_SetMemoryErrorCallback(nullptr);
+    EXPECT_EQ(1, g_relationRefusals);
+}
+
 } // namespace
