@@ -285,4 +285,26 @@ TEST(RoundingEndToEnd, RadiiBelowEveryFaceAreRefusedLeavingTheSolidWhole)
     }
 }
 
+// A NaN radius is refused before any rail is made of it.
+TEST(RoundingEndToEnd, ANaNRadiusIsRefusedLeavingTheSolidWhole)
+{
+    for (int crossSection : {0, 2}) {
+        for (double tolerance : {1e-6, 1e-9}) {
+            GkContext ctx(1000, 200, 200, 200);
+            std::unique_ptr<GkBrep> slab = host_slab(ctx);
+            slab->SetTolerance(tolerance);
+            GkFilletErrorInfo errors;
+            EXPECT_EQ(1001, gktest::round_edges(ctx, slab.get(), std::nan(""), crossSection,
+                                                [](GkEdge*) { return true; }, errors))
+                << "section " << crossSection << " tolerance " << tolerance;
+            EXPECT_EQ(1000, slab->ValidatePointers());
+            gktest::SolidMeasure const m = gktest::MeasureSolid(slab.get());
+            ASSERT_EQ(1000, m.status);
+            EXPECT_EQ(6ul, m.faces);
+            EXPECT_EQ(0ul, m.lamina);
+            EXPECT_NEAR(0.5, m.volume, 1e-12);
+        }
+    }
+}
+
 } // namespace
