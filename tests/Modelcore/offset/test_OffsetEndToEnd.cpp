@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -695,6 +696,26 @@ TEST(OffsetEndToEnd, OffsetsTheSolveBoundCutsShortFailAndLeaveTheirSolids)
         EXPECT_EQ(before.volume, m.volume);
         if (!c.pierced)
             EXPECT_EQ(1.0, m.volume);
+    }
+}
+
+// The offset B-rep is built to the tolerance asked for: one no B-rep may hold
+// is refused before the run, and the solid stays the caller's as it was.
+TEST(OffsetEndToEnd, AToleranceNoBrepMayHoldIsRefusedLeavingTheSolid)
+{
+    double const inf = std::numeric_limits<double>::infinity();
+    double const tolerances[] = {0.0, -0.0, -1.0, 1e-300, 1e-15, std::nan(""), -inf, inf};
+    for (double tolerance : tolerances) {
+        GkContext ctx(1000, 200, 200, 200);
+        std::unique_ptr<GkBrep> solid(unit_cube(ctx));
+        GkBrep* result = nullptr;
+        EXPECT_EQ(1007, GkOffsetExecutive::OffsetBrep(ctx, solid.get(), 0.25, 0, 1, tolerance, result)) << tolerance;
+        EXPECT_EQ(nullptr, result);
+        ASSERT_EQ(1000, solid->ValidatePointers()) << tolerance;
+        gktest::SolidMeasure const m = gktest::MeasureSolid(solid.get());
+        EXPECT_EQ(6ul, m.faces);
+        EXPECT_EQ(0ul, m.lamina);
+        EXPECT_EQ(1.0, m.volume);
     }
 }
 
