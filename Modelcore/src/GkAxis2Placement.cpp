@@ -12,6 +12,11 @@ static void my_copy_mat(double src[4][4], double dst[4][4])
             dst[i][j] = src[i][j];
 }
 
+static bool my_finite(const GkVector3d& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
 // c = a . b; c must be a third array.
 static void my_mult_mat(double a[4][4], double b[4][4], double c[4][4])
 {
@@ -42,6 +47,13 @@ long GkAxis2Placement::SetCanonical(const GkVector3d& origin, const GkVector3d& 
                 return status;
             }
         }
+    }
+    // An infinite or NaN axis (or one so long its square overflows)
+    // unitizes to NaN without complaint, and NaN passes the test below: the
+    // placement would put every point it carries at NaN.
+    if (!my_finite(m_Origin) || !my_finite(m_XAxis) || !my_finite(m_YAxis)) {
+        GK_REPORT(1007);
+        return 1007;
     }
     if (m_XAxis.Dot(m_YAxis) > 1e-12) {
         GK_REPORT(1007);

@@ -352,10 +352,23 @@ long GkBrep::ShrinkGeometry()
 // Transforming
 // ============================================================================
 
+namespace {
+
+bool my_finite_factor(double f)
+{
+    return f > 0.0 && std::isfinite(f);
+}
+
+} // namespace
+
 long GkBrep::Transform(GkAxis2Placement const& placement, GkVector3d const* scale)
 {
-    // A mirror is not a scale: it would turn every faceuse inside out.
+    // A mirror is not a scale: it would turn every faceuse inside out. A
+    // zero factor folds the solid flat (the edit then never ends), and one
+    // not finite puts its points at NaN.
     if (scale && (scale->x < 0.0 || scale->y < 0.0 || scale->z < 0.0))
+        GKBREP_EDIT_FAIL(1007);
+    if (scale && !(my_finite_factor(scale->x) && my_finite_factor(scale->y) && my_finite_factor(scale->z)))
         GKBREP_EDIT_FAIL(1007);
     Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
     GkContext const& context = *GetContext();

@@ -47,6 +47,18 @@ struct GkCurveListsGuard {
     }
 };
 
+// After a refused face: an edge made before the refusal keeps its 3-D copy,
+// and a face that took the surface took the UV copies with it (the face maker
+// deleted those). The guard is left only the copies nobody holds.
+void my_keep_held_copies(GkTA<GkCurve*>& copies, GkTA<GkCurve*>& uvCopies, int surfaceTaken)
+{
+    for (unsigned long i = 0; i < copies.GetSize(); ++i)
+        if (copies[i] && copies[i]->GetOwner())
+            copies.SetAt(i, nullptr);
+    if (surfaceTaken)
+        uvCopies.RemoveAll();
+}
+
 long my_point_on(const GkCurve* curve, int atEnd, GkVector3d& point)
 {
     GkExtent1d const range = curve->GetNaturalInterval();
@@ -365,21 +377,26 @@ long GkFilletGeom::MakeFaceBrep(GkBrep* brep)
         GkRegion* newRegion = nullptr;
         GkShell* shell = nullptr;
         GkFace* face = nullptr;
+        GkObject* const surfaceOwner = m_pFilletSurface->GetOwner();
         status = brep->MakeFaceWithCurves(brep->GetInfiniteRegion(), sizes, &copies, &uvList, orientations, points,
                                           m_pFilletSurface, domain, 1, newRegion, shell, face);
         // A face may hold the surface even when the call fails.
         if (m_pFilletSurface->GetOwner())
             m_bOwnsFilletSurface = 0;
-        if (status != 1000)
+        if (status != 1000) {
+            my_keep_held_copies(copies, uvCopies, m_pFilletSurface->GetOwner() != surfaceOwner);
             GKFG_FAIL(status);
+        }
     } else {
         status = GkTrimmingTools::TrimSurfaceWithModelSpaceCurves(context, brep->GetInfiniteRegion(), joinTol, sizes,
                                                                   copies, orientations, points, m_pFilletSurface,
                                                                   domain, 1, 1, 0, 0);
         if (m_pFilletSurface->GetOwner())
             m_bOwnsFilletSurface = 0;
-        if (status != 1000)
+        if (status != 1000) {
+            my_keep_held_copies(copies, uvCopies, 0);
             GKFG_FAIL(status);
+        }
     }
     // The face owns the copies now.
     copies.RemoveAll();

@@ -17,6 +17,7 @@
 #include "GkFilletStandardSolver.h"
 #include "GkVertex.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -112,6 +113,11 @@ long my_load_target(const GkContext& context, GkInterfaceCallbacks& hooks, GkFil
     }
     parts.generators.emplace_back(generator);
     if (set.Radii.GetSize() == 0) {
+        GK_INTERFACE_REPORT(1001);
+        return 1001;
+    }
+    // A NaN radius makes NaN rails, which no curve cache can box.
+    if ((set.SolverType == 0 || set.SolverType == 1) && std::isnan(set.Radii[0])) {
         GK_INTERFACE_REPORT(1001);
         return 1001;
     }

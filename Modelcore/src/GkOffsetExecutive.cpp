@@ -138,6 +138,11 @@ long GkOffsetExecutive::OffsetBrep(GkContext const& context, GkBrep* brep, doubl
                                    int mergeResults, double tolerance, GkBrep*& result)
 {
     result = nullptr;
+    // The offset B-rep is built to the tolerance: one below the least a B-rep
+    // may hold, or not finite, made an empty B-rep that answered 1000 while
+    // the input was deleted.
+    if (!(tolerance >= 1e-12) || !std::isfinite(tolerance))
+        GKOE_FAIL(1007);
     GkBrep* output = nullptr;
     GkBrep* pieces = nullptr;
     long status = 1001;

@@ -803,8 +803,13 @@ long GkTopologyIntersector::IntersectInsertRelate()
         if (status != 1000)
             return status;
         const bool laminaEdges = m_nLaminaEdgeMode == 1 || m_nLaminaEdgeMode == (side == 0 ? 2 : 3);
-        for (unsigned long i = 0; i < entries.GetSize(); ++i) {
-            GkCurve* curve = static_cast<GkCurve*>(entries[i]->m_pObject);
+        // The entries live in the cache's tree, which a squeezed edge's
+        // notice deletes: the curves are taken out before any edge is run.
+        GkTA<GkCurve*> curves(context);
+        for (unsigned long i = 0; i < entries.GetSize(); ++i)
+            curves.Add(static_cast<GkCurve*>(entries[i]->m_pObject));
+        for (unsigned long i = 0; i < curves.GetSize(); ++i) {
+            GkCurve* curve = curves[i];
             if (curve == nullptr || my_deleted_curve(brep, curve) || (side == 1 && IsInSubset(curve)))
                 continue;
             status = my_get_edges_of_curve(curve, edges);

@@ -38,7 +38,9 @@ long my_check_object(const GkPointClass& pc)
     return 1000;
 }
 
-bool my_listed(const GkTA<GkEdge*>& list, const GkEdge* edge)
+// The classes of later breakpoints may still name an edge or vertex an
+// earlier one deleted: they are looked up by address, before any cast.
+bool my_listed(const GkTA<GkEdge*>& list, const GkObject* edge)
 {
     for (unsigned long i = 0; i < list.GetSize(); ++i)
         if (list[i] == edge)
@@ -58,12 +60,12 @@ bool my_redundant(const GkEdge* edge)
 }
 
 // The vertex that replaced a squeezed one, else the vertex itself.
-GkVertex* my_survivor(GkVertex* vertex, const GkTA<GkVertex*>& squeezed, const GkTA<GkVertex*>& replacements)
+GkVertex* my_survivor(GkObject* vertex, const GkTA<GkVertex*>& squeezed, const GkTA<GkVertex*>& replacements)
 {
     for (unsigned long i = 0; i < squeezed.GetSize(); ++i)
         if (squeezed[i] == vertex)
             return replacements[i];
-    return vertex;
+    return static_cast<GkVertex*>(vertex);
 }
 
 double my_curve_length(const GkCurve* curve, const GkExtent1d& interval)
@@ -246,8 +248,8 @@ long GkTopologyIntersector::MergeCurveClasses(GkCurveClass& ccA, GkCurveClass& c
 
     // Relates the vertices of one breakpoint, after combining what they stood for.
     const auto relateVertices = [&](GkPointClass& a, GkPointClass& b) -> long {
-        GkVertex* va = my_survivor(static_cast<GkVertex*>(a.m_pObject), squeezed, replacements);
-        GkVertex* vb = my_survivor(static_cast<GkVertex*>(b.m_pObject), squeezed, replacements);
+        GkVertex* va = my_survivor(a.m_pObject, squeezed, replacements);
+        GkVertex* vb = my_survivor(b.m_pObject, squeezed, replacements);
         a.SetObject(va);
         b.SetObject(vb);
         if (bothBreps) {
@@ -276,9 +278,12 @@ long GkTopologyIntersector::MergeCurveClasses(GkCurveClass& ccA, GkCurveClass& c
                 return status;
         }
         if (my_on(pa.m_sInteriorClass, GK_POINT_ON_EDGE) && my_on(pb.m_sInteriorClass, GK_POINT_ON_EDGE)) {
-            GkEdge* ea = static_cast<GkEdge*>(pa.m_sInteriorClass.m_pObject);
-            GkEdge* eb = static_cast<GkEdge*>(pb.m_sInteriorClass.m_pObject);
-            if (ea && eb && !my_listed(deleted, ea) && !my_listed(deleted, eb) && Relate(ea, eb) != 1000) {
+            GkObject* const objectA = pa.m_sInteriorClass.m_pObject;
+            GkObject* const objectB = pb.m_sInteriorClass.m_pObject;
+            const bool live = objectA && objectB && !my_listed(deleted, objectA) && !my_listed(deleted, objectB);
+            GkEdge* ea = live ? static_cast<GkEdge*>(objectA) : nullptr;
+            GkEdge* eb = live ? static_cast<GkEdge*>(objectB) : nullptr;
+            if (live && Relate(ea, eb) != 1000) {
                 const bool aRelated = GetOther(ea) != nullptr;
                 const bool bRelated = GetBrep(eb) != nullptr;
                 if (bRelated != aRelated) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <type_traits>
 
 namespace {
@@ -251,4 +252,37 @@ TEST(GkAxis2Placement, AssertValidReportsBrokenAxes)
     cap.Clear();
     p.AssertValid();
     EXPECT_EQ(cap.Count(1005), 1);
+}
+
+// Infinite and NaN parts, and axes whose square overflows, unitize to NaN
+// and would carry NaN into every point the placement moves: refused.
+TEST(GkAxis2Placement, SetCanonicalRefusesNonFiniteParts)
+{
+    double const inf = std::numeric_limits<double>::infinity();
+    double const nan = std::numeric_limits<double>::quiet_NaN();
+    struct Row {
+        GkVector3d origin, x, y;
+    } const rows[] = {
+        {GkVector3d(nan, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0)},
+        {GkVector3d(0, 0, inf), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0)},
+        {GkVector3d(0, 0, 0), GkVector3d(nan, 0, 0), GkVector3d(0, 0, -1)},
+        {GkVector3d(0, 0, 0), GkVector3d(nan, 0, 0), GkVector3d(0, 1, 0)},
+        {GkVector3d(0, 0, 0), GkVector3d(inf, 0, 0), GkVector3d(0, 1, 0)},
+        {GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(inf, 0, 0)},
+        {GkVector3d(1e-300, 0, 0), GkVector3d(1, 0, 0), GkVector3d(nan, 0, 0)},
+        {GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(1e300, 1e300, 0)},
+        {GkVector3d(0, 0, 0), GkVector3d(1e300, 1e300, 0), GkVector3d(0, 0, 1)},
+    };
+    for (Row const& row : rows) {
+        ReportCapture cap;
+        GkAxis2Placement p;
+        EXPECT_EQ(1007, p.SetCanonical(row.origin, row.x, row.y))
+            << row.origin.x << " " << row.origin.z << " " << row.x.x << " " << row.y.x;
+        EXPECT_EQ(1, cap.Count(1007));
+    }
+    // Finite axes far from unit length are still unitized and taken.
+    GkAxis2Placement p;
+    EXPECT_EQ(1000, p.SetCanonical(GkVector3d(1e9, 0, 0), GkVector3d(1e150, 0, 0), GkVector3d(0, 1e-10, 0)));
+    ExpectNear(p.GetXAxis(), 1, 0, 0, 0);
+    ExpectNear(p.GetYAxis(), 0, 1, 0, 0);
 }

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace gktest;
@@ -124,6 +125,12 @@ TEST_F(BrepTransform, TransformMovesAndScalesEverything)
         {"stretch", o, ex, ey, 1, GkVector3d(1, 2, 1), 1000, GkVector3d(1, 2, 1), 2.0, 1},
         {"nearly", o, ex, ey, 1, GkVector3d(2, 2 + 1e-6, 2), 1000, GkVector3d(2, 2, 2), 2 + 1e-6, 1},
         {"negative", o, ex, ey, 1, GkVector3d(-1, 1, 1), 1007, GkVector3d(1, 1, 1), 1.0, 0},
+        {"zero", o, ex, ey, 1, GkVector3d(0, 0, 0), 1007, GkVector3d(1, 1, 1), 1.0, 0},
+        {"flat", o, ex, ey, 1, GkVector3d(1, 0, 1), 1007, GkVector3d(1, 1, 1), 1.0, 0},
+        {"minus zero", o, ex, ey, 1, GkVector3d(1, 1, -0.0), 1007, GkVector3d(1, 1, 1), 1.0, 0},
+        {"infinite", o, ex, ey, 1, GkVector3d(std::numeric_limits<double>::infinity(), 0, 0), 1007,
+         GkVector3d(1, 1, 1), 1.0, 0},
+        {"nan", o, ex, ey, 1, GkVector3d(std::nan(""), 1, 1), 1007, GkVector3d(1, 1, 1), 1.0, 0},
     };
     for (auto const& c : cases) {
         delete box;

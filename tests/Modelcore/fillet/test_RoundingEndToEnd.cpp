@@ -16,6 +16,7 @@
 #include "GkSurface.h"
 #include "GkFilletExecutive.h"
 #include "GkInterface.h"
+#include "GkPrimitiveCreation.h"
 #include "GkVertex.h"
 
 #include <gtest/gtest.h>
@@ -248,6 +249,61 @@ TEST(RoundingEndToEnd, TheRailsOfAHoleRimCloseOnTheWallsSeam)
         }
         EXPECT_EQ(1ul, walls);
         EXPECT_EQ(2ul, tops);
+    }
+}
+
+// A slab made as a host makes it, 1 x 1 x 0.5 in a B-rep of tolerance 1e-6.
+std::unique_ptr<GkBrep> host_slab(GkContext const& ctx)
+{
+    std::unique_ptr<GkBrep> slab(new (ctx) GkBrep);
+    slab->SetTolerance(1e-6);
+    GkPrimitiveCreation builder(slab->GetInfiniteRegion(), 0);
+    EXPECT_EQ(1000, builder.CreateBox(1.0, 1.0, 0.5, GkAxis2Placement()));
+    return slab;
+}
+
+// Radii too small for any face: the fillet faces are refused after their
+// edges and surface were taken, and the run must fail leaving the slab whole.
+TEST(RoundingEndToEnd, RadiiBelowEveryFaceAreRefusedLeavingTheSolidWhole)
+{
+    double const radii[] = {0.0, -0.0, 1e-300, -1e-300, 1e-15, 4.9406564584124654e-324};
+    for (double r : radii) {
+        for (int crossSection : {0, 2}) {
+            GkContext ctx(1000, 200, 200, 200);
+            std::unique_ptr<GkBrep> slab = host_slab(ctx);
+            GkFilletErrorInfo errors;
+            EXPECT_EQ(1001, gktest::round_edges(ctx, slab.get(), r, crossSection, [](GkEdge*) { return true; },
+                                                errors))
+                << "r " << r << " section " << crossSection;
+            EXPECT_EQ(1000, slab->ValidatePointers()) << "r " << r;
+            gktest::SolidMeasure const m = gktest::MeasureSolid(slab.get());
+            ASSERT_EQ(1000, m.status) << "r " << r;
+            EXPECT_EQ(6ul, m.faces) << "r " << r;
+            EXPECT_EQ(0ul, m.lamina) << "r " << r;
+            EXPECT_NEAR(0.5, m.volume, 1e-12) << "r " << r;
+        }
+    }
+}
+
+// A NaN radius is refused before any rail is made of it.
+TEST(RoundingEndToEnd, ANaNRadiusIsRefusedLeavingTheSolidWhole)
+{
+    for (int crossSection : {0, 2}) {
+        for (double tolerance : {1e-6, 1e-9}) {
+            GkContext ctx(1000, 200, 200, 200);
+            std::unique_ptr<GkBrep> slab = host_slab(ctx);
+            slab->SetTolerance(tolerance);
+            GkFilletErrorInfo errors;
+            EXPECT_EQ(1001, gktest::round_edges(ctx, slab.get(), std::nan(""), crossSection,
+                                                [](GkEdge*) { return true; }, errors))
+                << "section " << crossSection << " tolerance " << tolerance;
+            EXPECT_EQ(1000, slab->ValidatePointers());
+            gktest::SolidMeasure const m = gktest::MeasureSolid(slab.get());
+            ASSERT_EQ(1000, m.status);
+            EXPECT_EQ(6ul, m.faces);
+            EXPECT_EQ(0ul, m.lamina);
+            EXPECT_NEAR(0.5, m.volume, 1e-12);
+        }
     }
 }
 

@@ -17,6 +17,7 @@
 #include "GkOffsetExecutive.h"
 #include "GkSolveBudget.h"
 #include "GkSurface.h"
+#include "GkPrimitiveCreation.h"
 #include "GkVertex.h"
 #include "GkVertexuse.h"
 
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -696,6 +698,48 @@ TEST(OffsetEndToEnd, OffsetsTheSolveBoundCutsShortFailAndLeaveTheirSolids)
         if (!c.pierced)
             EXPECT_EQ(1.0, m.volume);
     }
+}
+
+// The offset B-rep is built to the tolerance asked for: one no B-rep may hold
+// is refused before the run, and the solid stays the caller's as it was.
+TEST(OffsetEndToEnd, AToleranceNoBrepMayHoldIsRefusedLeavingTheSolid)
+{
+    double const inf = std::numeric_limits<double>::infinity();
+    double const tolerances[] = {0.0, -0.0, -1.0, 1e-300, 1e-15, std::nan(""), -inf, inf};
+    for (double tolerance : tolerances) {
+        GkContext ctx(1000, 200, 200, 200);
+        std::unique_ptr<GkBrep> solid(unit_cube(ctx));
+        GkBrep* result = nullptr;
+        EXPECT_EQ(1007, GkOffsetExecutive::OffsetBrep(ctx, solid.get(), 0.25, 0, 1, tolerance, result)) << tolerance;
+        EXPECT_EQ(nullptr, result);
+        ASSERT_EQ(1000, solid->ValidatePointers()) << tolerance;
+        gktest::SolidMeasure const m = gktest::MeasureSolid(solid.get());
+        EXPECT_EQ(6ul, m.faces);
+        EXPECT_EQ(0ul, m.lamina);
+        EXPECT_EQ(1.0, m.volume);
+    }
+}
+
+// An inset deeper than half a slab's thickness, extended and merged: the
+// merge squeezes edges, whose notice deletes the cache tree the lamina edge
+// loop was reading. The run fails and leaves the slab as it was.
+TEST(OffsetEndToEnd, AnInsetThroughASlabFailsLeavingTheSlab)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    std::unique_ptr<GkBrep> slab(new (ctx) GkBrep);
+    slab->SetTolerance(1e-6);
+    {
+        GkPrimitiveCreation builder(slab->GetInfiniteRegion(), 0);
+        ASSERT_EQ(1000, builder.CreateBox(1.0, 1.0, 0.5, GkAxis2Placement()));
+    }
+    GkBrep* result = nullptr;
+    EXPECT_EQ(1001, GkOffsetExecutive::OffsetBrep(ctx, slab.get(), -1.0, 1, 1, 1e-6, result));
+    EXPECT_EQ(nullptr, result);
+    ASSERT_EQ(1000, slab->ValidatePointers());
+    gktest::SolidMeasure const m = gktest::MeasureSolid(slab.get());
+    EXPECT_EQ(6ul, m.faces);
+    EXPECT_EQ(0ul, m.lamina);
+    EXPECT_NEAR(0.5, m.volume, 1e-12);
 }
 
 } // namespace

@@ -104,4 +104,23 @@ TEST_F(Boolean2D, SheetsOffOnePlaneAreRefused)
     delete twoFaces;
 }
 
+// A circle no wider than the tolerance on the corner of a sheet: the merge of
+// the coincident planes deletes an edge at one breakpoint that the classes of
+// the next still name, and must pass it over by its address alone.
+TEST_F(Boolean2D, ACircleAsSmallAsTheToleranceAtACorner)
+{
+    GkAxis2Placement upright;
+    ASSERT_EQ(1000, upright.SetCanonical(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 0, 1)));
+    GkBrep* first = GkPrimitiveCreation::CreateRectangle(ctx, 1e-6, 2, 1, upright);
+    GkBrep* second = GkPrimitiveCreation::CreateCircle(ctx, 1e-6, 1e-6, upright);
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    GkBrep* result = nullptr;
+    ASSERT_EQ(1000, GkPrimitiveCreation::Boolean2D(first, second, GK_2D_BOOLEAN_DIFFERENCE, result));
+    ASSERT_EQ(first, result);
+    EXPECT_EQ(1000, result->ValidatePointers());
+    EXPECT_EQ(1u, CountsOf(*result).faces);
+    delete result;
+}
+
 } // namespace
