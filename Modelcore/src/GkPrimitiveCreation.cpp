@@ -47,6 +47,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -324,24 +325,44 @@ double const my_pi = 3.141592653589793;
 // taking them clears the caller's entries for them as it returns (or
 // throws): the curves are the B-rep's, and a caller that frees what a
 // refused sweep left unowned would free them again. A sweep that succeeds
-// leaves the list as it was.
+// leaves the list as it was. A throw out of the building of a wire edge
+// can come after the edge took its curve, before the count is told: the
+// curve the profile was at, the first non-null entry past those taken, is
+// taken too when it has an owner, as a refusal at that step counts it.
 class my_taken_curves {
 public:
-    explicit my_taken_curves(GkTA<GkCurve*>& curves) : m_rCurves(curves) {}
+    explicit my_taken_curves(GkTA<GkCurve*>& curves)
+        : m_rCurves(curves), m_iUncaught(std::uncaught_exceptions())
+    {
+    }
     ~my_taken_curves()
     {
-        for (unsigned long i = 0; i < m_ulTaken && i < m_rCurves.GetSize(); ++i)
+        unsigned long taken = m_ulTaken;
+        if (!m_bSucceeded && std::uncaught_exceptions() > m_iUncaught) {
+            unsigned long at = taken;
+            while (at < m_rCurves.GetSize() && !m_rCurves[at])
+                ++at;
+            if (at < m_rCurves.GetSize() && m_rCurves[at]->GetOwner())
+                taken = at + 1;
+        }
+        for (unsigned long i = 0; i < taken && i < m_rCurves.GetSize(); ++i)
             m_rCurves[i] = nullptr;
     }
     my_taken_curves(my_taken_curves const&) = delete;
     my_taken_curves& operator=(my_taken_curves const&) = delete;
     // The first count entries are taken.
     void Take(unsigned long count) { m_ulTaken = count; }
-    void Succeeded() { m_ulTaken = 0; }
+    void Succeeded()
+    {
+        m_ulTaken = 0;
+        m_bSucceeded = true;
+    }
 
 private:
     GkTA<GkCurve*>& m_rCurves;
+    int const m_iUncaught;
     unsigned long m_ulTaken = 0;
+    bool m_bSucceeded = false;
 };
 
 // The profile as planar faces of the builder's region, or, when the curves

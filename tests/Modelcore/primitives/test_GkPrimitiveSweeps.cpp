@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -562,6 +563,83 @@ TEST_F(PrimitiveSweeps, ASweepCutShortLeavesTheCallerNoCurveItTook)
         Free(curves);
         EXPECT_EQ(0, brep->GetEditInProgress()) << c.name;
         EXPECT_EQ(1000, brep->ValidatePointers()) << c.name;
+    }
+}
+
+
+// A line whose memory runs out in the first evaluation made once an edge
+// holds it: what a B-spline evaluation on an exhausted heap does.
+class LineRefusedOnceHeld : public GkLine {
+public:
+    LineRefusedOnceHeld(GkVector3d const& start, GkVector3d const& end)
+        : GkLine(start, end - start, GkExtent1d(0.0, 1.0), 1.0, 3)
+    {
+    }
+    long EvaluatePoint(double t, GkVector3d& point) const override
+    {
+        Refuse();
+        return GkLine::EvaluatePoint(t, point);
+    }
+    long Evaluate(double t, unsigned long derivatives, int leftEval, GkVector3d* out) const override
+    {
+        Refuse();
+        return GkLine::Evaluate(t, derivatives, leftEval, out);
+    }
+    mutable bool refused = false;
+
+private:
+    void Refuse() const
+    {
+        if (GetOwner() && !refused) {
+            refused = true;
+            throw std::bad_alloc();
+        }
+    }
+};
+
+// A profile of wire edges whose building throws once an edge took its curve
+// (the last one, or the only one, of the list): the entry of that curve
+// comes back null with the ones before it, as a refusal at that step gives;
+// the curves after it are still the caller's.
+TEST_F(PrimitiveSweeps, ASweepThrownOutOfItsWireProfileLeavesTheCallerNoCurveAnEdgeHolds)
+{
+    struct Case {
+        char const* name;
+        unsigned long refusedAt; // the index of the curve whose edge throws
+        unsigned long count;
+    } const cases[] = {
+        {"only curve", 0, 1},
+        {"second of three", 1, 3},
+    };
+    for (Case const& c : cases) {
+        SetUp();
+        GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+        GkTA<GkCurve*> curves(ctx);
+        LineRefusedOnceHeld* refusing = nullptr;
+        for (unsigned long i = 0; i < c.count; ++i) {
+            GkVector3d const start(double(i), 0.0, 0.0), end(double(i) + 0.5, 1.0, 0.0);
+            if (i == c.refusedAt) {
+                refusing = new (ctx) LineRefusedOnceHeld(start, end);
+                curves.Add(refusing);
+            } else {
+                GkLine* line = nullptr;
+                ASSERT_EQ(1000, GkLine::CreateLineSegment(ctx, 3, start, end, line));
+                curves.Add(line);
+            }
+        }
+        ReportCapture capture;
+        EXPECT_THROW(builder.CreateLinearSweep(curves, GkVector3d(0, 0, 1), 2.0, 1, 0), std::bad_alloc) << c.name;
+        ASSERT_TRUE(refusing->refused) << c.name;
+        ASSERT_EQ(c.count, curves.GetSize()) << c.name;
+        for (unsigned long i = 0; i < curves.GetSize(); ++i) {
+            if (i <= c.refusedAt) {
+                EXPECT_EQ(nullptr, curves[i]) << c.name << " " << i;
+            } else {
+                ASSERT_NE(nullptr, curves[i]) << c.name << " " << i;
+                EXPECT_EQ(nullptr, curves[i]->GetOwner()) << c.name << " " << i;
+            }
+        }
+        Free(curves);
     }
 }
 
