@@ -26,6 +26,7 @@
 #include "GkLoopuseInternal.h"
 #include "GkObjDelete.h"
 #include "GkObjectUncleared.h"
+#include "GkOwningTopologyInternal.h"
 #include "GkPointClass.h"
 #include "GkPoly.h"
 #include "GkRegion.h"
@@ -187,27 +188,6 @@ template <class T, class Before> void my_delete_ring(GkOwningTopology* owner, Be
     owner->UpdateList(nullptr);
 }
 
-// Deletes a list's elements head first, each handed to del, until the list
-// is empty: the walk of a teardown whose lists could not be had from an
-// exhausted heap, as it needs no memory. Each element leaves the list as it
-// goes (and may take others along). One that would not leave it stops the
-// walk, its rest left behind, rather than be met again once deleted.
-template <class T, class Del> void my_drain(GkOwningTopology* list, Del&& del)
-{
-    while (list && list->GetList()) {
-        GkTopology* const head = list->GetList();
-        if (!head->GetNext() || !head->GetLast()) {
-            list->UpdateList(nullptr);
-            return;
-        }
-        if (head->GetOwner() != list) {
-            head->SetOwner(list);
-            list->Remove(head);
-        }
-        del(static_cast<T*>(head));
-    }
-}
-
 // Deletes the uses an edge or vertex holds, in list order, the owner's list
 // left empty; the owner goes right after them. A ring that is not
 // detachable goes as before: read into the list, each use unlinked as it
@@ -221,7 +201,7 @@ template <class T> void my_delete_uses(GkOwningTopology* owner, GkTA<T*>& uses)
     try {
         owner->GetAllAs<T>(uses);
     } catch (std::bad_alloc const&) {
-        my_drain<T>(owner, [](T* use) { delete use; });
+        gkowning_Drain<T>(owner, [](T* use) { delete use; });
         return;
     }
     for (unsigned long k = 0; k < uses.GetSize(); ++k)
@@ -291,13 +271,13 @@ GkBrep::~GkBrep()
             for (unsigned long i = 0; e && i < m_pFaces->GetSize(); ++i, e = e->GetNext())
                 letGoOfSharedSurface(static_cast<GkFace*>(e));
         }
-        my_drain<GkFace>(m_pFaces, [&](GkFace* face) {
+        gkowning_Drain<GkFace>(m_pFaces, [&](GkFace* face) {
             GkFaceuse* upward = face->m_pUpwardFaceuse;
             GkFaceuse* other = upward ? upward->m_pOtherFaceuse : nullptr;
             if (upward)
-                my_drain<GkLoopuse>(upward, deleteLoopuse);
+                gkowning_Drain<GkLoopuse>(upward, deleteLoopuse);
             if (other)
-                my_drain<GkLoopuse>(other, [](GkLoopuse* loopuse) { delete loopuse; });
+                gkowning_Drain<GkLoopuse>(other, [](GkLoopuse* loopuse) { delete loopuse; });
             delete upward;
             delete other;
             delete face;
@@ -309,7 +289,7 @@ GkBrep::~GkBrep()
         for (unsigned long i = 0; i < composites.GetSize(); ++i)
             delete composites[i];
     } catch (std::bad_alloc const&) {
-        my_drain<GkCFace>(m_pCFaces, [](GkCFace* composite) { delete composite; });
+        gkowning_Drain<GkCFace>(m_pCFaces, [](GkCFace* composite) { delete composite; });
     }
     if (m_pCEdges && m_pCEdges->GetList()) {
         // Every member of a composite goes below and the composites after
@@ -347,7 +327,7 @@ GkBrep::~GkBrep()
                 delete edges[i];
             }
         } catch (std::bad_alloc const&) {
-            my_drain<GkEdge>(m_pEdges, [&uses](GkEdge* edge) {
+            gkowning_Drain<GkEdge>(m_pEdges, [&uses](GkEdge* edge) {
                 my_delete_uses(edge, uses);
                 delete edge;
             });
@@ -360,7 +340,7 @@ GkBrep::~GkBrep()
         for (unsigned long i = 0; i < composites.GetSize(); ++i)
             delete composites[i];
     } catch (std::bad_alloc const&) {
-        my_drain<GkCEdge>(m_pCEdges, [](GkCEdge* composite) { delete composite; });
+        gkowning_Drain<GkCEdge>(m_pCEdges, [](GkCEdge* composite) { delete composite; });
     }
     {
         // The vertices go last of the elements: nothing reads their list
@@ -379,7 +359,7 @@ GkBrep::~GkBrep()
                 for (unsigned long i = 0; i < vertices.GetSize(); ++i)
                     deleteVertex(vertices[i]);
             } catch (std::bad_alloc const&) {
-                my_drain<GkVertex>(m_pVertices, deleteVertex);
+                gkowning_Drain<GkVertex>(m_pVertices, deleteVertex);
             }
         }
     }
@@ -392,7 +372,7 @@ GkBrep::~GkBrep()
             delete shell;
         };
         auto const drainRegion = [&deleteShell](GkRegion* region) {
-            my_drain<GkShell>(region, deleteShell);
+            gkowning_Drain<GkShell>(region, deleteShell);
             delete region;
         };
         try {
@@ -411,7 +391,7 @@ GkBrep::~GkBrep()
                 delete regions[i];
             }
         } catch (std::bad_alloc const&) {
-            my_drain<GkRegion>(this, drainRegion);
+            gkowning_Drain<GkRegion>(this, drainRegion);
         }
         m_pInfiniteRegion = nullptr;
     }

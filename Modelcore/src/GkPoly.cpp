@@ -2,6 +2,7 @@
 // accessors. Operations whose algorithms are not in place yet report and
 // answer 1001 so that callers see a failure rather than a silent no-op.
 
+#include "GkOwningTopologyInternal.h"
 #include "GkPoly.h"
 #include "GkPolyWalkInternal.h"
 
@@ -531,27 +532,6 @@ GkPolyBrep::GkPolyBrep(double tolerance, unsigned long vertices, unsigned long e
 
 namespace {
 
-// Deletes a list's children head first, each handed to del, until the list
-// is empty: the teardown's walk when the heap refuses the list it reads the
-// children into, as it needs no memory. Each child leaves the list as it
-// goes; one that would not stops the walk, its rest left behind, rather than
-// be met again once deleted.
-template <class T, class Del> void my_drain(GkOwningTopology* list, Del&& del)
-{
-    while (list && list->GetList()) {
-        GkTopology* const head = list->GetList();
-        if (!head->GetNext() || !head->GetLast()) {
-            list->UpdateList(nullptr);
-            return;
-        }
-        if (head->GetOwner() != list) {
-            head->SetOwner(list);
-            list->Remove(head);
-        }
-        del(static_cast<T*>(head));
-    }
-}
-
 // What my_list_and_count_aux and the release of the records after it do,
 // walked in place when the list of vertices or of records is refused: each
 // record is released at the last ring edge that holds it, so that no later
@@ -672,7 +652,7 @@ GkPolyBrep::~GkPolyBrep()
         for (unsigned long i = 0; i < composites.GetSize(); ++i)
             composites[i]->~GkCPolyFace();
         if (!compositesListed)
-            my_drain<GkCPolyFace>(m_pCPolyFaceList, [](GkCPolyFace* composite) { composite->~GkCPolyFace(); });
+            gkowning_Drain<GkCPolyFace>(m_pCPolyFaceList, [](GkCPolyFace* composite) { composite->~GkCPolyFace(); });
         // Every element's memory goes at once, without element destructors.
         m_sVertexPool.ReSet();
         m_sEdgePool.ReSet();
@@ -728,7 +708,7 @@ GkPolyBrep::~GkPolyBrep()
     for (unsigned long i = 0; i < composites.GetSize(); ++i)
         my_delete_element(composites[i], this);
     if (!compositesListed)
-        my_drain<GkCPolyFace>(m_pCPolyFaceList, [this](GkCPolyFace* composite) { my_delete_element(composite, this); });
+        gkowning_Drain<GkCPolyFace>(m_pCPolyFaceList, [this](GkCPolyFace* composite) { my_delete_element(composite, this); });
     delete m_pCPolyFaceList;
     m_pCPolyFaceList = nullptr;
 
@@ -793,19 +773,19 @@ GkPolyBrep::~GkPolyBrep()
         // off its owner's list, from the regions down.
         auto const deleteEdge = [this](GkPolyEdge* e) { my_delete_element(e, this); };
         auto const deleteLoop = [this, &deleteEdge](GkPolyLoop* loop) {
-            my_drain<GkPolyEdge>(loop, deleteEdge);
+            gkowning_Drain<GkPolyEdge>(loop, deleteEdge);
             my_delete_element(loop, this);
         };
         auto const deleteFace = [this, &deleteLoop](GkPolyFace* face) {
-            my_drain<GkPolyLoop>(face, deleteLoop);
+            gkowning_Drain<GkPolyLoop>(face, deleteLoop);
             my_delete_element(face, this);
         };
         auto const deleteShell = [this, &deleteFace](GkPolyShell* shell) {
-            my_drain<GkPolyFace>(shell, deleteFace);
+            gkowning_Drain<GkPolyFace>(shell, deleteFace);
             my_delete_element(shell, this);
         };
-        my_drain<GkPolyRegion>(this, [this, &deleteShell](GkPolyRegion* region) {
-            my_drain<GkPolyShell>(region, deleteShell);
+        gkowning_Drain<GkPolyRegion>(this, [this, &deleteShell](GkPolyRegion* region) {
+            gkowning_Drain<GkPolyShell>(region, deleteShell);
             my_delete_element(region, this);
         });
     }
@@ -817,7 +797,7 @@ GkPolyBrep::~GkPolyBrep()
         for (unsigned long i = 0; i < vertices.GetSize(); ++i)
             my_delete_element(vertices[i], this);
     } catch (std::bad_alloc const&) {
-        my_drain<GkPolyVertex>(m_pVertexList, [this](GkPolyVertex* vertex) { my_delete_element(vertex, this); });
+        gkowning_Drain<GkPolyVertex>(m_pVertexList, [this](GkPolyVertex* vertex) { my_delete_element(vertex, this); });
     }
     delete m_pVertexList;
     m_pVertexList = nullptr;

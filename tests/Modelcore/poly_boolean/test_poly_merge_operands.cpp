@@ -2,6 +2,7 @@
 // step failed. The heap runs out in the coplanar cleanup at the end, the
 // last step that can fail.
 
+#include "Modelcore/poly_boolean/PolyClosedMesh.h"
 #include "support/GkPolyFixtures.h"
 
 #include "GkContext.h"
@@ -72,14 +73,7 @@ template <class Face> void Build(GkPolyBrep* brep, const polyfix::Mesh& mesh, Gk
         ASSERT_EQ(1000, loop->FinishEdgeLoop(brep, pendingEnd));
         face->GetNormal(0, 0);
     }
-    GkTA<GkPolyEdge*> edges(*brep->GetContext());
-    brep->GetPolyEdges(edges);
-    for (unsigned long i = 0; i < edges.GetSize(); ++i)
-        for (unsigned long j = i + 1; j < edges.GetSize(); ++j)
-            if (edges[i]->IsLamina() && edges[j]->IsLamina() &&
-                edges[i]->GetStartVertex() == edges[j]->GetEndVertex() &&
-                edges[j]->GetStartVertex() == edges[i]->GetEndVertex())
-                brep->GlueSimple(edges[i], edges[j]);
+    GlueNeighbourEdges(brep);
 }
 
 } // namespace

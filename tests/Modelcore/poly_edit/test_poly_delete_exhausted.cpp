@@ -4,6 +4,7 @@
 // the first n allocations of the deletion (every one for n < 0); the process
 // must go on, and the sanitizer build finds anything left behind.
 
+#include "Modelcore/poly_boolean/PolyClosedMesh.h"
 #include "support/GkPolyFixtures.h"
 
 #include "GkContext.h"
@@ -23,14 +24,7 @@ GkPolyBrep* Closed(GkContext& ctx, const polyfix::Mesh& mesh)
 {
     GkPolyBrep* brep = new (ctx) GkPolyBrep(1e-6, 50, 50, 30, 30, 30, 30, 30);
     EXPECT_EQ(1000, polyfix::BuildShared(brep, mesh));
-    GkTA<GkPolyEdge*> edges(ctx);
-    brep->GetPolyEdges(edges);
-    for (unsigned long i = 0; i < edges.GetSize(); ++i)
-        for (unsigned long j = i + 1; j < edges.GetSize(); ++j)
-            if (edges[i]->IsLamina() && edges[j]->IsLamina() &&
-                edges[i]->GetStartVertex() == edges[j]->GetEndVertex() &&
-                edges[j]->GetStartVertex() == edges[i]->GetEndVertex())
-                brep->GlueSimple(edges[i], edges[j]);
+    GlueNeighbourEdges(brep);
     return brep;
 }
 
