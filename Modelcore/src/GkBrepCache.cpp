@@ -647,6 +647,49 @@ GkBrepTreeReuse::State* my_reuse_for(const GkBrep* brep)
 // that matched, when its journal watched all of its filings, and takes the
 // rest; else it is left and the fresh one gets every filing, as a build
 // without a kept tree does.
+#if defined(__SSE2__)
+// A filed box held in registers, its x and y bounds two to a register: a
+// point's x and y lie side by side, as do the bounds of a box and of a kept
+// filing, and subpd, addpd, minpd and maxpd take each lane as the scalar
+// forms take it, in the same operand order (a filed bound stays unless the
+// element's lies strictly beyond it). An empty filed box is held as bounds
+// no number lies beyond (an infinite low, an infinitely negative high), so
+// that the union of the first element is that element's box exactly, NaNs
+// and signed zeros included, as the scalar forms take it.
+struct my_PairedBounds {
+    __m128d lowXY, highXY;
+    double lowZ, highZ;
+
+    __attribute__((always_inline)) explicit my_PairedBounds(const GkFiledBox& filed)
+    {
+        double const far = std::numeric_limits<double>::infinity();
+        int const any = filed.any;
+        lowXY = any ? _mm_loadu_pd(&filed.box.m_vMin.x) : _mm_set1_pd(far);
+        highXY = any ? _mm_loadu_pd(&filed.box.m_vMax.x) : _mm_set1_pd(-far);
+        lowZ = any ? filed.box.m_vMin.z : far;
+        highZ = any ? filed.box.m_vMax.z : -far;
+    }
+    __attribute__((always_inline)) void Unite(__m128d oneLowXY, double oneLowZ, __m128d oneHighXY, double oneHighZ)
+    {
+        lowXY = _mm_min_pd(lowXY, oneLowXY);
+        highXY = _mm_max_pd(highXY, oneHighXY);
+        lowZ = lowZ < oneLowZ ? lowZ : oneLowZ;
+        highZ = highZ > oneHighZ ? highZ : oneHighZ;
+    }
+    // The filed box takes the union once it holds anything.
+    __attribute__((always_inline)) void Store(GkFiledBox& filed, bool took) const
+    {
+        if (!(filed.any || took))
+            return;
+        _mm_storeu_pd(&filed.box.m_vMin.x, lowXY);
+        _mm_storeu_pd(&filed.box.m_vMax.x, highXY);
+        filed.box.m_vMin.z = lowZ;
+        filed.box.m_vMax.z = highZ;
+        filed.any = 1;
+    }
+};
+#endif
+
 class GkTreeFiler {
 public:
     GkTreeFiler(GkTree* fresh, GkNodeGeomType kind, GkFiledSequence* record, GkTree* kept, GkFiledSequence* keptFiled,
@@ -699,18 +742,8 @@ public:
         unsigned long i = 0;
 #if defined(__SSE2__)
         // A vertex's box and the filed box with their x and y bounds two to a
-        // register: a point's x and y lie side by side, as do the bounds of a
-        // box and of a kept filing, and subpd, addpd, minpd and maxpd take
-        // each lane as the scalar forms take it, in the same operand order
-        // (a filed bound stays unless the vertex's lies strictly beyond it).
-        // An empty filed box is held as bounds no number lies beyond, so that
-        // the first vertex's union is its box exactly, as TakeKept holds it.
-        int const any = filed.any;
-        double const far = std::numeric_limits<double>::infinity();
-        __m128d lowXY = any ? _mm_loadu_pd(&filed.box.m_vMin.x) : _mm_set1_pd(far);
-        __m128d highXY = any ? _mm_loadu_pd(&filed.box.m_vMax.x) : _mm_set1_pd(-far);
-        double lowZ = any ? filed.box.m_vMin.z : far;
-        double highZ = any ? filed.box.m_vMax.z : -far;
+        // register (my_PairedBounds).
+        my_PairedBounds united(filed);
         // The record and the kind in locals: read through the filer, both
         // were loaded again at every vertex.
         const GkFiledSequence::Entry* const kept = m_pKeptFiled->Data();
@@ -727,19 +760,10 @@ public:
             double const oneHighZ = p.z + grow;
             if (!GkFiledSequence::SameAsPairs(kept[i], v, oneLowXY, oneLowZ, oneHighXY, oneHighZ, kind))
                 break;
-            lowXY = _mm_min_pd(lowXY, oneLowXY);
-            highXY = _mm_max_pd(highXY, oneHighXY);
-            lowZ = lowZ < oneLowZ ? lowZ : oneLowZ;
-            highZ = highZ > oneHighZ ? highZ : oneHighZ;
+            united.Unite(oneLowXY, oneLowZ, oneHighXY, oneHighZ);
         }
         m_uMatched = i;
-        if (any || i) {
-            _mm_storeu_pd(&filed.box.m_vMin.x, lowXY);
-            _mm_storeu_pd(&filed.box.m_vMax.x, highXY);
-            filed.box.m_vMin.z = lowZ;
-            filed.box.m_vMax.z = highZ;
-            filed.any = 1;
-        }
+        united.Store(filed, i != 0);
 #else
         GkExtent3d box = filed.box;
         int any = filed.any;
@@ -780,26 +804,17 @@ public:
         if (!m_bMatching || m_uMatched != 0 || boxes.size() < elements.GetSize())
             return 0;
         std::size_t const kept = m_pKeptFiled->Size();
-        int const any = filed.any;
-        double const far = std::numeric_limits<double>::infinity();
         std::size_t matched = 0;
         unsigned long i = 0;
 #if defined(__SSE2__)
         // The boxes grown, compared and joined with their x and y bounds two
-        // to a register, as TakeKeptVertices takes its vertices' boxes: a
-        // box's x and y bounds lie side by side, and the packed forms take
-        // each lane as the scalar ones take it. An empty filed box is held as
-        // bounds no number lies beyond (an infinite low, an infinitely
-        // negative high), so that the union of the first element is that
-        // element's box exactly, NaNs and signed zeros included, and the loop
-        // has one union, not two ways to take a box whose results the
-        // registers had to meet in. The list, the boxes and the record are
-        // read once: the element's tolerance and geometry are read through
-        // calls that could, to the compiler, reach them.
-        __m128d lowXY = any ? _mm_loadu_pd(&filed.box.m_vMin.x) : _mm_set1_pd(far);
-        __m128d highXY = any ? _mm_loadu_pd(&filed.box.m_vMax.x) : _mm_set1_pd(-far);
-        double lowZ = any ? filed.box.m_vMin.z : far;
-        double highZ = any ? filed.box.m_vMax.z : -far;
+        // to a register, as TakeKeptVertices takes its vertices' boxes
+        // (my_PairedBounds): the loop has one union, not two ways to take a
+        // box whose results the registers had to meet in. The list, the
+        // boxes and the record are read once: the element's tolerance and
+        // geometry are read through calls that could, to the compiler, reach
+        // them.
+        my_PairedBounds united(filed);
         const GkFiledSequence::Entry* const record = m_pKeptFiled->Data();
         GkNodeGeomType const kind = m_eKind;
         GkExtent3d const* const measured = boxes.data();
@@ -821,22 +836,15 @@ public:
             if (!GkFiledSequence::SameAsPairs(record[matched], object, oneLowXY, oneLowZ, oneHighXY, oneHighZ, kind))
                 break;
             ++matched;
-            lowXY = _mm_min_pd(lowXY, oneLowXY);
-            highXY = _mm_max_pd(highXY, oneHighXY);
-            lowZ = lowZ < oneLowZ ? lowZ : oneLowZ;
-            highZ = highZ > oneHighZ ? highZ : oneHighZ;
+            united.Unite(oneLowXY, oneLowZ, oneHighXY, oneHighZ);
         }
         m_uMatched = matched;
-        if (any || matched) {
-            _mm_storeu_pd(&filed.box.m_vMin.x, lowXY);
-            _mm_storeu_pd(&filed.box.m_vMax.x, highXY);
-            filed.box.m_vMin.z = lowZ;
-            filed.box.m_vMax.z = highZ;
-            filed.any = 1;
-        }
+        united.Store(filed, matched != 0);
 #else
         // The filed box's bounds each alone in a register, an empty one held
         // as bounds no number lies beyond, as above.
+        int const any = filed.any;
+        double const far = std::numeric_limits<double>::infinity();
         GkExtentBounds united{filed.box};
         if (!any) {
             united.lx = united.ly = united.lz = far;
