@@ -210,8 +210,8 @@ TEST_F(ExchangeRead, OlderFormsLogToTheirFixedFileOnly)
 
 // Memory that runs out around a read stays inside the reader, which answers
 // 1002: the heap gives out at the first kernel allocation after the message
-// the logger arms on (a summary after the IGES read), where the read let
-// std::bad_alloc out.
+// the logger arms on (a summary after the IGES read, the transfer of the
+// Parasolid bodies), where the reads let std::bad_alloc out.
 TEST(ExchangeReadEntry, AReadOutOfMemoryAnswers1002)
 {
     struct Arming : qxtest::KeepLogger {
@@ -234,6 +234,7 @@ TEST(ExchangeReadEntry, AReadOutOfMemoryAnswers1002)
         char const* prefix;
     } const cases[] = {
         {'I', std::string(GK_TEST_DATA_DIR) + "/exchange_entry/bipyramid_sheet.igs", "Breps:"},
+        {'P', std::string(GK_TEST_DATA_DIR) + "/parasolid_fuzz/text/block.x_t", "Transferring "},
     };
     for (Case const& c : cases) {
         Arming log;
