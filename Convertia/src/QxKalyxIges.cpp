@@ -13,6 +13,7 @@
 #include "gkos_error.h"
 
 #include <cstdio>
+#include <new>
 
 namespace {
 
@@ -90,10 +91,10 @@ long my_ReportArrays(QxAbstractMessageLogger& logger, GkTA<GkVector3d>* points, 
 // The array sequence shared by the IGES array forms: empty the arrays, build
 // the receptacle's importer, read, report the counts and what was created.
 template <class Read>
-long my_ArraySequence(GkContext const& context, char const* fileName, QxAbstractMessageLogger& logger,
-                      QxKalyxSimpleReceptacle& receptacle, GkTA<GkVector3d>* points, GkTA<GkCurve*>* curves,
-                      GkTA<GkSurface*>* surfaces, GkTA<GkBrep*>* breps, bool withInstances,
-                      GkTA<GkAssemblyInstance*>* instances, Read read)
+long my_ArraySequenceBody(GkContext const& context, char const* fileName, QxAbstractMessageLogger& logger,
+                          QxKalyxSimpleReceptacle& receptacle, GkTA<GkVector3d>* points, GkTA<GkCurve*>* curves,
+                          GkTA<GkSurface*>* surfaces, GkTA<GkBrep*>* breps, bool withInstances,
+                          GkTA<GkAssemblyInstance*>* instances, Read read)
 {
     my_Empty(points);
     my_Empty(curves);
@@ -114,6 +115,23 @@ long my_ArraySequence(GkContext const& context, char const* fileName, QxAbstract
     if ((status = my_ReportArrays(logger, points, curves, surfaces, breps, withInstances, instances)) != 1000)
         return my_Trace(status, __LINE__);
     return 1000;
+}
+
+// Exhausted memory stays inside the library, the read's own as well as the
+// reports around it (counting the faces made takes a list): the read
+// answers 1002.
+template <class Read>
+long my_ArraySequence(GkContext const& context, char const* fileName, QxAbstractMessageLogger& logger,
+                      QxKalyxSimpleReceptacle& receptacle, GkTA<GkVector3d>* points, GkTA<GkCurve*>* curves,
+                      GkTA<GkSurface*>* surfaces, GkTA<GkBrep*>* breps, bool withInstances,
+                      GkTA<GkAssemblyInstance*>* instances, Read read)
+{
+    try {
+        return my_ArraySequenceBody(context, fileName, logger, receptacle, points, curves, surfaces, breps,
+                                    withInstances, instances, read);
+    } catch (std::bad_alloc const&) {
+        return my_Trace(1002, __LINE__);
+    }
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "GkTArray.h"
 #include "gkos_error.h"
 
+#include <new>
+
 namespace {
 
 long my_Trace(long code, int line)
@@ -30,11 +32,9 @@ long my_SendName(QxAbstractMessageLogger& logger, QxMessageSeverityClass level, 
     return code == 0 ? logger.Send(level, line) : logger.SendWithReason(level, line, code);
 }
 
-} // namespace
-
-long QxKalyxParasolidRead(GkContext const& context, char const* fileName, QxAbstractMessageLogger& logger,
-                          QxImportOptions const& options, QxKalyxReceptacleInterface& receptacle,
-                          QxProgressTrackerInterface* tracker)
+long my_Read(GkContext const& context, char const* fileName, QxAbstractMessageLogger& logger,
+             QxImportOptions const& options, QxKalyxReceptacleInterface& receptacle,
+             QxProgressTrackerInterface* tracker)
 {
     QxStdString name(fileName ? fileName : "");
     long status = QxFOIsOkay(name);
@@ -77,6 +77,21 @@ long QxKalyxParasolidRead(GkContext const& context, char const* fileName, QxAbst
     if ((status = importer.ReportCounts()) != 1000)
         return my_Trace(status, __LINE__);
     return 1000;
+}
+
+} // namespace
+
+// Exhausted memory stays inside the library, as in the other readers: the
+// read answers 1002.
+long QxKalyxParasolidRead(GkContext const& context, char const* fileName, QxAbstractMessageLogger& logger,
+                          QxImportOptions const& options, QxKalyxReceptacleInterface& receptacle,
+                          QxProgressTrackerInterface* tracker)
+{
+    try {
+        return my_Read(context, fileName, logger, options, receptacle, tracker);
+    } catch (std::bad_alloc const&) {
+        return my_Trace(1002, __LINE__);
+    }
 }
 
 long QxKalyxParasolidRead(GkContext const& context, char const* fileName, QxAbstractMessageLogger& logger,

@@ -52,10 +52,16 @@ void my_DeleteAssemblyAndChildren(GkAssembly* assembly)
     delete assembly;
 }
 
+// A copy of the users that is refused its memory had a user to copy: an
+// empty list copies without allocating.
 bool my_IsUnused(GkAssembly const* assembly)
 {
     GkTA<GkAssemblyInstance*> users(*assembly->GetContext());
-    assembly->GetAssemblyInstances(users);
+    try {
+        assembly->GetAssemblyInstances(users);
+    } catch (std::bad_alloc const&) {
+        return false;
+    }
     return users.GetSize() == 0;
 }
 

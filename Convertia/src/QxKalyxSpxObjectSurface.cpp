@@ -302,7 +302,16 @@ long my_PlainFace(GkContext const& context, double tolerance, GkSurface* convert
     if (!brep.get())
         return my_Report(1002, __LINE__);
     brep->SetTolerance(tolerance);
-    long status = brep->CreateFaceFromSurface(converted, converted->GetNaturalUVDomain(), face);
+    long status;
+    try {
+        status = brep->CreateFaceFromSurface(converted, converted->GetNaturalUVDomain(), face);
+    } catch (std::bad_alloc const&) {
+        // A face that took the surface before the memory ran out holds it
+        // in the B-rep, which frees it with the face.
+        if (converted->GetOwner())
+            held.release();
+        throw;
+    }
     // A face that could not be made leaves its surface with the caller,
     // unless something took it over.
     if (status == 1000 || converted->GetOwner())

@@ -100,8 +100,13 @@ long QxSpxSatProcessor::SendToInterface(QxSpxImporterInterface& importer)
         if (Process(n, record, object) != 1000 || !object.get())
             continue;
         QxSatIdentifier id(number);
-        // A refused delivery is already in the importer's log; the walk goes on.
-        if (PassObject(importer, id, object.get()) == 1000)
+        // A refused delivery is already in the importer's log; the walk goes
+        // on, unless the importer ran out of memory: the bodies it was not
+        // given would be missing from a read that reported success.
+        long const passed = PassObject(importer, id, object.get());
+        if (passed == 1002)
+            return SAT_FAIL(1002);
+        if (passed == 1000)
             ++m_delivered;
     }
     if (m_tracker)

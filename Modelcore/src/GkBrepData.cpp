@@ -52,19 +52,51 @@ GkBrepData::GkBrepData(int manifold)
       m_Colour(0.0, 0.0, 0.0), m_bGeometryBorrowed(0), m_pAttributeIndices(nullptr)
 {
     GkContext const* context = GetContext();
-    m_pRegions = my_make_array<GkSArray<GkRegionData>>(context);
-    m_pShells = my_make_array<GkSArray<GkShellData>>(context);
-    m_pCompositeFaces = my_make_array<GkTA<unsigned long>>(context);
-    m_pFaceuses = my_make_array<GkSArray<GkFaceuseData>>(context);
-    m_pFaces = my_make_array<GkSArray<GkFaceData>>(context);
-    m_pLoops = my_make_array<GkSArray<GkLoopData>>(context);
-    m_pCompositeEdges = my_make_array<GkTA<unsigned long>>(context);
-    m_pEdgeuses = my_make_array<GkSArray<GkEUData>>(context);
-    m_pEdges = my_make_array<GkSArray<GkEdgeData>>(context);
-    m_pVertices = my_make_array<GkSArray<GkVertexData>>(context);
-    m_pUVCurves = my_make_array<GkTA<GkCurve*>>(context);
-    m_p3DCurves = my_make_array<GkTA<GkCurve*>>(context);
-    m_pSurfaces = my_make_array<GkTA<GkSurface*>>(context);
+    m_pRegions = nullptr;
+    m_pShells = nullptr;
+    m_pCompositeFaces = nullptr;
+    m_pFaceuses = nullptr;
+    m_pFaces = nullptr;
+    m_pLoops = nullptr;
+    m_pCompositeEdges = nullptr;
+    m_pEdgeuses = nullptr;
+    m_pEdges = nullptr;
+    m_pVertices = nullptr;
+    m_pUVCurves = nullptr;
+    m_p3DCurves = nullptr;
+    m_pSurfaces = nullptr;
+    try {
+        m_pRegions = my_make_array<GkSArray<GkRegionData>>(context);
+        m_pShells = my_make_array<GkSArray<GkShellData>>(context);
+        m_pCompositeFaces = my_make_array<GkTA<unsigned long>>(context);
+        m_pFaceuses = my_make_array<GkSArray<GkFaceuseData>>(context);
+        m_pFaces = my_make_array<GkSArray<GkFaceData>>(context);
+        m_pLoops = my_make_array<GkSArray<GkLoopData>>(context);
+        m_pCompositeEdges = my_make_array<GkTA<unsigned long>>(context);
+        m_pEdgeuses = my_make_array<GkSArray<GkEUData>>(context);
+        m_pEdges = my_make_array<GkSArray<GkEdgeData>>(context);
+        m_pVertices = my_make_array<GkSArray<GkVertexData>>(context);
+        m_pUVCurves = my_make_array<GkTA<GkCurve*>>(context);
+        m_p3DCurves = my_make_array<GkTA<GkCurve*>>(context);
+        m_pSurfaces = my_make_array<GkTA<GkSurface*>>(context);
+    } catch (...) {
+        // An array refused its memory leaves the image unmade, and an unmade
+        // image's destructor does not run: the (empty) arrays made before
+        // it go here.
+        delete m_pRegions;
+        delete m_pShells;
+        delete m_pCompositeFaces;
+        delete m_pFaceuses;
+        delete m_pFaces;
+        delete m_pLoops;
+        delete m_pCompositeEdges;
+        delete m_pEdgeuses;
+        delete m_pEdges;
+        delete m_pVertices;
+        delete m_pUVCurves;
+        delete m_p3DCurves;
+        throw;
+    }
 }
 
 GkBrepData::~GkBrepData()

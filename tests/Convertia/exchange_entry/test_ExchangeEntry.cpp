@@ -13,10 +13,12 @@
 #include "GkAssembly.h"
 #include "GkAssemblyInstance.h"
 #include "GkEdge.h"
+#include "gkos_memory.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -204,4 +206,63 @@ TEST_F(ExchangeRead, OlderFormsLogToTheirFixedFileOnly)
     rmdir("QxKalyxStep.msg");
     rmdir("QxKalyxSat.msg");
     rmdir("QxKalyxIges.msg");
+}
+
+// Memory that runs out around a read stays inside the reader, which answers
+// 1002: the heap gives out at the first kernel allocation after the message
+// the logger arms on (a summary after the IGES read, the transfer of the
+// Parasolid bodies), where the reads let std::bad_alloc out.
+TEST(ExchangeReadEntry, AReadOutOfMemoryAnswers1002)
+{
+    struct Arming : qxtest::KeepLogger {
+        using QxAbstractMessageLogger::Send;
+        long Send(QxMessageSeverityClass level, QxStdString const& message) override
+        {
+            long const status = KeepLogger::Send(level, message);
+            if (!armed && std::string(message.c_str()).rfind(prefix, 0) == 0) {
+                armed = true;
+                gkos_SetAllocationFailures(1);
+            }
+            return status;
+        }
+        std::string prefix;
+        bool armed = false;
+    };
+    struct Case {
+        char format;
+        std::string path;
+        char const* prefix;
+    } const cases[] = {
+        {'I', std::string(GK_TEST_DATA_DIR) + "/exchange_entry/bipyramid_sheet.igs", "Breps:"},
+        {'P', std::string(GK_TEST_DATA_DIR) + "/parasolid_fuzz/text/block.x_t", "Transferring "},
+    };
+    for (Case const& c : cases) {
+        Arming log;
+        log.prefix = c.prefix;
+        QxImportOptions options;
+        QxHeaderInfo header;
+        GkTA<GkBrep*> breps(Context());
+        GkTA<GkCurve*> curves(Context());
+        long status = 0;
+        bool thrown = false;
+        try {
+            status = c.format == 'I' ? QxKalyxIgesRead(Context(), c.path.c_str(), log, options, header, nullptr,
+                                                       &curves, nullptr, &breps, nullptr, nullptr)
+                                     : QxKalyxParasolidRead(Context(), c.path.c_str(), log, options, header,
+                                                            nullptr, &curves, nullptr, &breps, nullptr, nullptr);
+        } catch (std::bad_alloc const&) {
+            thrown = true;
+        }
+        gkos_SetAllocationFailures(0);
+        EXPECT_TRUE(log.armed) << c.path;
+        EXPECT_FALSE(thrown) << c.path;
+        EXPECT_EQ(status, 1002) << c.path;
+        // What was delivered before the heap gave out is the host's, whole.
+        for (unsigned long i = 0; i < breps.GetSize(); ++i) {
+            EXPECT_EQ(breps[i]->ValidatePointers(), 1000) << c.path;
+            delete breps[i];
+        }
+        for (unsigned long i = 0; i < curves.GetSize(); ++i)
+            delete curves[i];
+    }
 }

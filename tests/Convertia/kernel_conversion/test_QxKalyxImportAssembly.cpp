@@ -330,3 +330,26 @@ TEST_F(AssemblyImport, AnAssemblyRefusedItsMemoryLeavesTheImportUsable)
     delete refused;
     delete next;
 }
+
+// The import's end looks for assemblies no instance places any more; the
+// copy of a placed assembly's users is refused its memory there. The end
+// may not throw (it ended the process): the assembly has a user, so it
+// stays with the instance the receptacle kept.
+TEST_F(AssemblyImport, AnImportEndingOutOfMemoryKeepsThePlacedAssemblies)
+{
+    receptacle.keepInstances = true;
+    QxSpxAssemblyInstance* kept = new QxSpxAssemblyInstance(Part());
+    {
+        QxSpxImporterToKalyxReceptacle importer(context, logger, receptacle, nullptr);
+        ASSERT_EQ(importer.PassTolerance(1e-6), 1000);
+        ASSERT_EQ(importer.PassAssemblyInstance(id, kept), 1000);
+        gkos_SetAllocationFailures(1);
+    }
+    gkos_SetAllocationFailures(0);
+    ASSERT_EQ(receptacle.instances.size(), 1u);
+    ASSERT_NE(receptacle.instances[0]->GetAssembly(), nullptr);
+    GkTA<GkSAGObject*> members(context);
+    ASSERT_EQ(receptacle.instances[0]->GetAssembly()->GetComponents(members), 1000);
+    EXPECT_EQ(members.GetSize(), 2u);
+    delete kept;
+}

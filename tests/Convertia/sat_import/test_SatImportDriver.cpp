@@ -480,3 +480,37 @@ TEST(SatImportFuzzInputs, KeptInputsTranslate)
 }
 
 } // namespace
+
+// An importer out of memory ends the walk with 1002: the bodies after it were
+// never given, and a read that went on would report success without them.
+// Other refusals let the walk go on to the next body.
+TEST_F(SatImport, AnImporterOutOfMemoryEndsTheWalk)
+{
+    std::string const text = satimport::CubesText({1.0, 2.0, 3.0});
+    struct Refusing : satimport::Recorder {
+        long PassBrep(QxAbstractIdentifier const& id, QxSpxBrep const* b) override
+        {
+            ++asked;
+            return asked == 1 ? answer : Keep(id, b);
+        }
+        long answer = 1000;
+        int asked = 0;
+    };
+    struct Case {
+        long answer;
+        long walk;
+        int asked;
+        std::size_t kept;
+    } const cases[] = {{1000, 1000, 3, 2}, {1077, 1000, 3, 2}, {1002, 1002, 1, 0}};
+    for (Case const& c : cases) {
+        QxSatFile file;
+        ASSERT_EQ(1000, sattest::ReadText(text, file));
+        qxtest::KeepLogger logger;
+        Refusing importer;
+        importer.answer = c.answer;
+        QxSpxStack workspace;
+        EXPECT_EQ(c.walk, satimport::Deliver(file, importer, logger, workspace())) << c.answer;
+        EXPECT_EQ(c.asked, importer.asked) << c.answer;
+        EXPECT_EQ(c.kept, importer.objects.size()) << c.answer;
+    }
+}
