@@ -188,6 +188,48 @@ TEST_F(PrimitiveRefusals, NonFiniteSweepsAndRefusedSideFaces)
     }
 }
 
+// A solid whose profile the B-rep's tolerance (or the rounding of huge
+// coordinates) squeezes to nothing was answered 1000 with no face made.
+TEST_F(PrimitiveRefusals, ASolidTooSmallForItsBrepFails)
+{
+    struct Solid {
+        char const* name;
+        double tolerance;
+        int kind; // 0 sphere, 1 cone, 2 torus
+        double a, b, c, start, end;
+        GkVector3d origin;
+        long status;
+        unsigned long faces;
+    };
+    std::vector<Solid> const cases = {
+        {"sphere within the tolerance", 2.0, 0, 1.0, 0, 0, 0.0, 360.0, GkVector3d(0, 0, 0), 1001, 0},
+        {"sphere within the tolerance, turn past 360", 2.0, 0, 1.0, 0, 0, 360.0000001, 360.0, GkVector3d(0, 0, 0),
+         1001, 0},
+        {"sphere at 1e300", 1e-6, 0, 1.0, 0, 0, 0.0, 360.0, GkVector3d(1e300, 0, 0), 1001, 0},
+        {"cone within the tolerance", 1e20, 1, 1.0, 1.0, 0.5, 3600.0, 0.0, GkVector3d(0, 0, 0), 1001, 0},
+        {"sphere", 1e-6, 0, 1.0, 0, 0, 0.0, 360.0, GkVector3d(0, 0, 0), 1000, 1},
+        {"cone", 1e-6, 1, 1.0, 1.0, 0.5, 0.0, 360.0, GkVector3d(0, 0, 0), 1000, 3},
+        {"torus", 1e-6, 2, 2.0, 0.5, 0, 0.0, 360.0, GkVector3d(0, 0, 0), 1000, 1},
+    };
+    for (Solid const& c : cases) {
+        std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
+        brep->SetTolerance(c.tolerance);
+        GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+        GkAxis2Placement placement;
+        ASSERT_EQ(1000, placement.SetCanonical(c.origin, GkVector3d(1, 0, 0), GkVector3d(0, 1, 0))) << c.name;
+        ReportCapture capture;
+        long const status = c.kind == 0   ? builder.CreateSphere(c.a, c.start, c.end, placement)
+                            : c.kind == 1 ? builder.CreateCone(c.a, c.b, c.c, c.start, c.end, placement)
+                                          : builder.CreateTorus(c.a, c.b, c.start, c.end, placement);
+        EXPECT_EQ(c.status, status) << c.name;
+        if (c.status != 1000)
+            EXPECT_LE(1, capture.Count(1001)) << c.name;
+        EXPECT_EQ(c.faces, CountsOf(*brep).faces) << c.name;
+        EXPECT_EQ(0, brep->GetEditInProgress()) << c.name;
+        EXPECT_EQ(1000, brep->ValidatePointers()) << c.name;
+    }
+}
+
 TEST_F(PrimitiveRefusals, UnknownSheetBooleanChangesNothing)
 {
     GkBrep* first = GkPrimitiveCreation::CreateRectangle(ctx, 1e-6, 2, 2, GkAxis2Placement());
