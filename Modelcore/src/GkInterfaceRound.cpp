@@ -214,6 +214,12 @@ long GkInterface::RoundBrepEdges(const GkContext& context, GkBrep* brep, int glo
             return status;
         }
     }
+    // A closed solid must come out closed: a round whose faces do not meet
+    // (a radius the B-rep's tolerance swallows, rounds that run into each
+    // other) left lamina edges and was answered 1000.
+    GkTA<GkEdge*> lamina(context);
+    brep->GetLaminaEdges(lamina);
+    bool const closed = lamina.GetSize() == 0;
     my_RunParts parts;
     GkMakeSurfaceBlendSIH handler(1.0);
     long status = 1000;
@@ -239,6 +245,14 @@ long GkInterface::RoundBrepEdges(const GkContext& context, GkBrep* brep, int glo
             GK_INTERFACE_REPORT(status);
         // The executive's fillet B-rep is the run's when it was not merged.
         delete executive.GetFilletBrep();
+    }
+    if (status == 1000 && closed) {
+        lamina.ReSet();
+        brep->GetLaminaEdges(lamina);
+        if (lamina.GetSize()) {
+            status = 1001;
+            GK_INTERFACE_REPORT(status);
+        }
     }
     return status;
 }
