@@ -121,6 +121,15 @@ long my_load_target(const GkContext& context, GkInterfaceCallbacks& hooks, GkFil
         GK_INTERFACE_REPORT(1001);
         return 1001;
     }
+    // A round whose radius is not above twice the B-rep's tolerance has its
+    // rails within the tolerance of the edge: its faces do not meet the
+    // solid's, and the insertion worked on edgeuses it had freed.
+    GkBrep const* const owner = edge->GetBrep();
+    if ((set.SolverType == 0 || set.SolverType == 1) && owner &&
+        !(std::fabs(set.Radii[0]) > 2.0 * owner->GetTolerance())) {
+        GK_INTERFACE_REPORT(1001);
+        return 1001;
+    }
     GkFilletSolver* solver = nullptr;
     if (set.SolverType == 0) {
         solver = new (context) GkConstantRadiusFS(context, approximation, angle, tangency, set.Radii[0], use, nullptr);
