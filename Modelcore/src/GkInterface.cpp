@@ -625,6 +625,21 @@ long GkInterface::MeshBrep(const GkBrep* brep, GkPolygonOutputCallback& output, 
         GK_INTERFACE_REPORT(1006);
         return 1006;
     }
+    // The UV ratio is the floor under which a surface patch is split no
+    // further (0: the default floor). Below 0, or NaN, there is no floor, and
+    // a patch that a test keeps failing is halved until its box stops
+    // shrinking and then for ever.
+    if (!(tolerances.MinEdgeLengthRatioUV >= 0.0)) {
+        GK_INTERFACE_REPORT(1007);
+        return 1007;
+    }
+    // 0 switches the length and the aspect test off; a length or a ratio
+    // below 0 means nothing, and was read as every edge too long, every
+    // triangle too thin: millions of points down to the UV floor.
+    if (tolerances.MaxEdgeLength < 0.0 || tolerances.MaxAspectRatio < 0.0) {
+        GK_INTERFACE_REPORT(1007);
+        return 1007;
+    }
     try {
         const GkContext& context = *brep->GetContext();
         GkCurveTessDriver curveDriver(0, tolerances.EdgeChordHeightTol, tolerances.EdgeAngleTol,

@@ -121,6 +121,15 @@ long my_load_target(const GkContext& context, GkInterfaceCallbacks& hooks, GkFil
         GK_INTERFACE_REPORT(1001);
         return 1001;
     }
+    // A round whose radius is not above twice the B-rep's tolerance has its
+    // rails within the tolerance of the edge: its faces do not meet the
+    // solid's, and the insertion worked on edgeuses it had freed.
+    GkBrep const* const owner = edge->GetBrep();
+    if ((set.SolverType == 0 || set.SolverType == 1) && owner &&
+        !(std::fabs(set.Radii[0]) > 2.0 * owner->GetTolerance())) {
+        GK_INTERFACE_REPORT(1001);
+        return 1001;
+    }
     GkFilletSolver* solver = nullptr;
     if (set.SolverType == 0) {
         solver = new (context) GkConstantRadiusFS(context, approximation, angle, tangency, set.Radii[0], use, nullptr);
@@ -214,6 +223,12 @@ long GkInterface::RoundBrepEdges(const GkContext& context, GkBrep* brep, int glo
             return status;
         }
     }
+    // A closed solid must come out closed: a round whose faces do not meet
+    // (a radius the B-rep's tolerance swallows, rounds that run into each
+    // other) left lamina edges and was answered 1000.
+    GkTA<GkEdge*> lamina(context);
+    brep->GetLaminaEdges(lamina);
+    bool const closed = lamina.GetSize() == 0;
     my_RunParts parts;
     GkMakeSurfaceBlendSIH handler(1.0);
     long status = 1000;
@@ -239,6 +254,14 @@ long GkInterface::RoundBrepEdges(const GkContext& context, GkBrep* brep, int glo
             GK_INTERFACE_REPORT(status);
         // The executive's fillet B-rep is the run's when it was not merged.
         delete executive.GetFilletBrep();
+    }
+    if (status == 1000 && closed) {
+        lamina.ReSet();
+        brep->GetLaminaEdges(lamina);
+        if (lamina.GetSize()) {
+            status = 1001;
+            GK_INTERFACE_REPORT(status);
+        }
     }
     return status;
 }

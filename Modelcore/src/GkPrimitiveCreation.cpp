@@ -68,6 +68,11 @@
 
 namespace {
 
+// A sweep vector with a part that is not finite builds nothing sound: its
+// geometry comes out NaN, and the face builder's refusals then leave curves
+// no owner can be told of. Refused before the B-rep takes the curves.
+bool my_finite(GkVector3d const& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 // Curves of this call that nothing has taken over yet.
 struct my_loose_curves {
     GkTA<GkCurve*> list;
@@ -710,6 +715,8 @@ long GkPrimitiveCreation::CreateLinearSweep(GkTA<GkCurve*>& curves, GkVector3d c
 {
     if (solid && repetitions != 1)
         GKPRIM_FAIL(1001);
+    if (!my_finite(distance * direction))
+        GKPRIM_FAIL(1001);
     GkBrep* brep = m_pRegion ? m_pRegion->GetBrep() : nullptr;
     if (!brep)
         GKPRIM_FAIL(1006);
@@ -751,6 +758,8 @@ long GkPrimitiveCreation::CreateLinearSweep(GkTA<GkFace*>& faces, GkVector3d con
                                             unsigned long repetitions, int solid)
 {
     if (solid && repetitions != 1)
+        GKPRIM_FAIL(1001);
+    if (!my_finite(distance * direction))
         GKPRIM_FAIL(1001);
     if (!faces.GetSize())
         return 1001;
@@ -1347,6 +1356,8 @@ long GkPrimitiveCreation::CreateDraftSweep(GkTA<GkCurve*>& curves, GkVector3d co
     GkBrep* brep = m_pRegion ? m_pRegion->GetBrep() : nullptr;
     if (!brep)
         GKPRIM_FAIL(1006);
+    if (!my_finite(direction) || !std::isfinite(distance))
+        GKPRIM_FAIL(1001);
     GkContext const& context = *brep->GetContext();
     GkVector3d u = direction;
     GKPRIM_CHECK(u.Unitize());

@@ -10,6 +10,7 @@
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkCurve.h"
+#include "GkFace.h"
 #include "GkRegion.h"
 #include "GkTArray.h"
 #include "GkVector3d.h"
@@ -77,6 +78,17 @@ int my_is_full_turn(double startAngle, double endAngle)
     return std::fabs(endAngle - startAngle - 360.0) < my_full_turn;
 }
 
+// The faces the B-rep holds. A profile whose curves all lie within the
+// B-rep's tolerance of one another (a size at or below it, or lost in the
+// rounding of huge coordinates) is squeezed to nothing by the sweep, which
+// then answers 1000 having made no face: a solid was asked for.
+unsigned long my_face_count(GkBrep const* brep)
+{
+    GkTA<GkFace*> faces(*brep->GetContext());
+    brep->GetFaces(faces);
+    return faces.GetSize();
+}
+
 long my_revolve(GkPrimitiveCreation& builder, GkTA<GkCurve*>& curves, GkAxis2Placement const& placement,
                 double startAngle, double endAngle)
 {
@@ -100,6 +112,7 @@ long GkPrimitiveCreation::CreateSphere(double radius, double startAngle, double 
         GKSOLID_FAIL(1006);
     GkContext const& context = *brep->GetContext();
     GkTemporaryChangeValue<int32_t> editing(brep->EditInProgressFlag(), 1);
+    unsigned long const facesBefore = my_face_count(brep);
     GkVector3d x, y;
     my_turned_axes(placement, startAngle, x, y);
     GkVector3d const O = placement.GetOrigin();
@@ -140,12 +153,16 @@ long GkPrimitiveCreation::CreateSphere(double radius, double startAngle, double 
         if (done) {
             if (status != 1000)
                 GKSOLID_FAIL(status);
+            if (my_face_count(brep) <= facesBefore)
+                GKSOLID_FAIL(1001);
             return 1000;
         }
     }
     status = my_revolve(*this, profile.list, placement, startAngle, endAngle);
     if (status != 1000)
         GKSOLID_FAIL(status);
+    if (my_face_count(brep) <= facesBefore)
+        GKSOLID_FAIL(1001);
     return 1000;
 }
 
@@ -159,6 +176,7 @@ long GkPrimitiveCreation::CreateCone(double height, double baseRadius, double to
         GKSOLID_FAIL(1006);
     GkContext const& context = *brep->GetContext();
     GkTemporaryChangeValue<int32_t> editing(brep->EditInProgressFlag(), 1);
+    unsigned long const facesBefore = my_face_count(brep);
     GkVector3d x, y;
     my_turned_axes(placement, startAngle, x, y);
     GkVector3d const O = placement.GetOrigin();
@@ -196,12 +214,16 @@ long GkPrimitiveCreation::CreateCone(double height, double baseRadius, double to
         if (done) {
             if (status != 1000)
                 GKSOLID_FAIL(status);
+            if (my_face_count(brep) <= facesBefore)
+                GKSOLID_FAIL(1001);
             return 1000;
         }
     }
     status = my_revolve(*this, profile.list, placement, startAngle, endAngle);
     if (status != 1000)
         GKSOLID_FAIL(status);
+    if (my_face_count(brep) <= facesBefore)
+        GKSOLID_FAIL(1001);
     return 1000;
 }
 
@@ -213,6 +235,7 @@ long GkPrimitiveCreation::CreateTorus(double majorRadius, double minorRadius, do
         GKSOLID_FAIL(1006);
     GkContext const& context = *brep->GetContext();
     GkTemporaryChangeValue<int32_t> editing(brep->EditInProgressFlag(), 1);
+    unsigned long const facesBefore = my_face_count(brep);
     GkVector3d x, y;
     my_turned_axes(placement, startAngle, x, y);
     GkVector3d const Z = placement.GetZAxis();
@@ -252,11 +275,15 @@ long GkPrimitiveCreation::CreateTorus(double majorRadius, double minorRadius, do
         if (done) {
             if (status != 1000)
                 GKSOLID_FAIL(status);
+            if (my_face_count(brep) <= facesBefore)
+                GKSOLID_FAIL(1001);
             return 1000;
         }
     }
     status = my_revolve(*this, profile.list, placement, startAngle, endAngle);
     if (status != 1000)
         GKSOLID_FAIL(status);
+    if (my_face_count(brep) <= facesBefore)
+        GKSOLID_FAIL(1001);
     return 1000;
 }

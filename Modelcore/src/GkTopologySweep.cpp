@@ -82,14 +82,19 @@ void my_drop_curve(GkCurve* curve)
         delete curve;
 }
 
+// What no edge or face took. A UV curve names no owner once an edgeuse has
+// it as its trim curve, so its owner says nothing: once a face holds the
+// surface the face builder has taken or deleted every UV curve of the loop,
+// and none of them is the sweep's any more.
 void my_drop_loop(GkTA<GkCurve*>& curves, GkTA<GkBSplineCurve*>& uvCurves, GkSurface* surface)
 {
     for (unsigned long i = 0; i < curves.GetSize(); ++i)
         my_drop_curve(curves[i]);
-    for (unsigned long i = 0; i < uvCurves.GetSize(); ++i)
-        my_drop_curve(uvCurves[i]);
-    if (surface && !surface->GetOwner())
+    if (!surface || !surface->GetOwner()) {
+        for (unsigned long i = 0; i < uvCurves.GetSize(); ++i)
+            my_drop_curve(uvCurves[i]);
         delete surface;
+    }
     curves.ReSet();
     uvCurves.ReSet();
 }

@@ -307,4 +307,47 @@ TEST(RoundingEndToEnd, ANaNRadiusIsRefusedLeavingTheSolidWhole)
     }
 }
 
+// Every edge of the slab rounded. A radius not above twice the B-rep's
+// tolerance is refused before the slab is touched (one of them freed
+// edgeuses it went on using); rounds that run into each other across the
+// half-thick slab left it open and were answered 1000. A closed solid must
+// come out closed or the run fail.
+TEST(RoundingEndToEnd, ARoundThatOpensTheSolidFails)
+{
+    struct Row {
+        double radius, tolerance;
+        int crossSection;
+        long status;
+        unsigned long faces;
+        double volume; // of a closed result
+    };
+    Row const rows[] = {
+        {0.2, 0.1, 2, 1001, 6, 0.5},
+        {0.2, 0.1, 0, 1001, 6, 0.5},
+        {0.2, 1.0, 0, 1001, 6, 0.5},
+        {-0.2, 0.25, 0, 1001, 6, 0.5},
+        {0.25, 0.1, 0, 1001, 0, 0.0},
+        {0.25, 1e-6, 0, 1001, 0, 0.0},
+        {0.2, 1e-6, 0, 1000, 26, 0.42487313962496037},
+        {0.1, 1e-6, 2, 1000, 26, 0.45533333333333365},
+    };
+    for (Row const& row : rows) {
+        GkContext ctx(1000, 200, 200, 200);
+        std::unique_ptr<GkBrep> slab = host_slab(ctx);
+        slab->SetTolerance(row.tolerance);
+        GkFilletErrorInfo errors;
+        EXPECT_EQ(row.status, gktest::round_edges(ctx, slab.get(), row.radius, row.crossSection,
+                                                  [](GkEdge*) { return true; }, errors))
+            << row.radius << " " << row.tolerance << " " << row.crossSection;
+        EXPECT_EQ(1000, slab->ValidatePointers());
+        if (!row.faces)
+            continue; // failed open: only sound
+        gktest::SolidMeasure const m = gktest::MeasureSolid(slab.get());
+        ASSERT_EQ(1000, m.status);
+        EXPECT_EQ(row.faces, m.faces) << row.radius << " " << row.tolerance;
+        EXPECT_EQ(0ul, m.lamina) << row.radius << " " << row.tolerance;
+        EXPECT_NEAR(row.volume, m.volume, 1e-12) << row.radius << " " << row.tolerance;
+    }
+}
+
 } // namespace
