@@ -967,13 +967,44 @@ GkTopology* GkBrep::GetFromIndexedArray(GkTopology* element, GkTA<GkTopology*>& 
 // Wire, shell and vertex make operators
 // ============================================================================
 
+namespace {
+
+// The elements a make operator needs, all made before it links any: when the
+// heap is exhausted at a later one, those made before it go back, so the
+// B-rep is left as it was and nothing is lost. Linked() hands them over.
+class my_unlinked_elements {
+public:
+    my_unlinked_elements() = default;
+    my_unlinked_elements(my_unlinked_elements const&) = delete;
+    my_unlinked_elements& operator=(my_unlinked_elements const&) = delete;
+    ~my_unlinked_elements()
+    {
+        while (m_count > 0)
+            delete m_made[--m_count];
+    }
+    template <class T> T* Hold(T* element)
+    {
+        m_made[m_count++] = element;
+        return element;
+    }
+    void Linked() { m_count = 0; }
+
+private:
+    GkObject* m_made[9] = {};
+    int m_count = 0;
+};
+
+} // namespace
+
 long GkBrep::MakeShellVertexTopology(GkRegion* region, GkShell*& shell, GkVertex*& vertex)
 {
     if (!region)
         GKBREP_FAIL(1006);
-    GkShell* newShell = GkNewUnclearedElement<GkShell>(this);
-    GkVertex* newVertex = GkNewUnclearedElement<GkVertex>(this);
-    GkVertexuse* use = GkNewUnclearedElement<GkVertexuse>(this);
+    my_unlinked_elements made;
+    GkShell* newShell = made.Hold(GkNewUnclearedElement<GkShell>(this));
+    GkVertex* newVertex = made.Hold(GkNewUnclearedElement<GkVertex>(this));
+    GkVertexuse* use = made.Hold(GkNewUnclearedElement<GkVertexuse>(this));
+    made.Linked();
     region->PostInsert(newShell);
     m_pVertices->PostInsert(newVertex);
     newVertex->PreInsert(use);
@@ -1308,12 +1339,14 @@ long GkBrep::MakeVertexLoop(GkFace* face, GkVector3d const& point, GkLoop*& loop
     if (!upward || !other)
         GKBREP_FAIL(1006);
 
-    GkLoop* newLoop = new (this) GkLoop;
-    GkLoopuse* use1 = new (this) GkLoopuse;
-    GkLoopuse* use2 = new (this) GkLoopuse;
-    GkVertex* newVertex = new (this) GkVertex;
-    GkVertexuse* vu1 = new (this) GkVertexuse;
-    GkVertexuse* vu2 = new (this) GkVertexuse;
+    my_unlinked_elements made;
+    GkLoop* newLoop = made.Hold(new (this) GkLoop);
+    GkLoopuse* use1 = made.Hold(new (this) GkLoopuse);
+    GkLoopuse* use2 = made.Hold(new (this) GkLoopuse);
+    GkVertex* newVertex = made.Hold(new (this) GkVertex);
+    GkVertexuse* vu1 = made.Hold(new (this) GkVertexuse);
+    GkVertexuse* vu2 = made.Hold(new (this) GkVertexuse);
+    made.Linked();
     newVertex->PostInsert(vu1);
     newVertex->PostInsert(vu2);
     newVertex->SetPoint(point);
