@@ -1601,6 +1601,7 @@ long GkBrep::MakeEdgeInFaceWithVU(GkFace* face, GkVertexuse* first, GkVertexuse*
             seamCrossing = 0;
     }
     GkBSplineCurve* uvCopy = nullptr;
+    GkObjDelete copyGuard; // the copy too, until its edgeuse holds it
     if (uv) {
         GkCurve* copy = nullptr;
         long status = uv->Copy(context, copy);
@@ -1610,15 +1611,22 @@ long GkBrep::MakeEdgeInFaceWithVU(GkFace* face, GkVertexuse* first, GkVertexuse*
             uvCopy = static_cast<GkBSplineCurve*>(copy);
         else
             delete copy;
+        copyGuard.SetObj(uvCopy);
     }
     int const loop1WasOuter = loop1->IsOuterLoop();
 
     // The edge and its four uses: A and D on the primary side, C and B on the other.
-    GkEdge* newEdge = new (this) GkEdge;
+    my_unlinked_elements made;
+    GkEdge* newEdge = made.Hold(new (this) GkEdge);
     GkEdgeuse* eus[4];
+    GkVertexuse* starts[4];
     for (int i = 0; i < 4; ++i) {
-        eus[i] = new (this) GkEdgeuse;
-        GkVertexuse* start = new (this) GkVertexuse;
+        eus[i] = made.Hold(new (this) GkEdgeuse);
+        starts[i] = made.Hold(new (this) GkVertexuse);
+    }
+    made.Linked();
+    for (int i = 0; i < 4; ++i) {
+        GkVertexuse* start = starts[i];
         start->SetUser(GK_TYPE_EDGEUSE, eus[i]);
         eus[i]->SetVertexuse(start);
         eus[i]->SetOrientation((i == 0 || i == 2) ? orientation : otherOrientation);
@@ -1640,6 +1648,7 @@ long GkBrep::MakeEdgeInFaceWithVU(GkFace* face, GkVertexuse* first, GkVertexuse*
     if (uvCopy) {
         carrier2->m_pUVTrimCurve = uvCopy;
         uvCopy->SetOwner(carrier2);
+        copyGuard.Clear();
     }
     double edgeTolerance = deviation > m_dTolerance ? deviation : m_dTolerance;
     if (tolerance > edgeTolerance)
@@ -1708,20 +1717,26 @@ long GkBrep::MakeEdgeInFaceWithVU(GkFace* face, GkVertexuse* first, GkVertexuse*
             GKBREP_FAIL(1006);
         if (!seamCrossing) {
             GkSurface* newSurface = surface;
+            GkObjDelete surfaceGuard; // a copy is ours until the face holds it
             if (!m_bMakeComposites) {
                 newSurface = nullptr;
                 status = surface->CopyAndAddAnalytics(context, newSurface);
                 if (status != 1000)
                     GKBREP_FAIL(status);
+                if (newSurface != surface)
+                    surfaceGuard.SetObj(newSurface);
             }
-            madeFace = new (this) GkFace;
+            madeFace = made.Hold(new (this) GkFace);
+            GkFaceuse* fu1 = made.Hold(new (this) GkFaceuse);
+            GkFaceuse* fu2 = made.Hold(new (this) GkFaceuse);
+            made.Linked();
             madeFace->SetSurface(newSurface);
-            if (newSurface != surface)
+            if (newSurface != surface) {
                 newSurface->SetOwner(madeFace);
+                surfaceGuard.Clear();
+            }
             madeFace->SetTolerance(m_dTolerance);
             madeFace->SetUVDomain(face->GetUVDomain());
-            GkFaceuse* fu1 = new (this) GkFaceuse;
-            GkFaceuse* fu2 = new (this) GkFaceuse;
             fu1->SetOrientation(1);
             fu2->SetOrientation(2);
             fu1->SetFace(madeFace);
@@ -1740,9 +1755,10 @@ long GkBrep::MakeEdgeInFaceWithVU(GkFace* face, GkVertexuse* first, GkVertexuse*
                 GKBREP_FAIL(status);
             receiving = madeFace;
         }
-        madeLoop = new (this) GkLoop;
-        GkLoopuse* newPrimary = new (this) GkLoopuse;
-        GkLoopuse* newOther = new (this) GkLoopuse;
+        madeLoop = made.Hold(new (this) GkLoop);
+        GkLoopuse* newPrimary = made.Hold(new (this) GkLoopuse);
+        GkLoopuse* newOther = made.Hold(new (this) GkLoopuse);
+        made.Linked();
         madeLoop->SetLoopuse(newPrimary);
         newPrimary->SetLoop(madeLoop);
         newOther->SetLoop(madeLoop);
