@@ -1624,6 +1624,36 @@ long GkBrep::MakeEdgeInFaceWithVU(GkFace* face, GkVertexuse* first, GkVertexuse*
         eus[i] = made.Hold(new (this) GkEdgeuse);
         starts[i] = made.Hold(new (this) GkVertexuse);
     }
+    // A split's face (none when it crosses the seam), its surface copy and its
+    // loop are made here too, before the edge and its uses are linked, so
+    // that an exhausted heap leaves the model as it was; each is held until
+    // the split takes it.
+    my_unlinked_elements faceMade;
+    my_unlinked_elements loopMade;
+    GkObjDelete surfaceGuard; // a copy is ours until the face holds it
+    GkSurface* newSurface = surface;
+    GkFace* splitFace = nullptr;
+    GkFaceuse* splitUses[2] = {nullptr, nullptr};
+    GkLoop* splitLoop = nullptr;
+    GkLoopuse* splitLoopuses[2] = {nullptr, nullptr};
+    if (loop1 == loop2) {
+        if (!seamCrossing) {
+            if (!m_bMakeComposites) {
+                newSurface = nullptr;
+                long const copied = surface->CopyAndAddAnalytics(context, newSurface);
+                if (copied != 1000)
+                    GKBREP_FAIL(copied);
+                if (newSurface != surface)
+                    surfaceGuard.SetObj(newSurface);
+            }
+            splitFace = faceMade.Hold(new (this) GkFace);
+            splitUses[0] = faceMade.Hold(new (this) GkFaceuse);
+            splitUses[1] = faceMade.Hold(new (this) GkFaceuse);
+        }
+        splitLoop = loopMade.Hold(new (this) GkLoop);
+        splitLoopuses[0] = loopMade.Hold(new (this) GkLoopuse);
+        splitLoopuses[1] = loopMade.Hold(new (this) GkLoopuse);
+    }
     made.Linked();
     for (int i = 0; i < 4; ++i) {
         GkVertexuse* start = starts[i];
@@ -1716,20 +1746,10 @@ long GkBrep::MakeEdgeInFaceWithVU(GkFace* face, GkVertexuse* first, GkVertexuse*
         if (!oldUpward || !oldOther)
             GKBREP_FAIL(1006);
         if (!seamCrossing) {
-            GkSurface* newSurface = surface;
-            GkObjDelete surfaceGuard; // a copy is ours until the face holds it
-            if (!m_bMakeComposites) {
-                newSurface = nullptr;
-                status = surface->CopyAndAddAnalytics(context, newSurface);
-                if (status != 1000)
-                    GKBREP_FAIL(status);
-                if (newSurface != surface)
-                    surfaceGuard.SetObj(newSurface);
-            }
-            madeFace = made.Hold(new (this) GkFace);
-            GkFaceuse* fu1 = made.Hold(new (this) GkFaceuse);
-            GkFaceuse* fu2 = made.Hold(new (this) GkFaceuse);
-            made.Linked();
+            madeFace = splitFace;
+            GkFaceuse* fu1 = splitUses[0];
+            GkFaceuse* fu2 = splitUses[1];
+            faceMade.Linked();
             madeFace->SetSurface(newSurface);
             if (newSurface != surface) {
                 newSurface->SetOwner(madeFace);
@@ -1755,10 +1775,10 @@ long GkBrep::MakeEdgeInFaceWithVU(GkFace* face, GkVertexuse* first, GkVertexuse*
                 GKBREP_FAIL(status);
             receiving = madeFace;
         }
-        madeLoop = made.Hold(new (this) GkLoop);
-        GkLoopuse* newPrimary = made.Hold(new (this) GkLoopuse);
-        GkLoopuse* newOther = made.Hold(new (this) GkLoopuse);
-        made.Linked();
+        madeLoop = splitLoop;
+        GkLoopuse* newPrimary = splitLoopuses[0];
+        GkLoopuse* newOther = splitLoopuses[1];
+        loopMade.Linked();
         madeLoop->SetLoopuse(newPrimary);
         newPrimary->SetLoop(madeLoop);
         newOther->SetLoop(madeLoop);
