@@ -947,13 +947,44 @@ GkTopology* GkBrep::GetFromIndexedArray(GkTopology* element, GkTA<GkTopology*>& 
 // Wire, shell and vertex make operators
 // ============================================================================
 
+namespace {
+
+// The elements a make operator needs, all made before it links any: when the
+// heap is exhausted at a later one, those made before it go back, so the
+// B-rep is left as it was and nothing is lost. Linked() hands them over.
+class my_unlinked_elements {
+public:
+    my_unlinked_elements() = default;
+    my_unlinked_elements(my_unlinked_elements const&) = delete;
+    my_unlinked_elements& operator=(my_unlinked_elements const&) = delete;
+    ~my_unlinked_elements()
+    {
+        while (m_count > 0)
+            delete m_made[--m_count];
+    }
+    template <class T> T* Hold(T* element)
+    {
+        m_made[m_count++] = element;
+        return element;
+    }
+    void Linked() { m_count = 0; }
+
+private:
+    GkObject* m_made[9] = {};
+    int m_count = 0;
+};
+
+} // namespace
+
 long GkBrep::MakeShellVertexTopology(GkRegion* region, GkShell*& shell, GkVertex*& vertex)
 {
     if (!region)
         GKBREP_FAIL(1006);
-    GkShell* newShell = GkNewUnclearedElement<GkShell>(this);
-    GkVertex* newVertex = GkNewUnclearedElement<GkVertex>(this);
-    GkVertexuse* use = GkNewUnclearedElement<GkVertexuse>(this);
+    my_unlinked_elements made;
+    GkShell* newShell = made.Hold(GkNewUnclearedElement<GkShell>(this));
+    GkVertex* newVertex = made.Hold(GkNewUnclearedElement<GkVertex>(this));
+    GkVertexuse* use = made.Hold(GkNewUnclearedElement<GkVertexuse>(this));
+    made.Linked();
     region->PostInsert(newShell);
     m_pVertices->PostInsert(newVertex);
     newVertex->PreInsert(use);
@@ -1288,12 +1319,14 @@ long GkBrep::MakeVertexLoop(GkFace* face, GkVector3d const& point, GkLoop*& loop
     if (!upward || !other)
         GKBREP_FAIL(1006);
 
-    GkLoop* newLoop = new (this) GkLoop;
-    GkLoopuse* use1 = new (this) GkLoopuse;
-    GkLoopuse* use2 = new (this) GkLoopuse;
-    GkVertex* newVertex = new (this) GkVertex;
-    GkVertexuse* vu1 = new (this) GkVertexuse;
-    GkVertexuse* vu2 = new (this) GkVertexuse;
+    my_unlinked_elements made;
+    GkLoop* newLoop = made.Hold(new (this) GkLoop);
+    GkLoopuse* use1 = made.Hold(new (this) GkLoopuse);
+    GkLoopuse* use2 = made.Hold(new (this) GkLoopuse);
+    GkVertex* newVertex = made.Hold(new (this) GkVertex);
+    GkVertexuse* vu1 = made.Hold(new (this) GkVertexuse);
+    GkVertexuse* vu2 = made.Hold(new (this) GkVertexuse);
+    made.Linked();
     newVertex->PostInsert(vu1);
     newVertex->PostInsert(vu2);
     newVertex->SetPoint(point);
@@ -1548,6 +1581,7 @@ long GkBrep::MakeEdgeInFaceWithVU(GkFace* face, GkVertexuse* first, GkVertexuse*
             seamCrossing = 0;
     }
     GkBSplineCurve* uvCopy = nullptr;
+    GkObjDelete copyGuard; // the copy too, until its edgeuse holds it
     if (uv) {
         GkCurve* copy = nullptr;
         long status = uv->Copy(context, copy);
@@ -1557,15 +1591,52 @@ long GkBrep::MakeEdgeInFaceWithVU(GkFace* face, GkVertexuse* first, GkVertexuse*
             uvCopy = static_cast<GkBSplineCurve*>(copy);
         else
             delete copy;
+        copyGuard.SetObj(uvCopy);
     }
     int const loop1WasOuter = loop1->IsOuterLoop();
 
     // The edge and its four uses: A and D on the primary side, C and B on the other.
-    GkEdge* newEdge = new (this) GkEdge;
+    my_unlinked_elements made;
+    GkEdge* newEdge = made.Hold(new (this) GkEdge);
     GkEdgeuse* eus[4];
+    GkVertexuse* starts[4];
     for (int i = 0; i < 4; ++i) {
-        eus[i] = new (this) GkEdgeuse;
-        GkVertexuse* start = new (this) GkVertexuse;
+        eus[i] = made.Hold(new (this) GkEdgeuse);
+        starts[i] = made.Hold(new (this) GkVertexuse);
+    }
+    // A split's face (none when it crosses the seam), its surface copy and its
+    // loop are made here too, before the edge and its uses are linked, so
+    // that an exhausted heap leaves the model as it was; each is held until
+    // the split takes it.
+    my_unlinked_elements faceMade;
+    my_unlinked_elements loopMade;
+    GkObjDelete surfaceGuard; // a copy is ours until the face holds it
+    GkSurface* newSurface = surface;
+    GkFace* splitFace = nullptr;
+    GkFaceuse* splitUses[2] = {nullptr, nullptr};
+    GkLoop* splitLoop = nullptr;
+    GkLoopuse* splitLoopuses[2] = {nullptr, nullptr};
+    if (loop1 == loop2) {
+        if (!seamCrossing) {
+            if (!m_bMakeComposites) {
+                newSurface = nullptr;
+                long const copied = surface->CopyAndAddAnalytics(context, newSurface);
+                if (copied != 1000)
+                    GKBREP_FAIL(copied);
+                if (newSurface != surface)
+                    surfaceGuard.SetObj(newSurface);
+            }
+            splitFace = faceMade.Hold(new (this) GkFace);
+            splitUses[0] = faceMade.Hold(new (this) GkFaceuse);
+            splitUses[1] = faceMade.Hold(new (this) GkFaceuse);
+        }
+        splitLoop = loopMade.Hold(new (this) GkLoop);
+        splitLoopuses[0] = loopMade.Hold(new (this) GkLoopuse);
+        splitLoopuses[1] = loopMade.Hold(new (this) GkLoopuse);
+    }
+    made.Linked();
+    for (int i = 0; i < 4; ++i) {
+        GkVertexuse* start = starts[i];
         start->SetUser(GK_TYPE_EDGEUSE, eus[i]);
         eus[i]->SetVertexuse(start);
         eus[i]->SetOrientation((i == 0 || i == 2) ? orientation : otherOrientation);
@@ -1587,6 +1658,7 @@ long GkBrep::MakeEdgeInFaceWithVU(GkFace* face, GkVertexuse* first, GkVertexuse*
     if (uvCopy) {
         carrier2->m_pUVTrimCurve = uvCopy;
         uvCopy->SetOwner(carrier2);
+        copyGuard.Clear();
     }
     double edgeTolerance = deviation > m_dTolerance ? deviation : m_dTolerance;
     if (tolerance > edgeTolerance)
@@ -1654,21 +1726,17 @@ long GkBrep::MakeEdgeInFaceWithVU(GkFace* face, GkVertexuse* first, GkVertexuse*
         if (!oldUpward || !oldOther)
             GKBREP_FAIL(1006);
         if (!seamCrossing) {
-            GkSurface* newSurface = surface;
-            if (!m_bMakeComposites) {
-                newSurface = nullptr;
-                status = surface->CopyAndAddAnalytics(context, newSurface);
-                if (status != 1000)
-                    GKBREP_FAIL(status);
-            }
-            madeFace = new (this) GkFace;
+            madeFace = splitFace;
+            GkFaceuse* fu1 = splitUses[0];
+            GkFaceuse* fu2 = splitUses[1];
+            faceMade.Linked();
             madeFace->SetSurface(newSurface);
-            if (newSurface != surface)
+            if (newSurface != surface) {
                 newSurface->SetOwner(madeFace);
+                surfaceGuard.Clear();
+            }
             madeFace->SetTolerance(m_dTolerance);
             madeFace->SetUVDomain(face->GetUVDomain());
-            GkFaceuse* fu1 = new (this) GkFaceuse;
-            GkFaceuse* fu2 = new (this) GkFaceuse;
             fu1->SetOrientation(1);
             fu2->SetOrientation(2);
             fu1->SetFace(madeFace);
@@ -1687,9 +1755,10 @@ long GkBrep::MakeEdgeInFaceWithVU(GkFace* face, GkVertexuse* first, GkVertexuse*
                 GKBREP_FAIL(status);
             receiving = madeFace;
         }
-        madeLoop = new (this) GkLoop;
-        GkLoopuse* newPrimary = new (this) GkLoopuse;
-        GkLoopuse* newOther = new (this) GkLoopuse;
+        madeLoop = splitLoop;
+        GkLoopuse* newPrimary = splitLoopuses[0];
+        GkLoopuse* newOther = splitLoopuses[1];
+        loopMade.Linked();
         madeLoop->SetLoopuse(newPrimary);
         newPrimary->SetLoop(madeLoop);
         newOther->SetLoop(madeLoop);

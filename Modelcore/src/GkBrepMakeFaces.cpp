@@ -97,73 +97,104 @@ long GkBrep::MakeFaceTopology(GkRegion* region, GkSurface* surface, GkOrTy orien
         first += size;
     }
 
-    // 3-5. The face and its two faceuses.
+    // 3-5 and 7. The face, its two faceuses, and one loop per edge loop, then
+    // one per vertex, all made before any is linked into the B-rep: when the
+    // heap is exhausted at one of them, those made before it go back and the
+    // model is left as it was.
     newRegion = nullptr;
     newShell = nullptr;
     face = nullptr;
-    GkFace* made = GkNewUnclearedElement<GkFace>(this);
-    GkFaceuse* fu1 = GkNewUnclearedElement<GkFaceuse>(this);
-    GkFaceuse* fu2 = GkNewUnclearedElement<GkFaceuse>(this);
-    if (!made || !fu1 || !fu2)
-        GKBREP_FAIL(1006);
-    fu1->SetFace(made);
-    fu2->SetFace(made);
-    fu1->SetOtherFaceuse(fu2);
-    fu2->SetOtherFaceuse(fu1);
-    made->SetSurface(surface);
-    surface->SetOwner(made);
-    made->SetUVDomain(surface->GetNaturalUVDomain());
-    GkFaceuse* primary = fu1;
-    if (orientation == 1) {
-        fu1->SetOrientation(1);
-        fu2->SetOrientation(2);
-    } else {
-        fu1->SetOrientation(2);
-        fu2->SetOrientation(1);
-        primary = fu2;
-    }
-    made->SetUpwardFaceuse(primary);
-    long status = m_pFaces->PostInsert(made);
-    if (status != 1000)
-        GKBREP_FAIL(status);
-
-    // 6. The faceuses go to the shell of the first edgeuse.
-    GkShell* shell = edgeuses[0]->GetShell();
+    GkShell* shell = edgeuses[0]->GetShell(); // 6.'s
     if (!shell)
         GKBREP_FAIL(1006);
-    if (shell->m_pHead && shell->GetSize() == 0) {
-        shell->SetContentHead(nullptr);
-        shell->SetShellType(GK_TYPE_FACEUSE);
-    }
-    shell->PostInsert(fu1);
-    shell->PostInsert(fu2);
-
-    // 7. One loop per edge loop, then one per vertex.
     unsigned long const nLoops = loops + vertices.GetSize();
     // Small faces, the usual ones, keep their working lists on the stack.
     GkLoopuse* uses1Buffer[8];
     GkLoopuse* uses2Buffer[8];
     GkTA<GkLoopuse*> uses1(8, uses1Buffer, 0);
     GkTA<GkLoopuse*> uses2(8, uses2Buffer, 0);
-    for (unsigned long k = 0; k < nLoops; ++k) {
-        GkLoop* loop = GkNewUnclearedElement<GkLoop>(this);
-        GkLoopuse* lu1 = GkNewUnclearedElement<GkLoopuse>(this);
-        GkLoopuse* lu2 = GkNewUnclearedElement<GkLoopuse>(this);
-        if (!loop || !lu1 || !lu2)
+    GkFace* made = nullptr;
+    GkFaceuse* fu1 = nullptr;
+    GkFaceuse* fu2 = nullptr;
+    GkFaceuse* primary = nullptr;
+    GkLoop* pendingLoop = nullptr;
+    GkLoopuse* pending1 = nullptr;
+    GkLoopuse* pending2 = nullptr;
+    try {
+        made = GkNewUnclearedElement<GkFace>(this);
+        fu1 = GkNewUnclearedElement<GkFaceuse>(this);
+        fu2 = GkNewUnclearedElement<GkFaceuse>(this);
+        if (!made || !fu1 || !fu2)
             GKBREP_FAIL(1006);
-        GkOrTy const loopOrientation = k == 0 ? 1 : 2;
-        lu1->SetOrientation(loopOrientation);
-        lu2->SetOrientation(loopOrientation);
-        lu1->SetLoop(loop);
-        lu2->SetLoop(loop);
-        lu1->SetOtherLoopuse(lu2);
-        lu2->SetOtherLoopuse(lu1);
-        loop->SetLoopuse(primary == fu1 ? lu1 : lu2);
-        fu1->PostInsert(lu1);
-        fu2->PostInsert(lu2);
-        uses1.Add(lu1);
-        uses2.Add(lu2);
+        fu1->SetFace(made);
+        fu2->SetFace(made);
+        fu1->SetOtherFaceuse(fu2);
+        fu2->SetOtherFaceuse(fu1);
+        primary = fu1;
+        if (orientation == 1) {
+            fu1->SetOrientation(1);
+            fu2->SetOrientation(2);
+        } else {
+            fu1->SetOrientation(2);
+            fu2->SetOrientation(1);
+            primary = fu2;
+        }
+        made->SetUpwardFaceuse(primary);
+
+        for (unsigned long k = 0; k < nLoops; ++k) {
+            pendingLoop = GkNewUnclearedElement<GkLoop>(this);
+            pending1 = GkNewUnclearedElement<GkLoopuse>(this);
+            pending2 = GkNewUnclearedElement<GkLoopuse>(this);
+            GkLoop* loop = pendingLoop;
+            GkLoopuse* lu1 = pending1;
+            GkLoopuse* lu2 = pending2;
+            if (!loop || !lu1 || !lu2)
+                GKBREP_FAIL(1006);
+            GkOrTy const loopOrientation = k == 0 ? 1 : 2;
+            lu1->SetOrientation(loopOrientation);
+            lu2->SetOrientation(loopOrientation);
+            lu1->SetLoop(loop);
+            lu2->SetLoop(loop);
+            lu1->SetOtherLoopuse(lu2);
+            lu2->SetOtherLoopuse(lu1);
+            loop->SetLoopuse(primary == fu1 ? lu1 : lu2);
+            fu1->PostInsert(lu1);
+            fu2->PostInsert(lu2);
+            uses1.Add(lu1);
+            pendingLoop = nullptr; // goes with lu1 from here
+            pending1 = nullptr;
+            uses2.Add(lu2);
+            pending2 = nullptr;
+        }
+    } catch (...) {
+        for (unsigned long k = 0; k < uses1.GetSize(); ++k) {
+            delete uses1[k]->GetLoop();
+            delete uses1[k]; // each use unlinks itself from its faceuse
+        }
+        for (unsigned long k = 0; k < uses2.GetSize(); ++k)
+            delete uses2[k];
+        delete pendingLoop;
+        delete pending1;
+        delete pending2;
+        delete fu1;
+        delete fu2;
+        delete made;
+        throw;
     }
+    made->SetSurface(surface);
+    surface->SetOwner(made);
+    made->SetUVDomain(surface->GetNaturalUVDomain());
+    long status = m_pFaces->PostInsert(made);
+    if (status != 1000)
+        GKBREP_FAIL(status);
+
+    // 6. The faceuses go to the shell of the first edgeuse.
+    if (shell->m_pHead && shell->GetSize() == 0) {
+        shell->SetContentHead(nullptr);
+        shell->SetShellType(GK_TYPE_FACEUSE);
+    }
+    shell->PostInsert(fu1);
+    shell->PostInsert(fu2);
 
     // 8. The edgeuses of the edge loops.
     made->NewMark();
