@@ -202,6 +202,39 @@ TEST_F(AObjectTest, RemovingKeepsOrderAndTheArraySlot)
     delete c;
 }
 
+// An attachment the heap refuses leaves both sides as they were, whichever
+// slot the object had: the attribute can then be deleted on its own and the
+// object after it, with no dangling entry left in either.
+TEST_F(AObjectTest, ARefusedAttachmentLeavesBothAsTheyWere)
+{
+    for (int held : {0, 1, 2}) {
+        GkAObject* o = new (ctx) GkAObject();
+        std::vector<GkAttribute*> kept;
+        for (int i = 0; i < held; ++i) {
+            kept.push_back(Probe(10 + i, GK_ATTR_COPY_DELETE));
+            o->AddAttribute(kept.back());
+        }
+        ProbeAttribute* a = Probe(1, GK_ATTR_COPY_DELETE);
+        bool thrown = false;
+        gkos_SetAllocationFailures(-1);
+        try {
+            o->AddAttribute(a);
+        } catch (std::bad_alloc const&) {
+            thrown = true;
+        }
+        gkos_SetAllocationFailures(0);
+        EXPECT_TRUE(thrown) << held;
+        EXPECT_EQ(kept, Attributes(o)) << held;
+        EXPECT_EQ(nullptr, o->FindAttribute(1)) << held;
+        EXPECT_TRUE(Users(a).empty()) << held;
+        delete a;
+        EXPECT_EQ(1, ProbeAttribute::s_deaths) << held;
+        delete o;
+        EXPECT_EQ(1 + held, ProbeAttribute::s_deaths) << held;
+        ProbeAttribute::s_deaths = 0;
+    }
+}
+
 TEST_F(AObjectTest, LifetimeByBehaviour)
 {
     struct Case {
