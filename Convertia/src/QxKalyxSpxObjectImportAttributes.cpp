@@ -51,6 +51,18 @@ long my_Make(GkContext const& context, unsigned long number, GkAttribute*& resul
     return my_HandOut(made, status, result, line);
 }
 
+// An attachment the heap refuses leaves the attribute unattached: it is
+// still the maker's.
+void my_Attach(GkAObject* object, GkAttribute* made)
+{
+    try {
+        object->AddAttribute(made);
+    } catch (std::bad_alloc const&) {
+        delete made;
+        throw;
+    }
+}
+
 template <class T>
 T const* my_As(QxSpxAttribute const* attribute)
 {
@@ -241,7 +253,7 @@ long QxSpxObjectToKalyx::ConvertAttributes(QxSpxAttribute const* chain, GkAObjec
         if (status != 1000)
             return QxKalyxSpxReport(status, __LINE__);
         if (made)
-            object->AddAttribute(made);
+            my_Attach(object, made);
     }
     return 1000;
 }
@@ -280,7 +292,7 @@ long AddTypeAttribute(QxSpxObject const* neutral, GkAObject* object)
         new (*object->GetContext()) GkLongAttribute(9515, neutral->GetMajorType(), GkAttributeBehaviorType(0));
     if (!made)
         return QxKalyxSpxReport(1002, __LINE__);
-    object->AddAttribute(made);
+    my_Attach(object, made);
     return 1000;
 }
 
