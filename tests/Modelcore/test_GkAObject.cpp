@@ -235,6 +235,37 @@ TEST_F(AObjectTest, ARefusedAttachmentLeavesBothAsTheyWere)
     }
 }
 
+// A copy given to an object whose attachment the heap refuses is deleted,
+// not left without an owner; the object stays without it.
+TEST_F(AObjectTest, ACopyWhoseAttachmentIsRefusedIsDeleted)
+{
+    struct Arming : ProbeAttribute {
+        using ProbeAttribute::ProbeAttribute;
+        GkAttribute* MakeCopy(GkContext const& context) const override
+        {
+            GkAttribute* copy = ProbeAttribute::MakeCopy(context);
+            gkos_SetAllocationFailures(-1);
+            return copy;
+        }
+    };
+    Arming* original = new (ctx) Arming(5, GK_ATTR_COPY_DELETE);
+    GkAObject* target = new (ctx) GkAObject();
+    bool thrown = false;
+    try {
+        original->Copy(nullptr, target);
+    } catch (std::bad_alloc const&) {
+        thrown = true;
+    }
+    gkos_SetAllocationFailures(0);
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(1, ProbeAttribute::s_deaths);
+    EXPECT_TRUE(Attributes(target).empty());
+    delete target;
+    EXPECT_EQ(1, ProbeAttribute::s_deaths);
+    delete original;
+    EXPECT_EQ(2, ProbeAttribute::s_deaths);
+}
+
 TEST_F(AObjectTest, LifetimeByBehaviour)
 {
     struct Case {
