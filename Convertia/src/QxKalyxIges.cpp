@@ -281,10 +281,12 @@ long qxiges_ReadIges(GkContext const& context, char const* fileName, GkTA<GkCurv
     return 1000;
 }
 
-long QxKalyxIgesWrite(char const* fileName, QxAbstractMessageLogger& logger, QxExportOptions const& options,
-                      QxHeaderInfo const& header, GkTA<GkVector3d>* points, GkTA<GkCurve*>* curves,
-                      GkTA<GkSurface*>* surfaces, GkTA<GkBrep*>* trimmedSurfaces, GkTA<GkBrep*>* breps,
-                      GkTA<GkAssemblyInstance*>* instances, QxProgressTrackerInterface* tracker)
+namespace {
+
+long my_Write(char const* fileName, QxAbstractMessageLogger& logger, QxExportOptions const& options,
+              QxHeaderInfo const& header, GkTA<GkVector3d>* points, GkTA<GkCurve*>* curves,
+              GkTA<GkSurface*>* surfaces, GkTA<GkBrep*>* trimmedSurfaces, GkTA<GkBrep*>* breps,
+              GkTA<GkAssemblyInstance*>* instances, QxProgressTrackerInterface* tracker)
 {
     double tolerance = 0.0;
     FindTolerance(options, header, trimmedSurfaces, breps, instances, 1e-5, tolerance);
@@ -305,6 +307,24 @@ long QxKalyxIgesWrite(char const* fileName, QxAbstractMessageLogger& logger, QxE
     if ((status = writer.Write()) != 1000)
         return my_Trace(status, __LINE__);
     return 1000;
+}
+
+} // namespace
+
+// Exhausted memory stays inside the library, as in the readers: the write
+// answers 1002. Before the output is opened nothing is touched; after it,
+// what was written stays as after any other failed write.
+long QxKalyxIgesWrite(char const* fileName, QxAbstractMessageLogger& logger, QxExportOptions const& options,
+                      QxHeaderInfo const& header, GkTA<GkVector3d>* points, GkTA<GkCurve*>* curves,
+                      GkTA<GkSurface*>* surfaces, GkTA<GkBrep*>* trimmedSurfaces, GkTA<GkBrep*>* breps,
+                      GkTA<GkAssemblyInstance*>* instances, QxProgressTrackerInterface* tracker)
+{
+    try {
+        return my_Write(fileName, logger, options, header, points, curves, surfaces, trimmedSurfaces, breps,
+                        instances, tracker);
+    } catch (std::bad_alloc const&) {
+        return my_Trace(1002, __LINE__);
+    }
 }
 
 long QxKalyxIgesWrite(char const* fileName, QxAbstractMessageLogger& logger, QxHeaderInfo const& header,

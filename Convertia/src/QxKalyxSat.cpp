@@ -11,6 +11,8 @@
 #include "GkTArray.h"
 #include "gkos_error.h"
 
+#include <new>
+
 namespace {
 
 long my_Trace(long code, int line)
@@ -110,10 +112,12 @@ long QxKalyxSatRead(GkContext const& context, char const* fileName, QxHeaderInfo
     return 1000;
 }
 
-long QxKalyxSatWrite(char const* fileName, QxAbstractMessageLogger&, QxExportOptions const& options,
-                     QxHeaderInfo& header, GkTA<GkVector3d>* points, GkTA<GkCurve*>* curves,
-                     GkTA<GkSurface*>* surfaces, GkTA<GkBrep*>* trimmedSurfaces, GkTA<GkBrep*>* breps,
-                     GkTA<GkAssemblyInstance*>* instances, QxProgressTrackerInterface* tracker)
+namespace {
+
+long my_Write(char const* fileName, QxAbstractMessageLogger&, QxExportOptions const& options,
+              QxHeaderInfo& header, GkTA<GkVector3d>* points, GkTA<GkCurve*>* curves,
+              GkTA<GkSurface*>* surfaces, GkTA<GkBrep*>* trimmedSurfaces, GkTA<GkBrep*>* breps,
+              GkTA<GkAssemblyInstance*>* instances, QxProgressTrackerInterface* tracker)
 {
     double tolerance = 0.0;
     FindTolerance(options, header, trimmedSurfaces, breps, instances, 1e-5, tolerance);
@@ -175,4 +179,22 @@ long QxKalyxSatWrite(char const* fileName, QxAbstractMessageLogger&, QxExportOpt
     if (exported == 2352)
         return my_Trace(2352, __LINE__);
     return 1000;
+}
+
+} // namespace
+
+// Exhausted memory stays inside the library, as in the readers: the write
+// answers 1002. Before the output is opened nothing is touched; after it,
+// what was written stays as after any other failed write.
+long QxKalyxSatWrite(char const* fileName, QxAbstractMessageLogger& logger, QxExportOptions const& options,
+                     QxHeaderInfo& header, GkTA<GkVector3d>* points, GkTA<GkCurve*>* curves,
+                     GkTA<GkSurface*>* surfaces, GkTA<GkBrep*>* trimmedSurfaces, GkTA<GkBrep*>* breps,
+                     GkTA<GkAssemblyInstance*>* instances, QxProgressTrackerInterface* tracker)
+{
+    try {
+        return my_Write(fileName, logger, options, header, points, curves, surfaces, trimmedSurfaces, breps,
+                        instances, tracker);
+    } catch (std::bad_alloc const&) {
+        return my_Trace(1002, __LINE__);
+    }
 }

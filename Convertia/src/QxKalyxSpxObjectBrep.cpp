@@ -28,6 +28,32 @@
 #include <new>
 #include <vector>
 
+namespace {
+
+// A build that failed or threw may have given some of the table's attributes
+// to elements, which the B-rep then deletes with them; the ones no element
+// took are still the convertor's. An attribute whose users cannot be listed
+// is left to the B-rep: a leak at worst, never a second delete.
+void my_DeleteUntaken(GkTA<GkAttribute*>& table)
+{
+    for (unsigned long i = 0; i < table.GetSize(); ++i) {
+        GkAttribute* attribute = table[i];
+        if (!attribute)
+            continue;
+        bool used = true;
+        try {
+            GkTA<GkAObject*> users(0, nullptr, 0);
+            attribute->GetUsers(users);
+            used = users.GetSize() != 0;
+        } catch (std::bad_alloc const&) {
+        }
+        if (!used)
+            delete attribute;
+    }
+}
+
+} // namespace
+
 QxKalyxShellConvertor::QxKalyxShellConvertor(QxSpxObjectToKalyx& converter, QxSpxSolidComponents const& store)
     : m_rConverter(converter),
       m_rStore(store),
@@ -478,7 +504,16 @@ long QxKalyxShellConvertor::ConvertBrep(QxSpxBrep const* brep, GkBrep*& result)
     // From here the kernel may have given attributes to elements, which
     // then delete them: the convertor lets go of the table whatever comes.
     m_bAttributesHandedOver = true;
-    QXKALYXSPX_CHECK(made->MakeTopologyFromData(m_pImage, m_Attributes, 0, 1));
+    long built = 1000;
+    try {
+        built = made->MakeTopologyFromData(m_pImage, m_Attributes, 0, 1);
+    } catch (std::bad_alloc const&) {
+        my_DeleteUntaken(m_Attributes);
+        throw;
+    }
+    if (built != 1000)
+        my_DeleteUntaken(m_Attributes);
+    QXKALYXSPX_CHECK(built);
     GkTA<GkFace*> newFaces(context);
     // A face that circles a periodic surface without touching its seam (a
     // band between two circles) cannot be split by the trimming tools yet;

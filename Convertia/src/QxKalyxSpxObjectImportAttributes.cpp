@@ -41,7 +41,26 @@ long my_Make(GkContext const& context, unsigned long number, GkAttribute*& resul
 {
     result = nullptr;
     A* made = new (context) A(number, GkAttributeBehaviorType(0));
-    return my_HandOut(made, made ? made->SetValue(values...) : 1002, result, line);
+    long status = 1002;
+    try {
+        status = made ? made->SetValue(values...) : 1002;
+    } catch (std::bad_alloc const&) {
+        delete made;
+        throw;
+    }
+    return my_HandOut(made, status, result, line);
+}
+
+// An attachment the heap refuses leaves the attribute unattached: it is
+// still the maker's.
+void my_Attach(GkAObject* object, GkAttribute* made)
+{
+    try {
+        object->AddAttribute(made);
+    } catch (std::bad_alloc const&) {
+        delete made;
+        throw;
+    }
 }
 
 template <class T>
@@ -126,7 +145,13 @@ long QxSpxObjectToKalyx::ConvertIdAttribute(QxSpxIdProperty const* a, GkAttribut
         if (status != 1000)
             return QxKalyxSpxReport(status, __LINE__);
     }
-    QxKalyxIdAttribute* made = new (m_rContext) QxKalyxIdAttribute(9511, GkAttributeBehaviorType(0));
+    QxKalyxIdAttribute* made = nullptr;
+    try {
+        made = new (m_rContext) QxKalyxIdAttribute(9511, GkAttributeBehaviorType(0));
+    } catch (std::bad_alloc const&) {
+        delete copy;
+        throw;
+    }
     if (!made) {
         delete copy;
         return QxKalyxSpxReport(1002, __LINE__);
@@ -228,7 +253,7 @@ long QxSpxObjectToKalyx::ConvertAttributes(QxSpxAttribute const* chain, GkAObjec
         if (status != 1000)
             return QxKalyxSpxReport(status, __LINE__);
         if (made)
-            object->AddAttribute(made);
+            my_Attach(object, made);
     }
     return 1000;
 }
@@ -267,7 +292,7 @@ long AddTypeAttribute(QxSpxObject const* neutral, GkAObject* object)
         new (*object->GetContext()) GkLongAttribute(9515, neutral->GetMajorType(), GkAttributeBehaviorType(0));
     if (!made)
         return QxKalyxSpxReport(1002, __LINE__);
-    object->AddAttribute(made);
+    my_Attach(object, made);
     return 1000;
 }
 
@@ -335,10 +360,20 @@ long QxKalyxShellConvertor::Markup(unsigned index, GkAttributeData& data)
 long QxKalyxShellConvertor::ConvertAttributes(QxSpxAttribute const* chain, GkAttributeData& data)
 {
     QxStdVector<GkAttribute*> made;
-    long status = m_rConverter.ConvertAttributes(chain, made);
     unsigned int i = 0;
-    for (; status == 1000 && i < made.size(); ++i)
-        status = AddAttribute(made[i], data);
+    long status = 1000;
+    try {
+        status = m_rConverter.ConvertAttributes(chain, made);
+        for (; status == 1000 && i < made.size(); ++i)
+            status = AddAttribute(made[i], data);
+    } catch (std::bad_alloc const&) {
+        // The one being added is the table's once the table holds it.
+        if (i < made.size() && m_Attributes.GetSize() && m_Attributes[m_Attributes.GetSize() - 1] == made[i])
+            ++i;
+        for (; i < made.size(); ++i)
+            delete made[i];
+        throw;
+    }
     // Those not yet in the table are still ours.
     for (; i < made.size(); ++i)
         delete made[i];

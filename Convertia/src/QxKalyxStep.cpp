@@ -10,6 +10,8 @@
 #include "GkTArray.h"
 #include "gkos_error.h"
 
+#include <new>
+
 namespace {
 
 long my_Trace(long code, int line)
@@ -94,10 +96,12 @@ long QxKalyxStepRead(GkContext const& context, char const* fileName, QxHeaderInf
     return 1000;
 }
 
-long QxKalyxStepWrite(char const* fileName, QxAbstractMessageLogger&, QxExportOptions const& options,
-                      QxHeaderInfo& header, GkTA<GkVector3d>* points, GkTA<GkCurve*>* curves,
-                      GkTA<GkSurface*>* surfaces, GkTA<GkBrep*>* trimmedSurfaces, GkTA<GkBrep*>* breps,
-                      GkTA<GkAssemblyInstance*>* instances, QxProgressTrackerInterface* tracker)
+namespace {
+
+long my_Write(char const* fileName, QxAbstractMessageLogger&, QxExportOptions const& options,
+              QxHeaderInfo& header, GkTA<GkVector3d>* points, GkTA<GkCurve*>* curves,
+              GkTA<GkSurface*>* surfaces, GkTA<GkBrep*>* trimmedSurfaces, GkTA<GkBrep*>* breps,
+              GkTA<GkAssemblyInstance*>* instances, QxProgressTrackerInterface* tracker)
 {
     double tolerance = 0.0;
     FindTolerance(options, header, trimmedSurfaces, breps, instances, 1e-5, tolerance);
@@ -116,6 +120,24 @@ long QxKalyxStepWrite(char const* fileName, QxAbstractMessageLogger&, QxExportOp
     if (status != 1000)
         return my_Trace(status, __LINE__);
     return 1000;
+}
+
+} // namespace
+
+// Exhausted memory stays inside the library, as in the readers: the write
+// answers 1002. Before the output is opened nothing is touched; after it,
+// what was written stays as after any other failed write.
+long QxKalyxStepWrite(char const* fileName, QxAbstractMessageLogger& logger, QxExportOptions const& options,
+                      QxHeaderInfo& header, GkTA<GkVector3d>* points, GkTA<GkCurve*>* curves,
+                      GkTA<GkSurface*>* surfaces, GkTA<GkBrep*>* trimmedSurfaces, GkTA<GkBrep*>* breps,
+                      GkTA<GkAssemblyInstance*>* instances, QxProgressTrackerInterface* tracker)
+{
+    try {
+        return my_Write(fileName, logger, options, header, points, curves, surfaces, trimmedSurfaces, breps,
+                        instances, tracker);
+    } catch (std::bad_alloc const&) {
+        return my_Trace(1002, __LINE__);
+    }
 }
 
 long QxKalyxStepWrite(char const* fileName, QxAbstractMessageLogger& logger, QxHeaderInfo& header,

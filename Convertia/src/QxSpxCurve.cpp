@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iostream>
 #include <limits>
+#include <new>
 
 static double const s_twoPi = 6.283185307179586;
 static double const s_pi = 3.141592653589793;
@@ -2271,7 +2272,13 @@ static long my_Reparameterize(QxSpxCurve const* curve, double start, double end,
 {
     QxSpxReparameterizedCurve* made = nullptr;
     QX_CHECK(my_New(made));
-    long status = made->Create(curve, QxRadiansToDegrees(start), QxRadiansToDegrees(end));
+    long status = 1000;
+    try {
+        status = made->Create(curve, QxRadiansToDegrees(start), QxRadiansToDegrees(end));
+    } catch (std::bad_alloc const&) {
+        delete made;
+        throw;
+    }
     if (status != 1000) {
         delete made;
         return QX_FAIL(status);

@@ -4,6 +4,8 @@
 #include "GkContext.h"
 #include "GkTArray.h"
 
+#include <new>
+
 namespace {
 
 // Most objects carry few attributes: gathering them needs no allocation.
@@ -84,28 +86,45 @@ void GkAObject::AddAttribute(GkAttribute* attribute)
         return;
     if (FindAttribute(attribute->GetAttributeID()) == attribute)
         return;
-    // Attaching to an object that only views another object's slot gives it a
-    // slot of its own; the shared one is left to its owner.
-    if (my_SlotBorrowed())
-        m_pAttributes = nullptr;
+    // A heap that gives out on the way leaves the object and the attribute as
+    // they were: an object must never hold an attribute that does not list it
+    // among its users, which would then never be deleted, or be deleted under it.
+    GkObject* const before = m_pAttributes;
+    GkTA<GkAttribute*>* made = nullptr;
+    GkTA<GkAttribute*>* grown = nullptr;
+    try {
+        // Attaching to an object that only views another object's slot gives it a
+        // slot of its own; the shared one is left to its owner.
+        if (my_SlotBorrowed())
+            m_pAttributes = nullptr;
 
-    GkObject* slot = my_Slot();
-    if (!slot) {
-        my_SetSlot(attribute);
-    } else if (my_is_single(slot)) {
-        GkTA<GkAttribute*>* array;
-        if (m_pContext)
-            array = new (*m_pContext) GkTA<GkAttribute*>(*m_pContext);
-        else
-            array = new GkTA<GkAttribute*>(0, nullptr, 0);
-        array->SetDataSize(4);
-        array->Add(static_cast<GkAttribute*>(slot));
-        array->Add(attribute);
-        my_SetSlot(array);
-    } else {
-        static_cast<GkTA<GkAttribute*>*>(slot)->Add(attribute);
+        GkObject* slot = my_Slot();
+        if (!slot) {
+            my_SetSlot(attribute);
+        } else if (my_is_single(slot)) {
+            GkTA<GkAttribute*>* array;
+            if (m_pContext)
+                array = new (*m_pContext) GkTA<GkAttribute*>(*m_pContext);
+            else
+                array = new GkTA<GkAttribute*>(0, nullptr, 0);
+            made = array;
+            array->SetDataSize(4);
+            array->Add(static_cast<GkAttribute*>(slot));
+            array->Add(attribute);
+            my_SetSlot(array);
+        } else {
+            static_cast<GkTA<GkAttribute*>*>(slot)->Add(attribute);
+            grown = static_cast<GkTA<GkAttribute*>*>(slot);
+        }
+        attribute->AddUser(this);
+    } catch (std::bad_alloc const&) {
+        if (grown && grown->GetSize() && (*grown)[grown->GetSize() - 1] == attribute)
+            grown->RemoveAt(grown->GetSize() - 1, 1);
+        if (!grown)
+            m_pAttributes = before;
+        delete made;
+        throw;
     }
-    attribute->AddUser(this);
 }
 
 void GkAObject::RemoveAttribute(GkAttribute* attribute, int keep)

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <istream>
 #include <memory>
+#include <new>
 #include <ostream>
 
 namespace {
@@ -117,7 +118,14 @@ void GkAttribute::GiveTo(GkAObject* object)
             my_report(1001L, __LINE__);
             return;
         }
-        object->AddAttribute(MakeCopy(*context));
+        // A refused attachment leaves the copy unattached (see AddAttribute).
+        GkAttribute* copy = MakeCopy(*context);
+        try {
+            object->AddAttribute(copy);
+        } catch (std::bad_alloc const&) {
+            delete copy;
+            throw;
+        }
         return;
     }
     case GK_ATTR_SHARE_DELETE:

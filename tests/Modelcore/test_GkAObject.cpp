@@ -202,6 +202,70 @@ TEST_F(AObjectTest, RemovingKeepsOrderAndTheArraySlot)
     delete c;
 }
 
+// An attachment the heap refuses leaves both sides as they were, whichever
+// slot the object had: the attribute can then be deleted on its own and the
+// object after it, with no dangling entry left in either.
+TEST_F(AObjectTest, ARefusedAttachmentLeavesBothAsTheyWere)
+{
+    for (int held : {0, 1, 2}) {
+        GkAObject* o = new (ctx) GkAObject();
+        std::vector<GkAttribute*> kept;
+        for (int i = 0; i < held; ++i) {
+            kept.push_back(Probe(10 + i, GK_ATTR_COPY_DELETE));
+            o->AddAttribute(kept.back());
+        }
+        ProbeAttribute* a = Probe(1, GK_ATTR_COPY_DELETE);
+        bool thrown = false;
+        gkos_SetAllocationFailures(-1);
+        try {
+            o->AddAttribute(a);
+        } catch (std::bad_alloc const&) {
+            thrown = true;
+        }
+        gkos_SetAllocationFailures(0);
+        EXPECT_TRUE(thrown) << held;
+        EXPECT_EQ(kept, Attributes(o)) << held;
+        EXPECT_EQ(nullptr, o->FindAttribute(1)) << held;
+        EXPECT_TRUE(Users(a).empty()) << held;
+        delete a;
+        EXPECT_EQ(1, ProbeAttribute::s_deaths) << held;
+        delete o;
+        EXPECT_EQ(1 + held, ProbeAttribute::s_deaths) << held;
+        ProbeAttribute::s_deaths = 0;
+    }
+}
+
+// A copy given to an object whose attachment the heap refuses is deleted,
+// not left without an owner; the object stays without it.
+TEST_F(AObjectTest, ACopyWhoseAttachmentIsRefusedIsDeleted)
+{
+    struct Arming : ProbeAttribute {
+        using ProbeAttribute::ProbeAttribute;
+        GkAttribute* MakeCopy(GkContext const& context) const override
+        {
+            GkAttribute* copy = ProbeAttribute::MakeCopy(context);
+            gkos_SetAllocationFailures(-1);
+            return copy;
+        }
+    };
+    Arming* original = new (ctx) Arming(5, GK_ATTR_COPY_DELETE);
+    GkAObject* target = new (ctx) GkAObject();
+    bool thrown = false;
+    try {
+        original->Copy(nullptr, target);
+    } catch (std::bad_alloc const&) {
+        thrown = true;
+    }
+    gkos_SetAllocationFailures(0);
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(1, ProbeAttribute::s_deaths);
+    EXPECT_TRUE(Attributes(target).empty());
+    delete target;
+    EXPECT_EQ(1, ProbeAttribute::s_deaths);
+    delete original;
+    EXPECT_EQ(2, ProbeAttribute::s_deaths);
+}
+
 TEST_F(AObjectTest, LifetimeByBehaviour)
 {
     struct Case {

@@ -11,11 +11,13 @@
 #include "GkAssemblyInstance.h"
 #include "GkAxis2Placement.h"
 #include "GkExtent3d.h"
+#include "gkos_memory.h"
 
 #include <cmath>
 #include <sstream>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -262,6 +264,54 @@ TEST_F(ExchangeWrite, FailuresLeaveNoFileAndKeepAnExistingOne)
               1000);
     EXPECT_EQ(Read("kept.stp"), "precious\n");
     EXPECT_FALSE(Exists("QxKalyxStep.msg"));
+}
+
+// Memory that runs out in a write stays inside the library, which answers
+// 1002, whether the call's first allocation is refused or every one is. The
+// export meets it before any output is opened: an existing file stays as it
+// was.
+TEST_F(ExchangeWrite, AWriteOutOfMemoryAnswers1002)
+{
+    qxtest::KeepLogger log;
+    QxImportOptions readOptions;
+    QxHeaderInfo header;
+    GkTA<GkBrep*> source(Context());
+    std::string const input = std::string(GK_TEST_DATA_DIR) + "/exchange_entry/tetrahedron.stp";
+    ASSERT_EQ(QxKalyxStepRead(Context(), input.c_str(), log, readOptions, header, nullptr, nullptr, nullptr, &source,
+                              nullptr, nullptr),
+              1000);
+    ASSERT_EQ(source.GetSize(), 1ul);
+    std::unique_ptr<GkBrep> solid(source[0]);
+    for (char const* name : {"kept.stp", "kept.igs", "kept.sat"}) {
+        for (long refused : {1l, -1l}) {
+            Write(name, "precious\n");
+            QxExportOptions options;
+            QxHeaderInfo empty;
+            std::string const file(name);
+            long status = 0;
+            bool thrown = false;
+            gkos_SetAllocationFailures(refused);
+            try {
+                status = file == "kept.stp"
+                             ? QxKalyxStepWrite(name, log, options, empty, nullptr, nullptr, nullptr, nullptr, &source,
+                                                nullptr, nullptr)
+                         : file == "kept.igs"
+                             ? QxKalyxIgesWrite(name, log, options, empty, nullptr, nullptr, nullptr, nullptr, &source,
+                                                nullptr, nullptr)
+                             : QxKalyxSatWrite(name, log, options, empty, nullptr, nullptr, nullptr, nullptr, &source,
+                                               nullptr, nullptr);
+            } catch (std::bad_alloc const&) {
+                thrown = true;
+            }
+            gkos_SetAllocationFailures(0);
+            EXPECT_FALSE(thrown) << name << " " << refused;
+            EXPECT_EQ(status, 1002) << name << " " << refused;
+            EXPECT_EQ(Read(name), "precious\n") << name << " " << refused;
+        }
+    }
+    // The host's solid is whole.
+    EXPECT_EQ(solid->ValidatePointers(), 1000);
+    EXPECT_EQ(qxtest::FaceCount(solid.get()), 4ul);
 }
 
 TEST_F(ExchangeWrite, LoggerlessIgesWriteLeavesItsLogHere)
