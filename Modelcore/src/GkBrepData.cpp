@@ -47,6 +47,29 @@ template <class T> T* my_make_array(GkContext const* context)
 
 // ---- the image ------------------------------------------------------------------
 
+namespace {
+
+// The image's arrays themselves, not what their records hold; an array not
+// made is null.
+void my_delete_arrays(GkBrepData& image)
+{
+    delete image.m_pRegions;
+    delete image.m_pShells;
+    delete image.m_pCompositeFaces;
+    delete image.m_pFaceuses;
+    delete image.m_pFaces;
+    delete image.m_pLoops;
+    delete image.m_pCompositeEdges;
+    delete image.m_pEdgeuses;
+    delete image.m_pEdges;
+    delete image.m_pVertices;
+    delete image.m_pUVCurves;
+    delete image.m_p3DCurves;
+    delete image.m_pSurfaces;
+}
+
+} // namespace
+
 GkBrepData::GkBrepData(int manifold)
     : m_bManifold(manifold), m_bAllowComposites(0), m_dTolerance(0.0), m_ulStartRegion(0), m_ulRegionCount(0),
       m_Colour(0.0, 0.0, 0.0), m_bGeometryBorrowed(0), m_pAttributeIndices(nullptr)
@@ -83,18 +106,7 @@ GkBrepData::GkBrepData(int manifold)
         // An array refused its memory leaves the image unmade, and an unmade
         // image's destructor does not run: the (empty) arrays made before
         // it go here.
-        delete m_pRegions;
-        delete m_pShells;
-        delete m_pCompositeFaces;
-        delete m_pFaceuses;
-        delete m_pFaces;
-        delete m_pLoops;
-        delete m_pCompositeEdges;
-        delete m_pEdgeuses;
-        delete m_pEdges;
-        delete m_pVertices;
-        delete m_pUVCurves;
-        delete m_p3DCurves;
+        my_delete_arrays(*this);
         throw;
     }
 }
@@ -133,19 +145,7 @@ GkBrepData::~GkBrepData()
     for (unsigned long i = 0; i < m_pVertices->GetSize(); ++i)
         delete (*m_pVertices)[i].m_pAttributeIndices;
     delete m_pAttributeIndices;
-    delete m_pRegions;
-    delete m_pShells;
-    delete m_pCompositeFaces;
-    delete m_pFaceuses;
-    delete m_pFaces;
-    delete m_pLoops;
-    delete m_pCompositeEdges;
-    delete m_pEdgeuses;
-    delete m_pEdges;
-    delete m_pVertices;
-    delete m_pUVCurves;
-    delete m_p3DCurves;
-    delete m_pSurfaces;
+    my_delete_arrays(*this);
 }
 
 

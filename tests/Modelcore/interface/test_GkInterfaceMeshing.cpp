@@ -213,55 +213,44 @@ TEST(InterfaceMeshing, DiscsAreMeshedAroundTheirCentres)
     }
 }
 
-// The UV ratio floors the splitting of a surface patch; without a floor a
-// patch that keeps failing a test (here every edge is too long) was halved
-// until the stack overflowed. Refused before anything is made or output.
-TEST(InterfaceMeshing, AUVRatioBelowZeroIsRefused)
+// Settings below 0 are refused before anything is made or output. The UV
+// ratio floors the splitting of a surface patch; without a floor a patch
+// that keeps failing a test (here every edge is too long) was halved until
+// the stack overflowed. 0 switches the length and the aspect test off; below
+// 0 they were read as "every edge too long, every triangle too thin"
+// (millions of points).
+TEST(InterfaceMeshing, SettingsBelowZeroAreRefused)
 {
     GkContext context{1000, 200, 200, 200};
     GkInterfaceCallbacks hooks(&context);
     GkInterface facade(hooks);
     std::unique_ptr<GkBrep> brep(gktest::cylinder(context, GkVector3d(0, 0, 0), 1.0, 2.0));
     ASSERT_TRUE(brep);
+    CMeshingData const base = Tolerances();
     struct Row {
-        double ratio;
+        double ratio, length, aspect;
         long status;
     };
-    Row const rows[] = {{-1e300, 1007}, {-1.0, 1007}, {-0.001, 1007}, {std::nan(""), 1007}, {0.01, 1000}};
+    double const nan = std::nan("");
+    Row const rows[] = {
+        {-1e300, 1e-300, base.MaxAspectRatio, 1007}, {-1.0, 1e-300, base.MaxAspectRatio, 1007},
+        {-0.001, 1e-300, base.MaxAspectRatio, 1007}, {nan, 1e-300, base.MaxAspectRatio, 1007},
+        {0.01, 0.5, base.MaxAspectRatio, 1000},
+        {base.MinEdgeLengthRatioUV, -1.0, 0.0, 1007}, {base.MinEdgeLengthRatioUV, -1e-300, 0.0, 1007},
+        {base.MinEdgeLengthRatioUV, -0.0, 0.0, 1000}, {base.MinEdgeLengthRatioUV, 0.0, -1.0, 1007},
+        {base.MinEdgeLengthRatioUV, 0.0, -1e300, 1007}, {base.MinEdgeLengthRatioUV, -1.0, -1.0, 1007},
+        {base.MinEdgeLengthRatioUV, 0.0, 0.0, 1000}, {base.MinEdgeLengthRatioUV, 0.5, 4.0, 1000}};
     for (Row const& row : rows) {
-        CMeshingData t = Tolerances();
+        CMeshingData t = base;
         t.MinEdgeLengthRatioUV = row.ratio;
-        t.MaxEdgeLength = row.status == 1000 ? 0.5 : 1e-300;
-        RecordingOutput output;
-        EXPECT_EQ(row.status, facade.MeshBrep(brep.get(), output, t, 0)) << row.ratio;
-        EXPECT_EQ(row.status == 1000 ? 1 : 0, output.completed) << row.ratio;
-        EXPECT_EQ(row.status == 1000, !output.batches.empty()) << row.ratio;
-    }
-}
-
-// 0 switches the length and the aspect test off; below 0 they are refused
-// (they were read as "every edge too long": millions of points).
-TEST(InterfaceMeshing, ALengthOrAspectBelowZeroIsRefused)
-{
-    GkContext context{1000, 200, 200, 200};
-    GkInterfaceCallbacks hooks(&context);
-    GkInterface facade(hooks);
-    std::unique_ptr<GkBrep> brep(gktest::cylinder(context, GkVector3d(0, 0, 0), 1.0, 2.0));
-    ASSERT_TRUE(brep);
-    struct Row {
-        double length, aspect;
-        long status;
-    };
-    Row const rows[] = {{-1.0, 0.0, 1007},   {-1e-300, 0.0, 1007}, {-0.0, 0.0, 1000}, {0.0, -1.0, 1007},
-                        {0.0, -1e300, 1007}, {-1.0, -1.0, 1007},   {0.0, 0.0, 1000},  {0.5, 4.0, 1000}};
-    for (Row const& row : rows) {
-        CMeshingData t = Tolerances();
         t.MaxEdgeLength = row.length;
         t.MaxAspectRatio = row.aspect;
         RecordingOutput output;
-        EXPECT_EQ(row.status, facade.MeshBrep(brep.get(), output, t, 0)) << row.length << " " << row.aspect;
-        EXPECT_EQ(row.status == 1000 ? 1 : 0, output.completed) << row.length << " " << row.aspect;
-        EXPECT_EQ(row.status == 1000, !output.batches.empty()) << row.length << " " << row.aspect;
+        std::string const label = std::to_string(row.ratio) + " " + std::to_string(row.length) + " " +
+                                  std::to_string(row.aspect);
+        EXPECT_EQ(row.status, facade.MeshBrep(brep.get(), output, t, 0)) << label;
+        EXPECT_EQ(row.status == 1000 ? 1 : 0, output.completed) << label;
+        EXPECT_EQ(row.status == 1000, !output.batches.empty()) << label;
     }
 }
 
