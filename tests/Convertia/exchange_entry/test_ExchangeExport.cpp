@@ -213,6 +213,20 @@ TEST(ExchangeExportDriver, ToleranceFromOptionsHeaderOrBreps)
 class ExchangeWrite : public qxtest::InTemporaryDirectory {
 protected:
     ExchangeWrite() : InTemporaryDirectory("exchange_write", "QxKalyxIges.msg") {}
+
+    // The tetrahedron of volume 1/6 read through the STEP entry into source,
+    // its one solid answered for the caller to own.
+    GkBrep* ReadTetrahedron(QxAbstractMessageLogger& log, GkTA<GkBrep*>& source)
+    {
+        QxImportOptions readOptions;
+        QxHeaderInfo header;
+        std::string const input = std::string(GK_TEST_DATA_DIR) + "/exchange_entry/tetrahedron.stp";
+        EXPECT_EQ(QxKalyxStepRead(Context(), input.c_str(), log, readOptions, header, nullptr, nullptr, nullptr,
+                                  &source, nullptr, nullptr),
+                  1000);
+        EXPECT_EQ(source.GetSize(), 1ul);
+        return source.GetSize() == 1 ? source[0] : nullptr;
+    }
 };
 
 TEST_F(ExchangeWrite, FailuresLeaveNoFileAndKeepAnExistingOne)
@@ -273,15 +287,9 @@ TEST_F(ExchangeWrite, FailuresLeaveNoFileAndKeepAnExistingOne)
 TEST_F(ExchangeWrite, AWriteOutOfMemoryAnswers1002)
 {
     qxtest::KeepLogger log;
-    QxImportOptions readOptions;
-    QxHeaderInfo header;
     GkTA<GkBrep*> source(Context());
-    std::string const input = std::string(GK_TEST_DATA_DIR) + "/exchange_entry/tetrahedron.stp";
-    ASSERT_EQ(QxKalyxStepRead(Context(), input.c_str(), log, readOptions, header, nullptr, nullptr, nullptr, &source,
-                              nullptr, nullptr),
-              1000);
-    ASSERT_EQ(source.GetSize(), 1ul);
-    std::unique_ptr<GkBrep> solid(source[0]);
+    std::unique_ptr<GkBrep> solid(ReadTetrahedron(log, source));
+    ASSERT_TRUE(solid);
     for (char const* name : {"kept.stp", "kept.igs", "kept.sat"}) {
         for (long refused : {1l, -1l}) {
             Write(name, "precious\n");
@@ -330,15 +338,11 @@ TEST_F(ExchangeWrite, SolidsRoundTripThroughEveryFormat)
     // The tetrahedron of volume 1/6, named and coloured, written as STEP,
     // IGES and SAT and read back through the entry points.
     qxtest::KeepLogger log;
+    GkTA<GkBrep*> source(Context());
+    std::unique_ptr<GkBrep> solid(ReadTetrahedron(log, source));
+    ASSERT_TRUE(solid);
     QxImportOptions readOptions;
     QxHeaderInfo header;
-    GkTA<GkBrep*> source(Context());
-    std::string const input = std::string(GK_TEST_DATA_DIR) + "/exchange_entry/tetrahedron.stp";
-    ASSERT_EQ(QxKalyxStepRead(Context(), input.c_str(), log, readOptions, header, nullptr, nullptr, nullptr, &source,
-                              nullptr, nullptr),
-              1000);
-    ASSERT_EQ(source.GetSize(), 1ul);
-    std::unique_ptr<GkBrep> solid(source[0]);
     qxtest::Colour(solid.get(), GkVector3d(1, 0, 0));
     auto volumeOf = [](GkBrep const* brep) {
         double area = 0, volume = 0;
