@@ -2295,8 +2295,10 @@ long my_validate_image(GkBrepData const& image, unsigned long attributeCount, Gk
         GkEdgeData const& edge = (*image.m_pEdges)[e];
         if (!my_list_ok(edge.m_pAttributeIndices, attributeCount))
             return 1001;
+        // Lines and conics are B-spline kinds of their own: the part files
+        // keep an edge's line or arc as one, and the build copies any kind.
         if (edge.m_ul3DCurve >= n3d || !(*image.m_p3DCurves)[edge.m_ul3DCurve] ||
-            (*image.m_p3DCurves)[edge.m_ul3DCurve]->GetType() != 14033)
+            !(*image.m_p3DCurves)[edge.m_ul3DCurve]->IsKindOf(14033))
             return 1001;
         if (edge.m_ulStartVertex >= nv || edge.m_ulEndVertex >= nv)
             return 1001;

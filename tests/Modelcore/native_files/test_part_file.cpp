@@ -12,10 +12,14 @@
 #include "GkContext.h"
 #include "GkCylinder.h"
 #include "GkDatabaseIO.h"
+#include "GkEdge.h"
 #include "GkFace.h"
 #include "GkLine.h"
 #include "GkMapPtrToPtr.h"
+#include "GkPrimitiveCreation.h"
+#include "GkRegion.h"
 #include "support/GkSolidFixtures.h"
+#include "support/GkSolidMeasure.h"
 #include "support/PartFuzzCheck.h"
 #include "support/GkTestSupport.h"
 
@@ -23,6 +27,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -172,6 +177,74 @@ TEST_F(PartFile, PartRoundTripsInBothForms)
                                                   GK_UNITS_METRE, db, 0, 43, "part.gkp"));
         EXPECT_EQ(bytes, again.str());
         Release(read);
+    }
+}
+
+// Solids of the primitive builder, whose edges lie on lines and arcs of their
+// own kinds, read back in both forms as they were written: one B-rep with
+// the same faces, edges and volume, the edges on curves of the same kinds.
+TEST_F(PartFile, BuilderSolidsWithLineAndArcEdgesReadBack)
+{
+    GkAxis2Placement tilted;
+    tilted.SetCanonical(GkVector3d(1e5, -2e5, 3e5), GkVector3d(0.6, 0.8, 0), GkVector3d(-0.8, 0.6, 0));
+    struct Solid {
+        char const* name;
+        std::function<long(GkPrimitiveCreation&)> make;
+    };
+    std::vector<Solid> const solids = {
+        {"box", [](GkPrimitiveCreation& b) { return b.CreateBox(1, 2, 3, GkAxis2Placement()); }},
+        {"box far and turned", [&](GkPrimitiveCreation& b) { return b.CreateBox(1, 2, 3, tilted); }},
+        {"prism",
+         [&](GkPrimitiveCreation& b) {
+             GkTA<GkCurve*> profile(ctx);
+             GkVector3d const p[4] = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}};
+             for (int i = 0; i < 4; ++i) {
+                 GkLine* line = nullptr;
+                 GkLine::CreateLineSegment(ctx, 3, p[i], p[(i + 1) % 4], line);
+                 profile.Add(line);
+             }
+             return b.CreateLinearSweep(profile, GkVector3d(0.1, 0.2, 1), 1.5, 1, 1);
+         }},
+        {"half cone", [](GkPrimitiveCreation& b) { return b.CreateCone(2.0, 1.0, 0.5, 90, 270, GkAxis2Placement()); }},
+        {"box and ball in one B-rep",
+         [](GkPrimitiveCreation& b) {
+             GkAxis2Placement at;
+             at.SetCanonical(GkVector3d(3, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+             long const status = b.CreateBox(1, 1, 1, GkAxis2Placement());
+             return status != 1000 ? status : b.CreateSphere(0.5, 0, 360, at);
+         }},
+    };
+    for (Solid const& solid : solids) {
+        SCOPED_TRACE(solid.name);
+        GkBrep* brep = new (ctx) GkBrep;
+        breps.Add(brep);
+        brep->SetTolerance(1e-6);
+        GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+        ASSERT_EQ(1000, solid.make(builder));
+        gktest::SolidMeasure const written = gktest::MeasureSolid(brep);
+        GkTA<GkEdge*> edges(ctx);
+        brep->GetEdges(edges);
+        for (GkFileType type : kForms) {
+            SCOPED_TRACE(type);
+            std::string const bytes = Write(type);
+            Read read(ctx);
+            ASSERT_EQ(1000, ReadBytes(bytes, type, read));
+            ASSERT_EQ(1u, read.breps.GetSize());
+            GkBrep* back = read.breps[0];
+            EXPECT_EQ(1000, back->ValidatePointers());
+            gktest::SolidMeasure const got = gktest::MeasureSolid(back);
+            EXPECT_EQ(written.faces, got.faces);
+            EXPECT_EQ(0u, got.lamina);
+            EXPECT_NEAR(written.volume, got.volume, 1e-12 * written.volume);
+            GkTA<GkEdge*> backEdges(ctx);
+            back->GetEdges(backEdges);
+            ASSERT_EQ(edges.GetSize(), backEdges.GetSize());
+            for (unsigned long i = 0; i < edges.GetSize(); ++i)
+                EXPECT_EQ(edges[i]->GetCurve()->GetType(), backEdges[i]->GetCurve()->GetType()) << i;
+            Release(read);
+        }
+        breps.ReSet();
+        delete brep;
     }
 }
 
