@@ -846,6 +846,12 @@ long QxSpxIgesProcessor::TrialProcessNMTBrep(QxFFDIterator& it, QxStdAutoPtr<QxS
             return QX_FAIL(1001);
         }
     }
+    // Closed solids alone, with no non-manifold shell among them, are the
+    // writer's B-rep of several bodies: each is read as the solid it is, by
+    // the subfigure's members, since the kernel form of a non-manifold B-rep
+    // can only give their faces apart.
+    if (solid->GetNMTShells().size() == 0 && solid->GetBreps().size() > 1)
+        return 1000;
     result.reset(solid.release());
     return 1000;
 }

@@ -10,7 +10,10 @@
 #include "GkAssembly.h"
 #include "GkAssemblyInstance.h"
 #include "GkAxis2Placement.h"
+#include "GkEdge.h"
 #include "GkExtent3d.h"
+#include "GkPrimitiveCreation.h"
+#include "GkRegion.h"
 #include "gkos_memory.h"
 
 #include <cmath>
@@ -387,6 +390,74 @@ TEST_F(ExchangeWrite, SolidsRoundTripThroughEveryFormat)
             << name;
     }
     EXPECT_FALSE(Exists("QxKalyxIges.msg"));
+}
+
+// A B-rep of two bodies, a box and a ball apart, comes back from every
+// format as two closed solids of the same volume, not as loose faces.
+TEST_F(ExchangeWrite, SeveralBodiesOfOneBrepReadBackAsSolids)
+{
+    qxtest::KeepLogger log;
+    std::unique_ptr<GkBrep> solid(new (Context()) GkBrep);
+    solid->SetTolerance(1e-6);
+    {
+        GkPrimitiveCreation builder(solid->GetInfiniteRegion(), 0);
+        GkAxis2Placement at;
+        at.SetCanonical(GkVector3d(3, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+        ASSERT_EQ(builder.CreateBox(1, 1, 1, GkAxis2Placement()), 1000);
+        ASSERT_EQ(builder.CreateSphere(0.5, 0, 360, at), 1000);
+    }
+    auto volumeOf = [](GkBrep* brep) {
+        GkMassPropertyBehavior behavior;
+        double area = 0, volume = 0, mass = 0;
+        GkTA<GkVector3d> moments(Context());
+        EXPECT_EQ(brep->ComputePreciseProperties(1e-9, GkVector3d(0, 0, 0), behavior, area, volume, mass, moments),
+                  1000);
+        return volume;
+    };
+    double const volume = volumeOf(solid.get());
+    GkTA<GkBrep*> source(Context());
+    source.Add(solid.get());
+    QxExportOptions options;
+    QxHeaderInfo empty;
+    QxImportOptions readOptions;
+    QxHeaderInfo header;
+    ASSERT_EQ(QxKalyxStepWrite("b.stp", log, options, empty, nullptr, nullptr, nullptr, nullptr, &source, nullptr,
+                               nullptr),
+              1000);
+    ASSERT_EQ(QxKalyxIgesWrite("b.igs", log, options, empty, nullptr, nullptr, nullptr, nullptr, &source, nullptr,
+                               nullptr),
+              1000);
+    ASSERT_EQ(QxKalyxSatWrite("b.sat", log, options, empty, nullptr, nullptr, nullptr, nullptr, &source, nullptr,
+                              nullptr),
+              1000);
+    for (char const* name : {"b.stp", "b.igs", "b.sat"}) {
+        SCOPED_TRACE(name);
+        GkTA<GkBrep*> back(Context());
+        std::string const file(name);
+        long const status =
+            file == "b.stp"   ? QxKalyxStepRead(Context(), name, log, readOptions, header, nullptr, nullptr, nullptr,
+                                                &back, nullptr, nullptr)
+            : file == "b.igs" ? QxKalyxIgesRead(Context(), name, log, readOptions, header, nullptr, nullptr, nullptr,
+                                                &back, nullptr, nullptr)
+                              : QxKalyxSatRead(Context(), name, log, readOptions, header, nullptr, nullptr, nullptr,
+                                               &back, nullptr, nullptr);
+        EXPECT_EQ(status, 1000);
+        double sum = 0;
+        unsigned long solids = 0;
+        for (unsigned long i = 0; i < back.GetSize(); ++i) {
+            std::unique_ptr<GkBrep> read(back[i]);
+            GkTA<GkRegion*> regions(Context());
+            read->GetRegions(regions);
+            for (unsigned long r = 0; r < regions.GetSize(); ++r)
+                solids += !regions[r]->IsVoid();
+            GkTA<GkEdge*> open(Context());
+            read->GetLaminaEdges(open);
+            EXPECT_EQ(open.GetSize(), 0ul) << i;
+            sum += volumeOf(read.get());
+        }
+        EXPECT_EQ(solids, 2ul);
+        EXPECT_NEAR(sum, volume, 1e-9 * volume);
+    }
 }
 
 TEST_F(ExchangeWrite, SatMakesLooseSurfacesIntoLeadingBrepsOrWritesNothing)
