@@ -208,7 +208,12 @@ long QxKalyxShellExporter::ConvertLoop(GkLoopuse const* loopuse, QxSpxSurface co
     QXEXPORT_CHECK(m_pStore->AddLoop(index));
     GkTA<GkEdgeuse*> uses(*loopuse->GetContext());
     loopuse->GetEdgeuses(uses);
-    bool const parameterCurves = surface->NurbsParameterizationCorrect();
+    bool parameterCurves = surface->NurbsParameterizationCorrect();
+    // A writer that needs the loop's curves in step (SAT) takes them all or
+    // none: a loop with an edgeuse that has no trim goes without.
+    if (m_rConverter.GetRequiresSyncedUVCurves())
+        for (unsigned long i = 0; parameterCurves && i < uses.GetSize(); ++i)
+            parameterCurves = uses[i]->GetUVTrimCurvePointer() != nullptr;
     for (unsigned long i = 0; i < uses.GetSize(); ++i) {
         GkEdgeuse const* use = uses[i];
         std::uint32_t edge = 0;

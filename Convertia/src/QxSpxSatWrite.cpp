@@ -827,7 +827,10 @@ long QxSpxSatCreator::WriteCoedge(QxSpxSolidComponents const& components, QxSpxS
     SetSense(*record, forward);
     record->m_owner = loop;
     int pcurve = -1;
-    SAT_CHECK(WritePcurve(components, use, n, faceSurface, faceFlag, forward, pcurve));
+    // A use without a parameter curve goes without one: the coedge's curve
+    // is optional, and a reader drops it from the edge onto the face.
+    if (use.p_parameter_curves.size() != 0)
+        SAT_CHECK(WritePcurve(components, use, n, faceSurface, faceFlag, forward, pcurve));
     record->m_pcurve = pcurve;
     return 1000;
 }

@@ -19,6 +19,18 @@ static QxSpxSolidEdge const* EdgeOf(QxSpxSolidComponentsInternal const& body, Qx
     return &body.p_edges[use->p_index];
 }
 
+// A loop that went without parameter curves (the exporter leaves a loop's
+// out where its face's surface is not parameterized as the neutral one, or
+// where an edgeuse of it has no trim): there is nothing in it to repair. A
+// loop with some curves and not others stays refused.
+static bool NoParameterCurves(QxStdVector<QxSpxSolidEdgeUse*> const& uses)
+{
+    for (std::uint32_t i = 0; i < uses.size(); ++i)
+        if (uses[i]->p_parameter_curves.size() != 0)
+            return false;
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // Parameter-space holes
 // ---------------------------------------------------------------------------
@@ -29,6 +41,8 @@ long QxSpxSolidLoop::FixUVHoles(QxSpxSolidComponents& store, QxSpxSurface const*
     QxSpxSolidComponentsInternal* body = store.GetInternal();
     if (body == nullptr)
         return QX_FAIL(1001);
+    if (NoParameterCurves(p_edge_uses))
+        return 1000;
     for (std::uint32_t i = 0; i < p_edge_uses.size(); ++i) {
         QxSpxSolidEdgeUse* use = p_edge_uses[i];
         QxSpxSolidEdgeUse* next = p_edge_uses[i + 1 < p_edge_uses.size() ? i + 1 : 0];
@@ -111,6 +125,8 @@ long QxSpxSolidLoop::FixUVParameterization(QxSpxSolidComponents& store)
     QxSpxSolidComponentsInternal* body = store.GetInternal();
     if (body == nullptr)
         return QX_FAIL(1001);
+    if (NoParameterCurves(p_edge_uses))
+        return 1000;
     for (std::uint32_t k = 0; k < p_edge_uses.size(); ++k) {
         QxSpxSolidEdgeUse* use = p_edge_uses[k];
         if (!use->p_is_edge)

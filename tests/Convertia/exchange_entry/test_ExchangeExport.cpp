@@ -12,12 +12,14 @@
 #include "GkAxis2Placement.h"
 #include "GkEdge.h"
 #include "GkExtent3d.h"
+#include "GkMerge.h"
 #include "GkPrimitiveCreation.h"
 #include "GkRegion.h"
 #include "gkos_memory.h"
 
 #include <cmath>
 #include <sstream>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <new>
@@ -457,6 +459,79 @@ TEST_F(ExchangeWrite, SeveralBodiesOfOneBrepReadBackAsSolids)
         }
         EXPECT_EQ(solids, 2ul);
         EXPECT_NEAR(sum, volume, 1e-9 * volume);
+    }
+}
+
+// Solids some of whose edgeuses carry no trim curve the exporter takes (a
+// half cone's, a box and ball joined by the boolean) are written as SAT with
+// those coedges' curves left out, and read back whole.
+TEST_F(ExchangeWrite, SatWritesSolidsWithSomeTrimCurvesLeftOut)
+{
+    qxtest::KeepLogger log;
+    auto primitive = [](std::function<long(GkPrimitiveCreation&)> const& make) {
+        GkBrep* brep = new (Context()) GkBrep;
+        brep->SetTolerance(1e-6);
+        GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+        EXPECT_EQ(make(builder), 1000);
+        return brep;
+    };
+    auto halfCone = [&] {
+        return primitive([](GkPrimitiveCreation& b) { return b.CreateCone(2.0, 1.0, 0.5, 90, 270, GkAxis2Placement()); });
+    };
+    auto boxAndBall = [&]() -> GkBrep* {
+        GkBrep* box = primitive([](GkPrimitiveCreation& b) { return b.CreateBox(2, 2, 2, GkAxis2Placement()); });
+        GkBrep* ball = primitive([](GkPrimitiveCreation& b) {
+            GkAxis2Placement at;
+            at.SetCanonical(GkVector3d(2, 2, 2), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+            return b.CreateSphere(0.8, 0, 360, at);
+        });
+        GkBrep* result = nullptr;
+        long status;
+        {
+            GkMerge engine(Context(), box, ball, 1e-6, 0.3490658503988659);
+            status = engine.ManifoldBoolean(GK_BOOLEAN_UNION, result);
+        }
+        EXPECT_EQ(status, 1000);
+        EXPECT_EQ(result, box);
+        if (status != 1000)
+            delete ball;
+        return box;
+    };
+    auto volumeOf = [](GkBrep* brep) {
+        GkMassPropertyBehavior behavior;
+        double area = 0, volume = 0, mass = 0;
+        GkTA<GkVector3d> moments(Context());
+        EXPECT_EQ(brep->ComputePreciseProperties(1e-9, GkVector3d(0, 0, 0), behavior, area, volume, mass, moments),
+                  1000);
+        return volume;
+    };
+    struct Case {
+        char const* name;
+        std::function<GkBrep*()> make;
+    };
+    for (Case const& c : {Case{"half cone", halfCone}, Case{"box and ball", boxAndBall}}) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<GkBrep> solid(c.make());
+        double const volume = volumeOf(solid.get());
+        GkTA<GkBrep*> source(Context());
+        source.Add(solid.get());
+        QxExportOptions options;
+        QxHeaderInfo empty;
+        ASSERT_EQ(QxKalyxSatWrite("t.sat", log, options, empty, nullptr, nullptr, nullptr, nullptr, &source, nullptr,
+                                  nullptr),
+                  1000);
+        QxImportOptions readOptions;
+        QxHeaderInfo header;
+        GkTA<GkBrep*> back(Context());
+        EXPECT_EQ(QxKalyxSatRead(Context(), "t.sat", log, readOptions, header, nullptr, nullptr, nullptr, &back,
+                                 nullptr, nullptr),
+                  1000);
+        ASSERT_EQ(back.GetSize(), 1ul);
+        std::unique_ptr<GkBrep> read(back[0]);
+        GkTA<GkEdge*> open(Context());
+        read->GetLaminaEdges(open);
+        EXPECT_EQ(open.GetSize(), 0ul);
+        EXPECT_NEAR(volumeOf(read.get()), volume, 1e-9 * volume);
     }
 }
 
