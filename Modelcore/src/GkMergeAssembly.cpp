@@ -108,8 +108,10 @@ bool my_same_plain_spline(const GkCurve& a, const GkCurve& b)
 // with no attribute, no owner and no cache. The curve is put in that state:
 // it must hold no attribute, and its cache, made while the piece was
 // intersected with A, goes (a cached curve is boxed from its tree, a fresh
-// copy from its polygon). The caller clears the owner.
-bool my_take_curve(GkCurve* curve, const GkContext& context)
+// copy from its polygon). The caller clears the owner. With uncachedOnly a
+// curve holding a cache is left to be copied: the take then leaves the
+// caches, their order included, as the copy leaves them.
+bool my_take_curve(GkCurve* curve, const GkContext& context, bool uncachedOnly = false)
 {
     if (!curve || (typeid(*curve) != typeid(GkBSplineCurve) && typeid(*curve) != typeid(GkLine)) ||
         curve->GetContext() != &context || curve->HasAttributeSlot())
@@ -120,6 +122,10 @@ bool my_take_curve(GkCurve* curve, const GkContext& context)
     const qd_curve* const record = spline->GetQdNurbPointer();
     if (!record || !my_nurb_curve_copies_valid(record))
         return false;
+    // Asked once the record is had, nothing else coming before the take: a
+    // curve without a cache has none to give up.
+    if (uncachedOnly)
+        return GkCacheMgr::GetObjectCache(GK_CACHE_CURVE, curve) == nullptr;
     GkCacheMgr::DeleteObjectsCache(GK_CACHE_CURVE, curve);
     return true;
 }
@@ -186,7 +192,9 @@ bool my_take_surface(GkSurface* surface, const GkContext& context)
 // curves went to A, and whether its surface went. Such an edge has all its
 // edgeuses on the face, and such a surface no other face, so once the face
 // is made nothing reads them but the piece's deletion, and they are let go
-// of then.
+// of then. A piece copied into its fresh B-rep from a pieces B-rep that goes
+// after the run (see gkmg_PiecesGoScope) takes the curves that hold no cache
+// the same way, and its surface not.
 struct my_face_take {
     const GkMerge* merge;
     GkFace* face;
@@ -194,6 +202,7 @@ struct my_face_take {
     GkEdge* given[16];
     int count;
     GkSurface* surface;
+    bool uncachedOnly;
 
     ~my_face_take()
     {
@@ -240,7 +249,7 @@ bool my_takes_edge_curve(my_face_take& take, GkEdge* source, GkCurve* curve)
     for (unsigned long i = 0; i < ring.GetSize(); ++i)
         if (ring[i]->GetFace() != take.face)
             return false;
-    if (!my_take_curve(curve, *take.context))
+    if (!my_take_curve(curve, *take.context, take.uncachedOnly))
         return false;
     curve->SetOwner(nullptr);
     take.given[take.count++] = source;
@@ -262,7 +271,7 @@ bool my_takes_edge_curve(my_face_take& take, GkEdge* source, GkCurve* curve)
 // other use of the face hands the same one: the pair's use storing it lets
 // go of it.
 void my_copy_trims(const GkTopologyIntersector& ti, const GkFaceuse* source, const GkTA<GkEdgeuse*>& from,
-                   const GkFace* made, const GkSurface& surface, bool take)
+                   const GkFace* made, const GkSurface& surface, bool take, bool uncachedOnly)
 {
     GkFaceuse* upward = nullptr;
     GkFaceuse* other = nullptr;
@@ -327,7 +336,7 @@ void my_copy_trims(const GkTopologyIntersector& ti, const GkFaceuse* source, con
             bool alone = holder && holder->GetUVTrimCurvePointer() == trim && trim->GetOwner() == nullptr;
             for (unsigned long k = 0; k < from.GetSize() && alone; ++k)
                 alone = from[k] == match || from[k]->GetUVTrimCurve() != trim;
-            if (alone && my_take_curve(trim, *context)) {
+            if (alone && my_take_curve(trim, *context, uncachedOnly)) {
                 my_trim_holder::Release(holder);
                 use->SetUVTrimCurve(trim, 0.0);
                 continue;
@@ -525,11 +534,12 @@ long GkMerge::MakeFaceuse(GkFaceuse* faceuse, GkRegion* region)
 
     // 4. Loops: vertices and edges of A standing for those of B. A piece's
     // copy hands its geometry over: the piece goes when the merge is done.
-    const bool takes = !m_bKeepOperand && !m_pMergeCallBack && !m_bImprinting && !m_bCookieCutter &&
-                       a->GetContext() == m_pContext && b->GetContext() == m_pContext &&
-                       gkmg_PieceGoes(this, a, b);
-    my_face_take take{this, face, m_pContext, {}, 0, nullptr};
-    my_face_take_scope taking(takes ? &take : nullptr);
+    const bool plain = !m_pMergeCallBack && !m_bImprinting && !m_bCookieCutter && a->GetContext() == m_pContext &&
+                       b->GetContext() == m_pContext;
+    const bool takes = plain && !m_bKeepOperand && gkmg_PieceGoes(this, a, b);
+    const bool takesCurves = takes || (plain && gkmg_PieceCopyFromPiecesThatGo(this, a, b));
+    my_face_take take{this, face, m_pContext, {}, 0, nullptr, !takes};
+    my_face_take_scope taking(takesCurves ? &take : nullptr);
     GkTA<unsigned long> counts(*m_pContext);
     GkTA<GkEdgeuse*> sectors(*m_pContext);
     GkTA<GkVertex*> singles(*m_pContext);
@@ -692,7 +702,7 @@ long GkMerge::MakeFaceuse(GkFaceuse* faceuse, GkRegion* region)
     if (status != 1000)
         return my_fail(status);
     if (copiedSurface)
-        my_copy_trims(ti, faceuse, uses, made, *surface, takes);
+        my_copy_trims(ti, faceuse, uses, made, *surface, takesCurves, !takes);
     face->Notify(GK_NOTIFY_COPY, made, nullptr);
     return 1000;
 }

@@ -107,4 +107,23 @@ const GkMergeSectorsFound* gkmg_SectorsFound();
 // of a piece's B-rep, which the run deletes as soon as the merge is done.
 bool gkmg_PieceGoes(const GkMerge* merge, const GkBrep* primary, const GkBrep* other);
 
+// Names, for a piece after piece run made while it lives, a pieces B-rep
+// that its maker deletes once the run is done and reads nothing of before:
+// the copies of its pieces may then take the curves they would copy.
+class gkmg_PiecesGoScope {
+public:
+    explicit gkmg_PiecesGoScope(const GkBrep* pieces);
+    ~gkmg_PiecesGoScope();
+    gkmg_PiecesGoScope(const gkmg_PiecesGoScope&) = delete;
+    gkmg_PiecesGoScope& operator=(const gkmg_PiecesGoScope&) = delete;
+
+private:
+    const GkBrep* m_pSaved;
+};
+
+// Whether the copy of other's faces into primary is a piece after piece
+// run's copy of a piece into its fresh B-rep from a pieces B-rep named by
+// a gkmg_PiecesGoScope.
+bool gkmg_PieceCopyFromPiecesThatGo(const GkMerge* merge, const GkBrep* primary, const GkBrep* other);
+
 #endif

@@ -298,6 +298,21 @@ bool gkmg_PieceGoes(const GkMerge* merge, const GkBrep* primary, const GkBrep* o
     return named != nullptr && named->merge == merge && named->into == primary && named->piece == other;
 }
 
+namespace {
+thread_local const GkBrep* t_piecesGo = nullptr;
+} // namespace
+
+gkmg_PiecesGoScope::gkmg_PiecesGoScope(const GkBrep* pieces) : m_pSaved(t_piecesGo) { t_piecesGo = pieces; }
+
+gkmg_PiecesGoScope::~gkmg_PiecesGoScope() { t_piecesGo = m_pSaved; }
+
+bool gkmg_PieceCopyFromPiecesThatGo(const GkMerge* merge, const GkBrep* primary, const GkBrep* other)
+{
+    const my_piece_copy* const named = t_pieceCopy;
+    return named != nullptr && t_piecesGo != nullptr && named->merge == merge && named->copy == primary &&
+           named->pieces == other && t_piecesGo == other;
+}
+
 long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
 {
     GkTopologyIntersector& ti = m_sTopologyIntersector;

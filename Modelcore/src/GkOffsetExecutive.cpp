@@ -16,6 +16,7 @@
 #include "GkFaceuse.h"
 #include "GkMapPtrToPtr.h"
 #include "GkMerge.h"
+#include "GkMergeInternal.h"
 #include "GkRegion.h"
 #include "GkSew.h"
 #include "GkShell.h"
@@ -130,6 +131,22 @@ void my_release_run(GkBrep* pieces, GkBrep*& output)
     output = nullptr;
 }
 
+// The executive of an entry point's run: the entry point deletes its pieces
+// when the run is done, whatever the run answers, and reads nothing of them
+// before.
+thread_local const GkOffsetExecutive* t_piecesGoWith = nullptr;
+
+struct my_pieces_go_with {
+    explicit my_pieces_go_with(const GkOffsetExecutive* executive) : saved(t_piecesGoWith)
+    {
+        t_piecesGoWith = executive;
+    }
+    ~my_pieces_go_with() { t_piecesGoWith = saved; }
+    my_pieces_go_with(const my_pieces_go_with&) = delete;
+    my_pieces_go_with& operator=(const my_pieces_go_with&) = delete;
+    const GkOffsetExecutive* saved;
+};
+
 } // namespace
 
 // The executive goes before anything it related is deleted: its relations
@@ -153,7 +170,10 @@ long GkOffsetExecutive::OffsetBrep(GkContext const& context, GkBrep* brep, doubl
             executive.SetInset(1);
         executive.SetExtendConvexEdges(extendConvexEdges);
         executive.SetMergeResults(mergeResults);
-        status = executive.DoSolidOffset(output, 0);
+        {
+            my_pieces_go_with going(&executive);
+            status = executive.DoSolidOffset(output, 0);
+        }
         pieces = executive.GetOffsetBrep();
     }
     if (status != 1000) {
@@ -192,7 +212,10 @@ long GkOffsetExecutive::ShellBrep(GkContext const& context, GkBrep* brep, double
         executive.SetShellFaces(faces);
         executive.SetExtendConvexEdges(extendConvexEdges);
         executive.SetMergeResults(mergeResults);
-        status = executive.DoSolidOffset(output, 0);
+        {
+            my_pieces_go_with going(&executive);
+            status = executive.DoSolidOffset(output, 0);
+        }
         pieces = executive.GetOffsetBrep();
     }
     if (status != 1000) {
@@ -524,6 +547,9 @@ long GkOffsetExecutive::PiecewiseMerge(GkBrep*& result)
         GkTemporaryChangeValue<int> editing(merged->EditInProgressFlag(), 1);
         GkMerge merge(context, merged, m_pOffsetBrep, merged->GetTolerance(), kMergeAngle);
         merge.SetIgnoreSurafceTangency(1);
+        // The pieces of an entry point's run go when it is done: their
+        // copies may take the curves over.
+        gkmg_PiecesGoScope going(t_piecesGoWith == this ? m_pOffsetBrep : nullptr);
         status = merge.PiecewiseMerge(&neighbours, 1, 1, made);
     }
     if (status != 1000) {

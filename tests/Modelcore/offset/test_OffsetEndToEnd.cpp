@@ -15,6 +15,7 @@
 #include "GkLoopuse.h"
 #include "GkMerge.h"
 #include "GkOffsetExecutive.h"
+#include "GkOffsetGeometryCreation.h"
 #include "GkSolveBudget.h"
 #include "GkSurface.h"
 #include "GkPrimitiveCreation.h"
@@ -25,6 +26,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -650,6 +653,154 @@ TEST(OffsetEndToEnd, TheMergedPiecesLeaveTheirGeometryToTheResultAlone)
         ASSERT_EQ(1000, m.status) << row.size;
         EXPECT_EQ(0ul, m.lamina) << row.size;
         EXPECT_EQ(row.faces, m.faces) << row.size;
+    }
+}
+
+// Every word of a solid in list order: each vertex's point and tolerance;
+// each edge's tolerance, interval and curve (its kind, points along it and,
+// for a B-spline, its knots, poles and weights), and each of its edgeuses'
+// trim the same way; each face's domain, its surface's kind and points of it.
+std::vector<uint64_t> solid_words(GkContext const& ctx, GkBrep const& brep)
+{
+    std::vector<uint64_t> words;
+    auto add = [&words](double x) {
+        uint64_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        words.push_back(bits);
+    };
+    auto addVector = [&add](GkVector3d const& v) {
+        add(v.x);
+        add(v.y);
+        add(v.z);
+    };
+    auto addCurve = [&](GkCurve const* curve, GkExtent1d const& range) {
+        words.push_back(curve ? (uint64_t)curve->GetType() : 0u);
+        if (!curve)
+            return;
+        add(range.GetMin());
+        add(range.GetMax());
+        for (int k = 0; k <= 4; ++k) {
+            GkVector3d p;
+            words.push_back((uint64_t)curve->EvaluatePoint(range.Evaluate(k / 4.0), p));
+            addVector(p);
+        }
+        if (!curve->IsKindOf(GK_TYPE_BSPLINE_CURVE))
+            return;
+        GkBSplineCurve const* spline = static_cast<GkBSplineCurve const*>(curve);
+        GkTA<double> knots(ctx), weights(ctx);
+        GkTA<unsigned long> multiplicities(ctx);
+        GkTA<GkVector3d> poles(ctx);
+        words.push_back((uint64_t)spline->GetKnots(knots, &multiplicities));
+        words.push_back((uint64_t)spline->GetControlPolygon(poles, weights));
+        for (unsigned long i = 0; i < knots.GetSize(); ++i) {
+            add(knots[i]);
+            words.push_back(multiplicities[i]);
+        }
+        for (unsigned long i = 0; i < poles.GetSize(); ++i)
+            addVector(poles[i]);
+        for (unsigned long i = 0; i < weights.GetSize(); ++i)
+            add(weights[i]);
+    };
+    GkTA<GkVertex*> vertices(ctx);
+    brep.GetVertices(vertices);
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+        addVector(vertices[i]->GetPoint());
+        add(vertices[i]->GetTolerance());
+    }
+    GkTA<GkEdge*> edges(ctx);
+    brep.GetEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        add(edges[i]->GetTolerance());
+        addCurve(edges[i]->GetCurve(), edges[i]->GetInterval());
+        GkTA<GkEdgeuse*> uses(ctx);
+        edges[i]->GetEdgeuses(uses);
+        for (unsigned long u = 0; u < uses.GetSize(); ++u) {
+            GkBSplineCurve const* trim = uses[u]->GetUVTrimCurvePointer();
+            words.push_back((uint64_t)uses[u]->GetOrientation());
+            addCurve(trim, trim ? trim->GetNaturalInterval() : GkExtent1d());
+        }
+    }
+    GkTA<GkFace*> faces(ctx);
+    brep.GetFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkExtent2d const domain = faces[i]->GetUVDomain();
+        add(domain.GetMin().x);
+        add(domain.GetMin().y);
+        add(domain.GetMax().x);
+        add(domain.GetMax().y);
+        GkSurface const* surface = faces[i]->GetSurfacePointer();
+        words.push_back(surface ? (uint64_t)surface->GetType() : 0u);
+        for (int k = 0; surface && k < 9; ++k) {
+            GkVector3d p;
+            words.push_back((uint64_t)surface->EvaluatePoint(domain.Evaluate((k % 3) / 2.0, (k / 3) / 2.0), p));
+            addVector(p);
+        }
+    }
+    return words;
+}
+
+// An entry point's run lets its pieces' copies take the curves over, as
+// the pieces go once it is done; the executive's own run hands its pieces
+// out whole and copies. Both give the same solid to the bit, and the pieces
+// handed out keep every edge's curve and every trim they were made with.
+TEST(OffsetEndToEnd, AnEntryPointsRunGivesTheExecutivesOwnRunsSolidToTheBit)
+{
+    struct Row {
+        double size, distance;
+        bool pierced;
+    };
+    Row const rows[] = {{1.0, 0.5, false}, {2.0, 0.2, false}, {2.0, 0.2, true}, {1.0, -0.25, false}};
+    for (Row const& row : rows) {
+        GkContext ctx(1000, 200, 200, 200);
+        auto operand = [&]() -> GkBrep* {
+            GkVector3d const centre(row.size / 2.0, row.size / 2.0, row.size / 2.0);
+            GkBrep* brep = gktest::box(ctx, centre, row.size);
+            brep->SetTolerance(1e-6);
+            if (!row.pierced)
+                return brep;
+            GkBrep* tool = gktest::cylinder(ctx, GkVector3d(1, 1, -0.5), 0.5, 3.0);
+            tool->SetTolerance(1e-6);
+            GkBrep* pierced = nullptr;
+            {
+                GkMerge engine(ctx, brep, tool, 1e-6, 0.3490658503988659);
+                EXPECT_EQ(1000, engine.ManifoldBoolean((GkBooleanOperationType)2, pierced));
+            }
+            if (pierced != brep)
+                delete brep;
+            return pierced;
+        };
+        GkBrep* made = nullptr;
+        ASSERT_EQ(1000, GkOffsetExecutive::OffsetBrep(ctx, operand(), row.distance, 0, 1, 1e-6, made)) << row.size;
+        std::unique_ptr<GkBrep> taken(made);
+        std::unique_ptr<GkBrep> input(operand());
+        ASSERT_TRUE(input);
+        GkBrep* result = nullptr;
+        GkBrep* pieces = nullptr;
+        {
+            GkOffsetGeometryCreation geometry(std::fabs(row.distance), 1e-6);
+            GkOffsetExecutive executive(ctx, GK_OFFSET_OPERATION_OFFSET, &geometry, input.get());
+            if (row.distance < 0.0)
+                executive.SetInset(1);
+            executive.SetMergeResults(1);
+            ASSERT_EQ(1000, executive.DoSolidOffset(result, 0)) << row.size;
+            pieces = executive.GetOffsetBrep();
+        }
+        std::unique_ptr<GkBrep> copied(result);
+        std::unique_ptr<GkBrep> held(pieces != result ? pieces : nullptr);
+        ASSERT_TRUE(copied && held) << row.size;
+        EXPECT_EQ(solid_words(ctx, *taken), solid_words(ctx, *copied)) << row.size;
+        GkTA<GkEdge*> edges(ctx);
+        held->GetEdges(edges);
+        EXPECT_LT(0ul, edges.GetSize()) << row.size;
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            GkCurve* curve = edges[i]->GetCurve();
+            ASSERT_TRUE(curve) << row.size << " " << i;
+            EXPECT_EQ(static_cast<GkObject*>(edges[i]), curve->GetOwner()) << row.size << " " << i;
+            GkTA<GkEdgeuse*> uses(ctx);
+            edges[i]->GetEdgeuses(uses);
+            for (unsigned long u = 0; u < uses.GetSize(); ++u)
+                EXPECT_TRUE(uses[u]->GetUVTrimCurve()) << row.size << " " << i << " " << u;
+        }
     }
 }
 
