@@ -272,22 +272,25 @@ void my_slab_delete(void* block)
 
 // The pool's accessor is a template argument, not a run-time member pointer,
 // so that it is inlined: the edges of a mesh are made by the hundred thousand.
+// An element that cannot be had throws std::bad_alloc, as every kernel
+// object does: the operation unwinds to its entry instead of ending the
+// process in a noexcept allocator or building on a null block.
 template <size_t N, GkMemBlockMgr& (GkPolyBrep::*pool)()> void* my_poly_new(size_t size, GkPolyBrep* brep)
 {
     constexpr size_t poolSize = N;
-    if (!brep) {
-        GK_REPORT(1001);
-        return nullptr;
-    }
+    GK_ASSERT(brep);
+    if (!brep)
+        throw std::bad_alloc();
     if (brep->GetUseBlockManager()) {
         // The pool hands out elements of its class's size only.
         if (size > poolSize) {
             GK_REPORT(1001);
-            return nullptr;
+            throw std::bad_alloc();
         }
         void* block = (brep->*pool)().GetNewElement();
-        if (block)
-            my_store_context(block, brep->GetContext());
+        if (!block)
+            throw std::bad_alloc();
+        my_store_context(block, brep->GetContext());
         return block;
     }
     return my_slab_new_sized<N>(size, brep->GetContext());
@@ -478,7 +481,7 @@ struct my_owner_list : GkOwningTopology {
 // ---- allocation of the elements ------------------------------------------------
 
 #define GK_POLY_DEFINE_ALLOCATION(T, POOL)                                           \
-    void* T::operator new(size_t size, GkPolyBrep* brep) noexcept                    \
+    void* T::operator new(size_t size, GkPolyBrep* brep)                             \
     {                                                                                \
         return my_poly_new<sizeof(T), &GkPolyBrep::POOL>(size, brep);              \
     }                                                                                \

@@ -5,11 +5,13 @@
 #include "GkBrepCache.h"
 #include "GkCacheMgr.h"
 #include "PolyFixture.h"
+#include "gkos_memory.h"
 #include "support/GkTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <new>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -639,9 +641,29 @@ TEST_F(GkPolyElements, ElementsExistOnlyInsideABrep)
 {
     ReportCapture capture;
     EXPECT_EQ(nullptr, new GkPolyEdge(1e-3));
-    EXPECT_EQ(nullptr, new (static_cast<GkPolyBrep*>(nullptr)) GkPolyVertex(GkVector3d(0, 0, 0), 1e-3));
+    EXPECT_THROW(new (static_cast<GkPolyBrep*>(nullptr)) GkPolyVertex(GkVector3d(0, 0, 0), 1e-3), std::bad_alloc);
+    EXPECT_EQ(1, capture.Count(1005));
     EXPECT_EQ(nullptr, new GkPolyBrep(1e-3, 50, 50, 30, 30, 30, 30, 30));
-    EXPECT_EQ(3, capture.Count(1001));
+    EXPECT_EQ(2, capture.Count(1001));
+}
+
+// An exhausted heap throws as for every kernel object, so an operation
+// unwinds to its entry instead of ending the process; the B-rep is left as
+// it was and the same element is then made. A pooled B-rep asks the heap for
+// its first block of each class.
+TEST_F(GkPolyElements, AnElementRefusedItsMemoryThrowsAndLeavesTheBrepWhole)
+{
+    NewBrep(1);
+    GkPolyVertex* a = Vertex(0, 0, 0);
+    gkos_SetAllocationFailures(1);
+    EXPECT_THROW(new (brep) GkPolyEdge(1e-3), std::bad_alloc);
+    gkos_SetAllocationFailures(0);
+    EXPECT_EQ(1u, brep->GetVertexList()->GetSize());
+    EXPECT_EQ(nullptr, a->GetFirstPolyEdge());
+    EXPECT_EQ(1000, brep->ValidatePointers());
+    GkPolyEdge* e = new (brep) GkPolyEdge(1e-3);
+    EXPECT_EQ(0, e->GetScratch());
+    GkPolyEdge::operator delete(e, brep);
 }
 
 TEST_F(GkPolyElements, EditNoticesDropTheBrepCache)
