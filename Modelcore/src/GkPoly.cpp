@@ -1200,20 +1200,32 @@ GkPolyFace::GkPolyFace(double tolerance, GkPolyBrep* brep, GkPolyRegion* region,
     : m_pCPolyFace(nullptr), m_pOriginalFace(nullptr), m_dTolerance(tolerance), m_sNormal(0.0, 0.0, 0.0),
       m_dMaxDeviation(-1e20), m_sCentre(1e20, 1e20, 1e20), m_dSphereRadius(0.0)
 {
-    if (!shell && region) {
-        GkPolyBrep* owner = region->GetPolyBrep();
-        shell = owner ? new (owner) GkPolyShell(region) : nullptr;
-        if (!shell) {
-            GK_REPORT(1001);
-            return;
+    // The region and shell made for the face may be refused on an exhausted
+    // heap, and a constructor here may not throw: the face is then left
+    // whole in no shell, a region made for it given back, and its maker
+    // tells by the missing shell.
+    GkPolyRegion* newRegion = nullptr;
+    try {
+        if (!shell && region) {
+            GkPolyBrep* owner = region->GetPolyBrep();
+            shell = owner ? new (owner) GkPolyShell(region) : nullptr;
+            if (!shell) {
+                GK_REPORT(1001);
+                return;
+            }
+        } else if (!shell && brep) {
+            newRegion = new (brep) GkPolyRegion(brep);
+            shell = newRegion ? new (brep) GkPolyShell(newRegion) : nullptr;
+            if (!shell) {
+                GK_REPORT(1001);
+                return;
+            }
         }
-    } else if (!shell && brep) {
-        GkPolyRegion* newRegion = new (brep) GkPolyRegion(brep);
-        shell = newRegion ? new (brep) GkPolyShell(newRegion) : nullptr;
-        if (!shell) {
-            GK_REPORT(1001);
-            return;
-        }
+    } catch (std::bad_alloc const&) {
+        if (newRegion)
+            GkPolyRegion::operator delete(newRegion, brep);
+        GK_REPORT(1002);
+        return;
     }
     if (shell) {
         long status = shell->PostInsert(this);
@@ -1352,16 +1364,27 @@ GkCPolyFace::GkCPolyFace(GkPolyFace* face) noexcept : m_pFaces(nullptr)
         return;
     }
     const GkContext* context = face->GetContext();
-    m_pFaces = context ? new (*context) GkTA<GkPolyFace*>(*context) : nullptr;
-    if (!m_pFaces) {
-        GK_REPORT(1001);
+    // An exhausted heap may refuse the member list or its first entry, and
+    // a constructor here may not throw: the composite is then left without
+    // members and outside the B-rep, and the face does not name it as its
+    // composite, which tells the maker.
+    try {
+        m_pFaces = context ? new (*context) GkTA<GkPolyFace*>(*context) : nullptr;
+        if (!m_pFaces) {
+            GK_REPORT(1001);
+            return;
+        }
+        m_pOriginalFace = face->m_pOriginalFace;
+        m_dTolerance = face->m_dTolerance;
+        m_sNormal = face->m_sNormal;
+        m_dMaxDeviation = face->m_dMaxDeviation;
+        AddPolyFace(face);
+    } catch (std::bad_alloc const&) {
+        delete m_pFaces;
+        m_pFaces = nullptr;
+        GK_REPORT(1002);
         return;
     }
-    m_pOriginalFace = face->m_pOriginalFace;
-    m_dTolerance = face->m_dTolerance;
-    m_sNormal = face->m_sNormal;
-    m_dMaxDeviation = face->m_dMaxDeviation;
-    AddPolyFace(face);
     GkPolyBrep* brep = face->GetPolyBrep();
     if (brep && brep->GetCPolyFaceList())
         brep->GetCPolyFaceList()->PostInsert(this);

@@ -26,6 +26,7 @@
 
 #include <cmath>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "GkTessBridge.h"
@@ -107,6 +108,12 @@ long GkTess::MakePolygon(GkFace* face, double tolerance, GkPolyBrep*& polygon, G
     brep->SetUseBlockManager();
     my_uncleared_pools(brep.get());
     GkPolyFace* pface = new (brep.get()) GkPolyFace(tolerance, brep.get(), nullptr, nullptr);
+    if (!pface->GetPolyShell()) {
+        // Its region or shell was refused on an exhausted heap: the run
+        // unwinds as from any other allocation, not with the face left out.
+        GkPolyFace::operator delete(pface, brep.get());
+        throw std::bad_alloc();
+    }
     pface->SetOriginalFace(face);
     GkSurface* surface = face->GetSurface();
     GkFaceuse* faceuse = face->GetUpwardFaceuse();

@@ -666,6 +666,66 @@ TEST_F(GkPolyElements, AnElementRefusedItsMemoryThrowsAndLeavesTheBrepWhole)
     GkPolyEdge::operator delete(e, brep);
 }
 
+// The face and composite constructors may not throw: what they make for
+// themselves and the heap refuses leaves a whole element outside the B-rep,
+// which the maker tells by the missing shell or composite, and nothing of
+// theirs behind. Each pool's first block is had before, so that the refusal
+// lands on the record named.
+TEST_F(GkPolyElements, AFaceWhoseRegionOrShellIsRefusedStandsInNoShell)
+{
+    struct Case {
+        const char* refused;
+        bool regionPoolReady; // the region comes from a block already had
+    } cases[] = {{"region", false}, {"shell", true}};
+    for (const Case& c : cases) {
+        delete brep;
+        NewBrep(1);
+        GkPolyFace::operator delete(new (brep) GkPolyFace(1e-3, nullptr, nullptr, nullptr), brep);
+        if (c.regionPoolReady)
+            GkPolyRegion::operator delete(new (brep) GkPolyRegion(brep), brep);
+        ReportCapture capture;
+        gkos_SetAllocationFailures(1);
+        GkPolyFace* face = new (brep) GkPolyFace(1e-3, brep, nullptr, nullptr);
+        gkos_SetAllocationFailures(0);
+        EXPECT_EQ(nullptr, face->GetPolyShell()) << c.refused;
+        EXPECT_EQ(nullptr, face->GetOwner()) << c.refused;
+        EXPECT_EQ(1, capture.Count(1002)) << c.refused;
+        GkTA<GkPolyRegion*> regions(ctx);
+        brep->GetPolyRegions(regions);
+        EXPECT_EQ(0u, regions.GetSize()) << c.refused;
+        GkPolyFace::operator delete(face, brep);
+        EXPECT_EQ(1000, brep->ValidatePointers()) << c.refused;
+        // Nothing is left in the way of the same face made again.
+        face = new (brep) GkPolyFace(1e-3, brep, nullptr, nullptr);
+        ASSERT_NE(nullptr, face->GetPolyShell()) << c.refused;
+        EXPECT_EQ(brep, face->GetPolyShell()->GetPolyRegion()->GetPolyBrep()) << c.refused;
+    }
+}
+
+TEST_F(GkPolyElements, ACompositeRefusedItsMemberListStaysOutOfTheBrep)
+{
+    NewBrep(1);
+    GkPolyVertex* v[4] = {Vertex(0, 0, 0), Vertex(1, 0, 0), Vertex(1, 1, 0), Vertex(0, 1, 0)};
+    GkPolyFace* f1 = Face({v[0], v[1], v[2]});
+    GkPolyFace* f2 = Face({v[0], v[2], v[3]}, f1->GetPolyShell());
+    GkCPolyFace* kept = new (brep) GkCPolyFace(f1);
+    ReportCapture capture;
+    gkos_SetAllocationFailures(1);
+    GkCPolyFace* refused = new (brep) GkCPolyFace(f2);
+    gkos_SetAllocationFailures(0);
+    EXPECT_EQ(1, capture.Count(1002));
+    EXPECT_EQ(nullptr, f2->GetCPolyFace());
+    EXPECT_EQ(kept, f1->GetCPolyFace());
+    GkTA<GkCPolyFace*> composites(ctx);
+    brep->GetCPolyFaces(composites);
+    ASSERT_EQ(1u, composites.GetSize());
+    EXPECT_EQ(kept, composites[0]);
+    GkCPolyFace::operator delete(refused, brep);
+    EXPECT_EQ(kept, f1->GetCPolyFace());
+    EXPECT_EQ(nullptr, f2->GetCPolyFace());
+    EXPECT_EQ(1000, brep->ValidatePointers());
+}
+
 TEST_F(GkPolyElements, EditNoticesDropTheBrepCache)
 {
     NewBrep();
