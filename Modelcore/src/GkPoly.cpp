@@ -523,7 +523,13 @@ GkPolyBrep::GkPolyBrep(double tolerance, unsigned long vertices, unsigned long e
 {
     const GkContext* context = GetContext();
     m_pVertexList = new (static_cast<GkObject*>(this)) GkOwningTopology();
-    m_pCPolyFaceList = new (static_cast<GkObject*>(this)) GkOwningTopology();
+    // A constructor that throws runs no destructor: the first list goes here.
+    try {
+        m_pCPolyFaceList = new (static_cast<GkObject*>(this)) GkOwningTopology();
+    } catch (...) {
+        delete m_pVertexList;
+        throw;
+    }
     m_sVertexPool.Initialize(sizeof(GkPolyVertex), vertices, context);
     m_sEdgePool.Initialize(sizeof(GkPolyEdge), edges, context);
     m_sLoopPool.Initialize(sizeof(GkPolyLoop), loops, context);

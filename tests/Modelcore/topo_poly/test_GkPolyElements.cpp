@@ -726,6 +726,59 @@ TEST_F(GkPolyElements, ACompositeRefusedItsMemberListStaysOutOfTheBrep)
     EXPECT_EQ(1000, brep->ValidatePointers());
 }
 
+// An attribute that counts its live instances and, once attached to an
+// element of a copy, refuses the copy's next allocation.
+struct LiveCopyAttribute : GkAttribute {
+    static inline int live = 0;
+    static inline bool armOnAttach = false;
+    explicit LiveCopyAttribute(unsigned long id) : GkAttribute(id, GK_ATTR_COPY_DELETE) { ++live; }
+    ~LiveCopyAttribute() override { --live; }
+    GkAttribute* MakeCopy(const GkContext& context) const override
+    {
+        return new (context) LiveCopyAttribute(GetAttributeID());
+    }
+    void AddUser(GkAObject* user) override
+    {
+        GkAttribute::AddUser(user);
+        if (armOnAttach) {
+            armOnAttach = false;
+            gkos_SetAllocationFailures(1);
+        }
+    }
+};
+
+// A copy that throws part way runs the B-rep's destructor: the elements made
+// so far and the attributes copied for them go with it. The first vertex
+// carries two attributes: attaching the first copy arms the refusal of the
+// list the second one needs.
+TEST_F(GkPolyElements, ACopyCutShortByTheHeapLeavesNothingOfItself)
+{
+    NewBrep();
+    GkPolyVertex* v[3] = {Vertex(0, 0, 0), Vertex(1, 0, 0), Vertex(1, 1, 0)};
+    Face({v[0], v[1], v[2]});
+    v[0]->AddAttribute(new (ctx) LiveCopyAttribute(7001));
+    v[0]->AddAttribute(new (ctx) LiveCopyAttribute(7002));
+    ASSERT_EQ(2, LiveCopyAttribute::live);
+    LiveCopyAttribute::armOnAttach = true;
+    EXPECT_THROW(new (ctx) GkPolyBrep(*brep), std::bad_alloc);
+    gkos_SetAllocationFailures(0);
+    EXPECT_FALSE(LiveCopyAttribute::armOnAttach);
+    EXPECT_EQ(2, LiveCopyAttribute::live);
+    // The source is untouched and copies whole.
+    GkPolyBrep* copy = new (ctx) GkPolyBrep(*brep);
+    EXPECT_EQ(4, LiveCopyAttribute::live);
+    GkTA<GkPolyVertex*> vertices(ctx);
+    copy->GetPolyVertices(vertices);
+    ASSERT_EQ(3u, vertices.GetSize());
+    EXPECT_NE(nullptr, vertices[0]->FindAttribute(7002));
+    EXPECT_EQ(1000, copy->ValidatePointers());
+    delete copy;
+    EXPECT_EQ(2, LiveCopyAttribute::live);
+    delete brep;
+    brep = nullptr;
+    EXPECT_EQ(0, LiveCopyAttribute::live);
+}
+
 TEST_F(GkPolyElements, EditNoticesDropTheBrepCache)
 {
     NewBrep();
