@@ -2715,7 +2715,7 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
             GK_TESS_REPORT(1006);
             return 1006;
         }
-        GkPolyFace* polygon = new (out) GkPolyFace(tol, out, nullptr, hold);
+        GkPolyFace* polygon = gkpoly_NewFace(out, tol, out, nullptr, hold);
         if (!polygon) {
             GK_TESS_REPORT(1006);
             return 1006;

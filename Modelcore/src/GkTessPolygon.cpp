@@ -16,6 +16,7 @@
 #include "GkFaceuse.h"
 #include "GkLoopuse.h"
 #include "GkPoly.h"
+#include "GkPolyInternal.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
 #include "GkTree.h"
@@ -26,7 +27,6 @@
 
 #include <cmath>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "GkTessBridge.h"
@@ -107,13 +107,7 @@ long GkTess::MakePolygon(GkFace* face, double tolerance, GkPolyBrep*& polygon, G
         &GkTessSrfCache::DeleteFacePolygon);
     brep->SetUseBlockManager();
     my_uncleared_pools(brep.get());
-    GkPolyFace* pface = new (brep.get()) GkPolyFace(tolerance, brep.get(), nullptr, nullptr);
-    if (!pface->GetPolyShell()) {
-        // Its region or shell was refused on an exhausted heap: the run
-        // unwinds as from any other allocation, not with the face left out.
-        GkPolyFace::operator delete(pface, brep.get());
-        throw std::bad_alloc();
-    }
+    GkPolyFace* pface = gkpoly_NewFace(brep.get(), tolerance, brep.get(), nullptr, nullptr);
     pface->SetOriginalFace(face);
     GkSurface* surface = face->GetSurface();
     GkFaceuse* faceuse = face->GetUpwardFaceuse();

@@ -8,6 +8,8 @@
 #include "gkos_memory.h"
 #include "support/GkTestSupport.h"
 
+#include "../../../Modelcore/src/GkPolyInternal.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -695,6 +697,15 @@ TEST_F(GkPolyElements, AFaceWhoseRegionOrShellIsRefusedStandsInNoShell)
         EXPECT_EQ(0u, regions.GetSize()) << c.refused;
         GkPolyFace::operator delete(face, brep);
         EXPECT_EQ(1000, brep->ValidatePointers()) << c.refused;
+        // The makers' routine gives such a face back and throws.
+        gkos_SetAllocationFailures(1);
+        EXPECT_THROW(gkpoly_NewFace(brep, 1e-3, brep, nullptr, nullptr), std::bad_alloc) << c.refused;
+        gkos_SetAllocationFailures(0);
+        brep->GetPolyRegions(regions);
+        EXPECT_EQ(0u, regions.GetSize()) << c.refused;
+        GkTA<GkPolyFace*> faces(ctx);
+        brep->GetPolyFaces(faces);
+        EXPECT_EQ(0u, faces.GetSize()) << c.refused;
         // Nothing is left in the way of the same face made again.
         face = new (brep) GkPolyFace(1e-3, brep, nullptr, nullptr);
         ASSERT_NE(nullptr, face->GetPolyShell()) << c.refused;
