@@ -315,7 +315,10 @@ private:
 // pooling on, else zeroed from the B-rep's context. The B-rep-aware delete
 // `T::operator delete(element, brep)` runs the element's destructor and then
 // gives its memory back (the memory stays in the pool while pooling is on).
-// Without a B-rep there is no element.
+// Exhaustion throws std::bad_alloc as for every kernel object, so an
+// operation unwinds to its entry instead of ending the process; without a
+// B-rep there is no element: an assertion failure, which throws the same.
+// The form without a B-rep reports 1001 and gives null.
 //
 // That delete is also the placement delete that a new-expression would call
 // when a constructor throws, on an object whose destructor must not run. The
@@ -323,7 +326,7 @@ private:
 // leave a whole (perhaps unowned) element, so a new-expression never calls
 // it and the destructor only ever runs on a constructed element.
 #define GK_POLY_ELEMENT_ALLOCATION                                 \
-    static void* operator new(size_t size, GkPolyBrep* brep) noexcept; \
+    static void* operator new(size_t size, GkPolyBrep* brep);      \
     static void* operator new(size_t size) noexcept;               \
     static void operator delete(void* block, GkPolyBrep* brep);    \
     static void operator delete(void* block);

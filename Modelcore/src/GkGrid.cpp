@@ -488,6 +488,7 @@ GkGrid::GkGrid(const GkExtent3d& box, unsigned long* counts)
     // An allocation that fails leaves a grid without voxels: not valid, and
     // refused by every add, query and walk.
     GkVoxel*** planes = nullptr;
+    bool refused = false;
     try {
         // The voxels, rows and planes are all written below before any is
         // read: only the lists and flags start cleared.
@@ -495,10 +496,14 @@ GkGrid::GkGrid(const GkExtent3d& box, unsigned long* counts)
         m_pRows = static_cast<GkVoxel**>(gkos_CallocUncleared(nx * ny, sizeof(GkVoxel*), pool));
         planes = static_cast<GkVoxel***>(gkos_CallocUncleared(nx, sizeof(GkVoxel**), pool));
         m_pVoxelFlags = static_cast<unsigned char*>(gkos_Calloc(nx * ny * nz, 1, pool));
+        // Nothing between here and the links below allocates: the list is
+        // made with the arrays, so that its refusal gives them back too.
+        m_pHierarchyElements = new (GetContext()) GkTA<GkHierarchyElement*>(0, nullptr, 0);
     } catch (std::bad_alloc const&) {
-        planes = nullptr;
+        // What was had before the refusal is given back below.
+        refused = true;
     }
-    if (!planes || !m_pVoxelFlags) {
+    if (refused || !planes || !m_pVoxelFlags) {
         for (int l = 0; l < 7; ++l) {
             if (m_pLists[l])
                 gkos_Free(m_pLists[l], pool);
@@ -516,6 +521,8 @@ GkGrid::GkGrid(const GkExtent3d& box, unsigned long* counts)
             gkos_Free(m_pRecords, pool);
         m_pRows = nullptr;
         m_pRecords = nullptr;
+        delete m_pHierarchyElements;
+        m_pHierarchyElements = nullptr;
         GK_REPORT(1001);
         return;
     }
@@ -524,7 +531,6 @@ GkGrid::GkGrid(const GkExtent3d& box, unsigned long* counts)
         for (unsigned long j = 0; j < ny; ++j)
             planes[i][j] = m_pRecords + (i * ny + j) * nz;
     }
-    m_pHierarchyElements = new (GetContext()) GkTA<GkHierarchyElement*>(0, nullptr, 0);
     if (m_pHierarchyElements)
         m_pHierarchyElements->SetContext(GetContext());
     m_pVoxels = planes;

@@ -270,33 +270,56 @@ long GkInterface::MeshBoolean(const GkContext& context, GkSAGObject* a, GkSAGObj
         GK_INTERFACE_REPORT(status);
         return status;
     };
-    if (a) {
-        GkPolyBrep* const poly = m_rCallbacks.CreatePolyFromSAG(a, accuracy, meshing, 0);
-        if (!poly)
-            return fail(1006);
-        operands.Add(poly);
-    }
-    if (b) {
-        GkPolyBrep* const poly = m_rCallbacks.CreatePolyFromSAG(b, accuracy, meshing, subtracted);
-        if (!poly)
-            return fail(1006);
-        operands.Add(poly);
-    }
-    for (unsigned long i = 0; i < request.ObjectIDs.GetSize(); ++i) {
-        GkPolyBrep* const poly = m_rCallbacks.CreatePolyFromID(request.ObjectIDs[i], accuracy, meshing, subtracted);
-        if (!poly)
-            return fail(1006);
-        operands.Add(poly);
-    }
-    if (operands.GetSize() == 0) {
+    // A model the host made is ours from the moment it is handed over.
+    auto take = [&operands](GkPolyBrep* poly) {
+        try {
+            operands.Add(poly);
+        } catch (...) {
+            delete poly;
+            throw;
+        }
+    };
+    GkPolyBrep* merged = nullptr;
+    GkTA<GkPolyBrep*> polyPieces(context);
+    long status;
+    // An exception on the way (an exhausted heap, in the host's meshing or in
+    // the boolean) is answered as the B-rep boolean answers it, with every
+    // polygon model made here given back.
+    try {
+        if (a) {
+            GkPolyBrep* const poly = m_rCallbacks.CreatePolyFromSAG(a, accuracy, meshing, 0);
+            if (!poly)
+                return fail(1006);
+            take(poly);
+        }
+        if (b) {
+            GkPolyBrep* const poly = m_rCallbacks.CreatePolyFromSAG(b, accuracy, meshing, subtracted);
+            if (!poly)
+                return fail(1006);
+            take(poly);
+        }
+        for (unsigned long i = 0; i < request.ObjectIDs.GetSize(); ++i) {
+            GkPolyBrep* const poly = m_rCallbacks.CreatePolyFromID(request.ObjectIDs[i], accuracy, meshing, subtracted);
+            if (!poly)
+                return fail(1006);
+            take(poly);
+        }
+        if (operands.GetSize() == 0) {
+            GK_INTERFACE_REPORT(1001);
+            return 1001;
+        }
+        status = PolygonalBoolean(context, operands, code, request.CutMode == 1, request.CutMode == 2,
+                                  polyOptions.RemoveCoPlanar, polyOptions.RemoveCoPlanar, merged, polyPieces);
+    } catch (...) {
+        for (unsigned long i = 0; i < operands.GetSize(); ++i)
+            if (operands[i] != merged)
+                delete operands[i];
+        delete merged;
+        for (unsigned long i = 0; i < polyPieces.GetSize(); ++i)
+            delete polyPieces[i];
         GK_INTERFACE_REPORT(1001);
         return 1001;
     }
-    GkPolyBrep* merged = nullptr;
-    GkTA<GkPolyBrep*> polyPieces(context);
-    long const status = PolygonalBoolean(context, operands, code, request.CutMode == 1, request.CutMode == 2,
-                                         polyOptions.RemoveCoPlanar, polyOptions.RemoveCoPlanar, merged,
-                                         polyPieces);
     // Whatever the engine did not take is still ours to free.
     for (unsigned long i = 0; i < operands.GetSize(); ++i)
         if (operands[i] && operands[i] != merged)

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #define GKLS_REPORT(code) gkos_ErrorMessage((long)(code), "GkLineSegClass", __LINE__, (unsigned short const*)0)
 
@@ -1050,8 +1051,16 @@ long GkLineSegClass::MergeInterval(unsigned long index, GkTA<GkPolyFace*>* faces
     }
     if (newFace) {
         GkCPolyFace* composite = face->GetCPolyFace();
-        if (composite == nullptr)
+        if (composite == nullptr) {
             composite = new (brep) GkCPolyFace(face);
+            if (face->GetCPolyFace() != composite) {
+                // Refused its members on an exhausted heap: the split faces
+                // stand alone, and the operation unwinds as it would from
+                // any other allocation.
+                GkCPolyFace::operator delete(composite, brep);
+                throw std::bad_alloc();
+            }
+        }
         if (composite)
             composite->AddPolyFace(newFace);
         if (faces)

@@ -272,22 +272,25 @@ void my_slab_delete(void* block)
 
 // The pool's accessor is a template argument, not a run-time member pointer,
 // so that it is inlined: the edges of a mesh are made by the hundred thousand.
+// An element that cannot be had throws std::bad_alloc, as every kernel
+// object does: the operation unwinds to its entry instead of ending the
+// process in a noexcept allocator or building on a null block.
 template <size_t N, GkMemBlockMgr& (GkPolyBrep::*pool)()> void* my_poly_new(size_t size, GkPolyBrep* brep)
 {
     constexpr size_t poolSize = N;
-    if (!brep) {
-        GK_REPORT(1001);
-        return nullptr;
-    }
+    GK_ASSERT(brep);
+    if (!brep)
+        throw std::bad_alloc();
     if (brep->GetUseBlockManager()) {
         // The pool hands out elements of its class's size only.
         if (size > poolSize) {
             GK_REPORT(1001);
-            return nullptr;
+            throw std::bad_alloc();
         }
         void* block = (brep->*pool)().GetNewElement();
-        if (block)
-            my_store_context(block, brep->GetContext());
+        if (!block)
+            throw std::bad_alloc();
+        my_store_context(block, brep->GetContext());
         return block;
     }
     return my_slab_new_sized<N>(size, brep->GetContext());
@@ -478,7 +481,7 @@ struct my_owner_list : GkOwningTopology {
 // ---- allocation of the elements ------------------------------------------------
 
 #define GK_POLY_DEFINE_ALLOCATION(T, POOL)                                           \
-    void* T::operator new(size_t size, GkPolyBrep* brep) noexcept                    \
+    void* T::operator new(size_t size, GkPolyBrep* brep)                             \
     {                                                                                \
         return my_poly_new<sizeof(T), &GkPolyBrep::POOL>(size, brep);              \
     }                                                                                \
@@ -520,7 +523,13 @@ GkPolyBrep::GkPolyBrep(double tolerance, unsigned long vertices, unsigned long e
 {
     const GkContext* context = GetContext();
     m_pVertexList = new (static_cast<GkObject*>(this)) GkOwningTopology();
-    m_pCPolyFaceList = new (static_cast<GkObject*>(this)) GkOwningTopology();
+    // A constructor that throws runs no destructor: the first list goes here.
+    try {
+        m_pCPolyFaceList = new (static_cast<GkObject*>(this)) GkOwningTopology();
+    } catch (...) {
+        delete m_pVertexList;
+        throw;
+    }
     m_sVertexPool.Initialize(sizeof(GkPolyVertex), vertices, context);
     m_sEdgePool.Initialize(sizeof(GkPolyEdge), edges, context);
     m_sLoopPool.Initialize(sizeof(GkPolyLoop), loops, context);
@@ -1197,20 +1206,32 @@ GkPolyFace::GkPolyFace(double tolerance, GkPolyBrep* brep, GkPolyRegion* region,
     : m_pCPolyFace(nullptr), m_pOriginalFace(nullptr), m_dTolerance(tolerance), m_sNormal(0.0, 0.0, 0.0),
       m_dMaxDeviation(-1e20), m_sCentre(1e20, 1e20, 1e20), m_dSphereRadius(0.0)
 {
-    if (!shell && region) {
-        GkPolyBrep* owner = region->GetPolyBrep();
-        shell = owner ? new (owner) GkPolyShell(region) : nullptr;
-        if (!shell) {
-            GK_REPORT(1001);
-            return;
+    // The region and shell made for the face may be refused on an exhausted
+    // heap, and a constructor here may not throw: the face is then left
+    // whole in no shell, a region made for it given back, and its maker
+    // tells by the missing shell.
+    GkPolyRegion* newRegion = nullptr;
+    try {
+        if (!shell && region) {
+            GkPolyBrep* owner = region->GetPolyBrep();
+            shell = owner ? new (owner) GkPolyShell(region) : nullptr;
+            if (!shell) {
+                GK_REPORT(1001);
+                return;
+            }
+        } else if (!shell && brep) {
+            newRegion = new (brep) GkPolyRegion(brep);
+            shell = newRegion ? new (brep) GkPolyShell(newRegion) : nullptr;
+            if (!shell) {
+                GK_REPORT(1001);
+                return;
+            }
         }
-    } else if (!shell && brep) {
-        GkPolyRegion* newRegion = new (brep) GkPolyRegion(brep);
-        shell = newRegion ? new (brep) GkPolyShell(newRegion) : nullptr;
-        if (!shell) {
-            GK_REPORT(1001);
-            return;
-        }
+    } catch (std::bad_alloc const&) {
+        if (newRegion)
+            GkPolyRegion::operator delete(newRegion, brep);
+        GK_REPORT(1002);
+        return;
     }
     if (shell) {
         long status = shell->PostInsert(this);
@@ -1349,16 +1370,27 @@ GkCPolyFace::GkCPolyFace(GkPolyFace* face) noexcept : m_pFaces(nullptr)
         return;
     }
     const GkContext* context = face->GetContext();
-    m_pFaces = context ? new (*context) GkTA<GkPolyFace*>(*context) : nullptr;
-    if (!m_pFaces) {
-        GK_REPORT(1001);
+    // An exhausted heap may refuse the member list or its first entry, and
+    // a constructor here may not throw: the composite is then left without
+    // members and outside the B-rep, and the face does not name it as its
+    // composite, which tells the maker.
+    try {
+        m_pFaces = context ? new (*context) GkTA<GkPolyFace*>(*context) : nullptr;
+        if (!m_pFaces) {
+            GK_REPORT(1001);
+            return;
+        }
+        m_pOriginalFace = face->m_pOriginalFace;
+        m_dTolerance = face->m_dTolerance;
+        m_sNormal = face->m_sNormal;
+        m_dMaxDeviation = face->m_dMaxDeviation;
+        AddPolyFace(face);
+    } catch (std::bad_alloc const&) {
+        delete m_pFaces;
+        m_pFaces = nullptr;
+        GK_REPORT(1002);
         return;
     }
-    m_pOriginalFace = face->m_pOriginalFace;
-    m_dTolerance = face->m_dTolerance;
-    m_sNormal = face->m_sNormal;
-    m_dMaxDeviation = face->m_dMaxDeviation;
-    AddPolyFace(face);
     GkPolyBrep* brep = face->GetPolyBrep();
     if (brep && brep->GetCPolyFaceList())
         brep->GetCPolyFaceList()->PostInsert(this);

@@ -32,7 +32,7 @@ long my_build_poly(GkPolyBrep* brep, GkPolyShell* shell, const GkTA<GkVector3d>&
     const double tolerance = brep->GetTolerance();
     made = 0;
     if (!face) {
-        face = new (brep) GkPolyFace(tolerance, brep, nullptr, shell);
+        face = gkpoly_NewFace(brep, tolerance, brep, nullptr, shell);
         if (!face) {
             GK_POLY_REPORT(1006);
             return 1006;
@@ -300,7 +300,7 @@ static void my_rectangle_corners(const GkAxis2Placement& placement, double width
 long GkPolyBrep::CreateRectangle(double tolerance, double width, double height, const GkAxis2Placement& placement,
                                  GkPolyFace*& face, GkTA<GkPolyEdge*>* edges, GkTree* tree)
 {
-    face = new (this) GkPolyFace(tolerance, this, nullptr, nullptr);
+    face = gkpoly_NewFace(this, tolerance, this, nullptr, nullptr);
     if (!face) {
         GK_POLY_REPORT(1006);
         return 1006;
@@ -421,7 +421,7 @@ long GkPolyBrep::CreateRectangle(double tolerance, GkVector3d p0, GkVector3d p1,
         GK_POLY_REPORT(1007);
         return 1007;
     }
-    GkPolyFace* made = new (this) GkPolyFace(tolerance, this, nullptr, shell);
+    GkPolyFace* made = gkpoly_NewFace(this, tolerance, this, nullptr, shell);
     if (!made) {
         GK_POLY_REPORT(1006);
         return 1006;

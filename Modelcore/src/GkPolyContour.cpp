@@ -5,6 +5,7 @@
 
 #include "GkContext.h"
 #include "GkExtent3d.h"
+#include "GkPolyInternal.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
 
@@ -290,7 +291,7 @@ long GkPolyContour::BuildContourFace(GkPolyShell* shell, GkContourLoop* loop, Gk
 {
     face = nullptr;
     const double tol = GetTolerance();
-    GkPolyFace* made = new (this) GkPolyFace(tol, shell ? nullptr : this, nullptr, shell);
+    GkPolyFace* made = gkpoly_NewFace(this, tol, shell ? nullptr : this, nullptr, shell);
     if (!made) {
         GK_CONTOUR_REPORT(1006);
         return 1006;
@@ -638,7 +639,7 @@ long GkPolyContour::JoinTwoSingleLoops(GkPolyShell* shell, GkTieLine* tie)
         }
         last = choice;
 
-        GkPolyFace* face = new (this) GkPolyFace(tol, shell ? nullptr : this, nullptr, shell);
+        GkPolyFace* face = gkpoly_NewFace(this, tol, shell ? nullptr : this, nullptr, shell);
         GkPolyLoop* edgeLoop = nullptr;
         if (!face || (status = face->StartEdgeLoop(edgeLoop)) != 1000) {
             status = face ? status : 1006;

@@ -3921,7 +3921,14 @@ GkDecimateVertexAttr* my_weight(GkPolyVertex* v)
     a = new (*v->GetContext()) GkDecimateVertexAttr(GK_DECIMATE_VERTEX_ATTR_ID, GK_ATTR_COPY_KEEP);
     if (a) {
         a->SetSortIndex(1);
-        v->AddAttribute(a);
+        // A refused attachment leaves the vertex without the weight: it is
+        // no one's but this function's.
+        try {
+            v->AddAttribute(a);
+        } catch (...) {
+            delete a;
+            throw;
+        }
     }
     return a;
 }
@@ -4190,9 +4197,16 @@ long GkPolyDecimate::FindVertexClass(GkPolyVertex* vertex, GkTA<GkPolyEdge*>* fe
             GK_DECIMATE_REPORT(1006);
             return 1006;
         }
-        vertex->AddAttribute(attribute);
-        if (m_pMadeRecords)
-            m_pMadeRecords->Add(attribute);
+        // The record is the run's to delete only once it is listed: refused
+        // before, attached or not, it is deleted here (which detaches it).
+        try {
+            vertex->AddAttribute(attribute);
+            if (m_pMadeRecords)
+                m_pMadeRecords->Add(attribute);
+        } catch (...) {
+            delete attribute;
+            throw;
+        }
     }
     if (attribute->GetVertexClass() != 0 && !featureEdges)
         return attribute->GetVertexClass();
@@ -4363,6 +4377,38 @@ long GkPolyDecimate::ComputeVertexAttributes(GkPolyVertex* vertex, GkDecimateVer
     return 1000;
 }
 
+namespace {
+
+// The faces of a fill cut short by an exception, found from its first face
+// across the edges made inside it (never across one of its rim edges, whose
+// rings join the faces round the hole), are deleted: the hole's own faces are
+// left as they were before the fill.
+void my_drop_fill(GkPolyBrep* brep, GkPolyFace* seed, const GkTA<GkPolyEdge*>& rim)
+{
+    if (!seed)
+        return;
+    GkPolyFace* buffer[64];
+    GkTA<GkPolyFace*> fill(64, buffer, 0);
+    fill.Add(seed);
+    for (unsigned long f = 0; f < fill.GetSize(); ++f)
+        gkpoly_WalkList(fill[f], [&fill, &rim](GkTopology* loop) {
+            gkpoly_WalkList(static_cast<GkOwningTopology*>(loop), [&fill, &rim](GkTopology* t) {
+                GkPolyEdge* const e = static_cast<GkPolyEdge*>(t);
+                unsigned long at = 0;
+                if (rim.FindElement(e, at))
+                    return;
+                for (GkPolyEdge* r = e->GetRadial(); r && r != e; r = r->GetRadial())
+                    if (GkPolyFace* g = r->GetPolyFace())
+                        if (!my_in(fill, g))
+                            fill.Add(g);
+            });
+        });
+    for (unsigned long f = 0; f < fill.GetSize(); ++f)
+        brep->DeletePolyFace(fill[f]);
+}
+
+} // namespace
+
 long GkPolyDecimate::FillHole(GkPolyBrep* brep, GkPolyVertex* vertex, GkDecimateVertexAttr* attribute, int& filled,
                               GkTA<GkPolyFace*>& oldFaces, GkTA<GkPolyFace*>& newFaces,
                               GkTA<GkPolyVertex*>& rimVertices, GkTA<GkDecimateVertexAttr*>& rimAttributes)
@@ -4459,71 +4505,94 @@ long GkPolyDecimate::FillHole(GkPolyBrep* brep, GkPolyVertex* vertex, GkDecimate
         return 1000;
     }
     GkPolyFace* face = new (brep) GkPolyFace(brep->GetTolerance(), nullptr, nullptr, shell);
-    GkPolyLoop* loop = nullptr;
-    if (!face || (status = face->StartEdgeLoop(loop)) != 1000) {
-        status = face ? status : 1006;
-        GK_DECIMATE_REPORT(status);
-        return status;
-    }
-    newFaces.Add(face);
     GkTA<GkPolyEdge*> made(0, nullptr, 0);
-    for (unsigned long k = 0; k < n; ++k) {
-        GkPolyEdge* e = new (brep) GkPolyEdge(rim[k]->GetTolerance());
-        if (!e) {
-            GK_DECIMATE_REPORT(1006);
-            return 1006;
-        }
-        rim[k]->GetStartVertex()->AddPolyEdge(e);
-        if ((status = loop->PostInsert(e)) != 1000) {
+    // A fill cut short, by an exception or a refusal, would lie over the
+    // hole's faces: it goes, and they stay as they were.
+    auto build = [&]() -> long {
+        GkPolyLoop* loop = nullptr;
+        if (!face || (status = face->StartEdgeLoop(loop)) != 1000) {
+            status = face ? status : 1006;
             GK_DECIMATE_REPORT(status);
             return status;
         }
-        made.Add(e);
-    }
-    GkTA<GkPolyEdge*> collapsed(0, nullptr, 0);
-    for (unsigned long k = 0; k < n; ++k) {
-        GkPolyEdge* partner = rim[k]->GetRadial();
-        if (!partner)
-            continue;
-        if ((status = brep->GlueEdges(made[k], partner, (GkOrTy)2, collapsed, nullptr)) != 1000) {
-            GK_DECIMATE_REPORT(status);
-            return status;
-        }
-        GkPolyVertex* rv = partner->GetStartVertex();
-        rimVertices.Add(rv);
-        rimAttributes.Add(my_find<GkDecimateVertexAttr>(rv, GK_DECIMATE_VERTEX_ATTR_ID));
-    }
-    loop->SetOrientation((GkOrTy)1);
-    face->GetNormal(1, 0);
-    filled = 1;
-    if (n > 3) {
-        GkTA<GkPolyFace*> halves(0, nullptr, 0);
-        halves.Add(face);
-        if (vertexClass != 3) {
-            GkPolyEdge* newEdge = nullptr;
-            GkPolyLoop* newLoop = nullptr;
-            GkPolyFace* newFace = nullptr;
-            if ((status = face->MakeManifoldEdge(made[j], made[i], 0, newEdge, newLoop, newFace)) != 1000) {
-                GK_DECIMATE_REPORT(status);
-                return status;
-            }
-            if (!newEdge || !newFace) {
+        newFaces.Add(face);
+        for (unsigned long k = 0; k < n; ++k) {
+            GkPolyEdge* e = new (brep) GkPolyEdge(rim[k]->GetTolerance());
+            if (!e) {
                 GK_DECIMATE_REPORT(1006);
                 return 1006;
             }
-            newFaces.Add(newFace);
-            halves.Add(newFace);
+            rim[k]->GetStartVertex()->AddPolyEdge(e);
+            if ((status = loop->PostInsert(e)) != 1000) {
+                GK_DECIMATE_REPORT(status);
+                return status;
+            }
+            made.Add(e);
         }
-        GkTA<GkPolyFace*> pieces(0, nullptr, 0);
-        for (unsigned long h = 0; h < halves.GetSize(); ++h) {
-            halves[h]->GetNormal(1, 0);
-            SplitFace(halves[h], pieces);
-            for (unsigned long k = 0; k < pieces.GetSize(); ++k)
-                newFaces.Add(pieces[k]);
+        GkTA<GkPolyEdge*> collapsed(0, nullptr, 0);
+        for (unsigned long k = 0; k < n; ++k) {
+            GkPolyEdge* partner = rim[k]->GetRadial();
+            if (!partner)
+                continue;
+            if ((status = brep->GlueEdges(made[k], partner, (GkOrTy)2, collapsed, nullptr)) != 1000) {
+                GK_DECIMATE_REPORT(status);
+                return status;
+            }
+            GkPolyVertex* rv = partner->GetStartVertex();
+            rimVertices.Add(rv);
+            rimAttributes.Add(my_find<GkDecimateVertexAttr>(rv, GK_DECIMATE_VERTEX_ATTR_ID));
         }
-        for (unsigned long k = 0; k < newFaces.GetSize() && filled; ++k)
-            if (newFaces[k]->GetOuterLoopEdgesCount() != 3)
-                filled = 0;
+        loop->SetOrientation((GkOrTy)1);
+        face->GetNormal(1, 0);
+        filled = 1;
+        if (n > 3) {
+            GkTA<GkPolyFace*> halves(0, nullptr, 0);
+            halves.Add(face);
+            if (vertexClass != 3) {
+                GkPolyEdge* newEdge = nullptr;
+                GkPolyLoop* newLoop = nullptr;
+                GkPolyFace* newFace = nullptr;
+                if ((status = face->MakeManifoldEdge(made[j], made[i], 0, newEdge, newLoop, newFace)) != 1000) {
+                    GK_DECIMATE_REPORT(status);
+                    return status;
+                }
+                if (!newEdge || !newFace) {
+                    GK_DECIMATE_REPORT(1006);
+                    return 1006;
+                }
+                newFaces.Add(newFace);
+                halves.Add(newFace);
+            }
+            GkTA<GkPolyFace*> pieces(0, nullptr, 0);
+            for (unsigned long h = 0; h < halves.GetSize(); ++h) {
+                halves[h]->GetNormal(1, 0);
+                SplitFace(halves[h], pieces);
+                for (unsigned long k = 0; k < pieces.GetSize(); ++k)
+                    newFaces.Add(pieces[k]);
+            }
+            for (unsigned long k = 0; k < newFaces.GetSize() && filled; ++k)
+                if (newFaces[k]->GetOuterLoopEdgesCount() != 3)
+                    filled = 0;
+        }
+        return 1000;
+    };
+    auto drop = [&]() {
+        filled = 0;
+        newFaces.ReSet();
+        rimVertices.ReSet();
+        rimAttributes.ReSet();
+        my_drop_fill(brep, face, made);
+    };
+    long built;
+    try {
+        built = build();
+    } catch (...) {
+        drop();
+        throw;
+    }
+    if (built != 1000) {
+        drop();
+        return built;
     }
     if (!filled)
         for (unsigned long k = 0; k < newFaces.GetSize(); ++k)
@@ -4571,7 +4640,13 @@ long GkPolyDecimate::CheckErrorBounds(GkPolyFace* face, GkBrepCache* cache, int&
             GK_DECIMATE_REPORT(1006);
             return 1006;
         }
-        face->AddAttribute(bounds);
+        try {
+            face->AddAttribute(bounds);
+        } catch (...) {
+            // Refused, the attachment left the face without it.
+            delete bounds;
+            throw;
+        }
     }
     return 1000;
 }
@@ -4585,11 +4660,22 @@ long GkPolyDecimate::DoMeasuredDecimation()
         GkTA<GkAttribute*>& made;
         ~RunEnd()
         {
-            GkTA<GkPolyVertex*> vertices(0, nullptr, 0);
-            self->m_pBrep->GetPolyVertices(vertices);
-            for (unsigned long i = 0; i < vertices.GetSize(); ++i)
-                while (GkAttribute* a = vertices[i]->FindAttribute(GK_DECIMATE_VERTEX_ATTR_ID))
-                    vertices[i]->RemoveAttribute(a, 1);
+            auto release = [](GkPolyVertex* vertex) {
+                while (GkAttribute* a = vertex->FindAttribute(GK_DECIMATE_VERTEX_ATTR_ID))
+                    vertex->RemoveAttribute(a, 1);
+            };
+            // An exhausted heap may refuse the list, and a destructor may not
+            // throw: the vertices are then walked in place, which takes no
+            // memory and leaves the list as it was.
+            try {
+                GkTA<GkPolyVertex*> vertices(0, nullptr, 0);
+                self->m_pBrep->GetPolyVertices(vertices);
+                for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+                    release(vertices[i]);
+            } catch (std::bad_alloc const&) {
+                gkpoly_WalkList(self->m_pBrep->GetVertexList(),
+                                [&release](GkTopology* v) { release(static_cast<GkPolyVertex*>(v)); });
+            }
             for (unsigned long i = 0; i < made.GetSize(); ++i)
                 delete made[i];
             self->m_pMadeRecords = nullptr;
@@ -4650,23 +4736,43 @@ long GkPolyDecimate::DoMeasuredDecimation()
             }
             if (!filled)
                 continue;
-            GkBrepCache* cache = new (*m_pBrep->GetContext()) GkBrepCache(m_pBrep);
-            if (!cache) {
-                GK_DECIMATE_REPORT(1006);
-                return 1006;
-            }
-            std::unique_ptr<GkBrepCache> cacheGuard(cache);
-            if ((status = cache->BuildPolyTrees(oldFaces)) != 1000) {
-                GK_DECIMATE_REPORT(status);
-                return status;
-            }
             int within = 1;
-            for (unsigned long k = 0; k < newFaces.GetSize() && within; ++k)
-                if ((status = CheckErrorBounds(newFaces[k], cache, within)) != 1000) {
+            auto check = [&]() -> long {
+                GkBrepCache* cache = new (*m_pBrep->GetContext()) GkBrepCache(m_pBrep);
+                if (!cache) {
+                    GK_DECIMATE_REPORT(1006);
+                    return 1006;
+                }
+                std::unique_ptr<GkBrepCache> cacheGuard(cache);
+                if ((status = cache->BuildPolyTrees(oldFaces)) != 1000) {
                     GK_DECIMATE_REPORT(status);
                     return status;
                 }
-            cacheGuard.reset();
+                for (unsigned long k = 0; k < newFaces.GetSize() && within; ++k)
+                    if ((status = CheckErrorBounds(newFaces[k], cache, within)) != 1000) {
+                        GK_DECIMATE_REPORT(status);
+                        return status;
+                    }
+                return 1000;
+            };
+            // The fill is whole and lies over the hole's faces: a check cut
+            // short, by an exception or a refusal, takes it away as a fill
+            // out of bounds does.
+            auto dropFill = [&]() {
+                for (unsigned long k = 0; k < newFaces.GetSize(); ++k)
+                    m_pBrep->DeletePolyFace(newFaces[k]);
+            };
+            long checked;
+            try {
+                checked = check();
+            } catch (...) {
+                dropFill();
+                throw;
+            }
+            if (checked != 1000) {
+                dropFill();
+                return checked;
+            }
             if (!within) {
                 for (unsigned long k = 0; k < newFaces.GetSize(); ++k)
                     m_pBrep->DeletePolyFace(newFaces[k]);

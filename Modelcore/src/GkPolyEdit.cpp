@@ -3,6 +3,7 @@
 // that place such edges, and gluing edges, vertices and shells.
 
 #include "GkPoly.h"
+#include "GkPolyInternal.h"
 
 #include "GkContext.h"
 #include "gkgu_tsect.h"
@@ -426,7 +427,7 @@ long GkPolyFace::SplitLoopAtPinch(GkPolyEdge* fromCorner, GkPolyEdge* toCorner, 
     }
     Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
     brep->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
-    GkPolyFace* face = new (brep) GkPolyFace(m_dTolerance, brep, nullptr, GetPolyShell());
+    GkPolyFace* face = gkpoly_NewFace(brep, m_dTolerance, brep, nullptr, GetPolyShell());
     GkPolyLoop* loop = face ? new (brep) GkPolyLoop(face) : nullptr;
     if (!loop) {
         GK_POLY_REPORT(1006);
@@ -498,7 +499,7 @@ long GkPolyFace::MakeManifoldEdge(GkPolyEdge* fromCorner, GkPolyEdge* toCorner, 
         }
         V1->AddPolyEdge(N1);
         V2->AddPolyEdge(N2);
-        GkPolyFace* face = new (brep) GkPolyFace(m_dTolerance, brep, nullptr, GetPolyShell());
+        GkPolyFace* face = gkpoly_NewFace(brep, m_dTolerance, brep, nullptr, GetPolyShell());
         GkPolyLoop* loop = face ? new (brep) GkPolyLoop(face) : nullptr;
         if (!loop) {
             GK_POLY_REPORT(1006);

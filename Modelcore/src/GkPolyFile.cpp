@@ -551,13 +551,25 @@ GkPolyBrepData::GkPolyBrepData()
         GK_POLY_REPORT(1001);
         return;
     }
-    m_pRegions = new (*context) GkSArray<GkPolyRegionData>(*context);
-    m_pShells = new (*context) GkSArray<GkPolyShellData>(*context);
-    m_pFaces = new (*context) GkSArray<GkPolyFaceData>(*context);
-    m_pLoops = new (*context) GkSArray<GkPolyLoopData>(*context);
-    m_pEdges = new (*context) GkSArray<GkPolyEdgeData>(*context);
-    m_pVertices = new (*context) GkSArray<GkPolyVertexData>(*context);
-    m_pAuxData = new (*context) GkTA<GkPolyVertAuxData*>(*context);
+    // A constructor that throws runs no destructor: the arrays made before a
+    // refused one are given back here.
+    try {
+        m_pRegions = new (*context) GkSArray<GkPolyRegionData>(*context);
+        m_pShells = new (*context) GkSArray<GkPolyShellData>(*context);
+        m_pFaces = new (*context) GkSArray<GkPolyFaceData>(*context);
+        m_pLoops = new (*context) GkSArray<GkPolyLoopData>(*context);
+        m_pEdges = new (*context) GkSArray<GkPolyEdgeData>(*context);
+        m_pVertices = new (*context) GkSArray<GkPolyVertexData>(*context);
+        m_pAuxData = new (*context) GkTA<GkPolyVertAuxData*>(*context);
+    } catch (...) {
+        delete m_pRegions;
+        delete m_pShells;
+        delete m_pFaces;
+        delete m_pLoops;
+        delete m_pEdges;
+        delete m_pVertices;
+        throw;
+    }
 }
 
 namespace {
@@ -604,14 +616,14 @@ long GkPolyBrepData::FromPolyBrep(const GkPolyBrep& brep, GkTA<GkAttribute*>& at
         return 1001;
     }
     GkMapPtrToPtr* elementMap = new (*context) GkMapPtrToPtr(100, context);
+    GkObjDelete elementGuard(elementMap);
     GkMapPtrToPtr* attributeMap = new (*context) GkMapPtrToPtr(100, context);
+    GkObjDelete attributeGuard(attributeMap);
     // Every element is mapped to its index: a table sized to the model keeps
     // the chains short (a triangle mesh has about eleven elements a vertex).
     const unsigned long vertexCount = brep.GetVertexList() ? brep.GetVertexList()->GetSize() : 0;
     if (elementMap && vertexCount > 256)
         elementMap->InitHashTable(12 * vertexCount + 1021, 1);
-    GkObjDelete elementGuard(elementMap);
-    GkObjDelete attributeGuard(attributeMap);
 
     // A second conversion into the same image starts from nothing.
     my_clear_records(m_pRegions);
@@ -986,9 +998,14 @@ long GkPolyBrepData::ReadFromDB(const GkContext& context, unsigned long version,
         return 1006;
     }
     long status;
-    {
+    try {
         my_classic_locale classic(in);
         status = my_read_image(context, version, attributes, *made, stream);
+    } catch (...) {
+        // As a refused image: nothing of it is handed out.
+        my_release_unused_aux(made->m_pAuxData);
+        delete made;
+        throw;
     }
     if (status != 1000) {
         my_release_unused_aux(made->m_pAuxData);
@@ -1059,11 +1076,18 @@ long GkPolyBrepData::ReadFromFile(const GkContext& context, const char* name, Gk
     file.imbue(std::locale::classic());
     GkDatabaseIO stream(type, static_cast<std::istream*>(&file));
     GkTA<GkAttribute*> table(context);
-    long status = stream.BeginReading();
-    if (status == 1000)
-        status = ReadFromDB(context, 30, table, image, stream);
-    if (status == 1000)
-        status = stream.EndReading();
+    long status;
+    try {
+        status = stream.BeginReading();
+        if (status == 1000)
+            status = ReadFromDB(context, 30, table, image, stream);
+        if (status == 1000)
+            status = stream.EndReading();
+    } catch (...) {
+        // The attributes read so far have no other owner.
+        my_release_attribute_table(table);
+        throw;
+    }
     my_release_attribute_table(table);
     if (status != 1000) {
         GK_POLY_REPORT(status);
@@ -1074,20 +1098,12 @@ long GkPolyBrepData::ReadFromFile(const GkContext& context, const char* name, Gk
 
 // ---- the polygon B-rep ------------------------------------------------------------
 
-GkPolyBrep::GkPolyBrep(const GkPolyBrep& source)
-    : GkSAGObject(), m_pVertexList(nullptr), m_pCPolyFaceList(nullptr), m_dTolerance(source.m_dTolerance),
-      m_bUseBlockManager(0), m_pDeletedFaces(nullptr)
+// The B-rep is whole (its lists and pools made) before the copy starts: an
+// exception in the copy then runs the destructor, which deletes every element
+// made so far, instead of leaving them and the lists behind.
+GkPolyBrep::GkPolyBrep(const GkPolyBrep& source) : GkPolyBrep(source.m_dTolerance, 50, 50, 30, 20, 30, 20, 20)
 {
     const GkContext* context = GetContext();
-    m_pVertexList = new (static_cast<GkObject*>(this)) GkOwningTopology();
-    m_pCPolyFaceList = new (static_cast<GkObject*>(this)) GkOwningTopology();
-    m_sVertexPool.Initialize(sizeof(GkPolyVertex), 50, context);
-    m_sEdgePool.Initialize(sizeof(GkPolyEdge), 50, context);
-    m_sLoopPool.Initialize(sizeof(GkPolyLoop), 30, context);
-    m_sCPolyFacePool.Initialize(sizeof(GkCPolyFace), 20, context);
-    m_sFacePool.Initialize(sizeof(GkPolyFace), 30, context);
-    m_sShellPool.Initialize(sizeof(GkPolyShell), 20, context);
-    m_sRegionPool.Initialize(sizeof(GkPolyRegion), 20, context);
     if (!context) {
         GK_POLY_REPORT(1001);
         return;
@@ -1100,8 +1116,15 @@ GkPolyBrep::GkPolyBrep(const GkPolyBrep& source)
         return;
     }
     GkTA<GkAttribute*> table(*context);
-    image->FromPolyBrep(source, table);
-    long status = MakeTopologyFromData(image, table);
+    long status;
+    try {
+        image->FromPolyBrep(source, table);
+        status = MakeTopologyFromData(image, table);
+    } catch (...) {
+        my_release_attribute_table(table);
+        delete image;
+        throw;
+    }
     if (status != 1000) {
         GK_POLY_REPORT(status);
         // Copied attributes that no element took.
@@ -1147,7 +1170,13 @@ long GkPolyBrep::ReadFromFile(const GkContext& context, const char* name, GkFile
         return status;
     }
     GkTA<GkAttribute*> table(context);
-    status = MakeTopologyFromData(image, table);
+    try {
+        status = MakeTopologyFromData(image, table);
+    } catch (...) {
+        my_release_unused_aux(image->m_pAuxData);
+        delete image;
+        throw;
+    }
     // Corner data that no rebuilt edge took (or all of it, when the rebuild
     // refused the image) has no other owner.
     my_release_unused_aux(image->m_pAuxData);

@@ -7,6 +7,7 @@
 #include "GkTArray.h"
 
 #include <memory>
+#include <new>
 
 class GkGrid2D;
 class GkPolyBrep;
@@ -260,6 +261,23 @@ inline int gkpoly_WindingStep(int previous, int q, double xs, double ys, double 
             delta = -delta;
     }
     return delta;
+}
+
+// A face made in brep, in the shell given, or else in a shell (and region)
+// of its own made for it in the region or the owner given. The face's
+// constructor may not throw: when the heap refuses that shell or region it
+// leaves the face in none. The face is then given back here and the refusal
+// thrown, so that the operation unwinds as from any other allocation
+// instead of going on with a face outside the B-rep.
+inline GkPolyFace* gkpoly_NewFace(GkPolyBrep* brep, double tolerance, GkPolyBrep* owner, GkPolyRegion* region,
+                                  GkPolyShell* shell)
+{
+    GkPolyFace* face = new (brep) GkPolyFace(tolerance, owner, region, shell);
+    if (!shell && (owner || region) && !face->GetPolyShell()) {
+        GkPolyFace::operator delete(face, brep);
+        throw std::bad_alloc();
+    }
+    return face;
 }
 
 #endif

@@ -6,6 +6,7 @@
 #include "GkContext.h"
 #include "GkMapPtrToPtr.h"
 #include "GkPoly.h"
+#include "GkPolyInternal.h"
 #include "GkPolyRelationMapInternal.h"
 #include "GkPolySolver.h"
 #include "GkPolyWalkInternal.h"
@@ -1125,7 +1126,7 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
         }
         made = face;
     } else {
-        made = new (brep) GkPolyFace(face->GetTolerance(), brep, nullptr, shell);
+        made = gkpoly_NewFace(brep, face->GetTolerance(), brep, nullptr, shell);
         if (!made)
             return MY_FAIL(1006);
         my_moved_face::Copy(face, made);

@@ -3,6 +3,7 @@
 // a model trimmed by a plane; and the conditioning of edge lengths.
 
 #include "GkPoly.h"
+#include "GkPolyInternal.h"
 
 #include "GkAxis2Placement.h"
 #include "GkContext.h"
@@ -64,7 +65,7 @@ long GkPolyBrep::CreateTriStripFaces(const GkTA<GkVector3d>& points, GkPolyShell
     for (unsigned long i = 0; i + 2 < n; ++i) {
         const GkVector3d c[3] = {points[i], i % 2 ? points[i + 2] : points[i + 1],
                                  i % 2 ? points[i + 1] : points[i + 2]};
-        GkPolyFace* face = new (this) GkPolyFace(tol, shell ? nullptr : this, nullptr, shell);
+        GkPolyFace* face = gkpoly_NewFace(this, tol, shell ? nullptr : this, nullptr, shell);
         if (!face) {
             GK_POLY_REPORT(1006);
             return 1006;

@@ -9,6 +9,7 @@
 // tolerance, the raw text reader and the bag 1e-8 and 1e-6 fixed.
 
 #include "GkPoly.h"
+#include "GkPolyInternal.h"
 
 #include "GkContext.h"
 #include "GkObjDelete.h"
@@ -202,7 +203,7 @@ struct my_FaceBuilder {
     // The face c0, c1, c2; normal null: computed from the loop.
     long Make(const GkVector3d* c, GkPolyVertex** v, const GkVector3d* normal)
     {
-        GkPolyFace* face = new (brep) GkPolyFace(tolerance, brep, nullptr, shell);
+        GkPolyFace* face = gkpoly_NewFace(brep, tolerance, brep, nullptr, shell);
         if (!face) {
             GK_POLY_REPORT(1006);
             return 1006;

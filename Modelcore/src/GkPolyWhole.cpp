@@ -7,6 +7,7 @@
 // one that duplicates.
 
 #include "GkPoly.h"
+#include "GkPolyInternal.h"
 
 #include "GkAxis2Placement.h"
 #include "GkContext.h"
@@ -276,7 +277,7 @@ long GkPolyBrep::SimpleMerge(GkTA<GkPolyFace*>& faces, GkPolyBrep* target) const
     edges.SetContext(GetContext());
     for (unsigned long i = 0; i < faces.GetSize(); ++i) {
         const GkPolyFace* source = faces[i];
-        GkPolyFace* face = new (target) GkPolyFace(source->GetTolerance(), target, nullptr, shell);
+        GkPolyFace* face = gkpoly_NewFace(target, source->GetTolerance(), target, nullptr, shell);
         if (!face) {
             GK_POLY_REPORT(1006);
             return 1006;

@@ -1667,43 +1667,57 @@ long GkRayTracer::CreateRayTracer(GkContext const& context, GkTA<GkBrep*> const&
         delete grid;
         return MY_FAIL(1001);
     }
-    GkRayTracer* made = new (context) GkRayTracer(context, grid, 1e-8, 1e-10);
+    // The grid is the tracer's once the tracer is made, and the tracer the
+    // caller's once this returns: an exception before either gives them back.
+    GkRayTracer* made;
+    try {
+        made = new (context) GkRayTracer(context, grid, 1e-8, 1e-10);
+    } catch (...) {
+        delete grid;
+        throw;
+    }
     if (!made) {
         delete grid;
         return MY_FAIL(1006);
     }
     tracer = made;
-    int const deferred = hitsOnly ? 1 : 0;
-    if (deferred)
-        made->SetPrepareOnlyReachedSurfaces(1);
-    for (unsigned long i = 0; i < polyBreps.GetSize(); ++i) {
-        long const status = made->AddPolyBrepToGrid(polyBreps[i], 100.0 * polyBreps[i]->GetTolerance());
-        if (status != 1000)
-            return MY_FAIL(status);
-    }
-    int const useDirection = direction.LengthSquared() > 1e-24;
-    double const t2 = kind == 1 ? 30.0 : (kind == 2 ? 30.0 : 20.0);
-    double const t3 = kind == 1 ? 0.0 : (kind == 2 ? 50.0 : 10.0);
-    for (unsigned long i = 0; i < surfaces.GetSize(); ++i) {
-        GkSurface* s = surfaces[i];
-        if (!s)
-            return MY_FAIL(1006);
-        if (useDirection && s->IsParallelToVector(direction))
-            continue;
-        // The surface of a composite face waits as well where it is crossed
-        // in closed form: its patches are then never made.
-        if (deferred && (my_is_face_surface(s) || my_is_analytic_composite(s))) {
-            long const status = made->my_add_surface_later(s, c, t2, t3);
+    try {
+        int const deferred = hitsOnly ? 1 : 0;
+        if (deferred)
+            made->SetPrepareOnlyReachedSurfaces(1);
+        for (unsigned long i = 0; i < polyBreps.GetSize(); ++i) {
+            long const status = made->AddPolyBrepToGrid(polyBreps[i], 100.0 * polyBreps[i]->GetTolerance());
             if (status != 1000)
                 return MY_FAIL(status);
-            continue;
         }
-        long status = my_ray_surface(context, s);
-        if (status != 1000)
-            return MY_FAIL(status);
-        status = made->AddSurfaceToGrid(s, c, t2, t3, 0.0, 0.0, 0.001);
-        if (status != 1000)
-            return MY_FAIL(status);
+        int const useDirection = direction.LengthSquared() > 1e-24;
+        double const t2 = kind == 1 ? 30.0 : (kind == 2 ? 30.0 : 20.0);
+        double const t3 = kind == 1 ? 0.0 : (kind == 2 ? 50.0 : 10.0);
+        for (unsigned long i = 0; i < surfaces.GetSize(); ++i) {
+            GkSurface* s = surfaces[i];
+            if (!s)
+                return MY_FAIL(1006);
+            if (useDirection && s->IsParallelToVector(direction))
+                continue;
+            // The surface of a composite face waits as well where it is crossed
+            // in closed form: its patches are then never made.
+            if (deferred && (my_is_face_surface(s) || my_is_analytic_composite(s))) {
+                long const status = made->my_add_surface_later(s, c, t2, t3);
+                if (status != 1000)
+                    return MY_FAIL(status);
+                continue;
+            }
+            long status = my_ray_surface(context, s);
+            if (status != 1000)
+                return MY_FAIL(status);
+            status = made->AddSurfaceToGrid(s, c, t2, t3, 0.0, 0.0, 0.001);
+            if (status != 1000)
+                return MY_FAIL(status);
+        }
+    } catch (...) {
+        tracer = nullptr;
+        delete made;
+        throw;
     }
     return 1000;
 }

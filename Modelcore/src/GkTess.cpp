@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <new>
 #include <utility>
 #include <set>
@@ -856,16 +857,17 @@ long GkTess::CreateFacePolygonsWith(GkFace* face, int cover)
         GK_TESS_REPORT(status);
         return status;
     }
-    GkTessFaceMesh* mesh = new GkTessFaceMesh;
+    // Held until the face takes it: the meshing may also throw.
+    std::unique_ptr<GkTessFaceMesh> mesh(new GkTessFaceMesh);
     status = AddQuadBoundaries(face);
     if (status == 1000)
         status = MakeFaceMesh(face, cache, *mesh, cover);
     if (status == 1000) {
         delete cache->m_pMesh;
-        cache->m_pMesh = mesh;
+        cache->m_pMesh = mesh.release();
         return 1000;
     }
-    delete mesh;
+    mesh.reset();
     // Through the table: the covering form forgets its segment links first.
     status = Phase3DeleteFacePolygons(face);
     if (status != 1000) {
@@ -2715,7 +2717,7 @@ long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
             GK_TESS_REPORT(1006);
             return 1006;
         }
-        GkPolyFace* polygon = new (out) GkPolyFace(tol, out, nullptr, hold);
+        GkPolyFace* polygon = gkpoly_NewFace(out, tol, out, nullptr, hold);
         if (!polygon) {
             GK_TESS_REPORT(1006);
             return 1006;

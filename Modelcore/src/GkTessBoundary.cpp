@@ -21,6 +21,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <memory>
 
 #define GK_TESS_REPORT(code) gkos_ErrorMessage((long)(code), "GkTess", __LINE__, (unsigned short const*)0)
 
@@ -129,14 +130,14 @@ long GkTess::RefineFaceUVSegments(GkFace* face, int& changed)
     GkPolyFace* polygonFace = nullptr;
     if (MakePolygon(face, tolerance, polygon, polygonFace) != 1000)
         return 1001;
+    // Held until the cache takes it: the checks may also throw.
+    std::unique_ptr<GkPolyBrep, void (*)(GkPolyBrep*)> held(polygon, &GkTessSrfCache::DeleteFacePolygon);
     int crossed = 0;
     CheckPolygonIntersections(polygonFace, crossed);
     int nested = 0;
-    if (CheckPolygonNesting(polygonFace, nested) != 1000) {
-        GkTessSrfCache::DeleteFacePolygon(polygon);
+    if (CheckPolygonNesting(polygonFace, nested) != 1000)
         return 1001;
-    }
     changed = crossed || nested ? 1 : 0;
-    cache->SetFacePolygon(polygon);
+    cache->SetFacePolygon(held.release());
     return 1000;
 }

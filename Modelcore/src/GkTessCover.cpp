@@ -20,6 +20,7 @@
 #include "GkLoopuse.h"
 #include "GkMemPool.h"
 #include "GkPoly.h"
+#include "GkPolyInternal.h"
 #include "GkPolyWalkInternal.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
@@ -411,7 +412,7 @@ long GkTess::CreateCoveringPolyBrep(GkTA<GkFace*>& faces, GkTA<GkVertex*>& verti
     std::unordered_map<const GkEdgeuse*, unsigned long> recorded;
     for (unsigned long j = 0; j < faces.GetSize(); ++j) {
         GkFace* face = faces[j];
-        GkPolyFace* coveringFace = new (cover) GkPolyFace(tol, cover, nullptr, nullptr);
+        GkPolyFace* coveringFace = gkpoly_NewFace(cover, tol, cover, nullptr, nullptr);
         if (!coveringFace) {
             GK_TESS_REPORT(1006);
             return 1006;

@@ -16,6 +16,7 @@
 #include "GkFaceuse.h"
 #include "GkLoopuse.h"
 #include "GkPoly.h"
+#include "GkPolyInternal.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
 #include "GkTree.h"
@@ -106,7 +107,7 @@ long GkTess::MakePolygon(GkFace* face, double tolerance, GkPolyBrep*& polygon, G
         &GkTessSrfCache::DeleteFacePolygon);
     brep->SetUseBlockManager();
     my_uncleared_pools(brep.get());
-    GkPolyFace* pface = new (brep.get()) GkPolyFace(tolerance, brep.get(), nullptr, nullptr);
+    GkPolyFace* pface = gkpoly_NewFace(brep.get(), tolerance, brep.get(), nullptr, nullptr);
     pface->SetOriginalFace(face);
     GkSurface* surface = face->GetSurface();
     GkFaceuse* faceuse = face->GetUpwardFaceuse();

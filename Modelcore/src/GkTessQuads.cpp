@@ -222,7 +222,7 @@ long GkTess::AddQuadBoundaries(GkFace* face)
         }
         loop->SetOrientation(orientation);
         if (orientation == 1) {
-            GkPolyFace* gap = new (polygon) GkPolyFace(tol, polygon, nullptr, nullptr);
+            GkPolyFace* gap = gkpoly_NewFace(polygon, tol, polygon, nullptr, nullptr);
             gap->SetOriginalFace(boundary->GetOriginalFace());
             if ((status = gap->PostInsert(loop)) != 1000) {
                 GK_TESS_REPORT(status);

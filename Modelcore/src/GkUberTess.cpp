@@ -14,6 +14,7 @@
 #include "GkLoopuse.h"
 #include "GkMemPool.h"
 #include "GkPoly.h"
+#include "GkPolyInternal.h"
 #include "GkPolygonOutputCallback.h"
 #include "GkSurface.h"
 #include "GkVertex.h"
@@ -814,7 +815,7 @@ long GkUberTess::MakePolygonPoly(GkFace* face, GkPolyBrep*, GkPolyFace* covering
     // and freeing every element on its own cost more, even for small faces.
     brep->SetUseBlockManager();
     my_uncleared_pools(brep);
-    GkPolyFace* pface = new (brep) GkPolyFace(tolerance, brep, nullptr, nullptr);
+    GkPolyFace* pface = gkpoly_NewFace(brep, tolerance, brep, nullptr, nullptr);
     pface->SetOriginalFace(face);
     GkSurface* surface = face->GetSurface();
     GkTA<GkPolyLoop*> loops(32, nullptr, 0);

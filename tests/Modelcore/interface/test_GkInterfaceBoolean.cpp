@@ -8,6 +8,7 @@
 #include "GkFace.h"
 #include "GkInterface.h"
 #include "GkPoly.h"
+#include "gkos_memory.h"
 #include "../poly_boolean/PolyClosedMesh.h"
 #include "support/GkSolidFixtures.h"
 
@@ -239,6 +240,48 @@ TEST_F(InterfaceBooleans, MeshPathAndCutModes)
     // A mesh the host cannot make: 1006.
     request.ObjectIDs.Add(3);
     EXPECT_EQ(1006, facade.MeshBoolean(context, nullptr, nullptr, request, 0, meshing, poly, result, sagPieces));
+}
+
+// A polygon model that counts the ones alive.
+struct CountedPoly : GkPolyBrep {
+    explicit CountedPoly(GkPolyBrep const& other) : GkPolyBrep(other) { ++alive; }
+    ~CountedPoly() override { --alive; }
+    static inline int alive = 0;
+};
+
+// An exhausted heap on the mesh path, in taking the host's model or in the
+// boolean, is answered as the B-rep boolean answers it: 1001, with every
+// model the host handed over freed and no result.
+TEST_F(InterfaceBooleans, TheMeshPathFreesTheHostsModelsWhenTheHeapGivesOut)
+{
+    struct Row {
+        const char* where;
+        unsigned long armedBy; // the id whose model, once made, refuses the next allocation
+    } rows[] = {{"taking the first model", 1}, {"the boolean", 2}};
+    for (const Row& row : rows) {
+        for (unsigned long id = 1; id <= 2; ++id)
+            host.meshes[id] = [this, id, &row] {
+                std::unique_ptr<GkPolyBrep> built(
+                    BuildClosedMesh(context, BoxMesh(GkVector3d(id - 1.0, id - 1.0, id - 1.0), 2)));
+                GkPolyBrep* made = new (context) CountedPoly(*built);
+                built.reset();
+                if (id == row.armedBy)
+                    gkos_SetAllocationFailures(1);
+                return made;
+            };
+        CBooleanData request;
+        request.Operation = 2;
+        request.ObjectIDs.Add(1);
+        request.ObjectIDs.Add(2);
+        GkSAGObject* result = nullptr;
+        GkTA<GkSAGObject*> sagPieces(context);
+        EXPECT_EQ(1001, facade.MeshBoolean(context, nullptr, nullptr, request, 0, meshing, poly, result, sagPieces))
+            << row.where;
+        gkos_SetAllocationFailures(0);
+        EXPECT_EQ(nullptr, result) << row.where;
+        EXPECT_EQ(0u, sagPieces.GetSize()) << row.where;
+        EXPECT_EQ(0, CountedPoly::alive) << row.where;
+    }
 }
 
 TEST_F(InterfaceBooleans, TreesCombineAndInvalidNumbersAreSkipped)

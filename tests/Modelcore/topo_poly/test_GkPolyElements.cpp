@@ -5,11 +5,15 @@
 #include "GkBrepCache.h"
 #include "GkCacheMgr.h"
 #include "PolyFixture.h"
+#include "gkos_memory.h"
 #include "support/GkTestSupport.h"
+
+#include "../../../Modelcore/src/GkPolyInternal.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <new>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -639,9 +643,151 @@ TEST_F(GkPolyElements, ElementsExistOnlyInsideABrep)
 {
     ReportCapture capture;
     EXPECT_EQ(nullptr, new GkPolyEdge(1e-3));
-    EXPECT_EQ(nullptr, new (static_cast<GkPolyBrep*>(nullptr)) GkPolyVertex(GkVector3d(0, 0, 0), 1e-3));
+    EXPECT_THROW(new (static_cast<GkPolyBrep*>(nullptr)) GkPolyVertex(GkVector3d(0, 0, 0), 1e-3), std::bad_alloc);
+    EXPECT_EQ(1, capture.Count(1005));
     EXPECT_EQ(nullptr, new GkPolyBrep(1e-3, 50, 50, 30, 30, 30, 30, 30));
-    EXPECT_EQ(3, capture.Count(1001));
+    EXPECT_EQ(2, capture.Count(1001));
+}
+
+// An exhausted heap throws as for every kernel object, so an operation
+// unwinds to its entry instead of ending the process; the B-rep is left as
+// it was and the same element is then made. A pooled B-rep asks the heap for
+// its first block of each class.
+TEST_F(GkPolyElements, AnElementRefusedItsMemoryThrowsAndLeavesTheBrepWhole)
+{
+    NewBrep(1);
+    GkPolyVertex* a = Vertex(0, 0, 0);
+    gkos_SetAllocationFailures(1);
+    EXPECT_THROW(new (brep) GkPolyEdge(1e-3), std::bad_alloc);
+    gkos_SetAllocationFailures(0);
+    EXPECT_EQ(1u, brep->GetVertexList()->GetSize());
+    EXPECT_EQ(nullptr, a->GetFirstPolyEdge());
+    EXPECT_EQ(1000, brep->ValidatePointers());
+    GkPolyEdge* e = new (brep) GkPolyEdge(1e-3);
+    EXPECT_EQ(0, e->GetScratch());
+    GkPolyEdge::operator delete(e, brep);
+}
+
+// The face and composite constructors may not throw: what they make for
+// themselves and the heap refuses leaves a whole element outside the B-rep,
+// which the maker tells by the missing shell or composite, and nothing of
+// theirs behind. Each pool's first block is had before, so that the refusal
+// lands on the record named.
+TEST_F(GkPolyElements, AFaceWhoseRegionOrShellIsRefusedStandsInNoShell)
+{
+    struct Case {
+        const char* refused;
+        bool regionPoolReady; // the region comes from a block already had
+    } cases[] = {{"region", false}, {"shell", true}};
+    for (const Case& c : cases) {
+        delete brep;
+        NewBrep(1);
+        GkPolyFace::operator delete(new (brep) GkPolyFace(1e-3, nullptr, nullptr, nullptr), brep);
+        if (c.regionPoolReady)
+            GkPolyRegion::operator delete(new (brep) GkPolyRegion(brep), brep);
+        ReportCapture capture;
+        gkos_SetAllocationFailures(1);
+        GkPolyFace* face = new (brep) GkPolyFace(1e-3, brep, nullptr, nullptr);
+        gkos_SetAllocationFailures(0);
+        EXPECT_EQ(nullptr, face->GetPolyShell()) << c.refused;
+        EXPECT_EQ(nullptr, face->GetOwner()) << c.refused;
+        EXPECT_EQ(1, capture.Count(1002)) << c.refused;
+        GkTA<GkPolyRegion*> regions(ctx);
+        brep->GetPolyRegions(regions);
+        EXPECT_EQ(0u, regions.GetSize()) << c.refused;
+        GkPolyFace::operator delete(face, brep);
+        EXPECT_EQ(1000, brep->ValidatePointers()) << c.refused;
+        // The makers' routine gives such a face back and throws.
+        gkos_SetAllocationFailures(1);
+        EXPECT_THROW(gkpoly_NewFace(brep, 1e-3, brep, nullptr, nullptr), std::bad_alloc) << c.refused;
+        gkos_SetAllocationFailures(0);
+        brep->GetPolyRegions(regions);
+        EXPECT_EQ(0u, regions.GetSize()) << c.refused;
+        GkTA<GkPolyFace*> faces(ctx);
+        brep->GetPolyFaces(faces);
+        EXPECT_EQ(0u, faces.GetSize()) << c.refused;
+        // Nothing is left in the way of the same face made again.
+        face = new (brep) GkPolyFace(1e-3, brep, nullptr, nullptr);
+        ASSERT_NE(nullptr, face->GetPolyShell()) << c.refused;
+        EXPECT_EQ(brep, face->GetPolyShell()->GetPolyRegion()->GetPolyBrep()) << c.refused;
+    }
+}
+
+TEST_F(GkPolyElements, ACompositeRefusedItsMemberListStaysOutOfTheBrep)
+{
+    NewBrep(1);
+    GkPolyVertex* v[4] = {Vertex(0, 0, 0), Vertex(1, 0, 0), Vertex(1, 1, 0), Vertex(0, 1, 0)};
+    GkPolyFace* f1 = Face({v[0], v[1], v[2]});
+    GkPolyFace* f2 = Face({v[0], v[2], v[3]}, f1->GetPolyShell());
+    GkCPolyFace* kept = new (brep) GkCPolyFace(f1);
+    ReportCapture capture;
+    gkos_SetAllocationFailures(1);
+    GkCPolyFace* refused = new (brep) GkCPolyFace(f2);
+    gkos_SetAllocationFailures(0);
+    EXPECT_EQ(1, capture.Count(1002));
+    EXPECT_EQ(nullptr, f2->GetCPolyFace());
+    EXPECT_EQ(kept, f1->GetCPolyFace());
+    GkTA<GkCPolyFace*> composites(ctx);
+    brep->GetCPolyFaces(composites);
+    ASSERT_EQ(1u, composites.GetSize());
+    EXPECT_EQ(kept, composites[0]);
+    GkCPolyFace::operator delete(refused, brep);
+    EXPECT_EQ(kept, f1->GetCPolyFace());
+    EXPECT_EQ(nullptr, f2->GetCPolyFace());
+    EXPECT_EQ(1000, brep->ValidatePointers());
+}
+
+// An attribute that counts its live instances and, once attached to an
+// element of a copy, refuses the copy's next allocation.
+struct LiveCopyAttribute : GkAttribute {
+    static inline int live = 0;
+    static inline bool armOnAttach = false;
+    explicit LiveCopyAttribute(unsigned long id) : GkAttribute(id, GK_ATTR_COPY_DELETE) { ++live; }
+    ~LiveCopyAttribute() override { --live; }
+    GkAttribute* MakeCopy(const GkContext& context) const override
+    {
+        return new (context) LiveCopyAttribute(GetAttributeID());
+    }
+    void AddUser(GkAObject* user) override
+    {
+        GkAttribute::AddUser(user);
+        if (armOnAttach) {
+            armOnAttach = false;
+            gkos_SetAllocationFailures(1);
+        }
+    }
+};
+
+// A copy that throws part way runs the B-rep's destructor: the elements made
+// so far and the attributes copied for them go with it. The first vertex
+// carries two attributes: attaching the first copy arms the refusal of the
+// list the second one needs.
+TEST_F(GkPolyElements, ACopyCutShortByTheHeapLeavesNothingOfItself)
+{
+    NewBrep();
+    GkPolyVertex* v[3] = {Vertex(0, 0, 0), Vertex(1, 0, 0), Vertex(1, 1, 0)};
+    Face({v[0], v[1], v[2]});
+    v[0]->AddAttribute(new (ctx) LiveCopyAttribute(7001));
+    v[0]->AddAttribute(new (ctx) LiveCopyAttribute(7002));
+    ASSERT_EQ(2, LiveCopyAttribute::live);
+    LiveCopyAttribute::armOnAttach = true;
+    EXPECT_THROW(new (ctx) GkPolyBrep(*brep), std::bad_alloc);
+    gkos_SetAllocationFailures(0);
+    EXPECT_FALSE(LiveCopyAttribute::armOnAttach);
+    EXPECT_EQ(2, LiveCopyAttribute::live);
+    // The source is untouched and copies whole.
+    GkPolyBrep* copy = new (ctx) GkPolyBrep(*brep);
+    EXPECT_EQ(4, LiveCopyAttribute::live);
+    GkTA<GkPolyVertex*> vertices(ctx);
+    copy->GetPolyVertices(vertices);
+    ASSERT_EQ(3u, vertices.GetSize());
+    EXPECT_NE(nullptr, vertices[0]->FindAttribute(7002));
+    EXPECT_EQ(1000, copy->ValidatePointers());
+    delete copy;
+    EXPECT_EQ(2, LiveCopyAttribute::live);
+    delete brep;
+    brep = nullptr;
+    EXPECT_EQ(0, LiveCopyAttribute::live);
 }
 
 TEST_F(GkPolyElements, EditNoticesDropTheBrepCache)
