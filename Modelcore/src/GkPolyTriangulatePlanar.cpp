@@ -550,6 +550,12 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
         }
     }
     const GkVector3d n = GetNormal(0, 0);
+    // A face with a point not finite, or so large that its normal overflows,
+    // has no plane to cut in: every corner angle would be NaN.
+    if (!std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z)) {
+        GK_POLY_REPORT(1001);
+        return 1001;
+    }
     std::unique_ptr<my_VertexTree> tree;
     std::vector<GkPolyFace*> stack{this};
     bool firstFace = true;

@@ -5,6 +5,8 @@
 #include "tessellation/support/TessTriangles.h"
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -214,6 +216,42 @@ TEST_F(TriangulatePlanar, LargeFacesAreCoveredOnce)
         ASSERT_EQ(count, faces.GetSize());
         EXPECT_NEAR(area, TurnedArea(normal), 1e-9);
     }
+}
+
+// An outline with a corner not finite, or so far out that its normal
+// overflows, has no plane: the face is refused whole, nothing cut. (The
+// corner angles were NaN, turned into scores as though numbers.)
+TEST_F(TriangulatePlanar, AnOutlineWithoutAFinitePlaneIsRefusedWhole)
+{
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::vector<GkVector3d> points;
+    } cases[] = {
+        {"NaN corner", {{0, 0, 0}, {2, 0, 0}, {nan, 1, 0}, {1, 2, 0}, {0, 1, 0}}},
+        {"infinite corner", {{0, 0, 0}, {2, 0, 0}, {2, inf, 0}, {1, 2, 0}, {0, 1, 0}}},
+        {"overflowing", {{0, 0, 0}, {2e150, 0, 0}, {2e150, 1e150, 0}, {1e150, 2e150, 0}, {0, 1e150, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete brep;
+        NewBrep();
+        GkPolyFace* face = Polygon(c.points);
+        ASSERT_NE(nullptr, face);
+        GkTA<GkPolyFace*> made(ctx);
+        EXPECT_EQ(1001, face->TriangulatePlanar(made));
+        EXPECT_EQ(0u, made.GetSize());
+        EXPECT_EQ(5u, Edges(face).size());
+        EXPECT_EQ(1u, CountFaces());
+    }
+    // The same outline at a finite size is cut into three triangles.
+    delete brep;
+    NewBrep();
+    GkPolyFace* face = Polygon({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 2, 0}, {0, 1, 0}});
+    GkTA<GkPolyFace*> made(ctx);
+    ASSERT_EQ(1000, face->TriangulatePlanar(made));
+    EXPECT_EQ(2u, made.GetSize());
+    EXPECT_EQ(1000, brep->ValidatePointers());
 }
 
 } // namespace
