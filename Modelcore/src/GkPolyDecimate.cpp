@@ -3447,24 +3447,48 @@ long GkFlatQuadricRun::Collapse()
         else
             overflow.Add(r);
     };
+    // A cost that is NaN (points not finite, or quadrics that overflowed)
+    // ranks with nothing: its record is put back each time it is taken, into
+    // the overflow. Once every record the last drain moved has come back so
+    // and nothing else was taken, only such records are left, and the run
+    // ends where it would otherwise take them for ever.
+    const size_t kUncounted = ~(size_t)0;
+    size_t drained = kUncounted, nanBack = 0;
+    bool onlyNaN = false;
     while (!stopped && (!queue.Empty() || !overflow.Empty())) {
         batch.clear();
         while (batch.size() < 100 && (!queue.Empty() || !overflow.Empty())) {
             if (queue.Empty()) {
+                if (drained == nanBack) {
+                    onlyNaN = true;
+                    break;
+                }
+                drained = 0;
+                nanBack = 0;
                 overflow.Drain([&](my_ring* r) __attribute__((always_inline)) {
                     Resolve(*r);
                     queue.Add(r);
+                    ++drained;
                 });
             }
             my_flat_entry entry = queue.Take([this](const my_ring* next) { PrefetchWork(next); });
             Resolve(*entry.ring);
-            if (entry.ring->error <= entry.key)
+            if (entry.ring->error <= entry.key) {
                 batch.push_back(entry.ring);
-            else
+                drained = kUncounted;
+            } else {
+                if (std::isnan(entry.ring->error))
+                    ++nanBack;
+                else
+                    drained = kUncounted;
                 requeue(entry.ring);
+            }
         }
+        if (onlyNaN)
+            break;
         if (batch.empty())
             continue;
+        drained = kUncounted;
         // Every record of a batch is one taken from the queues, none empty.
         if (batch.size() > 1)
             my_sort_rings(batch.data(), 0, (unsigned long)batch.size() - 1);
