@@ -186,7 +186,10 @@ private:
         const double extent[2] = {size.x, size.y};
         for (int k = 0; k < 2; ++k) {
             double f = extent[k] > 0.0 ? p[k] / extent[k] : 0.0;
-            f = f < 0.0 ? 0.0 : (f > 1.0 ? 1.0 : f);
+            // A point not finite, or a box made of one (a tolerance not
+            // finite widens it so), gives NaN: it goes to the first cell, as
+            // one before the box does, and never to the cast.
+            f = !(f > 0.0) ? 0.0 : (f > 1.0 ? 1.0 : f);
             if (f > 0.999999999999)
                 f -= 1e-12;
             // f is not negative here: the cast drops the fraction as a

@@ -4,6 +4,7 @@
 #include "poly_edit/PolyEditFixture.h"
 #include "support/GkTestSupport.h"
 
+#include <limits>
 #include <vector>
 
 namespace {
@@ -372,6 +373,42 @@ TEST_F(Sew2D, DeletingAMidVertexJoinsTheEdgesOnBothSides)
     for (unsigned long i = 0; i < faces.GetSize(); ++i)
         EXPECT_EQ(4u, Edges(faces[i]).size());
     EXPECT_EQ(6u, Lamina());
+}
+
+// Four unit squares in a block, one of them with a corner that is not
+// finite, sewn at tolerances that are not finite either. The grid the sew
+// files its points in took such a point (or a box such a tolerance widened)
+// to a cell index through a cast of NaN; it now goes to the first cell. The
+// finite squares sew as they did, and the model stays whole.
+TEST_F(Sew2D, PointsAndTolerancesNotFiniteFileInTheGrid)
+{
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double tolerance;
+        double cornerX; // of the first square's third corner
+        unsigned long glued;
+    } cases[] = {
+        {1e-6, nan, 2}, {1e-6, inf, 2}, {0.0, nan, 2}, {-1e300, -inf, 2}, {1e300, nan, 0},
+        {-inf, 1.0, 4}, {-inf, nan, 2}, {inf, 1.0, 0},  {inf, nan, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.tolerance << " " << c.cornerX);
+        delete brep;
+        NewBrep();
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j) {
+                const GkVector3d o(i, j, 0);
+                GkVector3d third = o + GkVector3d(1, 1, 0);
+                if (i == 0 && j == 0)
+                    third.x = c.cornerX;
+                Polygon({o, o + GkVector3d(1, 0, 0), third, o + GkVector3d(0, 1, 0)});
+            }
+        unsigned long glued = 9, second = 9;
+        EXPECT_EQ(1000, brep->Sew2D(c.tolerance, glued, second));
+        EXPECT_EQ(c.glued, glued);
+        EXPECT_EQ(0u, second);
+        EXPECT_EQ(1000, brep->ValidatePointers());
+    }
 }
 
 } // namespace
