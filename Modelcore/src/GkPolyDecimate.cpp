@@ -3970,6 +3970,22 @@ void my_empty_entry(GkTA<GkPolyEdge*>& list, GkPolyEdge* edge)
 
 long GkPolyDecimate::DoMinimumEdgeLengthDecimation(double minimumLength, double)
 {
+    // The weights stay on the vertices for the caller; a weight whose vertex
+    // went with a degenerate face the run squeezed or deleted has no user
+    // left, and nobody could reach it after the run: it is released on every
+    // way out.
+    struct Orphans {
+        std::unordered_set<GkDecimateVertexAttr*> weights;
+        ~Orphans()
+        {
+            GkTA<GkAObject*> users(0, nullptr, 0);
+            for (GkDecimateVertexAttr* w : weights) {
+                w->GetUsers(users);
+                if (!users.GetSize())
+                    delete w;
+            }
+        }
+    } orphans;
     GkTA<GkPolyVertex*> vertices(0, nullptr, 0);
     m_pBrep->GetPolyVertices(vertices);
     for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
@@ -3978,6 +3994,7 @@ long GkPolyDecimate::DoMinimumEdgeLengthDecimation(double minimumLength, double)
             GK_DECIMATE_REPORT(1006);
             return 1006;
         }
+        orphans.weights.insert(w);
         w->SetSortIndex(1);
     }
     GkPolyEdge* buffer[512];
@@ -4053,6 +4070,7 @@ long GkPolyDecimate::DoMinimumEdgeLengthDecimation(double minimumLength, double)
             ws->SetSortIndex(ws->GetSortIndex() + we->GetSortIndex());
             // The merged-away vertex's record would outlive it with no user.
             e->RemoveAttribute(we, 1);
+            orphans.weights.erase(we);
             delete we;
             if ((status = m_pBrep->SqueezeEdge(E, s, 1)) != 1000) {
                 GK_DECIMATE_REPORT(status);
