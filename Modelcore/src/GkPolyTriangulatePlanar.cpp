@@ -619,6 +619,10 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
             unsigned long p = (unsigned long)e->GetLongValue();
             double angle = 0.0, diagonal = 0.0;
             int convex = e->IsConvexCorner(n, angle, diagonal);
+            // Corners so far out that their angle overflows though the
+            // normal did not: no score, and the face is refused there.
+            if (std::isnan(angle))
+                return 1001;
             unsigned long s = convex ? 0 : kNotConvex;
             double whole = angle < 0.0 ? 0.0 : (angle > 4294967295.0 ? 4294967295.0 : angle);
             s = my_saturating_add(s, (unsigned long)whole);

@@ -254,4 +254,37 @@ TEST_F(TriangulatePlanar, AnOutlineWithoutAFinitePlaneIsRefusedWhole)
     EXPECT_EQ(1000, brep->ValidatePointers());
 }
 
+// The faces of a box of quadrilaterals one of whose corners lies at
+// (1e300, 1e300, 0): the three faces at that corner have a normal that no
+// longer measures their plane, and the angles at their corners overflow to
+// NaN, which were turned into scores and cut by; each is now refused whole.
+// The other three are cut in two as before.
+TEST_F(TriangulatePlanar, FacesWhoseCornerAnglesOverflowAreRefusedWhole)
+{
+    for (int corner = 0; corner < 8; ++corner) {
+        SCOPED_TRACE(corner);
+        delete brep;
+        NewBrep();
+        PolySolid box = UnitBoxQuads();
+        box.points[corner] = GkVector3d(1e300, 1e300, 0);
+        BuildGluedSolid(box);
+        GkTA<GkPolyFace*> faces(ctx);
+        brep->GetPolyFaces(faces);
+        ASSERT_EQ(6u, faces.GetSize());
+        unsigned long refused = 0;
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            faces[i]->GetNormal(1, 0);
+            const bool far = (Edges(faces[i])[0]->GetStartPoint().x > 2 || Edges(faces[i])[1]->GetStartPoint().x > 2 ||
+                              Edges(faces[i])[2]->GetStartPoint().x > 2 || Edges(faces[i])[3]->GetStartPoint().x > 2);
+            GkTA<GkPolyFace*> made(ctx);
+            const long status = faces[i]->TriangulatePlanar(made);
+            EXPECT_EQ(far ? 1001 : 1000, status) << i;
+            EXPECT_EQ(far ? 0u : 1u, made.GetSize()) << i;
+            refused += status != 1000;
+        }
+        EXPECT_EQ(3u, refused);
+        EXPECT_EQ(9u, CountFaces());
+    }
+}
+
 } // namespace
