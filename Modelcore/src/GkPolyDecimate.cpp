@@ -4828,8 +4828,13 @@ long GkPolyDecimate::DivideAndDecimate(GkTriangleBag* bag, GkExtent3d box, GkPol
         second.reset(outside);
         // A bag whose every triangle keeps a corner in the lower half (a fan
         // about one point, say) would split into itself for ever: it goes
-        // whole, larger than the limit.
-        whole = !inside || inside->GetNumberTriangles() == bag->GetNumberTriangles();
+        // whole, larger than the limit. So does one of which no triangle has
+        // a corner there, all going to the upper part: a finite box always
+        // holds the corner that gave its minimum in its lower half, so that
+        // is a box with a side not finite (corners read as infinite), whose
+        // halves are no smaller.
+        whole = !inside || inside->GetNumberTriangles() == bag->GetNumberTriangles() ||
+                inside->GetNumberTriangles() == 0;
     }
     if (!whole) {
         owned.reset();
