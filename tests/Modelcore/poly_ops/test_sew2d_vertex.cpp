@@ -411,6 +411,42 @@ TEST_F(Sew2D, PointsAndTolerancesNotFiniteFileInTheGrid)
     }
 }
 
+// A side shorter than its corners' tolerances (1e-6 each): the merge of
+// coincident vertices joins its two ends, which turned it into an edge from
+// a vertex to itself. That edge was listed as gone and never squeezed, and
+// the sew answered 1000 with a side of no length in the loop, whatever the
+// sew's own tolerance. It now goes; with the square above or without.
+TEST_F(Sew2D, ASideWhoseEndsMergeGoesWhateverTheTolerance)
+{
+    struct Case {
+        double tolerance, side;
+        bool above;
+        unsigned long vertices, lamina;
+    } cases[] = {
+        {1e-6, 1e-7, false, 3, 3}, {0.5, 1e-7, false, 3, 3}, {1e-300, 1e-6, false, 3, 3},
+        {0.0, 1e-7, false, 3, 3},  {-1.0, 1e-6, false, 3, 3}, {1e-6, 1e-7, true, 6, 7},
+        {1e-300, 1e-7, true, 6, 7}, {-1.0, 1e-6, true, 6, 7},
+        // Ends farther apart than their tolerances do not merge: the side
+        // stays unless it is shorter than the sew's tolerance.
+        {1e-6, 3e-6, false, 4, 4},  {0.5, 3e-6, false, 3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.tolerance << " " << c.side << " " << c.above);
+        delete brep;
+        NewBrep();
+        Polygon({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1 + c.side, 1, 0}});
+        if (c.above)
+            Polygon({{0, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}});
+        ASSERT_EQ(1000, brep->ValidatePointers());
+        unsigned long glued = 9, second = 9;
+        EXPECT_EQ(1000, brep->Sew2D(c.tolerance, glued, second));
+        EXPECT_EQ(0u, glued);
+        EXPECT_EQ(c.vertices, CountVertices());
+        EXPECT_EQ(c.lamina, Lamina());
+        EXPECT_EQ(1000, brep->ValidatePointers());
+    }
+}
+
 } // namespace
 
 // A hexagon fanned into eight triangles around an inner edge 1e-4 long,
