@@ -14,6 +14,7 @@
 #include "gkos_memory_large.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -935,6 +936,14 @@ long GkPolyBrep::OutputBrepMesh(GkTA<unsigned long>& faceSizes, GkTA<unsigned lo
 
 long GkPolyBrep::Transform(const GkAxis2Placement& placement, const GkVector3d* scale)
 {
+    // As for the B-rep: a mirror would turn every face inside out, a zero
+    // factor folds the model flat onto faces that cannot validate, and one
+    // not finite puts its points at NaN. Nothing is touched before the test.
+    if (scale && !(scale->x > 0.0 && std::isfinite(scale->x) && scale->y > 0.0 && std::isfinite(scale->y) &&
+                   scale->z > 0.0 && std::isfinite(scale->z))) {
+        GK_REPORT(1007);
+        return 1007;
+    }
     Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
     const double f = scale ? scale->GetMaxDimension() : 1.0;
     m_dTolerance *= f;

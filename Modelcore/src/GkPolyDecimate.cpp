@@ -3447,24 +3447,48 @@ long GkFlatQuadricRun::Collapse()
         else
             overflow.Add(r);
     };
+    // A cost that is NaN (points not finite, or quadrics that overflowed)
+    // ranks with nothing: its record is put back each time it is taken, into
+    // the overflow. Once every record the last drain moved has come back so
+    // and nothing else was taken, only such records are left, and the run
+    // ends where it would otherwise take them for ever.
+    const size_t kUncounted = ~(size_t)0;
+    size_t drained = kUncounted, nanBack = 0;
+    bool onlyNaN = false;
     while (!stopped && (!queue.Empty() || !overflow.Empty())) {
         batch.clear();
         while (batch.size() < 100 && (!queue.Empty() || !overflow.Empty())) {
             if (queue.Empty()) {
+                if (drained == nanBack) {
+                    onlyNaN = true;
+                    break;
+                }
+                drained = 0;
+                nanBack = 0;
                 overflow.Drain([&](my_ring* r) __attribute__((always_inline)) {
                     Resolve(*r);
                     queue.Add(r);
+                    ++drained;
                 });
             }
             my_flat_entry entry = queue.Take([this](const my_ring* next) { PrefetchWork(next); });
             Resolve(*entry.ring);
-            if (entry.ring->error <= entry.key)
+            if (entry.ring->error <= entry.key) {
                 batch.push_back(entry.ring);
-            else
+                drained = kUncounted;
+            } else {
+                if (std::isnan(entry.ring->error))
+                    ++nanBack;
+                else
+                    drained = kUncounted;
                 requeue(entry.ring);
+            }
         }
+        if (onlyNaN)
+            break;
         if (batch.empty())
             continue;
+        drained = kUncounted;
         // Every record of a batch is one taken from the queues, none empty.
         if (batch.size() > 1)
             my_sort_rings(batch.data(), 0, (unsigned long)batch.size() - 1);
@@ -3953,6 +3977,22 @@ void my_empty_entry(GkTA<GkPolyEdge*>& list, GkPolyEdge* edge)
 
 long GkPolyDecimate::DoMinimumEdgeLengthDecimation(double minimumLength, double)
 {
+    // The weights stay on the vertices for the caller; a weight whose vertex
+    // went with a degenerate face the run squeezed or deleted has no user
+    // left, and nobody could reach it after the run: it is released on every
+    // way out.
+    struct Orphans {
+        std::unordered_set<GkDecimateVertexAttr*> weights;
+        ~Orphans()
+        {
+            GkTA<GkAObject*> users(0, nullptr, 0);
+            for (GkDecimateVertexAttr* w : weights) {
+                w->GetUsers(users);
+                if (!users.GetSize())
+                    delete w;
+            }
+        }
+    } orphans;
     GkTA<GkPolyVertex*> vertices(0, nullptr, 0);
     m_pBrep->GetPolyVertices(vertices);
     for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
@@ -3961,6 +4001,7 @@ long GkPolyDecimate::DoMinimumEdgeLengthDecimation(double minimumLength, double)
             GK_DECIMATE_REPORT(1006);
             return 1006;
         }
+        orphans.weights.insert(w);
         w->SetSortIndex(1);
     }
     GkPolyEdge* buffer[512];
@@ -4036,6 +4077,7 @@ long GkPolyDecimate::DoMinimumEdgeLengthDecimation(double minimumLength, double)
             ws->SetSortIndex(ws->GetSortIndex() + we->GetSortIndex());
             // The merged-away vertex's record would outlive it with no user.
             e->RemoveAttribute(we, 1);
+            orphans.weights.erase(we);
             delete we;
             if ((status = m_pBrep->SqueezeEdge(E, s, 1)) != 1000) {
                 GK_DECIMATE_REPORT(status);
@@ -4892,8 +4934,13 @@ long GkPolyDecimate::DivideAndDecimate(GkTriangleBag* bag, GkExtent3d box, GkPol
         second.reset(outside);
         // A bag whose every triangle keeps a corner in the lower half (a fan
         // about one point, say) would split into itself for ever: it goes
-        // whole, larger than the limit.
-        whole = !inside || inside->GetNumberTriangles() == bag->GetNumberTriangles();
+        // whole, larger than the limit. So does one of which no triangle has
+        // a corner there, all going to the upper part: a finite box always
+        // holds the corner that gave its minimum in its lower half, so that
+        // is a box with a side not finite (corners read as infinite), whose
+        // halves are no smaller.
+        whole = !inside || inside->GetNumberTriangles() == bag->GetNumberTriangles() ||
+                inside->GetNumberTriangles() == 0;
     }
     if (!whole) {
         owned.reset();

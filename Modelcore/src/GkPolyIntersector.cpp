@@ -1016,6 +1016,12 @@ long GkPolyIntersector::MergeLineSegClasses(GkLineSegClass& C1, GkLineSegClass& 
             previousEnd = 1;
         } else
             previousEnd = 0;
+        // The end's repair may have merged the start's vertex away: both
+        // are followed to the vertices that stand for them now.
+        if (startVertex)
+            startVertex = follow(C1, startVertex);
+        if (endVertex)
+            endVertex = follow(C2, endVertex);
         if (startVertex && endVertex &&
             (startVertex->GetPoint() - endVertex->GetPoint()).Length() <
                 startVertex->GetTolerance() + endVertex->GetTolerance())

@@ -1400,8 +1400,12 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
     if (status != 1000)
         return MY_FAIL(status);
     if (m_bImprinting) {
+        // As at the end of every other boolean that succeeds: the merge
+        // that keeps the other alive keeps it here too, for its caller owns
+        // it still.
         guard.ReleaseOther();
-        delete other;
+        if (op != 4)
+            delete other;
         result = brep;
         return 1000;
     }

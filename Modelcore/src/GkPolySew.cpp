@@ -186,7 +186,10 @@ private:
         const double extent[2] = {size.x, size.y};
         for (int k = 0; k < 2; ++k) {
             double f = extent[k] > 0.0 ? p[k] / extent[k] : 0.0;
-            f = f < 0.0 ? 0.0 : (f > 1.0 ? 1.0 : f);
+            // A point not finite, or a box made of one (a tolerance not
+            // finite widens it so), gives NaN: it goes to the first cell, as
+            // one before the box does, and never to the cast.
+            f = !(f > 0.0) ? 0.0 : (f > 1.0 ? 1.0 : f);
             if (f > 0.999999999999)
                 f -= 1e-12;
             // f is not negative here: the cast drops the fraction as a
@@ -1088,6 +1091,11 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
     box.ExpandAbsolute(tolerance);
     // Edges made degenerate by merging, and edges deleted on the way.
     std::set<GkPolyEdge*> dead;
+    // The edges a merge turned into edges from a vertex to itself (the merge
+    // of the two ends of one short side): listed with the dead, for the
+    // walks before the squeezing take them as gone, yet still in their
+    // loops, of no length, until the squeezing below takes them out.
+    std::set<GkPolyEdge*> toItself;
 
     // Coincident vertices merge. The searches of both walks share one list
     // (each search empties it first).
@@ -1166,8 +1174,10 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
                     merged = true;
                     if (!sameBits || status != 1000 || collapsed.GetSize() != 0)
                         movedEnds = true;
-                    for (unsigned long m = 0; m < collapsed.GetSize(); ++m)
+                    for (unsigned long m = 0; m < collapsed.GetSize(); ++m) {
                         dead.insert(collapsed[m]);
+                        toItself.insert(collapsed[m]);
+                    }
                 }
             }
             if (merged)
@@ -1279,8 +1289,10 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
                 GlueVertices(entry.second, made, collapsed);
                 if (collapsed.GetSize() != 0)
                     piecesLong = false;
-                for (unsigned long m = 0; m < collapsed.GetSize(); ++m)
+                for (unsigned long m = 0; m < collapsed.GetSize(); ++m) {
                     dead.insert(collapsed[m]);
+                    toItself.insert(collapsed[m]);
+                }
                 if (piecesLong && !my_long_along_an_axis(current, tolerance))
                     piecesLong = false;
                 current = next;
@@ -1323,14 +1335,19 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
                         my_fetch_lines(ahead->GetStartVertex());
             }
             GkPolyEdge* e = edges[i];
+            // An edge from a vertex to itself that a merge left is of no
+            // length whatever the tolerance: it goes (it is among the dead
+            // only for the walks before).
+            const bool itself = !toItself.empty() && toItself.count(e) && e->GetStartVertex() &&
+                                e->GetStartVertex() == my_end_vertex(e);
             // An edge squeezed earlier in this walk, or taken with the ring
             // of one squeezed, is gone: it is not read.
-            if (!dead.empty() && dead.count(e))
+            if (!itself && !dead.empty() && dead.count(e))
                 continue;
             // An edge whose ends are a tolerance apart along one axis is
             // at least that long; most edges are turned away so, without
             // the root of their length.
-            {
+            if (!itself) {
                 const GkPolyVertex* s = e->GetStartVertex();
                 const GkPolyEdge* next = e->GetCCWPolyEdge();
                 const GkPolyVertex* t = next ? next->GetStartVertex() : nullptr;
@@ -1342,7 +1359,7 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
             }
             if (!e->GetPolyLoop() || e->GetCCWPolyEdge() == e)
                 continue;
-            if (!(e->Length() < tolerance))
+            if (!itself && !(e->Length() < tolerance))
                 continue;
             // Squeezing deletes the edge's whole radial ring: the partners,
             // later in the list, go with it, and their faces lose a side too.
@@ -1358,8 +1375,10 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
             anySqueezed = true;
             if (SqueezeEdge(e, e->GetStartVertex(), 0) == 1000) {
                 dead.insert(e);
+                toItself.erase(e);
                 for (unsigned long r = 0; r < ring.GetSize(); ++r) {
                     dead.insert(ring[r]);
+                    toItself.erase(ring[r]);
                     if (faces[r])
                         touched.insert(faces[r]);
                 }

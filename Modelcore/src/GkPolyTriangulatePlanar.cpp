@@ -550,6 +550,12 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
         }
     }
     const GkVector3d n = GetNormal(0, 0);
+    // A face with a point not finite, or so large that its normal overflows,
+    // has no plane to cut in: every corner angle would be NaN.
+    if (!std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z)) {
+        GK_POLY_REPORT(1001);
+        return 1001;
+    }
     std::unique_ptr<my_VertexTree> tree;
     std::vector<GkPolyFace*> stack{this};
     bool firstFace = true;
@@ -613,6 +619,10 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
             unsigned long p = (unsigned long)e->GetLongValue();
             double angle = 0.0, diagonal = 0.0;
             int convex = e->IsConvexCorner(n, angle, diagonal);
+            // Corners so far out that their angle overflows though the
+            // normal did not: no score, and the face is refused there.
+            if (std::isnan(angle))
+                return 1001;
             unsigned long s = convex ? 0 : kNotConvex;
             double whole = angle < 0.0 ? 0.0 : (angle > 4294967295.0 ? 4294967295.0 : angle);
             s = my_saturating_add(s, (unsigned long)whole);

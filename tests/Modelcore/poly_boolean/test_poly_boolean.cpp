@@ -142,6 +142,35 @@ TEST_F(PolyBoolean, ImprintingKeepsTheBrepWithTheCurvesInserted)
     ExpectClosedManifold(a);
 }
 
+// Imprinting answers with the brep whatever the operation; the merge that
+// keeps the other alive (4) keeps it then too, as it does without imprinting:
+// its caller owns it still, and it was deleted under the caller's hands.
+TEST_F(PolyBoolean, ImprintingKeepsTheOtherAliveForTheMergeThatKeepsIt)
+{
+    for (GkPolyBooleanOperationType op : {0u, 4u}) {
+        SCOPED_TRACE(op);
+        delete brep;
+        GkPolyBrep* a = Box({0, 0, 0}, 1.0);
+        GkPolyBrep* b = Box({0.5, 0.5, 0.5}, 1.0);
+        brep = a;
+        GkPolyBrep* result = nullptr;
+        {
+            GkPolyMerge merge(ctx, a, b, 1e-6, 0.3490658503988659);
+            merge.SetImprinting(1);
+            ASSERT_EQ(1000, merge.ManifoldBoolean(op, result));
+        }
+        EXPECT_EQ(a, result);
+        EXPECT_NEAR(1.0, Volume(a), 1e-12);
+        ExpectClosedManifold(a);
+        if (op == 4) {
+            // Still whole, and the caller's to delete.
+            EXPECT_EQ(1000, b->ValidatePointers());
+            EXPECT_NEAR(1.0, Volume(b), 1e-12);
+            delete b;
+        }
+    }
+}
+
 TEST_F(PolyBoolean, FreshObjectSwitchesListsAndTrimmingPlane)
 {
     GkPolyMerge merge(ctx);

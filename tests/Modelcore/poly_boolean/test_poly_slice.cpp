@@ -196,6 +196,47 @@ TEST_F(PolySlice, VolumeDecompositionGivesOneCellPerCovering)
     }
 }
 
+// A large box read as triangles, its tolerance a millionth of its diagonal
+// (1.7 and 1700), and a small prism near its corner whose faces lie within
+// that tolerance of the box's. The merge of their coincident faces squeezed
+// a start vertex away while repairing an interval's end, and then repaired
+// around the vertex it had deleted: an element freed twice, whose slab went
+// back to the heap while the model still used it (and at the larger size a
+// third cell, the prism again, where the prism less the box is nothing).
+// The start and end are now followed through the repair first.
+TEST_F(PolySlice, ASmallSolidInsideTheToleranceOfALargeOneDecomposes)
+{
+    for (double size : {1e6, 1e9}) {
+        SCOPED_TRACE(size);
+        const GkVector3d p[8] = {{0, 0, 0},       {size, 0, 0},       {size, size, 0}, {0, size, 0},
+                                 {0, 0, size},    {size, 0, size},    {size, size, size}, {0, size, size}};
+        const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+        GkTriangleBag* bag = new (ctx) GkTriangleBag(64);
+        GkTriangle* t = nullptr;
+        for (const auto& q : quads) {
+            ASSERT_EQ(1000, bag->AddTriangle(p[q[0]], p[q[1]], p[q[2]], t));
+            ASSERT_EQ(1000, bag->AddTriangle(p[q[0]], p[q[2]], p[q[3]], t));
+        }
+        GkPolyBrep* box = nullptr;
+        ASSERT_EQ(1000, bag->CreatePolyBrep(ctx, box));
+        delete bag;
+        GkTA<GkVector3d> square(ctx);
+        for (const GkVector3d& c : {GkVector3d(0.5, 0.5, 0.5), GkVector3d(1, 0.5, 0.5), GkVector3d(1, 1, 0.5),
+                                    GkVector3d(0.5, 1, 0.5)})
+            square.Add(c);
+        GkPolyBrep* prism = nullptr;
+        ASSERT_EQ(1000, GkPolyBrep::CreateLinearSweeptSolid(ctx, 1e-6, square, GkVector3d(1, 1, 1), prism));
+        GkTA<GkPolyBrep*> solids = List({box, prism}), cells(ctx);
+        ASSERT_EQ(1000, GkPolyBrep::VolumeDecompose(ctx, solids, 1, 1, cells));
+        const std::vector<double> v = Volumes(cells);
+        ASSERT_EQ(2u, v.size());
+        EXPECT_NEAR(0.25, v[0], 1e-12);
+        EXPECT_NEAR(size * size * size, v[1], 1e-5 * size * size * size);
+        for (unsigned long i = 0; i < cells.GetSize(); ++i)
+            EXPECT_EQ(1000, cells[i]->ValidatePointers()) << i;
+    }
+}
+
 TEST_F(PolySlice, ShellsBecomeModelsOfTheirOwn)
 {
     GkPolyBrep* two = Block({0, 0, 0}, {1, 1, 1});

@@ -159,4 +159,23 @@ TEST_F(LargeDecimation, FilesThatCannotBeReadOrWrittenEndWithTheirStatus)
                                                 GK_FILE_BINARY, 1000));
 }
 
+// Corners too large for the file's single precision read back as infinite:
+// the box of such a bag has no finite middle, no triangle has a corner in
+// its lower half, and the upper part was the whole bag again, split for
+// ever (the stack overflowed). Such a bag now goes whole, as one that does
+// not split does, and the model it cannot make of them (the vertex tree
+// takes no box that is not finite) ends the run with that refusal.
+TEST_F(LargeDecimation, ABagWithCornersReadAsInfiniteIsNotSplitForEver)
+{
+    polyfix::Mesh sphere = polyfix::Sphere(500);
+    for (GkVector3d& p : sphere.points)
+        p = 1e150 * p;
+    const std::string in = WriteStl("far_sphere.stl", sphere), out = Path("far_sphere_out.stl");
+    for (unsigned long limit : {100UL, 3UL}) {
+        GkPolyDecimate decimator(nullptr, 0.5, 0.0, 0, 30.0, 1.0, 0.5);
+        EXPECT_EQ(1007, decimator.DoLargeDecimation(in.c_str(), GK_FILE_BINARY, out.c_str(), GK_FILE_BINARY, limit))
+            << limit;
+    }
+}
+
 } // namespace

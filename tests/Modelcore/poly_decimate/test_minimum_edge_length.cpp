@@ -76,4 +76,38 @@ TEST_F(MinimumEdgeLength, AShortEdgeOnAnOpenBorderEndsTheRun)
     EXPECT_EQ(1006, decimator.DoMinimumEdgeLengthDecimation(5.0, 0.0));
 }
 
+// Runs whose collapses leave degenerate faces that are then deleted, taking
+// vertices with them: a box and an octahedron so small that every side is
+// short. The weights of the vertices that went had no user left and were
+// never released; the run now releases them (the leak checker of the
+// sanitizer build sees the rest). Those on the vertices that stay are the
+// caller's, as before; the faces deleted leave the run asking for a sewing
+// that cannot run yet.
+TEST_F(MinimumEdgeLength, WeightsOfVerticesThatWentWithTheirFacesAreReleased)
+{
+    struct Case {
+        const char* name;
+        PolySolid solid;
+        double minimum;
+        unsigned long vertices, faces;
+    } cases[] = {
+        {"tiny box", UnitBoxTriangles(), 0.2, 0, 0},
+        {"tiny box, shortest limit", UnitBoxTriangles(), 1e-15, 0, 0},
+        {"tiny octahedron", UnitOctahedron(), 0.2, 4, 2},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReleaseAndDelete();
+        NewBrep();
+        for (GkVector3d& p : c.solid.points)
+            p = 1e-300 * p;
+        BuildGluedSolid(c.solid);
+        GkPolyDecimate decimator(brep, 0, 0, 0, 0, 0, 0);
+        EXPECT_EQ(1001, decimator.DoMinimumEdgeLengthDecimation(c.minimum, 0.0));
+        EXPECT_EQ(c.vertices, CountVertices());
+        EXPECT_EQ(c.faces, CountFaces());
+        EXPECT_EQ(CountVertices(), CountAttributes(GK_DECIMATE_VERTEX_ATTR_ID));
+    }
+}
+
 } // namespace

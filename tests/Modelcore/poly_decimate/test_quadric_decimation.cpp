@@ -4,6 +4,7 @@
 #include "DecimateFixture.h"
 #include "support/GkTestSupport.h"
 
+#include <cmath>
 #include <set>
 
 namespace {
@@ -247,4 +248,47 @@ TEST_F(QuadricDecimation, AnOpenEdgeOfNoLengthFailsTheRunAndLeavesTheModel)
     EXPECT_TRUE(AllTriangles());
     EXPECT_EQ(0u, CountAttributes(GK_QUADRIC_VERTEX_ATTR_ID));
     EXPECT_EQ(0u, CountAttributes(GK_QUADRIC_EDGE_ATTR_ID));
+}
+
+// Quadrics that overflow give costs that are NaN, which rank with nothing.
+// Such a record is put back each time it is taken, and a run that no ratio
+// stopped never ended once nothing else was left. Now it ends there, and no
+// point it moves goes to NaN; a run that a ratio stops is as it was.
+TEST_F(QuadricDecimation, CostsThatOverflowAreLeftOutAndTheRunEnds)
+{
+    struct Case {
+        const char* name;
+        double scale;   // of the whole sphere
+        bool farPoint;  // one vertex at (1e300, 1e300, 0)
+        double ratio;
+        unsigned long vertices; // left
+    } cases[] = {
+        {"huge sphere, half", 1e150, false, 0.5, 86},  {"huge sphere, no ratio", 1e150, false, 0.0, 86},
+        {"huge sphere, above one", 1e150, false, 2.0, 86}, {"far point, half", 1.0, true, 0.5, 43},
+        {"far point, no ratio", 1.0, true, 0.0, 30},   {"far point, above one", 1.0, true, 2.0, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReleaseAndDelete();
+        NewBrep();
+        PolySolid sphere = LatLongSphere(8, 12);
+        for (GkVector3d& p : sphere.points)
+            p = c.scale * p;
+        if (c.farPoint)
+            sphere.points[5] = GkVector3d(1e300, 1e300, 0);
+        BuildGluedSolid(sphere);
+        ASSERT_EQ(86u, CountVertices());
+        GkPolyDecimate decimator(brep, c.ratio, 0.0, 0, 30.0, 1.0, 0.5);
+        EXPECT_EQ(1000, decimator.DoQuadricDecimation(nullptr, 1));
+        EXPECT_EQ(c.vertices, CountVertices());
+        GkTA<GkPolyVertex*> vertices(ctx);
+        brep->GetPolyVertices(vertices);
+        for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+            const GkVector3d p = vertices[i]->GetPoint();
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << i;
+        }
+        EXPECT_TRUE(AllTriangles());
+        EXPECT_EQ(0u, CountAttributes(GK_QUADRIC_VERTEX_ATTR_ID));
+        EXPECT_EQ(0u, CountAttributes(GK_QUADRIC_EDGE_ATTR_ID));
+    }
 }

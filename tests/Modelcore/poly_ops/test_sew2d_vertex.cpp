@@ -4,6 +4,7 @@
 #include "poly_edit/PolyEditFixture.h"
 #include "support/GkTestSupport.h"
 
+#include <limits>
 #include <vector>
 
 namespace {
@@ -372,6 +373,78 @@ TEST_F(Sew2D, DeletingAMidVertexJoinsTheEdgesOnBothSides)
     for (unsigned long i = 0; i < faces.GetSize(); ++i)
         EXPECT_EQ(4u, Edges(faces[i]).size());
     EXPECT_EQ(6u, Lamina());
+}
+
+// Four unit squares in a block, one of them with a corner that is not
+// finite, sewn at tolerances that are not finite either. The grid the sew
+// files its points in took such a point (or a box such a tolerance widened)
+// to a cell index through a cast of NaN; it now goes to the first cell. The
+// finite squares sew as they did, and the model stays whole.
+TEST_F(Sew2D, PointsAndTolerancesNotFiniteFileInTheGrid)
+{
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double tolerance;
+        double cornerX; // of the first square's third corner
+        unsigned long glued;
+    } cases[] = {
+        {1e-6, nan, 2}, {1e-6, inf, 2}, {0.0, nan, 2}, {-1e300, -inf, 2}, {1e300, nan, 0},
+        {-inf, 1.0, 4}, {-inf, nan, 2}, {inf, 1.0, 0},  {inf, nan, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.tolerance << " " << c.cornerX);
+        delete brep;
+        NewBrep();
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j) {
+                const GkVector3d o(i, j, 0);
+                GkVector3d third = o + GkVector3d(1, 1, 0);
+                if (i == 0 && j == 0)
+                    third.x = c.cornerX;
+                Polygon({o, o + GkVector3d(1, 0, 0), third, o + GkVector3d(0, 1, 0)});
+            }
+        unsigned long glued = 9, second = 9;
+        EXPECT_EQ(1000, brep->Sew2D(c.tolerance, glued, second));
+        EXPECT_EQ(c.glued, glued);
+        EXPECT_EQ(0u, second);
+        EXPECT_EQ(1000, brep->ValidatePointers());
+    }
+}
+
+// A side shorter than its corners' tolerances (1e-6 each): the merge of
+// coincident vertices joins its two ends, which turned it into an edge from
+// a vertex to itself. That edge was listed as gone and never squeezed, and
+// the sew answered 1000 with a side of no length in the loop, whatever the
+// sew's own tolerance. It now goes; with the square above or without.
+TEST_F(Sew2D, ASideWhoseEndsMergeGoesWhateverTheTolerance)
+{
+    struct Case {
+        double tolerance, side;
+        bool above;
+        unsigned long vertices, lamina;
+    } cases[] = {
+        {1e-6, 1e-7, false, 3, 3}, {0.5, 1e-7, false, 3, 3}, {1e-300, 1e-6, false, 3, 3},
+        {0.0, 1e-7, false, 3, 3},  {-1.0, 1e-6, false, 3, 3}, {1e-6, 1e-7, true, 6, 7},
+        {1e-300, 1e-7, true, 6, 7}, {-1.0, 1e-6, true, 6, 7},
+        // Ends farther apart than their tolerances do not merge: the side
+        // stays unless it is shorter than the sew's tolerance.
+        {1e-6, 3e-6, false, 4, 4},  {0.5, 3e-6, false, 3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.tolerance << " " << c.side << " " << c.above);
+        delete brep;
+        NewBrep();
+        Polygon({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1 + c.side, 1, 0}});
+        if (c.above)
+            Polygon({{0, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}});
+        ASSERT_EQ(1000, brep->ValidatePointers());
+        unsigned long glued = 9, second = 9;
+        EXPECT_EQ(1000, brep->Sew2D(c.tolerance, glued, second));
+        EXPECT_EQ(0u, glued);
+        EXPECT_EQ(c.vertices, CountVertices());
+        EXPECT_EQ(c.lamina, Lamina());
+        EXPECT_EQ(1000, brep->ValidatePointers());
+    }
 }
 
 } // namespace

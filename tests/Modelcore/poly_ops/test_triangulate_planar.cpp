@@ -5,6 +5,8 @@
 #include "tessellation/support/TessTriangles.h"
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -213,6 +215,75 @@ TEST_F(TriangulatePlanar, LargeFacesAreCoveredOnce)
         brep->GetPolyFaces(faces);
         ASSERT_EQ(count, faces.GetSize());
         EXPECT_NEAR(area, TurnedArea(normal), 1e-9);
+    }
+}
+
+// An outline with a corner not finite, or so far out that its normal
+// overflows, has no plane: the face is refused whole, nothing cut. (The
+// corner angles were NaN, turned into scores as though numbers.)
+TEST_F(TriangulatePlanar, AnOutlineWithoutAFinitePlaneIsRefusedWhole)
+{
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::vector<GkVector3d> points;
+    } cases[] = {
+        {"NaN corner", {{0, 0, 0}, {2, 0, 0}, {nan, 1, 0}, {1, 2, 0}, {0, 1, 0}}},
+        {"infinite corner", {{0, 0, 0}, {2, 0, 0}, {2, inf, 0}, {1, 2, 0}, {0, 1, 0}}},
+        {"overflowing", {{0, 0, 0}, {2e150, 0, 0}, {2e150, 1e150, 0}, {1e150, 2e150, 0}, {0, 1e150, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete brep;
+        NewBrep();
+        GkPolyFace* face = Polygon(c.points);
+        ASSERT_NE(nullptr, face);
+        GkTA<GkPolyFace*> made(ctx);
+        EXPECT_EQ(1001, face->TriangulatePlanar(made));
+        EXPECT_EQ(0u, made.GetSize());
+        EXPECT_EQ(5u, Edges(face).size());
+        EXPECT_EQ(1u, CountFaces());
+    }
+    // The same outline at a finite size is cut into three triangles.
+    delete brep;
+    NewBrep();
+    GkPolyFace* face = Polygon({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 2, 0}, {0, 1, 0}});
+    GkTA<GkPolyFace*> made(ctx);
+    ASSERT_EQ(1000, face->TriangulatePlanar(made));
+    EXPECT_EQ(2u, made.GetSize());
+    EXPECT_EQ(1000, brep->ValidatePointers());
+}
+
+// The faces of a box of quadrilaterals one of whose corners lies at
+// (1e300, 1e300, 0): the three faces at that corner have a normal that no
+// longer measures their plane, and the angles at their corners overflow to
+// NaN, which were turned into scores and cut by; each is now refused whole.
+// The other three are cut in two as before.
+TEST_F(TriangulatePlanar, FacesWhoseCornerAnglesOverflowAreRefusedWhole)
+{
+    for (int corner = 0; corner < 8; ++corner) {
+        SCOPED_TRACE(corner);
+        delete brep;
+        NewBrep();
+        PolySolid box = UnitBoxQuads();
+        box.points[corner] = GkVector3d(1e300, 1e300, 0);
+        BuildGluedSolid(box);
+        GkTA<GkPolyFace*> faces(ctx);
+        brep->GetPolyFaces(faces);
+        ASSERT_EQ(6u, faces.GetSize());
+        unsigned long refused = 0;
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            faces[i]->GetNormal(1, 0);
+            const bool far = (Edges(faces[i])[0]->GetStartPoint().x > 2 || Edges(faces[i])[1]->GetStartPoint().x > 2 ||
+                              Edges(faces[i])[2]->GetStartPoint().x > 2 || Edges(faces[i])[3]->GetStartPoint().x > 2);
+            GkTA<GkPolyFace*> made(ctx);
+            const long status = faces[i]->TriangulatePlanar(made);
+            EXPECT_EQ(far ? 1001 : 1000, status) << i;
+            EXPECT_EQ(far ? 0u : 1u, made.GetSize()) << i;
+            refused += status != 1000;
+        }
+        EXPECT_EQ(3u, refused);
+        EXPECT_EQ(9u, CountFaces());
     }
 }
 

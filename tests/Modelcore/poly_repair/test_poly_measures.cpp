@@ -7,6 +7,8 @@
 #include "GkAxis2Placement.h"
 
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -231,6 +233,40 @@ TEST_F(PolyMeshOut, TransformScalesAndTurns)
     GkVector3d centroid, moments[6];
     ASSERT_EQ(1000, brep->ComputeProperties(GkVector3d(0, 0, 0), area, volume, centroid, moments, 0.0));
     EXPECT_NEAR(2.0 / 6.0, volume, 1e-12);
+}
+
+// A scale that is not a positive finite factor along every axis is refused
+// before anything moves: a mirror turns the faces inside out, a zero factor
+// folds them flat, and a factor not finite puts the points at NaN.
+TEST_F(PolyMeshOut, ATransformByABadScaleIsRefusedAndMovesNothing)
+{
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const GkVector3d scales[] = {{0, 0, 0},  {1, 1, 0},   {-0.0, 1, 1}, {-1, 1, 1},  {1, -2, 1},
+                                 {-1, -1, -1}, {inf, 1, 1}, {1, 1, -inf}, {nan, 1, 1}, {1, nan, 1}};
+    Build(polyfix::Tetrahedron());
+    GkTA<GkPolyVertex*> vertices(ctx);
+    brep->GetPolyVertices(vertices);
+    std::vector<GkVector3d> before;
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+        before.push_back(vertices[i]->GetPoint());
+    GkAxis2Placement shift;
+    ASSERT_EQ(1000, shift.SetCanonical(GkVector3d(1, 2, 3), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0)));
+    for (const GkVector3d& scale : scales) {
+        SCOPED_TRACE(::testing::Message() << scale.x << " " << scale.y << " " << scale.z);
+        EXPECT_EQ(1007, brep->Transform(shift, &scale));
+        EXPECT_EQ(1e-6, brep->GetTolerance());
+        brep->GetPolyVertices(vertices);
+        ASSERT_EQ(before.size(), (size_t)vertices.GetSize());
+        for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+            EXPECT_EQ(before[i], vertices[i]->GetPoint());
+            EXPECT_EQ(1e-6, vertices[i]->GetTolerance());
+        }
+        EXPECT_EQ(1000, brep->ValidatePointers());
+    }
+    const GkVector3d fine(0.5, 2, 1);
+    ASSERT_EQ(1000, brep->Transform(shift, &fine));
+    EXPECT_EQ(2e-6, brep->GetTolerance());
+    EXPECT_EQ(1000, brep->ValidatePointers());
 }
 
 } // namespace
