@@ -1346,6 +1346,107 @@ long my_share_collapsed_corners(const GkSurface* surface, const std::vector<GkPo
     return 1000;
 }
 
+// Where a seam's chords run on past the mesh's last row before a pole, the
+// pieces beside the seam on either side of it each take two seam corners
+// and a pole corner. Apart in the parameter plane, in space the two are one
+// triangle faced both ways: the same three points, bit for bit, in opposite
+// turns. Each of its sides is then run by both and by the pieces beyond, so
+// the mesh is no longer a surface there, and neither bounds anything. Both
+// go; the sides beyond then meet each other across the seam. Only corners on
+// the face's boundary stand where another corner stands, so only pieces
+// whose corners all lie there are compared. False when no piece is left.
+bool my_drop_facing_pairs(GkTessFaceMesh& mesh)
+{
+    std::vector<unsigned long>& tri = mesh.m_triangles;
+    const std::vector<GkVector3d>& at = mesh.m_points;
+    auto less = [](const GkVector3d& a, const GkVector3d& b) {
+        return a.x < b.x || (a.x == b.x && (a.y < b.y || (a.y == b.y && a.z < b.z)));
+    };
+    auto same = [](const GkVector3d& a, const GkVector3d& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+    // A piece as its three points from the least one on, and the way it turns.
+    struct Piece {
+        size_t first;
+        unsigned long c[3];
+        bool turn;
+    };
+    std::vector<Piece> candidates;
+    for (size_t t = 0; t + 2 < tri.size(); t += 3) {
+        const unsigned long a = tri[t], b = tri[t + 1], c = tri[t + 2];
+        if (a >= at.size() || b >= at.size() || c >= at.size() || !mesh.m_boundary[a] || !mesh.m_boundary[b] ||
+            !mesh.m_boundary[c])
+            continue;
+        if (same(at[a], at[b]) || same(at[b], at[c]) || same(at[c], at[a]))
+            continue;
+        unsigned long r[3] = {a, b, c};
+        int low = 0;
+        for (int k = 1; k < 3; ++k)
+            if (less(at[r[k]], at[r[low]]))
+                low = k;
+        Piece piece{t, {r[low], r[(low + 1) % 3], r[(low + 2) % 3]}, false};
+        piece.turn = less(at[piece.c[1]], at[piece.c[2]]);
+        if (!piece.turn)
+            std::swap(piece.c[1], piece.c[2]);
+        candidates.push_back(piece);
+    }
+    if (candidates.size() < 2)
+        return true;
+    std::vector<char> drop(tri.size() / 3, 0);
+    bool any = false;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        const Piece& p = candidates[i];
+        if (drop[p.first / 3])
+            continue;
+        for (size_t j = i + 1; j < candidates.size(); ++j) {
+            const Piece& q = candidates[j];
+            if (drop[q.first / 3] || q.turn == p.turn)
+                continue;
+            if (same(at[p.c[0]], at[q.c[0]]) && same(at[p.c[1]], at[q.c[1]]) && same(at[p.c[2]], at[q.c[2]])) {
+                drop[p.first / 3] = drop[q.first / 3] = 1;
+                any = true;
+                break;
+            }
+        }
+    }
+    if (!any)
+        return true;
+    // A pole's pieces without area whose third corner only the dropped pair
+    // used would hang there on their own: they go as well.
+    std::vector<GkVector3d> used;
+    for (size_t t = 0; t + 2 < tri.size(); t += 3) {
+        const unsigned long a = tri[t], b = tri[t + 1], c = tri[t + 2];
+        if (drop[t / 3] || a >= at.size() || b >= at.size() || c >= at.size() || same(at[a], at[b]) ||
+            same(at[b], at[c]) || same(at[c], at[a]))
+            continue;
+        used.push_back(at[a]);
+        used.push_back(at[b]);
+        used.push_back(at[c]);
+    }
+    std::sort(used.begin(), used.end(), less);
+    auto isUsed = [&](unsigned long k) {
+        auto it = std::lower_bound(used.begin(), used.end(), at[k], less);
+        return it != used.end() && same(*it, at[k]);
+    };
+    for (size_t t = 0; t + 2 < tri.size(); t += 3) {
+        const unsigned long a = tri[t], b = tri[t + 1], c = tri[t + 2];
+        if (!drop[t / 3] && a < at.size() && b < at.size() && c < at.size() &&
+            (!isUsed(a) || !isUsed(b) || !isUsed(c)))
+            drop[t / 3] = 1;
+    }
+    size_t kept = 0;
+    for (size_t t = 0; t + 2 < tri.size(); t += 3) {
+        if (drop[t / 3])
+            continue;
+        tri[kept] = tri[t];
+        tri[kept + 1] = tri[t + 1];
+        tri[kept + 2] = tri[t + 2];
+        kept += 3;
+    }
+    tri.resize(kept);
+    // Nothing left: the face was covered by such pairs alone, and is not
+    // meshed.
+    return kept > 0;
+}
+
 } // namespace
 
 namespace {
@@ -1630,6 +1731,10 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
                 return status;
             mesh.m_triangles.push_back(index);
         }
+    }
+    if (!my_drop_facing_pairs(mesh)) {
+        GK_TESS_REPORT(1001);
+        return 1001;
     }
     return 1000;
 }

@@ -27,9 +27,9 @@ using gktest::TessCollector;
 const double kPi = 3.14159265358979323846;
 
 struct TessRun {
-    explicit TessRun(double chord)
-        : context(1000, 200, 200, 200), curve(0, chord, 0.0, 0.0, 0.0001, 0),
-          surface(chord, 0.0, 0.0, 0.0, 0.001, 0.0)
+    explicit TessRun(double chord, double angle = 0.0)
+        : context(1000, 200, 200, 200), curve(0, chord, angle, 0.0, 0.0001, 0),
+          surface(chord, angle, 0.0, 0.0, 0.001, 0.0)
     {
     }
     // Phases 1 to 3 of every face of the B-rep, output to the collector.
@@ -247,6 +247,56 @@ TEST(TessSolids, BallNormalsAreItsRadiiAtThePolesToo)
             }
         EXPECT_GT(poles, 0);
         EXPECT_LT(worst, 1e-12);
+    }
+}
+
+// Balls away from the origin, meshed coarsely (a tenth of the diagonal, 5
+// degrees): there the seam's chords run on past the last row
+// of the mesh before a pole, and the pieces beside the seam on its two sides
+// were one triangle in space, faced both ways, whose sides were then each
+// run four times. The mesh is one closed surface facing outwards, and no two
+// triangles have the same three points.
+TEST(TessSolids, BallsAwayFromTheOriginCloseAtTheirPoles)
+{
+    const GkVector3d centres[] = {GkVector3d(0.0, 0.0, 500.0),         GkVector3d(0.0, 0.0, -500.0),
+                                  GkVector3d(0.0, 0.0, 700.0),         GkVector3d(0.0, 0.0, 2000.0),
+                                  GkVector3d(1000.0, -2000.0, 500.0), GkVector3d(-1000.0, 2000.0, -500.0)};
+    for (const GkVector3d& centre : centres) {
+        SCOPED_TRACE(centre.x + centre.y + centre.z);
+        GkAxis2Placement placement;
+        ASSERT_EQ(1000, placement.SetCanonical(centre, GkVector3d(1, 0, 0), GkVector3d(0, 1, 0)));
+        TessRun run(0.1 * 2.0 * std::sqrt(3.0), 5.0);
+        GkBrep* brep = new (run.context) GkBrep;
+        brep->SetTolerance(1e-6);
+        {
+            GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+            ASSERT_EQ(1000, builder.CreateSphere(1.0, 0.0, 360.0, placement));
+        }
+        int failed = -1, unmeshed = -1;
+        ASSERT_EQ(1000, run.Mesh(brep, failed, unmeshed));
+        EXPECT_EQ(0, failed);
+        EXPECT_EQ(0, unmeshed);
+        // The pieces with two corners at a pole have no area; the others
+        // make the surface.
+        std::vector<gktest::TessTriangle> surface;
+        std::set<std::array<gktest::TessKey, 3>> seen;
+        int same = 0;
+        for (auto const& t : run.sink.triangles) {
+            std::array<gktest::TessKey, 3> k = {gktest::Key(t.p[0]), gktest::Key(t.p[1]), gktest::Key(t.p[2])};
+            if (k[0] == k[1] || k[1] == k[2] || k[2] == k[0])
+                continue;
+            surface.push_back(t);
+            std::sort(k.begin(), k.end());
+            same += !seen.insert(k).second;
+        }
+        EXPECT_EQ(0, same);
+        gktest::TessSides sides = gktest::CheckSides(surface);
+        EXPECT_EQ(0, sides.unpaired);
+        EXPECT_EQ(0, sides.doubled);
+        // Inscribed in the ball: a little short of its volume.
+        const double exact = 4.0 / 3.0 * kPi, volume = gktest::Volume(run.sink.triangles);
+        EXPECT_LT(volume, exact);
+        EXPECT_GT(volume, 0.9 * exact);
     }
 }
 
