@@ -450,7 +450,15 @@ long GkAssemblyData::ReadFromDB(GkContext const& context, unsigned long version,
                 GKBD_PASS(ReadLabelled(stream, "[Brep #%ld]", label));
             GkBrepData* image = nullptr;
             GKBD_PASS(GkBrepData::ReadFromDB(context, version, table, image, stream));
-            long const status = (*m_pBreps)[firstBrep + b]->MakeTopologyFromData(image, table, 0, 0);
+            // The B-rep keeps what it built (it stays in the list); the image
+            // goes on every way out.
+            long status;
+            try {
+                status = (*m_pBreps)[firstBrep + b]->MakeTopologyFromData(image, table, 0, 0);
+            } catch (...) {
+                delete image;
+                throw;
+            }
             delete image;
             GKBD_PASS(status);
         }
@@ -868,7 +876,15 @@ long my_read_part(GkContext const& context, my_part& part, GkTA<GkAssemblyInstan
             }
             GkBrepData* image = nullptr;
             GKBD_PASS(GkBrepData::ReadFromDB(context, version, part.table, image, stream));
-            long const status = part.breps[i]->MakeTopologyFromData(image, part.table, 0, 0);
+            // The B-rep keeps what it built (it stays in the part); the image
+            // goes on every way out.
+            long status;
+            try {
+                status = part.breps[i]->MakeTopologyFromData(image, part.table, 0, 0);
+            } catch (...) {
+                delete image;
+                throw;
+            }
             delete image;
             GKBD_PASS(status);
         }
