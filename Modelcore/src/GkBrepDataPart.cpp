@@ -596,24 +596,30 @@ long GkBrepData::WritePartToDB(GkTA<GkCurve*> const& curves, GkTA<GkSurface*> co
 
     // 9. The assembly structure. A file below version 40 has no place for it.
     GkAssemblyData* assemblyData = new (context) GkAssemblyData();
-    assemblyData->SetConfigurationNumber(configurationNumber);
-    for (unsigned long i = 0; i < instances.GetSize(); ++i)
-        assemblyData->AddInstance(instances[i]);
-    assemblyData->SetNumTopLevelInstances(instances.GetSize());
     long status = 1000;
-    for (unsigned long i = 0; status == 1000 && i < instances.GetSize(); ++i)
-        status = assemblyData->CollectInstance(instances[i]);
-    for (unsigned long i = 0; i < all.GetSize(); ++i) {
-        all[i]->SetArrayIndex(i);
-        all[i]->SetWhichArray(2);
-        assemblyData->m_pBreps->Add(all[i]);
-    }
-    if (status == 1000 && version >= 40) {
-        status = WriteText(stream, "\n// Assemblies\n");
-        if (status == 1000)
-            status = assemblyData->WriteToDB(context, version, table, map, stream);
-        if (status == 1000)
-            status = WriteText(stream, "\n\n");
+    // The image of the structure goes on every way out, the heap's too.
+    try {
+        assemblyData->SetConfigurationNumber(configurationNumber);
+        for (unsigned long i = 0; i < instances.GetSize(); ++i)
+            assemblyData->AddInstance(instances[i]);
+        assemblyData->SetNumTopLevelInstances(instances.GetSize());
+        for (unsigned long i = 0; status == 1000 && i < instances.GetSize(); ++i)
+            status = assemblyData->CollectInstance(instances[i]);
+        for (unsigned long i = 0; i < all.GetSize(); ++i) {
+            all[i]->SetArrayIndex(i);
+            all[i]->SetWhichArray(2);
+            assemblyData->m_pBreps->Add(all[i]);
+        }
+        if (status == 1000 && version >= 40) {
+            status = WriteText(stream, "\n// Assemblies\n");
+            if (status == 1000)
+                status = assemblyData->WriteToDB(context, version, table, map, stream);
+            if (status == 1000)
+                status = WriteText(stream, "\n\n");
+        }
+    } catch (...) {
+        delete assemblyData;
+        throw;
     }
     delete assemblyData;
     GKBD_PASS(status);
@@ -634,9 +640,14 @@ long GkBrepData::WritePartToDB(GkTA<GkCurve*> const& curves, GkTA<GkSurface*> co
         if (text)
             out << "\n\n[Brep #" << i << "]" << my_hashes() << '\n';
         GkBrepData* image = new (context) GkBrepData(0);
-        status = image->FromBrep(*all[i], table);
-        if (status == 1000)
-            status = image->WriteToDB(context, version, table, map, stream);
+        try {
+            status = image->FromBrep(*all[i], table);
+            if (status == 1000)
+                status = image->WriteToDB(context, version, table, map, stream);
+        } catch (...) {
+            delete image;
+            throw;
+        }
         delete image;
         GKBD_PASS(status);
     }
