@@ -1291,8 +1291,10 @@ long GkBrep::CreateWireEdgeFromCurve(GkCurve* curve, GkExtent1d const& interval,
 
 long GkBrep::MakeRegionAndFaceuseShell(GkRegion*& region, GkShell*& shell)
 {
-    GkShell* newShell = new (this) GkShell;
+    my_unlinked_elements made;
+    GkShell* newShell = made.Hold(new (this) GkShell);
     GkRegion* newRegion = new (this) GkRegion;
+    made.Linked();
     newRegion->SetIsVoid(1);
     newShell->SetShellType(GK_TYPE_FACEUSE);
     newRegion->PostInsert(newShell);
