@@ -43,16 +43,26 @@ long my_copy_curve(const GkContext& context, const GkEdgeuse* e, int uvMode, GkB
         if (!trim)
             return 1006;
         status = trim->Copy(context, copy);
-        if (status == 1000 && copy)
-            status = copy->ConvertTo2D();
+        try {
+            if (status == 1000 && copy)
+                status = copy->ConvertTo2D();
+        } catch (...) {
+            delete copy;
+            throw;
+        }
     } else {
         GkCurve* curve = edge ? edge->GetCurve() : nullptr;
         if (!curve || !curve->IsKindOf(14033))
             return 1006;
         status = curve->Copy(context, copy);
         GkExtent1d I = edge->GetInterval();
-        if (status == 1000 && copy)
-            status = copy->Trim(I);
+        try {
+            if (status == 1000 && copy)
+                status = copy->Trim(I);
+        } catch (...) {
+            delete copy;
+            throw;
+        }
     }
     if (status == 1000 && !copy)
         status = 1006;
