@@ -105,12 +105,20 @@ long QxSpxObjectToKalyx::ConvertCurve(int dimension, QxSpxCurve const* neutral,
                                                      piece);
         if (status != 1000)
             return my_Report(status, __LINE__);
-        status = ConvertAttributes(neutral, piece);
+        // A piece not yet listed goes when the heap gives out, as on a
+        // failed status.
+        try {
+            status = ConvertAttributes(neutral, piece);
+            if (status == 1000)
+                curves.push_back(piece);
+        } catch (...) {
+            delete piece;
+            throw;
+        }
         if (status != 1000) {
             delete piece;
             return my_Report(status, __LINE__);
         }
-        curves.push_back(piece);
         status = QxFOIsOkay(curves);
         if (status != 1000) {
             delete piece;

@@ -71,7 +71,15 @@ long my_InNewBrep(GkContext const& context, double tolerance, GkSurface* surface
         QXTRIM_FAIL(1002);
     }
     made->SetTolerance(tolerance);
-    long const status = trim(made->GetInfiniteRegion());
+    long status;
+    // The same when the kernel's heap gives out: the B-rep goes with what
+    // the trimming gave it.
+    try {
+        status = trim(made->GetInfiniteRegion());
+    } catch (...) {
+        delete made;
+        throw;
+    }
     if (status != 1000) {
         delete made;
         QXTRIM_FAIL(status);

@@ -72,7 +72,14 @@ long my_CopyWrapper(QxSpxSurface const* base, QxSpxObject const* source, QxSpxSu
     T* made = new T;
     if (!made)
         return QX_FAIL(1002);
-    long status = made->SetBaseSurface(base);
+    long status;
+    // The base's copy throws when the kernel's heap gives out.
+    try {
+        status = made->SetBaseSurface(base);
+    } catch (...) {
+        delete made;
+        throw;
+    }
     if (status != 1000) {
         delete made;
         return QX_FAIL(status);
@@ -265,7 +272,14 @@ long QxSpxInvertedSurface::MakeInvertedSurface(QxSpxSurface const* surface, QxSp
     QxSpxInvertedSurface* made = new QxSpxInvertedSurface;
     if (!made)
         return QX_FAIL(1002);
-    long status = made->SetBaseSurface(surface);
+    long status;
+    // The base's copy throws when the kernel's heap gives out.
+    try {
+        status = made->SetBaseSurface(surface);
+    } catch (...) {
+        delete made;
+        throw;
+    }
     if (status != 1000) {
         delete made;
         return QX_FAIL(status);
@@ -454,7 +468,14 @@ long QxSpxSwappedSurface::SwapSurface(QxStdAutoPtr<QxSpxSurface>& holder)
     QxSpxSwappedSurface* made = new QxSpxSwappedSurface;
     if (!made)
         return QX_FAIL(1002);
-    long status = made->SetBaseSurface(holder.get());
+    long status;
+    // The base's copy throws when the kernel's heap gives out.
+    try {
+        status = made->SetBaseSurface(holder.get());
+    } catch (...) {
+        delete made;
+        throw;
+    }
     if (status != 1000) {
         delete made;
         return QX_FAIL(status);
@@ -627,7 +648,14 @@ long QxSpxReparameterizedSurface::MakeCopy(QxSpxSurface*& copy) const
     QxSpxReparameterizedSurface* made = new QxSpxReparameterizedSurface;
     if (!made)
         return QX_FAIL(1002);
-    long status = made->Set(base.get(), uScale, uOffset, vScale, vOffset);
+    long status;
+    // The base's copy throws when the kernel's heap gives out.
+    try {
+        status = made->Set(base.get(), uScale, uOffset, vScale, vOffset);
+    } catch (...) {
+        delete made;
+        throw;
+    }
     if (status != 1000) {
         delete made;
         return QX_FAIL(status);
@@ -690,7 +718,14 @@ long QxSpxReparameterizedSurface::ReparameterizeSurface(QxStdAutoPtr<QxSpxSurfac
     QxSpxReparameterizedSurface* made = new QxSpxReparameterizedSurface;
     if (!made)
         return QX_FAIL(1002);
-    long status = made->Set(holder.get(), us, uo, vs, vo);
+    long status;
+    // The base's copy throws when the kernel's heap gives out.
+    try {
+        status = made->Set(holder.get(), us, uo, vs, vo);
+    } catch (...) {
+        delete made;
+        throw;
+    }
     if (status != 1000) {
         delete made;
         return QX_FAIL(status);

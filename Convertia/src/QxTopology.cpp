@@ -73,7 +73,12 @@ static long CopyCurves(QxStdVector<QxSpxCurve*> const& source, QxStdVector<QxSpx
         long status = source[k]->MakeCopy(copy);
         if (status != 1000)
             return QX_FAIL(status);
-        target.push_back(copy);
+        try {
+            target.push_back(copy);
+        } catch (...) {
+            delete copy;
+            throw;
+        }
         status = QxFOIsOkay(target);
         if (status != 1000) {
             delete copy;
@@ -94,75 +99,86 @@ long QxSpxSolidComponentsInternal::MakeCopy(QxSpxSolidComponentsInternal*& copy)
         delete made;
         return QX_FAIL(status);
     };
-    made->p_vertices = p_vertices;
-    if (QxFOIsOkay(made->p_vertices) != 1000)
-        return fail(1002);
-    for (std::uint32_t k = 0; k < p_edges.size(); ++k) {
-        QxSpxSolidEdge edge = p_edges[k];
-        edge.p_curve = nullptr;
-        if (p_edges[k].p_curve != nullptr) {
-            long status = p_edges[k].p_curve->MakeCopy(edge.p_curve);
-            if (status != 1000)
-                return fail(status);
-        }
-        made->p_edges.push_back(edge);
-        if (QxFOIsOkay(made->p_edges) != 1000) {
-            delete edge.p_curve;
+    // The kernel's copies of the geometry throw when its heap gives out:
+    // the partial copy goes then too.
+    QxSpxCurve* pending = nullptr;
+    try {
+        made->p_vertices = p_vertices;
+        if (QxFOIsOkay(made->p_vertices) != 1000)
             return fail(1002);
-        }
-    }
-    for (std::uint32_t k = 0; k < p_loops.size(); ++k) {
-        QxSpxSolidLoop* loop = new (std::nothrow) QxSpxSolidLoop();
-        if (loop == nullptr)
-            return fail(1002);
-        made->p_loops.push_back(loop);
-        if (QxFOIsOkay(made->p_loops) != 1000) {
-            delete loop;
-            return fail(1002);
-        }
-        QxStdVector<QxSpxSolidEdgeUse*> const& uses = p_loops[k]->p_edge_uses;
-        for (std::uint32_t j = 0; j < uses.size(); ++j) {
-            QxSpxSolidEdgeUse* use = new (std::nothrow) QxSpxSolidEdgeUse(uses[j]->p_is_edge, uses[j]->p_index,
-                                                                          uses[j]->p_sense);
-            if (use == nullptr)
-                return fail(1002);
-            loop->p_edge_uses.push_back(use);
-            if (QxFOIsOkay(loop->p_edge_uses) != 1000) {
-                delete use;
+        for (std::uint32_t k = 0; k < p_edges.size(); ++k) {
+            QxSpxSolidEdge edge = p_edges[k];
+            edge.p_curve = nullptr;
+            if (p_edges[k].p_curve != nullptr) {
+                long status = p_edges[k].p_curve->MakeCopy(edge.p_curve);
+                if (status != 1000)
+                    return fail(status);
+            }
+            pending = edge.p_curve;
+            made->p_edges.push_back(edge);
+            pending = nullptr;
+            if (QxFOIsOkay(made->p_edges) != 1000) {
+                delete edge.p_curve;
                 return fail(1002);
             }
-            long status = CopyCurves(uses[j]->p_parameter_curves, use->p_parameter_curves);
-            if (status != 1000)
-                return fail(status);
         }
-    }
-    for (std::uint32_t k = 0; k < p_faces.size(); ++k) {
-        QxSpxSolidFace const* face = p_faces[k];
-        QxSpxSolidFace* twin = new (std::nothrow) QxSpxSolidFace();
-        if (twin == nullptr)
-            return fail(1002);
-        made->p_faces.push_back(twin);
-        if (QxFOIsOkay(made->p_faces) != 1000) {
-            delete twin;
-            return fail(1002);
+        for (std::uint32_t k = 0; k < p_loops.size(); ++k) {
+            QxSpxSolidLoop* loop = new (std::nothrow) QxSpxSolidLoop();
+            if (loop == nullptr)
+                return fail(1002);
+            made->p_loops.push_back(loop);
+            if (QxFOIsOkay(made->p_loops) != 1000) {
+                delete loop;
+                return fail(1002);
+            }
+            QxStdVector<QxSpxSolidEdgeUse*> const& uses = p_loops[k]->p_edge_uses;
+            for (std::uint32_t j = 0; j < uses.size(); ++j) {
+                QxSpxSolidEdgeUse* use = new (std::nothrow) QxSpxSolidEdgeUse(uses[j]->p_is_edge, uses[j]->p_index,
+                                                                              uses[j]->p_sense);
+                if (use == nullptr)
+                    return fail(1002);
+                loop->p_edge_uses.push_back(use);
+                if (QxFOIsOkay(loop->p_edge_uses) != 1000) {
+                    delete use;
+                    return fail(1002);
+                }
+                long status = CopyCurves(uses[j]->p_parameter_curves, use->p_parameter_curves);
+                if (status != 1000)
+                    return fail(status);
+            }
         }
-        if (face->p_surface != nullptr) {
-            long status = face->p_surface->MakeCopy(twin->p_surface);
-            if (status != 1000)
-                return fail(status);
+        for (std::uint32_t k = 0; k < p_faces.size(); ++k) {
+            QxSpxSolidFace const* face = p_faces[k];
+            QxSpxSolidFace* twin = new (std::nothrow) QxSpxSolidFace();
+            if (twin == nullptr)
+                return fail(1002);
+            made->p_faces.push_back(twin);
+            if (QxFOIsOkay(made->p_faces) != 1000) {
+                delete twin;
+                return fail(1002);
+            }
+            if (face->p_surface != nullptr) {
+                long status = face->p_surface->MakeCopy(twin->p_surface);
+                if (status != 1000)
+                    return fail(status);
+            }
+            twin->p_first_loop_outer = face->p_first_loop_outer;
+            twin->p_loops = face->p_loops;
+            if (QxFOIsOkay(twin->p_loops) != 1000)
+                return fail(1002);
+            if (face->p_attributes.get() != nullptr) {
+                QxSpxAttribute* chain = nullptr;
+                long status = face->p_attributes->MakeCopyChain(chain);
+                if (status != 1000)
+                    return fail(status);
+                twin->p_attributes.reset(chain);
+            }
+            twin->p_tolerance = face->p_tolerance;
         }
-        twin->p_first_loop_outer = face->p_first_loop_outer;
-        twin->p_loops = face->p_loops;
-        if (QxFOIsOkay(twin->p_loops) != 1000)
-            return fail(1002);
-        if (face->p_attributes.get() != nullptr) {
-            QxSpxAttribute* chain = nullptr;
-            long status = face->p_attributes->MakeCopyChain(chain);
-            if (status != 1000)
-                return fail(status);
-            twin->p_attributes.reset(chain);
-        }
-        twin->p_tolerance = face->p_tolerance;
+    } catch (...) {
+        delete pending;
+        delete made;
+        throw;
     }
     copy = made;
     return 1000;

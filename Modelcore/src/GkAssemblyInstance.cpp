@@ -14,13 +14,32 @@ GkAssemblyInstance::GkAssemblyInstance()
 {
 }
 
+namespace {
+
+// An instance the placed assembly cannot list is never made: no destructor
+// runs for it to give its name back.
+void my_place(GkAssemblyInstance* instance, GkAssembly* assembly, char*& name, GkMemPool const* pool)
+{
+    if (!assembly)
+        return;
+    try {
+        assembly->AddInstance(instance);
+    } catch (...) {
+        if (name)
+            gkos_Free(name, pool);
+        name = nullptr;
+        throw;
+    }
+}
+
+} // namespace
+
 GkAssemblyInstance::GkAssemblyInstance(char* name, GkAssembly* assembly, const GkAxis2Placement& placement,
                                        const GkVector3d& scale, int mirrored)
     : m_pName(nullptr), m_sPlacement(placement), m_sScale(scale), m_bMirrored(mirrored), m_pAssembly(assembly)
 {
     m_pName = gk_CopyNameInPool(this, name);
-    if (assembly)
-        assembly->AddInstance(this);
+    my_place(this, assembly, m_pName, GetMemPool());
 }
 
 GkAssemblyInstance::GkAssemblyInstance(char* name, GkAssembly* assembly, const GkAxis2Placement& placement,
@@ -32,8 +51,7 @@ GkAssemblyInstance::GkAssemblyInstance(char* name, GkAssembly* assembly, const G
     if (scale < 0.0)
         m_sScale = GkVector3d(-scale, -scale, scale);
     m_pName = gk_CopyNameInPool(this, name);
-    if (assembly)
-        assembly->AddInstance(this);
+    my_place(this, assembly, m_pName, GetMemPool());
 }
 
 GkAssemblyInstance::~GkAssemblyInstance()

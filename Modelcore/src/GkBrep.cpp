@@ -1291,8 +1291,10 @@ long GkBrep::CreateWireEdgeFromCurve(GkCurve* curve, GkExtent1d const& interval,
 
 long GkBrep::MakeRegionAndFaceuseShell(GkRegion*& region, GkShell*& shell)
 {
-    GkShell* newShell = new (this) GkShell;
+    my_unlinked_elements made;
+    GkShell* newShell = made.Hold(new (this) GkShell);
     GkRegion* newRegion = new (this) GkRegion;
+    made.Linked();
     newRegion->SetIsVoid(1);
     newShell->SetShellType(GK_TYPE_FACEUSE);
     newRegion->PostInsert(newShell);
@@ -2450,24 +2452,29 @@ long my_copy_curve(GkContext const& context, GkCurve* source, int makeAnalytic, 
         if (status != 1000)
             return status;
         if (analytic) {
-            source->Notify(GK_NOTIFY_COPY, analytic, nullptr);
-            if (checkInterval) {
-                double const ends[2] = {checkInterval->GetMin(), checkInterval->GetMax()};
-                for (int i = 0; i < 2 && analytic; ++i) {
-                    GkVector3d p;
-                    GkVector3d q;
-                    status = source->EvaluatePoint(ends[i], p);
-                    if (status == 1000)
-                        status = analytic->EvaluatePoint(ends[i], q);
-                    if (status != 1000) {
-                        delete analytic;
-                        return status;
-                    }
-                    if ((p - q).Length() > 1e-12 * (p.GetMaxDimension() + 1.0)) {
-                        delete analytic;
-                        analytic = nullptr;
+            try {
+                source->Notify(GK_NOTIFY_COPY, analytic, nullptr);
+                if (checkInterval) {
+                    double const ends[2] = {checkInterval->GetMin(), checkInterval->GetMax()};
+                    for (int i = 0; i < 2 && analytic; ++i) {
+                        GkVector3d p;
+                        GkVector3d q;
+                        status = source->EvaluatePoint(ends[i], p);
+                        if (status == 1000)
+                            status = analytic->EvaluatePoint(ends[i], q);
+                        if (status != 1000) {
+                            delete analytic;
+                            return status;
+                        }
+                        if ((p - q).Length() > 1e-12 * (p.GetMaxDimension() + 1.0)) {
+                            delete analytic;
+                            analytic = nullptr;
+                        }
                     }
                 }
+            } catch (...) {
+                delete analytic;
+                throw;
             }
         }
     }
@@ -2600,10 +2607,10 @@ long GkBrep::MakeTopologyFromData(GkBrepData* image, GkTA<GkAttribute*>& attribu
             for (unsigned long s = record.m_ulFirstShell; s < record.m_ulFirstShell + record.m_ulShellCount; ++s) {
                 GkShellData& shellRecord = (*image->m_pShells)[s];
                 GkShell* shell = new (this) GkShell;
+                region->PostInsert(shell);
                 my_add_attributes(shell, shellRecord.m_pAttributeIndices, attributes);
                 my_set_head(shell, shellRecord);
                 shellOrder.Add(s);
-                region->PostInsert(shell);
                 shellRecord.m_pShell = shell;
                 shell->SetShellType(shellRecord.m_ulKind == 0   ? GK_TYPE_FACEUSE
                                     : shellRecord.m_ulKind == 1 ? GK_TYPE_EDGEUSE
@@ -2613,16 +2620,35 @@ long GkBrep::MakeTopologyFromData(GkBrepData* image, GkTA<GkAttribute*>& attribu
     } else {
         GkRegionData& record = (*image->m_pRegions)[0];
         GkRegion* solid = new (this) GkRegion;
+        PostInsert(solid);
         my_add_attributes(solid, record.m_pAttributeIndices, attributes);
         my_set_head(solid, record);
-        PostInsert(solid);
         record.m_pRegion = solid;
         GK_ASSERT(ns > 0);
         for (unsigned long s = 0; s < ns; ++s) {
             GkShellData& shellRecord = (*image->m_pShells)[s];
             GkShell* a = new (this) GkShell;
-            GkShell* b = new (this) GkShell;
-            my_add_attributes(a, shellRecord.m_pAttributeIndices, attributes);
+            GkShell* b = nullptr;
+            try {
+                b = new (this) GkShell;
+            } catch (...) {
+                delete a;
+                throw;
+            }
+            solid->PostInsert(b);
+            // The inner side waits for the void it bounds, made after its
+            // attributes: until then a throw leaves it in the solid, where
+            // the B-rep's deletion finds it.
+            int placed = s == 0;
+            if (placed)
+                m_pInfiniteRegion->PostInsert(a);
+            try {
+                my_add_attributes(a, shellRecord.m_pAttributeIndices, attributes);
+            } catch (...) {
+                if (!placed)
+                    solid->PostInsert(a);
+                throw;
+            }
             my_set_head(a, shellRecord);
             a->SetShellType(GK_TYPE_FACEUSE);
             b->SetShellType(GK_TYPE_FACEUSE);
@@ -2631,15 +2657,18 @@ long GkBrep::MakeTopologyFromData(GkBrepData* image, GkTA<GkAttribute*>& attribu
             if (s == 0) {
                 shellOrder.Add(0);
                 shellOrder.Add(1000000);
-                m_pInfiniteRegion->PostInsert(a);
-                solid->PostInsert(b);
                 m_pInfiniteRegion->SetIsVoid(1);
                 solid->SetIsVoid(0);
             } else {
-                GkRegion* hollow = new (this) GkRegion;
+                GkRegion* hollow = nullptr;
+                try {
+                    hollow = new (this) GkRegion;
+                } catch (...) {
+                    solid->PostInsert(a);
+                    throw;
+                }
                 hollow->SetIsVoid(1);
                 PostInsert(hollow);
-                solid->PostInsert(b);
                 hollow->PostInsert(a);
                 shellOrder.InsertAt(s + 1, 1000000 + s, 1);
                 shellOrder.Add(s);
@@ -2651,9 +2680,9 @@ long GkBrep::MakeTopologyFromData(GkBrepData* image, GkTA<GkAttribute*>& attribu
     for (unsigned long v = 0; v < nv; ++v) {
         GkVertexData& record = (*image->m_pVertices)[v];
         GkVertex* vertex = new (this) GkVertex;
+        m_pVertices->PostInsert(vertex);
         my_add_attributes(vertex, record.m_pAttributeIndices, attributes);
         my_set_head(vertex, record);
-        m_pVertices->PostInsert(vertex);
         vertex->SetPoint(record.m_Point);
         vertex->m_dTolerance = elementTolerance(record.m_dTolerance);
         record.m_pVertex = vertex;
@@ -2663,14 +2692,14 @@ long GkBrep::MakeTopologyFromData(GkBrepData* image, GkTA<GkAttribute*>& attribu
     unsigned long const nf = image->m_pFaces ? image->m_pFaces->GetSize() : 0;
     for (unsigned long f = 0; f < nf; ++f) {
         GkFaceData& record = (*image->m_pFaces)[f];
-        GkFace* face = new (this) GkFace;
-        GkFaceuse* upward = new (this) GkFaceuse;
+        // Each element made goes into the B-rep before anything else can
+        // throw (its attributes, the next element's allocation): a failure
+        // leaves nothing unreachable, and the B-rep's deletion takes it all.
+        my_unlinked_elements made;
+        GkFace* face = made.Hold(new (this) GkFace);
+        GkFaceuse* upward = made.Hold(new (this) GkFaceuse);
         GkFaceuse* other = new (this) GkFaceuse;
-        my_add_attributes(face, record.m_pAttributeIndices, attributes);
-        my_set_head(face, record);
-        record.m_pFace = face;
-        // Linked before the surface is copied, so that a failure leaves
-        // nothing unreachable.
+        made.Linked();
         face->SetUpwardFaceuse(upward);
         upward->SetOrientation(1);
         other->SetOrientation(2);
@@ -2678,10 +2707,13 @@ long GkBrep::MakeTopologyFromData(GkBrepData* image, GkTA<GkAttribute*>& attribu
         other->SetFace(face);
         upward->SetOtherFaceuse(other);
         other->SetOtherFaceuse(upward);
+        m_pFaces->PostInsert(face);
+        my_add_attributes(face, record.m_pAttributeIndices, attributes);
+        my_set_head(face, record);
+        record.m_pFace = face;
         face->SetIsNaturallyTrimmed(record.m_bNaturallyTrimmed);
         face->SetUVDomain(record.m_UVDomain);
         face->SetTolerance(elementTolerance(record.m_dTolerance));
-        m_pFaces->PostInsert(face);
 
         GkSurface* source = (*image->m_pSurfaces)[record.m_ulSurface];
         GkObject* copied = source->GetOwner();
@@ -2696,22 +2728,19 @@ long GkBrep::MakeTopologyFromData(GkBrepData* image, GkTA<GkAttribute*>& attribu
                 GKBREP_FAIL(status);
             if (!copy)
                 GKBREP_FAIL(1006);
-            my_move_attributes(source, copy);
             face->SetSurface(copy);
             copy->SetOwner(face);
             source->SetOwner(copy);
+            my_move_attributes(source, copy);
         }
 
         for (unsigned long l = record.m_ulFirstLoop; l < record.m_ulFirstLoop + record.m_ulLoopCount; ++l) {
             GkLoopData& loopRecord = (*image->m_pLoops)[l];
-            GkLoop* loop = new (this) GkLoop;
-            GkLoopuse* lu1 = new (this) GkLoopuse;
+            my_unlinked_elements loopMade;
+            GkLoop* loop = loopMade.Hold(new (this) GkLoop);
+            GkLoopuse* lu1 = loopMade.Hold(new (this) GkLoopuse);
             GkLoopuse* lu2 = new (this) GkLoopuse;
-            loopRecord.m_pLoop = loop;
-            my_add_attributes(loop, loopRecord.m_pAttributeIndices, attributes);
-            my_set_head(loop, loopRecord);
-            my_add_attributes(lu1, loopRecord.m_pUpperAttributes, attributes);
-            my_add_attributes(lu2, loopRecord.m_pLowerAttributes, attributes);
+            loopMade.Linked();
             loop->SetLoopuse(lu1);
             lu1->SetLoop(loop);
             lu2->SetLoop(loop);
@@ -2719,6 +2748,11 @@ long GkBrep::MakeTopologyFromData(GkBrepData* image, GkTA<GkAttribute*>& attribu
             lu2->SetOtherLoopuse(lu1);
             upward->PostInsert(lu1);
             other->PostInsert(lu2);
+            loopRecord.m_pLoop = loop;
+            my_add_attributes(loop, loopRecord.m_pAttributeIndices, attributes);
+            my_set_head(loop, loopRecord);
+            my_add_attributes(lu1, loopRecord.m_pUpperAttributes, attributes);
+            my_add_attributes(lu2, loopRecord.m_pLowerAttributes, attributes);
             GkOrTy const loopOrientation = l == record.m_ulFirstLoop ? 1 : 2;
             lu1->SetOrientation(loopOrientation);
             lu2->SetOrientation(loopOrientation);
@@ -2728,8 +2762,10 @@ long GkBrep::MakeTopologyFromData(GkBrepData* image, GkTA<GkAttribute*>& attribu
             if (loopRecord.m_ulKind == 1 || (only && only->m_ulKind == 1)) {
                 unsigned long vertexIndex = loopRecord.m_ulKind == 1 ? loopRecord.m_ulVertex : only->m_ulVertex;
                 GkVertex* vertex = (*image->m_pVertices)[vertexIndex].m_pVertex;
-                GkVertexuse* vu1 = new (this) GkVertexuse;
+                my_unlinked_elements usesMade;
+                GkVertexuse* vu1 = usesMade.Hold(new (this) GkVertexuse);
                 GkVertexuse* vu2 = new (this) GkVertexuse;
+                usesMade.Linked();
                 vertex->PostInsert(vu1);
                 vertex->PostInsert(vu2);
                 vu1->SetUser(GK_TYPE_LOOPUSE, lu1);
@@ -2748,12 +2784,12 @@ long GkBrep::MakeTopologyFromData(GkBrepData* image, GkTA<GkAttribute*>& attribu
     for (unsigned long e = 0; e < ne; ++e) {
         GkEdgeData& record = (*image->m_pEdges)[e];
         GkEdge* edge = new (this) GkEdge;
+        m_pEdges->PostInsert(edge);
         my_add_attributes(edge, record.m_pAttributeIndices, attributes);
         my_set_head(edge, record);
         edge->SetInterval(record.m_Interval);
         edge->m_dTolerance = elementTolerance(record.m_dTolerance);
         record.m_pEdge = edge;
-        m_pEdges->PostInsert(edge);
         GkCurve* source = (*image->m_p3DCurves)[record.m_ul3DCurve];
         GkObject* copied = source->GetOwner();
         if (copied) {
@@ -2765,10 +2801,10 @@ long GkBrep::MakeTopologyFromData(GkBrepData* image, GkTA<GkAttribute*>& attribu
                 GKBREP_FAIL(status);
             if (!copy)
                 GKBREP_FAIL(1006);
-            my_move_attributes(source, copy);
             edge->SetCurve(copy);
             copy->SetOwner(edge);
             source->SetOwner(copy);
+            my_move_attributes(source, copy);
         }
     }
 
@@ -2797,13 +2833,13 @@ long GkBrep::MakeTopologyFromData(GkBrepData* image, GkTA<GkAttribute*>& attribu
         GkEdge* edge = edgeRecord.m_pEdge;
         GkVertex* start = (*image->m_pVertices)[edgeRecord.m_ulStartVertex].m_pVertex;
         GkVertex* end = (*image->m_pVertices)[edgeRecord.m_ulEndVertex].m_pVertex;
-        GkVertexuse* vuUse = new (this) GkVertexuse;
-        GkVertexuse* vuMate = new (this) GkVertexuse;
-        GkEdgeuse* use = new (this) GkEdgeuse;
+        my_unlinked_elements made;
+        GkVertexuse* vuUse = made.Hold(new (this) GkVertexuse);
+        GkVertexuse* vuMate = made.Hold(new (this) GkVertexuse);
+        GkEdgeuse* use = made.Hold(new (this) GkEdgeuse);
         GkEdgeuse* mate = new (this) GkEdgeuse;
-        my_add_attributes(use, record.m_pAttributeIndices, attributes);
+        made.Linked();
         my_set_head(use, record);
-        my_add_attributes(mate, record.m_pMateAttributes, attributes);
         mate->SetAllFlags(record.m_ulMateFlags);
         mate->SetUserIndex1(record.m_ulMateUserIndex1);
         mate->SetUserIndex2(record.m_ulMateUserIndex2);
@@ -2828,6 +2864,8 @@ long GkBrep::MakeTopologyFromData(GkBrepData* image, GkTA<GkAttribute*>& attribu
         mate->SetVertexuse(vuMate);
         record.m_pEdgeuse = use;
         record.m_pMate = mate;
+        my_add_attributes(use, record.m_pAttributeIndices, attributes);
+        my_add_attributes(mate, record.m_pMateAttributes, attributes);
         if (record.m_ulKind == 2) {
             GkShell* shell = (*image->m_pShells)[record.m_ulShell].m_pShell;
             use->SetUser(GK_TYPE_SHELL, shell);
@@ -2845,12 +2883,17 @@ long GkBrep::MakeTopologyFromData(GkBrepData* image, GkTA<GkAttribute*>& attribu
                 status = my_copy_curve(context, source, makeAnalytic, nullptr, copy);
                 if (status != 1000)
                     GKBREP_FAIL(status);
-                if (copy)
-                    my_move_attributes(source, copy);
                 if (copy && copy->GetType() == 14033) {
                     use->m_pUVTrimCurve = static_cast<GkBSplineCurve*>(copy);
                     copy->SetOwner(use);
-                } else {
+                    my_move_attributes(source, copy);
+                } else if (copy) {
+                    try {
+                        my_move_attributes(source, copy);
+                    } catch (...) {
+                        delete copy;
+                        throw;
+                    }
                     delete copy;
                 }
             }
@@ -3106,7 +3149,12 @@ long GkBrep::ReadFromFile(GkContext const& context, char const* fileName, GkFile
         GKBREP_FAIL(status);
     GkTA<GkAttribute*> table(context);
     // The builder copies the image's geometry; the image keeps and deletes its own.
-    status = MakeTopologyFromData(image, table, 0, makeAnalytic);
+    try {
+        status = MakeTopologyFromData(image, table, 0, makeAnalytic);
+    } catch (...) {
+        delete image;
+        throw;
+    }
     delete image;
     if (status != 1000)
         GKBREP_FAIL(status);

@@ -351,8 +351,15 @@ long my_planar_faces(GkBrep& brep, GkRegion* region, GkTA<GkCurve*> const& curve
         if (!plane)
             return 1001;
         GkTA<GkVector3d> noPoints(context);
-        status = my_make_faces_with_curves(region ? region : brep.GetInfiniteRegion(), sizes, &ordered, nullptr,
-                                           orientations, noPoints, plane, shell, faces, taken, removeOutside);
+        try {
+            status = my_make_faces_with_curves(region ? region : brep.GetInfiniteRegion(), sizes, &ordered, nullptr,
+                                               orientations, noPoints, plane, shell, faces, taken, removeOutside);
+        } catch (...) {
+            // A plane no face took is the fit's own to give back.
+            if (!taken && !plane->GetOwner())
+                delete plane;
+            throw;
+        }
     }
     if (!taken)
         delete plane;

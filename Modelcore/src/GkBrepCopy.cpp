@@ -271,17 +271,31 @@ long GkBrep::MergeBrep(GkBrep const& other, GkMergeOperationType operation, unsi
         from->GetFaceuses(fromUp, fromDown);
         if (!fromUp || !fromDown)
             GKBREP_FAIL(1006);
+        // Until the face is in the copy's list nothing reaches what is made
+        // for it: a heap that gives out on the way takes it all back.
         GkFace* face = new (this) GkFace;
-        GkFaceuse* up = face ? new (this) GkFaceuse : nullptr;
-        GkFaceuse* down = up ? new (this) GkFaceuse : nullptr;
+        GkFaceuse* up = nullptr;
+        GkFaceuse* down = nullptr;
+        GkSurface* surface = nullptr;
+        long copied = 1000;
+        try {
+            up = face ? new (this) GkFaceuse : nullptr;
+            down = up ? new (this) GkFaceuse : nullptr;
+            if (down && from->GetSurfacePointer())
+                copied = from->GetSurfacePointer()->Copy(context, surface);
+        } catch (...) {
+            delete down;
+            delete up;
+            delete face;
+            throw;
+        }
         if (!face || !up || !down) {
             delete up;
             delete face;
             GKBREP_FAIL(1006);
         }
-        GkSurface* surface = nullptr;
         if (from->GetSurfacePointer()) {
-            long status = from->GetSurfacePointer()->Copy(context, surface);
+            long status = copied;
             if (status != 1000) {
                 delete down;
                 delete up;
@@ -326,8 +340,16 @@ long GkBrep::MergeBrep(GkBrep const& other, GkMergeOperationType operation, unsi
             if (!fromFirst || !fromSecond)
                 GKBREP_FAIL(1006);
             GkLoop* loop = new (this) GkLoop;
-            GkLoopuse* first = loop ? new (this) GkLoopuse : nullptr;
-            GkLoopuse* second = first ? new (this) GkLoopuse : nullptr;
+            GkLoopuse* first = nullptr;
+            GkLoopuse* second = nullptr;
+            try {
+                first = loop ? new (this) GkLoopuse : nullptr;
+                second = first ? new (this) GkLoopuse : nullptr;
+            } catch (...) {
+                delete first;
+                delete loop;
+                throw;
+            }
             if (!loop || !first || !second) {
                 delete first;
                 delete loop;
@@ -369,7 +391,13 @@ long GkBrep::MergeBrep(GkBrep const& other, GkMergeOperationType operation, unsi
             GKBREP_FAIL(1006);
         GkCurve* curve = nullptr;
         if (from->GetCurve()) {
-            long status = from->GetCurve()->Copy(context, curve);
+            long status;
+            try {
+                status = from->GetCurve()->Copy(context, curve);
+            } catch (...) {
+                delete edge;
+                throw;
+            }
             if (status != 1000) {
                 delete edge;
                 GKBREP_FAIL(status);
@@ -405,7 +433,12 @@ long GkBrep::MergeBrep(GkBrep const& other, GkMergeOperationType operation, unsi
             use->SetOrientation(source->GetOrientation());
             if (GkBSplineCurve* trim = source->GetUVTrimCurvePointer()) {
                 GkCurve* copy = nullptr;
-                status = trim->Copy(context, copy);
+                try {
+                    status = trim->Copy(context, copy);
+                } catch (...) {
+                    delete use;
+                    throw;
+                }
                 if (status != 1000) {
                     delete use;
                     GKBREP_FAIL(status);

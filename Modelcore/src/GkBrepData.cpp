@@ -662,11 +662,21 @@ long my_read_image(GkContext const& context, unsigned long version, GkTA<GkAttri
             if (l < 2) {
                 GkCurve* curve = nullptr;
                 GKBD_PASS(GkBrepData::ReadCurveFromDB(context, l == 0 ? 2 : 3, version, table, curve, stream));
-                curveLists[l]->Add(curve);
+                try {
+                    curveLists[l]->Add(curve);
+                } catch (...) {
+                    delete curve;
+                    throw;
+                }
             } else {
                 GkSurface* surface = nullptr;
                 GKBD_PASS(GkBrepData::ReadSurfaceFromDB(context, version, table, surface, stream));
-                image.m_pSurfaces->Add(surface);
+                try {
+                    image.m_pSurfaces->Add(surface);
+                } catch (...) {
+                    delete surface;
+                    throw;
+                }
             }
         }
     }
@@ -751,7 +761,13 @@ long GkBrepData::ReadFromDB(GkContext const& context, unsigned long version, GkT
     GkBrepData* made = new (context) GkBrepData(1);
     if (!made)
         GKBD_FAIL(1006);
-    long const status = my_read_image(context, version, table, *made, stream);
+    long status;
+    try {
+        status = my_read_image(context, version, table, *made, stream);
+    } catch (...) {
+        delete made;
+        throw;
+    }
     if (status != 1000) {
         // What was read so far, geometry included, belongs to the image.
         delete made;

@@ -219,68 +219,81 @@ long my_read_curve(GkContext const& context, unsigned long dimension, unsigned l
     GKBD_PASS(my_read_code(stream, code));
     GkCurve* made = nullptr;
     long status = 1000;
-    switch (code) {
-    case 14010: {
-        unsigned long dim = 0;
-        GkVector3d point, vector;
-        GkExtent1d interval;
-        double scale = 0.0;
-        GKBD_PASS(my_read_dimension(stream, dim));
-        GKBD_PASS(ReadVector3d(stream, point));
-        GKBD_PASS(ReadVector3d(stream, vector));
-        GKBD_PASS(my_read_interval(stream, interval));
-        GKBD_PASS(my_read_double_line(stream, scale));
-        made = new (context) GkLine(point, vector, interval, scale, dim);
-        break;
+    // What the record made so far goes when the heap gives out, as on a
+    // failed read.
+    try {
+        switch (code) {
+        case 14010: {
+            unsigned long dim = 0;
+            GkVector3d point, vector;
+            GkExtent1d interval;
+            double scale = 0.0;
+            GKBD_PASS(my_read_dimension(stream, dim));
+            GKBD_PASS(ReadVector3d(stream, point));
+            GKBD_PASS(ReadVector3d(stream, vector));
+            GKBD_PASS(my_read_interval(stream, interval));
+            GKBD_PASS(my_read_double_line(stream, scale));
+            made = new (context) GkLine(point, vector, interval, scale, dim);
+            break;
+        }
+        case 14021:
+        case 14022:
+        case 14023:
+        case 14024: {
+            unsigned long dim = 0;
+            GkVector3d origin, xAxis, yAxis;
+            GkExtent1d interval;
+            double a = 0.0, b = 0.0;
+            int flag = 0;
+            GKBD_PASS(my_read_dimension(stream, dim));
+            GKBD_PASS(ReadPlacement(stream, origin, xAxis, yAxis));
+            GKBD_PASS(my_read_interval(stream, interval));
+            GKBD_PASS(my_read_double_line(stream, a));
+            if (code != 14023)
+                GKBD_PASS(my_read_double_line(stream, b));
+            GKBD_PASS(my_read_flag_line(stream, flag));
+            GkBSplineCurve* conic = nullptr;
+            if (code == 14021)
+                conic = new (context) GkCircle(origin, xAxis, yAxis, interval, a, dim);
+            else if (code == 14022)
+                conic = new (context) GkEllipse(origin, xAxis, yAxis, interval, a, b, dim);
+            else if (code == 14023)
+                conic = new (context) GkParabola(origin, xAxis, yAxis, interval, a, dim);
+            else
+                conic = new (context) GkHyperbola(origin, xAxis, yAxis, interval, a, b, dim);
+            made = conic;
+            status = my_read_curve_body(context, conic, flag, stream);
+            break;
+        }
+        case 14033: {
+            qd_curve* record = nullptr;
+            GKBD_PASS(my_U_inpcur(context, record, stream));
+            // Only the requested dimension 2 converts; a 2-D record stays 2-D.
+            unsigned long const recordDimension = qd_U_iscur3(record) ? 3 : 2;
+            GkBSplineCurve* spline = nullptr;
+            try {
+                spline = new (context) GkBSplineCurve(record, recordDimension, 0);
+            } catch (...) {
+                gkos_Free(record, context.GetMemPool());
+                throw;
+            }
+            made = spline;
+            if (recordDimension == 3 && dimension == 2)
+                status = spline->ConvertTo2D();
+            break;
+        }
+        case 14032:
+            GKBD_PASS(my_read_composite(context, dimension, version, table, made, stream, depth));
+            break;
+        default:
+            GKBD_FAIL(1001);
+        }
+        if (status == 1000 && made)
+            status = ReadObjectAttributes(context, made, version, table, stream);
+    } catch (...) {
+        delete made;
+        throw;
     }
-    case 14021:
-    case 14022:
-    case 14023:
-    case 14024: {
-        unsigned long dim = 0;
-        GkVector3d origin, xAxis, yAxis;
-        GkExtent1d interval;
-        double a = 0.0, b = 0.0;
-        int flag = 0;
-        GKBD_PASS(my_read_dimension(stream, dim));
-        GKBD_PASS(ReadPlacement(stream, origin, xAxis, yAxis));
-        GKBD_PASS(my_read_interval(stream, interval));
-        GKBD_PASS(my_read_double_line(stream, a));
-        if (code != 14023)
-            GKBD_PASS(my_read_double_line(stream, b));
-        GKBD_PASS(my_read_flag_line(stream, flag));
-        GkBSplineCurve* conic = nullptr;
-        if (code == 14021)
-            conic = new (context) GkCircle(origin, xAxis, yAxis, interval, a, dim);
-        else if (code == 14022)
-            conic = new (context) GkEllipse(origin, xAxis, yAxis, interval, a, b, dim);
-        else if (code == 14023)
-            conic = new (context) GkParabola(origin, xAxis, yAxis, interval, a, dim);
-        else
-            conic = new (context) GkHyperbola(origin, xAxis, yAxis, interval, a, b, dim);
-        made = conic;
-        status = my_read_curve_body(context, conic, flag, stream);
-        break;
-    }
-    case 14033: {
-        qd_curve* record = nullptr;
-        GKBD_PASS(my_U_inpcur(context, record, stream));
-        // Only the requested dimension 2 converts; a 2-D record stays 2-D.
-        unsigned long const recordDimension = qd_U_iscur3(record) ? 3 : 2;
-        GkBSplineCurve* spline = new (context) GkBSplineCurve(record, recordDimension, 0);
-        made = spline;
-        if (recordDimension == 3 && dimension == 2)
-            status = spline->ConvertTo2D();
-        break;
-    }
-    case 14032:
-        GKBD_PASS(my_read_composite(context, dimension, version, table, made, stream, depth));
-        break;
-    default:
-        GKBD_FAIL(1001);
-    }
-    if (status == 1000 && made)
-        status = ReadObjectAttributes(context, made, version, table, stream);
     if (status != 1000) {
         delete made;
         GKBD_FAIL(status);
@@ -547,119 +560,142 @@ long GkBrepData::ReadSurfaceFromDB(GkContext const& context, unsigned long versi
     GKBD_PASS(my_read_code(stream, code));
     GkSurface* made = nullptr;
     long status = 1000;
-    switch (code) {
-    case 15002: {
-        qd_surface* record = nullptr;
-        GKBD_PASS(my_U_inpsur(context, record, stream));
-        made = new (context) GkBSplineSurface(record, 0);
-        break;
-    }
-    case 15011: {
-        GkVector3d origin, xAxis, yAxis;
-        GkExtent2d domain;
-        GkVector2d scale;
-        GKBD_PASS(ReadPlacement(stream, origin, xAxis, yAxis));
-        GKBD_PASS(my_read_domain(stream, domain));
-        GKBD_PASS(ReadVector2d(stream, scale));
-        GkPlane* plane = new (context) GkPlane(origin, xAxis, yAxis, scale, domain);
-        made = plane;
-        status = plane->MakeNurb();
-        break;
-    }
-    case 15012:
-    case 15013:
-    case 15014: {
-        int byRevolving = 0, swap = 0, insideOut = 0, flag = 0;
-        GkVector3d origin, xAxis, yAxis;
-        GkExtent2d domain;
-        double bottom = 0.0, top = 0.0;
-        GKBD_PASS(my_read_flag_line(stream, byRevolving));
-        GKBD_PASS(ReadPlacement(stream, origin, xAxis, yAxis));
-        GKBD_PASS(my_read_domain(stream, domain));
-        GKBD_PASS(my_read_flag_line(stream, swap));
-        GKBD_PASS(my_read_double_line(stream, bottom));
-        top = bottom;
-        if (code == 15012)
-            GKBD_PASS(my_read_double_line(stream, top));
-        GKBD_PASS(my_read_flag_line(stream, insideOut));
-        GKBD_PASS(my_read_flag_line(stream, flag));
-        GkBSplineSurface* revolved = nullptr;
-        if (code == 15014) {
-            revolved = new (context) GkSphere(origin, xAxis, yAxis, domain, bottom, swap, insideOut, byRevolving);
-        } else {
-            // The height spans the whole v range, so that the cone keeps the
-            // slope it was written with, and the range keeps its own start.
-            double const vmin = domain.GetMin().y;
-            double const height = domain.GetMax().y - vmin;
-            GkCone* cone = code == 15012 ? new (context) GkCone(origin, xAxis, yAxis, bottom, top, domain.GetMin().x,
-                                                                domain.GetMax().x, height, swap, insideOut, byRevolving)
-                                         : new (context) GkCylinder(origin, xAxis, yAxis, bottom, domain.GetMin().x,
-                                                                    domain.GetMax().x, height, swap, insideOut,
-                                                                    byRevolving);
-            revolved = cone;
-            if (vmin != 0.0)
-                status = cone->AdjustSTEPUVDomain(domain);
+    // What the record made so far goes when the heap gives out, as on a
+    // failed read.
+    try {
+        switch (code) {
+        case 15002: {
+            qd_surface* record = nullptr;
+            GKBD_PASS(my_U_inpsur(context, record, stream));
+            try {
+                made = new (context) GkBSplineSurface(record, 0);
+            } catch (...) {
+                gkos_Free(record, context.GetMemPool());
+                throw;
+            }
+            break;
         }
-        made = revolved;
-        if (status == 1000)
-            status = my_read_surface_body(context, revolved, flag, stream);
-        break;
-    }
-    case 15015: {
-        int swap = 0, flag = 0;
-        GkVector3d origin, xAxis, yAxis;
-        GkExtent2d domain;
-        double major = 0.0, minor = 0.0;
-        GKBD_PASS(ReadPlacement(stream, origin, xAxis, yAxis));
-        GKBD_PASS(my_read_domain(stream, domain));
-        GKBD_PASS(my_read_flag_line(stream, swap));
-        GKBD_PASS(my_read_double_line(stream, major));
-        GKBD_PASS(my_read_double_line(stream, minor));
-        GKBD_PASS(my_read_flag_line(stream, flag));
-        GkTorus* torus = new (context) GkTorus(origin, xAxis, yAxis, domain, major, minor, swap);
-        made = torus;
-        status = my_read_surface_body(context, torus, flag, stream);
-        break;
-    }
-    case 15020:
-    case 15030: {
-        int swap = 0, flag = 0;
-        GkVector3d origin, xAxis, yAxis, extrusion;
-        GkExtent2d domain;
-        if (code == 15020) {
+        case 15011: {
+            GkVector3d origin, xAxis, yAxis;
+            GkExtent2d domain;
+            GkVector2d scale;
             GKBD_PASS(ReadPlacement(stream, origin, xAxis, yAxis));
-        } else {
-            GKBD_PASS(ReadVector3d(stream, origin));
-            GKBD_PASS(ReadVector3d(stream, extrusion));
+            GKBD_PASS(my_read_domain(stream, domain));
+            GKBD_PASS(ReadVector2d(stream, scale));
+            GkPlane* plane = new (context) GkPlane(origin, xAxis, yAxis, scale, domain);
+            made = plane;
+            status = plane->MakeNurb();
+            break;
         }
-        GKBD_PASS(my_read_domain(stream, domain));
-        GKBD_PASS(my_read_flag_line(stream, swap));
-        GKBD_PASS(my_read_flag_line(stream, flag));
-        GkBSplineCurve* profile = nullptr;
-        GKBD_PASS(my_read_profile(context, version, table, profile, stream));
-        GkBSplineSurface* swept = nullptr;
-        if (code == 15020)
-            swept = new (context) GkSurfOfRevolution(profile, origin, xAxis, yAxis, domain, swap);
-        else
-            swept = new (context) GkSurfOfExtrusion(profile, origin, extrusion, domain, swap);
-        made = swept;
-        status = my_read_surface_body(context, swept, flag, stream);
-        break;
+        case 15012:
+        case 15013:
+        case 15014: {
+            int byRevolving = 0, swap = 0, insideOut = 0, flag = 0;
+            GkVector3d origin, xAxis, yAxis;
+            GkExtent2d domain;
+            double bottom = 0.0, top = 0.0;
+            GKBD_PASS(my_read_flag_line(stream, byRevolving));
+            GKBD_PASS(ReadPlacement(stream, origin, xAxis, yAxis));
+            GKBD_PASS(my_read_domain(stream, domain));
+            GKBD_PASS(my_read_flag_line(stream, swap));
+            GKBD_PASS(my_read_double_line(stream, bottom));
+            top = bottom;
+            if (code == 15012)
+                GKBD_PASS(my_read_double_line(stream, top));
+            GKBD_PASS(my_read_flag_line(stream, insideOut));
+            GKBD_PASS(my_read_flag_line(stream, flag));
+            GkBSplineSurface* revolved = nullptr;
+            if (code == 15014) {
+                revolved = new (context) GkSphere(origin, xAxis, yAxis, domain, bottom, swap, insideOut, byRevolving);
+            } else {
+                // The height spans the whole v range, so that the cone keeps the
+                // slope it was written with, and the range keeps its own start.
+                double const vmin = domain.GetMin().y;
+                double const height = domain.GetMax().y - vmin;
+                GkCone* cone = code == 15012 ? new (context) GkCone(origin, xAxis, yAxis, bottom, top, domain.GetMin().x,
+                                                                    domain.GetMax().x, height, swap, insideOut, byRevolving)
+                                             : new (context) GkCylinder(origin, xAxis, yAxis, bottom, domain.GetMin().x,
+                                                                        domain.GetMax().x, height, swap, insideOut,
+                                                                        byRevolving);
+                revolved = cone;
+                if (vmin != 0.0)
+                    status = cone->AdjustSTEPUVDomain(domain);
+            }
+            made = revolved;
+            if (status == 1000)
+                status = my_read_surface_body(context, revolved, flag, stream);
+            break;
+        }
+        case 15015: {
+            int swap = 0, flag = 0;
+            GkVector3d origin, xAxis, yAxis;
+            GkExtent2d domain;
+            double major = 0.0, minor = 0.0;
+            GKBD_PASS(ReadPlacement(stream, origin, xAxis, yAxis));
+            GKBD_PASS(my_read_domain(stream, domain));
+            GKBD_PASS(my_read_flag_line(stream, swap));
+            GKBD_PASS(my_read_double_line(stream, major));
+            GKBD_PASS(my_read_double_line(stream, minor));
+            GKBD_PASS(my_read_flag_line(stream, flag));
+            GkTorus* torus = new (context) GkTorus(origin, xAxis, yAxis, domain, major, minor, swap);
+            made = torus;
+            status = my_read_surface_body(context, torus, flag, stream);
+            break;
+        }
+        case 15020:
+        case 15030: {
+            int swap = 0, flag = 0;
+            GkVector3d origin, xAxis, yAxis, extrusion;
+            GkExtent2d domain;
+            if (code == 15020) {
+                GKBD_PASS(ReadPlacement(stream, origin, xAxis, yAxis));
+            } else {
+                GKBD_PASS(ReadVector3d(stream, origin));
+                GKBD_PASS(ReadVector3d(stream, extrusion));
+            }
+            GKBD_PASS(my_read_domain(stream, domain));
+            GKBD_PASS(my_read_flag_line(stream, swap));
+            GKBD_PASS(my_read_flag_line(stream, flag));
+            GkBSplineCurve* profile = nullptr;
+            GKBD_PASS(my_read_profile(context, version, table, profile, stream));
+            GkBSplineSurface* swept = nullptr;
+            if (code == 15020)
+                swept = new (context) GkSurfOfRevolution(profile, origin, xAxis, yAxis, domain, swap);
+            else
+                swept = new (context) GkSurfOfExtrusion(profile, origin, extrusion, domain, swap);
+            made = swept;
+            status = my_read_surface_body(context, swept, flag, stream);
+            break;
+        }
+        case 15400: {
+            double distance = 0.0;
+            GKBD_PASS(my_read_double_line(stream, distance));
+            qd_surface* record = nullptr;
+            GKBD_PASS(my_U_inpsur(context, record, stream));
+            GkBSplineSurface* base = nullptr;
+            try {
+                base = new (context) GkBSplineSurface(record, 0);
+            } catch (...) {
+                gkos_Free(record, context.GetMemPool());
+                throw;
+            }
+            try {
+                made = new (context) GkOffsetSurface(distance, *base, 1);
+            } catch (...) {
+                delete base;
+                throw;
+            }
+            break;
+        }
+        default:
+            GKBD_FAIL(1001);
+        }
+        if (status == 1000)
+            status = ReadObjectAttributes(context, made, version, table, stream);
+    } catch (...) {
+        delete made;
+        throw;
     }
-    case 15400: {
-        double distance = 0.0;
-        GKBD_PASS(my_read_double_line(stream, distance));
-        qd_surface* record = nullptr;
-        GKBD_PASS(my_U_inpsur(context, record, stream));
-        GkBSplineSurface* base = new (context) GkBSplineSurface(record, 0);
-        made = new (context) GkOffsetSurface(distance, *base, 1);
-        break;
-    }
-    default:
-        GKBD_FAIL(1001);
-    }
-    if (status == 1000)
-        status = ReadObjectAttributes(context, made, version, table, stream);
     if (status != 1000) {
         delete made;
         GKBD_FAIL(status);

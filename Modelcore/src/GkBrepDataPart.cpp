@@ -166,9 +166,20 @@ int my_has_cycle(GkAssembly* assembly, GkTA<GkAssembly*>& path, GkContext const&
 GkAssemblyData::GkAssemblyData() : m_ulConfigurationNumber(0), m_ulTopLevelInstances(0)
 {
     GkContext const* context = GetContext();
-    m_pInstances = context ? new (*context) GkTA<GkAssemblyInstance*>(*context) : nullptr;
-    m_pAssemblies = context ? new (*context) GkTA<GkAssembly*>(*context) : nullptr;
-    m_pBreps = context ? new (*context) GkTA<GkBrep*>(*context) : nullptr;
+    m_pInstances = nullptr;
+    m_pAssemblies = nullptr;
+    m_pBreps = nullptr;
+    // No destructor runs for an image whose lists the heap refused: the
+    // lists made before go here.
+    try {
+        m_pInstances = context ? new (*context) GkTA<GkAssemblyInstance*>(*context) : nullptr;
+        m_pAssemblies = context ? new (*context) GkTA<GkAssembly*>(*context) : nullptr;
+        m_pBreps = context ? new (*context) GkTA<GkBrep*>(*context) : nullptr;
+    } catch (...) {
+        delete m_pAssemblies;
+        delete m_pInstances;
+        throw;
+    }
 }
 
 GkAssemblyData::~GkAssemblyData()
@@ -450,7 +461,15 @@ long GkAssemblyData::ReadFromDB(GkContext const& context, unsigned long version,
                 GKBD_PASS(ReadLabelled(stream, "[Brep #%ld]", label));
             GkBrepData* image = nullptr;
             GKBD_PASS(GkBrepData::ReadFromDB(context, version, table, image, stream));
-            long const status = (*m_pBreps)[firstBrep + b]->MakeTopologyFromData(image, table, 0, 0);
+            // The B-rep keeps what it built (it stays in the list); the image
+            // goes on every way out.
+            long status;
+            try {
+                status = (*m_pBreps)[firstBrep + b]->MakeTopologyFromData(image, table, 0, 0);
+            } catch (...) {
+                delete image;
+                throw;
+            }
             delete image;
             GKBD_PASS(status);
         }
@@ -577,24 +596,30 @@ long GkBrepData::WritePartToDB(GkTA<GkCurve*> const& curves, GkTA<GkSurface*> co
 
     // 9. The assembly structure. A file below version 40 has no place for it.
     GkAssemblyData* assemblyData = new (context) GkAssemblyData();
-    assemblyData->SetConfigurationNumber(configurationNumber);
-    for (unsigned long i = 0; i < instances.GetSize(); ++i)
-        assemblyData->AddInstance(instances[i]);
-    assemblyData->SetNumTopLevelInstances(instances.GetSize());
     long status = 1000;
-    for (unsigned long i = 0; status == 1000 && i < instances.GetSize(); ++i)
-        status = assemblyData->CollectInstance(instances[i]);
-    for (unsigned long i = 0; i < all.GetSize(); ++i) {
-        all[i]->SetArrayIndex(i);
-        all[i]->SetWhichArray(2);
-        assemblyData->m_pBreps->Add(all[i]);
-    }
-    if (status == 1000 && version >= 40) {
-        status = WriteText(stream, "\n// Assemblies\n");
-        if (status == 1000)
-            status = assemblyData->WriteToDB(context, version, table, map, stream);
-        if (status == 1000)
-            status = WriteText(stream, "\n\n");
+    // The image of the structure goes on every way out, the heap's too.
+    try {
+        assemblyData->SetConfigurationNumber(configurationNumber);
+        for (unsigned long i = 0; i < instances.GetSize(); ++i)
+            assemblyData->AddInstance(instances[i]);
+        assemblyData->SetNumTopLevelInstances(instances.GetSize());
+        for (unsigned long i = 0; status == 1000 && i < instances.GetSize(); ++i)
+            status = assemblyData->CollectInstance(instances[i]);
+        for (unsigned long i = 0; i < all.GetSize(); ++i) {
+            all[i]->SetArrayIndex(i);
+            all[i]->SetWhichArray(2);
+            assemblyData->m_pBreps->Add(all[i]);
+        }
+        if (status == 1000 && version >= 40) {
+            status = WriteText(stream, "\n// Assemblies\n");
+            if (status == 1000)
+                status = assemblyData->WriteToDB(context, version, table, map, stream);
+            if (status == 1000)
+                status = WriteText(stream, "\n\n");
+        }
+    } catch (...) {
+        delete assemblyData;
+        throw;
     }
     delete assemblyData;
     GKBD_PASS(status);
@@ -615,9 +640,14 @@ long GkBrepData::WritePartToDB(GkTA<GkCurve*> const& curves, GkTA<GkSurface*> co
         if (text)
             out << "\n\n[Brep #" << i << "]" << my_hashes() << '\n';
         GkBrepData* image = new (context) GkBrepData(0);
-        status = image->FromBrep(*all[i], table);
-        if (status == 1000)
-            status = image->WriteToDB(context, version, table, map, stream);
+        try {
+            status = image->FromBrep(*all[i], table);
+            if (status == 1000)
+                status = image->WriteToDB(context, version, table, map, stream);
+        } catch (...) {
+            delete image;
+            throw;
+        }
         delete image;
         GKBD_PASS(status);
     }
@@ -759,7 +789,12 @@ long my_read_part(GkContext const& context, my_part& part, GkTA<GkAssemblyInstan
         }
         GkCurve* curve = nullptr;
         GKBD_PASS(GkBrepData::ReadCurveFromDB(context, 3, version, part.table, curve, stream));
-        part.curves.Add(curve);
+        try {
+            part.curves.Add(curve);
+        } catch (...) {
+            delete curve;
+            throw;
+        }
     }
     for (unsigned long i = 0; i < (unsigned long)summary[1]; ++i) {
         long label = 0;
@@ -769,7 +804,12 @@ long my_read_part(GkContext const& context, my_part& part, GkTA<GkAssemblyInstan
         }
         GkSurface* surface = nullptr;
         GKBD_PASS(GkBrepData::ReadSurfaceFromDB(context, version, part.table, surface, stream));
-        part.surfaces.Add(surface);
+        try {
+            part.surfaces.Add(surface);
+        } catch (...) {
+            delete surface;
+            throw;
+        }
     }
 
     // 7. Nodes.
@@ -825,28 +865,49 @@ long my_read_part(GkContext const& context, my_part& part, GkTA<GkAssemblyInstan
         }
         entry->SetArrayIndex(kUnreferenced);
         entry->SetWhichArray(kUnreferenced);
-        part.breps.Add(entry);
+        try {
+            part.breps.Add(entry);
+        } catch (...) {
+            delete entry;
+            throw;
+        }
     }
 
     // 9. The assembly structure.
     if (version > 39) {
         GkAssemblyData* data = new (context) GkAssemblyData();
         data->SetNumTopLevelInstances((unsigned long)summary[4]);
-        data->m_pBreps->Append(part.breps);
-        long status = SkipLines(stream, text ? 2 : 0);
-        if (status == 1000)
-            status = data->ReadFromDB(context, version, part.table, stream);
-        // What the section made belongs to the part, whatever happened.
-        part.instances.Append(*data->m_pInstances);
-        part.assemblies.Append(*data->m_pAssemblies);
-        for (unsigned long b = part.breps.GetSize(); b < data->m_pBreps->GetSize(); ++b)
-            part.breps.Add((*data->m_pBreps)[b]);
-        if (status == 1000 && (unsigned long)summary[4] > data->m_pInstances->GetSize())
-            status = 1007;
-        if (status == 1000)
+        // What the section made belongs to the part, whatever happened, also
+        // when the heap gives out.
+        auto handOver = [&]() {
+            part.instances.Append(*data->m_pInstances);
+            part.assemblies.Append(*data->m_pAssemblies);
+            for (unsigned long b = part.breps.GetSize(); b < data->m_pBreps->GetSize(); ++b)
+                part.breps.Add((*data->m_pBreps)[b]);
+        };
+        long status = 1000;
+        try {
+            data->m_pBreps->Append(part.breps);
             status = SkipLines(stream, text ? 2 : 0);
-        if (status == 1000)
-            data->GetTopLevelInstances(top);
+            if (status == 1000)
+                status = data->ReadFromDB(context, version, part.table, stream);
+        } catch (...) {
+            handOver();
+            delete data;
+            throw;
+        }
+        try {
+            handOver();
+            if (status == 1000 && (unsigned long)summary[4] > data->m_pInstances->GetSize())
+                status = 1007;
+            if (status == 1000)
+                status = SkipLines(stream, text ? 2 : 0);
+            if (status == 1000)
+                data->GetTopLevelInstances(top);
+        } catch (...) {
+            delete data;
+            throw;
+        }
         delete data;
         GKBD_PASS(status);
         // Assemblies that reach themselves would make every later walk endless.
@@ -868,7 +929,15 @@ long my_read_part(GkContext const& context, my_part& part, GkTA<GkAssemblyInstan
             }
             GkBrepData* image = nullptr;
             GKBD_PASS(GkBrepData::ReadFromDB(context, version, part.table, image, stream));
-            long const status = part.breps[i]->MakeTopologyFromData(image, part.table, 0, 0);
+            // The B-rep keeps what it built (it stays in the part); the image
+            // goes on every way out.
+            long status;
+            try {
+                status = part.breps[i]->MakeTopologyFromData(image, part.table, 0, 0);
+            } catch (...) {
+                delete image;
+                throw;
+            }
             delete image;
             GKBD_PASS(status);
         }
@@ -922,71 +991,90 @@ long my_read_whole(GkContext const& context, GkTA<GkCurve*>& curves, GkTA<GkSurf
     GkTA<GkBrep*> free(context);
     GkUnits readUnits = units;
     int hasUnits = 0;
-    long const status = my_read_part(context, part, top, free, readUnits, hasUnits, stream, fileName, nested);
+    // Until something is handed out or deleted below, a heap that gives out
+    // takes back all the read made, as a failed read does.
+    long status;
+    try {
+        status = my_read_part(context, part, top, free, readUnits, hasUnits, stream, fileName, nested);
+    } catch (...) {
+        my_discard(part.table, part.curves, part.surfaces, part.assemblies, part.instances, part.breps, context);
+        throw;
+    }
     if (status != 1000) {
         my_discard(part.table, part.curves, part.surfaces, part.assemblies, part.instances, part.breps, context);
         GKBD_FAIL(status);
     }
 
-    // Instances, assemblies and B-reps that nothing handed out reaches would
-    // be nobody's: they go now. The table's attributes are held meanwhile, so
-    // that none goes with them while others still use it.
-    GkMapPtrToPtr seen(100, &context);
-    GkTA<GkAssembly*> keptAssemblies(context);
-    GkTA<GkAssemblyInstance*> keptInstances(context);
-    GkTA<GkBrep*> keptBreps(context);
-    for (unsigned long i = 0; i < top.GetSize(); ++i) {
-        seen.SetAt(top[i], top[i]);
-        my_reach(top[i]->GetAssembly(), seen, keptAssemblies, keptInstances, keptBreps, context);
-    }
-    for (unsigned long i = 0; i < free.GetSize(); ++i)
-        seen.SetAt(free[i], free[i]);
-    GkTA<GkAssembly*> lostAssemblies(context);
-    GkTA<GkAssemblyInstance*> lostInstances(context);
-    GkTA<GkBrep*> lostBreps(context);
-    void* value = nullptr;
-    for (unsigned long i = 0; i < part.assemblies.GetSize(); ++i)
-        if (!seen.Lookup(part.assemblies[i], value))
-            lostAssemblies.Add(part.assemblies[i]);
-    for (unsigned long i = 0; i < part.instances.GetSize(); ++i)
-        if (!seen.Lookup(part.instances[i], value))
-            lostInstances.Add(part.instances[i]);
-    for (unsigned long i = 0; i < part.breps.GetSize(); ++i)
-        if (!seen.Lookup(part.breps[i], value))
-            lostBreps.Add(part.breps[i]);
-    GkAObject* holder = new (context) GkAObject();
-    for (unsigned long i = 0; i < part.table.GetSize(); ++i)
-        if (part.table[i])
-            part.table[i]->AddUser(holder);
-    GkTA<GkAttribute*> none(context);
-    GkTA<GkCurve*> noCurves(context);
-    GkTA<GkSurface*> noSurfaces(context);
-    my_discard(none, noCurves, noSurfaces, lostAssemblies, lostInstances, lostBreps, context);
-    // Attribute records that nothing kept have no user left.
-    GkTA<GkAObject*> users(context);
-    for (unsigned long i = 0; i < part.table.GetSize(); ++i) {
-        GkAttribute* attribute = part.table[i];
-        if (!attribute)
-            continue;
-        attribute->RemoveUser(holder, 1);
-        attribute->GetUsers(users);
-        if (users.GetSize() == 0)
-            delete attribute;
-    }
-    delete holder;
+    GkAObject* holder = nullptr;
+    int discarding = 0;
+    try {
+        // Instances, assemblies and B-reps that nothing handed out reaches would
+        // be nobody's: they go now. The table's attributes are held meanwhile, so
+        // that none goes with them while others still use it.
+        GkMapPtrToPtr seen(100, &context);
+        GkTA<GkAssembly*> keptAssemblies(context);
+        GkTA<GkAssemblyInstance*> keptInstances(context);
+        GkTA<GkBrep*> keptBreps(context);
+        for (unsigned long i = 0; i < top.GetSize(); ++i) {
+            seen.SetAt(top[i], top[i]);
+            my_reach(top[i]->GetAssembly(), seen, keptAssemblies, keptInstances, keptBreps, context);
+        }
+        for (unsigned long i = 0; i < free.GetSize(); ++i)
+            seen.SetAt(free[i], free[i]);
+        GkTA<GkAssembly*> lostAssemblies(context);
+        GkTA<GkAssemblyInstance*> lostInstances(context);
+        GkTA<GkBrep*> lostBreps(context);
+        void* value = nullptr;
+        for (unsigned long i = 0; i < part.assemblies.GetSize(); ++i)
+            if (!seen.Lookup(part.assemblies[i], value))
+                lostAssemblies.Add(part.assemblies[i]);
+        for (unsigned long i = 0; i < part.instances.GetSize(); ++i)
+            if (!seen.Lookup(part.instances[i], value))
+                lostInstances.Add(part.instances[i]);
+        for (unsigned long i = 0; i < part.breps.GetSize(); ++i)
+            if (!seen.Lookup(part.breps[i], value))
+                lostBreps.Add(part.breps[i]);
+        holder = new (context) GkAObject();
+        for (unsigned long i = 0; i < part.table.GetSize(); ++i)
+            if (part.table[i])
+                part.table[i]->AddUser(holder);
+        GkTA<GkAttribute*> none(context);
+        GkTA<GkCurve*> noCurves(context);
+        GkTA<GkSurface*> noSurfaces(context);
+        discarding = 1;
+        my_discard(none, noCurves, noSurfaces, lostAssemblies, lostInstances, lostBreps, context);
+        // Attribute records that nothing kept have no user left.
+        GkTA<GkAObject*> users(context);
+        for (unsigned long i = 0; i < part.table.GetSize(); ++i) {
+            GkAttribute* attribute = part.table[i];
+            if (!attribute)
+                continue;
+            attribute->RemoveUser(holder, 1);
+            attribute->GetUsers(users);
+            if (users.GetSize() == 0)
+                delete attribute;
+        }
+        delete holder;
 
-    curves.ReSet();
-    curves.Append(part.curves);
-    surfaces.ReSet();
-    surfaces.Append(part.surfaces);
-    nodes.ReSet();
-    nodes.Append(part.nodes);
-    instances.ReSet();
-    instances.Append(top);
-    breps.ReSet();
-    breps.Append(free);
-    if (hasUnits)
-        units = readUnits;
+        curves.ReSet();
+        curves.Append(part.curves);
+        surfaces.ReSet();
+        surfaces.Append(part.surfaces);
+        nodes.ReSet();
+        nodes.Append(part.nodes);
+        instances.ReSet();
+        instances.Append(top);
+        breps.ReSet();
+        breps.Append(free);
+        if (hasUnits)
+            units = readUnits;
+    } catch (...) {
+        if (!discarding) {
+            my_discard(part.table, part.curves, part.surfaces, part.assemblies, part.instances, part.breps, context);
+            delete holder;
+        }
+        throw;
+    }
     return 1000;
 }
 

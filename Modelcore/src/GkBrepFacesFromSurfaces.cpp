@@ -44,41 +44,55 @@ long my_split_at_knots(GkContext const& context, GkSurface* surface, GkSurfParam
                        GkTA<GkSurface*>& pieces)
 {
     GkSurface* current = surface;
-    for (unsigned long i = 0; i < knots.GetSize(); ++i) {
-        double const knot = knots[i];
-        GkExtent2d const domain = current->GetNaturalUVDomain();
-        int onBoundary = 0;
-        if (midpointTest) {
-            // The point (knot, middle of the other range) on the domain's edge.
-            GkVector2d const p = direction == GK_SURF_PARAM_U
-                                     ? GkVector2d(knot, 0.5 * (domain.GetMin().y + domain.GetMax().y))
-                                     : GkVector2d(0.5 * (domain.GetMin().x + domain.GetMax().x), knot);
-            onBoundary = domain.IsPoint2dOnBoundary(p, boundaryTolerance);
-        } else {
-            double const low = direction == GK_SURF_PARAM_U ? domain.GetMin().x : domain.GetMin().y;
-            double const high = direction == GK_SURF_PARAM_U ? domain.GetMax().x : domain.GetMax().y;
-            onBoundary = std::fabs(knot - low) < boundaryTolerance || std::fabs(knot - high) < boundaryTolerance;
-        }
-        if (onBoundary)
-            continue;
-        GkSurface* lower = nullptr;
-        GkSurface* upper = nullptr;
-        long const status = current->SplitAt(context, knot, direction, lower, upper);
-        if (status == 1000 && (!lower || !upper))
-            GKBREP_OP_FAIL(1006);
-        if (status != 1000) {
-            delete lower;
-            delete upper;
+    GkSurface* lower = nullptr;
+    GkSurface* upper = nullptr;
+    // A heap that gives out on the way ends the split as a failed split
+    // does: the pieces listed so far are the caller's, the rest go.
+    try {
+        for (unsigned long i = 0; i < knots.GetSize(); ++i) {
+            double const knot = knots[i];
+            GkExtent2d const domain = current->GetNaturalUVDomain();
+            int onBoundary = 0;
+            if (midpointTest) {
+                // The point (knot, middle of the other range) on the domain's edge.
+                GkVector2d const p = direction == GK_SURF_PARAM_U
+                                         ? GkVector2d(knot, 0.5 * (domain.GetMin().y + domain.GetMax().y))
+                                         : GkVector2d(0.5 * (domain.GetMin().x + domain.GetMax().x), knot);
+                onBoundary = domain.IsPoint2dOnBoundary(p, boundaryTolerance);
+            } else {
+                double const low = direction == GK_SURF_PARAM_U ? domain.GetMin().x : domain.GetMin().y;
+                double const high = direction == GK_SURF_PARAM_U ? domain.GetMax().x : domain.GetMax().y;
+                onBoundary = std::fabs(knot - low) < boundaryTolerance || std::fabs(knot - high) < boundaryTolerance;
+            }
+            if (onBoundary)
+                continue;
+            lower = nullptr;
+            upper = nullptr;
+            long const status = current->SplitAt(context, knot, direction, lower, upper);
+            if (status == 1000 && (!lower || !upper))
+                GKBREP_OP_FAIL(1006);
+            if (status != 1000) {
+                delete lower;
+                delete upper;
+                if (current != keep)
+                    delete current;
+                GKBREP_OP_FAIL(status);
+            }
+            pieces.Add(lower);
+            lower = nullptr;
             if (current != keep)
                 delete current;
-            GKBREP_OP_FAIL(status);
+            current = upper;
+            upper = nullptr;
         }
-        pieces.Add(lower);
+        pieces.Add(current);
+    } catch (...) {
+        delete lower;
+        delete upper;
         if (current != keep)
             delete current;
-        current = upper;
+        throw;
     }
-    pieces.Add(current);
     return 1000;
 }
 
@@ -672,17 +686,27 @@ long GkBrep::CreateFaceInRegionFromSurface(GkRegion* region, GkSurface* surface,
     curveGuard.Clear();
     uvGuard.Clear();
     GkObject* const surfaceOwner = surface->GetOwner();
-    status = MakeFaceWithCurves(region, sizes, &curves, &uvCurves, orientations, noPoints, surface, uvDomain, 1,
-                                newRegion, shell, face);
-    if (status != 1000) {
-        // Curves that became edge curves stay with their edges; once a face
-        // took the surface, the parameter curves went with it.
+    // Curves that became edge curves stay with their edges; once a face
+    // took the surface, the parameter curves went with it.
+    auto releaseUntaken = [&]() {
         for (unsigned long i = 0; i < curves.GetSize(); ++i)
             if (curves[i] && !curves[i]->GetOwner())
                 delete curves[i];
         if (surface->GetOwner() == surfaceOwner)
             for (unsigned long i = 0; i < uvCurves.GetSize(); ++i)
                 delete uvCurves[i];
+    };
+    try {
+        status = MakeFaceWithCurves(region, sizes, &curves, &uvCurves, orientations, noPoints, surface, uvDomain, 1,
+                                    newRegion, shell, face);
+    } catch (...) {
+        releaseUntaken();
+        shell = nullptr;
+        face = nullptr;
+        throw;
+    }
+    if (status != 1000) {
+        releaseUntaken();
         shell = nullptr;
         face = nullptr;
         GKBREP_OP_FAIL(1001);
@@ -715,12 +739,27 @@ long GkBrep::CreateFacesFromSurface(GkSurface* surface, GkExtent2d const&, GkCon
     if (status != 1000)
         GKBREP_OP_FAIL(status);
     GkTA<GkSurface*> strips(context);
-    status = my_split_at_knots(context, surface, GK_SURF_PARAM_U, uKnots, 1e-6, 0, nullptr, strips);
+    // A heap that gives out on the way releases the pieces as a failure does.
+    try {
+        status = my_split_at_knots(context, surface, GK_SURF_PARAM_U, uKnots, 1e-6, 0, nullptr, strips);
+    } catch (...) {
+        for (unsigned long k = 0; k < strips.GetSize(); ++k)
+            delete strips[k];
+        throw;
+    }
     if (status != 1000)
         return status;
     GkTA<GkSurface*> pieces(context);
     for (unsigned long i = 0; i < strips.GetSize(); ++i) {
-        status = my_split_at_knots(context, strips[i], GK_SURF_PARAM_V, vKnots, 1e-6, 0, nullptr, pieces);
+        try {
+            status = my_split_at_knots(context, strips[i], GK_SURF_PARAM_V, vKnots, 1e-6, 0, nullptr, pieces);
+        } catch (...) {
+            for (unsigned long k = i + 1; k < strips.GetSize(); ++k)
+                delete strips[k];
+            for (unsigned long k = 0; k < pieces.GetSize(); ++k)
+                delete pieces[k];
+            throw;
+        }
         if (status != 1000) {
             for (unsigned long k = i + 1; k < strips.GetSize(); ++k)
                 delete strips[k];
@@ -733,16 +772,26 @@ long GkBrep::CreateFacesFromSurface(GkSurface* surface, GkExtent2d const&, GkCon
         GkSurface* piece = pieces[i];
         GkShell* shell = nullptr;
         GkFace* face = nullptr;
-        status = CreateFaceInRegionFromSurface(m_pInfiniteRegion, piece, piece->GetNaturalUVDomain(), shell, face);
-        if (status != 1000) {
-            // Pieces no face took are released.
+        // Pieces no face took are released.
+        auto releaseUntaken = [&]() {
             for (unsigned long k = i; k < pieces.GetSize(); ++k)
                 if (!pieces[k]->GetOwner())
                     delete pieces[k];
+        };
+        try {
+            status = CreateFaceInRegionFromSurface(m_pInfiniteRegion, piece, piece->GetNaturalUVDomain(), shell, face);
+            if (status == 1000) {
+                face->SetIsNaturallyTrimmed(1);
+                faces.Add(face);
+            }
+        } catch (...) {
+            releaseUntaken();
+            throw;
+        }
+        if (status != 1000) {
+            releaseUntaken();
             GKBREP_OP_FAIL(status);
         }
-        face->SetIsNaturallyTrimmed(1);
-        faces.Add(face);
     }
     return 1000;
 }

@@ -15,10 +15,18 @@ GkCEdge::GkCEdge(GkEdge* first, GkEdge* second, GkBrep* brep) : GkEdge(), m_pBre
     // The composite was allocated in its B-rep's context: the members live there too.
     const GkContext* context = GetContext();
     m_pEdges = context ? new (*context) GkTA<GkEdge*>(*context) : new GkTA<GkEdge*>(0, nullptr, 0);
-    if (first)
-        m_pEdges->Add(first);
-    if (second && second != first)
-        m_pEdges->Add(second);
+    // A composite that cannot list its members is never made: no destructor
+    // of this class runs for it to give the list back.
+    try {
+        if (first)
+            m_pEdges->Add(first);
+        if (second && second != first)
+            m_pEdges->Add(second);
+    } catch (...) {
+        delete m_pEdges;
+        m_pEdges = nullptr;
+        throw;
+    }
     if (first) {
         m_pCurve = first->GetCurve();
         if (m_pCurve)

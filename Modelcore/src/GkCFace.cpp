@@ -20,10 +20,18 @@ GkCFace::GkCFace(GkFace* face1, GkFace* face2) : GkFace(), m_pFaces(nullptr)
     // The composite was allocated in its B-rep's context: the members live there too.
     const GkContext* context = GetContext();
     m_pFaces = context ? new (*context) GkTA<GkFace*>(*context) : new GkTA<GkFace*>(0, nullptr, 0);
-    if (face1)
-        m_pFaces->Add(face1);
-    if (face2 && face2 != face1)
-        m_pFaces->Add(face2);
+    // A composite that cannot list its members is never made: no destructor
+    // of this class runs for it to give the list back.
+    try {
+        if (face1)
+            m_pFaces->Add(face1);
+        if (face2 && face2 != face1)
+            m_pFaces->Add(face2);
+    } catch (...) {
+        delete m_pFaces;
+        m_pFaces = nullptr;
+        throw;
+    }
     GkFace* first = face1 ? face1 : face2;
     if (!first)
         return;

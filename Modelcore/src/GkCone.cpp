@@ -2028,21 +2028,27 @@ long GkCone::IsNurbSurfaceCone(const GkContext& context, const GkBSplineSurface*
         delete made;
         return 0;
     }
-    // The cone carries the very net it was found in.
-    void* record = my_allocate_and_copy_nurb_surface(static_cast<qd_surface const*>(surface->GetQdNurbPointer()),
-                                                     made->GetMemPool());
-    if (!record) {
-        GK_REPORT(1006);
+    // The cone carries the very net it was found in. It is nobody's until
+    // handed out: a heap that gives out on the way takes it back.
+    try {
+        void* record = my_allocate_and_copy_nurb_surface(static_cast<qd_surface const*>(surface->GetQdNurbPointer()),
+                                                         made->GetMemPool());
+        if (!record) {
+            GK_REPORT(1006);
+            delete made;
+            return 0;
+        }
+        made->SetQdNurbPointer(record, 1);
+        const_cast<GkBSplineSurface*>(surface)->Notify(GK_NOTIFY_COPY, made, nullptr);
+        if (!made->m_PolarConversion.IsPolarConversionPossible()) {
+            // On the lower end circle, fitted above from the same net.
+            long const status = made->m_PolarConversion.SetUpPolarConversion(*lowArc, made->m_Placement);
+            if (status != 1000)
+                GK_REPORT(status);
+        }
+    } catch (...) {
         delete made;
-        return 0;
-    }
-    made->SetQdNurbPointer(record, 1);
-    const_cast<GkBSplineSurface*>(surface)->Notify(GK_NOTIFY_COPY, made, nullptr);
-    if (!made->m_PolarConversion.IsPolarConversionPossible()) {
-        // On the lower end circle, fitted above from the same net.
-        long const status = made->m_PolarConversion.SetUpPolarConversion(*lowArc, made->m_Placement);
-        if (status != 1000)
-            GK_REPORT(status);
+        throw;
     }
     // The generator keeps measuring heights: STEP parameters stay closed-form.
     cone = made;

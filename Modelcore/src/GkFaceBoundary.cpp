@@ -43,16 +43,26 @@ long my_copy_curve(const GkContext& context, const GkEdgeuse* e, int uvMode, GkB
         if (!trim)
             return 1006;
         status = trim->Copy(context, copy);
-        if (status == 1000 && copy)
-            status = copy->ConvertTo2D();
+        try {
+            if (status == 1000 && copy)
+                status = copy->ConvertTo2D();
+        } catch (...) {
+            delete copy;
+            throw;
+        }
     } else {
         GkCurve* curve = edge ? edge->GetCurve() : nullptr;
         if (!curve || !curve->IsKindOf(14033))
             return 1006;
         status = curve->Copy(context, copy);
         GkExtent1d I = edge->GetInterval();
-        if (status == 1000 && copy)
-            status = copy->Trim(I);
+        try {
+            if (status == 1000 && copy)
+                status = copy->Trim(I);
+        } catch (...) {
+            delete copy;
+            throw;
+        }
     }
     if (status == 1000 && !copy)
         status = 1006;
@@ -253,54 +263,61 @@ long my_oriented_boundary(const GkFace* face, const GkContext& context, const Gk
                 GK_FACE_REPORT(status);
                 return status;
             }
-            GkVector3d P, end;
-            if (borrow == 2 && e->GetOrientation() != 1) {
-                P = standInStart;
-                end = standInEnd;
-            } else if (e->GetOrientation() == 1) {
-                GkBSplineCurve* trim = e->GetUVTrimCurve();
-                const GkExtent1d I = trim->GetNaturalInterval();
-                status = trim->EvaluatePoint(I.GetMin(), P);
-                if (status == 1000)
-                    status = trim->EvaluatePoint(I.GetMax(), end);
-            } else {
-                status = out ? 1000 : 1006;
-                GkExtent1d I, reversed;
-                if (status == 1000) {
-                    I = out->GetNaturalInterval();
-                    status = out->ReverseParameterization(I, reversed);
+            // A copy not yet in the list goes when the heap gives out.
+            try {
+                GkVector3d P, end;
+                if (borrow == 2 && e->GetOrientation() != 1) {
+                    P = standInStart;
+                    end = standInEnd;
+                } else if (e->GetOrientation() == 1) {
+                    GkBSplineCurve* trim = e->GetUVTrimCurve();
+                    const GkExtent1d I = trim->GetNaturalInterval();
+                    status = trim->EvaluatePoint(I.GetMin(), P);
+                    if (status == 1000)
+                        status = trim->EvaluatePoint(I.GetMax(), end);
+                } else {
+                    status = out ? 1000 : 1006;
+                    GkExtent1d I, reversed;
+                    if (status == 1000) {
+                        I = out->GetNaturalInterval();
+                        status = out->ReverseParameterization(I, reversed);
+                    }
+                    if (status == 1000)
+                        status = out->EvaluatePoint(I.GetMin(), P);
+                    if (status == 1000)
+                        status = out->EvaluatePoint(I.GetMax(), end);
                 }
-                if (status == 1000)
-                    status = out->EvaluatePoint(I.GetMin(), P);
-                if (status == 1000)
-                    status = out->EvaluatePoint(I.GetMax(), end);
-            }
-            if (status != 1000) {
+                if (status != 1000) {
+                    if (!borrow)
+                        delete out;
+                    GK_FACE_REPORT(status);
+                    return status;
+                }
+                const double largest = std::fmax(std::fabs(P.x), std::fmax(std::fabs(P.y), std::fabs(P.z)));
+                const GkVector3d gap = P - prev;
+                if (gap.Dot(gap) > 1e-12 * (1.0 + largest) && uvMode && connectors) {
+                    GkLine* connector = nullptr;
+                    const GkVector3d a(prev.x, prev.y, 0.0), b(P.x, P.y, 0.0);
+                    if (GkLine::CreateLineSegment(context, 2, a, b, connector) == 1000 && connector) {
+                        curves.Add(connector);
+                        if (borrowed)
+                            borrowed->Add(0);
+                        if (boxes)
+                            boxes->push_back(GkExtent3d());
+                        ++count;
+                    } else {
+                        delete connector;
+                        GK_FACE_REPORT(1001);
+                    }
+                }
+                prev = end;
+                ++count;
+                curves.Add(out);
+            } catch (...) {
                 if (!borrow)
                     delete out;
-                GK_FACE_REPORT(status);
-                return status;
+                throw;
             }
-            const double largest = std::fmax(std::fabs(P.x), std::fmax(std::fabs(P.y), std::fabs(P.z)));
-            const GkVector3d gap = P - prev;
-            if (gap.Dot(gap) > 1e-12 * (1.0 + largest) && uvMode && connectors) {
-                GkLine* connector = nullptr;
-                const GkVector3d a(prev.x, prev.y, 0.0), b(P.x, P.y, 0.0);
-                if (GkLine::CreateLineSegment(context, 2, a, b, connector) == 1000 && connector) {
-                    curves.Add(connector);
-                    if (borrowed)
-                        borrowed->Add(0);
-                    if (boxes)
-                        boxes->push_back(GkExtent3d());
-                    ++count;
-                } else {
-                    delete connector;
-                    GK_FACE_REPORT(1001);
-                }
-            }
-            prev = end;
-            ++count;
-            curves.Add(out);
             if (borrowed)
                 borrowed->Add(borrow);
             if (boxes)

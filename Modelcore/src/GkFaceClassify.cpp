@@ -236,8 +236,10 @@ long GkFace::ComputeLoopOrientation(const GkLoop* loop, GkOrTy& orientation, GkE
 
     GkTA<unsigned long> sizes(context);
     GkTA<GkBSplineCurve*> curves(context);
-    long status = CreateLoopOrientedTrimBoundary(context, loop, 1, 1, sizes, curves);
+    // Guarded before they are made: a boundary cut short by the heap leaves
+    // the copies made so far.
     GkObjsDelete<GkBSplineCurve*> curvesGuard(&curves);
+    long status = CreateLoopOrientedTrimBoundary(context, loop, 1, 1, sizes, curves);
     if (status != 1000) {
         GK_FACE_REPORT(status);
         return status;
@@ -904,8 +906,8 @@ long gkface_Point3DOnFace(const GkFace& face, const GkVector3d& point, double to
     if (loops.GetSize() == 1 && loops[0]) {
         GkTA<unsigned long> sizes(*context);
         GkTA<GkBSplineCurve*> curves(*context);
-        status = face.CreateLoopOrientedTrimBoundary(*context, loops[0], 1, 1, sizes, curves);
         GkObjsDelete<GkBSplineCurve*> curvesGuard(&curves);
+        status = face.CreateLoopOrientedTrimBoundary(*context, loops[0], 1, 1, sizes, curves);
         GkVector2d center;
         double radius = 0.0;
         if (status == 1000 && curves.GetSize() == 1 && curves[0] &&

@@ -163,8 +163,10 @@ long GkFace::OutputPolygons(double tolerance1, double tolerance2, int reverseNor
 
     GkTA<unsigned long> counts(context);
     GkTA<GkBSplineCurve*> curves(context);
-    long status = CreateOrientedTrimBoundary(context, 1, 1, counts, curves);
+    // Guarded before they are made: a boundary cut short by the heap leaves
+    // the copies made so far.
     GkObjsDelete<GkBSplineCurve*> curvesGuard(&curves);
+    long status = CreateOrientedTrimBoundary(context, 1, 1, counts, curves);
     if (status != 1000) {
         GK_FACE_REPORT(1001);
         return 1001;

@@ -1071,7 +1071,13 @@ long GkIgesReader::BuildBrep(unsigned long entry, GkBrep*& brep)
         MY_FAIL(1006);
     made->SetTolerance(1e-4);
     GkTA<GkAttribute*> attributes(m_Context);
-    long const status = made->MakeTopologyFromData(static_cast<GkBrepData*>(m_Objects[entry]), attributes, 1, 1);
+    long status;
+    try {
+        status = made->MakeTopologyFromData(static_cast<GkBrepData*>(m_Objects[entry]), attributes, 1, 1);
+    } catch (...) {
+        delete made;
+        throw;
+    }
     if (status != 1000) {
         delete made;
         MY_FAIL(status);

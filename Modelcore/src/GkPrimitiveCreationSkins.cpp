@@ -510,45 +510,56 @@ long GkPrimitiveCreation::CreateCurveSweep(GkTA<GkCurve*>& curves, GkBSplineCurv
         // the translational one the other way round.
         GkSurfParamType const type = translational ? GK_SURF_PARAM_U : GK_SURF_PARAM_V;
         GkTA<GkCurve*> lowCurves(context), highCurves(context);
+        // A cap made frees its curves; those of a cap not made are freed
+        // here, also when the heap gives out on the way.
+        int lowTaken = 0, highTaken = 0;
+        GkBSplineCurve* iso = nullptr;
         auto dropAll = [&]() {
-            for (unsigned long i = 0; i < lowCurves.GetSize(); ++i)
+            delete iso;
+            iso = nullptr;
+            for (unsigned long i = 0; !lowTaken && i < lowCurves.GetSize(); ++i)
                 delete lowCurves[i];
-            for (unsigned long i = 0; i < highCurves.GetSize(); ++i)
+            for (unsigned long i = 0; !highTaken && i < highCurves.GetSize(); ++i)
                 delete highCurves[i];
         };
-        for (unsigned long i = 0; i < sideFaces.GetSize(); ++i) {
-            GkSurface const* surface = sideFaces[i]->GetSurface();
-            if (!surface) {
-                dropAll();
-                GKSKIN_FAIL(1006);
-            }
-            GkExtent2d const domain = surface->GetNaturalUVDomain();
-            double const low = type == GK_SURF_PARAM_U ? domain.GetMin().x : domain.GetMin().y;
-            double const high = type == GK_SURF_PARAM_U ? domain.GetMax().x : domain.GetMax().y;
-            for (int end = 0; end < 2; ++end) {
-                GkBSplineCurve* iso = nullptr;
-                long const status =
-                    surface->CreateIsoParametricCurve(context, type, end ? high : low, tolerance / 10.0, iso, nullptr);
-                if (status != 1000) {
-                    delete iso;
+        try {
+            for (unsigned long i = 0; i < sideFaces.GetSize(); ++i) {
+                GkSurface const* surface = sideFaces[i]->GetSurface();
+                if (!surface) {
                     dropAll();
-                    GKSKIN_FAIL(status);
+                    GKSKIN_FAIL(1006);
                 }
-                if (iso)
-                    (end ? highCurves : lowCurves).Add(iso);
+                GkExtent2d const domain = surface->GetNaturalUVDomain();
+                double const low = type == GK_SURF_PARAM_U ? domain.GetMin().x : domain.GetMin().y;
+                double const high = type == GK_SURF_PARAM_U ? domain.GetMax().x : domain.GetMax().y;
+                for (int end = 0; end < 2; ++end) {
+                    iso = nullptr;
+                    long const status = surface->CreateIsoParametricCurve(context, type, end ? high : low,
+                                                                          tolerance / 10.0, iso, nullptr);
+                    if (status != 1000) {
+                        dropAll();
+                        GKSKIN_FAIL(status);
+                    }
+                    if (iso)
+                        (end ? highCurves : lowCurves).Add(iso);
+                    iso = nullptr;
+                }
             }
-        }
-        // A cap made frees its curves; those of a cap not made are freed here.
-        long status = brep->CreatePlanarFacesWith3DCurves(m_pRegion, lowCurves, tolerance, startFaces);
-        if (status != 1000) {
+            long status = brep->CreatePlanarFacesWith3DCurves(m_pRegion, lowCurves, tolerance, startFaces);
+            if (status != 1000) {
+                dropAll();
+                GKSKIN_FAIL(status);
+            }
+            lowTaken = 1;
+            status = brep->CreatePlanarFacesWith3DCurves(m_pRegion, highCurves, tolerance, endFaces);
+            if (status != 1000) {
+                dropAll();
+                GKSKIN_FAIL(status);
+            }
+            highTaken = 1;
+        } catch (...) {
             dropAll();
-            GKSKIN_FAIL(status);
-        }
-        status = brep->CreatePlanarFacesWith3DCurves(m_pRegion, highCurves, tolerance, endFaces);
-        if (status != 1000) {
-            for (unsigned long i = 0; i < highCurves.GetSize(); ++i)
-                delete highCurves[i];
-            GKSKIN_FAIL(status);
+            throw;
         }
         GKSKIN_CHECK(my_sew(brep, tolerance));
     }

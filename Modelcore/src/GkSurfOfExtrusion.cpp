@@ -1133,16 +1133,24 @@ long GkSurfOfExtrusion::IsNurbSurfaceSurfOfExtrusion(const GkContext& context, c
         GK_REPORT(1006);
         return 0;
     }
-    void* record = my_allocate_and_copy_nurb_surface(static_cast<qd_surface const*>(surface->GetQdNurbPointer()),
-                                                     result->GetMemPool());
-    if (!record) {
+    // The surface is nobody's until handed out: a heap that gives out on the
+    // way takes it back.
+    try {
+        void* record = my_allocate_and_copy_nurb_surface(static_cast<qd_surface const*>(surface->GetQdNurbPointer()),
+                                                         result->GetMemPool());
+        if (!record) {
+            delete result;
+            result = nullptr;
+            GK_REPORT(1006);
+            return 0;
+        }
+        result->SetQdNurbPointer(record, 1);
+        const_cast<GkBSplineSurface*>(surface)->Notify(GK_NOTIFY_COPY, result, nullptr);
+    } catch (...) {
         delete result;
         result = nullptr;
-        GK_REPORT(1006);
-        return 0;
+        throw;
     }
-    result->SetQdNurbPointer(record, 1);
-    const_cast<GkBSplineSurface*>(surface)->Notify(GK_NOTIFY_COPY, result, nullptr);
     return 1;
 }
 

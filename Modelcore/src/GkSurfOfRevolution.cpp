@@ -1674,21 +1674,28 @@ long GkSurfOfRevolution::IsNurbSurfaceSurfOfRevolution(const GkContext& context,
             delete generator;
             continue;
         }
-        void* record = my_allocate_and_copy_nurb_surface(static_cast<qd_surface const*>(surface->GetQdNurbPointer()),
-                                                         made->GetMemPool());
-        if (!record) {
-            GK_REPORT(1006);
+        // The surface is nobody's until handed out: a heap that gives out on
+        // the way takes it back, with its generator.
+        try {
+            void* record = my_allocate_and_copy_nurb_surface(
+                static_cast<qd_surface const*>(surface->GetQdNurbPointer()), made->GetMemPool());
+            if (!record) {
+                GK_REPORT(1006);
+                delete made;
+                return 0;
+            }
+            made->SetQdNurbPointer(record, 1);
+            // Every knot was cut above, the second one whole.
+            if (!made->m_PolarConversion.IsPolarConversionPossible()) {
+                long const status = made->m_PolarConversion.SetUpPolarConversion(*secondKnotCircle, reference);
+                if (status != 1000)
+                    GK_REPORT(status);
+            }
+            const_cast<GkBSplineSurface*>(surface)->Notify(GK_NOTIFY_COPY, made, nullptr);
+        } catch (...) {
             delete made;
-            return 0;
+            throw;
         }
-        made->SetQdNurbPointer(record, 1);
-        // Every knot was cut above, the second one whole.
-        if (!made->m_PolarConversion.IsPolarConversionPossible()) {
-            long const status = made->m_PolarConversion.SetUpPolarConversion(*secondKnotCircle, reference);
-            if (status != 1000)
-                GK_REPORT(status);
-        }
-        const_cast<GkBSplineSurface*>(surface)->Notify(GK_NOTIFY_COPY, made, nullptr);
         result = made;
         return 1;
     }

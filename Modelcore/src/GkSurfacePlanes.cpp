@@ -281,36 +281,50 @@ long gksurfgeom_NaturalSides(const GkSurface& surface, const GkContext& context,
         return status;
     };
     unsigned long const first = startType == GK_SURF_PARAM_U ? 0 : 1;
-    for (unsigned long step = 0; step < 4; ++step) {
-        Side const& side = sides[(first + step) % 4];
-        if (!(steps & (1u << step))) {
-            curves.Add(nullptr);
-            orientations.Add(side.orientation);
-            uvLines.Add(nullptr);
-            continue;
-        }
-        GkBSplineCurve* iso = nullptr;
-        long status = surface.CreateIsoParametricCurve(context, side.direction, side.value, 0.0, iso, &domain);
-        if (status != 1000 || !iso) {
-            delete iso;
-            return fail(status != 1000 ? status : 1006);
-        }
-        if (skipDegenerate && iso->IsDegenerate(1e-12)) {
-            delete iso;
-            continue;
-        }
-        GkLine* line = nullptr;
-        if (withLines) {
-            status = GkLine::CreateLineSegment(context, 2, side.start, side.end, line);
-            if (status != 1000 || !line) {
+    // A heap that gives out on the way undoes the call's additions as a
+    // failure does, and the side being made goes with them.
+    GkBSplineCurve* iso = nullptr;
+    GkLine* line = nullptr;
+    try {
+        for (unsigned long step = 0; step < 4; ++step) {
+            Side const& side = sides[(first + step) % 4];
+            if (!(steps & (1u << step))) {
+                curves.Add(nullptr);
+                orientations.Add(side.orientation);
+                uvLines.Add(nullptr);
+                continue;
+            }
+            iso = nullptr;
+            line = nullptr;
+            long status = surface.CreateIsoParametricCurve(context, side.direction, side.value, 0.0, iso, &domain);
+            if (status != 1000 || !iso) {
                 delete iso;
-                delete line;
                 return fail(status != 1000 ? status : 1006);
             }
+            if (skipDegenerate && iso->IsDegenerate(1e-12)) {
+                delete iso;
+                iso = nullptr;
+                continue;
+            }
+            if (withLines) {
+                status = GkLine::CreateLineSegment(context, 2, side.start, side.end, line);
+                if (status != 1000 || !line) {
+                    delete iso;
+                    delete line;
+                    return fail(status != 1000 ? status : 1006);
+                }
+            }
+            curves.Add(iso);
+            iso = nullptr;
+            orientations.Add(side.orientation);
+            uvLines.Add(line);
+            line = nullptr;
         }
-        curves.Add(iso);
-        orientations.Add(side.orientation);
-        uvLines.Add(line);
+    } catch (...) {
+        delete iso;
+        delete line;
+        fail(1002);
+        throw;
     }
     return 1000;
 }

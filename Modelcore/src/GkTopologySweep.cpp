@@ -65,9 +65,15 @@ GkTagAttribute const* my_tag_of(GkAObject const* object)
 void my_attach_tag(GkAObject* object, long const* values, long secondDelta, GkAttributeBehaviorType behaviour)
 {
     GkContext const& context = *object->GetContext();
-    object->AddAttribute(new (context) GkTagAttribute(my_tag_id, values[0], values[1] + secondDelta, values[2],
-                                                      values[3], values[4], values[5], values[6], values[7],
-                                                      behaviour));
+    GkTagAttribute* tag = new (context) GkTagAttribute(my_tag_id, values[0], values[1] + secondDelta, values[2],
+                                                       values[3], values[4], values[5], values[6], values[7], behaviour);
+    // A refused attachment leaves the object as it was: the tag is nobody's.
+    try {
+        object->AddAttribute(tag);
+    } catch (...) {
+        delete tag;
+        throw;
+    }
 }
 
 void my_attach_copy(GkAObject* object, GkTagAttribute const& tag, long secondDelta)

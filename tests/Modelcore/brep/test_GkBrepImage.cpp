@@ -17,10 +17,12 @@
 #include "GkRegion.h"
 #include "GkShell.h"
 #include "GkVertex.h"
+#include "gkos_memory.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 
 using namespace gktest;
 
@@ -421,6 +423,67 @@ TEST(GkBrepImage, MalformedImagesAreRefusedLeavingNothingBuilt)
         EXPECT_EQ(0u, n.faces + n.edges + n.vertices + n.shells) << c.name;
         EXPECT_EQ(1u, n.regions) << c.name;
         delete brep;
+        delete image;
+    }
+}
+
+// An attribute that makes the heap refuse the next allocation once it has a
+// user: the element's next attribute then cannot be attached.
+class RefusingNextAttribute : public GkAttribute {
+public:
+    explicit RefusingNextAttribute(int& deleted) : GkAttribute(90001, GK_ATTR_COPY_DELETE), m_rDeleted(deleted) {}
+    ~RefusingNextAttribute() override { ++m_rDeleted; }
+    void AddUser(GkAObject* user) override
+    {
+        GkAttribute::AddUser(user);
+        gkos_SetAllocationFailures(1);
+    }
+
+private:
+    int& m_rDeleted;
+};
+
+TEST(GkBrepImage, ABuildTheHeapGivesOutInKeepsEveryElementItMadeInTheBrep)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    struct Case {
+        char const* name;
+        std::function<GkTA<unsigned long>*&(GkBrepData&)> list;
+    } const cases[] = {
+        {"shell", [](GkBrepData& d) -> GkTA<unsigned long>*& { return (*d.m_pShells)[0].m_pAttributeIndices; }},
+        {"vertex", [](GkBrepData& d) -> GkTA<unsigned long>*& { return (*d.m_pVertices)[2].m_pAttributeIndices; }},
+        {"face", [](GkBrepData& d) -> GkTA<unsigned long>*& { return (*d.m_pFaces)[0].m_pAttributeIndices; }},
+        {"loop", [](GkBrepData& d) -> GkTA<unsigned long>*& { return (*d.m_pLoops)[0].m_pAttributeIndices; }},
+        {"upper loopuse", [](GkBrepData& d) -> GkTA<unsigned long>*& { return (*d.m_pLoops)[0].m_pUpperAttributes; }},
+        {"lower loopuse", [](GkBrepData& d) -> GkTA<unsigned long>*& { return (*d.m_pLoops)[0].m_pLowerAttributes; }},
+        {"edge", [](GkBrepData& d) -> GkTA<unsigned long>*& { return (*d.m_pEdges)[1].m_pAttributeIndices; }},
+        {"edgeuse", [](GkBrepData& d) -> GkTA<unsigned long>*& { return (*d.m_pEdgeuses)[1].m_pAttributeIndices; }},
+        {"mate", [](GkBrepData& d) -> GkTA<unsigned long>*& { return (*d.m_pEdgeuses)[3].m_pMateAttributes; }},
+    };
+    for (Case const& c : cases) {
+        TopoImageSpec spec = LaminaSquareSpec(ctx);
+        GkBrepData* image = MakeImage(ctx, spec);
+        GkTA<unsigned long>*& list = c.list(*image);
+        ASSERT_EQ(nullptr, list) << c.name;
+        list = new (ctx) GkTA<unsigned long>(ctx);
+        list->Add(0);
+        list->Add(1);
+        int deleted = 0;
+        GkTA<GkAttribute*> attributes(ctx);
+        attributes.Add(new (ctx) RefusingNextAttribute(deleted));
+        GkAttribute* refused = new (ctx) GkAttribute(90002, GK_ATTR_COPY_DELETE);
+        attributes.Add(refused);
+        GkBrep* brep = new (ctx) GkBrep;
+        EXPECT_THROW(brep->MakeTopologyFromData(image, attributes, 0, 0), std::bad_alloc) << c.name;
+        gkos_SetAllocationFailures(0);
+        // The element that took the first attribute is in the B-rep, which
+        // deletes it and, with it, the attribute; the refused one has no user.
+        delete brep;
+        EXPECT_EQ(1, deleted) << c.name;
+        GkTA<GkAObject*> users(ctx);
+        refused->GetUsers(users);
+        EXPECT_EQ(0u, users.GetSize()) << c.name;
+        delete refused;
         delete image;
     }
 }

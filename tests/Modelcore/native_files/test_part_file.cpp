@@ -22,12 +22,14 @@
 #include "support/GkSolidMeasure.h"
 #include "support/PartFuzzCheck.h"
 #include "support/GkTestSupport.h"
+#include "gkos_memory.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <sstream>
 #include <string>
 
@@ -496,6 +498,50 @@ TEST_F(PartFile, DamagedFilesAreRefusedAndLeaveTheOutputs)
         }
     }
     delete sentinel;
+}
+
+// The attribute the read makes for the file's table, counted when it goes;
+// making it leaves the heap to refuse the read's next allocation.
+int s_iRefusingDeleted = 0;
+
+class CountedAttribute : public GkAttribute {
+public:
+    CountedAttribute(unsigned long id, GkAttributeBehaviorType behaviour) : GkAttribute(id, behaviour) {}
+    ~CountedAttribute() override { ++s_iRefusingDeleted; }
+};
+
+GkAttribute* RefuseAfterMaking(GkContext const& context, unsigned long id, GkAttributeBehaviorType behaviour,
+                               GkTA<long> const&, GkTA<double> const&, GkTA<char> const&)
+{
+    GkAttribute* made = new (context) CountedAttribute(id, behaviour);
+    gkos_SetAllocationFailures(1);
+    return made;
+}
+
+// A read the heap gives out in, in its last section, frees all it made, the
+// table's attributes with the rest, and hands nothing out: the exception
+// goes on to the caller, whose arrays stay empty.
+TEST_F(PartFile, AReadTheHeapGivesOutInFreesAllItMade)
+{
+    MakePart();
+    GkTA<GkFace*> faces(ctx);
+    breps[0]->GetFaces(faces);
+    faces[1]->AddAttribute(new (ctx) GkTagAttribute(106, 7, 2, 0, 0, 0, 0, 0, 0, GK_ATTR_SHARE_DELETE));
+    for (GkFileType type : kForms) {
+        std::string const bytes = Write(type);
+        GkTA<void*> factories(ctx);
+        factories.Add(reinterpret_cast<void*>(&RefuseAfterMaking));
+        ctx.SetAttributeCallbacks(&factories);
+        s_iRefusingDeleted = 0;
+        Read read(ctx);
+        EXPECT_THROW(ReadBytes(bytes, type, read), std::bad_alloc) << type;
+        gkos_SetAllocationFailures(0);
+        ctx.SetAttributeCallbacks(nullptr);
+        EXPECT_EQ(1, s_iRefusingDeleted) << type;
+        EXPECT_EQ(0u, read.curves.GetSize() + read.surfaces.GetSize() + read.instances.GetSize() +
+                          read.breps.GetSize())
+            << type;
+    }
 }
 
 } // namespace

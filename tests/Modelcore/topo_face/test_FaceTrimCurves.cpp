@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <new>
 #include <set>
 #include <vector>
 
@@ -668,4 +669,71 @@ TEST_F(FaceTrim, UnreadFitsLeaveTheCurvesAsTheyAre)
     // otherwise keep their measure.
     EXPECT_LT(unread.r[0], measured.r[0]);
     EXPECT_LT(unread.r[1], measured.r[1]);
+}
+
+namespace {
+
+// A copy of a trim curve, counted when it goes.
+class CountedCopy : public GkBSplineCurve {
+public:
+    CountedCopy(GkBSplineCurve const& other, int& deleted) : GkBSplineCurve(other), m_rDeleted(deleted) {}
+    ~CountedCopy() override { ++m_rDeleted; }
+
+private:
+    int& m_rDeleted;
+};
+
+// A trim curve whose copies are counted, and whose copying leaves the heap
+// to refuse the next allocation.
+class RefusingAfterCopy : public GkBSplineCurve {
+public:
+    RefusingAfterCopy(GkBSplineCurve const& other, int& made, int& deleted)
+        : GkBSplineCurve(other), m_rMade(made), m_rDeleted(deleted)
+    {
+    }
+    long Copy(const GkContext& context, GkCurve*& copy) const override
+    {
+        copy = new (context) CountedCopy(*this, m_rDeleted);
+        ++m_rMade;
+        gkos_SetAllocationFailures(1);
+        return 1000;
+    }
+
+private:
+    int& m_rMade;
+    int& m_rDeleted;
+};
+
+} // namespace
+
+// An oriented boundary the heap gives out in leaves no copy of a trim curve
+// behind: the copy it was taking is freed, those it listed are the caller's.
+// Each row makes the copy of another edgeuse's trim the one refused after.
+TEST_F(FaceTrim, ABoundaryTheHeapGivesOutInLeavesNoCopyBehind)
+{
+    for (int at = 0; at < 4; ++at) {
+        GkBrep* brep = new (ctx) GkBrep;
+        brep->SetTolerance(1e-6);
+        GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+        ASSERT_EQ(1000, builder.CreateBox(1.0, 2.0, 3.0, GkAxis2Placement()));
+        GkFace* face = FirstFace(ctx, brep);
+        GkExtent2d box;
+        int natural = -1;
+        ASSERT_EQ(1000, face->FindIfNaturallyTrimmed(box, natural));
+        std::vector<GkEdgeuse*> const uses = FaceEdgeuses(ctx, face);
+        ASSERT_EQ(4u, uses.size());
+        GkBSplineCurve* trim = uses[at]->GetUVTrimCurve();
+        ASSERT_NE(nullptr, trim);
+        int made = 0, deleted = 0;
+        uses[at]->SetUVTrimCurve(new (ctx) RefusingAfterCopy(*trim, made, deleted), 0.0);
+        GkTA<unsigned long> counts(ctx);
+        GkTA<GkBSplineCurve*> curves(ctx);
+        EXPECT_THROW(face->CreateOrientedTrimBoundary(ctx, 1, 0, counts, curves), std::bad_alloc) << at;
+        gkos_SetAllocationFailures(0);
+        for (unsigned long i = 0; i < curves.GetSize(); ++i)
+            delete curves[i];
+        EXPECT_EQ(1, made) << at;
+        EXPECT_EQ(1, deleted) << at;
+        delete brep;
+    }
 }
