@@ -1163,9 +1163,9 @@ long GkBrep::DeleteFaceAdvanced(GkFace* face, int leaveShells)
     }
     delete upward; // unlinks itself from its shell
     delete other;
-    // The face leaves the list only at the end: a refusal or an exhausted
-    // heap in the shell work between leaves it in the B-rep without uses,
-    // which its deletion and the checks read as such.
+    // The face leaves the list only at the end: a refusal in the shell work
+    // between leaves it in the B-rep without uses, which its deletion and the
+    // checks read as such (an exhausted heap there takes it out, below).
     face->m_pUpwardFaceuse = nullptr;
 
     if (!leaveShells) {
@@ -1183,85 +1183,104 @@ long GkBrep::DeleteFaceAdvanced(GkFace* face, int leaveShells)
             }
             if (!keep->GetList())
                 GKBREP_FAIL(1001);
-            GkTopologyTraverser traverser;
-            GkTA<GkEdgeuse*> edgeuses(context);
-            GkTA<GkFaceuse*> faceuses(context);
-            int whole = 1;
-            ReachedUses reached;
-            if (!my_reaches_nearby(vertices[0], keep, vertices)) {
-                status = traverser.ShellTraversal(vertices[0], keep, &edgeuses, &faceuses);
-                if (status != 1000)
-                    GKBREP_FAIL(status);
-                reached.Add(edgeuses, faceuses, vertices[0]->GetContext()->GetCurrentMark());
-                for (unsigned long i = 0; i < vertices.GetSize() && whole; ++i)
-                    if (!vertices[i]->IsShellVertex() && !reached.Reaches(vertices[i]))
-                        whole = 0;
-            }
-            if (!whole) {
-                GkTA<GkShell*> components(context);
-                // The first component is walked from the first vertex, as the
-                // walk above was, over the same shell: that walk (still in
-                // the lists) and what it reached stand for it. Only the new
-                // empty shell lies between them, which no walk of the kept
-                // shell enters.
-                int const firstWalked = !vertices[0]->IsShellVertex();
-                ReachedUses fresh;
-                ReachedUses& placed = firstWalked ? reached : fresh;
-                for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
-                    GkVertex* vertex = vertices[i];
-                    int const reuse = firstWalked && i == 0;
-                    if (vertex->IsShellVertex() || (!reuse && placed.Reaches(vertex)))
-                        continue;
-                    GkShell* component = new (this) GkShell;
-                    keep->GetRegion()->PostInsert(component);
-                    components.Add(component);
-                    unsigned long walkMark = 0;
-                    if (!reuse) {
-                        status = traverser.ShellTraversal(vertex, keep, &edgeuses, &faceuses);
-                        if (status != 1000)
-                            GKBREP_FAIL(status);
-                        walkMark = vertex->GetContext()->GetCurrentMark();
-                    }
-                    if (faceuses.GetSize()) {
-                        component->SetShellType(GK_TYPE_FACEUSE);
-                    } else if (edgeuses.GetSize()) {
-                        component->SetShellType(GK_TYPE_EDGEUSE);
-                        component->SetContentHead(edgeuses[0]);
-                    } else {
-                        GkVertexuse* use = vertex->GetPrimaryVertexuse();
-                        component->SetShellType(GK_TYPE_VERTEXUSE);
-                        component->SetContentHead(use);
-                        if (use)
-                            use->SetUser(16013, component);
-                    }
-                    my_fill_shell(component, keep, edgeuses, faceuses);
-                    if (!reuse)
-                        placed.Add(edgeuses, faceuses, walkMark);
+            // The face's uses are gone. When the heap runs out in the walks
+            // below, the deletion ends where it stands: the face leaves the
+            // list, a shell made and not yet filled goes back, and the kept
+            // shell holds what was not moved out yet, each piece whole.
+            GkTA<GkShell*> components(context);
+            GkShell* unfiled = nullptr;
+            try {
+                GkTopologyTraverser traverser;
+                GkTA<GkEdgeuse*> edgeuses(context);
+                GkTA<GkFaceuse*> faceuses(context);
+                int whole = 1;
+                ReachedUses reached;
+                if (!my_reaches_nearby(vertices[0], keep, vertices)) {
+                    status = traverser.ShellTraversal(vertices[0], keep, &edgeuses, &faceuses);
+                    if (status != 1000)
+                        GKBREP_FAIL(status);
+                    reached.Add(edgeuses, faceuses, vertices[0]->GetContext()->GetCurrentMark());
+                    for (unsigned long i = 0; i < vertices.GetSize() && whole; ++i)
+                        if (!vertices[i]->IsShellVertex() && !reached.Reaches(vertices[i]))
+                            whole = 0;
                 }
-                if (!keep->GetList() || !keep->IsFaceuseShell()) {
-                    if (components.GetSize()) {
-                        GkShell* last = components.GetLast();
-                        if (keep->IsWireShell())
-                            keep->SetContentHead(nullptr);
-                        if (last->IsVertexShell()) {
-                            keep->SetShellType(GK_TYPE_VERTEXUSE);
-                            keep->SetContentHead(last->GetList());
-                            if (last->GetList())
-                                static_cast<GkVertexuse*>(last->GetList())->SetUser(16013, keep);
-                            last->SetContentHead(nullptr);
-                        } else {
-                            keep->SetShellType(last->GetShellType());
-                            status = last->TransferChildrenTo(keep, nullptr);
+                if (!whole) {
+                    // The first component is walked from the first vertex, as the
+                    // walk above was, over the same shell: that walk (still in
+                    // the lists) and what it reached stand for it. Only the new
+                    // empty shell lies between them, which no walk of the kept
+                    // shell enters.
+                    int const firstWalked = !vertices[0]->IsShellVertex();
+                    ReachedUses fresh;
+                    ReachedUses& placed = firstWalked ? reached : fresh;
+                    for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+                        GkVertex* vertex = vertices[i];
+                        int const reuse = firstWalked && i == 0;
+                        if (vertex->IsShellVertex() || (!reuse && placed.Reaches(vertex)))
+                            continue;
+                        GkShell* component = new (this) GkShell;
+                        keep->GetRegion()->PostInsert(component);
+                        unfiled = component;
+                        components.Add(component);
+                        unfiled = nullptr;
+                        unsigned long walkMark = 0;
+                        if (!reuse) {
+                            status = traverser.ShellTraversal(vertex, keep, &edgeuses, &faceuses);
                             if (status != 1000)
                                 GKBREP_FAIL(status);
+                            walkMark = vertex->GetContext()->GetCurrentMark();
                         }
-                        delete last;
+                        if (faceuses.GetSize()) {
+                            component->SetShellType(GK_TYPE_FACEUSE);
+                        } else if (edgeuses.GetSize()) {
+                            component->SetShellType(GK_TYPE_EDGEUSE);
+                            component->SetContentHead(edgeuses[0]);
+                        } else {
+                            GkVertexuse* use = vertex->GetPrimaryVertexuse();
+                            component->SetShellType(GK_TYPE_VERTEXUSE);
+                            component->SetContentHead(use);
+                            if (use)
+                                use->SetUser(16013, component);
+                        }
+                        my_fill_shell(component, keep, edgeuses, faceuses);
+                        if (!reuse)
+                            placed.Add(edgeuses, faceuses, walkMark);
                     }
-                    if (!keep->GetList())
-                        delete keep;
-                } else {
-                    GKBREP_FAIL(1001);
+                    if (!keep->GetList() || !keep->IsFaceuseShell()) {
+                        if (components.GetSize()) {
+                            GkShell* last = components.GetLast();
+                            if (keep->IsWireShell())
+                                keep->SetContentHead(nullptr);
+                            if (last->IsVertexShell()) {
+                                keep->SetShellType(GK_TYPE_VERTEXUSE);
+                                keep->SetContentHead(last->GetList());
+                                if (last->GetList())
+                                    static_cast<GkVertexuse*>(last->GetList())->SetUser(16013, keep);
+                                last->SetContentHead(nullptr);
+                            } else {
+                                keep->SetShellType(last->GetShellType());
+                                status = last->TransferChildrenTo(keep, nullptr);
+                                if (status != 1000)
+                                    GKBREP_FAIL(status);
+                            }
+                            delete last;
+                        }
+                        if (!keep->GetList())
+                            delete keep;
+                    } else {
+                        GKBREP_FAIL(1001);
+                    }
                 }
+            } catch (...) {
+                delete unfiled;
+                for (unsigned long i = 0; i < components.GetSize(); ++i)
+                    if (!components[i]->GetList())
+                        delete components[i];
+                if (!keep->GetList())
+                    delete keep;
+                m_pFaces->Remove(face);
+                delete face;
+                throw;
             }
         }
     }
