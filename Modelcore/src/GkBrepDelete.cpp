@@ -625,10 +625,44 @@ private:
     unsigned long m_ulFaceuses = 0;
 };
 
+// The vertex shells a wire edge's deletion gives the ends it leaves without
+// edges, made before the edge is touched: when the heap has no room for
+// them the edge is still whole, where a shell refused after it went would
+// leave an end's use naming a shell of edges. Those not taken go back.
+class SpareShells {
+public:
+    ~SpareShells()
+    {
+        while (m_iCount)
+            delete m_pShells[--m_iCount];
+    }
+    void Make(GkBrep* brep, int count)
+    {
+        while (m_iCount < count && m_iCount < 2)
+            m_pShells[m_iCount++] = new (brep) GkShell;
+    }
+    // In the order they were made; null when none is left.
+    GkShell* Take()
+    {
+        if (m_iTaken >= m_iCount)
+            return nullptr;
+        GkShell* shell = m_pShells[m_iTaken];
+        m_pShells[m_iTaken++] = nullptr;
+        return shell;
+    }
+
+private:
+    GkShell* m_pShells[2] = {nullptr, nullptr};
+    int m_iCount = 0;
+    int m_iTaken = 0;
+};
+
 // A vertex shell for a vertex left without edges, appended to the region.
-GkShell* my_new_vertex_shell(GkBrep* brep, GkRegion* region, GkVertex* vertex)
+GkShell* my_new_vertex_shell(GkBrep* brep, GkRegion* region, GkVertex* vertex, SpareShells& spare)
 {
-    GkShell* shell = new (brep) GkShell;
+    GkShell* shell = spare.Take();
+    if (!shell)
+        shell = new (brep) GkShell;
     region->PostInsert(shell);
     GkVertexuse* use = vertex->GetPrimaryVertexuse();
     shell->SetShellType(GK_TYPE_VERTEXUSE);
@@ -1315,6 +1349,24 @@ long GkBrep::DeleteEdge(GkEdge* edge)
     GkVertex* v2 = secondUse ? secondUse->GetVertex() : nullptr;
     if (!v1 || !v2)
         GKBREP_FAIL(1006);
+    // An end is left without edges when its use is the vertex's only one
+    // (both uses, on a closed wire). The shell of a wire, or an empty one,
+    // becomes the vertex shell of the first end when both are so left; each
+    // other such end gets a new one.
+    SpareShells spare;
+    {
+        int const alone1 = v1->GetSize() == (v1 == v2 ? 2ul : 1ul);
+        int const alone2 = v1 != v2 && v2->GetSize() == 1;
+        int const reusable = shell->IsWireShell() || !shell->GetList();
+        int wanted = 0;
+        if (v1 == v2)
+            wanted = alone1 && !reusable;
+        else if (alone1 && alone2)
+            wanted = reusable ? 1 : 2;
+        else
+            wanted = alone1 || alone2;
+        spare.Make(this, wanted);
+    }
     edge->Remove(first);
     edge->Remove(second);
     v1->Remove(firstUse);
@@ -1346,7 +1398,7 @@ long GkBrep::DeleteEdge(GkEdge* edge)
         if (lone1 && reusable)
             my_make_vertex_shell(shell, v1);
         else if (lone1)
-            my_new_vertex_shell(this, region, v1);
+            my_new_vertex_shell(this, region, v1, spare);
         else if (reusable)
             shell->SetContentHead(my_first_edgeuse_at(v1));
         return 1000;
@@ -1355,14 +1407,14 @@ long GkBrep::DeleteEdge(GkEdge* edge)
         if (reusable)
             my_make_vertex_shell(shell, v1);
         else
-            my_new_vertex_shell(this, region, v1);
-        my_new_vertex_shell(this, region, v2);
+            my_new_vertex_shell(this, region, v1, spare);
+        my_new_vertex_shell(this, region, v2, spare);
         return 1000;
     }
     if (lone1 || lone2) {
         GkVertex* lone = lone1 ? v1 : v2;
         GkVertex* rest = lone1 ? v2 : v1;
-        my_new_vertex_shell(this, region, lone);
+        my_new_vertex_shell(this, region, lone, spare);
         if (shell->IsWireShell()) {
             GkEdgeuse* head = my_first_edgeuse_at(rest);
             if (head)
