@@ -1152,10 +1152,21 @@ long GkBrep::DeleteFaceAdvanced(GkFace* face, int leaveShells)
                 delete use;
             }
         } else {
-            GkTA<GkEdgeuse*> edgeuses(context);
-            loopuse->GetEdgeuses(edgeuses);
-            for (unsigned long k = 0; k < edgeuses.GetSize(); ++k) {
-                GkEdgeuse* use = edgeuses[k];
+            // The ring is followed as it is taken apart, each use's successor
+            // read before the use changes: with no list to fill, an exhausted
+            // heap cannot stop the teardown with some loops gone and some not.
+            GkEdgeuse* const ringFirst = loopuse->GetFirstEdgeuse();
+            GkEdgeuse* next = ringFirst;
+            for (unsigned long step = 0; next; ++step) {
+                if (step > kGkLoopuseRingSteps) {
+                    GK_REPORT(1001);
+                    break;
+                }
+                GkEdgeuse* use = next;
+                next = use->GetCCWEdgeuse();
+                GK_ASSERT(next);
+                if (next == ringFirst)
+                    next = nullptr;
                 GkEdgeuse* useMate = use->GetMate();
                 if (!useMate)
                     GKBREP_FAIL(1006);
