@@ -1874,7 +1874,15 @@ long gkbsc_split_copy_and_trim(GkBSplineCurve& curve, const GkContext& context, 
             gkos_Free(right, curve.GetMemPool());
         return 1001;
     }
-    GkBSplineCurve* made = new (context) GkBSplineCurve(curve.GetDim());
+    GkBSplineCurve* made = nullptr;
+    try {
+        made = new (context) GkBSplineCurve(curve.GetDim());
+    } catch (...) {
+        // The two halves are no one's yet.
+        gkos_Free(left, curve.GetMemPool());
+        gkos_Free(right, curve.GetMemPool());
+        throw;
+    }
     if (!made) {
         gkos_Free(left, curve.GetMemPool());
         gkos_Free(right, curve.GetMemPool());

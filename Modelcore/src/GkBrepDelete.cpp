@@ -625,10 +625,44 @@ private:
     unsigned long m_ulFaceuses = 0;
 };
 
+// The vertex shells a wire edge's deletion gives the ends it leaves without
+// edges, made before the edge is touched: when the heap has no room for
+// them the edge is still whole, where a shell refused after it went would
+// leave an end's use naming a shell of edges. Those not taken go back.
+class SpareShells {
+public:
+    ~SpareShells()
+    {
+        while (m_iCount)
+            delete m_pShells[--m_iCount];
+    }
+    void Make(GkBrep* brep, int count)
+    {
+        while (m_iCount < count && m_iCount < 2)
+            m_pShells[m_iCount++] = new (brep) GkShell;
+    }
+    // In the order they were made; null when none is left.
+    GkShell* Take()
+    {
+        if (m_iTaken >= m_iCount)
+            return nullptr;
+        GkShell* shell = m_pShells[m_iTaken];
+        m_pShells[m_iTaken++] = nullptr;
+        return shell;
+    }
+
+private:
+    GkShell* m_pShells[2] = {nullptr, nullptr};
+    int m_iCount = 0;
+    int m_iTaken = 0;
+};
+
 // A vertex shell for a vertex left without edges, appended to the region.
-GkShell* my_new_vertex_shell(GkBrep* brep, GkRegion* region, GkVertex* vertex)
+GkShell* my_new_vertex_shell(GkBrep* brep, GkRegion* region, GkVertex* vertex, SpareShells& spare)
 {
-    GkShell* shell = new (brep) GkShell;
+    GkShell* shell = spare.Take();
+    if (!shell)
+        shell = new (brep) GkShell;
     region->PostInsert(shell);
     GkVertexuse* use = vertex->GetPrimaryVertexuse();
     shell->SetShellType(GK_TYPE_VERTEXUSE);
@@ -1118,10 +1152,21 @@ long GkBrep::DeleteFaceAdvanced(GkFace* face, int leaveShells)
                 delete use;
             }
         } else {
-            GkTA<GkEdgeuse*> edgeuses(context);
-            loopuse->GetEdgeuses(edgeuses);
-            for (unsigned long k = 0; k < edgeuses.GetSize(); ++k) {
-                GkEdgeuse* use = edgeuses[k];
+            // The ring is followed as it is taken apart, each use's successor
+            // read before the use changes: with no list to fill, an exhausted
+            // heap cannot stop the teardown with some loops gone and some not.
+            GkEdgeuse* const ringFirst = loopuse->GetFirstEdgeuse();
+            GkEdgeuse* next = ringFirst;
+            for (unsigned long step = 0; next; ++step) {
+                if (step > kGkLoopuseRingSteps) {
+                    GK_REPORT(1001);
+                    break;
+                }
+                GkEdgeuse* use = next;
+                next = use->GetCCWEdgeuse();
+                GK_ASSERT(next);
+                if (next == ringFirst)
+                    next = nullptr;
                 GkEdgeuse* useMate = use->GetMate();
                 if (!useMate)
                     GKBREP_FAIL(1006);
@@ -1163,9 +1208,9 @@ long GkBrep::DeleteFaceAdvanced(GkFace* face, int leaveShells)
     }
     delete upward; // unlinks itself from its shell
     delete other;
-    // The face leaves the list only at the end: a refusal or an exhausted
-    // heap in the shell work between leaves it in the B-rep without uses,
-    // which its deletion and the checks read as such.
+    // The face leaves the list only at the end: a refusal in the shell work
+    // between leaves it in the B-rep without uses, which its deletion and the
+    // checks read as such (an exhausted heap there takes it out, below).
     face->m_pUpwardFaceuse = nullptr;
 
     if (!leaveShells) {
@@ -1183,85 +1228,104 @@ long GkBrep::DeleteFaceAdvanced(GkFace* face, int leaveShells)
             }
             if (!keep->GetList())
                 GKBREP_FAIL(1001);
-            GkTopologyTraverser traverser;
-            GkTA<GkEdgeuse*> edgeuses(context);
-            GkTA<GkFaceuse*> faceuses(context);
-            int whole = 1;
-            ReachedUses reached;
-            if (!my_reaches_nearby(vertices[0], keep, vertices)) {
-                status = traverser.ShellTraversal(vertices[0], keep, &edgeuses, &faceuses);
-                if (status != 1000)
-                    GKBREP_FAIL(status);
-                reached.Add(edgeuses, faceuses, vertices[0]->GetContext()->GetCurrentMark());
-                for (unsigned long i = 0; i < vertices.GetSize() && whole; ++i)
-                    if (!vertices[i]->IsShellVertex() && !reached.Reaches(vertices[i]))
-                        whole = 0;
-            }
-            if (!whole) {
-                GkTA<GkShell*> components(context);
-                // The first component is walked from the first vertex, as the
-                // walk above was, over the same shell: that walk (still in
-                // the lists) and what it reached stand for it. Only the new
-                // empty shell lies between them, which no walk of the kept
-                // shell enters.
-                int const firstWalked = !vertices[0]->IsShellVertex();
-                ReachedUses fresh;
-                ReachedUses& placed = firstWalked ? reached : fresh;
-                for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
-                    GkVertex* vertex = vertices[i];
-                    int const reuse = firstWalked && i == 0;
-                    if (vertex->IsShellVertex() || (!reuse && placed.Reaches(vertex)))
-                        continue;
-                    GkShell* component = new (this) GkShell;
-                    keep->GetRegion()->PostInsert(component);
-                    components.Add(component);
-                    unsigned long walkMark = 0;
-                    if (!reuse) {
-                        status = traverser.ShellTraversal(vertex, keep, &edgeuses, &faceuses);
-                        if (status != 1000)
-                            GKBREP_FAIL(status);
-                        walkMark = vertex->GetContext()->GetCurrentMark();
-                    }
-                    if (faceuses.GetSize()) {
-                        component->SetShellType(GK_TYPE_FACEUSE);
-                    } else if (edgeuses.GetSize()) {
-                        component->SetShellType(GK_TYPE_EDGEUSE);
-                        component->SetContentHead(edgeuses[0]);
-                    } else {
-                        GkVertexuse* use = vertex->GetPrimaryVertexuse();
-                        component->SetShellType(GK_TYPE_VERTEXUSE);
-                        component->SetContentHead(use);
-                        if (use)
-                            use->SetUser(16013, component);
-                    }
-                    my_fill_shell(component, keep, edgeuses, faceuses);
-                    if (!reuse)
-                        placed.Add(edgeuses, faceuses, walkMark);
+            // The face's uses are gone. When the heap runs out in the walks
+            // below, the deletion ends where it stands: the face leaves the
+            // list, a shell made and not yet filled goes back, and the kept
+            // shell holds what was not moved out yet, each piece whole.
+            GkTA<GkShell*> components(context);
+            GkShell* unfiled = nullptr;
+            try {
+                GkTopologyTraverser traverser;
+                GkTA<GkEdgeuse*> edgeuses(context);
+                GkTA<GkFaceuse*> faceuses(context);
+                int whole = 1;
+                ReachedUses reached;
+                if (!my_reaches_nearby(vertices[0], keep, vertices)) {
+                    status = traverser.ShellTraversal(vertices[0], keep, &edgeuses, &faceuses);
+                    if (status != 1000)
+                        GKBREP_FAIL(status);
+                    reached.Add(edgeuses, faceuses, vertices[0]->GetContext()->GetCurrentMark());
+                    for (unsigned long i = 0; i < vertices.GetSize() && whole; ++i)
+                        if (!vertices[i]->IsShellVertex() && !reached.Reaches(vertices[i]))
+                            whole = 0;
                 }
-                if (!keep->GetList() || !keep->IsFaceuseShell()) {
-                    if (components.GetSize()) {
-                        GkShell* last = components.GetLast();
-                        if (keep->IsWireShell())
-                            keep->SetContentHead(nullptr);
-                        if (last->IsVertexShell()) {
-                            keep->SetShellType(GK_TYPE_VERTEXUSE);
-                            keep->SetContentHead(last->GetList());
-                            if (last->GetList())
-                                static_cast<GkVertexuse*>(last->GetList())->SetUser(16013, keep);
-                            last->SetContentHead(nullptr);
-                        } else {
-                            keep->SetShellType(last->GetShellType());
-                            status = last->TransferChildrenTo(keep, nullptr);
+                if (!whole) {
+                    // The first component is walked from the first vertex, as the
+                    // walk above was, over the same shell: that walk (still in
+                    // the lists) and what it reached stand for it. Only the new
+                    // empty shell lies between them, which no walk of the kept
+                    // shell enters.
+                    int const firstWalked = !vertices[0]->IsShellVertex();
+                    ReachedUses fresh;
+                    ReachedUses& placed = firstWalked ? reached : fresh;
+                    for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+                        GkVertex* vertex = vertices[i];
+                        int const reuse = firstWalked && i == 0;
+                        if (vertex->IsShellVertex() || (!reuse && placed.Reaches(vertex)))
+                            continue;
+                        GkShell* component = new (this) GkShell;
+                        keep->GetRegion()->PostInsert(component);
+                        unfiled = component;
+                        components.Add(component);
+                        unfiled = nullptr;
+                        unsigned long walkMark = 0;
+                        if (!reuse) {
+                            status = traverser.ShellTraversal(vertex, keep, &edgeuses, &faceuses);
                             if (status != 1000)
                                 GKBREP_FAIL(status);
+                            walkMark = vertex->GetContext()->GetCurrentMark();
                         }
-                        delete last;
+                        if (faceuses.GetSize()) {
+                            component->SetShellType(GK_TYPE_FACEUSE);
+                        } else if (edgeuses.GetSize()) {
+                            component->SetShellType(GK_TYPE_EDGEUSE);
+                            component->SetContentHead(edgeuses[0]);
+                        } else {
+                            GkVertexuse* use = vertex->GetPrimaryVertexuse();
+                            component->SetShellType(GK_TYPE_VERTEXUSE);
+                            component->SetContentHead(use);
+                            if (use)
+                                use->SetUser(16013, component);
+                        }
+                        my_fill_shell(component, keep, edgeuses, faceuses);
+                        if (!reuse)
+                            placed.Add(edgeuses, faceuses, walkMark);
                     }
-                    if (!keep->GetList())
-                        delete keep;
-                } else {
-                    GKBREP_FAIL(1001);
+                    if (!keep->GetList() || !keep->IsFaceuseShell()) {
+                        if (components.GetSize()) {
+                            GkShell* last = components.GetLast();
+                            if (keep->IsWireShell())
+                                keep->SetContentHead(nullptr);
+                            if (last->IsVertexShell()) {
+                                keep->SetShellType(GK_TYPE_VERTEXUSE);
+                                keep->SetContentHead(last->GetList());
+                                if (last->GetList())
+                                    static_cast<GkVertexuse*>(last->GetList())->SetUser(16013, keep);
+                                last->SetContentHead(nullptr);
+                            } else {
+                                keep->SetShellType(last->GetShellType());
+                                status = last->TransferChildrenTo(keep, nullptr);
+                                if (status != 1000)
+                                    GKBREP_FAIL(status);
+                            }
+                            delete last;
+                        }
+                        if (!keep->GetList())
+                            delete keep;
+                    } else {
+                        GKBREP_FAIL(1001);
+                    }
                 }
+            } catch (...) {
+                delete unfiled;
+                for (unsigned long i = 0; i < components.GetSize(); ++i)
+                    if (!components[i]->GetList())
+                        delete components[i];
+                if (!keep->GetList())
+                    delete keep;
+                m_pFaces->Remove(face);
+                delete face;
+                throw;
             }
         }
     }
@@ -1296,6 +1360,24 @@ long GkBrep::DeleteEdge(GkEdge* edge)
     GkVertex* v2 = secondUse ? secondUse->GetVertex() : nullptr;
     if (!v1 || !v2)
         GKBREP_FAIL(1006);
+    // An end is left without edges when its use is the vertex's only one
+    // (both uses, on a closed wire). The shell of a wire, or an empty one,
+    // becomes the vertex shell of the first end when both are so left; each
+    // other such end gets a new one.
+    SpareShells spare;
+    {
+        int const alone1 = v1->GetSize() == (v1 == v2 ? 2ul : 1ul);
+        int const alone2 = v1 != v2 && v2->GetSize() == 1;
+        int const reusable = shell->IsWireShell() || !shell->GetList();
+        int wanted = 0;
+        if (v1 == v2)
+            wanted = alone1 && !reusable;
+        else if (alone1 && alone2)
+            wanted = reusable ? 1 : 2;
+        else
+            wanted = alone1 || alone2;
+        spare.Make(this, wanted);
+    }
     edge->Remove(first);
     edge->Remove(second);
     v1->Remove(firstUse);
@@ -1327,7 +1409,7 @@ long GkBrep::DeleteEdge(GkEdge* edge)
         if (lone1 && reusable)
             my_make_vertex_shell(shell, v1);
         else if (lone1)
-            my_new_vertex_shell(this, region, v1);
+            my_new_vertex_shell(this, region, v1, spare);
         else if (reusable)
             shell->SetContentHead(my_first_edgeuse_at(v1));
         return 1000;
@@ -1336,14 +1418,14 @@ long GkBrep::DeleteEdge(GkEdge* edge)
         if (reusable)
             my_make_vertex_shell(shell, v1);
         else
-            my_new_vertex_shell(this, region, v1);
-        my_new_vertex_shell(this, region, v2);
+            my_new_vertex_shell(this, region, v1, spare);
+        my_new_vertex_shell(this, region, v2, spare);
         return 1000;
     }
     if (lone1 || lone2) {
         GkVertex* lone = lone1 ? v1 : v2;
         GkVertex* rest = lone1 ? v2 : v1;
-        my_new_vertex_shell(this, region, lone);
+        my_new_vertex_shell(this, region, lone, spare);
         if (shell->IsWireShell()) {
             GkEdgeuse* head = my_first_edgeuse_at(rest);
             if (head)

@@ -54,6 +54,61 @@ private:
     int m_iSaved;
 };
 
+// The new edgeuse pairs of step 8.3, each with its two vertexuses, made
+// before the face goes into the B-rep: an exhausted heap among them leaves
+// the model as it was, where one met in the middle of step 8 would leave
+// the edges relinked so far hanging from a face without them. Those not
+// taken go back with the holder.
+class NewPairs {
+public:
+    NewPairs() : m_uses(16, m_usesBuffer, 0), m_vertexuses(16, m_vertexusesBuffer, 0) {}
+    ~NewPairs()
+    {
+        for (unsigned long i = m_ulTaken; i < m_vertexuses.GetSize(); ++i)
+            delete m_vertexuses[i];
+        for (unsigned long i = m_ulTaken; i < m_uses.GetSize(); ++i)
+            delete m_uses[i];
+    }
+    NewPairs(NewPairs const&) = delete;
+    NewPairs& operator=(NewPairs const&) = delete;
+
+    // In the order step 8.3 made them: both edgeuses, then both vertexuses.
+    void Make(GkBrep* brep, unsigned long pairs)
+    {
+        for (unsigned long i = 0; i < pairs; ++i) {
+            m_uses.Add(nullptr);
+            m_uses.Add(nullptr);
+            m_vertexuses.Add(nullptr);
+            m_vertexuses.Add(nullptr);
+            unsigned long const at = 2 * i;
+            m_uses[at] = GkNewUnclearedElement<GkEdgeuse>(brep);
+            m_uses[at + 1] = GkNewUnclearedElement<GkEdgeuse>(brep);
+            m_vertexuses[at] = GkNewUnclearedElement<GkVertexuse>(brep);
+            m_vertexuses[at + 1] = GkNewUnclearedElement<GkVertexuse>(brep);
+        }
+    }
+
+    // The next pair, now the caller's; false when none is left.
+    bool Take(GkEdgeuse*& use1, GkEdgeuse*& use2, GkVertexuse*& vu1, GkVertexuse*& vu2)
+    {
+        if (m_ulTaken + 2 > m_uses.GetSize())
+            return false;
+        use1 = m_uses[m_ulTaken];
+        use2 = m_uses[m_ulTaken + 1];
+        vu1 = m_vertexuses[m_ulTaken];
+        vu2 = m_vertexuses[m_ulTaken + 1];
+        m_ulTaken += 2;
+        return true;
+    }
+
+private:
+    GkEdgeuse* m_usesBuffer[16];
+    GkVertexuse* m_vertexusesBuffer[16];
+    GkTA<GkEdgeuse*> m_uses;
+    GkTA<GkVertexuse*> m_vertexuses;
+    unsigned long m_ulTaken = 0;
+};
+
 } // namespace
 
 long GkBrep::MakeFaceTopology(GkRegion* region, GkSurface* surface, GkOrTy orientation,
@@ -120,6 +175,7 @@ long GkBrep::MakeFaceTopology(GkRegion* region, GkSurface* surface, GkOrTy orien
     GkLoop* pendingLoop = nullptr;
     GkLoopuse* pending1 = nullptr;
     GkLoopuse* pending2 = nullptr;
+    NewPairs pairs;
     try {
         made = GkNewUnclearedElement<GkFace>(this);
         fu1 = GkNewUnclearedElement<GkFaceuse>(this);
@@ -166,6 +222,27 @@ long GkBrep::MakeFaceTopology(GkRegion* region, GkSurface* surface, GkOrTy orien
             uses2.Add(lu2);
             pending2 = nullptr;
         }
+
+        // 8.3's pairs: one for every edgeuse but the first of each wire
+        // edge, whose own uses step 8.2 takes. Nothing before step 8 reaches
+        // an edge's uses, so the count is the one step 8 meets. The count
+        // runs under step 8's mark and leaves the edges as it found them
+        // (unmarked under it): step 8.2 marks the same ones again.
+        made->NewMark();
+        unsigned long newPairs = 0;
+        for (unsigned long i = 0; i < used; ++i) {
+            GkEdge* edge = edgeuses[i]->GetEdge();
+            if (edge->IsWire() && !edge->IsMarked())
+                edge->Mark();
+            else
+                ++newPairs;
+        }
+        for (unsigned long i = 0; i < used; ++i) {
+            GkEdge* edge = edgeuses[i]->GetEdge();
+            if (edge->IsWire() && edge->IsMarked())
+                edge->SetMarkWord(edge->GetMarkWord() - 1);
+        }
+        pairs.Make(this, newPairs);
     } catch (...) {
         for (unsigned long k = 0; k < uses1.GetSize(); ++k) {
             delete uses1[k]->GetLoop();
@@ -196,8 +273,8 @@ long GkBrep::MakeFaceTopology(GkRegion* region, GkSurface* surface, GkOrTy orien
     shell->PostInsert(fu1);
     shell->PostInsert(fu2);
 
-    // 8. The edgeuses of the edge loops.
-    made->NewMark();
+    // 8. The edgeuses of the edge loops, under the mark begun for the count
+    // of their new pairs.
     GkEdge* pairedBuffer[16];
     GkEdgeuse* side1Buffer[16];
     GkEdgeuse* side2Buffer[16];
@@ -235,11 +312,9 @@ long GkBrep::MakeFaceTopology(GkRegion* region, GkSurface* surface, GkOrTy orien
             } else {
                 // 8.3 A new pair along e and its mate.
                 GkEdgeuse* mate = e->GetMate();
-                use1 = GkNewUnclearedElement<GkEdgeuse>(this);
-                use2 = GkNewUnclearedElement<GkEdgeuse>(this);
-                GkVertexuse* vu1 = GkNewUnclearedElement<GkVertexuse>(this);
-                GkVertexuse* vu2 = GkNewUnclearedElement<GkVertexuse>(this);
-                if (!use1 || !use2 || !vu1 || !vu2)
+                GkVertexuse* vu1 = nullptr;
+                GkVertexuse* vu2 = nullptr;
+                if (!pairs.Take(use1, use2, vu1, vu2) || !use1 || !use2 || !vu1 || !vu2)
                     GKBREP_FAIL(1006);
                 use1->SetOrientation(e->GetOrientation());
                 use2->SetOrientation(mate->GetOrientation());

@@ -30,6 +30,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -229,8 +230,10 @@ GkLine* my_bare_line_piece(GkContext const& context, GkLine const& line, GkExten
 // keeps the pieces' common end at the vertex.
 // A cut that cannot be made leaves both uses without a curve of their own,
 // the state the trim caches rebuild from; the split itself goes on.
-long my_cut_trim_curve(GkBrep* brep, GkEdge* edge, GkEdgeuse* x, double t, GkVector3d const& P,
-                       int oldKeepsLower, GkBSplineCurve*& piece, bool& solved)
+// other holds the new piece while it is made, for the caller to give back
+// when an exception ends the cut.
+long my_cut_trim_curve_into(GkBrep* brep, GkEdge* edge, GkEdgeuse* x, double t, GkVector3d const& P,
+                            int oldKeepsLower, GkBSplineCurve*& piece, bool& solved, GkBSplineCurve*& other)
 {
     piece = nullptr;
     GkBSplineCurve* trim = x->GetUVTrimCurvePointer();
@@ -250,7 +253,6 @@ long my_cut_trim_curve(GkBrep* brep, GkEdge* edge, GkEdgeuse* x, double t, GkVec
     // A line evaluates alike before and after its copy: its copy waits for
     // the cut, or for the rare solve that works on the copy.
     bool const bare = !plain && my_line_copies_bare(*trim);
-    GkBSplineCurve* other = nullptr;
     // The trim's whole copy into other; on failure the trim curve is dropped.
     auto copyWhole = [&]() -> long {
         GkCurve* copied = nullptr;
@@ -404,6 +406,22 @@ long my_cut_trim_curve(GkBrep* brep, GkEdge* edge, GkEdgeuse* x, double t, GkVec
     }
     piece = other;
     return 1000;
+}
+
+// An exhausted heap in the cut, which may have begun to edit the trim curve
+// in place, ends it as a refused cut does, and the exception goes on.
+long my_cut_trim_curve(GkBrep* brep, GkEdge* edge, GkEdgeuse* x, double t, GkVector3d const& P,
+                       int oldKeepsLower, GkBSplineCurve*& piece, bool& solved)
+{
+    GkBSplineCurve* other = nullptr;
+    try {
+        return my_cut_trim_curve_into(brep, edge, x, t, P, oldKeepsLower, piece, solved, other);
+    } catch (...) {
+        piece = nullptr;
+        delete other;
+        my_drop_trim_curve(x);
+        throw;
+    }
 }
 
 // The uses of an edge as GetEdgeuses lists them, with room for the uses and
@@ -670,6 +688,11 @@ long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*
     GkEdgeuse** const news = lists.news;
     GkVertexuse** const vuses = lists.vuses;
     bool solved = false;
+    // The uses are linked from here on, so an exhausted heap in a cut no
+    // longer leaves the edge as it was: the split is finished, each cut
+    // from then on left undone as a refused one is, and the exception goes
+    // to the caller once the B-rep holds both pieces.
+    std::exception_ptr exhausted;
     for (unsigned long i = 0; i < useCount; ++i) {
         newEdge->PostInsert(news[i]);
         newVertex->PostInsert(vuses[i]);
@@ -687,10 +710,19 @@ long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*
         GkEdgeuse* const pair[2][2] = {{e, e2}, {m, m2}};
         for (int k = 0; k < 2; ++k) {
             GkBSplineCurve* piece = nullptr;
-            long const cut =
-                my_cut_trim_curve(this, edge, pair[k][0], t, point, e->GetOrientation() == 1, piece, solved);
-            if (cut != 1000)
-                my_report(cut, __LINE__);
+            if (exhausted) {
+                my_drop_trim_curve(pair[k][0]);
+            } else {
+                long cut = 1000;
+                try {
+                    cut = my_cut_trim_curve(this, edge, pair[k][0], t, point, e->GetOrientation() == 1, piece,
+                                            solved);
+                } catch (...) {
+                    exhausted = std::current_exception();
+                }
+                if (cut != 1000)
+                    my_report(cut, __LINE__);
+            }
             // Stored directly: the new use has no orientation yet, so its
             // mate cannot be found, and it holds no curve to replace.
             pair[k][1]->m_pUVTrimCurve = piece;
@@ -740,6 +772,8 @@ long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*
         GKBREP_FAIL(status);
     Notify(GK_NOTIFY_CREATE, newVertex, nullptr);
     edge->Notify(GK_NOTIFY_SPLIT, edge, newEdge);
+    if (exhausted)
+        std::rethrow_exception(exhausted);
 
     if (offered && facesPlain && !solved) {
         offered->toldFacesOf[0] = edge;
