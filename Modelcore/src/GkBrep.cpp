@@ -2883,7 +2883,9 @@ long GkBrep::MakeTopologyFromData(GkBrepData* image, GkTA<GkAttribute*>& attribu
                 status = my_copy_curve(context, source, makeAnalytic, nullptr, copy);
                 if (status != 1000)
                     GKBREP_FAIL(status);
-                if (copy && copy->GetType() == 14033) {
+                // A trim kept as a line or conic is a B-spline of its own
+                // kind, as the edge curves are.
+                if (copy && copy->IsKindOf(14033)) {
                     use->m_pUVTrimCurve = static_cast<GkBSplineCurve*>(copy);
                     copy->SetOwner(use);
                     my_move_attributes(source, copy);

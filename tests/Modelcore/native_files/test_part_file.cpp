@@ -13,6 +13,7 @@
 #include "GkCylinder.h"
 #include "GkDatabaseIO.h"
 #include "GkEdge.h"
+#include "GkEdgeuse.h"
 #include "GkFace.h"
 #include "GkLine.h"
 #include "GkMapPtrToPtr.h"
@@ -26,12 +27,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <new>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -234,15 +237,35 @@ TEST_F(PartFile, BuilderSolidsWithLineAndArcEdgesReadBack)
             ASSERT_EQ(1u, read.breps.GetSize());
             GkBrep* back = read.breps[0];
             EXPECT_EQ(1000, back->ValidatePointers());
-            gktest::SolidMeasure const got = gktest::MeasureSolid(back);
-            EXPECT_EQ(written.faces, got.faces);
-            EXPECT_EQ(0u, got.lamina);
-            EXPECT_NEAR(written.volume, got.volume, 1e-12 * written.volume);
             GkTA<GkEdge*> backEdges(ctx);
             back->GetEdges(backEdges);
             ASSERT_EQ(edges.GetSize(), backEdges.GetSize());
             for (unsigned long i = 0; i < edges.GetSize(); ++i)
                 EXPECT_EQ(edges[i]->GetCurve()->GetType(), backEdges[i]->GetCurve()->GetType()) << i;
+            // Each edgeuse keeps its trim, of the kind it was written as;
+            // asked before the measuring, which drops lost trims again.
+            auto trimKinds = [this](GkEdge const* edge) {
+                GkTA<GkEdgeuse*> uses(ctx);
+                edge->GetEdgeuses(uses);
+                std::vector<long> kinds;
+                for (unsigned long u = 0; u < uses.GetSize(); ++u) {
+                    GkCurve const* trim = uses[u]->GetUVTrimCurvePointer();
+                    kinds.push_back(trim ? long(trim->GetType()) : 0L);
+                }
+                std::sort(kinds.begin(), kinds.end());
+                return kinds;
+            };
+            unsigned long trims = 0;
+            for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+                std::vector<long> const kinds = trimKinds(edges[i]);
+                EXPECT_EQ(kinds, trimKinds(backEdges[i])) << i;
+                trims += kinds.size() - std::count(kinds.begin(), kinds.end(), 0L);
+            }
+            EXPECT_LT(0u, trims);
+            gktest::SolidMeasure const got = gktest::MeasureSolid(back);
+            EXPECT_EQ(written.faces, got.faces);
+            EXPECT_EQ(0u, got.lamina);
+            EXPECT_NEAR(written.volume, got.volume, 1e-12 * written.volume);
             Release(read);
         }
         breps.ReSet();
