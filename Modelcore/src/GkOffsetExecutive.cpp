@@ -199,6 +199,16 @@ long GkOffsetExecutive::ShellBrep(GkContext const& context, GkBrep* brep, double
     for (unsigned long i = 0; brep && i < faces.GetSize(); ++i)
         if (!faces[i] || faces[i]->GetBrep() != brep)
             GKOE_FAIL(1007);
+    // A solid is built from an open shell: its offset, the walls along its
+    // open edges and the shell itself enclose it. A closed solid's faces,
+    // the open ones with them, enclose its offset on their own and the sewing
+    // joins nothing to them: the shell came back as two nested closed shells,
+    // the open faces kept and lying on the copies of themselves among the
+    // pieces, with 1000. A closed solid is hollowed as without the switch,
+    // and goes with any result handed out, as a built one does.
+    int const closedSolid = createSolid && !facesOnly && brep && brep->IsManifoldSolid();
+    if (closedSolid)
+        createSolid = 0;
     GkBrep* output = nullptr;
     GkBrep* pieces = nullptr;
     long status = 1001;
@@ -233,6 +243,8 @@ long GkOffsetExecutive::ShellBrep(GkContext const& context, GkBrep* brep, double
     if (!output)
         GKOE_FAIL(1006);
     if (!createSolid && !output->IsManifoldSolid()) {
+        if (closedSolid)
+            delete brep;
         result = output;
         return 1001;
     }
@@ -280,6 +292,8 @@ long GkOffsetExecutive::ShellBrep(GkContext const& context, GkBrep* brep, double
     }
     if (made != first)
         delete first;
+    if (closedSolid)
+        delete brep;
     result = made;
     return 1000;
 }

@@ -19,6 +19,7 @@
 #include "GkSolveBudget.h"
 #include "GkSurface.h"
 #include "GkPrimitiveCreation.h"
+#include "GkRegion.h"
 #include "GkVertex.h"
 #include "GkVertexuse.h"
 
@@ -202,6 +203,71 @@ TEST(OffsetEndToEnd, AShellOpenOnTopKeepsTheInput)
     EXPECT_NEAR(0.424, m.volume, 1e-6 * 0.424);
     // The caller's cube is left as it was.
     EXPECT_NEAR(1.0, gktest::MeasureSolid(cube.get()).volume, 1e-9);
+}
+
+TEST(OffsetEndToEnd, ASolidShelledWithTheBuildSwitchIsOpenAtItsFace)
+{
+    // With the switch that builds a solid from an open shell, a closed solid
+    // came back as two nested closed shells with 1000: the open face kept,
+    // the inner shell's copy of it lying on it. Each row opens one face of
+    // the unit cube (any of the six) or one cap of the cylinder r 0.5, h 1.
+    struct Row {
+        int cylinder;
+        double distance;
+        int extend;
+        unsigned long faces;
+        double volume, area;
+    };
+    Row const rows[] = {
+        // 1 - 0.8 * 0.8 * 0.9; outer 5, inner 0.64 + 4 * 0.72, rim 0.36.
+        {0, -0.1, 0, 11, 0.424, 8.88},
+        {0, -0.1, 1, 11, 0.424, 8.88},
+        // 1.2 * 1.2 * 1.1 - 1; outer 1.44 + 4 * 1.32, inner 5, rim 0.44.
+        {0, 0.1, 1, 11, 0.584, 12.16},
+        // pi (0.5^2 - 0.4^2 * 0.9); pi (1 + 0.25 + 0.72 + 0.16 + 0.09).
+        {1, -0.1, 0, 5, kPi * 0.106, kPi * 2.22},
+        // pi (0.6^2 * 1.1 - 0.5^2); pi (1.32 + 0.36 + 1 + 0.25 + 0.11).
+        {1, 0.1, 1, 5, kPi * 0.146, kPi * 3.04},
+    };
+    for (Row const& row : rows) {
+        for (unsigned long open = 0; open < 6; ++open) {
+            GkContext ctx(1000, 200, 200, 200);
+            GkBrep* solid = row.cylinder ? gktest::cylinder(ctx, GkVector3d(0, 0, 0), 0.5, 1.0, 0, 1e-6)
+                                         : unit_cube(ctx);
+            solid->SetTolerance(1e-6);
+            GkTA<GkFace*> faces(ctx), opened(ctx);
+            solid->GetFaces(faces);
+            ASSERT_EQ(row.cylinder ? 3ul : 6ul, faces.GetSize());
+            if (open >= faces.GetSize()) {
+                delete solid;
+                break;
+            }
+            GkExtent3d box;
+            faces[open]->CalculateBoundingBox(box);
+            if (row.cylinder && box.GetMax().z - box.GetMin().z > 1e-9) {
+                delete solid;
+                continue;
+            }
+            opened.Add(faces[open]);
+            GkBrep* result = nullptr;
+            ASSERT_EQ(1000, GkOffsetExecutive::ShellBrep(ctx, solid, row.distance, row.extend, 1, 1, 0, opened, 1e-6,
+                                                         result))
+                << row.cylinder << " " << row.distance << " face " << open;
+            // The input went with the success, as a built solid's does.
+            std::unique_ptr<GkBrep> shell(result);
+            ASSERT_NE(nullptr, shell);
+            EXPECT_TRUE(shell->IsManifoldSolid()) << row.cylinder << " " << row.distance << " face " << open;
+            gktest::SolidMeasure const m = gktest::MeasureSolid(shell.get());
+            ASSERT_EQ(1000, m.status);
+            EXPECT_EQ(0ul, m.lamina);
+            EXPECT_EQ(row.faces, m.faces) << row.cylinder << " " << row.distance << " face " << open;
+            EXPECT_NEAR(row.volume, m.volume, 1e-6 * row.volume) << row.cylinder << " " << row.distance << " face " << open;
+            EXPECT_NEAR(row.area, m.area, 1e-6 * row.area) << row.cylinder << " " << row.distance << " face " << open;
+            GkTA<GkRegion*> regions(ctx);
+            shell->GetRegions(regions);
+            EXPECT_EQ(2ul, regions.GetSize()) << row.cylinder << " " << row.distance << " face " << open;
+        }
+    }
 }
 
 TEST(OffsetEndToEnd, AStudBlockShellOpenOnTopAtACoarseTolerance)
