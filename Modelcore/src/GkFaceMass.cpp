@@ -297,9 +297,14 @@ public:
     my_Integration(double accuracy, double areaFloor, const double* largest, long budget, int* shortfall,
                    int shortRule = 0)
         : m_dAccuracy(accuracy), m_dAreaFloor(areaFloor), m_pLargest(largest), m_lBudget(budget),
-          m_pShortfall(shortfall), m_bShortRule(shortRule)
+          m_pShortfall(shortfall), m_bShortRule(shortRule), m_bCoordinateRounding(0)
     {
     }
+
+    // A face's outer integration may end at the rounding of its coordinates
+    // (below). The inner ones may not: they run for every outer point, and
+    // one that cannot meet its accuracy fails the face at once.
+    void EndAtCoordinateRounding() { m_bCoordinateRounding = 1; }
 
     // Integrand f from a to b (either order), first split at the sorted
     // break points strictly inside. Ends equal within 1e-12 (|a| + 1) add
@@ -355,7 +360,8 @@ public:
             if (fine || *m_pShortfall)
                 break;
             if (m_lBudget <= 0) {
-                *m_pShortfall = 1;
+                if (!WithinCoordinateRounding(error, total, size, powers))
+                    *m_pShortfall = 1;
                 break;
             }
             size_t worst = m_Pieces.size();
@@ -370,7 +376,8 @@ public:
                     }
             }
             if (worst == m_Pieces.size()) {
-                *m_pShortfall = 1;
+                if (!WithinCoordinateRounding(error, total, size, powers))
+                    *m_pShortfall = 1;
                 break;
             }
             Piece const piece = m_Pieces[worst];
@@ -396,6 +403,31 @@ public:
     }
 
 private:
+    // The integrands read points rounded at their distance from the origin,
+    // not at the face's size: a small face far out carries its coordinates
+    // only to rounding times that distance over its size, and the estimates
+    // stop there however far the pieces are halved. An integration that runs
+    // out with every estimate within a few units of that level has met the
+    // accuracy as far as the coordinates carry it. Near the origin the level
+    // is below the rounding level the test above already allows.
+    int WithinCoordinateRounding(const double* error, const double* total, double size, const double* powers) const
+    {
+        if (!m_bCoordinateRounding || m_Pieces.empty() || !(size > 0.0))
+            return 0;
+        GkVector3d const& reference = m_Pieces[0].f->reference;
+        double const reach =
+            std::max(gkos_Fabs(reference.x), std::max(gkos_Fabs(reference.y), gkos_Fabs(reference.z))) + size;
+        double const level = 4.0 * 2.220446049250313e-16 * (reach / size);
+        if (!(level > std::max(m_dAccuracy, kRoundingLevel)))
+            return 0;
+        for (unsigned long k = 0; k < kPropertyCount; k++) {
+            double const floor = std::max(1e-3 * total[1], m_dAreaFloor) * powers[kLengthPower[k]];
+            if (!(error[k] <= level * std::max(total[k], floor)))
+                return 0;
+        }
+        return 1;
+    }
+
     struct Piece {
         const Integrand* f;
         double a, b, sign;
@@ -434,6 +466,7 @@ private:
     long m_lBudget;
     int* m_pShortfall;
     int m_bShortRule;
+    int m_bCoordinateRounding;
     std::vector<Piece> m_Pieces;
 };
 
@@ -826,6 +859,7 @@ long my_PlanarFace(const GkFace& face, const GkSurface& surface, double accuracy
         }
     }
     my_Integration<my_PlaneBoundary> integration(accuracy, areaFloor, &largest, kOuterBudget, shortfall);
+    integration.EndAtCoordinateRounding();
     std::vector<double> knots;
     for (size_t i = 0; i < pieces.size(); i++) {
         double t0 = 0.0, t1 = 1.0;
@@ -1519,6 +1553,7 @@ long my_RevolvedFace(const GkFace& face, const GkSurface& surface, double accura
         }
     }
     my_Integration<my_RevolvedBoundary> integration(accuracy, areaFloor, &largest, kOuterBudget, shortfall);
+    integration.EndAtCoordinateRounding();
     std::vector<double> knots;
     for (size_t i = 0; i < pieces.size(); i++) {
         double t0 = 0.0, t1 = 1.0;
@@ -1832,6 +1867,7 @@ long GkFace::ComputePreciseProperties(GkOrTy orientation, double accuracy, const
             spans += static_cast<const GkBSplineCurve&>(integrands[c].curve).GetNumberNaturalKnots();
         my_Integration<my_TrimCurve> integration(outerAccuracy, areaScale / 10.0, &largest, kOuterBudget, &shortfall,
                                                  spans > 16 * integrands.size() + 16);
+        integration.EndAtCoordinateRounding();
         for (size_t c = 0; c < integrands.size(); c++) {
             const GkBSplineCurve& curve = static_cast<const GkBSplineCurve&>(integrands[c].curve);
             GkExtent1d const interval = curve.GetNaturalInterval();

@@ -9,6 +9,8 @@
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkFace.h"
+#include "GkPrimitiveCreation.h"
+#include "GkRegion.h"
 #include "GkShell.h"
 #include "GkVertex.h"
 
@@ -167,5 +169,49 @@ TEST(MassProperties, IsolatedPointIsABall)
         Measure(*brep, behavior, GkVector3d(0, 0, 0), r);
         ExpectVector(GkVector3d(4 * kPi * at.x, 0, 0), r.moments[0], 1e-12);
         ExpectVector(GkVector3d(4 * kPi / 3 * at.x, 0, 0), r.moments[4], 1e-12);
+    }
+}
+
+// Cubes of side s turned about odd axes and set far out. Their faces' points
+// carry rounding at their distance from the origin, far above the rounding
+// at the cube's size, and the turned faces kept halving on that noise until
+// their budget ran out (1001). Measured to 1e-9 they have volume s^3 and
+// area 6 s^2; the last two rows measured right before and must stay so.
+TEST(MassProperties, TurnedCubesFarOut)
+{
+    struct Case {
+        double side;
+        GkVector3d origin, axis;
+    } const cases[] = {
+        {1e-3, GkVector3d(1e3, -2e3, 5e2), GkVector3d(1, 2, 3)},
+        {1.0, GkVector3d(3e6, 1e6, -2e6), GkVector3d(1, 2, 3)},
+        {1.0, GkVector3d(3e6, 1e6, -2e6), GkVector3d(0, -1, 1e-3)},
+        {1e-3, GkVector3d(1e3, -2e3, 5e2), GkVector3d(0, 0, 1)},
+        {1e-3, GkVector3d(0, 0, 0), GkVector3d(1, 2, 3)},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.side * c.axis.x + c.origin.x);
+        GkVector3d z = c.axis;
+        z.Unitize();
+        GkVector3d x = GkVector3d(1, 0, 0) - z * z.x;
+        if (std::fabs(z.x) >= 0.9)
+            x = GkVector3d(0, 1, 0) - z * z.y;
+        x.Unitize();
+        GkVector3d const y = z * x;
+        GkVector3d const xs = x * std::cos(0.3) + y * std::sin(0.3);
+        GkAxis2Placement placement;
+        placement.SetCanonical(c.origin, xs, z * xs);
+        std::unique_ptr<GkBrep> cube(new (ctx) GkBrep);
+        cube->SetTolerance(1e-6 * c.side);
+        GkPrimitiveCreation builder(cube->GetInfiniteRegion(), 0);
+        ASSERT_EQ(1000, builder.CreateBox(c.side, c.side, c.side, placement));
+        GkMassPropertyBehavior behavior;
+        Result r;
+        r.status = cube->ComputePreciseProperties(1e-9, GkVector3d(0, 0, 0), behavior, r.area, r.volume, r.mass,
+                                                  r.moments);
+        EXPECT_EQ(1000, r.status);
+        double const volume = c.side * c.side * c.side, area = 6.0 * c.side * c.side;
+        EXPECT_NEAR(volume, r.volume, 1e-9 * volume);
+        EXPECT_NEAR(area, r.area, 1e-9 * area);
     }
 }
