@@ -959,17 +959,26 @@ long my_read_part(GkContext const& context, my_part& part, GkTA<GkAssemblyInstan
             GKBD_PASS(SkipLines(stream, text ? 2 : 0));
             GkAttribute* attribute = nullptr;
             GKBD_PASS(GkBrepData::ReadAttributeFromDB(context, attribute, stream));
-            if (i >= part.table.GetSize())
-                part.table.SetSize(i + 1);
-            GkAttribute* placeholder = part.table[i];
-            part.table[i] = attribute;
-            if (!placeholder)
-                continue;
-            placeholder->GetUsers(users);
-            for (unsigned long k = 0; k < users.GetSize(); ++k) {
-                users[k]->RemoveAttribute(placeholder, 1);
-                users[k]->AddAttribute(attribute);
+            // The placeholder stays listed until its users hold the record:
+            // a heap that gives out on the way leaves it to the discard, and
+            // the record, listed nowhere, goes here.
+            GkAttribute* placeholder = nullptr;
+            try {
+                if (i >= part.table.GetSize())
+                    part.table.SetSize(i + 1);
+                placeholder = part.table[i];
+                if (placeholder) {
+                    placeholder->GetUsers(users);
+                    for (unsigned long k = 0; k < users.GetSize(); ++k) {
+                        users[k]->RemoveAttribute(placeholder, 1);
+                        users[k]->AddAttribute(attribute);
+                    }
+                }
+            } catch (...) {
+                delete attribute;
+                throw;
             }
+            part.table[i] = attribute;
             delete placeholder;
         }
         // An index list that named a record the table does not hold.
