@@ -1392,20 +1392,47 @@ bool my_drop_facing_pairs(GkTessFaceMesh& mesh)
         return true;
     std::vector<char> drop(tri.size() / 3, 0);
     bool any = false;
-    for (size_t i = 0; i < candidates.size(); ++i) {
+    // Only pieces of the same three points can pair: each is compared with
+    // those alone, in list order, as a scan of every later piece would take
+    // them. A point that is not a number equals none and pairs with nothing.
+    auto sameAll = [&](const Piece& p, const Piece& q) {
+        return same(at[p.c[0]], at[q.c[0]]) && same(at[p.c[1]], at[q.c[1]]) && same(at[p.c[2]], at[q.c[2]]);
+    };
+    auto number = [&](unsigned long k) { return at[k].x == at[k].x && at[k].y == at[k].y && at[k].z == at[k].z; };
+    std::vector<size_t> order;
+    order.reserve(candidates.size());
+    for (size_t i = 0; i < candidates.size(); ++i)
+        if (number(candidates[i].c[0]) && number(candidates[i].c[1]) && number(candidates[i].c[2]))
+            order.push_back(i);
+    std::stable_sort(order.begin(), order.end(), [&](size_t i, size_t j) {
         const Piece& p = candidates[i];
-        if (drop[p.first / 3])
-            continue;
-        for (size_t j = i + 1; j < candidates.size(); ++j) {
-            const Piece& q = candidates[j];
-            if (drop[q.first / 3] || q.turn == p.turn)
+        const Piece& q = candidates[j];
+        for (int k = 0; k < 3; ++k) {
+            if (less(at[p.c[k]], at[q.c[k]]))
+                return true;
+            if (less(at[q.c[k]], at[p.c[k]]))
+                return false;
+        }
+        return false;
+    });
+    for (size_t g = 0; g < order.size();) {
+        size_t end = g + 1;
+        while (end < order.size() && sameAll(candidates[order[g]], candidates[order[end]]))
+            ++end;
+        for (size_t i = g; i < end; ++i) {
+            const Piece& p = candidates[order[i]];
+            if (drop[p.first / 3])
                 continue;
-            if (same(at[p.c[0]], at[q.c[0]]) && same(at[p.c[1]], at[q.c[1]]) && same(at[p.c[2]], at[q.c[2]])) {
+            for (size_t j = i + 1; j < end; ++j) {
+                const Piece& q = candidates[order[j]];
+                if (drop[q.first / 3] || q.turn == p.turn)
+                    continue;
                 drop[p.first / 3] = drop[q.first / 3] = 1;
                 any = true;
                 break;
             }
         }
+        g = end;
     }
     if (!any)
         return true;
@@ -1417,9 +1444,11 @@ bool my_drop_facing_pairs(GkTessFaceMesh& mesh)
         if (drop[t / 3] || a >= at.size() || b >= at.size() || c >= at.size() || same(at[a], at[b]) ||
             same(at[b], at[c]) || same(at[c], at[a]))
             continue;
-        used.push_back(at[a]);
-        used.push_back(at[b]);
-        used.push_back(at[c]);
+        // A point that is not a number stands for no other point, and would
+        // leave the order below without one.
+        for (unsigned long k : {a, b, c})
+            if (number(k))
+                used.push_back(at[k]);
     }
     std::sort(used.begin(), used.end(), less);
     auto isUsed = [&](unsigned long k) {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -298,6 +299,44 @@ TEST(TessSolids, BallsAwayFromTheOriginCloseAtTheirPoles)
         EXPECT_LT(volume, exact);
         EXPECT_GT(volume, 0.9 * exact);
     }
+}
+
+// A plane's mesh has every corner on its boundary, and every piece of it was
+// compared with every other for a partner faced the other way: a cap of some
+// fifty thousand chords took seconds. A cap of 6.7 times as many corners
+// now takes some eleven times as long; the comparison of every piece with
+// every other took forty times as long.
+TEST(TessSolids, APlaneMeshesInTimeAlongItsBoundary)
+{
+    double seconds[2] = {0.0, 0.0};
+    size_t corners[2] = {0, 0};
+    const double chords[2] = {2.3e-7, 1e-10};
+    for (int k = 0; k < 2; ++k) {
+        TessRun run(chords[k]);
+        GkBrep* brep = gktest::cylinder(run.context, GkVector3d(0, 0, 0), 1.0, 1.0);
+        ASSERT_NE(nullptr, brep);
+        run.tess.reset(new GkTess(run.context, run.curve, run.surface));
+        int failed = -1;
+        ASSERT_EQ(1000, run.tess->Phase1SetupBrep(brep, failed, nullptr));
+        GkTA<GkFace*> faces(0, nullptr, 0);
+        brep->GetFaces(faces);
+        GkFace* cap = nullptr;
+        for (unsigned long i = 0; i < faces.GetSize() && !cap; ++i)
+            if (faces[i]->GetSurface()->GetType() == GK_TYPE_PLANE)
+                cap = faces[i];
+        ASSERT_NE(nullptr, cap);
+        auto const start = std::chrono::steady_clock::now();
+        ASSERT_EQ(1000, run.tess->Phase2CreateFacePolygons(cap));
+        seconds[k] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ASSERT_EQ(1000, run.tess->OutputFacePolygons(cap, run.sink));
+        run.tess->Phase3DeleteFacePolygons(cap);
+        // A fan of the boundary: two corners more than pieces.
+        corners[k] = run.sink.triangles.size() + 2;
+        run.tess.reset();
+    }
+    ASSERT_GT(corners[1], 6 * corners[0]);
+    EXPECT_LT(seconds[1], 3.2 * seconds[0] * double(corners[1]) / double(corners[0]))
+        << seconds[0] << " s for " << corners[0] << " corners, " << seconds[1] << " s for " << corners[1];
 }
 
 } // namespace
