@@ -3484,8 +3484,11 @@ long GkFlatQuadricRun::Collapse()
                 requeue(entry.ring);
             }
         }
-        if (onlyNaN)
+        // Records taken before the last drain may still wait in the batch:
+        // they are made first, and the queues are counted again after them.
+        if (onlyNaN && batch.empty())
             break;
+        onlyNaN = false;
         if (batch.empty())
             continue;
         drained = kUncounted;

@@ -253,7 +253,9 @@ TEST_F(QuadricDecimation, AnOpenEdgeOfNoLengthFailsTheRunAndLeavesTheModel)
 // Quadrics that overflow give costs that are NaN, which rank with nothing.
 // Such a record is put back each time it is taken, and a run that no ratio
 // stopped never ended once nothing else was left. Now it ends there, and no
-// point it moves goes to NaN; a run that a ratio stops is as it was.
+// point it moves goes to NaN; a run that a ratio stops is as it was. The
+// collapses taken before the queues came to hold only such records are made
+// first: a run that ended with them left 30 vertices of the 8 it reaches.
 TEST_F(QuadricDecimation, CostsThatOverflowAreLeftOutAndTheRunEnds)
 {
     struct Case {
@@ -265,7 +267,7 @@ TEST_F(QuadricDecimation, CostsThatOverflowAreLeftOutAndTheRunEnds)
     } cases[] = {
         {"huge sphere, half", 1e150, false, 0.5, 86},  {"huge sphere, no ratio", 1e150, false, 0.0, 86},
         {"huge sphere, above one", 1e150, false, 2.0, 86}, {"far point, half", 1.0, true, 0.5, 43},
-        {"far point, no ratio", 1.0, true, 0.0, 30},   {"far point, above one", 1.0, true, 2.0, 30},
+        {"far point, no ratio", 1.0, true, 0.0, 8},    {"far point, above one", 1.0, true, 2.0, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
