@@ -14,6 +14,7 @@
 #include "gkos_math.h"
 
 #include <algorithm>
+#include <cmath>
 #include <typeinfo>
 #include <vector>
 
@@ -91,6 +92,10 @@ long my_extrema_at(const GkCurve& curve, const GkVector3d& point, double toleran
     GkVector3d C2 = d[2];
     // Fast curves scale f and df by a common factor; the Newton step stays.
     if (!scaled) {
+        // An infinite speed stays infinite under any scale: no equation there.
+        // A NaN in it fails the scaling test at once and is left to the checks below.
+        if (std::isinf(C1.LengthSquared()) && (std::isinf(C1.x) || std::isinf(C1.y) || std::isinf(C1.z)))
+            return 1001;
         while (C1.LengthSquared() > 10000.0) {
             D = 0.1 * D;
             C = 0.1 * C;

@@ -127,6 +127,37 @@ TEST(GkCurveProjection, EveryFootOfAPerpendicular)
     EXPECT_NEAR(1.5, solutions[1].m_sStart.m_dValue, 1e-12);
 }
 
+TEST(GkCurveProjection, InfiniteSpeedEndsTheSolves)
+{
+    // A curve read from a malformed file can be finite in its points and
+    // infinite in its derivative; no scale of the speed makes it finite, and
+    // each solve must end, refusing the foot, rather than scale forever.
+    PieceCurve bad(
+        [](double t, GkVector3d* d) {
+            d[0] = GkVector3d(t, 1.0, 0.0);
+            d[1] = GkVector3d(HUGE_VAL, 0.0, 0.0);
+            d[2] = GkVector3d(0.0, 0.0, 0.0);
+            d[3] = GkVector3d(0.0, 0.0, 0.0);
+        },
+        GkExtent1d(0, 1));
+    GkExtent1d const interval = bad.GetNaturalInterval();
+    GkVector3d const p(0.5, 0.0, 0.0);
+    int found = -1;
+    double t = -1, d = -1;
+    ASSERT_EQ(1000, bad.DropPoint(interval, p, nullptr, 0.01, nullptr, found, t, d));
+    EXPECT_EQ(0, found);
+    for (GkSolverOperationType op : {3, 4, 5}) {
+        SCOPED_TRACE(testing::Message() << "operation " << op);
+        GkSolutionArray solutions;
+        ASSERT_EQ(1000, bad.GlobalPointSolve(interval, op, p, 1e-8, nullptr, nullptr, 1, solutions));
+        EXPECT_EQ(0u, solutions.GetSize());
+        GkSolution solution;
+        int got = -1;
+        ASSERT_EQ(1000, bad.LocalPointSolve(interval, op, p, nullptr, nullptr, nullptr, 0.5, got, solution));
+        EXPECT_EQ(0, got);
+    }
+}
+
 TEST(GkCurveProjection, FarthestPointAndNegativeBound)
 {
     PieceCurve circle(Circle(1.0), GkExtent1d(-1, 4));
