@@ -413,10 +413,9 @@ TEST(OffsetEndToEnd, AnExtendedOffsetDoesNotFollowTheHeapLayout)
     }
 }
 
-// The extended offset by distance (by 0.2 unless told) of the box [0, 2]^3
-// less a cylinder of radius 0.5 about x = y = 1 that pierces it, its pieces
-// merged when asked.
-std::unique_ptr<GkBrep> ExtendedPiercedBoxOffset(GkContext const& ctx, double distance = 0.2, int merge = 0)
+// The box [0, 2]^3 less a cylinder of radius 0.5 about x = y = 1 that
+// pierces it, or null (reported) when the boolean fails.
+GkBrep* PiercedBox(GkContext const& ctx)
 {
     GkBrep* box = gktest::box(ctx, GkVector3d(1, 1, 1), 2.0);
     box->SetTolerance(1e-6);
@@ -432,7 +431,15 @@ std::unique_ptr<GkBrep> ExtendedPiercedBoxOffset(GkContext const& ctx, double di
     EXPECT_EQ(1000, status);
     if (brep != box)
         delete box;
-    if (status != 1000 || !brep)
+    return status == 1000 ? brep : nullptr;
+}
+
+// The extended offset by distance (by 0.2 unless told) of the pierced box,
+// its pieces merged when asked.
+std::unique_ptr<GkBrep> ExtendedPiercedBoxOffset(GkContext const& ctx, double distance = 0.2, int merge = 0)
+{
+    GkBrep* brep = PiercedBox(ctx);
+    if (!brep)
         return nullptr;
     GkBrep* result = nullptr;
     EXPECT_EQ(1000, GkOffsetExecutive::OffsetBrep(ctx, brep, distance, 1, merge, 1e-6, result)) << distance;
@@ -578,17 +585,8 @@ TEST(OffsetEndToEnd, AnArcsOffsetOfThePiercedBoxKeepsItsRimsOnTheirCircles)
 {
     for (double const d : {0.2, 0.4}) {
         GkContext ctx(1000, 200, 200, 200);
-        GkBrep* box = gktest::box(ctx, GkVector3d(1, 1, 1), 2.0);
-        box->SetTolerance(1e-6);
-        GkBrep* tool = gktest::cylinder(ctx, GkVector3d(1, 1, -0.5), 0.5, 3.0);
-        tool->SetTolerance(1e-6);
-        GkBrep* brep = nullptr;
-        {
-            GkMerge engine(ctx, box, tool, 1e-6, 0.3490658503988659);
-            ASSERT_EQ(1000, engine.ManifoldBoolean((GkBooleanOperationType)2, brep));
-        }
-        if (brep != box)
-            delete box;
+        GkBrep* brep = PiercedBox(ctx);
+        ASSERT_TRUE(brep);
         GkBrep* made = nullptr;
         ASSERT_EQ(1000, GkOffsetExecutive::OffsetBrep(ctx, brep, d, 0, 1, 1e-6, made)) << d;
         std::unique_ptr<GkBrep> offset(made);
@@ -819,21 +817,12 @@ TEST(OffsetEndToEnd, AnEntryPointsRunGivesTheExecutivesOwnRunsSolidToTheBit)
     for (Row const& row : rows) {
         GkContext ctx(1000, 200, 200, 200);
         auto operand = [&]() -> GkBrep* {
+            if (row.pierced)
+                return PiercedBox(ctx);
             GkVector3d const centre(row.size / 2.0, row.size / 2.0, row.size / 2.0);
             GkBrep* brep = gktest::box(ctx, centre, row.size);
             brep->SetTolerance(1e-6);
-            if (!row.pierced)
-                return brep;
-            GkBrep* tool = gktest::cylinder(ctx, GkVector3d(1, 1, -0.5), 0.5, 3.0);
-            tool->SetTolerance(1e-6);
-            GkBrep* pierced = nullptr;
-            {
-                GkMerge engine(ctx, brep, tool, 1e-6, 0.3490658503988659);
-                EXPECT_EQ(1000, engine.ManifoldBoolean((GkBooleanOperationType)2, pierced));
-            }
-            if (pierced != brep)
-                delete brep;
-            return pierced;
+            return brep;
         };
         GkBrep* made = nullptr;
         ASSERT_EQ(1000, GkOffsetExecutive::OffsetBrep(ctx, operand(), row.distance, 0, 1, 1e-6, made)) << row.size;
