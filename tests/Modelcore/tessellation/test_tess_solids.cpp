@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <set>
 
@@ -305,9 +305,15 @@ TEST(TessSolids, BallsAwayFromTheOriginCloseAtTheirPoles)
 // compared with every other for a partner faced the other way: a cap of some
 // fifty thousand chords took seconds. A cap of 6.7 times as many corners
 // now takes some eleven times as long; the comparison of every piece with
-// every other took forty times as long.
+// every other took forty times as long. The time is this thread's own, so
+// that other work on the machine does not move the ratio.
 TEST(TessSolids, APlaneMeshesInTimeAlongItsBoundary)
 {
+    auto const cpuSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+    };
     double seconds[2] = {0.0, 0.0};
     size_t corners[2] = {0, 0};
     const double chords[2] = {2.3e-7, 1e-10};
@@ -325,9 +331,9 @@ TEST(TessSolids, APlaneMeshesInTimeAlongItsBoundary)
             if (faces[i]->GetSurface()->GetType() == GK_TYPE_PLANE)
                 cap = faces[i];
         ASSERT_NE(nullptr, cap);
-        auto const start = std::chrono::steady_clock::now();
+        double const start = cpuSeconds();
         ASSERT_EQ(1000, run.tess->Phase2CreateFacePolygons(cap));
-        seconds[k] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds[k] = cpuSeconds() - start;
         ASSERT_EQ(1000, run.tess->OutputFacePolygons(cap, run.sink));
         run.tess->Phase3DeleteFacePolygons(cap);
         // A fan of the boundary: two corners more than pieces.
