@@ -67,7 +67,8 @@ long my_add_disc_centre(const GkContext& context, GkBrep& brep, GkFace* face);
 // A face's tessellation data made again from its current trim curves, as the
 // tessellator's set-up makes them for each face: its cache, its boundary
 // segments and its face polygon. A failed first try of a face takes these
-// with it, so a second try on rebuilt trim curves needs them made anew; the
+// with it (or, failing in its tree's build, left the old ones, which go
+// first), so a second try on rebuilt trim curves needs them made anew; the
 // face's edges keep their polylines, which its neighbours share. On failure
 // the face is left without tessellation data.
 long my_set_up_face_again(GkTess& tess, GkFace* face);

@@ -59,6 +59,9 @@ long my_add_disc_centre(const GkContext& context, GkBrep& brep, GkFace* face)
 
 long my_set_up_face_again(GkTess& tess, GkFace* face)
 {
+    // A first try that failed in its tree's build left the face its cache,
+    // which would refuse the new one and be tried again as it was.
+    tess.Phase3DeleteFacePolygons(face);
     GkExtent2d domain = face->GetUVDomain();
     int natural = 0;
     if (face->FindIfNaturallyTrimmed(domain, natural) == 1000) {
