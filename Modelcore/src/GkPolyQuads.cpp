@@ -71,6 +71,13 @@ long my_minimum_sector_angles(GkPolyFace* face, GkVector3d& normal, GkPolyVertex
             GK_POLY_REPORT(status);
             return status;
         }
+        // No sector of the face at v holds the side: to a vertex standing
+        // alone the edge cannot be made (the face would be given up with
+        // it), so the side is refused as the narrowest of sectors would be.
+        if (!corner && ends[1 - k]->IsSingleVertexLoop()) {
+            minimum = 0.0;
+            return 1000;
+        }
         if (!corner)
             continue;
         GkPolyEdge* incoming = corner->GetCWPolyEdge();
