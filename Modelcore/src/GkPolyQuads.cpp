@@ -823,9 +823,12 @@ long my_remesh(GkPolyFace* face, my_Quads& q, GkTA<GkPolyFace*>& newFaces, GkTA<
             GkPolyVertex* freshNear = nullptr;
             GkPolyVertex* freshFar = nullptr;
             if (!piece.V0) {
+                // An apex found at an existing vertex for its far corner
+                // only is no piece to make: like a piece that is not free,
+                // it is set aside rather than the face given up.
                 if (piece.apex && piece.V1) {
-                    GK_POLY_REPORT(1001);
-                    return 1001;
+                    q.SetAside(chosen);
+                    continue;
                 }
                 GkPolyEdge* le = nullptr;
                 GkPolyLoop* ll = nullptr;
