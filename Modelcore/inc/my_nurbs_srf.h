@@ -219,6 +219,26 @@ long my_compute_net_constants_memo(GkSurface const* surface_object, GkExtent2d c
                                    double* flatness_v, double* turning_u, double* turning_v, int& twisted,
                                    my_NetPoints* held = nullptr);
 
+// While one lives on a thread, the degenerate-step test of the net measures
+// on that thread takes no point as farther than size from the origin. A step
+// counts as degenerate below a ten-thousandth of its end's largest coordinate
+// plus one: far from the origin that passed over every step of a face's nets
+// and left its turning unmeasured, the angle test off. The tessellator's
+// surface caches give their face's own size, so that a face meshes with the
+// same angle control wherever it lies.
+class my_NetStepScaleScope {
+public:
+    explicit my_NetStepScaleScope(double size);
+    ~my_NetStepScaleScope();
+    my_NetStepScaleScope(const my_NetStepScaleScope&) = delete;
+    my_NetStepScaleScope& operator=(const my_NetStepScaleScope&) = delete;
+    // The largest scale of the test: size + 1, or infinity without a scope.
+    static double Cap();
+
+private:
+    double m_dOuter;
+};
+
 // How far the middle of a single-span net's surface lies from the middle of
 // either diagonal of its corners, across the cell (along the normal of both
 // diagonals): the sag of the cell's two triangles there, whichever diagonal

@@ -1,6 +1,7 @@
 // The bicubic Bezier patch: storage, copies, split, boxes and flatness numbers.
 
 #include "GkCubicBezierSurface.h"
+#include "my_nurbs_srf.h"
 
 #include "GkExtent3d.h"
 #include "GkPolarBox.h"
@@ -156,7 +157,7 @@ namespace {
 
 // Deviation (squared) and turning angle (radians) of one cubic control
 // polygon q[0..3]. A polygon without any chord direction is skipped.
-long my_polygon_constants(const GkVector3d* q[4], double* deviation, double* angle)
+long my_polygon_constants(const GkVector3d* q[4], double* deviation, double* angle, double cap)
 {
     GkVector3d chord = *q[3] - *q[0];
     if (chord.LengthSquared() < 1e-24)
@@ -189,7 +190,11 @@ long my_polygon_constants(const GkVector3d* q[4], double* deviation, double* ang
                 gkos_Fabs(q[l]->x) > gkos_Fabs(q[l]->y) ? gkos_Fabs(q[l]->x) : gkos_Fabs(q[l]->y);
             double const largest = big > gkos_Fabs(q[l]->z) ? big : gkos_Fabs(q[l]->z);
             double const length = leg.Length();
-            if (length < 9.999999999999999e-05 * (1.0 + largest))
+            // No larger a scale than the face being meshed gives
+            // (my_NetStepScaleScope): far from the origin every leg would
+            // pass for degenerate.
+            double const scale = 1.0 + largest < cap ? 1.0 + largest : cap;
+            if (length < 9.999999999999999e-05 * scale)
                 continue;
             leg = leg / length;
             if (havePrevious) {
@@ -222,13 +227,14 @@ long GkCubicBezierSurface::ComputeNetConstants(double* rowDeviation, double* col
     if (columnAngle)
         *columnAngle = 0.0;
     long status = 1000;
+    double const cap = my_NetStepScaleScope::Cap();
     for (int r = 0; r < 4 && status == 1000; ++r) {
         const GkVector3d* q[4] = {&P[r][0], &P[r][1], &P[r][2], &P[r][3]};
-        status = my_polygon_constants(q, rowDeviation ? &rd : nullptr, rowAngle ? &ra : nullptr);
+        status = my_polygon_constants(q, rowDeviation ? &rd : nullptr, rowAngle ? &ra : nullptr, cap);
     }
     for (int c = 0; c < 4 && status == 1000; ++c) {
         const GkVector3d* q[4] = {&P[0][c], &P[1][c], &P[2][c], &P[3][c]};
-        status = my_polygon_constants(q, columnDeviation ? &cd : nullptr, columnAngle ? &ca : nullptr);
+        status = my_polygon_constants(q, columnDeviation ? &cd : nullptr, columnAngle ? &ca : nullptr, cap);
     }
     double const toDegrees = 180.0 / 3.141592653589793;
     if (rowDeviation)

@@ -699,11 +699,16 @@ long GkInterface::MeshBrep(const GkBrep* brep, GkPolygonOutputCallback& output, 
             output.SetSmooth(upward ? upward->GetUserIndex1() : 0);
             if (tess.Phase2CreateFacePolygons(face) != 1000) {
                 face->RemoveParameterSpaceCurves();
+                // A face left out of a run that returns 1000 is told: the
+                // host's mesh has a hole there.
                 if (my_rebuild_trims(face) != 1000) {
                     tess.Phase3DeleteFacePolygons(face);
+                    gkos_ErrorMessage(1024, "GkInterface", __LINE__, "Face Tessellate Failed");
                     continue;
                 }
-                if (tess.Phase2CreateFacePolygons(face) != 1000) {
+                // The failed try took the face's cache with it: the second
+                // runs on one made again over the rebuilt curves.
+                if (my_set_up_face_again(tess, face) != 1000 || tess.Phase2CreateFacePolygons(face) != 1000) {
                     tess.Phase3DeleteFacePolygons(face);
                     gkos_ErrorMessage(1024, "GkInterface", __LINE__, "Face Tessellate Failed");
                     continue;

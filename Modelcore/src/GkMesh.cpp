@@ -447,28 +447,6 @@ long my_draw_UV_curve(const GkFace* face, const GkSurface* surface, const GkVect
     }
 }
 
-// A face's tessellation data made again from its current trim curves, as the
-// tessellator's set-up makes them for each face of a batch: its cache, its
-// boundary segments and its face polygon.
-long my_set_up_face_again(GkTess& tess, GkFace* face)
-{
-    GkExtent2d domain = face->GetUVDomain();
-    int natural = 0;
-    if (face->FindIfNaturallyTrimmed(domain, natural) == 1000) {
-        face->SetIsNaturallyTrimmed(natural);
-        if (natural)
-            face->SetUVDomain(domain);
-    }
-    long status = tess.CreateFaceTessCache(face);
-    if (status == 1000)
-        status = tess.CreateFaceUVSegments(face);
-    for (int pass = 0, changed = 1; status == 1000 && changed && pass < 3; ++pass)
-        status = tess.RefineFaceUVSegments(face, changed);
-    if (status != 1000)
-        tess.Phase3DeleteFacePolygons(face);
-    return status;
-}
-
 } // namespace
 
 long GkMeshContainer::TessellateIntoTriangles(GkBrep* brep)
@@ -627,9 +605,7 @@ long GkMeshContainer::TessellateIntoTriangles(GkBrep* brep)
                         continue;
                     }
                     // The failed try took the face's tessellation data with
-                    // it: the face is set up again on its new curves, as the
-                    // batch's set-up did, before the second try. Its edges
-                    // keep their polylines, which its neighbours share.
+                    // it: the face is set up again on its new curves first.
                     made = my_set_up_face_again(*tess, face);
                     if (made == 1000)
                         made = tess->Phase2CreateFacePolygons(face);

@@ -71,6 +71,13 @@ long my_minimum_sector_angles(GkPolyFace* face, GkVector3d& normal, GkPolyVertex
             GK_POLY_REPORT(status);
             return status;
         }
+        // No sector of the face at v holds the side: to a vertex standing
+        // alone the edge cannot be made (the face would be given up with
+        // it), so the side is refused as the narrowest of sectors would be.
+        if (!corner && ends[1 - k]->IsSingleVertexLoop()) {
+            minimum = 0.0;
+            return 1000;
+        }
         if (!corner)
             continue;
         GkPolyEdge* incoming = corner->GetCWPolyEdge();
@@ -816,9 +823,12 @@ long my_remesh(GkPolyFace* face, my_Quads& q, GkTA<GkPolyFace*>& newFaces, GkTA<
             GkPolyVertex* freshNear = nullptr;
             GkPolyVertex* freshFar = nullptr;
             if (!piece.V0) {
+                // An apex found at an existing vertex for its far corner
+                // only is no piece to make: like a piece that is not free,
+                // it is set aside rather than the face given up.
                 if (piece.apex && piece.V1) {
-                    GK_POLY_REPORT(1001);
-                    return 1001;
+                    q.SetAside(chosen);
+                    continue;
                 }
                 GkPolyEdge* le = nullptr;
                 GkPolyLoop* ll = nullptr;

@@ -1783,6 +1783,35 @@ long GkSurfaceCache::TestAgainstTolerances(GkTree*, GkTreeNode* node, int& subdi
     return 1000;
 }
 
+namespace {
+
+// How far the middle of a bicubic patch lies, across the patch, from the
+// middle of either of its diagonals: where the patch's two triangles sag
+// most from it.
+double my_cubic_diagonal_sag(const GkCubicBezierSurface& patch)
+{
+    static const double b[4] = {0.125, 0.375, 0.375, 0.125};
+    GkVector3d middle(0.0, 0.0, 0.0);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            middle = middle + (b[i] * b[j]) * patch.P[i][j];
+    const GkVector3d& p00 = patch.P[0][0];
+    const GkVector3d& p03 = patch.P[0][3];
+    const GkVector3d& p30 = patch.P[3][0];
+    const GkVector3d& p33 = patch.P[3][3];
+    // Only across the patch is the offset a sag: a flat trapezoid's middle
+    // lies off both diagonals' middles in its plane.
+    const GkVector3d across = (p33 - p00) * (p30 - p03);
+    const double size = across.Length();
+    if (!(size > 0.0) || !(size < DBL_MAX))
+        return 0.0;
+    const double first = gkos_Fabs((middle - 0.5 * (p00 + p33)).Dot(across));
+    const double second = gkos_Fabs((middle - 0.5 * (p03 + p30)).Dot(across));
+    return (first > second ? first : second) / size;
+}
+
+} // namespace
+
 long GkSurfaceCache::TestAgainstTolerancesFast(GkTree*, GkTreeNode* node, const GkCubicBezierSurface& approximation,
                                                int& subdivide, GkSurfParamType& direction)
 {
@@ -1810,7 +1839,10 @@ long GkSurfaceCache::TestAgainstTolerancesFast(GkTree*, GkTreeNode* node, const 
         if (i2.GetLength() * i2.GetLength() > t2) {
             subdivide = 1;
             direction = dv > du ? 1 : 0;
-            if (t2 > du * du && t2 > dv * dv)
+            // Rows and columns each within the chord do not keep the
+            // patch's diagonals within it: bowed both ways, it sags there by
+            // about the sum of both bows.
+            if (t2 > du * du && t2 > dv * dv && !(my_cubic_diagonal_sag(approximation) > m_dChordTolerance))
                 subdivide = 0;
         }
     }

@@ -583,9 +583,42 @@ long GkTessSrfCache::TestAgainstTolerances(GkTree* tree, GkTreeNode* node, int& 
     return 1000;
 }
 
+namespace {
+
+// The largest side of the box of a B-spline surface's control net, which
+// holds the surface; of another surface, of its points at the corners, side
+// middles and middle of the domain. -1 where neither can be had.
+double my_surface_size(const GkSurface* surface, const GkExtent2d& domain)
+{
+    if (!surface)
+        return -1.0;
+    GkExtent3d box;
+    if (surface->IsKindOf(GK_TYPE_BSPLINE_SURFACE)) {
+        const void* net = static_cast<const GkBSplineSurface*>(surface)->GetQdNurbPointer();
+        if (!net || my_compute_net_extent(static_cast<const qd_surface*>(net), box) != 1000)
+            return -1.0;
+        const GkVector3d extent = box.GetMax() - box.GetMin();
+        return std::max(extent.x, std::max(extent.y, extent.z));
+    }
+    for (int i = 0; i <= 2; ++i)
+        for (int j = 0; j <= 2; ++j) {
+            GkVector3d p;
+            if (surface->EvaluatePoint(domain.Evaluate(0.5 * i, 0.5 * j), p) != 1000)
+                return -1.0;
+            box.AddPoint3d(p);
+        }
+    const GkVector3d extent = box.GetMax() - box.GetMin();
+    return std::max(extent.x, std::max(extent.y, extent.z));
+}
+
+} // namespace
+
 long GkTessSrfCache::BuildTree()
 {
     if (!m_pTree) {
+        // The nets' degenerate-step test is scaled by the face's own size,
+        // not by its distance from the origin.
+        my_NetStepScaleScope steps(my_surface_size(GetSurface(), GetUVDomain()));
         long status = GkSurfaceCache::BuildTree();
         if (status != 1000) {
             GK_TESS_REPORT(status);

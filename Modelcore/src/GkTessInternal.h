@@ -16,6 +16,7 @@ class GkContext;
 class GkFace;
 class GkPolyToEUVUAttr;
 class GkSurface;
+class GkTess;
 struct GkTessFaceMesh;
 
 // The first partials at the corners of one face mesh whose points MakeFaceMesh
@@ -62,6 +63,15 @@ GkPolyToEUVUAttr* gktess_NewEdgeLink(const GkContext& context);
 // than as a fan from one point of its rim. Faces of any other shape are left
 // alone (1000); a failing vertex loop returns its status.
 long my_add_disc_centre(const GkContext& context, GkBrep& brep, GkFace* face);
+
+// A face's tessellation data made again from its current trim curves, as the
+// tessellator's set-up makes them for each face: its cache, its boundary
+// segments and its face polygon. A failed first try of a face takes these
+// with it (or, failing in its tree's build, left the old ones, which go
+// first), so a second try on rebuilt trim curves needs them made anew; the
+// face's edges keep their polylines, which its neighbours share. On failure
+// the face is left without tessellation data.
+long my_set_up_face_again(GkTess& tess, GkFace* face);
 
 // One line of the tolerance file: its name and value.
 struct GkTessDebugTolerance {

@@ -10,6 +10,7 @@
 #include "GkTArray.h"
 #include "GkSurface.h"
 #include "GkSurfaceEnums.h"
+#include "GkTess.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,4 +55,26 @@ long my_add_disc_centre(const GkContext& context, GkBrep& brep, GkFace* face)
     GkLoop* loop = nullptr;
     GkVertex* vertex = nullptr;
     return brep.MakeVertexLoop(face, placement.GetOrigin(), loop, vertex);
+}
+
+long my_set_up_face_again(GkTess& tess, GkFace* face)
+{
+    // A first try that failed in its tree's build left the face its cache,
+    // which would refuse the new one and be tried again as it was.
+    tess.Phase3DeleteFacePolygons(face);
+    GkExtent2d domain = face->GetUVDomain();
+    int natural = 0;
+    if (face->FindIfNaturallyTrimmed(domain, natural) == 1000) {
+        face->SetIsNaturallyTrimmed(natural);
+        if (natural)
+            face->SetUVDomain(domain);
+    }
+    long status = tess.CreateFaceTessCache(face);
+    if (status == 1000)
+        status = tess.CreateFaceUVSegments(face);
+    for (int pass = 0, changed = 1; status == 1000 && changed && pass < 3; ++pass)
+        status = tess.RefineFaceUVSegments(face, changed);
+    if (status != 1000)
+        tess.Phase3DeleteFacePolygons(face);
+    return status;
 }

@@ -3211,6 +3211,14 @@ inline double my_step_scale(GkVector3d const& p)
     return m + 1.0;
 }
 
+// my_step_scale of a step's end for the degenerate-step test, no larger than
+// the cap (my_NetStepScaleScope::Cap, read once per scan).
+inline double my_capped_step_scale(GkVector3d const& p, double cap)
+{
+    double const scale = my_step_scale(p);
+    return scale < cap ? scale : cap;
+}
+
 // GkVector3d::Unitize, from the squared length and length already taken,
 // and without its closing check, whose status the measures do not read:
 // the same unit vector, bit for bit, for two square roots fewer.
@@ -3252,6 +3260,7 @@ template <class Get> long my_measure_line(Get const& get, long first, long last,
             return 1000;
     }
     double const chordLength2 = chord.LengthSquared();
+    double const cap = my_NetStepScaleScope::Cap();
     GkVector3d prev = start;
     GkVector3d direction(0.0, 0.0, 0.0);
     double sum = 0.0;
@@ -3282,7 +3291,7 @@ template <class Get> long my_measure_line(Get const& get, long first, long last,
         GkVector3d step = b - prev;
         double const length2 = step.LengthSquared();
         double const length = gkos_Sqrt(length2);
-        if (length < MY_STEP_TOLERANCE * my_step_scale(b)) {
+        if (length < MY_STEP_TOLERANCE * my_capped_step_scale(b, cap)) {
             if (stop)
                 break;
             continue;
@@ -4213,11 +4222,12 @@ static inline __attribute__((always_inline)) bool my_turning_line(GkVector3d con
     GkVector3d prev = start, direction(0.0, 0.0, 0.0);
     double direction2 = 0.0;
     bool have = false;
+    double const cap = my_NetStepScaleScope::Cap();
     for (long k = 1; k <= last; ++k) {
         GkVector3d const& b = p(k);
         GkVector3d const step = b - prev;
         double const length2 = step.LengthSquared();
-        if (gkos_Sqrt(length2) < MY_STEP_TOLERANCE * my_step_scale(b))
+        if (gkos_Sqrt(length2) < MY_STEP_TOLERANCE * my_capped_step_scale(b, cap))
             continue;
         if (have) {
             double const d = step.Dot(direction);
@@ -4259,11 +4269,13 @@ static inline __attribute__((always_inline)) bool my_turning_pair(GkVector3d con
     __m128d const sign = _mm_set1_pd(-0.0);
     // my_step_scale of a point, lane by lane: maxpd keeps the running value
     // unless the new one is greater, as its tests do.
+    // Then no larger than the cap, as my_capped_step_scale takes it.
+    __m128d const cap = _mm_set1_pd(my_NetStepScaleScope::Cap());
     auto scale = [&](__m128d x, __m128d y, __m128d z) {
         __m128d largest = _mm_andnot_pd(sign, x);
         largest = _mm_max_pd(_mm_andnot_pd(sign, y), largest);
         largest = _mm_max_pd(_mm_andnot_pd(sign, z), largest);
-        return _mm_add_pd(largest, one);
+        return _mm_min_pd(_mm_add_pd(largest, one), cap);
     };
     __m128d const ux = _mm_sub_pd(x1, x0), uy = _mm_sub_pd(y1, y0), uz = _mm_sub_pd(z1, z0);
     __m128d const vx = _mm_sub_pd(x2, x1), vy = _mm_sub_pd(y2, y1), vz = _mm_sub_pd(z2, z1);
@@ -4841,4 +4853,22 @@ short my_N_splder(qd_surface const* surface, double u, double v, short triangula
         }
     }
     return 0;
+}
+
+static thread_local double my_step_scale_cap = HUGE_VAL;
+
+my_NetStepScaleScope::my_NetStepScaleScope(double size) : m_dOuter(my_step_scale_cap)
+{
+    if (size >= 0.0 && size < DBL_MAX)
+        my_step_scale_cap = size + 1.0;
+}
+
+my_NetStepScaleScope::~my_NetStepScaleScope()
+{
+    my_step_scale_cap = m_dOuter;
+}
+
+double my_NetStepScaleScope::Cap()
+{
+    return my_step_scale_cap;
 }

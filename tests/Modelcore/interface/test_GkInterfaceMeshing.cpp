@@ -3,9 +3,11 @@
 // smoothing group none of its neighbours has, discs are meshed round their
 // centres, and the debug switch leaves its two files.
 
+#include "GkBSplineCurve.h"
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkEdge.h"
+#include "GkEdgeuse.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
 #include "GkInterface.h"
@@ -13,9 +15,11 @@
 #include "GkPolygonOutputCallback.h"
 #include "gkos_error.h"
 #include "support/GkSolidFixtures.h"
+#include "support/GkTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -310,3 +314,87 @@ TEST(InterfaceMeshing, DebugWritesTheToleranceAndBrepFiles)
 }
 
 } // namespace
+
+namespace {
+
+// The triangles handed over, call by call, as corner triples.
+struct TriangleOutput : GkPolygonOutputCallback {
+    std::vector<std::vector<std::array<GkVector3d, 3>>> faces;
+    GkStatus OutputPolygon(unsigned long, unsigned long count, GkVector3d* points, GkVector3d*, GkVector2d*,
+                           GkSurface*) override
+    {
+        faces.emplace_back();
+        for (unsigned long i = 2; i < count; ++i)
+            faces.back().push_back({points[0], points[i - 1], points[i]});
+        return 1000;
+    }
+    GkStatus OutputMesh(GkTA<unsigned long>& counts, GkTA<unsigned long>& indices, GkTA<GkVector3d>& points,
+                        GkTA<GkVector3d>&, GkTA<GkVector2d>&, GkSurface*, GkTA<int>&) override
+    {
+        faces.emplace_back();
+        unsigned long at = 0;
+        for (unsigned long p = 0; p < counts.GetSize(); at += counts[p++])
+            for (unsigned long i = 2; i < counts[p]; ++i)
+                faces.back().push_back(
+                    {points[indices[at]], points[indices[at + i - 1]], points[indices[at + i]]});
+        return 1000;
+    }
+    GkStatus CompletedPolygonOutput() override { return 1000; }
+    double Area() const
+    {
+        double area = 0.0;
+        for (auto const& f : faces)
+            for (auto const& t : f)
+                area += 0.5 * ((t[1] - t[0]) * (t[2] - t[0])).Length();
+        return area;
+    }
+};
+
+} // namespace
+
+// A face whose trim curves all run against its loop fails its first try; the
+// second, on trim curves rebuilt from its edges, meshes it, without a report,
+// and the caller's face keeps its own curves.
+TEST(InterfaceMeshing, FaceWithTrimCurvesAgainstItsLoopIsMeshedOnRebuiltOnes)
+{
+    GkContext context{1000, 200, 200, 200};
+    GkInterfaceCallbacks hooks(&context);
+    GkInterface facade(hooks);
+    std::unique_ptr<GkBrep> brep(gktest::box(context, GkVector3d(0, 0, 0), 2.0));
+    ASSERT_TRUE(brep);
+    GkTA<GkFace*> faces(context);
+    brep->GetFaces(faces);
+    GkTA<GkEdgeuse*> uses(context);
+    faces[0]->GetUpwardFaceuse()->GetEdgeuses(uses);
+    ASSERT_EQ(4u, uses.GetSize());
+    std::vector<GkVector3d> starts;
+    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+        GkBSplineCurve* trim = uses[i]->GetUVTrimCurve();
+        ASSERT_NE(nullptr, trim);
+        GkExtent1d const I = trim->GetNaturalInterval();
+        GkVector3d a, b;
+        ASSERT_EQ(1000, trim->EvaluatePoint(I.GetMin(), a));
+        ASSERT_EQ(1000, trim->EvaluatePoint(I.GetMax(), b));
+        GkBSplineCurve* reversed = nullptr;
+        ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(context, 2, b, a, reversed, 0));
+        uses[i]->SetUVTrimCurve(reversed, 0.0);
+        starts.push_back(b);
+    }
+    TriangleOutput output;
+    ReportCapture capture;
+    ASSERT_EQ(1000, facade.MeshBrep(brep.get(), output, Tolerances(), 0));
+    EXPECT_NE(std::string::npos, capture.Text().find("Possible Bad Orientation in Trimming Curves"));
+    EXPECT_EQ(std::string::npos, capture.Text().find("Face Tessellate Failed"));
+    size_t triangles = 0;
+    for (auto const& f : output.faces)
+        triangles += f.size();
+    EXPECT_EQ(12u, triangles);
+    EXPECT_NEAR(24.0, output.Area(), 1e-9);
+    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+        GkBSplineCurve* trim = uses[i]->GetUVTrimCurve();
+        ASSERT_NE(nullptr, trim);
+        GkVector3d a;
+        ASSERT_EQ(1000, trim->EvaluatePoint(trim->GetNaturalInterval().GetMin(), a));
+        EXPECT_NEAR(0.0, (a - starts[i]).Length(), 1e-12) << i;
+    }
+}
