@@ -92,4 +92,31 @@ TEST_F(PolyTrimScales, AModelBeyondTheReachOfItsToleranceIsRefusedWhole)
     }
 }
 
+// Moved there, the cube's corners would round together: the move is
+// refused and the cube stays where it was, as it was. A move its tolerance
+// can follow, or one back towards the origin, is made.
+TEST_F(PolyTrimScales, AMoveBeyondTheReachOfTheToleranceIsRefused)
+{
+    struct {
+        double from, by;
+        long status;
+    } cases[] = {{0, 1e6, 1000}, {0, 1e12, 1007}, {0, 1e300, 1007}, {1e12, -1e12, 1000}, {1e12, 1.0, 1000}};
+    for (const auto& c : cases) {
+        delete brep;
+        brep = nullptr;
+        GkAxis2Placement start, move;
+        ASSERT_EQ(1000, start.SetCanonical(GkVector3d(c.from, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0)));
+        ASSERT_EQ(1000, GkPolyBrep::CreateBox(ctx, 1e-6, 1, 1, 1, start, brep, nullptr));
+        ASSERT_EQ(1000, move.SetCanonical(GkVector3d(c.by, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0)));
+        EXPECT_EQ(c.status, brep->Transform(move, nullptr)) << c.from << " by " << c.by;
+        const double at = c.status == 1000 ? c.from + c.by : c.from;
+        GkExtent3d box;
+        ASSERT_EQ(1000, brep->CalculateBoundingBox(box));
+        EXPECT_NEAR(at, box.GetMin().x, 2e-6 + 1e-15 * at) << c.from << " by " << c.by;
+        EXPECT_EQ(1e-6, brep->GetTolerance());
+        ExpectClosed(at < 1e9);
+        EXPECT_NEAR(1.0, Volume(GkVector3d(at, 0, 0)), 1e-9) << c.from << " by " << c.by;
+    }
+}
+
 } // namespace
