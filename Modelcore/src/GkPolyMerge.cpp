@@ -1733,7 +1733,9 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
     // failure, refused or thrown, leaves it to the caller as it leaves the
     // brep, whichever step failed. The steps since the closure check work
     // on the brep alone.
-    if (op != 5 && !m_bCookieCutter)
+    // Only faces of the other that stayed bring its tolerance: a result of
+    // the brep's faces alone keeps the brep's.
+    if (op != 5 && !m_bCookieCutter && keepOther.GetSize())
         coarsened(brep);
     guard.ReleaseOther();
     if (op != 4)

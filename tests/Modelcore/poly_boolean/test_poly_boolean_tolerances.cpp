@@ -59,6 +59,32 @@ INSTANTIATE_TEST_SUITE_P(Ops, PolyBooleanTolerances,
                                            ToleranceCase{0, 1e-5, 1e-4, 1.875, 1e-5},
                                            ToleranceCase{2, 1e-3, 1e-7, 0.875, 1e-3}));
 
+// Where none of the other's faces stay, the result is the brep's faces alone
+// and keeps the brep's tolerance: a coarser operand far away changes nothing.
+TEST_F(PolyBoolean, ACoarserOperandThatLeavesNoFaceKeepsTheTolerance)
+{
+    const struct {
+        GkPolyBooleanOperationType op;
+        double volume;
+    } cases[] = {{1, 0.0}, {2, 1.0}};
+    for (const auto& c : cases) {
+        GkPolyBrep* a = ToleranceBox(ctx, {0, 0, 0}, 1.0, 1e-7);
+        GkPolyBrep* b = ToleranceBox(ctx, {5, 5, 5}, 1.0, 1e-3);
+        GkPolyBrep* result = nullptr;
+        long const status = Run(a, b, c.op, result);
+        if (status != 1000) {
+            delete b;
+            result = a;
+        }
+        EXPECT_EQ(1000, status) << "op " << c.op;
+        EXPECT_EQ(a, result) << "op " << c.op;
+        EXPECT_NEAR(c.volume, Volume(a), 1e-9) << "op " << c.op;
+        EXPECT_EQ(1000, a->ValidatePointers()) << "op " << c.op;
+        EXPECT_EQ(1e-7, a->GetTolerance()) << "op " << c.op;
+        delete a;
+    }
+}
+
 // Extraction hands the other's groups out in models of their own: each holds
 // the other's faces and must take the other's tolerance with them.
 TEST_F(PolyBoolean, ExtractedGroupsOfACoarserOperandAreValid)
