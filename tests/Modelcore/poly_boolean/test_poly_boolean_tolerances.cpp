@@ -85,6 +85,32 @@ TEST_F(PolyBoolean, ACoarserOperandThatLeavesNoFaceKeepsTheTolerance)
     }
 }
 
+// Two boxes touching along one edge meet in a curve that is that edge,
+// open at both ends. With a tolerance coarse against the boxes the two ends
+// lay within the join distance of each other, and joining them collapsed the
+// edge: a corner of the brep was cut off and the boolean answered 1000. The
+// curve's own ends are not joined; the boolean refuses the open curve as it
+// does at a fine tolerance.
+TEST_F(PolyBoolean, AnOpenCurveIsNotJoinedAcrossItself)
+{
+    for (double tolerance : {1e-5, 0.1})
+        for (GkPolyBooleanOperationType op : {0u, 1u, 2u}) {
+            GkPolyBrep* a = ToleranceBox(ctx, {0, 0, 0}, 10.0, tolerance);
+            GkPolyBrep* b = ToleranceBox(ctx, {10, 10, 0}, 10.0, tolerance);
+            GkPolyBrep* result = nullptr;
+            EXPECT_EQ(1001, Run(a, b, op, result)) << tolerance << " op " << op;
+            EXPECT_EQ(nullptr, result);
+            GkTA<GkPolyVertex*> corners(ctx);
+            a->GetPolyVertices(corners);
+            int top = 0;
+            for (unsigned long k = 0; k < corners.GetSize(); ++k)
+                top += corners[k]->GetPoint() == GkVector3d(10, 10, 10);
+            EXPECT_EQ(1, top) << tolerance << " op " << op;
+            delete a;
+            delete b;
+        }
+}
+
 // Extraction hands the other's groups out in models of their own: each holds
 // the other's faces and must take the other's tolerance with them.
 TEST_F(PolyBoolean, ExtractedGroupsOfACoarserOperandAreValid)
