@@ -285,8 +285,10 @@ long GkPolyBrep::TrimWithPlane(const GkVector3d& point, const GkVector3d& normal
                                    std::fabs(high.y), std::fabs(high.z)}) +
                          3.0 * D + f.Length();
     const double spacing = std::nextafter(reach, HUGE_VAL) - reach;
-    const int empty = low.x > high.x;
-    if (!empty && (!std::isfinite(reach) || !std::isfinite(e.x + e.y + e.z) || !(spacing <= GetTolerance()))) {
+    // A model without points, or of no tolerance, is left to the boolean as
+    // it was.
+    const int unchecked = low.x > high.x || !(GetTolerance() > 0.0);
+    if (!unchecked && (!std::isfinite(reach) || !std::isfinite(e.x + e.y + e.z) || !(spacing <= GetTolerance()))) {
         GK_POLY_REPORT(1001);
         return 1001;
     }
@@ -295,7 +297,7 @@ long GkPolyBrep::TrimWithPlane(const GkVector3d& point, const GkVector3d& normal
     // the model cannot hold, and one below the spacing of its own corners
     // is no tolerance at all. Then the box takes the model's.
     double boxTolerance = 2.0 * D * 1e-7;
-    if (!empty && (boxTolerance > 100.0 * GetTolerance() || boxTolerance < spacing))
+    if (!unchecked && (boxTolerance > 100.0 * GetTolerance() || boxTolerance < spacing))
         boxTolerance = GetTolerance();
     // A box standing on the plane over the whole model on the side that goes.
     GkAxis2Placement placement;
