@@ -203,8 +203,13 @@ GkVector3d GkPolyFace::GetNormal(int recompute, int updateTolerances) const
             normal.x += (pi.y - pj.y) * (pi.z + pj.z);
             normal.y += (pi.z - pj.z) * (pi.x + pj.x);
             normal.z += (pi.x - pj.x) * (pi.y + pj.y);
+            // The area only tells which way the loop turns; its fan is
+            // spread from the first corner, not from the origin: far out, the
+            // triangles from the origin are huge and nearly cancel, and their
+            // rounding gave a sound face the wrong sign and so the wrong
+            // side for its normal.
             if (i < outer)
-                points.Add(pi);
+                points.Add(pi - first);
             pi = pj;
         }
         double area = 0.0;
