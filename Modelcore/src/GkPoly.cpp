@@ -14,6 +14,7 @@
 #include "gkos_memory_large.h"
 
 #include <atomic>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -944,9 +945,7 @@ long GkPolyBrep::Transform(const GkAxis2Placement& placement, const GkVector3d* 
         GK_REPORT(1007);
         return 1007;
     }
-    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
     const double f = scale ? scale->GetMaxDimension() : 1.0;
-    m_dTolerance *= f;
     GkTA<GkPolyVertex*> vertices(0, nullptr, 0);
     GkTA<GkPolyVertAuxData*> records(0, nullptr, 0);
     GkTA<GkPolyFace*> faces(0, nullptr, 0);
@@ -956,6 +955,36 @@ long GkPolyBrep::Transform(const GkAxis2Placement& placement, const GkVector3d* 
     faces.SetContext(GetContext());
     edges.SetContext(GetContext());
     GetPolyVertices(vertices);
+    // A move so far that neighbouring doubles lie further apart than the
+    // model's tolerance, as they did not where it stood, rounds its points
+    // together: the faces fall flat or fold, and the model answered 1000.
+    // Such a placement is refused before anything is moved.
+    {
+        double before = 0.0, after = 0.0;
+        auto largest = [](const GkVector3d& p, double& reach) {
+            reach = std::max({reach, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+        };
+        for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+            GkVector3d p = vertices[i]->GetPoint();
+            largest(p, before);
+            if (scale)
+                p.Set(p.x * scale->x, p.y * scale->y, p.z * scale->z);
+            GkVector3d world;
+            placement.TransformPoint(p, world);
+            largest(world, after);
+        }
+        if (vertices.GetSize() && m_dTolerance > 0.0) {
+            const double spacingBefore = std::nextafter(before, HUGE_VAL) - before;
+            const double spacingAfter = std::nextafter(after, HUGE_VAL) - after;
+            if (!std::isfinite(after) || (spacingAfter > f * m_dTolerance &&
+                                          spacingAfter / (f * m_dTolerance) > spacingBefore / m_dTolerance)) {
+                GK_REPORT(1007);
+                return 1007;
+            }
+        }
+    }
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    m_dTolerance *= f;
     for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
         GkPolyVertex* v = vertices[i];
         GkVector3d p = v->GetPoint();

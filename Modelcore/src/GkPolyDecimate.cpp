@@ -3697,8 +3697,27 @@ long GkFlatQuadricRun::Run()
 
 } // namespace
 
+// A point not finite gives every cost and every plane near it as NaN, which
+// ranks with nothing: the runs kept such a point where it was, or stopped
+// half done, and answered as if the model had been sound. Every mode of
+// decimation refuses such a model before it changes anything.
+static int my_has_point_not_finite(const GkPolyBrep* brep)
+{
+    int found = 0;
+    gkpoly_WalkList(brep ? brep->GetVertexList() : nullptr, [&found](GkTopology* v) {
+        const GkVector3d& p = static_cast<GkPolyVertex*>(v)->GetPoint();
+        if (!(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)))
+            found = 1;
+    });
+    return found;
+}
+
 long GkPolyDecimate::DoQuadricDecimation(GkVector3d* view, int viewIsDirection)
 {
+    if (my_has_point_not_finite(m_pBrep)) {
+        GK_DECIMATE_REPORT(1007);
+        return 1007;
+    }
     m_pView = view;
     m_bViewIsDirection = viewIsDirection;
     long status;
@@ -3980,6 +3999,10 @@ void my_empty_entry(GkTA<GkPolyEdge*>& list, GkPolyEdge* edge)
 
 long GkPolyDecimate::DoMinimumEdgeLengthDecimation(double minimumLength, double)
 {
+    if (my_has_point_not_finite(m_pBrep)) {
+        GK_DECIMATE_REPORT(1007);
+        return 1007;
+    }
     // The weights stay on the vertices for the caller; a weight whose vertex
     // went with a degenerate face the run squeezed or deleted has no user
     // left, and nobody could reach it after the run: it is released on every
@@ -4698,6 +4721,10 @@ long GkPolyDecimate::CheckErrorBounds(GkPolyFace* face, GkBrepCache* cache, int&
 
 long GkPolyDecimate::DoMeasuredDecimation()
 {
+    if (my_has_point_not_finite(m_pBrep)) {
+        GK_DECIMATE_REPORT(1007);
+        return 1007;
+    }
     GkTA<GkAttribute*> made(0, nullptr, 0);
     m_pMadeRecords = &made;
     struct RunEnd {

@@ -10,6 +10,7 @@
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
 
+#include <cfloat>
 #include <cmath>
 #include <optional>
 #include <typeinfo>
@@ -43,6 +44,18 @@ long my_get_face_mean_point(GkPolyFace* face, GkVector3d& point)
 // each ending where the next one starts, given their start points in ring
 // order: each edge's length, start and end are the values its own calls
 // give, and the one corner tested is the one off the longest edge.
+// Whether two points are the same at the scale of their coordinates: apart
+// by no more than a few roundings of the larger. The vector comparison's
+// 1e-12 of the coordinates is thousands of roundings: half a unit apart at
+// 5e11, corners of a sound triangle counted as one point and the face as
+// collapsed, and a boolean there kept what it should have cut away.
+static int my_same_at_scale(const GkVector3d& a, const GkVector3d& b)
+{
+    const double scale = std::fmax(std::fmax(std::fmax(std::fabs(a.x), std::fabs(a.y)), std::fabs(a.z)),
+                                   std::fmax(std::fmax(std::fabs(b.x), std::fabs(b.y)), std::fabs(b.z)));
+    return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z) <= 16.0 * DBL_EPSILON * scale;
+}
+
 static int my_triangle_on_one_line(const GkVector3d* corners)
 {
     unsigned long longest = 3;
@@ -60,8 +73,8 @@ static int my_triangle_on_one_line(const GkVector3d* corners)
     const GkVector3d end = corners[(longest + 1) % 3];
     const GkVector3d direction = end - origin;
     const GkVector3d point = corners[(longest + 2) % 3];
-    if ((point - origin).Length() <= 1e-12 || (point - end).Length() <= 1e-12 || point == origin ||
-        origin == point || point == end || end == point)
+    if ((point - origin).Length() <= 1e-12 || (point - end).Length() <= 1e-12 || my_same_at_scale(point, origin) ||
+        my_same_at_scale(point, end))
         return 1;
     double distance = 0.0;
     if (gkgu_LinePointDistance(origin, direction, point, distance) == 1000 &&
@@ -190,8 +203,13 @@ GkVector3d GkPolyFace::GetNormal(int recompute, int updateTolerances) const
             normal.x += (pi.y - pj.y) * (pi.z + pj.z);
             normal.y += (pi.z - pj.z) * (pi.x + pj.x);
             normal.z += (pi.x - pj.x) * (pi.y + pj.y);
+            // The area only tells which way the loop turns; its fan is
+            // spread from the first corner, not from the origin: far out, the
+            // triangles from the origin are huge and nearly cancel, and their
+            // rounding gave a sound face the wrong sign and so the wrong
+            // side for its normal.
             if (i < outer)
-                points.Add(pi);
+                points.Add(pi - first);
             pi = pj;
         }
         double area = 0.0;
@@ -259,8 +277,8 @@ static int my_corners_on_one_line(GkPolyEdge* const* edges, unsigned long n)
         // corner counts as on an end when it is the same point at the scale
         // of its coordinates, since a gap far below their rounding leaves
         // the face no normal either.
-        if ((point - origin).Length() <= 1e-12 || (point - end).Length() <= 1e-12 || point == origin ||
-            origin == point || point == end || end == point)
+        if ((point - origin).Length() <= 1e-12 || (point - end).Length() <= 1e-12 ||
+            my_same_at_scale(point, origin) || my_same_at_scale(point, end))
             continue;
         // On a longest side above unit length the 1e-12 grows with it: a
         // corner nearer the line than that leaves every angle of the face a

@@ -1497,6 +1497,51 @@ long GkPolyIntersector::FixGaps(GkTA<GkPolyVertex*>& vertices, int& changed)
             changed = 1;
     }
     GkTA<GkPolyEdge*> returned(*m_pContext);
+    // Joining the two ends of one open curve that is itself no longer than
+    // the join distance merges them across the whole curve: its edges, edges
+    // of the model, collapse to a point. Where the tolerance is coarse against
+    // the model (two solids touching along an edge shorter than two hundred
+    // tolerances) that cut a corner off a solid and still answered 1000. The
+    // curve is followed from an end along its related edges to its other end;
+    // a long curve whose ends nearly meet is closed by the join as before.
+    GkTA<GkPolyEdge*> around(*m_pContext);
+    auto otherEnd = [&](GkPolyVertex* from, double& length) -> GkPolyVertex* {
+        length = 0.0;
+        GkPolyVertex* previous = nullptr;
+        GkPolyVertex* at = from;
+        unsigned long steps = m_pBrep->GetVertexList() ? m_pBrep->GetVertexList()->GetSize() : 0;
+        while (steps--) {
+            at->GetPolyEdges(around);
+            // The vertices one related edge away, each once (both edges of a
+            // radial pair lead to the same one).
+            GkPolyVertex* next = nullptr;
+            GkPolyVertex* seen[3] = {nullptr, nullptr, nullptr};
+            unsigned long ways = 0;
+            for (unsigned long k = 0; k < around.GetSize() && ways < 3; ++k) {
+                GkPolyEdge* e = around[k];
+                if (!GetOther(e))
+                    continue;
+                GkPolyVertex* far = e->GetStartVertex() == at ? e->GetEndVertex() : e->GetStartVertex();
+                if (!far || far == at || far == seen[0] || far == seen[1])
+                    continue;
+                seen[ways++] = far;
+                if (far != previous)
+                    next = far;
+            }
+            // An end has one way on, a point along the curve two; a branch
+            // or a dead end stops the walk there.
+            if (!next || (at != from && ways > 2))
+                return at;
+            if (at != from && ways < 2)
+                return at;
+            length += (next->GetPoint() - at->GetPoint()).Length();
+            previous = at;
+            at = next;
+            if (at == from)
+                return nullptr;
+        }
+        return nullptr;
+    };
     for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
         GkPolyVertex* a = vertices[i];
         if (!a)
@@ -1504,9 +1549,11 @@ long GkPolyIntersector::FixGaps(GkTA<GkPolyVertex*>& vertices, int& changed)
         unsigned long bi = 0;
         GkPolyVertex* b = nullptr;
         double best = 0.0;
+        double curve = 0.0;
+        GkPolyVertex* const own = otherEnd(a, curve);
         for (unsigned long j = i + 1; j < vertices.GetSize(); ++j) {
             GkPolyVertex* c = vertices[j];
-            if (!c)
+            if (!c || (c == own && curve < 100.0 * (a->GetTolerance() + c->GetTolerance())))
                 continue;
             double const d = (a->GetPoint() - c->GetPoint()).Length();
             if (d < 100.0 * (a->GetTolerance() + c->GetTolerance()) && (!b || d < best)) {

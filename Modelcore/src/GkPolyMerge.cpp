@@ -1396,6 +1396,16 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
     int const closedOperands =
         op <= 2 && !m_bCookieCutter && my_closed_manifold(brep) && my_closed_manifold(other);
 
+    // A model holds no face or edge coarser than a hundred times its own
+    // tolerance. What the other brings over keeps the other's tolerance, so
+    // a model that takes in faces of a far coarser operand takes that
+    // operand's tolerance with them.
+    double const otherTolerance = other->GetTolerance();
+    auto coarsened = [otherTolerance](GkPolyBrep* model) {
+        if (otherTolerance > 100.0 * model->GetTolerance())
+            model->SetTolerance(otherTolerance);
+    };
+
     long status = m_sIntersector.IntersectInsertRelate();
     if (status != 1000)
         return MY_FAIL(status);
@@ -1625,6 +1635,8 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
                 status = source->MoveFaces(group, piece);
                 if (status != 1000)
                     return MY_FAIL(status);
+                if (side)
+                    coarsened(piece);
                 group.ReSet();
             }
         }
@@ -1721,6 +1733,10 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
     // failure, refused or thrown, leaves it to the caller as it leaves the
     // brep, whichever step failed. The steps since the closure check work
     // on the brep alone.
+    // Only faces of the other that stayed bring its tolerance: a result of
+    // the brep's faces alone keeps the brep's.
+    if (op != 5 && !m_bCookieCutter && keepOther.GetSize())
+        coarsened(brep);
     guard.ReleaseOther();
     if (op != 4)
         delete other;

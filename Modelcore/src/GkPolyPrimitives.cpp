@@ -14,6 +14,7 @@
 #include "gkos_error.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #define GK_POLY_REPORT(code) gkos_ErrorMessage((long)(code), "GkPoly", __LINE__, (unsigned short const*)0)
@@ -276,6 +277,28 @@ long GkPolyBrep::TrimWithPlane(const GkVector3d& point, const GkVector3d& normal
     const GkVector3d c = extent.Evaluate(0.5, 0.5, 0.5);
     const GkVector3d e = c - ((c - point).Dot(planeNormal)) * planeNormal;
     const GkVector3d f = e - c;
+    // Where the neighbouring doubles lie further apart than the model's
+    // tolerance, no cut can be placed within it: the boolean then collapsed
+    // the model or kept it whole, and answered 1000.
+    const GkVector3d low = extent.GetMin(), high = extent.GetMax();
+    const double reach = std::max({std::fabs(low.x), std::fabs(low.y), std::fabs(low.z), std::fabs(high.x),
+                                   std::fabs(high.y), std::fabs(high.z)}) +
+                         3.0 * D + f.Length();
+    const double spacing = std::nextafter(reach, HUGE_VAL) - reach;
+    // A model without points, or of no tolerance, is left to the boolean as
+    // it was.
+    const int unchecked = low.x > high.x || !(GetTolerance() > 0.0);
+    if (!unchecked && (!std::isfinite(reach) || !std::isfinite(e.x + e.y + e.z) || !(spacing <= GetTolerance()))) {
+        GK_POLY_REPORT(1001);
+        return 1001;
+    }
+    // The box's faces become the model's cap, and it is cut against the
+    // model's edges: a box tolerance far above the model's would make a cap
+    // the model cannot hold, and one below the spacing of its own corners
+    // is no tolerance at all. Then the box takes the model's.
+    double boxTolerance = 2.0 * D * 1e-7;
+    if (!unchecked && (boxTolerance > 100.0 * GetTolerance() || boxTolerance < spacing))
+        boxTolerance = GetTolerance();
     // A box standing on the plane over the whole model on the side that goes.
     GkAxis2Placement placement;
     if ((status = placement.SetCanonical(e - D * (a + b), a, b)) != 1000) {
@@ -283,7 +306,7 @@ long GkPolyBrep::TrimWithPlane(const GkVector3d& point, const GkVector3d& normal
         return status;
     }
     GkPolyBrep* box = nullptr;
-    if ((status = CreateBox(*GetContext(), 2.0 * D * 1e-7, 2.0 * D, 2.0 * D, f.Length() + 2.0 * D, placement, box,
+    if ((status = CreateBox(*GetContext(), boxTolerance, 2.0 * D, 2.0 * D, f.Length() + 2.0 * D, placement, box,
                             nullptr)) != 1000) {
         GK_POLY_REPORT(status);
         return status;

@@ -146,7 +146,8 @@ TEST_F(QuadricExactResults, EveryRunLeavesTheSameMeshToTheLastBit)
         {"holes held", true, 37, 0, 0, 0.9, 0.0, 0, 0.0, NONE, 153, 0x435ad89e22522fe7ULL},
         {"length cost", false, 0, 0, 0, 0.5, 0.08, 1, 0.5, NONE, 1222, 0x4cc8ba31a7b6ae34ULL},
         {"error limit", false, 0, 0, 0, 0.95, 3e-5, 0, 0.5, NONE, 1520, 0x485adb2564c2c871ULL},
-        {"not a number", false, 0, 0, 1, 0.9, 0.0, 0, 0.5, NONE, 148, 0x5e87125cf30e00bfULL},
+        // Refused as bad input: the model stays as it was built.
+        {"not a number", false, 0, 0, 1, 0.9, 0.0, 0, 0.5, NONE, 1520, 0x86cd8260d7b13516ULL},
     };
     for (const Case& c : cases) {
         delete brep;
@@ -173,7 +174,7 @@ TEST_F(QuadricExactResults, EveryRunLeavesTheSameMeshToTheLastBit)
         const long status = c.view == NONE        ? decimator.DoQuadricDecimation(nullptr, 1)
                             : c.view == DIRECTION ? decimator.DoQuadricDecimation(&direction, 1)
                                                   : decimator.DoQuadricDecimation(&eye, 0);
-        EXPECT_EQ(1000, status) << c.name;
+        EXPECT_EQ(c.notANumber ? 1007 : 1000, status) << c.name;
         EXPECT_EQ(c.faces, CountFaces()) << c.name;
         EXPECT_EQ(c.fingerprint, FingerprintOfModel()) << c.name << std::hex << " 0x" << FingerprintOfModel();
         EXPECT_EQ(0u, CountAttributes(GK_QUADRIC_VERTEX_ATTR_ID)) << c.name;
