@@ -192,6 +192,16 @@ long GkOffsetExecutive::ShellBrep(GkContext const& context, GkBrep* brep, double
                                   double tolerance, GkBrep*& result)
 {
     result = nullptr;
+    // The pieces are built to the tolerance, as an offset's are: one below
+    // the least a B-rep may hold, or not finite, made an empty B-rep.
+    if (!(tolerance >= 1e-12) || !std::isfinite(tolerance))
+        GKOE_FAIL(1007);
+    // A wall no thicker than the tolerance lies on the solid within it: the
+    // boolean that hollows the solid took all of it away and answered 1000
+    // with nothing left, and a solid built from an open shell would be sewn
+    // onto itself. The raw offset faces alone can still be handed out.
+    if (!facesOnly && !(std::fabs(distance) > tolerance))
+        GKOE_FAIL(1007);
     // The extended run makes no raw faces to hand out.
     if (facesOnly && extendConvexEdges)
         GKOE_FAIL(1007);

@@ -949,3 +949,43 @@ TEST(OffsetEndToEnd, AnInsetThroughASlabFailsLeavingTheSlab)
 }
 
 } // namespace
+
+namespace {
+
+// A shell's run is built to the tolerance as an offset's is: one no B-rep may
+// hold made an empty B-rep, and a wall no thicker than the tolerance lies on
+// the solid within it, so the boolean that hollows the solid took all of it
+// away and answered 1000 with nothing left. Both are refused before the run,
+// closed or open, and the solid stays the caller's as it was.
+TEST(OffsetEndToEnd, AShellNoToleranceCanHoldIsRefusedLeavingTheSolid)
+{
+    double const inf = std::numeric_limits<double>::infinity();
+    struct Row {
+        double distance, tolerance;
+        int open;
+    } const rows[] = {
+        {-0.1, 0.0, 0},   {-0.1, -1.0, 1},   {-0.1, 1e-15, 0},  {0.1, std::nan(""), 0}, {-0.1, inf, 1},
+        {-1e-6, 1e-6, 0}, {-5e-7, 1e-6, 1},  {0.0, 1e-6, 0},    {5e-7, 1e-6, 0},        {1e-6, 1e-6, 1},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.distance);
+        SCOPED_TRACE(row.tolerance);
+        GkContext ctx(1000, 200, 200, 200);
+        std::unique_ptr<GkBrep> solid(unit_cube(ctx));
+        GkTA<GkFace*> faces(ctx), open(ctx);
+        solid->GetFaces(faces);
+        if (row.open)
+            open.Add(faces[0]);
+        GkBrep* result = nullptr;
+        EXPECT_EQ(1007, GkOffsetExecutive::ShellBrep(ctx, solid.get(), row.distance, 0, 1, 0, 0, open,
+                                                     row.tolerance, result));
+        EXPECT_EQ(nullptr, result);
+        ASSERT_EQ(1000, solid->ValidatePointers());
+        gktest::SolidMeasure const m = gktest::MeasureSolid(solid.get());
+        EXPECT_EQ(6ul, m.faces);
+        EXPECT_EQ(0ul, m.lamina);
+        EXPECT_EQ(1.0, m.volume);
+    }
+}
+
+} // namespace
