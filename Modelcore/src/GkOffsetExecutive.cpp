@@ -163,6 +163,10 @@ long GkOffsetExecutive::OffsetBrep(GkContext const& context, GkBrep* brep, doubl
     GkBrep* output = nullptr;
     GkBrep* pieces = nullptr;
     long status = 1001;
+    // The offset of a closed solid is a closed solid. A run that could not
+    // join its pieces (the steps that mate the offset faces only warn) came
+    // back open and answered 1000 while the solid was deleted.
+    int const closedSolid = brep && brep->IsManifoldSolid();
     {
         GkOffsetGeometryCreation geometry(std::fabs(distance), tolerance);
         GkOffsetExecutive executive(context, GK_OFFSET_OPERATION_OFFSET, &geometry, brep);
@@ -176,6 +180,8 @@ long GkOffsetExecutive::OffsetBrep(GkContext const& context, GkBrep* brep, doubl
         }
         pieces = executive.GetOffsetBrep();
     }
+    if (status == 1000 && closedSolid && !(output && output->IsManifoldSolid()))
+        status = 1001;
     if (status != 1000) {
         my_release_run(pieces, output);
         GKOE_FAIL(1001);

@@ -989,3 +989,42 @@ TEST(OffsetEndToEnd, AShellNoToleranceCanHoldIsRefusedLeavingTheSolid)
 }
 
 } // namespace
+
+namespace {
+
+// An extended offset far larger than the solid: the convex edges' offset
+// faces are not mated (the run only warns), and the pieces came back open,
+// eight lamina edges, with 1000 while the solid was deleted. An offset of a
+// closed solid that is no closed solid fails and leaves the solid.
+TEST(OffsetEndToEnd, AnOffsetOfASolidThatComesBackOpenFailsLeavingTheSolid)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    std::unique_ptr<GkBrep> solid(new (ctx) GkBrep);
+    solid->SetTolerance(1e-6);
+    {
+        GkPrimitiveCreation builder(solid->GetInfiniteRegion(), 0);
+        ASSERT_EQ(1000, builder.CreateBox(1.0, 2.0, 3.0, GkAxis2Placement()));
+    }
+    GkBrep* result = nullptr;
+    long const status = GkOffsetExecutive::OffsetBrep(ctx, solid.get(), 40.0, 1, 0, 1e-6, result);
+    if (status == 1000) {
+        // A closed result is the right one: the box grown by 40 each way.
+        std::unique_ptr<GkBrep> grown(result);
+        solid.release(); // the entry point deleted it
+        ASSERT_NE(nullptr, result);
+        gktest::SolidMeasure const m = gktest::MeasureSolid(result);
+        EXPECT_EQ(0ul, m.lamina);
+        EXPECT_TRUE(result->IsManifoldSolid());
+        EXPECT_NEAR(81.0 * 82.0 * 83.0, m.volume, 1e-6 * 81.0 * 82.0 * 83.0);
+        return;
+    }
+    EXPECT_EQ(1001, status);
+    EXPECT_EQ(nullptr, result);
+    ASSERT_EQ(1000, solid->ValidatePointers());
+    gktest::SolidMeasure const m = gktest::MeasureSolid(solid.get());
+    EXPECT_EQ(6ul, m.faces);
+    EXPECT_EQ(0ul, m.lamina);
+    EXPECT_NEAR(6.0, m.volume, 1e-12);
+}
+
+} // namespace
