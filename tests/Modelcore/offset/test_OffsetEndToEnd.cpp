@@ -1028,3 +1028,45 @@ TEST(OffsetEndToEnd, AnOffsetOfASolidThatComesBackOpenFailsLeavingTheSolid)
 }
 
 } // namespace
+
+namespace {
+
+// Boxes some hundreds long grown with their edges extended: two offset
+// planes meet along a line whose parameter runs along the cross product of
+// their unscaled normals, and the stretch of it within both planes, hundreds
+// long, spans a parameter range below 1e-9; it was taken for no line, no
+// edge was mated and the pieces stayed apart. The box grows into the box
+// larger by twice the distance each way, merged or not.
+TEST(OffsetEndToEnd, ALargeBoxGrowsWithItsEdgesExtended)
+{
+    struct Row {
+        double size, tolerance;
+        int merge;
+    } const rows[] = {{400.0, 1e-6, 0}, {1000.0, 1e-3, 0}, {1000.0, 1e-6, 1}};
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.size);
+        SCOPED_TRACE(row.merge);
+        GkContext ctx(1000, 200, 200, 200);
+        GkBrep* solid = new (ctx) GkBrep;
+        solid->SetTolerance(row.tolerance);
+        double const a = row.size, b = 2.0 * row.size, c = 3.0 * row.size, d = 0.1 * row.size;
+        {
+            GkPrimitiveCreation builder(solid->GetInfiniteRegion(), 0);
+            ASSERT_EQ(1000, builder.CreateBox(a, b, c, GkAxis2Placement()));
+        }
+        GkBrep* result = nullptr;
+        long const status = GkOffsetExecutive::OffsetBrep(ctx, solid, d, 1, row.merge, row.tolerance, result);
+        if (status != 1000)
+            delete solid;
+        ASSERT_EQ(1000, status);
+        std::unique_ptr<GkBrep> grown(result);
+        gktest::SolidMeasure const m = gktest::MeasureSolid(result);
+        EXPECT_EQ(6ul, m.faces);
+        EXPECT_EQ(0ul, m.lamina);
+        EXPECT_TRUE(result->IsManifoldSolid());
+        double const volume = (a + 2.0 * d) * (b + 2.0 * d) * (c + 2.0 * d);
+        EXPECT_NEAR(volume, m.volume, 1e-9 * volume);
+    }
+}
+
+} // namespace
