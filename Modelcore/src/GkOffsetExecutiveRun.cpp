@@ -419,7 +419,16 @@ long GkOffsetExecutive::MapEdgeuses(GkFaceuse* faceuse, GkFace* face)
                                               distance);
                     if (status != 1000)
                         GKOE_FAIL(status);
-                    match = found && std::fabs(distance - offset) < tolerance ? 1 : 0;
+                    // The foot of an offset edge's middle lies inside the edge
+                    // it was made from. The end of a neighbouring edge lies
+                    // sqrt(d^2 + h^2) away, h the distance along the face,
+                    // which for an offset far larger than the face comes
+                    // within the widened tolerance of d: the middle of the
+                    // top of a small box grown by 35 was tied to a side edge.
+                    GkExtent1d const range = edge->GetInterval();
+                    double const margin = 1e-9 * range.GetLength();
+                    int const inside = at > range.GetMin() + margin && at < range.GetMax() - margin;
+                    match = found && inside && std::fabs(distance - offset) < tolerance ? 1 : 0;
                 }
                 // A new surface under a face keeps the face's parameters, so
                 // its edges still lie on the input's parameter-space trim

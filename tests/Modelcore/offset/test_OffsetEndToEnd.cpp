@@ -994,7 +994,7 @@ namespace {
 
 // An extended offset far larger than the solid: the convex edges' offset
 // faces are not mated (the run only warns), and the pieces came back open,
-// eight lamina edges, with 1000 while the solid was deleted. An offset of a
+// 24 lamina edges, with 1000 while the solid was deleted. An offset of a
 // closed solid that is no closed solid fails and leaves the solid.
 TEST(OffsetEndToEnd, AnOffsetOfASolidThatComesBackOpenFailsLeavingTheSolid)
 {
@@ -1006,16 +1006,16 @@ TEST(OffsetEndToEnd, AnOffsetOfASolidThatComesBackOpenFailsLeavingTheSolid)
         ASSERT_EQ(1000, builder.CreateBox(1.0, 2.0, 3.0, GkAxis2Placement()));
     }
     GkBrep* result = nullptr;
-    long const status = GkOffsetExecutive::OffsetBrep(ctx, solid.get(), 40.0, 1, 0, 1e-6, result);
+    long const status = GkOffsetExecutive::OffsetBrep(ctx, solid.get(), 100.0, 1, 0, 1e-6, result);
     if (status == 1000) {
-        // A closed result is the right one: the box grown by 40 each way.
+        // A closed result is the right one: the box grown by 100 each way.
         std::unique_ptr<GkBrep> grown(result);
         solid.release(); // the entry point deleted it
         ASSERT_NE(nullptr, result);
         gktest::SolidMeasure const m = gktest::MeasureSolid(result);
         EXPECT_EQ(0ul, m.lamina);
         EXPECT_TRUE(result->IsManifoldSolid());
-        EXPECT_NEAR(81.0 * 82.0 * 83.0, m.volume, 1e-6 * 81.0 * 82.0 * 83.0);
+        EXPECT_NEAR(201.0 * 202.0 * 203.0, m.volume, 1e-6 * 201.0 * 202.0 * 203.0);
         return;
     }
     EXPECT_EQ(1001, status);
@@ -1066,6 +1066,45 @@ TEST(OffsetEndToEnd, ALargeBoxGrowsWithItsEdgesExtended)
         EXPECT_TRUE(result->IsManifoldSolid());
         double const volume = (a + 2.0 * d) * (b + 2.0 * d) * (c + 2.0 * d);
         EXPECT_NEAR(volume, m.volume, 1e-9 * volume);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A small box grown by far more than its size, edges extended: each offset
+// face's edges are tied to the input's by dropping their middles onto the
+// input edges, and the end of a neighbouring edge, sqrt(d^2 + h^2) away,
+// came within the widened tolerance of d. The top's middle was tied to a
+// side edge, two edges at a corner swapped their curves, stayed unsewn, and
+// the box came back open. It grows into the box larger by 2d each way.
+TEST(OffsetEndToEnd, ASmallBoxGrowsFarWithItsEdgesExtended)
+{
+    for (double d : {35.0, 40.0, 60.0}) {
+        for (int merge = 0; merge < 2; ++merge) {
+            SCOPED_TRACE(d);
+            SCOPED_TRACE(merge);
+            GkContext ctx(1000, 200, 200, 200);
+            GkBrep* solid = new (ctx) GkBrep;
+            solid->SetTolerance(1e-6);
+            {
+                GkPrimitiveCreation builder(solid->GetInfiniteRegion(), 0);
+                ASSERT_EQ(1000, builder.CreateBox(1.0, 2.0, 3.0, GkAxis2Placement()));
+            }
+            GkBrep* result = nullptr;
+            long const status = GkOffsetExecutive::OffsetBrep(ctx, solid, d, 1, merge, 1e-6, result);
+            if (status != 1000)
+                delete solid;
+            ASSERT_EQ(1000, status);
+            std::unique_ptr<GkBrep> grown(result);
+            gktest::SolidMeasure const m = gktest::MeasureSolid(result);
+            EXPECT_EQ(6ul, m.faces);
+            EXPECT_EQ(0ul, m.lamina);
+            EXPECT_TRUE(result->IsManifoldSolid());
+            double const volume = (1.0 + 2.0 * d) * (2.0 + 2.0 * d) * (3.0 + 2.0 * d);
+            EXPECT_NEAR(volume, m.volume, 1e-9 * volume);
+        }
     }
 }
 
