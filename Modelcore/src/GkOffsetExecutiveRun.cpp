@@ -440,9 +440,16 @@ long GkOffsetExecutive::MapEdgeuses(GkFaceuse* faceuse, GkFace* face)
                     int found = 0;
                     double at = 0.0;
                     double distance = 0.0;
+                    // The tolerance grows with the model's coordinates, the
+                    // parameters do not: far out it spanned a small face's
+                    // whole parameter box and tied an edge to the first of
+                    // its neighbours. In parameter space it is held to the
+                    // parameters' own scale, never widened beyond it was.
+                    double const inParameters =
+                        std::fmin(tolerance, 1e-3 * (factors[f] / 100.0) * (1.0 + uv.GetMaxDimension()));
                     if (status == 1000)
-                        status = trim->DropPoint(trim->GetNaturalInterval(), uv, nullptr, tolerance, nullptr, found, at,
-                                                 distance);
+                        status = trim->DropPoint(trim->GetNaturalInterval(), uv, nullptr, inParameters, nullptr, found,
+                                                 at, distance);
                     if (status != 1000)
                         GKOE_FAIL(status);
                     match = found ? 1 : 0;

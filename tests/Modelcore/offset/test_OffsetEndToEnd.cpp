@@ -1109,3 +1109,49 @@ TEST(OffsetEndToEnd, ASmallBoxGrowsFarWithItsEdgesExtended)
 }
 
 } // namespace
+
+namespace {
+
+// A 1 x 2 x 3 box some 1e4 from the origin, grown by 0.1 with its edges
+// extended and by its rounded offset: each offset face's edges
+// are tied to the input's, last by their parameters, within a tolerance that
+// grows with the coordinates; far out it spanned the faces' whole parameter
+// box, edges were tied to their neighbours and the pieces stayed apart.
+TEST(OffsetEndToEnd, ASmallBoxFarOutGrows)
+{
+    double const pi = 3.141592653589793, d = 0.1;
+    struct Row {
+        int extend, merge;
+        unsigned long faces;
+        double volume;
+    } const rows[] = {
+        {1, 0, 6, 1.2 * 2.2 * 3.2},
+        {0, 1, 26, 6.0 + d * 2.0 * 11.0 + pi * d * d * 6.0 + 4.0 * pi * d * d * d / 3.0},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.extend * 10 + row.merge);
+        GkContext ctx(1000, 200, 200, 200);
+        GkBrep* solid = new (ctx) GkBrep;
+        solid->SetTolerance(1e-6);
+        GkAxis2Placement at;
+        at.SetCanonical(GkVector3d(-8742.7385861493367, -3858.9765531453181, 2944.9655306183431), GkVector3d(1, 0, 0),
+                        GkVector3d(0, 1, 0));
+        {
+            GkPrimitiveCreation builder(solid->GetInfiniteRegion(), 0);
+            ASSERT_EQ(1000, builder.CreateBox(1.0, 2.0, 3.0, at));
+        }
+        GkBrep* result = nullptr;
+        long const status = GkOffsetExecutive::OffsetBrep(ctx, solid, d, row.extend, row.merge, 1e-6, result);
+        if (status != 1000)
+            delete solid;
+        ASSERT_EQ(1000, status);
+        std::unique_ptr<GkBrep> grown(result);
+        gktest::SolidMeasure const m = gktest::MeasureSolid(result);
+        EXPECT_EQ(row.faces, m.faces);
+        EXPECT_EQ(0ul, m.lamina);
+        EXPECT_TRUE(result->IsManifoldSolid());
+        EXPECT_NEAR(row.volume, m.volume, 1e-6 * row.volume);
+    }
+}
+
+} // namespace
