@@ -389,7 +389,18 @@ long GkOffsetExecutive::MapEdgeuses(GkFaceuse* faceuse, GkFace* face)
         long status = edgeuse->NormalizedEvaluate(0.5, 0, p, nullptr);
         if (status != 1000)
             GKOE_FAIL(status);
-        double const t = 1.0e-6 * (1.0 + p.GetMaxDimension());
+        double t = 1.0e-6 * (1.0 + p.GetMaxDimension());
+        // The tolerance follows the coordinates; for an edge small beside
+        // them (a box of 1e-3 some 1e4 out) it grew past the face itself and
+        // the middle of any of its input edges was taken. It stays well
+        // below the edge's own length.
+        GkVector3d ends[2];
+        if (edgeuse->NormalizedEvaluate(0.0, 0, ends[0], nullptr) == 1000 &&
+            edgeuse->NormalizedEvaluate(1.0, 0, ends[1], nullptr) == 1000) {
+            double const length = (ends[0] - p).Length() + (p - ends[1]).Length();
+            if (length > 0.0 && 1e-3 * length < t)
+                t = 1e-3 * length;
+        }
         int matched = 0;
         for (unsigned long f = 0; f < 4 && !matched; ++f) {
             double const tolerance = t * factors[f];

@@ -1155,3 +1155,42 @@ TEST(OffsetEndToEnd, ASmallBoxFarOutGrows)
 }
 
 } // namespace
+
+namespace {
+
+// A 1e-3 box some 1e4 out, grown and shrunk by a tenth of its size with its
+// edges extended: the tolerance that ties each offset edge to its input
+// edge follows the coordinates, 1e-2 there, ten times the face, and the
+// first input edge of the face was taken. The box comes back the box larger
+// or smaller by twice the distance each way.
+TEST(OffsetEndToEnd, ATinyBoxFarOutGrowsAndShrinks)
+{
+    double const s = 1e-3;
+    for (double d : {0.1 * s, -0.1 * s}) {
+        SCOPED_TRACE(d);
+        GkContext ctx(1000, 200, 200, 200);
+        GkBrep* solid = new (ctx) GkBrep;
+        solid->SetTolerance(1e-6 * s);
+        GkAxis2Placement at;
+        at.SetCanonical(GkVector3d(-5324.2501919576343, 684.15577520305419, 8437.0783313120555), GkVector3d(1, 0, 0),
+                        GkVector3d(0, 1, 0));
+        {
+            GkPrimitiveCreation builder(solid->GetInfiniteRegion(), 0);
+            ASSERT_EQ(1000, builder.CreateBox(s, 2.0 * s, 3.0 * s, at));
+        }
+        GkBrep* result = nullptr;
+        long const status = GkOffsetExecutive::OffsetBrep(ctx, solid, d, 1, 0, 1e-6 * s, result);
+        if (status != 1000)
+            delete solid;
+        ASSERT_EQ(1000, status);
+        std::unique_ptr<GkBrep> moved(result);
+        gktest::SolidMeasure const m = gktest::MeasureSolid(result);
+        EXPECT_EQ(6ul, m.faces);
+        EXPECT_EQ(0ul, m.lamina);
+        EXPECT_TRUE(result->IsManifoldSolid());
+        double const volume = (s + 2.0 * d) * (2.0 * s + 2.0 * d) * (3.0 * s + 2.0 * d);
+        EXPECT_NEAR(volume, m.volume, 1e-6 * volume);
+    }
+}
+
+} // namespace
