@@ -306,6 +306,18 @@ long GkOffsetExecutive::ShellBrep(GkContext const& context, GkBrep* brep, double
         delete second;
         GKOE_FAIL(status);
     }
+    // Hollowing a solid leaves a solid: a wall a few times the tolerance
+    // still lay on the solid as the boolean saw it, and everything was taken
+    // away with 1000.
+    GkTA<GkFace*> left(context);
+    if (made)
+        made->GetFaces(left);
+    if (left.GetSize() == 0) {
+        if (made != first)
+            delete first;
+        delete made;
+        GKOE_FAIL(1001);
+    }
     if (made != first)
         delete first;
     if (closedSolid)

@@ -1194,3 +1194,40 @@ TEST(OffsetEndToEnd, ATinyBoxFarOutGrowsAndShrinks)
 }
 
 } // namespace
+
+namespace {
+
+// A wall of twice the tolerance, open at the top: the boolean that hollows
+// the cube took all of it away and the shell answered 1000 with an empty
+// B-rep. It fails, and the cube stays the caller's as it was.
+TEST(OffsetEndToEnd, AShellThatLeavesNothingFailsLeavingTheSolid)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    std::unique_ptr<GkBrep> cube(new (ctx) GkBrep);
+    cube->SetTolerance(1e-6);
+    {
+        GkPrimitiveCreation builder(cube->GetInfiniteRegion(), 0);
+        ASSERT_EQ(1000, builder.CreateBox(1.0, 1.0, 1.0, GkAxis2Placement()));
+    }
+    GkTA<GkFace*> faces(ctx), top(ctx);
+    cube->GetFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkExtent3d box;
+        faces[i]->CalculateBoundingBox(box);
+        if (box.GetMin().z > 1.0 - 1e-12 && box.GetMax().z < 1.0 + 1e-12)
+            top.Add(faces[i]);
+    }
+    ASSERT_EQ(1ul, top.GetSize());
+    GkBrep* result = nullptr;
+    EXPECT_EQ(1001, GkOffsetExecutive::ShellBrep(ctx, cube.get(), -2e-6, 0, 1, 0, 0, top, 1e-6, result));
+    EXPECT_EQ(nullptr, result);
+    if (result != cube.get())
+        delete result;
+    ASSERT_EQ(1000, cube->ValidatePointers());
+    gktest::SolidMeasure const m = gktest::MeasureSolid(cube.get());
+    EXPECT_EQ(6ul, m.faces);
+    EXPECT_EQ(0ul, m.lamina);
+    EXPECT_NEAR(1.0, m.volume, 1e-12);
+}
+
+} // namespace
