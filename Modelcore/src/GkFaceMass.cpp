@@ -5,12 +5,14 @@
 // surface's own coordinates, all others along their UV trim curves.
 #include "GkFace.h"
 
+#include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
 #include "GkBrep.h"
 #include "GkCone.h"
 #include "GkContext.h"
 #include "GkCurve.h"
+#include "GkExtent3d.h"
 #include "GkFaceuse.h"
 #include "GkIntegrator.h"
 #include "GkOffsetSurface.h"
@@ -1736,6 +1738,60 @@ long GkODEIsoCurveLengthIFEO::Evaluate(double v, GkTA<double>&, GkTA<double>& dy
 
 // ---- face properties ----------------------------------------------------------------
 
+namespace {
+
+double my_LargestCoordinate(const GkVector3d& p)
+{
+    return std::max(gkos_Fabs(p.x), std::max(gkos_Fabs(p.y), gkos_Fabs(p.z)));
+}
+
+// A face far from the origin for its size is evaluated in coordinates that
+// carry the rounding of that distance: its points, taken from geometry held
+// far out and then referred to the point near it, are noise at a level the
+// inner integrals cannot get below, and the face came out short (1001)
+// while the same face at the origin measured at once. A copy moved by minus
+// the reference is measured instead: its geometry holds the same numbers
+// close to zero (control points near the reference move without rounding),
+// so its points are smooth to the face's own size. Anything but 1000 leaves
+// the shortfall to the caller; a face that gains nothing by the move (its
+// coordinates not well above their size about the reference) is not tried.
+long my_MeasureMovedCopy(const GkFace& face, GkOrTy orientation, double accuracy, const GkVector3d& reference,
+                         double areaScale, double thickness, double& area, double& volume,
+                         GkTA<GkVector3d>& moments)
+{
+    GkBrep* const brep = face.GetBrep();
+    GkExtent3d box;
+    if (!brep || face.CalculateBoundingBox(box) != 1000)
+        return 1001;
+    double const reach = std::max(my_LargestCoordinate(box.GetMin()), my_LargestCoordinate(box.GetMax()));
+    double const near = std::max(my_LargestCoordinate(box.GetMin() - reference),
+                                 my_LargestCoordinate(box.GetMax() - reference));
+    if (!(reach > 16.0 * near) || !(near > 0.0))
+        return 1001;
+    GkContext scratch(1000, 200, 200, 200);
+    struct ScratchBrep {
+        GkBrep* brep;
+        ~ScratchBrep() { delete brep; }
+    } guard{new (scratch) GkBrep};
+    guard.brep->SetTolerance(brep->GetTolerance());
+    GkTA<GkFace*> faces(scratch);
+    faces.Add(const_cast<GkFace*>(&face));
+    if (brep->CopyFaces(faces, guard.brep) != 1000)
+        return 1001;
+    GkAxis2Placement shift;
+    if (shift.SetCanonical(-1.0 * reference, GkVector3d(1.0, 0.0, 0.0), GkVector3d(0.0, 1.0, 0.0)) != 1000 ||
+        guard.brep->Transform(shift, nullptr) != 1000)
+        return 1001;
+    GkTA<GkFace*> copies(scratch);
+    guard.brep->GetFaces(copies);
+    if (copies.GetSize() != 1)
+        return 1001;
+    return copies[0]->ComputePreciseProperties(orientation, accuracy, GkVector3d(0.0, 0.0, 0.0), areaScale,
+                                               thickness, area, volume, moments);
+}
+
+} // namespace
+
 long GkFace::ComputeProperties(const GkVector3d& point, double& area, double& volume, GkVector3d& centroid,
                                GkVector3d* moments, double thickness, double maxEdgeLength) const
 {
@@ -1894,6 +1950,9 @@ long GkFace::ComputePreciseProperties(GkOrTy orientation, double accuracy, const
         }
     }
     if (shortfall) {
+        if (my_MeasureMovedCopy(*this, orientation, accuracy, point, areaScale, thickness, area, volume, moments) ==
+            1000)
+            return 1000;
         GK_FACE_MASS_REPORT(1001);
         return 1001;
     }

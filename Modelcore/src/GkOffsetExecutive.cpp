@@ -163,6 +163,10 @@ long GkOffsetExecutive::OffsetBrep(GkContext const& context, GkBrep* brep, doubl
     GkBrep* output = nullptr;
     GkBrep* pieces = nullptr;
     long status = 1001;
+    // The offset of a closed solid is a closed solid. A run that could not
+    // join its pieces (the steps that mate the offset faces only warn) came
+    // back open and answered 1000 while the solid was deleted.
+    int const closedSolid = brep && brep->IsManifoldSolid();
     {
         GkOffsetGeometryCreation geometry(std::fabs(distance), tolerance);
         GkOffsetExecutive executive(context, GK_OFFSET_OPERATION_OFFSET, &geometry, brep);
@@ -176,6 +180,8 @@ long GkOffsetExecutive::OffsetBrep(GkContext const& context, GkBrep* brep, doubl
         }
         pieces = executive.GetOffsetBrep();
     }
+    if (status == 1000 && closedSolid && !(output && output->IsManifoldSolid()))
+        status = 1001;
     if (status != 1000) {
         my_release_run(pieces, output);
         GKOE_FAIL(1001);
@@ -192,6 +198,16 @@ long GkOffsetExecutive::ShellBrep(GkContext const& context, GkBrep* brep, double
                                   double tolerance, GkBrep*& result)
 {
     result = nullptr;
+    // The pieces are built to the tolerance, as an offset's are: one below
+    // the least a B-rep may hold, or not finite, made an empty B-rep.
+    if (!(tolerance >= 1e-12) || !std::isfinite(tolerance))
+        GKOE_FAIL(1007);
+    // A wall no thicker than the tolerance lies on the solid within it: the
+    // boolean that hollows the solid took all of it away and answered 1000
+    // with nothing left, and a solid built from an open shell would be sewn
+    // onto itself. The raw offset faces alone can still be handed out.
+    if (!facesOnly && !(std::fabs(distance) > tolerance))
+        GKOE_FAIL(1007);
     // The extended run makes no raw faces to hand out.
     if (facesOnly && extendConvexEdges)
         GKOE_FAIL(1007);
@@ -289,6 +305,18 @@ long GkOffsetExecutive::ShellBrep(GkContext const& context, GkBrep* brep, double
         delete first;
         delete second;
         GKOE_FAIL(status);
+    }
+    // Hollowing a solid leaves a solid: a wall a few times the tolerance
+    // still lay on the solid as the boolean saw it, and everything was taken
+    // away with 1000.
+    GkTA<GkFace*> left(context);
+    if (made)
+        made->GetFaces(left);
+    if (left.GetSize() == 0) {
+        if (made != first)
+            delete first;
+        delete made;
+        GKOE_FAIL(1001);
     }
     if (made != first)
         delete first;

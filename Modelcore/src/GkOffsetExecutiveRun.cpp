@@ -389,7 +389,18 @@ long GkOffsetExecutive::MapEdgeuses(GkFaceuse* faceuse, GkFace* face)
         long status = edgeuse->NormalizedEvaluate(0.5, 0, p, nullptr);
         if (status != 1000)
             GKOE_FAIL(status);
-        double const t = 1.0e-6 * (1.0 + p.GetMaxDimension());
+        double t = 1.0e-6 * (1.0 + p.GetMaxDimension());
+        // The tolerance follows the coordinates; for an edge small beside
+        // them (a box of 1e-3 some 1e4 out) it grew past the face itself and
+        // the middle of any of its input edges was taken. It stays well
+        // below the edge's own length.
+        GkVector3d ends[2];
+        if (edgeuse->NormalizedEvaluate(0.0, 0, ends[0], nullptr) == 1000 &&
+            edgeuse->NormalizedEvaluate(1.0, 0, ends[1], nullptr) == 1000) {
+            double const length = (ends[0] - p).Length() + (p - ends[1]).Length();
+            if (length > 0.0 && 1e-3 * length < t)
+                t = 1e-3 * length;
+        }
         int matched = 0;
         for (unsigned long f = 0; f < 4 && !matched; ++f) {
             double const tolerance = t * factors[f];
@@ -419,7 +430,16 @@ long GkOffsetExecutive::MapEdgeuses(GkFaceuse* faceuse, GkFace* face)
                                               distance);
                     if (status != 1000)
                         GKOE_FAIL(status);
-                    match = found && std::fabs(distance - offset) < tolerance ? 1 : 0;
+                    // The foot of an offset edge's middle lies inside the edge
+                    // it was made from. The end of a neighbouring edge lies
+                    // sqrt(d^2 + h^2) away, h the distance along the face,
+                    // which for an offset far larger than the face comes
+                    // within the widened tolerance of d: the middle of the
+                    // top of a small box grown by 35 was tied to a side edge.
+                    GkExtent1d const range = edge->GetInterval();
+                    double const margin = 1e-9 * range.GetLength();
+                    int const inside = at > range.GetMin() + margin && at < range.GetMax() - margin;
+                    match = found && inside && std::fabs(distance - offset) < tolerance ? 1 : 0;
                 }
                 // A new surface under a face keeps the face's parameters, so
                 // its edges still lie on the input's parameter-space trim
@@ -431,9 +451,16 @@ long GkOffsetExecutive::MapEdgeuses(GkFaceuse* faceuse, GkFace* face)
                     int found = 0;
                     double at = 0.0;
                     double distance = 0.0;
+                    // The tolerance grows with the model's coordinates, the
+                    // parameters do not: far out it spanned a small face's
+                    // whole parameter box and tied an edge to the first of
+                    // its neighbours. In parameter space it is held to the
+                    // parameters' own scale, never widened beyond it was.
+                    double const inParameters =
+                        std::fmin(tolerance, 1e-3 * (factors[f] / 100.0) * (1.0 + uv.GetMaxDimension()));
                     if (status == 1000)
-                        status = trim->DropPoint(trim->GetNaturalInterval(), uv, nullptr, tolerance, nullptr, found, at,
-                                                 distance);
+                        status = trim->DropPoint(trim->GetNaturalInterval(), uv, nullptr, inParameters, nullptr, found,
+                                                 at, distance);
                     if (status != 1000)
                         GKOE_FAIL(status);
                     match = found ? 1 : 0;

@@ -272,9 +272,15 @@ long my_plane_pair_line(const GkContext& context, const GkSurface& first, const 
         }
     }
     done = 1;
-    if (!(hi - lo > 1e-9 * (1.0 + gkos_Fabs(lo) + gkos_Fabs(hi))))
-        return 1000;
     GkVector3d const ends[2] = {X + lo * d, X + hi * d};
+    // The parameter runs along n0 x n1, whose length grows with the fourth
+    // power of the planes' size: planes some hundreds long met along a
+    // stretch hundreds long whose parameter range was below 1e-9, and no
+    // line was made. A stretch is also taken when its own length is.
+    if (!(hi - lo > 1e-9 * (1.0 + gkos_Fabs(lo) + gkos_Fabs(hi))) &&
+        !((hi - lo) * d.Length() >
+          1e-9 * (1.0 + std::max(ends[0].GetMaxDimension(), ends[1].GetMaxDimension()))))
+        return 1000;
     GkBSplineCurve* made[3] = {nullptr, nullptr, nullptr};
     long status = GkBSplineCurve::CreateLineSegment(context, 3, ends[0], ends[1], made[0], 0);
     for (int k = 0; k < 2 && status == 1000; ++k) {

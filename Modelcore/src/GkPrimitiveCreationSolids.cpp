@@ -10,6 +10,7 @@
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkCurve.h"
+#include "GkEdge.h"
 #include "GkFace.h"
 #include "GkRegion.h"
 #include "GkTArray.h"
@@ -78,15 +79,35 @@ int my_is_full_turn(double startAngle, double endAngle)
     return std::fabs(endAngle - startAngle - 360.0) < my_full_turn;
 }
 
-// The faces the B-rep holds. A profile whose curves all lie within the
-// B-rep's tolerance of one another (a size at or below it, or lost in the
-// rounding of huge coordinates) is squeezed to nothing by the sweep, which
-// then answers 1000 having made no face: a solid was asked for.
-unsigned long my_face_count(GkBrep const* brep)
+// The faces the B-rep holds, and its edges that bound no two faces (wire and
+// lamina edges). A profile whose curves all lie within the B-rep's tolerance
+// of one another (a size at or below it, or lost in the rounding of huge
+// coordinates) is squeezed to nothing by the sweep, which then answers 1000
+// having made no face; one a few units of that rounding above the tolerance
+// can be turned only in part, its other edges left as wires. A solid was
+// asked for: faces must have been added and no edge left open.
+struct my_counts {
+    unsigned long faces, open;
+};
+
+my_counts my_count(GkBrep const* brep)
 {
-    GkTA<GkFace*> faces(*brep->GetContext());
+    GkContext const& context = *brep->GetContext();
+    GkTA<GkFace*> faces(context);
     brep->GetFaces(faces);
-    return faces.GetSize();
+    GkTA<GkEdge*> edges(context);
+    brep->GetEdges(edges);
+    unsigned long open = 0;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        if (edges[i]->IsWire() || edges[i]->IsLamina())
+            ++open;
+    return my_counts{faces.GetSize(), open};
+}
+
+bool my_made_solid(GkBrep const* brep, my_counts const& before)
+{
+    my_counts const after = my_count(brep);
+    return after.faces > before.faces && after.open <= before.open;
 }
 
 long my_revolve(GkPrimitiveCreation& builder, GkTA<GkCurve*>& curves, GkAxis2Placement const& placement,
@@ -112,7 +133,7 @@ long GkPrimitiveCreation::CreateSphere(double radius, double startAngle, double 
         GKSOLID_FAIL(1006);
     GkContext const& context = *brep->GetContext();
     GkTemporaryChangeValue<int32_t> editing(brep->EditInProgressFlag(), 1);
-    unsigned long const facesBefore = my_face_count(brep);
+    my_counts const before = my_count(brep);
     GkVector3d x, y;
     my_turned_axes(placement, startAngle, x, y);
     GkVector3d const O = placement.GetOrigin();
@@ -153,7 +174,7 @@ long GkPrimitiveCreation::CreateSphere(double radius, double startAngle, double 
         if (done) {
             if (status != 1000)
                 GKSOLID_FAIL(status);
-            if (my_face_count(brep) <= facesBefore)
+            if (!my_made_solid(brep, before))
                 GKSOLID_FAIL(1001);
             return 1000;
         }
@@ -161,7 +182,7 @@ long GkPrimitiveCreation::CreateSphere(double radius, double startAngle, double 
     status = my_revolve(*this, profile.list, placement, startAngle, endAngle);
     if (status != 1000)
         GKSOLID_FAIL(status);
-    if (my_face_count(brep) <= facesBefore)
+    if (!my_made_solid(brep, before))
         GKSOLID_FAIL(1001);
     return 1000;
 }
@@ -176,7 +197,7 @@ long GkPrimitiveCreation::CreateCone(double height, double baseRadius, double to
         GKSOLID_FAIL(1006);
     GkContext const& context = *brep->GetContext();
     GkTemporaryChangeValue<int32_t> editing(brep->EditInProgressFlag(), 1);
-    unsigned long const facesBefore = my_face_count(brep);
+    my_counts const before = my_count(brep);
     GkVector3d x, y;
     my_turned_axes(placement, startAngle, x, y);
     GkVector3d const O = placement.GetOrigin();
@@ -214,7 +235,7 @@ long GkPrimitiveCreation::CreateCone(double height, double baseRadius, double to
         if (done) {
             if (status != 1000)
                 GKSOLID_FAIL(status);
-            if (my_face_count(brep) <= facesBefore)
+            if (!my_made_solid(brep, before))
                 GKSOLID_FAIL(1001);
             return 1000;
         }
@@ -222,7 +243,7 @@ long GkPrimitiveCreation::CreateCone(double height, double baseRadius, double to
     status = my_revolve(*this, profile.list, placement, startAngle, endAngle);
     if (status != 1000)
         GKSOLID_FAIL(status);
-    if (my_face_count(brep) <= facesBefore)
+    if (!my_made_solid(brep, before))
         GKSOLID_FAIL(1001);
     return 1000;
 }
@@ -235,7 +256,7 @@ long GkPrimitiveCreation::CreateTorus(double majorRadius, double minorRadius, do
         GKSOLID_FAIL(1006);
     GkContext const& context = *brep->GetContext();
     GkTemporaryChangeValue<int32_t> editing(brep->EditInProgressFlag(), 1);
-    unsigned long const facesBefore = my_face_count(brep);
+    my_counts const before = my_count(brep);
     GkVector3d x, y;
     my_turned_axes(placement, startAngle, x, y);
     GkVector3d const Z = placement.GetZAxis();
@@ -275,7 +296,7 @@ long GkPrimitiveCreation::CreateTorus(double majorRadius, double minorRadius, do
         if (done) {
             if (status != 1000)
                 GKSOLID_FAIL(status);
-            if (my_face_count(brep) <= facesBefore)
+            if (!my_made_solid(brep, before))
                 GKSOLID_FAIL(1001);
             return 1000;
         }
@@ -283,7 +304,7 @@ long GkPrimitiveCreation::CreateTorus(double majorRadius, double minorRadius, do
     status = my_revolve(*this, profile.list, placement, startAngle, endAngle);
     if (status != 1000)
         GKSOLID_FAIL(status);
-    if (my_face_count(brep) <= facesBefore)
+    if (!my_made_solid(brep, before))
         GKSOLID_FAIL(1001);
     return 1000;
 }

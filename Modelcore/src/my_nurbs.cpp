@@ -2948,6 +2948,14 @@ short qd_N_conell(qd_point c, qd_point x, qd_point y, double ra, double rb, doub
         return 1;
     qd_lineseg axis;
     qd_G_makln2(&axis, c, x, 0);
+    // The foot below carries the rounding of the centre's coordinates, far
+    // above the arc's own for a small arc far out; read back through the arc
+    // cosine, which magnifies an error near the ends of the axis to its
+    // square root, an end at 0 or 180 degrees came back off by that much and
+    // a whole circle no longer closed. A cosine within that rounding of the
+    // axis is taken as the axis.
+    double const reach = std::fmax(std::fabs(c.x), std::fmax(std::fabs(c.y), std::fabs(c.z))) + ra;
+    double const rounding = 8.0 * DBL_EPSILON * (reach / ra);
     // The circle angle whose point projects onto the major axis where the
     // ellipse point at the same angle does.
     double angles[2] = {a0, a1};
@@ -2959,9 +2967,9 @@ short qd_N_conell(qd_point c, qd_point x, qd_point y, double ra, double rb, doub
         if (my_axis_foot(axis, E, &F, &t))
             return 1;
         double cosine = t / ra;
-        if (cosine > 0.999999999999)
+        if (cosine > 0.999999999999 || (rounding > 1e-12 && cosine > 1.0 - rounding))
             cosine = 1.0;
-        if (cosine < -0.999999999999)
+        if (cosine < -0.999999999999 || (rounding > 1e-12 && cosine < -1.0 + rounding))
             cosine = -1.0;
         double const input = angle;
         angle = gkos_ArcCosine(cosine) * 180.0 / MY_PI;

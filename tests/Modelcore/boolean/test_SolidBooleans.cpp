@@ -4,6 +4,7 @@
 
 #include "BooleanChecks.h"
 #include "support/GkSolidFixtures.h"
+#include "support/GkSolidMeasure.h"
 #include "support/GkTestSupport.h"
 
 #include "GkAxis2Placement.h"
@@ -11,6 +12,7 @@
 #include "GkContext.h"
 #include "GkMerge.h"
 #include "GkPointClass.h"
+#include "GkPrimitiveCreation.h"
 #include "GkRegion.h"
 #include "GkShell.h"
 #include "GkVertexuse.h"
@@ -19,6 +21,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
@@ -521,6 +524,62 @@ TEST(SolidBooleans, PlateDrilledWithManyHolesIsOneClosedSolid)
     // The top and bottom with their holes, the four sides, the hole walls.
     EXPECT_NEAR(2.0 * k * k * (1.0 - pi * r * r) + 4.0 * k * t + k * k * 2.0 * pi * r * t, area, 1e-9);
     delete plate;
+}
+
+} // namespace
+
+namespace {
+
+// A cube of 2e-3 less a cylinder of radius 5e-4 through it, far out: the
+// section circles did not close (their records' ends read back through the
+// arc cosine at the rounding of the centre), the run took them for open
+// intersections and gave the cube back untouched as the difference and
+// nothing as the common part, both with 1000.
+TEST(SolidBooleans, ACubeDrilledFarOutKeepsItsHole)
+{
+    double const s = 1e-3, r = 0.5 * s, pi = 3.141592653589793;
+    GkVector3d const origin(-5324.2501919576343, 684.15577520305419, 8437.0783313120555);
+    struct Case {
+        GkBooleanOperationType op;
+        unsigned long faces;
+        double volume;
+    } const cases[] = {
+        {GK_BOOLEAN_SUBTRACTION, 7, 8.0 * s * s * s - pi * r * r * 2.0 * s},
+        {GK_BOOLEAN_INTERSECTION, 3, pi * r * r * 2.0 * s},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.op);
+        GkContext ctx(1000, 200, 200, 200);
+        GkBrep* cube = new (ctx) GkBrep;
+        GkBrep* drill = new (ctx) GkBrep;
+        cube->SetTolerance(1e-6 * s);
+        drill->SetTolerance(1e-6 * s);
+        GkAxis2Placement at, axis;
+        at.SetCanonical(origin, GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+        axis.SetCanonical(origin + GkVector3d(s, s, -s), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+        {
+            GkPrimitiveCreation builder(cube->GetInfiniteRegion(), 0);
+            ASSERT_EQ(1000, builder.CreateBox(2.0 * s, 2.0 * s, 2.0 * s, at));
+        }
+        {
+            GkPrimitiveCreation builder(drill->GetInfiniteRegion(), 0);
+            ASSERT_EQ(1000, builder.CreateCone(4.0 * s, r, r, 0.0, 360.0, axis));
+        }
+        GkBrep* made = nullptr;
+        long status = 0;
+        {
+            GkMerge merge(ctx, cube, drill, 1e-6 * s, 0.3490658503988659);
+            status = merge.ManifoldBoolean(c.op, made);
+        }
+        ASSERT_EQ(1000, status);
+        ASSERT_EQ(cube, made);
+        std::unique_ptr<GkBrep> result(made);
+        gktest::SolidMeasure const m = gktest::MeasureSolid(result.get());
+        EXPECT_EQ(c.faces, m.faces);
+        EXPECT_EQ(0ul, m.lamina);
+        EXPECT_TRUE(result->IsManifoldSolid());
+        EXPECT_NEAR(c.volume, m.volume, 1e-6 * c.volume);
+    }
 }
 
 } // namespace

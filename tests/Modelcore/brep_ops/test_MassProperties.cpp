@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -213,5 +214,61 @@ TEST(MassProperties, TurnedCubesFarOut)
         double const volume = c.side * c.side * c.side, area = 6.0 * c.side * c.side;
         EXPECT_NEAR(volume, r.volume, 1e-9 * volume);
         EXPECT_NEAR(area, r.area, 1e-9 * area);
+    }
+}
+
+// Small cones and spheres far out: their points carry the rounding of their
+// distance, which the inner integrals could not get below, and the solids
+// measured 1001 where the same ones at the origin measure at once. They
+// measure their closed forms (volume, area, centre of mass) to the accuracy
+// asked for, or to the rounding of their coordinates where that is coarser.
+TEST(MassProperties, SmallConesAndSpheresFarOut)
+{
+    enum Kind { kSphere, kCone, kFrustum };
+    struct Case {
+        Kind kind;
+        double size, distance;
+    } const cases[] = {
+        {kSphere, 1e-3, 1e5}, {kSphere, 1.0, 1e6}, {kCone, 1e-3, 1e4},
+        {kFrustum, 1.0, 1e5}, {kFrustum, 1e-3, 1e2}, {kCone, 1e-3, 0.0},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(100 * c.kind + c.distance * c.size);
+        double const r = c.size, h = 2.0 * r, top = 0.5 * r, d = c.distance;
+        GkVector3d const origin(d, -0.5 * d, 0.25 * d);
+        GkAxis2Placement placement;
+        placement.SetCanonical(origin, GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+        std::unique_ptr<GkBrep> solid(new (ctx) GkBrep);
+        solid->SetTolerance(1e-6 * r);
+        GkPrimitiveCreation builder(solid->GetInfiniteRegion(), 0);
+        double volume = 0.0, area = 0.0, rise = 0.0;
+        long built = 0;
+        if (c.kind == kSphere) {
+            built = builder.CreateSphere(r, 0.0, 360.0, placement);
+            volume = 4.0 * kPi * r * r * r / 3.0;
+            area = 4.0 * kPi * r * r;
+        } else if (c.kind == kCone) {
+            built = builder.CreateCone(h, r, 0.0, 0.0, 360.0, placement);
+            volume = kPi * r * r * h / 3.0;
+            area = kPi * r * r + kPi * r * std::sqrt(r * r + h * h);
+            rise = h / 4.0;
+        } else {
+            built = builder.CreateCone(h, r, top, 0.0, 360.0, placement);
+            double const sum = r * r + r * top + top * top;
+            volume = kPi * h * sum / 3.0;
+            area = kPi * (r * r + top * top) + kPi * (r + top) * std::sqrt((r - top) * (r - top) + h * h);
+            rise = h * (r * r + 2.0 * r * top + 3.0 * top * top) / (4.0 * sum);
+        }
+        ASSERT_EQ(1000, built);
+        GkMassPropertyBehavior behavior;
+        Result res;
+        res.status = solid->ComputePreciseProperties(1e-9, GkVector3d(0, 0, 0), behavior, res.area, res.volume,
+                                                     res.mass, res.moments);
+        ASSERT_EQ(1000, res.status);
+        double const reach = d + r;
+        double const relative = std::max(1e-9, 64.0 * 2.220446049250313e-16 * reach / r);
+        EXPECT_NEAR(volume, res.volume, relative * volume);
+        EXPECT_NEAR(area, res.area, relative * area);
+        ExpectVector(origin + GkVector3d(0, 0, rise), (1.0 / res.mass) * res.moments[4], relative * r);
     }
 }

@@ -1,7 +1,9 @@
 // The plane conic: its rational parameterisations, implicit equation, point
 // inversion and the exact conic/conic intersection.
 
+#include "GkCircle.h"
 #include "GkConic.h"
+#include "GkExtent1d.h"
 #include "GkSolutionArray.h"
 #include "GkTArray.h"
 #include "support/GkTestSupport.h"
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -222,3 +225,40 @@ TEST(Conic, HyperbolaCrossingsStayInsideItsInterval)
             EXPECT_EQ(0UL, solutions.GetSize());
     }
 }
+
+namespace {
+
+// A small circle far out whose axes lean by rounding: its record's end
+// angles were read back through the arc cosine from points carrying the
+// rounding of the centre, and the whole circle ended 2.7e-5 rad short of
+// its start at both ends (a gap of 2.7e-8 on a radius of 5e-4), which the
+// boolean that met it took for an open intersection. A whole circle closes,
+// and arcs from the axis start on it.
+TEST(GkCircleFarOut, AWholeCircleClosesAndArcsStartOnTheAxis)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    GkVector3d const centre(-5324.2491919576343, 684.15577520305419, 8437.0783313120555);
+    GkVector3d const x(1.0, 2.2737367498331964e-10, -3.6379787997331142e-09), y(-2.2737367498331964e-10, 1.0, 0.0);
+    // The radius the section of the drilled cube's cylinder came out with.
+    double const r = 0.00050000000028376239;
+    // The rounding of the centre's coordinates.
+    double const rounding = 16.0 * 2.220446049250313e-16 * 8437.08;
+    struct Arc {
+        double from, to;
+    } const arcs[] = {{0.0, 360.0}, {0.0, 90.0}, {180.0, 360.0}};
+    for (auto const& arc : arcs) {
+        SCOPED_TRACE(arc.from + arc.to);
+        std::unique_ptr<GkCircle> circle(new (ctx) GkCircle(centre, x, y, GkExtent1d(arc.from, arc.to), r, 3));
+        GkExtent1d const interval = circle->GetNaturalInterval();
+        GkVector3d start, end;
+        ASSERT_EQ(1000, circle->EvaluatePoint(interval.GetMin(), start));
+        ASSERT_EQ(1000, circle->EvaluatePoint(interval.GetMax(), end));
+        double const a0 = arc.from * 3.141592653589793 / 180.0, a1 = arc.to * 3.141592653589793 / 180.0;
+        GkVector3d const first = centre + (r * std::cos(a0)) * x + (r * std::sin(a0)) * y;
+        GkVector3d const last = centre + (r * std::cos(a1)) * x + (r * std::sin(a1)) * y;
+        EXPECT_LT((start - first).Length(), rounding);
+        EXPECT_LT((end - last).Length(), rounding);
+    }
+}
+
+} // namespace

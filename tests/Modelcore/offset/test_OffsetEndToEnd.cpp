@@ -949,3 +949,285 @@ TEST(OffsetEndToEnd, AnInsetThroughASlabFailsLeavingTheSlab)
 }
 
 } // namespace
+
+namespace {
+
+// A shell's run is built to the tolerance as an offset's is: one no B-rep may
+// hold made an empty B-rep, and a wall no thicker than the tolerance lies on
+// the solid within it, so the boolean that hollows the solid took all of it
+// away and answered 1000 with nothing left. Both are refused before the run,
+// closed or open, and the solid stays the caller's as it was.
+TEST(OffsetEndToEnd, AShellNoToleranceCanHoldIsRefusedLeavingTheSolid)
+{
+    double const inf = std::numeric_limits<double>::infinity();
+    struct Row {
+        double distance, tolerance;
+        int open;
+    } const rows[] = {
+        {-0.1, 0.0, 0},   {-0.1, -1.0, 1},   {-0.1, 1e-15, 0},  {0.1, std::nan(""), 0}, {-0.1, inf, 1},
+        {-1e-6, 1e-6, 0}, {-5e-7, 1e-6, 1},  {0.0, 1e-6, 0},    {5e-7, 1e-6, 0},        {1e-6, 1e-6, 1},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.distance);
+        SCOPED_TRACE(row.tolerance);
+        GkContext ctx(1000, 200, 200, 200);
+        std::unique_ptr<GkBrep> solid(unit_cube(ctx));
+        GkTA<GkFace*> faces(ctx), open(ctx);
+        solid->GetFaces(faces);
+        if (row.open)
+            open.Add(faces[0]);
+        GkBrep* result = nullptr;
+        EXPECT_EQ(1007, GkOffsetExecutive::ShellBrep(ctx, solid.get(), row.distance, 0, 1, 0, 0, open,
+                                                     row.tolerance, result));
+        EXPECT_EQ(nullptr, result);
+        ASSERT_EQ(1000, solid->ValidatePointers());
+        gktest::SolidMeasure const m = gktest::MeasureSolid(solid.get());
+        EXPECT_EQ(6ul, m.faces);
+        EXPECT_EQ(0ul, m.lamina);
+        EXPECT_EQ(1.0, m.volume);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// An extended offset far larger than the solid: the convex edges' offset
+// faces are not mated (the run only warns), and the pieces came back open,
+// 24 lamina edges, with 1000 while the solid was deleted. An offset of a
+// closed solid that is no closed solid fails and leaves the solid.
+TEST(OffsetEndToEnd, AnOffsetOfASolidThatComesBackOpenFailsLeavingTheSolid)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    std::unique_ptr<GkBrep> solid(new (ctx) GkBrep);
+    solid->SetTolerance(1e-6);
+    {
+        GkPrimitiveCreation builder(solid->GetInfiniteRegion(), 0);
+        ASSERT_EQ(1000, builder.CreateBox(1.0, 2.0, 3.0, GkAxis2Placement()));
+    }
+    GkBrep* result = nullptr;
+    long const status = GkOffsetExecutive::OffsetBrep(ctx, solid.get(), 100.0, 1, 0, 1e-6, result);
+    if (status == 1000) {
+        // A closed result is the right one: the box grown by 100 each way.
+        std::unique_ptr<GkBrep> grown(result);
+        solid.release(); // the entry point deleted it
+        ASSERT_NE(nullptr, result);
+        gktest::SolidMeasure const m = gktest::MeasureSolid(result);
+        EXPECT_EQ(0ul, m.lamina);
+        EXPECT_TRUE(result->IsManifoldSolid());
+        EXPECT_NEAR(201.0 * 202.0 * 203.0, m.volume, 1e-6 * 201.0 * 202.0 * 203.0);
+        return;
+    }
+    EXPECT_EQ(1001, status);
+    EXPECT_EQ(nullptr, result);
+    ASSERT_EQ(1000, solid->ValidatePointers());
+    gktest::SolidMeasure const m = gktest::MeasureSolid(solid.get());
+    EXPECT_EQ(6ul, m.faces);
+    EXPECT_EQ(0ul, m.lamina);
+    EXPECT_NEAR(6.0, m.volume, 1e-12);
+}
+
+} // namespace
+
+namespace {
+
+// Boxes some hundreds long grown with their edges extended: two offset
+// planes meet along a line whose parameter runs along the cross product of
+// their unscaled normals, and the stretch of it within both planes, hundreds
+// long, spans a parameter range below 1e-9; it was taken for no line, no
+// edge was mated and the pieces stayed apart. The box grows into the box
+// larger by twice the distance each way, merged or not.
+TEST(OffsetEndToEnd, ALargeBoxGrowsWithItsEdgesExtended)
+{
+    struct Row {
+        double size, tolerance;
+        int merge;
+    } const rows[] = {{400.0, 1e-6, 0}, {1000.0, 1e-3, 0}, {1000.0, 1e-6, 1}};
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.size);
+        SCOPED_TRACE(row.merge);
+        GkContext ctx(1000, 200, 200, 200);
+        GkBrep* solid = new (ctx) GkBrep;
+        solid->SetTolerance(row.tolerance);
+        double const a = row.size, b = 2.0 * row.size, c = 3.0 * row.size, d = 0.1 * row.size;
+        {
+            GkPrimitiveCreation builder(solid->GetInfiniteRegion(), 0);
+            ASSERT_EQ(1000, builder.CreateBox(a, b, c, GkAxis2Placement()));
+        }
+        GkBrep* result = nullptr;
+        long const status = GkOffsetExecutive::OffsetBrep(ctx, solid, d, 1, row.merge, row.tolerance, result);
+        if (status != 1000)
+            delete solid;
+        ASSERT_EQ(1000, status);
+        std::unique_ptr<GkBrep> grown(result);
+        gktest::SolidMeasure const m = gktest::MeasureSolid(result);
+        EXPECT_EQ(6ul, m.faces);
+        EXPECT_EQ(0ul, m.lamina);
+        EXPECT_TRUE(result->IsManifoldSolid());
+        double const volume = (a + 2.0 * d) * (b + 2.0 * d) * (c + 2.0 * d);
+        EXPECT_NEAR(volume, m.volume, 1e-9 * volume);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A small box grown by far more than its size, edges extended: each offset
+// face's edges are tied to the input's by dropping their middles onto the
+// input edges, and the end of a neighbouring edge, sqrt(d^2 + h^2) away,
+// came within the widened tolerance of d. The top's middle was tied to a
+// side edge, two edges at a corner swapped their curves, stayed unsewn, and
+// the box came back open. It grows into the box larger by 2d each way.
+TEST(OffsetEndToEnd, ASmallBoxGrowsFarWithItsEdgesExtended)
+{
+    for (double d : {35.0, 40.0, 60.0}) {
+        for (int merge = 0; merge < 2; ++merge) {
+            SCOPED_TRACE(d);
+            SCOPED_TRACE(merge);
+            GkContext ctx(1000, 200, 200, 200);
+            GkBrep* solid = new (ctx) GkBrep;
+            solid->SetTolerance(1e-6);
+            {
+                GkPrimitiveCreation builder(solid->GetInfiniteRegion(), 0);
+                ASSERT_EQ(1000, builder.CreateBox(1.0, 2.0, 3.0, GkAxis2Placement()));
+            }
+            GkBrep* result = nullptr;
+            long const status = GkOffsetExecutive::OffsetBrep(ctx, solid, d, 1, merge, 1e-6, result);
+            if (status != 1000)
+                delete solid;
+            ASSERT_EQ(1000, status);
+            std::unique_ptr<GkBrep> grown(result);
+            gktest::SolidMeasure const m = gktest::MeasureSolid(result);
+            EXPECT_EQ(6ul, m.faces);
+            EXPECT_EQ(0ul, m.lamina);
+            EXPECT_TRUE(result->IsManifoldSolid());
+            double const volume = (1.0 + 2.0 * d) * (2.0 + 2.0 * d) * (3.0 + 2.0 * d);
+            EXPECT_NEAR(volume, m.volume, 1e-9 * volume);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A 1 x 2 x 3 box some 1e4 from the origin, grown by 0.1 with its edges
+// extended and by its rounded offset: each offset face's edges
+// are tied to the input's, last by their parameters, within a tolerance that
+// grows with the coordinates; far out it spanned the faces' whole parameter
+// box, edges were tied to their neighbours and the pieces stayed apart.
+TEST(OffsetEndToEnd, ASmallBoxFarOutGrows)
+{
+    double const pi = 3.141592653589793, d = 0.1;
+    struct Row {
+        int extend, merge;
+        unsigned long faces;
+        double volume;
+    } const rows[] = {
+        {1, 0, 6, 1.2 * 2.2 * 3.2},
+        {0, 1, 26, 6.0 + d * 2.0 * 11.0 + pi * d * d * 6.0 + 4.0 * pi * d * d * d / 3.0},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.extend * 10 + row.merge);
+        GkContext ctx(1000, 200, 200, 200);
+        GkBrep* solid = new (ctx) GkBrep;
+        solid->SetTolerance(1e-6);
+        GkAxis2Placement at;
+        at.SetCanonical(GkVector3d(-8742.7385861493367, -3858.9765531453181, 2944.9655306183431), GkVector3d(1, 0, 0),
+                        GkVector3d(0, 1, 0));
+        {
+            GkPrimitiveCreation builder(solid->GetInfiniteRegion(), 0);
+            ASSERT_EQ(1000, builder.CreateBox(1.0, 2.0, 3.0, at));
+        }
+        GkBrep* result = nullptr;
+        long const status = GkOffsetExecutive::OffsetBrep(ctx, solid, d, row.extend, row.merge, 1e-6, result);
+        if (status != 1000)
+            delete solid;
+        ASSERT_EQ(1000, status);
+        std::unique_ptr<GkBrep> grown(result);
+        gktest::SolidMeasure const m = gktest::MeasureSolid(result);
+        EXPECT_EQ(row.faces, m.faces);
+        EXPECT_EQ(0ul, m.lamina);
+        EXPECT_TRUE(result->IsManifoldSolid());
+        EXPECT_NEAR(row.volume, m.volume, 1e-6 * row.volume);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A 1e-3 box some 1e4 out, grown and shrunk by a tenth of its size with its
+// edges extended: the tolerance that ties each offset edge to its input
+// edge follows the coordinates, 1e-2 there, ten times the face, and the
+// first input edge of the face was taken. The box comes back the box larger
+// or smaller by twice the distance each way.
+TEST(OffsetEndToEnd, ATinyBoxFarOutGrowsAndShrinks)
+{
+    double const s = 1e-3;
+    for (double d : {0.1 * s, -0.1 * s}) {
+        SCOPED_TRACE(d);
+        GkContext ctx(1000, 200, 200, 200);
+        GkBrep* solid = new (ctx) GkBrep;
+        solid->SetTolerance(1e-6 * s);
+        GkAxis2Placement at;
+        at.SetCanonical(GkVector3d(-5324.2501919576343, 684.15577520305419, 8437.0783313120555), GkVector3d(1, 0, 0),
+                        GkVector3d(0, 1, 0));
+        {
+            GkPrimitiveCreation builder(solid->GetInfiniteRegion(), 0);
+            ASSERT_EQ(1000, builder.CreateBox(s, 2.0 * s, 3.0 * s, at));
+        }
+        GkBrep* result = nullptr;
+        long const status = GkOffsetExecutive::OffsetBrep(ctx, solid, d, 1, 0, 1e-6 * s, result);
+        if (status != 1000)
+            delete solid;
+        ASSERT_EQ(1000, status);
+        std::unique_ptr<GkBrep> moved(result);
+        gktest::SolidMeasure const m = gktest::MeasureSolid(result);
+        EXPECT_EQ(6ul, m.faces);
+        EXPECT_EQ(0ul, m.lamina);
+        EXPECT_TRUE(result->IsManifoldSolid());
+        double const volume = (s + 2.0 * d) * (2.0 * s + 2.0 * d) * (3.0 * s + 2.0 * d);
+        EXPECT_NEAR(volume, m.volume, 1e-6 * volume);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A wall of twice the tolerance, open at the top: the boolean that hollows
+// the cube took all of it away and the shell answered 1000 with an empty
+// B-rep. It fails, and the cube stays the caller's as it was.
+TEST(OffsetEndToEnd, AShellThatLeavesNothingFailsLeavingTheSolid)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    std::unique_ptr<GkBrep> cube(new (ctx) GkBrep);
+    cube->SetTolerance(1e-6);
+    {
+        GkPrimitiveCreation builder(cube->GetInfiniteRegion(), 0);
+        ASSERT_EQ(1000, builder.CreateBox(1.0, 1.0, 1.0, GkAxis2Placement()));
+    }
+    GkTA<GkFace*> faces(ctx), top(ctx);
+    cube->GetFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkExtent3d box;
+        faces[i]->CalculateBoundingBox(box);
+        if (box.GetMin().z > 1.0 - 1e-12 && box.GetMax().z < 1.0 + 1e-12)
+            top.Add(faces[i]);
+    }
+    ASSERT_EQ(1ul, top.GetSize());
+    GkBrep* result = nullptr;
+    EXPECT_EQ(1001, GkOffsetExecutive::ShellBrep(ctx, cube.get(), -2e-6, 0, 1, 0, 0, top, 1e-6, result));
+    EXPECT_EQ(nullptr, result);
+    if (result != cube.get())
+        delete result;
+    ASSERT_EQ(1000, cube->ValidatePointers());
+    gktest::SolidMeasure const m = gktest::MeasureSolid(cube.get());
+    EXPECT_EQ(6ul, m.faces);
+    EXPECT_EQ(0ul, m.lamina);
+    EXPECT_NEAR(1.0, m.volume, 1e-12);
+}
+
+} // namespace

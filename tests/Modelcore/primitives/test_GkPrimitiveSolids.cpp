@@ -784,3 +784,38 @@ TEST_F(PrimitiveSolids, ProfilesThatMakeNoSolidAreRefused)
 }
 
 } // namespace
+
+namespace {
+
+// A small cylinder far out, its tolerance a few units of the rounding of its
+// coordinates: the turn left three of its profile's edges as wire edges and
+// answered 1000 with no closed solid. A turn that leaves any edge of the
+// B-rep open is refused; the same cylinder at the origin is made as before.
+TEST_F(PrimitiveSolids, ATurnThatLeavesOpenEdgesIsRefused)
+{
+    struct Case {
+        GkVector3d origin;
+        long status;
+    } const cases[] = {
+        {GkVector3d(723807.03468838299, 667997.24082651478, -172867.18249503922), 1001},
+        {GkVector3d(0, 0, 0), 1000},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.origin.x);
+        std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
+        brep->SetTolerance(1e-9);
+        GkAxis2Placement placement;
+        placement.SetCanonical(c.origin, GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+        GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+        ReportCapture capture;
+        EXPECT_EQ(c.status, builder.CreateCone(4e-3, 5e-4, 5e-4, 0.0, 360.0, placement));
+        EXPECT_EQ(1000, brep->ValidatePointers());
+        if (c.status == 1000) {
+            EXPECT_TRUE(brep->IsManifoldSolid());
+            SweepCounts const n = CountsOf(*brep);
+            EXPECT_EQ(3u, n.faces);
+        }
+    }
+}
+
+} // namespace
