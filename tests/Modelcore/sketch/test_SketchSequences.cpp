@@ -3,6 +3,7 @@
 
 #include "support/SketchFixtures.h"
 
+#include "GkCurve.h"
 #include "GkDatabaseIO.h"
 
 #include <sstream>
@@ -56,4 +57,35 @@ TEST_F(SketchTest, ASketchEndingWithABuiltCurveReadsBack)
         EXPECT_EQ(once, WriteSketch(copy, type));
         delete copy;
     }
+}
+
+// Trimming rebuilds the curves it cuts against when they have no geometry
+// yet. A tangent arc's rebuild puts its end on the next curve's tangent and
+// rebuilds that curve: when that is the curve being trimmed, its geometry is
+// replaced mid-trim, and the trim must go on with the new one.
+TEST_F(SketchTest, TrimmingGoesOnWithGeometryAnArcRebuildReplaced)
+{
+    GkSketchPoint* a = Point(2, 0);
+    GkSketchPoint* b = Point(4, 1);
+    GkSketchCurve* before = Curve(GK_SCT_LINE, {Point(0, 0), a});
+    ASSERT_EQ(1000, before->UpdateCurve(context));
+    GkSketchCurve* arc = Curve(GK_SCT_FILLET, {a, b});
+    GkSketchCurve* line = Curve(GK_SCT_LINE, {b, Point(4, 5)});
+    ASSERT_EQ(1000, line->UpdateCurve(context));
+    GkSketchCurve* cutter = Curve(GK_SCT_LINE, {Point(3, 3.5), Point(5, 3.5)});
+    ASSERT_EQ(1000, cutter->UpdateCurve(context));
+    ASSERT_EQ(nullptr, arc->GetCurve());
+
+    int untrimmed = 7;
+    ASSERT_EQ(1000, exec->TrimCurve(line, GkVector3d(4, 4.5, 0), 0, untrimmed));
+    EXPECT_EQ(0, untrimmed);
+    ASSERT_TRUE(arc->GetCurve()) << "the arc was built on the way";
+    ExpectNear(GkVector3d(4, 2, 0), b->GetPoint(), 1e-9, "the arc moved its end onto the line's tangent");
+    ASSERT_TRUE(line->GetCurve());
+    GkVector3d start, end;
+    const GkExtent1d range = line->GetCurve()->GetNaturalInterval();
+    ASSERT_EQ(1000, line->GetCurve()->EvaluatePoint(range.GetMin(), start));
+    ASSERT_EQ(1000, line->GetCurve()->EvaluatePoint(range.GetMax(), end));
+    ExpectNear(GkVector3d(4, 2, 0), start, 1e-9);
+    ExpectNear(GkVector3d(4, 3.5, 0), end, 1e-9, "cut back to the crossing below the pick");
 }
