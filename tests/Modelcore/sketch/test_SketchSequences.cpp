@@ -89,3 +89,41 @@ TEST_F(SketchTest, TrimmingGoesOnWithGeometryAnArcRebuildReplaced)
     ExpectNear(GkVector3d(4, 2, 0), start, 1e-9);
     ExpectNear(GkVector3d(4, 3.5, 0), end, 1e-9, "cut back to the crossing below the pick");
 }
+
+// A point held on a curve brings its attachment curve into a copy of a
+// selection, without the curve it is held on. Copied into another sketch,
+// the attachment must not stay built on the original's curve: that link
+// outlives the other sketch, and the original then lists a deleted
+// dependent (its next write reads it).
+TEST_F(SketchTest, CopyingIntoAnotherSketchLeavesNoLinkBehind)
+{
+    GkSketchCurve* held = Curve(GK_SCT_LINE, {Point(0, 0), Point(4, 0)});
+    ASSERT_EQ(1000, held->UpdateCurve(context));
+    GkSketchPoint* p = Point(2, 1);
+    GkSketchCurve* selected = Curve(GK_SCT_LINE, {p, Point(2, 3)});
+    ASSERT_EQ(1000, selected->UpdateCurve(context));
+    ASSERT_EQ(1000, p->OntoCurve());
+    ASSERT_EQ(1ul, held->m_dependentCurves.GetSize()) << "the attachment curve is built on the held line";
+    GkTA<GkSketchCurve*> all(0, nullptr, 0);
+    exec->GetSketchCurves(all, 0);
+    for (unsigned long i = 0; i < all.GetSize(); ++i)
+        all[i]->ClearFlag(1);
+    selected->SetFlag(1);
+
+    GkSketchExecutive* other = new (context) GkSketchExecutive(&context);
+    ASSERT_EQ(1000, exec->CloneSelected(other, 1));
+    GkTA<GkSketchCurve*> copies(0, nullptr, 0);
+    other->GetSketchCurves(copies, 0);
+    ASSERT_EQ(2ul, copies.GetSize()) << "the selected line and the attachment curve";
+    for (unsigned long i = 0; i < copies.GetSize(); ++i)
+        for (unsigned long k = 0; k < copies[i]->NumberReferenceCurves(); ++k)
+            EXPECT_TRUE(other->ContainsCurve(copies[i]->GetReferenceCurve(k)));
+    EXPECT_EQ(1ul, held->m_dependentCurves.GetSize());
+    delete other;
+    for (unsigned long i = 0; i < held->m_dependentCurves.GetSize(); ++i)
+        EXPECT_TRUE(exec->ContainsCurve(held->m_dependentCurves[i]));
+    const std::string bytes = WriteSketch(exec, GK_FILE_BINARY);
+    GkSketchExecutive* back = new (context) GkSketchExecutive(&context);
+    EXPECT_EQ(1000, ReadSketch(back, context, bytes, GK_FILE_BINARY));
+    delete back;
+}
