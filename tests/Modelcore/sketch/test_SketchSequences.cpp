@@ -127,3 +127,26 @@ TEST_F(SketchTest, CopyingIntoAnotherSketchLeavesNoLinkBehind)
     EXPECT_EQ(1000, ReadSketch(back, context, bytes, GK_FILE_BINARY));
     delete back;
 }
+
+// A closed curve lists its first point twice, so a host that joins the two
+// curves at a point can be handed the same curve twice: the join deleted it
+// as the second curve and went on with it as the first.
+TEST_F(SketchTest, JoiningAClosedCurveWithItselfJoinsNothing)
+{
+    GkSketchPoint* a = Point(0, 0);
+    GkSketchCurve* loop = Curve(GK_SCT_CONTROL_POINTS, {a, Point(2, 0), Point(2, 2), Point(0, 2), a});
+    loop->AddLongValue(3);
+    ASSERT_EQ(1000, loop->UpdateCurve(context));
+    ASSERT_EQ(2ul, a->m_curves.GetSize());
+    ASSERT_EQ(a->m_curves[0], a->m_curves[1]);
+    for (int keep : {0, 1}) {
+        GkSketchCurve* joined = nullptr;
+        int notJoined = 0;
+        ASSERT_EQ(1000, exec->JoinCurves(a->m_curves[0], a->m_curves[1], keep, joined, notJoined)) << keep;
+        EXPECT_EQ(1, notJoined) << keep;
+        ASSERT_TRUE(exec->ContainsCurve(loop)) << keep;
+        EXPECT_EQ(GK_SKC_NORMAL, loop->GetClassification()) << keep;
+        EXPECT_EQ(1ul, Curves()) << keep;
+        EXPECT_EQ(4ul, Points()) << keep;
+    }
+}
