@@ -395,6 +395,10 @@ long GkSketchExecutive::JoinCurves(GkSketchCurve* first, GkSketchCurve* second, 
             notJoined = 0;
             return 1000;
         }
+        // Deleting the second curve takes the curves built on it along; a
+        // first curve among them cannot stay.
+        if (second->IsDependentOn(first))
+            return 1000;
         if ((status = DeleteSketchCurve(second)) != 1000)
             GKSK_FAIL(status);
         if ((status = first->ConvertToNurbs(together)) != 1000)

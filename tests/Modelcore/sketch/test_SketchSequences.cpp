@@ -150,3 +150,26 @@ TEST_F(SketchTest, JoiningAClosedCurveWithItselfJoinsNothing)
         EXPECT_EQ(4ul, Points()) << keep;
     }
 }
+
+// A piece meets the curve it is built on end to end at their shared end.
+// Joining them destructively deletes the second curve, and with it every
+// curve built on it: the piece, which the join then went on with.
+TEST_F(SketchTest, JoiningAPieceIntoItsOwnBaseJoinsNothing)
+{
+    GkSketchPoint* end = Point(4, 0);
+    GkSketchCurve* base = Curve(GK_SCT_LINE, {Point(0, 0), end});
+    ASSERT_EQ(1000, base->UpdateCurve(context));
+    GkSketchPoint* middle = Point(2, 0);
+    middle->SetPointType(GK_SPT_ON_CURVE);
+    GkSketchCurve* piece = Curve(GK_SCT_PIECE, {end, middle});
+    ASSERT_EQ(1000, piece->ReferenceCurve(base));
+    ASSERT_EQ(1000, piece->UpdateCurve(context));
+    ASSERT_TRUE(piece->GetCurve());
+    GkSketchCurve* joined = nullptr;
+    int notJoined = 0;
+    ASSERT_EQ(1000, exec->JoinCurves(piece, base, 0, joined, notJoined));
+    EXPECT_EQ(1, notJoined);
+    EXPECT_TRUE(exec->ContainsCurve(piece));
+    EXPECT_TRUE(exec->ContainsCurve(base));
+    EXPECT_EQ(2ul, Curves());
+}
