@@ -3,9 +3,11 @@
 
 #include "support/SketchFixtures.h"
 
+#include "GkAxis2Placement.h"
 #include "GkCurve.h"
 #include "GkDatabaseIO.h"
 
+#include <cmath>
 #include <sstream>
 #include <string>
 
@@ -172,4 +174,57 @@ TEST_F(SketchTest, JoiningAPieceIntoItsOwnBaseJoinsNothing)
     EXPECT_TRUE(exec->ContainsCurve(piece));
     EXPECT_TRUE(exec->ContainsCurve(base));
     EXPECT_EQ(2ul, Curves());
+}
+
+// Merging two anchors of a closed Bezier circle makes the curve list the
+// merged point three times. Splitting it at the remaining anchor then took
+// every entry of the merged point off the curve at once, and the closing
+// step removed the split anchor instead: the anchor kept a link to a curve
+// that no longer held it.
+TEST_F(SketchTest, SplittingABezierWithAMergedAnchorKeepsTheLinksPaired)
+{
+    GkAxis2Placement placement;
+    ASSERT_EQ(1000, exec->CreateCircle(placement, 2.0, 3, 3));
+    auto at = [&](double x, double y) -> GkSketchPoint* {
+        GkTA<GkSketchPoint*> points(0, nullptr, 0);
+        exec->GetSketchPoints(points, 0);
+        for (unsigned long i = 0; i < points.GetSize(); ++i)
+            if (points[i]->GetPointType() <= GK_SPT_ON_CURVE &&
+                points[i]->GetPoint().DistanceBetween(GkVector3d(x, y, 0)) < 1e-9)
+                return points[i];
+        return nullptr;
+    };
+    GkSketchPoint* a = at(2, 0);
+    GkSketchPoint* b = at(-1, std::sqrt(3.0));
+    GkSketchPoint* c = at(-1, -std::sqrt(3.0));
+    ASSERT_TRUE(a && b && c);
+    GkTA<GkSketchPoint*> merged(0, nullptr, 0);
+    merged.Add(a);
+    merged.Add(c);
+    ASSERT_EQ(1000, exec->MergeVertices(merged));
+    GkTA<GkSketchPoint*> at_b(0, nullptr, 0);
+    at_b.Add(b);
+    ASSERT_EQ(1000, exec->SplitBezierCurves(at_b));
+
+    GkTA<GkSketchPoint*> points(0, nullptr, 0);
+    exec->GetSketchPoints(points, 0);
+    for (unsigned long i = 0; i < points.GetSize(); ++i)
+        for (unsigned long k = 0; k < points[i]->m_curves.GetSize(); ++k) {
+            GkSketchCurve* curve = points[i]->m_curves[k];
+            unsigned long where = 0;
+            ASSERT_TRUE(exec->ContainsCurve(curve));
+            EXPECT_TRUE(curve->FindSketchPoint(points[i], where)) << "point " << i << " curve " << k;
+        }
+    GkTA<GkSketchCurve*> curves(0, nullptr, 0);
+    exec->GetSketchCurves(curves, 0);
+    int beziers = 0;
+    for (unsigned long i = 0; i < curves.GetSize(); ++i) {
+        if (curves[i]->GetCurveType() != GK_SCT_BEZIER)
+            continue;
+        ++beziers;
+        EXPECT_LE(2ul, curves[i]->NumberSketchPoints()) << i;
+        for (unsigned long k = 0; k < curves[i]->NumberSketchPoints(); ++k)
+            EXPECT_TRUE(exec->ContainsPoint(curves[i]->GetSketchPoint(k)));
+    }
+    EXPECT_EQ(2, beziers) << "the closed curve and the piece split off it";
 }
