@@ -94,6 +94,17 @@ long ReadString(GkContext const& context, GkDatabaseIO& stream, char*& text);
 // deletes; indices must fit the attribute records the bytes left can hold.
 long ReadAttributeList(GkContext const& context, GkTA<GkAttribute*>& table, GkTA<unsigned long>*& list,
                        GkDatabaseIO& stream);
+// While one lives on a thread, the records read there carry their own fresh
+// table that the stream does not hold (geometry embedded in another stream,
+// written with a table of its own): no attribute records follow, so an index
+// is bounded by its list instead of by the bytes left.
+class DetachedAttributeTable {
+public:
+    DetachedAttributeTable();
+    ~DetachedAttributeTable();
+    DetachedAttributeTable(const DetachedAttributeTable&) = delete;
+    DetachedAttributeTable& operator=(const DetachedAttributeTable&) = delete;
+};
 // From version 31: an object's own attribute index list, read and attached
 // (all or none of its attributes; an index of an empty entry is 1006), or
 // gathered into the file's table and written.

@@ -438,6 +438,20 @@ int IsPlaceholder(GkAttribute const* attribute)
            attribute->GetBehavior() == GK_ATTR_SHARE_KEEP;
 }
 
+namespace {
+thread_local int t_detachedTables = 0;
+}
+
+DetachedAttributeTable::DetachedAttributeTable()
+{
+    ++t_detachedTables;
+}
+
+DetachedAttributeTable::~DetachedAttributeTable()
+{
+    --t_detachedTables;
+}
+
 long ReadAttributeList(GkContext const& context, GkTA<GkAttribute*>& table, GkTA<unsigned long>*& list,
                        GkDatabaseIO& stream)
 {
@@ -451,8 +465,10 @@ long ReadAttributeList(GkContext const& context, GkTA<GkAttribute*>& table, GkTA
         unsigned long index = 0;
         long status = ReadULong(stream, index);
         // The table's records come after everything that names them: an
-        // index must leave room for that many records.
-        if (status == 1000 && !CountFits(stream, (unsigned long long)index + 1, 20))
+        // index must leave room for that many records. A table of its own
+        // (fresh for the record) holds one entry per index of the list.
+        if (status == 1000 &&
+            (t_detachedTables ? index >= count : !CountFits(stream, (unsigned long long)index + 1, 20)))
             status = MY_DAMAGED();
         if (status != 1000) {
             delete indices;

@@ -136,6 +136,12 @@ long GkFilletExecutive::DoPiecewiseMerge()
     GetTopologyIntersector()->Set3DApproximationTolerance(m_pFilletBrep->GetTolerance());
     GkBrep* merged = nullptr;
     GKFE_CHECK(PiecewiseMerge(relation, 1, 1, merged));
+    // The relation asks its entries' types when it goes, and the fillet
+    // surfaces among them go with the fillet B-rep below: the merge was its
+    // last user.
+    relationGuard.Clear();
+    delete relation;
+    relation = nullptr;
 
     // A region cut off by a fillet face lies on the side away from the
     // centres of the fillet's sections; it swaps solid and void.

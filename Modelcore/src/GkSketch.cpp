@@ -1165,6 +1165,12 @@ long GkSketchCurve::MovePointers(const GkTA<GkSketchPoint*>& points, const GkTA<
             GkSketchCurve* r = oldReferences[i];
             const unsigned long u = r->GetUserIndex1();
             if (u == GKSK_NOT_COPIED) {
+                // A copy in the same sketch stays built on the original; a
+                // curve of another sketch would outlive this one's link to
+                // it (neither sketch unlinks the other's elements), so there
+                // the link goes like every other one to what was not copied.
+                if (r->m_executive != m_executive)
+                    continue;
                 m_referenceCurves.Add(r);
                 r->m_dependentCurves.Add(this);
             } else if (u < curves.GetSize()) {

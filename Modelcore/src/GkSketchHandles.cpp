@@ -509,8 +509,13 @@ long GkSketchExecutive::SplitBezierCurve(GkSketchCurve* curve, GkSketchPoint* po
                 if (q->m_curves.FindElement(curve, at))
                     q->m_curves.RemoveAt(at, 1);
             } else {
-                q->RemoveCurve(curve);
-                if (h)
+                // This entry alone goes: a point the curve lists more than
+                // once (merged points) keeps its other entries and links.
+                curve->m_points.RemoveAt(p + 1, 1);
+                unsigned long at = 0;
+                if (q->m_curves.FindElement(curve, at))
+                    q->m_curves.RemoveAt(at, 1);
+                if (h && !curve->m_points.FindElement(q, at))
                     curve->RemoveReference(h);
             }
             split->AddSketchPoint(q);

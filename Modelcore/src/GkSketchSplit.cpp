@@ -355,8 +355,9 @@ long GkSketchExecutive::JoinCurves(GkSketchCurve* first, GkSketchCurve* second, 
 {
     return gksk_Guarded(__LINE__, [&]() -> long {
         notJoined = 1;
-        if (!first || !second || !my_IsBSpline(first->m_curve) || !my_IsBSpline(second->m_curve) ||
-            !first->m_curve->GetContext())
+        // A closed curve meets itself end to end, but is no second curve.
+        if (!first || !second || first == second || !my_IsBSpline(first->m_curve) ||
+            !my_IsBSpline(second->m_curve) || !first->m_curve->GetContext())
             return 1000;
         GkBSplineCurve* together = nullptr;
         long status = GkBSplineCurve::CreateByJoiningTwoCurves(*first->m_curve->GetContext(),
@@ -394,6 +395,10 @@ long GkSketchExecutive::JoinCurves(GkSketchCurve* first, GkSketchCurve* second, 
             notJoined = 0;
             return 1000;
         }
+        // Deleting the second curve takes the curves built on it along; a
+        // first curve among them cannot stay.
+        if (second->IsDependentOn(first))
+            return 1000;
         if ((status = DeleteSketchCurve(second)) != 1000)
             GKSK_FAIL(status);
         if ((status = first->ConvertToNurbs(together)) != 1000)

@@ -6,6 +6,7 @@
 
 #include "GkAttribute.h"
 #include "GkBrepData.h"
+#include "GkBrepDataIO.h"
 #include "GkCurve.h"
 #include "GkDatabaseIO.h"
 #include "GkMapPtrToPtr.h"
@@ -184,7 +185,13 @@ long my_ReadGeometry(GkDatabaseIO& io, const GkContext& context, unsigned long v
     if (status != 1000 || !present)
         return status;
     GkTA<GkAttribute*> table(0, nullptr, 0);
-    status = GkBrepData::ReadCurveFromDB(context, 3, version, table, curve, io);
+    {
+        // The writer numbered the curve's attributes in a fresh table of
+        // its own; the stream goes on with sketch records, not with that
+        // table, so the last curve of a sketch ends the stream.
+        gkbrepdata::DetachedAttributeTable detached;
+        status = GkBrepData::ReadCurveFromDB(context, 3, version, table, curve, io);
+    }
     // The table of the record's attribute indices is not in the stream: the
     // placeholders made for it would outlive the curve (they are kept when
     // their last user goes), so they go with the table and take themselves

@@ -248,49 +248,71 @@ long GkSketchExecutive::TrimCurve(GkSketchCurve* curve, const GkVector3d& picked
         GkTA<GkSketchCurve*> curves(0, nullptr, 0);
         GetSketchCurves(curves, 0);
         long status = 1000;
-        if (!curve->m_curve && (status = my_RebuildOwn(curve)) != 1000)
-            GKSK_FAIL(status);
-        if (!my_IsBSpline(curve->m_curve))
-            GKSK_FAIL(1006);
-        GkCurve* geometry = curve->m_curve;
-        const GkExtent1d interval = geometry->GetNaturalInterval();
-        GkExtent1d window = interval;
-        int found = 0;
-        double t = 0.0, distance = 0.0;
-        if ((status = geometry->DropPoint(interval, picked, nullptr, tolerance, nullptr, found, t, distance)) != 1000)
-            GKSK_FAIL(status);
-        if (!found)
-            return 1000;
+        GkCurve* geometry = nullptr;
+        GkExtent1d interval, window;
+        double t = 0.0;
         int before = 0, after = 0;
         GkSketchCurve* lower = nullptr;
         GkSketchCurve* upper = nullptr;
-        for (unsigned long i = 0; i < curves.GetSize(); ++i) {
-            GkSketchCurve* other = curves[i];
-            if (other == curve)
-                continue;
-            if (!other->m_curve && (status = my_RebuildOwn(other)) != 1000)
+        // Rebuilding another curve can move a point of this one and rebuild
+        // it (a tangent arc puts its end on the tangent and rebuilds the
+        // curves there), which replaces the geometry held here: the pick is
+        // then dropped again on the new geometry. A pass only rebuilds curves
+        // still without geometry, so the passes end.
+        for (unsigned long pass = 0;; ++pass) {
+            if (!curve->m_curve && (status = my_RebuildOwn(curve)) != 1000)
                 GKSK_FAIL(status);
-            if (!other->m_curve)
-                continue;
-            GkSolution buffer[12];
-            GkSolutionArray solutions(12, buffer);
-            status = geometry->GlobalCurveIntersect(interval, *other->m_curve, other->m_curve->GetNaturalInterval(),
-                                                    tolerance, solutions);
+            if (!my_IsBSpline(curve->m_curve))
+                GKSK_FAIL(1006);
+            geometry = curve->m_curve;
+            interval = geometry->GetNaturalInterval();
+            window = interval;
+            int found = 0;
+            double distance = 0.0;
+            status = geometry->DropPoint(interval, picked, nullptr, tolerance, nullptr, found, t, distance);
             if (status != 1000)
                 GKSK_FAIL(status);
-            for (unsigned long k = 0; k < solutions.GetSize(); ++k) {
-                const double s = solutions[k].m_sStart[0];
-                if (s < t && s > window.GetMin() + 1e-6) {
-                    window = GkExtent1d(s, window.GetMax());
-                    before = 1;
-                    lower = other;
+            if (!found)
+                return 1000;
+            before = after = 0;
+            lower = upper = nullptr;
+            int replaced = 0;
+            for (unsigned long i = 0; i < curves.GetSize(); ++i) {
+                GkSketchCurve* other = curves[i];
+                if (other == curve)
+                    continue;
+                if (!other->m_curve && (status = my_RebuildOwn(other)) != 1000)
+                    GKSK_FAIL(status);
+                if (curve->m_curve != geometry) {
+                    replaced = 1;
+                    break;
                 }
-                if (s > t && s < window.GetMax() - 1e-6) {
-                    window = GkExtent1d(window.GetMin(), s);
-                    after = 1;
-                    upper = other;
+                if (!other->m_curve)
+                    continue;
+                GkSolution buffer[12];
+                GkSolutionArray solutions(12, buffer);
+                status = geometry->GlobalCurveIntersect(interval, *other->m_curve, other->m_curve->GetNaturalInterval(),
+                                                        tolerance, solutions);
+                if (status != 1000)
+                    GKSK_FAIL(status);
+                for (unsigned long k = 0; k < solutions.GetSize(); ++k) {
+                    const double s = solutions[k].m_sStart[0];
+                    if (s < t && s > window.GetMin() + 1e-6) {
+                        window = GkExtent1d(s, window.GetMax());
+                        before = 1;
+                        lower = other;
+                    }
+                    if (s > t && s < window.GetMax() - 1e-6) {
+                        window = GkExtent1d(window.GetMin(), s);
+                        after = 1;
+                        upper = other;
+                    }
                 }
             }
+            if (!replaced)
+                break;
+            if (pass > curves.GetSize())
+                GKSK_FAIL(1001);
         }
         if (!before && !after)
             return 1000;
