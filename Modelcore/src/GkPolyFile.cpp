@@ -13,10 +13,12 @@
 #include "GkContext.h"
 #include "GkMapPtrToPtr.h"
 #include "GkObjDelete.h"
+#include "GkOwningTopologyInternal.h"
 #include "gkos_error.h"
 
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <fstream>
 #include <limits>
 #include <locale>
@@ -1322,6 +1324,60 @@ long GkPolyBrep::MakeTopologyFromData(GkPolyBrepData* image, GkTA<GkAttribute*>&
         return 1001;
     }
     GK_POLY_CHECK(my_check_image(*image, attributes));
+
+    // The image's elements join the ends of the B-rep's lists, after any it
+    // holds already, and are linked to each other only once all are made.
+    // An exhausted heap on the way takes out those made so far, so that the
+    // B-rep is as it was when the exception goes on: left, they sat unlinked
+    // among the elements held before. The corner data they took keeps no
+    // user of theirs; the image's table gives back what no one else holds.
+    GkTopology* const lastRegion = GetList() ? GetList()->GetLast() : nullptr;
+    GkTopology* const lastVertex = m_pVertexList->GetList() ? m_pVertexList->GetList()->GetLast() : nullptr;
+    double const toleranceBefore = m_dTolerance;
+    auto undo = [this, lastRegion, lastVertex, toleranceBefore]() {
+        auto const deleteEdge = [this](GkPolyEdge* e) {
+            if (GkPolyVertAuxData* data = e->GetAuxData())
+                if (data->m_lUsers > 0)
+                    --data->m_lUsers;
+            GkPolyEdge::operator delete(e, this);
+        };
+        auto const deleteLoop = [this, &deleteEdge](GkPolyLoop* loop) {
+            gkowning_Drain<GkPolyEdge>(loop, deleteEdge);
+            GkPolyLoop::operator delete(loop, this);
+        };
+        auto const deleteFace = [this, &deleteLoop](GkPolyFace* face) {
+            gkowning_Drain<GkPolyLoop>(face, deleteLoop);
+            GkPolyFace::operator delete(face, this);
+        };
+        auto const deleteShell = [this, &deleteFace](GkPolyShell* shell) {
+            gkowning_Drain<GkPolyFace>(shell, deleteFace);
+            GkPolyShell::operator delete(shell, this);
+        };
+        // Newest first; one that would not leave its list ends the walk.
+        while (GetList() && GetList()->GetLast() != lastRegion) {
+            GkPolyRegion* const region = static_cast<GkPolyRegion*>(GetList()->GetLast());
+            gkowning_Drain<GkPolyShell>(region, deleteShell);
+            GkPolyRegion::operator delete(region, this);
+            if (GetList() && GetList()->GetLast() == region)
+                break;
+        }
+        while (m_pVertexList->GetList() && m_pVertexList->GetList()->GetLast() != lastVertex) {
+            GkPolyVertex* const vertex = static_cast<GkPolyVertex*>(m_pVertexList->GetList()->GetLast());
+            GkPolyVertex::operator delete(vertex, this);
+            if (m_pVertexList->GetList() && m_pVertexList->GetList()->GetLast() == vertex)
+                break;
+        }
+        m_dTolerance = toleranceBefore;
+    };
+    struct my_undo_guard {
+        decltype(undo)& run;
+        int const unwinding = std::uncaught_exceptions();
+        ~my_undo_guard()
+        {
+            if (std::uncaught_exceptions() > unwinding)
+                run();
+        }
+    } undoGuard{undo};
 
     const int withAttributes = attributes.GetSize() != 0;
     auto attach = [&](GkAObject* element, const GkTA<unsigned long>* list) {
