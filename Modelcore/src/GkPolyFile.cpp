@@ -1315,6 +1315,12 @@ long my_check_image(const GkPolyBrepData& image, const GkTA<GkAttribute*>& attri
     return 1000;
 }
 
+// The users of an attribute, read in place: the undo below runs while the
+// heap gives out, where a listed copy could not be made.
+struct my_attribute_users : GkAttribute {
+    static GkTA<GkAObject*>& Of(GkAttribute* attribute) { return attribute->*(&my_attribute_users::m_Users); }
+};
+
 } // namespace
 
 long GkPolyBrep::MakeTopologyFromData(GkPolyBrepData* image, GkTA<GkAttribute*>& attributes)
@@ -1334,7 +1340,21 @@ long GkPolyBrep::MakeTopologyFromData(GkPolyBrepData* image, GkTA<GkAttribute*>&
     GkTopology* const lastRegion = GetList() ? GetList()->GetLast() : nullptr;
     GkTopology* const lastVertex = m_pVertexList->GetList() ? m_pVertexList->GetList()->GetLast() : nullptr;
     double const toleranceBefore = m_dTolerance;
-    auto undo = [this, lastRegion, lastVertex, toleranceBefore]() {
+    auto undo = [this, &attributes, lastRegion, lastVertex, toleranceBefore]() {
+        // The table's attributes stay the caller's, who releases them after
+        // a failure: the elements taken out, and the B-rep itself, give them
+        // back without deleting them.
+        for (unsigned long i = 0; i < attributes.GetSize(); ++i) {
+            GkAttribute* const attribute = attributes[i];
+            if (!attribute)
+                continue;
+            GkTA<GkAObject*>& users = my_attribute_users::Of(attribute);
+            for (unsigned long n = users.GetSize(); n; n = users.GetSize()) {
+                users[n - 1]->RemoveAttribute(attribute, 1);
+                if (users.GetSize() >= n)
+                    break;
+            }
+        }
         auto const deleteEdge = [this](GkPolyEdge* e) {
             if (GkPolyVertAuxData* data = e->GetAuxData())
                 if (data->m_lUsers > 0)

@@ -99,10 +99,83 @@ TEST(PolyReadExhausted, AnImageBuiltIntoAHeldBrepTheHeapGivesOutInLeavesItAsItWa
     EXPECT_EQ(e0, e1);
     EXPECT_EQ(v0, v1);
     EXPECT_EQ(1e-6, held->GetTolerance());
-    // The face that took the attribute went, and with it its last user.
+    // The face that took the attribute went; the attribute stays the
+    // caller's, who releases the table after a failure.
+    EXPECT_EQ(0, s_readAttributeDeleted);
+    delete table[0];
     EXPECT_EQ(1, s_readAttributeDeleted);
 
     delete image;
     delete held;
+    delete source;
+}
+
+namespace {
+
+int s_copyArmed = 0;
+int s_copyAttributesDeleted = 0;
+
+// The copy an attribute of the source gives the B-rep's copy: it runs the
+// heap out for the next allocation once an element takes it, and counts its
+// deletions.
+class CopyArmingAttribute : public GkAttribute {
+public:
+    using GkAttribute::GkAttribute;
+    ~CopyArmingAttribute() override { ++s_copyAttributesDeleted; }
+    void AddUser(GkAObject* user) override
+    {
+        GkAttribute::AddUser(user);
+        if (s_copyArmed) {
+            s_copyArmed = 0;
+            gkos_SetAllocationFailures(1);
+        }
+    }
+};
+
+class ArmingSourceAttribute : public GkAttribute {
+public:
+    using GkAttribute::GkAttribute;
+    GkAttribute* MakeCopy(GkContext const& context) const override
+    {
+        return new (context) CopyArmingAttribute(GetAttributeID(), GetBehavior());
+    }
+};
+
+} // namespace
+
+// A copy of a B-rep goes through an image whose attributes are copies the
+// copying releases when the heap gives out: the elements already made, taken
+// out again, give their attributes back rather than delete them, so that each
+// is deleted once. The sphere's faces outgrow the copy's first pool blocks
+// after the first face took its attribute.
+TEST(PolyReadExhausted, ACopyTheHeapGivesOutInDeletesEachAttributeCopyOnce)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkPolyBrep* source = new (ctx) GkPolyBrep(1e-5, 50, 50, 30, 30, 30, 30, 30);
+    ASSERT_EQ(1000, polyfix::BuildShared(source, polyfix::Sphere(200, 1.0)));
+    GlueNeighbourEdges(source);
+    ASSERT_EQ(1000, source->ValidatePointers());
+    GkTA<GkPolyFace*> faces(ctx);
+    source->GetPolyFaces(faces);
+    ASSERT_GT(faces.GetSize(), 100u);
+    GkAttribute* const original = new (ctx) ArmingSourceAttribute(107, GK_ATTR_SHARE_DELETE);
+    faces[0]->AddAttribute(original);
+
+    s_copyArmed = 1;
+    s_copyAttributesDeleted = 0;
+    GkPolyBrep* copy = nullptr;
+    EXPECT_THROW(copy = new (ctx) GkPolyBrep(*source), std::bad_alloc);
+    gkos_SetAllocationFailures(0);
+    EXPECT_EQ(nullptr, copy);
+    EXPECT_EQ(0, s_copyArmed);
+    EXPECT_EQ(1, s_copyAttributesDeleted);
+    EXPECT_EQ(original, faces[0]->FindAttribute(107));
+    EXPECT_EQ(1000, source->ValidatePointers());
+
+    // With the heap back the copy is whole and carries its own copy.
+    copy = new (ctx) GkPolyBrep(*source);
+    EXPECT_EQ(1000, copy->ValidatePointers());
+    delete copy;
+    EXPECT_EQ(2, s_copyAttributesDeleted);
     delete source;
 }
