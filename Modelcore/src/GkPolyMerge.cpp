@@ -884,6 +884,63 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
         my_list_face_edges(face, all);
     }
 
+    // What this call makes in the brep before the face is whole there: an
+    // exhausted heap on the way takes it all out again, so that the brep is
+    // left as it was (and the other keeps the face) when the exception goes
+    // on. The face's copy with its loops and edges, the shell and region
+    // made for a face, the edge copies made for a face taken whole (made
+    // before it leaves the other), and the new corners with their relations.
+    my_short_list<std::pair<GkPolyVertex*, GkPolyVertex*>> newCorners; // and the other's vertex of each
+    GkPolyShell* const shellFound = shell;
+    GkPolyRegion* newRegion = nullptr;
+    GkPolyShell* newShell = nullptr;
+    GkPolyEdge* freshEdges[16];
+    unsigned long freshCount = 0;
+    GkPolyFace* made = nullptr;
+    bool whole = false;
+    auto undo = [&]() {
+        if (made && !whole) {
+            GkPolyShell* const in = made->GetPolyShell();
+            gkowning_Drain<GkPolyLoop>(made, [brep](GkPolyLoop* loop) {
+                gkowning_Drain<GkPolyEdge>(loop, [brep](GkPolyEdge* e) { my_delete_element(e, brep); });
+                my_delete_element(loop, brep);
+            });
+            my_delete_element(made, brep);
+            if (!shellFound && in && !in->GetSize()) {
+                newShell = in;
+                newRegion = in->GetPolyRegion();
+            }
+        }
+        for (unsigned long k = 0; k < freshCount; ++k)
+            my_delete_element(freshEdges[k], brep);
+        if (newShell && !newShell->GetSize())
+            my_delete_element(newShell, brep);
+        if (newRegion && !newRegion->GetSize())
+            my_delete_element(newRegion, brep);
+        for (unsigned long k = newCorners.GetSize(); k-- > 0;) {
+            m_sIntersector.my_Forget(newCorners[k].second);
+            if (!newCorners[k].first->GetFirstPolyEdge())
+                brep->DeleteStandalonePolyVertex(newCorners[k].first);
+        }
+        // The face stays the other's as it came.
+        if (reverse) {
+            try {
+                face->ReverseOrientation();
+            } catch (...) {
+            }
+        }
+    };
+    struct my_undo_guard {
+        decltype(undo)& run;
+        int const unwinding = std::uncaught_exceptions();
+        bool armed = true;
+        ~my_undo_guard()
+        {
+            if (armed && std::uncaught_exceptions() > unwinding)
+                run();
+        }
+    } undoGuard{undo};
+
     // The face's loops, read in place when their ring runs head to head
     // through exactly the face's count of them (the list the face would
     // make then); the face lists them otherwise.
@@ -961,56 +1018,6 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
             if (at(all, i) == key || searchedRadial[i] == key)
                 stale[i] = true;
     };
-    // What this call makes in the brep before the face is whole there: an
-    // exhausted heap on the way takes it all out again, so that the brep is
-    // left as it was (and the other keeps the face) when the exception goes
-    // on. The face's copy with its loops and edges, the shell and region
-    // made for a face, the edge copies made for a face taken whole (made
-    // before it leaves the other), and the new corners with their relations.
-    my_short_list<GkPolyVertex*> newCorners;
-    my_short_list<GkPolyVertex*> newCornersOf;
-    GkPolyShell* const shellFound = shell;
-    GkPolyRegion* newRegion = nullptr;
-    GkPolyShell* newShell = nullptr;
-    GkPolyEdge* freshEdges[16];
-    unsigned long freshCount = 0;
-    GkPolyFace* made = nullptr;
-    bool whole = false;
-    auto undo = [&]() {
-        if (made && !whole) {
-            GkPolyShell* const in = made->GetPolyShell();
-            gkowning_Drain<GkPolyLoop>(made, [brep](GkPolyLoop* loop) {
-                gkowning_Drain<GkPolyEdge>(loop, [brep](GkPolyEdge* e) { my_delete_element(e, brep); });
-                my_delete_element(loop, brep);
-            });
-            my_delete_element(made, brep);
-            if (!shellFound && in && !in->GetSize()) {
-                newShell = in;
-                newRegion = in->GetPolyRegion();
-            }
-        }
-        for (unsigned long k = 0; k < freshCount; ++k)
-            my_delete_element(freshEdges[k], brep);
-        if (newShell && !newShell->GetSize())
-            my_delete_element(newShell, brep);
-        if (newRegion && !newRegion->GetSize())
-            my_delete_element(newRegion, brep);
-        for (unsigned long k = newCorners.GetSize(); k-- > 0;) {
-            m_sIntersector.my_Forget(newCornersOf[k]);
-            if (!newCorners[k]->GetFirstPolyEdge())
-                brep->DeleteStandalonePolyVertex(newCorners[k]);
-        }
-    };
-    struct my_undo_guard {
-        decltype(undo)& run;
-        int const unwinding = std::uncaught_exceptions();
-        bool armed = true;
-        ~my_undo_guard()
-        {
-            if (armed && std::uncaught_exceptions() > unwinding)
-                run();
-        }
-    } undoGuard{undo};
 
     // Brep vertices, one per vertex of the other: the related one, else a new one.
     my_short_list<GkPolyVertex*> corners;
@@ -1024,9 +1031,14 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
             if (!w)
                 return MY_FAIL(1006);
             w->SetLongValue(v->GetLongValue());
+            // Listed first: a list that cannot grow leaves it to be deleted.
+            try {
+                newCorners.Add({w, v});
+            } catch (...) {
+                my_delete_element(w, brep);
+                throw;
+            }
             brep->AddVertex(w);
-            newCorners.Add(w);
-            newCornersOf.Add(v);
             // v was just found without a partner.
             m_sIntersector.my_Relate(w, v, v, nullptr);
             touched(v, 0);
