@@ -102,7 +102,14 @@ public:
                 return nullptr;
             }
             unsigned long before = m_Blocks.GetSize();
-            m_Blocks.Add(block);
+            try {
+                m_Blocks.Add(block);
+            } catch (...) {
+                // The list refused to grow on an exhausted heap: the block
+                // has no place either.
+                gkos_Free(block, m_pMemPool);
+                throw;
+            }
             if (m_Blocks.GetSize() != before + 1) {
                 // The list refused to grow: the block has no place.
                 gkos_Free(block, m_pMemPool);

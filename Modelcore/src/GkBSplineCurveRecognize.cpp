@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <typeinfo>
 #include <vector>
 #ifdef GK_CHECK_LINE_START
@@ -954,6 +955,25 @@ long GkBSplineCurve::CreateAnalyticCurve(const GkContext& context, const GkExten
 
     unsigned long const degree = GetDegree();
     GkCurve* candidate = nullptr;
+    // The curves made on the way are this call's until one is handed out:
+    // an exhausted heap while they are checked goes on as an exception, and
+    // they go with it.
+    GkCurve* madeCircle = nullptr;
+    GkCurve* madeTrimmed = nullptr;
+    struct my_made_curves {
+        GkCurve*& candidate;
+        GkCurve*& circle;
+        GkCurve*& trimmed;
+        int const unwinding = std::uncaught_exceptions();
+        ~my_made_curves()
+        {
+            if (std::uncaught_exceptions() > unwinding) {
+                delete candidate;
+                delete circle;
+                delete trimmed;
+            }
+        }
+    } made{candidate, madeCircle, madeTrimmed};
     if (degree == 1 && GetNumberControlPoints() == 2) {
         GkVector3d P, V;
         // A tolerance of a ten-millionth of a millionth of the size.
@@ -979,7 +999,7 @@ long GkBSplineCurve::CreateAnalyticCurve(const GkContext& context, const GkExten
         double const slack = 1e-12 * (gkos_Fabs(natural.GetMin()) + 1.0 + gkos_Fabs(natural.GetMax()));
         int const inside = natural.GetMin() >= interval.GetMin() - slack &&
                            natural.GetMax() <= interval.GetMax() + slack;
-        GkCurve* trimmed = nullptr;
+        GkCurve*& trimmed = madeTrimmed;
         if (!inside) {
             status = Copy(context, trimmed);
             if (status != 1000 || !trimmed) {
@@ -1007,12 +1027,16 @@ long GkBSplineCurve::CreateAnalyticCurve(const GkContext& context, const GkExten
                                                   GkExtent1d(a0, a1), r, GetDim());
         if (!circle) {
             delete trimmed;
+            trimmed = nullptr;
             GK_BSC_REPORT(1006);
             return 1006;
         }
+        madeCircle = circle;
         status = circle->SetFromQdNurbOfArc(GetDim(), source.GetQdNurbPointer(), arc, r, a0, a1, tol);
         delete trimmed;
+        trimmed = nullptr;
         if (status != 1000) {
+            madeCircle = nullptr;
             delete circle;
             GK_BSC_REPORT(status);
             return status;
@@ -1027,14 +1051,17 @@ long GkBSplineCurve::CreateAnalyticCurve(const GkContext& context, const GkExten
             for (double t : {interval.GetMin(), interval.GetMax()}) {
                 status = EvaluatePoint(t, end);
                 if (status != 1000) {
+                    madeCircle = nullptr;
                     delete circle;
                     GK_BSC_REPORT(status);
                     return status;
                 }
             }
+            madeCircle = nullptr;
             analytic = circle;
             return 1000;
         }
+        madeCircle = nullptr;
         candidate = circle;
     } else {
         return 1000;
@@ -1048,14 +1075,17 @@ long GkBSplineCurve::CreateAnalyticCurve(const GkContext& context, const GkExten
             status = candidate->EvaluatePoint(t, theirs);
         if (status != 1000) {
             delete candidate;
+            candidate = nullptr;
             GK_BSC_REPORT(status);
             return status;
         }
         if ((mine - theirs).Length() > tol) {
             delete candidate;
+            candidate = nullptr;
             return 1000;
         }
     }
     analytic = candidate;
+    candidate = nullptr;
     return 1000;
 }

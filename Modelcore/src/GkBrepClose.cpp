@@ -1143,7 +1143,14 @@ long GkBrep::TestClosureSplitRegionFrom(int findInfinite, GkFaceuse* faceuse, Gk
     oldShell->GetFaceuses(recorded);
 
     GkShell* shell = new (this) GkShell;
-    GkRegion* region = shell ? new (this) GkRegion : nullptr;
+    GkRegion* region = nullptr;
+    try {
+        region = shell ? new (this) GkRegion : nullptr;
+    } catch (...) {
+        // The shell is in nothing yet.
+        delete shell;
+        throw;
+    }
     if (!shell || !region) {
         delete shell;
         GKBREP_FAIL(1006);

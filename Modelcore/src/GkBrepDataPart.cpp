@@ -1047,6 +1047,18 @@ long my_read_whole(GkContext const& context, GkTA<GkCurve*>& curves, GkTA<GkSurf
         for (unsigned long i = 0; i < part.table.GetSize(); ++i)
             if (part.table[i])
                 part.table[i]->AddUser(holder);
+        // The caller's arrays take their room now, while a refusal still
+        // takes back the whole read: handed out after the discard below,
+        // what was read needs no memory to reach them.
+        auto makeRoom = [](auto& to, auto const& from) {
+            to.ReSet();
+            to.SetSize(from.GetSize());
+        };
+        makeRoom(curves, part.curves);
+        makeRoom(surfaces, part.surfaces);
+        makeRoom(nodes, part.nodes);
+        makeRoom(instances, top);
+        makeRoom(breps, free);
         GkTA<GkAttribute*> none(context);
         GkTA<GkCurve*> noCurves(context);
         GkTA<GkSurface*> noSurfaces(context);
@@ -1065,22 +1077,26 @@ long my_read_whole(GkContext const& context, GkTA<GkCurve*>& curves, GkTA<GkSurf
         }
         delete holder;
 
-        curves.ReSet();
-        curves.Append(part.curves);
-        surfaces.ReSet();
-        surfaces.Append(part.surfaces);
-        nodes.ReSet();
-        nodes.Append(part.nodes);
-        instances.ReSet();
-        instances.Append(top);
-        breps.ReSet();
-        breps.Append(free);
+        auto handOut = [](auto& to, auto const& from) {
+            for (unsigned long i = 0; i < from.GetSize(); ++i)
+                to[i] = from[i];
+        };
+        handOut(curves, part.curves);
+        handOut(surfaces, part.surfaces);
+        handOut(nodes, part.nodes);
+        handOut(instances, top);
+        handOut(breps, free);
         if (hasUnits)
             units = readUnits;
     } catch (...) {
         if (!discarding) {
             my_discard(part.table, part.curves, part.surfaces, part.assemblies, part.instances, part.breps, context);
             delete holder;
+            curves.ReSet();
+            surfaces.ReSet();
+            nodes.ReSet();
+            instances.ReSet();
+            breps.ReSet();
         }
         throw;
     }

@@ -333,6 +333,13 @@ long GkBrep::MakeFaceTopology(GkRegion* region, GkSurface* surface, GkOrTy orien
                     use1->SetOwner(edge);
                     GkObject* surfaceOwner = surface->GetOwner();
                     surface->SetOwner(nullptr);
+                    // The face holds the surface: an exhausted heap on the
+                    // way leaves it the owner it had.
+                    struct my_owner_back {
+                        GkSurface* surface;
+                        GkObject* owner;
+                        ~my_owner_back() { surface->SetOwner(owner); }
+                    } ownerBack{surface, surfaceOwner};
                     double deviation = 0.0;
                     GkBSplineCurve* trim = nullptr;
                     status = use1->CreateUVTrimCurve(deviation, trim, surface);

@@ -622,6 +622,9 @@ long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*
     GkEdge* lowEdge = orientation == 1 ? edge : newEdge;
     GkEdge* highEdge = orientation == 1 ? newEdge : edge;
 
+    // Set once the edge has changed and the heap gave out: the split is
+    // finished first (see the uses below).
+    std::exception_ptr exhausted;
     int const shared = GetMakeComposites();
     if (shared) {
         // The composite takes its interval from both pieces: they must hold
@@ -644,7 +647,14 @@ long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*
         }
     } else {
         GkCurve* copy = nullptr;
-        long status = curve->Copy(*GetContext(), copy);
+        long status = 1000;
+        try {
+            status = curve->Copy(*GetContext(), copy);
+        } catch (...) {
+            delete newVertex;
+            delete newEdge;
+            throw;
+        }
         if (status != 1000) {
             delete newVertex;
             delete newEdge;
@@ -657,16 +667,30 @@ long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*
         }
         newEdge->SetCurve(copy);
         copy->SetOwner(newEdge);
+        // The edge's own curve is trimmed first. Refused, it is as it was and
+        // the pieces go (the new edge with its copy); once it is trimmed the
+        // split is finished, and a refused trim of the copy leaves the copy
+        // whole, the new piece lying on part of it.
+        GkExtent1d& kept = orientation == 1 ? low : high;
+        GkExtent1d& given = orientation == 1 ? high : low;
+        try {
+            curve->Trim(kept);
+        } catch (...) {
+            delete newVertex;
+            delete newEdge;
+            throw;
+        }
         if (orientation == 1) {
-            curve->Trim(low);
             t = low.m_dMax;
             high.m_dMin = t;
-            copy->Trim(high);
         } else {
-            curve->Trim(high);
             t = high.m_dMin;
             low.m_dMax = t;
-            copy->Trim(low);
+        }
+        try {
+            copy->Trim(given);
+        } catch (...) {
+            exhausted = std::current_exception();
         }
     }
     lowEdge->SetInterval(low);
@@ -692,7 +716,6 @@ long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*
     // longer leaves the edge as it was: the split is finished, each cut
     // from then on left undone as a refused one is, and the exception goes
     // to the caller once the B-rep holds both pieces.
-    std::exception_ptr exhausted;
     for (unsigned long i = 0; i < useCount; ++i) {
         newEdge->PostInsert(news[i]);
         newVertex->PostInsert(vuses[i]);

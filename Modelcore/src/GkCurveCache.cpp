@@ -1523,13 +1523,22 @@ int GkCurveCache::GetTreeBox(GkExtent3d& box) const
         // Without a tree the cut gave the box (a cut of no spans fails).
         if (status == 1000 && !m_pTree) {
             const GkContext* context = my_Context();
-            GkTree* due = context ? new (*context) GkTree(self) : new GkTree(self);
+            GkTree* due = nullptr;
             void* element = nullptr;
-            if (due) {
-                GkMemBlockMgr& nodes = due->GetNodeAllocator();
-                nodes.Initialize(sizeof(GkTreeNode), 1, context);
-                nodes.SetClearBlocks(0);
-                element = nodes.GetNewElement();
+            try {
+                due = context ? new (*context) GkTree(self) : new GkTree(self);
+                if (due) {
+                    GkMemBlockMgr& nodes = due->GetNodeAllocator();
+                    nodes.Initialize(sizeof(GkTreeNode), 1, context);
+                    nodes.SetClearBlocks(0);
+                    element = nodes.GetNewElement();
+                }
+            } catch (...) {
+                // An exhausted heap: the tree of the top node goes, and the
+                // cut is undone as a failed one is.
+                delete due;
+                self->my_ForgetCut();
+                throw;
             }
             if (!element) {
                 // Without room for the node the tree is built now.

@@ -25,7 +25,13 @@ GkGrid2D::GkGrid2D(const GkExtent2d& box, unsigned long* counts)
     if (!__builtin_mul_overflow(m_ulNu, m_ulNv, &cells) &&
         !__builtin_mul_overflow(cells, (unsigned long)sizeof(GkVoxel2D), &bytes))
         records = static_cast<GkVoxel2D*>(gkos_Malloc(bytes, pool));
-    m_pCells = records ? static_cast<GkVoxel2D**>(gkos_Malloc(m_ulNu * sizeof(GkVoxel2D*), pool)) : nullptr;
+    try {
+        m_pCells = records ? static_cast<GkVoxel2D**>(gkos_Malloc(m_ulNu * sizeof(GkVoxel2D*), pool)) : nullptr;
+    } catch (...) {
+        // No destructor runs for a grid whose construction throws.
+        gkos_Free(records, pool);
+        throw;
+    }
     if (!m_pCells) {
         if (records)
             gkos_Free(records, pool);

@@ -36,6 +36,7 @@
 #include "my_nurbs_crv.h"
 
 #include <cstring>
+#include <exception>
 #include <typeinfo>
 
 bool my_nurb_surface_copyable(qd_surface const* source);
@@ -379,6 +380,32 @@ long GkMerge::MergeVertex(GkVertex* vertex, GkRegion* region, GkVertex*& result)
     return 1000;
 }
 
+namespace {
+
+// A copy of a curve or surface made for the element a call is making: the
+// call's until that element holds it. An exhausted heap before then goes on
+// as an exception, the merge unwinding with it, and the copy goes too (the
+// relation made for it goes with the merge). An element holding it is one of
+// the B-rep's list given, which is walked in place.
+inline bool my_holds(const GkFace* face, const GkSurface* surface) { return face->GetSurfacePointer() == surface; }
+inline bool my_holds(const GkEdge* edge, const GkCurve* curve) { return edge->GetCurve() == curve; }
+
+template <class T, class E> struct my_copy_guard {
+    T* copy;
+    const GkOwningTopology* holders;
+    int const unwinding = std::uncaught_exceptions();
+    ~my_copy_guard()
+    {
+        if (!copy || std::uncaught_exceptions() <= unwinding || copy->GetOwner())
+            return;
+        T* const made = copy;
+        if (!gkmg_AnyListed<E>(holders, [made](E* element) { return my_holds(element, made); }))
+            delete made;
+    }
+};
+
+} // namespace
+
 long GkMerge::MergeEdge(GkEdgeuse* edgeuse, GkRegion* region, GkEdge*& result)
 {
     result = nullptr;
@@ -388,6 +415,7 @@ long GkMerge::MergeEdge(GkEdgeuse* edgeuse, GkRegion* region, GkEdge*& result)
     if (source == nullptr || a == nullptr)
         return my_fail(1006);
     GkEdge* mine = static_cast<GkEdge*>(ti.GetBrep(source));
+    my_copy_guard<GkCurve, GkEdge> copyGuard{nullptr, a->GetEdgeList()};
     if (mine == nullptr) {
         GkCurve* sourceCurve = source->GetCurve();
         GkObject* related = sourceCurve ? ti.GetBrep(sourceCurve) : nullptr;
@@ -398,8 +426,10 @@ long GkMerge::MergeEdge(GkEdgeuse* edgeuse, GkRegion* region, GkEdge*& result)
             long status = 1000;
             if (take && my_takes_edge_curve(*take, source, sourceCurve))
                 curve = sourceCurve;
-            else
+            else {
                 status = sourceCurve->Copy(*a->GetContext(), curve);
+                copyGuard.copy = curve;
+            }
             if (status == 1000 && curve == nullptr)
                 status = 1006;
             if (status == 1000 && related == nullptr)
@@ -650,6 +680,7 @@ long GkMerge::MakeFaceuse(GkFaceuse* faceuse, GkRegion* region)
     GkSurface* surface =
         relatedSurface && relatedSurface->IsKindOf(15001) ? static_cast<GkSurface*>(relatedSurface) : nullptr;
     bool copiedSurface = false;
+    my_copy_guard<GkSurface, GkFace> surfaceCopyGuard{nullptr, a->GetFaceList()};
     if ((surface == nullptr || !a->GetMakeComposites()) && sourceSurface != nullptr) {
         copiedSurface = true;
         surface = nullptr;
@@ -663,6 +694,7 @@ long GkMerge::MakeFaceuse(GkFaceuse* faceuse, GkRegion* region)
             take.surface = surface = sourceSurface;
         } else {
             status = sourceSurface->CopyAndAddAnalytics(*a->GetContext(), surface);
+            surfaceCopyGuard.copy = surface;
         }
         if (status != 1000)
             return my_fail(status);

@@ -1225,16 +1225,23 @@ long GkPlane::DropCurve(const GkContext& context, const GkExtent2d& domain, cons
         return status;
     }
     GkExtent1d const natural = uvCurve->GetNaturalInterval();
-    if (!natural.IsContainedBy(interval)) {
-        GkExtent1d part = interval;
-        status = uvCurve->Trim(part);
-        if (status != 1000) {
-            delete uvCurve;
-            GK_REPORT(status);
-            return status;
+    // The curve is this call's until the list holds it: an exhausted heap in
+    // the trim or the list's growth takes it along.
+    try {
+        if (!natural.IsContainedBy(interval)) {
+            GkExtent1d part = interval;
+            status = uvCurve->Trim(part);
+            if (status != 1000) {
+                delete uvCurve;
+                GK_REPORT(status);
+                return status;
+            }
         }
+        uvCurves.Add(uvCurve);
+    } catch (...) {
+        delete uvCurve;
+        throw;
     }
-    uvCurves.Add(uvCurve);
     achieved = gkos_Sqrt(worst);
     second = 0.0;
     return 1000;

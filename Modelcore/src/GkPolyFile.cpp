@@ -13,10 +13,12 @@
 #include "GkContext.h"
 #include "GkMapPtrToPtr.h"
 #include "GkObjDelete.h"
+#include "GkOwningTopologyInternal.h"
 #include "gkos_error.h"
 
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <fstream>
 #include <limits>
 #include <locale>
@@ -1313,6 +1315,12 @@ long my_check_image(const GkPolyBrepData& image, const GkTA<GkAttribute*>& attri
     return 1000;
 }
 
+// The users of an attribute, read in place: the undo below runs while the
+// heap gives out, where a listed copy could not be made.
+struct my_attribute_users : GkAttribute {
+    static GkTA<GkAObject*>& Of(GkAttribute* attribute) { return attribute->*(&my_attribute_users::m_Users); }
+};
+
 } // namespace
 
 long GkPolyBrep::MakeTopologyFromData(GkPolyBrepData* image, GkTA<GkAttribute*>& attributes)
@@ -1322,6 +1330,74 @@ long GkPolyBrep::MakeTopologyFromData(GkPolyBrepData* image, GkTA<GkAttribute*>&
         return 1001;
     }
     GK_POLY_CHECK(my_check_image(*image, attributes));
+
+    // The image's elements join the ends of the B-rep's lists, after any it
+    // holds already, and are linked to each other only once all are made.
+    // An exhausted heap on the way takes out those made so far, so that the
+    // B-rep is as it was when the exception goes on: left, they sat unlinked
+    // among the elements held before. The corner data they took keeps no
+    // user of theirs; the image's table gives back what no one else holds.
+    GkTopology* const lastRegion = GetList() ? GetList()->GetLast() : nullptr;
+    GkTopology* const lastVertex = m_pVertexList->GetList() ? m_pVertexList->GetList()->GetLast() : nullptr;
+    double const toleranceBefore = m_dTolerance;
+    auto undo = [this, &attributes, lastRegion, lastVertex, toleranceBefore]() {
+        // The table's attributes stay the caller's, who releases them after
+        // a failure: the elements taken out, and the B-rep itself, give them
+        // back without deleting them.
+        for (unsigned long i = 0; i < attributes.GetSize(); ++i) {
+            GkAttribute* const attribute = attributes[i];
+            if (!attribute)
+                continue;
+            GkTA<GkAObject*>& users = my_attribute_users::Of(attribute);
+            for (unsigned long n = users.GetSize(); n; n = users.GetSize()) {
+                users[n - 1]->RemoveAttribute(attribute, 1);
+                if (users.GetSize() >= n)
+                    break;
+            }
+        }
+        auto const deleteEdge = [this](GkPolyEdge* e) {
+            if (GkPolyVertAuxData* data = e->GetAuxData())
+                if (data->m_lUsers > 0)
+                    --data->m_lUsers;
+            GkPolyEdge::operator delete(e, this);
+        };
+        auto const deleteLoop = [this, &deleteEdge](GkPolyLoop* loop) {
+            gkowning_Drain<GkPolyEdge>(loop, deleteEdge);
+            GkPolyLoop::operator delete(loop, this);
+        };
+        auto const deleteFace = [this, &deleteLoop](GkPolyFace* face) {
+            gkowning_Drain<GkPolyLoop>(face, deleteLoop);
+            GkPolyFace::operator delete(face, this);
+        };
+        auto const deleteShell = [this, &deleteFace](GkPolyShell* shell) {
+            gkowning_Drain<GkPolyFace>(shell, deleteFace);
+            GkPolyShell::operator delete(shell, this);
+        };
+        // Newest first; one that would not leave its list ends the walk.
+        while (GetList() && GetList()->GetLast() != lastRegion) {
+            GkPolyRegion* const region = static_cast<GkPolyRegion*>(GetList()->GetLast());
+            gkowning_Drain<GkPolyShell>(region, deleteShell);
+            GkPolyRegion::operator delete(region, this);
+            if (GetList() && GetList()->GetLast() == region)
+                break;
+        }
+        while (m_pVertexList->GetList() && m_pVertexList->GetList()->GetLast() != lastVertex) {
+            GkPolyVertex* const vertex = static_cast<GkPolyVertex*>(m_pVertexList->GetList()->GetLast());
+            GkPolyVertex::operator delete(vertex, this);
+            if (m_pVertexList->GetList() && m_pVertexList->GetList()->GetLast() == vertex)
+                break;
+        }
+        m_dTolerance = toleranceBefore;
+    };
+    struct my_undo_guard {
+        decltype(undo)& run;
+        int const unwinding = std::uncaught_exceptions();
+        ~my_undo_guard()
+        {
+            if (std::uncaught_exceptions() > unwinding)
+                run();
+        }
+    } undoGuard{undo};
 
     const int withAttributes = attributes.GetSize() != 0;
     auto attach = [&](GkAObject* element, const GkTA<unsigned long>* list) {

@@ -5,6 +5,7 @@
 
 #include "GkContext.h"
 #include "GkMapPtrToPtr.h"
+#include "GkOwningTopologyInternal.h"
 #include "GkPoly.h"
 #include "GkPolyInternal.h"
 #include "GkPolyRelationMapInternal.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <typeinfo>
@@ -882,6 +884,63 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
         my_list_face_edges(face, all);
     }
 
+    // What this call makes in the brep before the face is whole there: an
+    // exhausted heap on the way takes it all out again, so that the brep is
+    // left as it was (and the other keeps the face) when the exception goes
+    // on. The face's copy with its loops and edges, the shell and region
+    // made for a face, the edge copies made for a face taken whole (made
+    // before it leaves the other), and the new corners with their relations.
+    my_short_list<std::pair<GkPolyVertex*, GkPolyVertex*>> newCorners; // and the other's vertex of each
+    GkPolyShell* const shellFound = shell;
+    GkPolyRegion* newRegion = nullptr;
+    GkPolyShell* newShell = nullptr;
+    GkPolyEdge* freshEdges[16];
+    unsigned long freshCount = 0;
+    GkPolyFace* made = nullptr;
+    bool whole = false;
+    auto undo = [&]() {
+        if (made && !whole) {
+            GkPolyShell* const in = made->GetPolyShell();
+            gkowning_Drain<GkPolyLoop>(made, [brep](GkPolyLoop* loop) {
+                gkowning_Drain<GkPolyEdge>(loop, [brep](GkPolyEdge* e) { my_delete_element(e, brep); });
+                my_delete_element(loop, brep);
+            });
+            my_delete_element(made, brep);
+            if (!shellFound && in && !in->GetSize()) {
+                newShell = in;
+                newRegion = in->GetPolyRegion();
+            }
+        }
+        for (unsigned long k = 0; k < freshCount; ++k)
+            my_delete_element(freshEdges[k], brep);
+        if (newShell && !newShell->GetSize())
+            my_delete_element(newShell, brep);
+        if (newRegion && !newRegion->GetSize())
+            my_delete_element(newRegion, brep);
+        for (unsigned long k = newCorners.GetSize(); k-- > 0;) {
+            m_sIntersector.my_Forget(newCorners[k].second);
+            if (!newCorners[k].first->GetFirstPolyEdge())
+                brep->DeleteStandalonePolyVertex(newCorners[k].first);
+        }
+        // The face stays the other's as it came.
+        if (reverse) {
+            try {
+                face->ReverseOrientation();
+            } catch (...) {
+            }
+        }
+    };
+    struct my_undo_guard {
+        decltype(undo)& run;
+        int const unwinding = std::uncaught_exceptions();
+        bool armed = true;
+        ~my_undo_guard()
+        {
+            if (armed && std::uncaught_exceptions() > unwinding)
+                run();
+        }
+    } undoGuard{undo};
+
     // The face's loops, read in place when their ring runs head to head
     // through exactly the face's count of them (the list the face would
     // make then); the face lists them otherwise.
@@ -959,6 +1018,7 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
             if (at(all, i) == key || searchedRadial[i] == key)
                 stale[i] = true;
     };
+
     // Brep vertices, one per vertex of the other: the related one, else a new one.
     my_short_list<GkPolyVertex*> corners;
     my_short_list<GkPolyVertex*> moved;
@@ -971,6 +1031,13 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
             if (!w)
                 return MY_FAIL(1006);
             w->SetLongValue(v->GetLongValue());
+            // Listed first: a list that cannot grow leaves it to be deleted.
+            try {
+                newCorners.Add({w, v});
+            } catch (...) {
+                my_delete_element(w, brep);
+                throw;
+            }
             brep->AddVertex(w);
             // v was just found without a partner.
             m_sIntersector.my_Relate(w, v, v, nullptr);
@@ -1006,7 +1073,7 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
     // alone are made anew: the other's stay where the stitching reads them
     // (radials, relations, the rings at its vertices), out of their loops,
     // and go once it is done, as DeletePolyFace takes them.
-    bool whole = !loopList && all.GetSize() <= 16 && !brep->GetUseBlockManager() && !other->GetUseBlockManager() &&
+    whole = !loopList && all.GetSize() <= 16 && !brep->GetUseBlockManager() && !other->GetUseBlockManager() &&
                  !other->GetDeletedFaces() && face->GetType() == GK_TYPE_POLY_FACE && !face->GetCPolyFace() &&
                  !face->HasAttributeSlot() && face->GetContext() == brep->GetContext() && face->GetPolyShell();
     {
@@ -1097,16 +1164,20 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
         }
     } releaseGuard{pending, release};
     GkPolyShell* old = nullptr;
-    GkPolyFace* made = nullptr;
     if (whole) {
-        // The shell a new face would have made for itself, made before
-        // anything of the other is touched.
+        // The shell a new face would have made for itself, and the edge
+        // copies, made before anything of the other is touched.
         if (!shell) {
-            GkPolyRegion* region = new (brep) GkPolyRegion(brep);
-            shell = region ? new (brep) GkPolyShell(region) : nullptr;
+            newRegion = new (brep) GkPolyRegion(brep);
+            shell = newShell = newRegion ? new (brep) GkPolyShell(newRegion) : nullptr;
             if (!shell)
                 return MY_FAIL(1006);
         }
+        if (!edgesToo)
+            for (unsigned long k = 0; k < all.GetSize(); ++k) {
+                freshEdges[freshCount] = new (brep) GkPolyEdge(at(all, k)->GetTolerance());
+                ++freshCount;
+            }
         listGone([&](GkObject* element) { gone[goneCount++] = element; });
         for (unsigned long l = 0; l < loopCount; ++l)
             my_emptied_loop::Empty(loops[l], runs[l].edges, runs[l].size);
@@ -1114,8 +1185,11 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
         old = face->GetPolyShell();
         old->Remove(face);
         long status = shell->PostInsert(face);
-        if (status != 1000)
+        if (status != 1000) {
+            for (unsigned long k = 0; k < freshCount; ++k)
+                my_delete_element(freshEdges[k], brep);
             return MY_FAIL(status);
+        }
         my_moved_face::Fresh(face);
         for (unsigned long l = 0; l < loopCount; ++l) {
             loops[l]->SetAllFlags(0);
@@ -1168,7 +1242,8 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
             continue;
         }
         for (unsigned long e = 0; e < runSize; ++e, ++index) {
-            GkPolyEdge* edge = new (brep) GkPolyEdge(run[e]->GetTolerance());
+            // A face taken whole runs through the face's list in order.
+            GkPolyEdge* edge = whole ? freshEdges[index] : new (brep) GkPolyEdge(run[e]->GetTolerance());
             if (!edge)
                 return MY_FAIL(1006);
             edge->SetLongValue(run[e]->GetLongValue());
@@ -1179,6 +1254,9 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
         }
     }
     edgesMoved = edgesToo;
+    // The face is whole in the brep: what follows gives it its neighbours.
+    freshCount = 0;
+    undoGuard.armed = false;
     for (unsigned long k = 0; k < moved.GetSize(); ++k) {
         long status = moved[k]->UpdateMovedVertex(0, 0);
         if (status != 1000)

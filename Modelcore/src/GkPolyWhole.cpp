@@ -11,6 +11,7 @@
 
 #include "GkAxis2Placement.h"
 #include "GkContext.h"
+#include "GkObjDelete.h"
 #include "GkPolyMerge.h"
 #include "GkPolyWalkInternal.h"
 #include "gkgu_tsect.h"
@@ -219,9 +220,12 @@ long GkPolyBrep::CopyFaces(const GkTA<GkPolyFace*>& faces, GkPolyBrep* target)
         return 1006;
     }
     GkPolyMerge* merge = new (*target->GetContext()) GkPolyMerge(*target->GetContext(), target, this, 1e-12, 0.001);
+    // A move the heap gives out in goes on as an exception: the merge goes with it.
+    GkObjDelete mergeGuard(merge);
     long status = merge ? 1000 : 1006;
     for (unsigned long i = 0; status == 1000 && i < faces.GetSize(); ++i)
         status = merge->MakeFace(faces[i], 0, nullptr);
+    mergeGuard.Clear();
     delete merge;
     if (status != 1000)
         GK_POLY_REPORT(status);
@@ -240,15 +244,16 @@ long GkPolyBrep::MoveFaces(GkTA<GkPolyFace*>& faces, GkPolyBrep* target)
         GK_POLY_REPORT(1006);
         return 1006;
     }
+    GkObjDelete mergeGuard(merge);
     for (unsigned long i = 0; i < faces.GetSize(); ++i) {
         if (faces[i]->GetPolyBrep() != this) {
-            delete merge;
             GK_POLY_REPORT(1001);
             return 1001;
         }
         faces[i]->Mark2();
         merge->MakeFace(faces[i], 0, nullptr);
     }
+    mergeGuard.Clear();
     delete merge;
     GkTA<GkPolyVertex*> vertices(0, nullptr, 0);
     vertices.SetContext(context);

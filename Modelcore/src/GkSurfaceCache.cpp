@@ -527,7 +527,13 @@ GkSurfaceCache::GkSurfaceCache(const GkSurface& surface, const GkExtent2d& domai
     m_sSplitSurfaces.SetContext(context);
     if (context) {
         m_pUContinuities = new (*context) GkTA<GkContinuityType>(*context);
-        m_pVContinuities = new (*context) GkTA<GkContinuityType>(*context);
+        // No destructor runs for a cache whose construction throws.
+        try {
+            m_pVContinuities = new (*context) GkTA<GkContinuityType>(*context);
+        } catch (...) {
+            delete m_pUContinuities;
+            throw;
+        }
     } else {
         m_pUContinuities = new GkTA<GkContinuityType>(0, nullptr, 0);
         m_pVContinuities = new GkTA<GkContinuityType>(0, nullptr, 0);

@@ -225,10 +225,15 @@ long GkSurface::CreatePlaneWith3DCurves(const GkContext& context, const GkTA<GkC
         // The patch is the centre plus and minus two unit sides at right
         // angles; its corners are still measured, since far from the origin
         // their rounding can outgrow the margins the first-corner frame needs.
-        std::optional<GkFlatNetScope> flat;
-        if (gkbsurf_KnownFlatSquare(patch))
-            flat.emplace(patch->GetQdNurbPointer());
-        status = patch->CopyAndAddAnalytics(context, converted);
+        try {
+            std::optional<GkFlatNetScope> flat;
+            if (gkbsurf_KnownFlatSquare(patch))
+                flat.emplace(patch->GetQdNurbPointer());
+            status = patch->CopyAndAddAnalytics(context, converted);
+        } catch (...) {
+            delete patch;
+            throw;
+        }
     }
     delete patch;
     if (status != 1000 || !converted) {

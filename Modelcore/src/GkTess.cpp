@@ -515,18 +515,24 @@ long GkTess::CreateFaceTessCache(GkFace* face)
                                                            d.m_dChordHeightTol, d.m_dAngleTolDeg * pi / 180.0,
                                                            d.m_dMaxEdgeLength, d.m_dMinEdgeLength,
                                                            d.m_dMinEdgeLengthRatioUV, d.m_dMaxAspectRatio);
-    cache->SetTessellationAlgorithm(m_lAlgorithm);
-    GkSurface* surface = face->GetSurface();
-    if (surface->GetDegree(0) <= 2 && surface->GetDegree(1) <= 2)
-        cache->m_dFlatAngleLimit = 60.0;
-    GkExtent2d faceBox;
-    if (FaceTrimBox(face, cache->GetUVDomain(), faceBox))
-        cache->SetFaceBox(faceBox);
     long status = 1000;
     try {
+        cache->SetTessellationAlgorithm(m_lAlgorithm);
+        GkSurface* surface = face->GetSurface();
+        if (surface->GetDegree(0) <= 2 && surface->GetDegree(1) <= 2)
+            cache->m_dFlatAngleLimit = 60.0;
+        GkExtent2d faceBox;
+        if (FaceTrimBox(face, cache->GetUVDomain(), faceBox))
+            cache->SetFaceBox(faceBox);
         status = cache->BuildTree();
+        if (status == 1000)
+            m_faceCaches.RelatePair(face, cache);
     } catch (...) {
-        // The cache is nobody's yet: a driver's exception leaves it here.
+        // The cache is nobody's until the relation holds both its entries,
+        // the caches being deleted from the cache's side: a driver's
+        // exception, or the heap's (which can refuse either entry), leaves it
+        // here. A face's entry left alone is never read again: an exhausted
+        // heap ends the set-up, whose tessellator then goes.
         delete cache;
         throw;
     }
@@ -535,7 +541,6 @@ long GkTess::CreateFaceTessCache(GkFace* face)
         GK_TESS_REPORT(status);
         return status;
     }
-    m_faceCaches.RelatePair(face, cache);
     return 1000;
 }
 
