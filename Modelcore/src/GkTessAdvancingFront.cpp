@@ -289,6 +289,54 @@ long GkTess::TriangulateFaceAFTriangles(GkPolyFace* face, GkFace*, double, GkTA<
     return 1000;
 }
 
+namespace {
+
+// Without a target length the remesher grows no rows: the face is cut by ears
+// from its boundary points alone. That is a mesh of the face only where the
+// surface between those points is flat to within the chord (planes, the
+// rulings of a cylinder); elsewhere (a torus cut from its seam polygon) the
+// triangles leave the surface by the size of the face. The flat points at the
+// middles of every triangle and its sides are measured against the surface;
+// twice the chord leaves room for the closest-point search.
+long my_flat_within_chord(GkPolyFace* face, const GkTA<GkPolyFace*>& made, GkUVTessCallback& callback,
+                          const GkSurface* surface, double chord, int& within)
+{
+    within = 1;
+    const double limit = 2.0 * chord;
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    for (unsigned long f = 0; f <= made.GetSize() && within; ++f) {
+        GkPolyFace* piece = f < made.GetSize() ? made[f] : face;
+        if (!piece)
+            continue;
+        edges.ReSet();
+        piece->GetPolyEdges(edges);
+        if (edges.GetSize() < 3)
+            continue;
+        const GkVector3d a = edges[0]->GetStartPoint();
+        const GkVector3d A = callback.Get3DPoint(a);
+        for (unsigned long k = 2; k < edges.GetSize() && within; ++k) {
+            const GkVector3d b = edges[k - 1]->GetStartPoint(), c = edges[k]->GetStartPoint();
+            const GkVector3d B = callback.Get3DPoint(b), C = callback.Get3DPoint(c);
+            const GkVector3d samples[4] = {(A + B + C) / 3.0, (A + B) / 2.0, (B + C) / 2.0, (C + A) / 2.0};
+            for (const GkVector3d& q : samples) {
+                int found = 0;
+                double distance = 0.0;
+                GkVector2d uv;
+                const long status = surface->ClosestPoint(q, found, distance, uv);
+                if (status != 1000)
+                    return status;
+                if (!found || !(distance <= limit)) {
+                    within = 0;
+                    break;
+                }
+            }
+        }
+    }
+    return 1000;
+}
+
+} // namespace
+
 long GkTess::TriangulateFaceAF(GkPolyFace* face, GkFace* brepFace, double edgeLength, GkTA<GkPolyFace*>& faces)
 {
     GkTessSrfCache* cache = brepFace ? GetFaceCache(brepFace) : nullptr;
@@ -310,6 +358,13 @@ long GkTess::TriangulateFaceAF(GkPolyFace* face, GkFace* brepFace, double edgeLe
     GkTA<GkPolyFace*> interior(0, nullptr, 0);
     interior.SetContext(m_pContext);
     status = face->TessellateWithQuads(edgeLength, callback, faces, interior);
+    if (status == 1000 && !(edgeLength > 0.0) && cache->m_dChordTolerance > 0.0) {
+        int within = 1;
+        status = my_flat_within_chord(face, faces, callback, brepFace->GetSurface(), cache->m_dChordTolerance,
+                                      within);
+        if (status == 1000 && !within)
+            status = 1001;
+    }
     if (status == 1000 && face->GetPolyBrep())
         status = face->GetPolyBrep()->SmoothPolygons(interior, m_smoothingData.m_lIterations,
                                                      m_smoothingData.m_dFactor);

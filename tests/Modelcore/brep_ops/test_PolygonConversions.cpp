@@ -108,10 +108,14 @@ TEST_F(PolygonConversions, ClosedSolidsMeshIntoSewnPolygonSolidsAndMeasure)
         double exactArea;
         GkVector3d centre;
         double radius; // the smallest radius of curvature, for the chord deficit
+        // The advancing front's target length: without one a face is cut from
+        // its boundary points alone, which meshes the cylinder but not the
+        // torus (refused).
+        double frontEdgeLength;
     } const cases[] = {
         {"cylinder", gktest::cylinder(ctx, GkVector3d(0, 0, 0), 2.0, 3.0), pi * 4.0 * 3.0,
-         2 * pi * 2.0 * 3.0 + 2 * pi * 4.0, GkVector3d(0, 0, 1.5), 2.0},
-        {"torus", gktest::bsplineTorus(ctx, 6), 2 * pi * pi * 3.0, 4 * pi * pi * 3.0, GkVector3d(0, 0, 0), 1.0},
+         2 * pi * 2.0 * 3.0 + 2 * pi * 4.0, GkVector3d(0, 0, 1.5), 2.0, 0.0},
+        {"torus", gktest::bsplineTorus(ctx, 6), 2 * pi * pi * 3.0, 4 * pi * pi * 3.0, GkVector3d(0, 0, 0), 1.0, 0.5},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,8 +132,9 @@ TEST_F(PolygonConversions, ClosedSolidsMeshIntoSewnPolygonSolidsAndMeasure)
             int failed = 1;
             GkPolyBrep* poly = nullptr;
             unsigned long open = 7;
-            ASSERT_EQ(1000, Brep_to_PolyBrep_Conversion(ctx, solid.get(), chord, 0.0, 0.0, 0.0, advancingFront, 0,
-                                                        failed, poly, open));
+            ASSERT_EQ(1000, Brep_to_PolyBrep_Conversion(ctx, solid.get(), chord, 0.0,
+                                                        advancingFront ? c.frontEdgeLength : 0.0, 0.0,
+                                                        advancingFront, 0, failed, poly, open));
             ASSERT_NE(nullptr, poly);
             std::unique_ptr<GkPolyBrep> owned(poly);
             EXPECT_EQ(0, failed);
