@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <new>
 #include <typeinfo>
 #include <unordered_set>
@@ -620,6 +621,17 @@ long GkPolyIntersector::IntersectInsertRelate()
     m_pBrep->GetPolyFaces(faces);
     unsigned long N = faces.GetSize() >= 1010 ? faces.GetSize() / 10 : 100;
     GkTree* tree = new (*m_pContext) GkTree(brepBox, N, N / 10 ? N / 10 : 1);
+    // An exhausted heap from here on goes on as an exception: the tree goes
+    // with it (each return below deletes it itself).
+    struct my_tree_guard {
+        GkTree* tree;
+        int const unwinding = std::uncaught_exceptions();
+        ~my_tree_guard()
+        {
+            if (std::uncaught_exceptions() > unwinding)
+                delete tree;
+        }
+    } treeGuard{tree};
     // Every face of the first model is filed: the lists read in place, as an
     // index call for each of them cost about as much as a box side.
     GkPolyFace* const* const faceList = faces.GetDataArray();
@@ -654,6 +666,26 @@ long GkPolyIntersector::IntersectInsertRelate()
     m_pBrep->SetDeletedFaces(&deletedBrep);
     if (m_pOther != m_pBrep)
         m_pOther->SetDeletedFaces(&deletedOther);
+    // The models must not go on naming this frame's lists once an exception
+    // leaves it: they are handed back as at the end, the faces parked so far
+    // gone.
+    struct my_parking_guard {
+        GkPolyBrep* brep;
+        GkPolyBrep* other;
+        GkTA<GkPolyFace*>& parkedBrep;
+        GkTA<GkPolyFace*>& parkedOther;
+        int const unwinding = std::uncaught_exceptions();
+        ~my_parking_guard()
+        {
+            if (std::uncaught_exceptions() <= unwinding)
+                return;
+            brep->SetDeletedFaces(nullptr);
+            if (other != brep)
+                other->SetDeletedFaces(nullptr);
+            my_destroy_parked(parkedBrep, brep);
+            my_destroy_parked(parkedOther, other);
+        }
+    } parkingGuard{m_pBrep, m_pOther, deletedBrep, deletedOther};
     int failed = 0;
     GkTA<GkObjectList*> entries(*m_pContext);
     // Faces of the other whose search met a first-model face that the
