@@ -45,6 +45,17 @@ GkBrep* unit_cube(GkContext const& ctx)
     return cube;
 }
 
+// A box an offset or shell refused, as the caller gave it: valid, its six
+// faces closed, its volume.
+void ExpectBoxKept(GkBrep* box, double volume, double within)
+{
+    ASSERT_EQ(1000, box->ValidatePointers());
+    gktest::SolidMeasure const m = gktest::MeasureSolid(box);
+    EXPECT_EQ(6ul, m.faces);
+    EXPECT_EQ(0ul, m.lamina);
+    EXPECT_NEAR(volume, m.volume, within);
+}
+
 TEST(OffsetEndToEnd, TheCubeGrowsAndShrinks)
 {
     struct Row {
@@ -918,11 +929,8 @@ TEST(OffsetEndToEnd, AToleranceNoBrepMayHoldIsRefusedLeavingTheSolid)
         GkBrep* result = nullptr;
         EXPECT_EQ(1007, GkOffsetExecutive::OffsetBrep(ctx, solid.get(), 0.25, 0, 1, tolerance, result)) << tolerance;
         EXPECT_EQ(nullptr, result);
-        ASSERT_EQ(1000, solid->ValidatePointers()) << tolerance;
-        gktest::SolidMeasure const m = gktest::MeasureSolid(solid.get());
-        EXPECT_EQ(6ul, m.faces);
-        EXPECT_EQ(0ul, m.lamina);
-        EXPECT_EQ(1.0, m.volume);
+        SCOPED_TRACE(tolerance);
+        ExpectBoxKept(solid.get(), 1.0, 0.0);
     }
 }
 
@@ -941,11 +949,7 @@ TEST(OffsetEndToEnd, AnInsetThroughASlabFailsLeavingTheSlab)
     GkBrep* result = nullptr;
     EXPECT_EQ(1001, GkOffsetExecutive::OffsetBrep(ctx, slab.get(), -1.0, 1, 1, 1e-6, result));
     EXPECT_EQ(nullptr, result);
-    ASSERT_EQ(1000, slab->ValidatePointers());
-    gktest::SolidMeasure const m = gktest::MeasureSolid(slab.get());
-    EXPECT_EQ(6ul, m.faces);
-    EXPECT_EQ(0ul, m.lamina);
-    EXPECT_NEAR(0.5, m.volume, 1e-12);
+    ExpectBoxKept(slab.get(), 0.5, 1e-12);
 }
 
 } // namespace
@@ -980,11 +984,7 @@ TEST(OffsetEndToEnd, AShellNoToleranceCanHoldIsRefusedLeavingTheSolid)
         EXPECT_EQ(1007, GkOffsetExecutive::ShellBrep(ctx, solid.get(), row.distance, 0, 1, 0, 0, open,
                                                      row.tolerance, result));
         EXPECT_EQ(nullptr, result);
-        ASSERT_EQ(1000, solid->ValidatePointers());
-        gktest::SolidMeasure const m = gktest::MeasureSolid(solid.get());
-        EXPECT_EQ(6ul, m.faces);
-        EXPECT_EQ(0ul, m.lamina);
-        EXPECT_EQ(1.0, m.volume);
+        ExpectBoxKept(solid.get(), 1.0, 0.0);
     }
 }
 
@@ -1020,11 +1020,7 @@ TEST(OffsetEndToEnd, AnOffsetOfASolidThatComesBackOpenFailsLeavingTheSolid)
     }
     EXPECT_EQ(1001, status);
     EXPECT_EQ(nullptr, result);
-    ASSERT_EQ(1000, solid->ValidatePointers());
-    gktest::SolidMeasure const m = gktest::MeasureSolid(solid.get());
-    EXPECT_EQ(6ul, m.faces);
-    EXPECT_EQ(0ul, m.lamina);
-    EXPECT_NEAR(6.0, m.volume, 1e-12);
+    ExpectBoxKept(solid.get(), 6.0, 1e-12);
 }
 
 } // namespace
@@ -1223,11 +1219,7 @@ TEST(OffsetEndToEnd, AShellThatLeavesNothingFailsLeavingTheSolid)
     EXPECT_EQ(nullptr, result);
     if (result != cube.get())
         delete result;
-    ASSERT_EQ(1000, cube->ValidatePointers());
-    gktest::SolidMeasure const m = gktest::MeasureSolid(cube.get());
-    EXPECT_EQ(6ul, m.faces);
-    EXPECT_EQ(0ul, m.lamina);
-    EXPECT_NEAR(1.0, m.volume, 1e-12);
+    ExpectBoxKept(cube.get(), 1.0, 1e-12);
 }
 
 } // namespace

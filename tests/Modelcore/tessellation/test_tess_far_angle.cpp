@@ -11,6 +11,7 @@
 #include "GkPolygonOutputCallback.h"
 #include "GkPrimitiveCreation.h"
 #include "GkRegion.h"
+#include "support/TessCollect.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +23,12 @@ namespace {
 
 // The largest angle, in degrees, between the sphere's normals at two corners
 // of one triangle, and the number of triangles.
-struct CornerTurning : GkPolygonOutputCallback {
+struct CornerTurning : gktest::TessTriangleFan {
     GkVector3d centre;
     double worst = 0.0;
     unsigned long triangles = 0;
 
-    void Triangle(const GkVector3d& a, const GkVector3d& b, const GkVector3d& c)
+    void Triangle(const GkVector3d& a, const GkVector3d& b, const GkVector3d& c) override
     {
         ++triangles;
         GkVector3d n[3] = {a - centre, b - centre, c - centre};
@@ -38,23 +39,6 @@ struct CornerTurning : GkPolygonOutputCallback {
             worst = std::max(worst, std::acos(cosine) * 180.0 / 3.141592653589793);
         }
     }
-    GkStatus OutputPolygon(unsigned long, unsigned long count, GkVector3d* p, GkVector3d*, GkVector2d*,
-                           GkSurface*) override
-    {
-        for (unsigned long i = 2; i < count; ++i)
-            Triangle(p[0], p[i - 1], p[i]);
-        return 1000;
-    }
-    GkStatus OutputMesh(GkTA<unsigned long>& counts, GkTA<unsigned long>& indices, GkTA<GkVector3d>& p,
-                        GkTA<GkVector3d>&, GkTA<GkVector2d>&, GkSurface*, GkTA<int>&) override
-    {
-        unsigned long at = 0;
-        for (unsigned long k = 0; k < counts.GetSize(); at += counts[k++])
-            for (unsigned long i = 2; i < counts[k]; ++i)
-                Triangle(p[indices[at]], p[indices[at + i - 1]], p[indices[at + i]]);
-        return 1000;
-    }
-    GkStatus CompletedPolygonOutput() override { return 1000; }
 };
 
 CornerTurning MeshSphereAt(const GkVector3d& centre, double angle)

@@ -10,6 +10,7 @@
 #include "GkPolygonOutputCallback.h"
 #include "GkPrimitiveCreation.h"
 #include "GkRegion.h"
+#include "support/TessCollect.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ namespace {
 
 // The farthest a triangle's centre or side middle lies from the torus of
 // radii R and r about the Z axis.
-struct TorusDistance : GkPolygonOutputCallback {
+struct TorusDistance : gktest::TessTriangleFan {
     double R = 0.0, r = 0.0, worst = 0.0;
     unsigned long triangles = 0;
 
@@ -29,29 +30,12 @@ struct TorusDistance : GkPolygonOutputCallback {
     {
         return std::fabs(std::hypot(std::hypot(p.x, p.y) - R, p.z) - r);
     }
-    void Triangle(const GkVector3d& a, const GkVector3d& b, const GkVector3d& c)
+    void Triangle(const GkVector3d& a, const GkVector3d& b, const GkVector3d& c) override
     {
         ++triangles;
         for (const GkVector3d& p : {(a + b + c) / 3.0, (a + b) / 2.0, (b + c) / 2.0, (c + a) / 2.0})
             worst = std::max(worst, Off(p));
     }
-    GkStatus OutputPolygon(unsigned long, unsigned long count, GkVector3d* p, GkVector3d*, GkVector2d*,
-                           GkSurface*) override
-    {
-        for (unsigned long i = 2; i < count; ++i)
-            Triangle(p[0], p[i - 1], p[i]);
-        return 1000;
-    }
-    GkStatus OutputMesh(GkTA<unsigned long>& counts, GkTA<unsigned long>& indices, GkTA<GkVector3d>& p,
-                        GkTA<GkVector3d>&, GkTA<GkVector2d>&, GkSurface*, GkTA<int>&) override
-    {
-        unsigned long at = 0;
-        for (unsigned long k = 0; k < counts.GetSize(); at += counts[k++])
-            for (unsigned long i = 2; i < counts[k]; ++i)
-                Triangle(p[indices[at]], p[indices[at + i - 1]], p[indices[at + i]]);
-        return 1000;
-    }
-    GkStatus CompletedPolygonOutput() override { return 1000; }
 };
 
 TEST(TessTorusChord, EveryPointOfEveryTriangleLiesWithinTheChord)

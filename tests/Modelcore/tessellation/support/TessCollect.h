@@ -6,6 +6,7 @@
 // twice, once each way, by bitwise-equal end points.
 
 #include "GkPolygonOutputCallback.h"
+#include "GkTArray.h"
 #include "GkVector2d.h"
 #include "GkVector3d.h"
 
@@ -64,6 +65,30 @@ public:
     int starts = 0;
     int ends = 0;
     int completed = 0;
+};
+
+// A polygon sink that hands every triangle it is sent to Triangle: polygons
+// fanned from their first corner, meshes through their index lists.
+class TessTriangleFan : public GkPolygonOutputCallback {
+public:
+    virtual void Triangle(const GkVector3d& a, const GkVector3d& b, const GkVector3d& c) = 0;
+    GkStatus OutputPolygon(unsigned long, unsigned long count, GkVector3d* p, GkVector3d*, GkVector2d*,
+                           GkSurface*) override
+    {
+        for (unsigned long i = 2; i < count; ++i)
+            Triangle(p[0], p[i - 1], p[i]);
+        return 1000;
+    }
+    GkStatus OutputMesh(GkTA<unsigned long>& counts, GkTA<unsigned long>& indices, GkTA<GkVector3d>& p,
+                        GkTA<GkVector3d>&, GkTA<GkVector2d>&, GkSurface*, GkTA<int>&) override
+    {
+        unsigned long at = 0;
+        for (unsigned long k = 0; k < counts.GetSize(); at += counts[k++])
+            for (unsigned long i = 2; i < counts[k]; ++i)
+                Triangle(p[indices[at]], p[indices[at + i - 1]], p[indices[at + i]]);
+        return 1000;
+    }
+    GkStatus CompletedPolygonOutput() override { return 1000; }
 };
 
 typedef std::array<double, 3> TessKey;
