@@ -45,6 +45,17 @@ GkBrep* unit_cube(GkContext const& ctx)
     return cube;
 }
 
+// An offset's result: a closed manifold solid of the faces and the volume,
+// within the relative error.
+void ExpectGrownSolid(GkBrep* result, unsigned long faces, double volume, double relative)
+{
+    gktest::SolidMeasure const m = gktest::MeasureSolid(result);
+    EXPECT_EQ(faces, m.faces);
+    EXPECT_EQ(0ul, m.lamina);
+    EXPECT_TRUE(result->IsManifoldSolid());
+    EXPECT_NEAR(volume, m.volume, relative * volume);
+}
+
 // A box an offset or shell refused, as the caller gave it: valid, its six
 // faces closed, its volume.
 void ExpectBoxKept(GkBrep* box, double volume, double within)
@@ -1056,12 +1067,7 @@ TEST(OffsetEndToEnd, ALargeBoxGrowsWithItsEdgesExtended)
             delete solid;
         ASSERT_EQ(1000, status);
         std::unique_ptr<GkBrep> grown(result);
-        gktest::SolidMeasure const m = gktest::MeasureSolid(result);
-        EXPECT_EQ(6ul, m.faces);
-        EXPECT_EQ(0ul, m.lamina);
-        EXPECT_TRUE(result->IsManifoldSolid());
-        double const volume = (a + 2.0 * d) * (b + 2.0 * d) * (c + 2.0 * d);
-        EXPECT_NEAR(volume, m.volume, 1e-9 * volume);
+        ExpectGrownSolid(result, 6ul, (a + 2.0 * d) * (b + 2.0 * d) * (c + 2.0 * d), 1e-9);
     }
 }
 
@@ -1094,12 +1100,7 @@ TEST(OffsetEndToEnd, ASmallBoxGrowsFarWithItsEdgesExtended)
                 delete solid;
             ASSERT_EQ(1000, status);
             std::unique_ptr<GkBrep> grown(result);
-            gktest::SolidMeasure const m = gktest::MeasureSolid(result);
-            EXPECT_EQ(6ul, m.faces);
-            EXPECT_EQ(0ul, m.lamina);
-            EXPECT_TRUE(result->IsManifoldSolid());
-            double const volume = (1.0 + 2.0 * d) * (2.0 + 2.0 * d) * (3.0 + 2.0 * d);
-            EXPECT_NEAR(volume, m.volume, 1e-9 * volume);
+            ExpectGrownSolid(result, 6ul, (1.0 + 2.0 * d) * (2.0 + 2.0 * d) * (3.0 + 2.0 * d), 1e-9);
         }
     }
 }
@@ -1142,11 +1143,7 @@ TEST(OffsetEndToEnd, ASmallBoxFarOutGrows)
             delete solid;
         ASSERT_EQ(1000, status);
         std::unique_ptr<GkBrep> grown(result);
-        gktest::SolidMeasure const m = gktest::MeasureSolid(result);
-        EXPECT_EQ(row.faces, m.faces);
-        EXPECT_EQ(0ul, m.lamina);
-        EXPECT_TRUE(result->IsManifoldSolid());
-        EXPECT_NEAR(row.volume, m.volume, 1e-6 * row.volume);
+        ExpectGrownSolid(result, row.faces, row.volume, 1e-6);
     }
 }
 
@@ -1180,12 +1177,7 @@ TEST(OffsetEndToEnd, ATinyBoxFarOutGrowsAndShrinks)
             delete solid;
         ASSERT_EQ(1000, status);
         std::unique_ptr<GkBrep> moved(result);
-        gktest::SolidMeasure const m = gktest::MeasureSolid(result);
-        EXPECT_EQ(6ul, m.faces);
-        EXPECT_EQ(0ul, m.lamina);
-        EXPECT_TRUE(result->IsManifoldSolid());
-        double const volume = (s + 2.0 * d) * (2.0 * s + 2.0 * d) * (3.0 * s + 2.0 * d);
-        EXPECT_NEAR(volume, m.volume, 1e-6 * volume);
+        ExpectGrownSolid(result, 6ul, (s + 2.0 * d) * (2.0 * s + 2.0 * d) * (3.0 * s + 2.0 * d), 1e-6);
     }
 }
 

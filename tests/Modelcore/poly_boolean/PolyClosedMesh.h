@@ -78,6 +78,20 @@ inline Mesh Sphere(int nu, int nv, double r, GkVector3d centre)
     return m;
 }
 
+// An axis-aligned box of the corner and side, each face two triangles.
+inline Mesh TriangleBox(GkVector3d corner, double side)
+{
+    Mesh m;
+    for (int i = 0; i < 8; ++i)
+        m.points.push_back(corner + GkVector3d(side * (i & 1), side * ((i >> 1) & 1), side * ((i >> 2) & 1)));
+    const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (const auto& q : quads) {
+        m.faces.push_back({q[0], q[1], q[2]});
+        m.faces.push_back({q[0], q[2], q[3]});
+    }
+    return m;
+}
+
 inline GkPolyBrep* BuildClosedMesh(const GkContext& ctx, const Mesh& m, double tolerance = 1e-7)
 {
     GkPolyBrep* brep = new (ctx) GkPolyBrep(tolerance, 50, 50, 30, 30, 30, 30, 30);

@@ -9,15 +9,7 @@ namespace {
 
 GkPolyBrep* FarBox(const GkContext& ctx, GkVector3d corner, double side, double tolerance)
 {
-    Mesh m;
-    for (int i = 0; i < 8; ++i)
-        m.points.push_back(corner + GkVector3d(side * (i & 1), side * ((i >> 1) & 1), side * ((i >> 2) & 1)));
-    const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    for (const auto& q : quads) {
-        m.faces.push_back({q[0], q[1], q[2]});
-        m.faces.push_back({q[0], q[2], q[3]});
-    }
-    return BuildClosedMesh(ctx, m, tolerance);
+    return BuildClosedMesh(ctx, TriangleBox(corner, side), tolerance);
 }
 
 // A unit cube less a wider box over its upper half. Beyond about 3e11 the
