@@ -47,32 +47,11 @@ public:
     ~WatchedBrep() override { s_otherDeleted = 1; }
 };
 
-// The mesh as one shell of faces of the given class, its edges glued.
+// The mesh as one shell of faces of the given class, moved by at, its edges
+// glued.
 template <class Face> void Build(GkPolyBrep* brep, const polyfix::Mesh& mesh, GkVector3d const& at)
 {
-    const double tol = brep->GetTolerance();
-    std::vector<GkPolyVertex*> vertices;
-    for (const GkVector3d& p : mesh.points) {
-        vertices.push_back(new (brep) GkPolyVertex(at + p, tol));
-        brep->AddVertex(vertices.back());
-    }
-    GkPolyShell* shell = nullptr;
-    for (const std::vector<int>& f : mesh.faces) {
-        GkPolyFace* face = new (brep) Face(tol, shell ? nullptr : brep, nullptr, shell);
-        shell = face->GetPolyShell();
-        GkPolyLoop* loop = nullptr;
-        ASSERT_EQ(1000, face->StartEdgeLoop(loop));
-        GkVector3d pendingEnd;
-        GkPolyVertex* pendingVertex = nullptr;
-        for (size_t i = 0; i < f.size(); ++i) {
-            const int a = f[i], b = f[(i + 1) % f.size()];
-            GkPolyEdge* edge = nullptr;
-            ASSERT_EQ(1000, loop->AddEdge(tol, at + mesh.points[a], at + mesh.points[b], vertices[a], vertices[b],
-                                          brep, edge, pendingEnd, pendingVertex));
-        }
-        ASSERT_EQ(1000, loop->FinishEdgeLoop(brep, pendingEnd));
-        face->GetNormal(0, 0);
-    }
+    ASSERT_EQ(1000, polyfix::BuildShared<Face>(brep, mesh, &at));
     GlueNeighbourEdges(brep);
 }
 

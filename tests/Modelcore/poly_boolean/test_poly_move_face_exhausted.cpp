@@ -35,31 +35,10 @@ public:
     }
 };
 
+// The mesh as one shell of faces of the given class, its edges glued.
 template <class Face> void BuildFaces(GkPolyBrep* brep, const polyfix::Mesh& mesh)
 {
-    const double tol = brep->GetTolerance();
-    std::vector<GkPolyVertex*> vertices;
-    for (const GkVector3d& p : mesh.points) {
-        vertices.push_back(new (brep) GkPolyVertex(p, tol));
-        brep->AddVertex(vertices.back());
-    }
-    GkPolyShell* shell = nullptr;
-    for (const std::vector<int>& f : mesh.faces) {
-        GkPolyFace* face = new (brep) Face(tol, shell ? nullptr : brep, nullptr, shell);
-        shell = face->GetPolyShell();
-        GkPolyLoop* loop = nullptr;
-        ASSERT_EQ(1000, face->StartEdgeLoop(loop));
-        GkVector3d pendingEnd;
-        GkPolyVertex* pendingVertex = nullptr;
-        for (size_t i = 0; i < f.size(); ++i) {
-            const int a = f[i], b = f[(i + 1) % f.size()];
-            GkPolyEdge* edge = nullptr;
-            ASSERT_EQ(1000, loop->AddEdge(tol, mesh.points[a], mesh.points[b], vertices[a], vertices[b], brep, edge,
-                                          pendingEnd, pendingVertex));
-        }
-        ASSERT_EQ(1000, loop->FinishEdgeLoop(brep, pendingEnd));
-        face->GetNormal(0, 0);
-    }
+    ASSERT_EQ(1000, polyfix::BuildShared<Face>(brep, mesh));
     GlueNeighbourEdges(brep);
 }
 

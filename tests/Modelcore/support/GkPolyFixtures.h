@@ -166,18 +166,23 @@ inline long BuildSoup(GkPolyBrep* brep, const GkContext& ctx, const Mesh& mesh, 
 }
 
 // Every face in one shell over shared vertices, edges left unglued (lamina
-// pairs that share both vertices).
-inline long BuildShared(GkPolyBrep* brep, const Mesh& mesh)
+// pairs that share both vertices): faces of the given class, the mesh moved
+// by at where one is given.
+template <class Face = GkPolyFace>
+long BuildShared(GkPolyBrep* brep, const Mesh& mesh, const GkVector3d* at = nullptr)
 {
     const double tol = brep->GetTolerance();
+    std::vector<GkVector3d> points;
+    for (const GkVector3d& p : mesh.points)
+        points.push_back(at ? *at + p : p);
     std::vector<GkPolyVertex*> vertices;
-    for (const GkVector3d& p : mesh.points) {
+    for (const GkVector3d& p : points) {
         vertices.push_back(new (brep) GkPolyVertex(p, tol));
         brep->AddVertex(vertices.back());
     }
     GkPolyShell* shell = nullptr;
     for (const std::vector<int>& f : mesh.faces) {
-        GkPolyFace* face = new (brep) GkPolyFace(tol, shell ? nullptr : brep, nullptr, shell);
+        GkPolyFace* face = new (brep) Face(tol, shell ? nullptr : brep, nullptr, shell);
         shell = face->GetPolyShell();
         GkPolyLoop* loop = nullptr;
         long status = face->StartEdgeLoop(loop);
@@ -186,8 +191,8 @@ inline long BuildShared(GkPolyBrep* brep, const Mesh& mesh)
         for (size_t i = 0; i < f.size() && status == 1000; ++i) {
             const int a = f[i], b = f[(i + 1) % f.size()];
             GkPolyEdge* edge = nullptr;
-            status = loop->AddEdge(tol, mesh.points[a], mesh.points[b], vertices[a], vertices[b], brep, edge,
-                                   pendingEnd, pendingVertex);
+            status = loop->AddEdge(tol, points[a], points[b], vertices[a], vertices[b], brep, edge, pendingEnd,
+                                   pendingVertex);
         }
         if (status == 1000)
             status = loop->FinishEdgeLoop(brep, pendingEnd);
