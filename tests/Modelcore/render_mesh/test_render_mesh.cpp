@@ -211,24 +211,9 @@ TEST(RenderMesh, FaceWithTrimCurvesAgainstItsLoopIsMeshedOnRebuiltOnes)
 {
     GkContext context(1000, 200, 200, 200);
     std::unique_ptr<GkBrep> brep(gktest::box(context, GkVector3d(0, 0, 0), 2.0));
-    GkTA<GkFace*> faces(context);
-    brep->GetFaces(faces);
     GkTA<GkEdgeuse*> uses(context);
-    faces[0]->GetUpwardFaceuse()->GetEdgeuses(uses);
-    ASSERT_EQ(4u, uses.GetSize());
     std::vector<GkVector3d> starts;
-    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
-        GkBSplineCurve* trim = uses[i]->GetUVTrimCurve();
-        ASSERT_NE(nullptr, trim);
-        GkExtent1d const I = trim->GetNaturalInterval();
-        GkVector3d a, b;
-        ASSERT_EQ(1000, trim->EvaluatePoint(I.GetMin(), a));
-        ASSERT_EQ(1000, trim->EvaluatePoint(I.GetMax(), b));
-        GkBSplineCurve* reversed = nullptr;
-        ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(context, 2, b, a, reversed, 0));
-        uses[i]->SetUVTrimCurve(reversed, 0.0);
-        starts.push_back(b);
-    }
+    ASSERT_TRUE(gktest::ReverseFirstFaceTrims(context, brep.get(), uses, starts));
     std::unique_ptr<GkMeshContainer> container(new (context) GkMeshContainer());
     ReportCapture capture;
     ASSERT_EQ(1000, container->TessellateIntoTriangles(brep.get()));

@@ -19,6 +19,9 @@
 #include "GkBrepData.h"
 #include "GkContext.h"
 #include "GkCylinder.h"
+#include "GkEdgeuse.h"
+#include "GkFace.h"
+#include "GkFaceuse.h"
 #include "GkVector3d.h"
 
 #include <map>
@@ -401,6 +404,37 @@ inline GkBrep* bsplineTorus(GkContext const& context, int k, double R = 3.0, dou
             spec.faces.push_back(face);
         }
     return BuildBrep(context, spec);
+}
+
+// Gives each edgeuse of the box's first face a straight trim curve running
+// against its loop, end to start, and lists the edgeuses and the new curves'
+// starts (the old ends): a face whose meshing fails on its trims as given.
+// False where the face has other than four edgeuses or a curve cannot be had.
+inline bool ReverseFirstFaceTrims(GkContext const& context, GkBrep* brep, GkTA<GkEdgeuse*>& uses,
+                                  std::vector<GkVector3d>& starts)
+{
+    GkTA<GkFace*> faces(context);
+    brep->GetFaces(faces);
+    if (faces.GetSize() == 0)
+        return false;
+    faces[0]->GetUpwardFaceuse()->GetEdgeuses(uses);
+    if (uses.GetSize() != 4)
+        return false;
+    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+        GkBSplineCurve* trim = uses[i]->GetUVTrimCurve();
+        if (!trim)
+            return false;
+        GkExtent1d const I = trim->GetNaturalInterval();
+        GkVector3d a, b;
+        if (trim->EvaluatePoint(I.GetMin(), a) != 1000 || trim->EvaluatePoint(I.GetMax(), b) != 1000)
+            return false;
+        GkBSplineCurve* reversed = nullptr;
+        if (GkBSplineCurve::CreateLineSegment(context, 2, b, a, reversed, 0) != 1000)
+            return false;
+        uses[i]->SetUVTrimCurve(reversed, 0.0);
+        starts.push_back(b);
+    }
+    return true;
 }
 
 } // namespace gktest
