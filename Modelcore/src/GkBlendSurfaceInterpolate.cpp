@@ -27,6 +27,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -336,10 +337,35 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
             at.slots.reset(new my_section_slot[n]);
         return at.slots.get();
     };
+    // Sections stacked for skinning are mostly made alike: those storing
+    // the first one's degree and knots to the bit form one class, whose
+    // points at a station come from one set of basis functions made there
+    // (their natural intervals are equal, so is the parameter). Curves of
+    // a kind with its own point evaluation keep it.
+    std::vector<long> sectionClass(n, -1);
+    {
+        qd_curve const* first = sections[0]->Get3DCurve()->GetQdNurbPointer();
+        qd_knotvector const* a = first ? first->knotvector : nullptr;
+        if (a && a->knots && a->last >= 0)
+            for (unsigned long j = 0; j < n; ++j) {
+                if (typeid(*sections[j]->Get3DCurve()) != typeid(GkBSplineCurve))
+                    continue;
+                qd_curve const* c = sections[j]->Get3DCurve()->GetQdNurbPointer();
+                qd_knotvector const* b = c ? c->knotvector : nullptr;
+                if (b && b->knots && b->last == a->last && c->degree == first->degree &&
+                    std::memcmp(a->knots, b->knots, sizeof(double) * ((size_t)a->last + 1)) == 0)
+                    sectionClass[j] = 0;
+            }
+    }
+    my_shared_point_basis sectionBasis;
     auto const section_point = [&](my_section_slot* at, double t, unsigned long j, GkVector3d& P) -> long {
         my_section_slot& slot = at[j];
         if (!slot.known) {
-            long const evaluated = sections[j]->Get3DCurve()->EvaluatePoint(domains[j].Evaluate(t), slot.value);
+            GkBSplineCurve const* c = sections[j]->Get3DCurve();
+            double const s = domains[j].Evaluate(t);
+            long const evaluated = sectionClass[j] == 0
+                                       ? my_evaluate_point_shared(*c, s, sectionBasis, slot.value, 0)
+                                       : c->EvaluatePoint(s, slot.value);
             if (evaluated != 1000)
                 return evaluated;
             slot.known = true;
