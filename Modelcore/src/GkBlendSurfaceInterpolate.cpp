@@ -734,6 +734,8 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
                 for (int q = 1; q <= 3 && !split; ++q) {
                     double const t = ta + (tb - ta) * q / 4.0;
                     my_section_slot* const samplePoints = section_points_at(t);
+                    // The skin's parameter of the sample, the same for every section.
+                    double const r = firstRailInterval.Evaluate(t);
                     for (unsigned long j = 0; j < n && !split; ++j) {
                         GkVector3d P;
                         status = section_point(samplePoints, t, j, P);
@@ -742,7 +744,6 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
                             GKBLEND_REPORT(status);
                             return status;
                         }
-                        double const r = firstRailInterval.Evaluate(t);
                         GkVector2d const guess(across[j], r);
                         // The surface point where the profiles cross the
                         // section bounds the distance from above; only a
