@@ -108,6 +108,34 @@ void my_N_curbas(qd_curve const* curve, double u, short side, my_curve_basis* ba
 short my_N_curevn_basis(qd_curve const* curve, my_curve_basis const* basis, qd_point* point,
                         bool knotsEqual = false);
 
+// The basis rows of the derivative evaluation (my_N_curder) at one
+// parameter, side and order, made once for curves of one degree and one knot
+// vector. ready is 0 when the parameter, degree or curve is left to the
+// general evaluation (degrees 2 and 3 are made).
+struct my_curve_derivative_basis {
+    int ready;
+    int degree;
+    int span;
+    int top; // rows made: the order, at most the degree
+    short side;
+    long order;
+    long long last;
+    double u;
+    double const* knots; // the knots it was made from, kept by the caller
+    double D2[5][3];
+    double D3[5][4];
+};
+
+// The derivative basis of curve's knot vector at u for side and order d.
+void my_N_curdbas(qd_curve const* curve, double u, short side, long d, my_curve_derivative_basis* basis);
+
+// The point and derivatives 1..d at the basis's parameter, as my_N_curder
+// gives them: from the basis when the curve has its degree and knots and the
+// span's points are of the curve's kind, else evaluated anew. knotsEqual as
+// for my_N_curevn_basis.
+short my_N_curder_basis(qd_curve const* curve, my_curve_derivative_basis const* basis, qd_point* out,
+                        bool knotsEqual = false);
+
 // The basis functions of one parameter kept for the point evaluations of
 // several curves of one degree and one knot vector, with a copy of the
 // knots they were made from.
@@ -125,6 +153,24 @@ struct my_shared_point_basis {
 // bit: between them the knots are not compared again; -1 is no class.
 long my_evaluate_point_shared(const GkBSplineCurve& curve, double t, my_shared_point_basis& shared,
                               GkVector3d& point, long knotClass = -1);
+
+// The derivative basis of one parameter kept for the evaluations of several
+// curves of one degree and one knot vector, with a copy of the knots.
+struct my_shared_derivative_basis {
+    bool made = false;
+    my_curve_derivative_basis basis;
+    std::vector<double> knots;
+    long knotClass = -1; // the class of the curve the basis was made for
+};
+
+// The curve's point and derivatives 1..d at t as its Evaluate(t, d,
+// leftEval, out) gives them (its polling, count, clamping to the ends and
+// status), the basis rows taken from shared when they were made at t for
+// the curve's knots, side and order, else made there first. knotClass as
+// for my_evaluate_point_shared. For curves whose own Evaluate is
+// GkBSplineCurve's.
+long my_evaluate_derivatives_shared(const GkBSplineCurve& curve, double t, unsigned long d, int leftEval,
+                                    my_shared_derivative_basis& shared, GkVector3d* out, long knotClass = -1);
 
 // Basis functions at u (N) and at u + d (M) over the span of u, where the
 // signed step d is +h when the span leaves room to the right, else -h when

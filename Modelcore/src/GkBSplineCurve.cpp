@@ -1522,6 +1522,29 @@ long my_evaluate_point_shared(const GkBSplineCurve& curve, double t, my_shared_p
     return 1000;
 }
 
+long my_evaluate_derivatives_shared(const GkBSplineCurve& curve, double t, unsigned long d, int leftEval,
+                                    my_shared_derivative_basis& shared, GkVector3d* out, long knotClass)
+{
+    short const side = leftEval ? 1 : 2;
+    // Evaluate's steps around the derivation, the derivation's rows shared.
+    return my_evaluate_steps(curve, t, d, out, [&curve] { return curve.GetQdNurbPointer(); },
+                             [&](qd_curve const* c, double at, bool, qd_point* D) {
+                                 if (!shared.made || std::memcmp(&shared.basis.u, &at, sizeof at) != 0 ||
+                                     shared.basis.side != side || shared.basis.order != (long)d) {
+                                     my_N_curdbas(c, at, side, (long)d, &shared.basis);
+                                     shared.made = true;
+                                     shared.knotClass = knotClass;
+                                     if (shared.basis.ready) {
+                                         double const* k = c->knotvector->knots;
+                                         shared.knots.assign(k, k + c->knotvector->last + 1);
+                                         shared.basis.knots = shared.knots.data();
+                                     }
+                                 }
+                                 bool const knotsEqual = knotClass >= 0 && knotClass == shared.knotClass;
+                                 return my_N_curder_basis(c, &shared.basis, D, knotsEqual) == 0;
+                             });
+}
+
 long GkBSplineCurve::Evaluate1stApprox(double t, int leftEval, GkVector3d& point, GkVector3d& derivative) const
 {
     qd_curve const* c = m_pNurb ? m_pNurb : GetQdNurbPointer();

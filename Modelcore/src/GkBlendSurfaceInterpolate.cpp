@@ -358,6 +358,7 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
             }
     }
     my_shared_point_basis sectionBasis;
+    my_shared_derivative_basis stationBases[2];
     auto const section_point = [&](my_section_slot* at, double t, unsigned long j, GkVector3d& P) -> long {
         my_section_slot& slot = at[j];
         if (!slot.known) {
@@ -602,7 +603,9 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
         // the skin of this iteration would only be deleted again.
         std::vector<char> turned;
         // A station's section tangents are read by both its intervals and
-        // again in later passes: each is evaluated once.
+        // again in later passes: each is evaluated once. Sections of the
+        // class of the first share the derivative basis of a station; the
+        // two stations of an interval are read in turn, each keeping its own.
         auto const tangent_at = [&](size_t station, unsigned long j, GkVector3d& tangent) -> long {
             my_station_tangents& at = tangents[station];
             if (at.known.empty()) {
@@ -612,7 +615,11 @@ long GkBlendSurface::InterpolateCurves(const GkContext& context, const GkTA<GkBl
             if (!at.known[j]) {
                 GkBSplineCurve const* c = sections[j]->Get3DCurve();
                 GkVector3d d[2];
-                long const evaluated = c->Evaluate(domains[j].Evaluate(stations[station]), 1, 0, d);
+                double const s = domains[j].Evaluate(stations[station]);
+                long const evaluated =
+                    sectionClass[j] == 0
+                        ? my_evaluate_derivatives_shared(*c, s, 1, 0, stationBases[station % 2], d, 0)
+                        : c->Evaluate(s, 1, 0, d);
                 if (evaluated != 1000)
                     return evaluated;
                 at.values[j] = d[1];

@@ -1438,6 +1438,71 @@ short my_N_curder(qd_curve const* curve, double u, short side, long d, qd_point*
     return my_curder(curve, u, side, d, d, out, samePoint);
 }
 
+void my_N_curdbas(qd_curve const* curve, double u, short side, long d, my_curve_derivative_basis* basis)
+{
+    basis->ready = 0;
+    basis->u = u;
+    basis->side = side;
+    basis->order = d;
+    // The general path answers (and reports) whatever this one leaves.
+    if (d < 0 || d > 4 || !curve || !curve->polygon || !curve->knotvector || !curve->polygon->points ||
+        !curve->knotvector->knots)
+        return;
+    int const p = curve->degree;
+    long long const n = curve->polygon->last;
+    long long const m = curve->knotvector->last;
+    if ((p != 2 && p != 3) || n < p || m != n + p + 1)
+        return;
+    double const* U = curve->knotvector->knots;
+    int s = 0;
+    if (!my_kernels::FindSpan(U, p, (int)m, u, side, s))
+        return;
+    // The rows my_curve_derivatives makes over the span, which depend on
+    // the knots, the span, the parameter and the order alone.
+    int const top = d < p ? (int)d : p;
+    if (p == 2) {
+        my_kernels::Knots<2> k;
+        k.Make(U, s, p, u);
+        my_kernels::Derivatives<2>(k, p, top, basis->D2);
+    } else {
+        my_kernels::Knots<3> k;
+        k.Make(U, s, p, u);
+        my_kernels::Derivatives<3>(k, p, top, basis->D3);
+    }
+    basis->degree = p;
+    basis->last = m;
+    basis->span = s;
+    basis->top = top;
+    basis->knots = U;
+    basis->ready = 1;
+}
+
+short my_N_curder_basis(qd_curve const* curve, my_curve_derivative_basis const* basis, qd_point* out,
+                        bool knotsEqual)
+{
+    if (basis->ready && curve && curve->polygon && curve->knotvector && curve->polygon->points &&
+        curve->knotvector->knots && curve->degree == basis->degree &&
+        (long long)curve->knotvector->last == basis->last &&
+        (long long)curve->polygon->last + curve->degree + 1 == basis->last &&
+        (knotsEqual ||
+         std::memcmp(curve->knotvector->knots, basis->knots, sizeof(double) * (size_t)(basis->last + 1)) == 0)) {
+        // my_curder's fast path over the span its search finds, the rows
+        // taken as made.
+        int const p = basis->degree;
+        qd_cpoint const* Pw = curve->polygon->points + (basis->span - p);
+        bool const rational = !my_nonrational(curve->polygon->points[0].w); // as qd_U_iscurr
+        if (p == 2 && my_span_kinds_fit<2>(p, rational, Pw)) {
+            my_kernels::CurveSums<2>(basis->D2, p, basis->top, basis->order, rational, Pw, out);
+            return 0;
+        }
+        if (p == 3 && my_span_kinds_fit<3>(p, rational, Pw)) {
+            my_kernels::CurveSums<3>(basis->D3, p, basis->top, basis->order, rational, Pw, out);
+            return 0;
+        }
+    }
+    return my_N_curder(curve, basis->u, basis->side, basis->order, out);
+}
+
 short my_N_curder_same_point(qd_curve const* curve, double u, short side, long d, qd_point* out, bool& samePoint)
 {
     return my_curder(curve, u, side, d, d, out, samePoint);
