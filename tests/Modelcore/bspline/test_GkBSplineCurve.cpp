@@ -1768,4 +1768,64 @@ TEST_F(BSplineCurveTest, PiecesOfOneCurveShareWhatTheirTessellationsRead)
     delete point;
 }
 
+// Point and derivatives through a derivative basis shared between curves of
+// one knot vector are each curve's own Evaluate, to the bit and with its
+// status and count: quadratics and cubics, plain and rational, a double
+// knot, the ends, the knots on both sides, parameters past the ends, orders
+// 0 to 4. A curve of the same knot count but other knots, given no class, is
+// compared and evaluated on its own; a plane span goes the usual way.
+TEST_F(BSplineCurveTest, DerivativesThroughASharedBasisAreTheCurvesOwn)
+{
+    struct Family {
+        short degree;
+        std::vector<double> knots, other;
+    };
+    std::vector<Family> const families = {
+        {2, Clamped(2, {0.25, 0.5, 0.5, 0.8}), Clamped(2, {0.3, 0.5, 0.5, 0.8})},
+        {3, Clamped(3, {0.3, 0.6, 0.6}), Clamped(3, {0.3, 0.65, 0.65})},
+    };
+    for (Family const& f : families) {
+        size_t const count = f.knots.size() - (size_t)f.degree - 1;
+        std::vector<qd_cpoint> plainA, plainB, weightedA, weightedB, flat;
+        for (size_t i = 0; i < count; ++i) {
+            double const x = 0.5 * (double)i, y = std::sin(1.3 * (double)i), z = 0.2 * (double)(i * i);
+            plainA.push_back(P3(x, y, z));
+            plainB.push_back(P3(y, z - 1.0, x));
+            weightedA.push_back(W3(x, y, z, 0.6 + 0.3 * (double)(i % 3)));
+            weightedB.push_back(W3(z, x, y, 1.4 - 0.2 * (double)(i % 4)));
+            flat.push_back(P2(x, y));
+        }
+        std::unique_ptr<GkBSplineCurve> a(Curve(plainA, f.degree, f.knots)), b(Curve(plainB, f.degree, f.knots)),
+            ra(Curve(weightedA, f.degree, f.knots)), rb(Curve(weightedB, f.degree, f.knots)),
+            c(Curve(plainB, f.degree, f.other)), plane(Curve(flat, f.degree, f.knots, 2));
+        struct Use {
+            GkBSplineCurve const* curve;
+            long knotClass;
+        };
+        std::vector<Use> const uses = {{a.get(), 0}, {ra.get(), 0}, {c.get(), -1},   {b.get(), 0},
+                                       {rb.get(), 0}, {a.get(), -1}, {plane.get(), -1}};
+        std::vector<double> ts = {-0.25, 0.1, 0.55, 0.97, 1.5};
+        for (double k : f.knots)
+            ts.push_back(k);
+        // One basis per parameter, asked for both sides and every order in
+        // turn: rows made for one side or order serve no other.
+        for (double t : ts) {
+            my_shared_derivative_basis shared;
+            for (int leftEval = 0; leftEval < 2; ++leftEval)
+                for (unsigned long d = 0; d <= 4; ++d)
+                    for (Use const& use : uses) {
+                        GkVector3d own[5], through[5];
+                        long const expected = use.curve->Evaluate(t, d, leftEval, own);
+                        uint32_t const before = gkcurv_GetCurveEvalCount();
+                        long const got =
+                            my_evaluate_derivatives_shared(*use.curve, t, d, leftEval, shared, through, use.knotClass);
+                        ASSERT_EQ(expected, got);
+                        EXPECT_EQ(1u, gkcurv_GetCurveEvalCount() - before);
+                        EXPECT_EQ(0, std::memcmp(own, through, sizeof(GkVector3d) * (d + 1)))
+                            << "degree " << f.degree << " t " << t << " d " << d << " left " << leftEval;
+                    }
+        }
+    }
+}
+
 } // namespace
