@@ -1049,5 +1049,9 @@ int GkBSplineSurface::PassesValidityCheck(GkValidityCheckType level, GkValidityC
     GkSurfParamType singular = GK_SURF_PARAM_U;
     if (IsSingularity(middle, singular))
         return 0;
-    return GkSurface::PassesValidityCheck(level, result);
+    // The generic check would ask the same centre of the same domain the
+    // same question, which has just been answered: the centre is regular (a
+    // failed evaluation answers as a singular point, above), so it passes.
+    // On a sphere's net that question is a full derivative evaluation.
+    return 1;
 }

@@ -1,6 +1,7 @@
 // Curves on surfaces: the space curve of a parameter-plane curve.
 
 #include "GkCrvOnSurf.h"
+#include "GkCrvOnSurfInternal.h"
 
 #include "GkBSplineSurface.h"
 #include "GkContext.h"
@@ -76,31 +77,32 @@ long GkCrvOnSurf::Copy(const GkContext& context, GkCurve*& copy) const
     return 1000;
 }
 
-long GkCrvOnSurf::Evaluate(double t, unsigned long derivatives, int leftEval, GkVector3d* out) const
+long gkcos_EvaluateImage(const GkCurve& uvCurve, const GkSurface& surface, const GkExtent2d& domain, double t,
+                         unsigned long derivatives, int leftEval, GkVector3d* out)
 {
     if (derivatives >= 3) {
         CRVONSURF_REPORT(1001);
         return 1001;
     }
     GkVector3d q[3];
-    long status = derivatives == 0 ? m_pUVCurve->EvaluatePoint(t, q[0])
-                                   : m_pUVCurve->Evaluate(t, derivatives, leftEval, q);
+    long status = derivatives == 0 ? uvCurve.EvaluatePoint(t, q[0])
+                                   : uvCurve.Evaluate(t, derivatives, leftEval, q);
     if (status != 1000) {
         CRVONSURF_REPORT(status);
         return status;
     }
     // Only the point at which the surface is differentiated is clamped; the
     // parameter-curve derivatives are used as they come.
-    const GkVector2d uv = m_sUVDomain.ClampPoint2d(GkVector2d(q[0].x, q[0].y));
+    const GkVector2d uv = domain.ClampPoint2d(GkVector2d(q[0].x, q[0].y));
     if (derivatives == 0) {
-        status = m_pSurface->EvaluatePoint(uv, out[0]);
+        status = surface.EvaluatePoint(uv, out[0]);
         if (status != 1000)
             CRVONSURF_REPORT(status);
         return status;
     }
-    const int sideU = m_sUVDomain.GetULeftEval(uv.x), sideV = m_sUVDomain.GetVLeftEval(uv.y);
+    const int sideU = domain.GetULeftEval(uv.x), sideV = domain.GetVLeftEval(uv.y);
     GkVector3d s[9];
-    status = m_pSurface->EvaluateSimple(uv, derivatives, derivatives, sideU, sideV, 1, s);
+    status = surface.EvaluateSimple(uv, derivatives, derivatives, sideU, sideV, 1, s);
     if (status != 1000) {
         CRVONSURF_REPORT(status);
         return status;
@@ -118,6 +120,11 @@ long GkCrvOnSurf::Evaluate(double t, unsigned long derivatives, int leftEval, Gk
         out[2] = gksurf_LiftSecondDerivative(q[1], q[2], Su, Sv, Suv, Suu, Svv);
     }
     return 1000;
+}
+
+long GkCrvOnSurf::Evaluate(double t, unsigned long derivatives, int leftEval, GkVector3d* out) const
+{
+    return gkcos_EvaluateImage(*m_pUVCurve, *m_pSurface, m_sUVDomain, t, derivatives, leftEval, out);
 }
 
 long GkCrvOnSurf::EvaluatePoint(double t, GkVector3d& point) const

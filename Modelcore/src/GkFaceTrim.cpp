@@ -8,6 +8,7 @@
 #include "GkBSplineCurve.h"
 #include "GkBrep.h"
 #include "GkCrvOnSurf.h"
+#include "GkCrvOnSurfInternal.h"
 #include "GkCurve.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
@@ -99,13 +100,20 @@ static long my_find_best_uv_curve(const GkSurface* surface, GkEdgeuse* e, GkTA<G
     unsigned long chosen = 0;
     const unsigned long n = candidates.GetSize() < orientations.GetSize() ? candidates.GetSize()
                                                                            : orientations.GetSize();
+    // Each candidate's image is asked its middle as a curve on the surface
+    // over the surface's natural domain would answer, without the curve.
+    GkExtent2d natural;
+    int naturalRead = 0;
     for (unsigned long i = 0; i < n; ++i) {
         GkBSplineCurve* c = candidates[i];
         if (!c)
             continue;
-        GkCrvOnSurf image(*c, const_cast<GkSurface&>(*surface), nullptr, 0);
+        if (!naturalRead) {
+            natural = surface->GetNaturalUVDomain();
+            naturalRead = 1;
+        }
         GkVector3d QU[2];
-        status = image.Evaluate(c->GetNaturalInterval().Evaluate(0.5), 1, 0, QU);
+        status = gkcos_EvaluateImage(*c, *surface, natural, c->GetNaturalInterval().Evaluate(0.5), 1, 0, QU);
         const GkVector3d Q = QU[0];
         GkVector3d U = QU[1];
         if (status != 1000) {

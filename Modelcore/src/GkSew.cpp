@@ -1362,8 +1362,13 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
                 GKSEW_CHECK(m_rCallBack.SelectTopologyToKeep(V, W, d, distance, keepFirst));
                 if (distance > T + V->GetTolerance() + W->GetTolerance())
                     continue;
+                // Only an edge shorter than twice the vertices' distance
+                // decides below. Vertices at one point have none (a length is
+                // never below zero, and one that is not a number compares
+                // false), and the edges joining them are not looked up.
                 GkTA<GkEdge*> common(context);
-                V->GetCommonEdges(W, common);
+                if (d > 0.0)
+                    V->GetCommonEdges(W, common);
                 int glue = 1;
                 GkEdge* shortEdge = nullptr;
                 for (unsigned long k = 0; k < common.GetSize(); ++k) {

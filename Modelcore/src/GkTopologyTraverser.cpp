@@ -803,10 +803,39 @@ struct NoneSeen {
     bool Has(GkFaceuse*) const { return false; }
 };
 
-// The faceuses a walk entered, apart from the marks another walk uses.
+// The faceuses a walk entered, apart from the marks another walk uses. The
+// walk from the far side enters at most one faceuse a step, for a few steps:
+// the first few are kept in a list of their own, looked through in place,
+// and only a walk that enters more hashes them, since a hashed set made for
+// each closure test costs more than the handful it holds. A faceuse is added
+// only once it is known not to be in the set.
 struct SetSeen {
-    bool Has(GkFaceuse* fu) const { return entered.count(fu) != 0; }
-    void Add(GkFaceuse* fu) { entered.insert(fu); }
+    static constexpr unsigned kFew = 16;
+    bool Has(GkFaceuse* fu) const
+    {
+        if (!spilled) {
+            for (unsigned i = 0; i < count; ++i)
+                if (few[i] == fu)
+                    return true;
+            return false;
+        }
+        return entered.count(fu) != 0;
+    }
+    void Add(GkFaceuse* fu)
+    {
+        if (!spilled) {
+            if (count < kFew) {
+                few[count++] = fu;
+                return;
+            }
+            entered.insert(few, few + count);
+            spilled = true;
+        }
+        entered.insert(fu);
+    }
+    GkFaceuse* few[kFew];
+    unsigned count = 0;
+    bool spilled = false;
     std::unordered_set<GkFaceuse*> entered;
 };
 
