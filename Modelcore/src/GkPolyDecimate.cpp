@@ -2596,9 +2596,11 @@ private:
             const int far = m_Half[Next(x)].v;
             if (far >= 0)
                 __builtin_prefetch(&m_Vert[far]);
+            // About half the edges of a fan carry their ring's record: a
+            // branch on it is a guess lost every other step, where asking
+            // for the first record instead of none costs nothing.
             const int ring = m_Half[x].ring;
-            if (ring >= 0)
-                __builtin_prefetch(&m_Rings[ring]);
+            __builtin_prefetch(m_Rings.data() + (ring >= 0 ? ring : 0));
             const int n = m_Half[x].nextV;
             walk.at[k] = n >= 0 && n != walk.first[k] ? n : -1;
             if (walk.at[k] >= 0) {
