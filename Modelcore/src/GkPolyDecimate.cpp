@@ -180,7 +180,12 @@ int my_quadric_optimum(const GkVector3d* A, const GkVector3d& b, GkVector3d& pos
     if (std::fabs(a22) < 1e-24)
         return 0;
     double M[3][3];
-    if (!(gkos_Fabs(a10) <= DBL_MAX && gkos_Fabs(a20) <= DBL_MAX && gkos_Fabs(a21) <= DBL_MAX)) {
+    // Whether the three factors are finite, worked out whole: each test
+    // taken as a branch of its own was a guess the processor often lost,
+    // its factor's sign being as good as random. The absolute value of the
+    // bits answers each as the comparison did, NaN included.
+    const bool finite = (std::fabs(a10) <= DBL_MAX) & (std::fabs(a20) <= DBL_MAX) & (std::fabs(a21) <= DBL_MAX);
+    if (!finite) {
         const double a[3][3] = {{a00, a01, a02}, {a10, a11, a12}, {a20, a21, a22}};
         const int pivots[3] = {p0, p1, 2};
         my_substitute3(a, pivots, M);
@@ -2591,9 +2596,11 @@ private:
             const int far = m_Half[Next(x)].v;
             if (far >= 0)
                 __builtin_prefetch(&m_Vert[far]);
+            // About half the edges of a fan carry their ring's record: a
+            // branch on it is a guess lost every other step, where asking
+            // for the first record instead of none costs nothing.
             const int ring = m_Half[x].ring;
-            if (ring >= 0)
-                __builtin_prefetch(&m_Rings[ring]);
+            __builtin_prefetch(m_Rings.data() + (ring >= 0 ? ring : 0));
             const int n = m_Half[x].nextV;
             walk.at[k] = n >= 0 && n != walk.first[k] ? n : -1;
             if (walk.at[k] >= 0) {
