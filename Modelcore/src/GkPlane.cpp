@@ -886,7 +886,13 @@ long GkPlane::IntersectWithPlane(const GkContext& context, const GkExtent2d& uvB
         GK_REPORT(1006);
         return 1006;
     }
-    curves->Add(line);
+    // The line is the list's once it is in it.
+    try {
+        curves->Add(line);
+    } catch (...) {
+        delete line;
+        throw;
+    }
     if (uvCurves)
         uvCurves->Add(nullptr);
     if (otherUVCurves)
