@@ -3037,7 +3037,13 @@ long my_trimmed_copy(const GkContext& context, const GkCurve* curve, const GkExt
     }
     GkCurve* copy = new (context) GkBSplineCurve(*static_cast<const GkBSplineCurve*>(curve));
     GkExtent1d range = extent;
-    long status = copy->Trim(range);
+    long status;
+    try {
+        status = copy->Trim(range);
+    } catch (...) {
+        delete copy;
+        throw;
+    }
     if (status != 1000) {
         delete copy;
         GKCC_REPORT(status);
@@ -3515,12 +3521,14 @@ long GkCurveClass::MergeInterval(unsigned long i, GkTA<GkFace*>* faces, GkTA<GkE
         status = my_trimmed_copy(context, m_pCurve, extent, copy);
         if (status != 1000)
             return status;
+        // The copy goes with a refusal or an exhausted heap unless the edge
+        // took it.
+        my_unowned_copy_guard dropCopy;
+        dropCopy.SetObj(copy);
         GkEdge* edge = nullptr;
         status = brep->MakeWireEdge(static_cast<GkRegion*>(piece.m_sInteriorClass.m_pObject), vs, ve, copy, extent,
                                     1, edge);
         if (status != 1000) {
-            if (!copy->GetOwner())
-                delete copy;
             GKCC_REPORT(status);
             return status;
         }
