@@ -1141,7 +1141,12 @@ long GkPlane::DropCurve(const GkContext& context, const GkExtent2d& domain, cons
         }
         trimmed = static_cast<GkBSplineCurve*>(copy);
         GkExtent1d part = interval;
-        status = trimmed->Trim(part);
+        try {
+            status = trimmed->Trim(part);
+        } catch (...) {
+            delete trimmed;
+            throw;
+        }
         if (status != 1000) {
             delete trimmed;
             GK_REPORT(status);
