@@ -1176,14 +1176,22 @@ static long my_settle_curve_owner(GkBrep* brep, GkEdge* edge, GkCurve* curve)
         edge->SetCurve(nullptr);
         return 1001;
     }
-    if (owner->IsKindOf(GK_TYPE_CEDGE)) {
-        static_cast<GkCEdge*>(owner)->AddEdge(edge);
-        return 1000;
-    }
-    if (owner != static_cast<GkObject*>(edge)) {
-        GkCEdge* composite = new (brep) GkCEdge(static_cast<GkEdge*>(owner), edge, brep);
-        if (composite && brep->GetCEdgeList()->PostInsert(composite) != 1000)
-            GK_REPORT(1001);
+    // Until the edge is a member of the curve's composite, the curve's life
+    // is its owner's alone: an exhausted heap before then takes the curve
+    // off the edge again, which would otherwise outlive it.
+    try {
+        if (owner->IsKindOf(GK_TYPE_CEDGE)) {
+            static_cast<GkCEdge*>(owner)->AddEdge(edge);
+            return 1000;
+        }
+        if (owner != static_cast<GkObject*>(edge)) {
+            GkCEdge* composite = new (brep) GkCEdge(static_cast<GkEdge*>(owner), edge, brep);
+            if (composite && brep->GetCEdgeList()->PostInsert(composite) != 1000)
+                GK_REPORT(1001);
+        }
+    } catch (...) {
+        edge->SetCurve(nullptr);
+        throw;
     }
     return 1000;
 }

@@ -25,6 +25,18 @@
 
 namespace {
 
+// A curve made for the caller's list is the list's once it is in it; one
+// the list cannot take goes with the exhausted heap's exception.
+void my_list_curve(GkTA<GkCurve*>* curves, GkCurve* curve)
+{
+    try {
+        curves->Add(curve);
+    } catch (...) {
+        delete curve;
+        throw;
+    }
+}
+
 double const kPi = 3.141592653589793;
 // The plane sections compare the angle between the axis and the plane's
 // normal with fixed angles; they compare its cosine with these instead, and
@@ -199,7 +211,7 @@ long my_EllipseArcs(const GkContext& context, const GkVector3d& centre, const Gk
                 GK_REPORT(1006);
                 return 1006;
             }
-            curves->Add(arc);
+            my_list_curve(curves, arc);
         }
     }
     return 1000;
@@ -376,7 +388,7 @@ long my_AddSegment(const GkContext& context, const GkVector3d& from, const GkVec
         GK_REPORT(1006);
         return 1006;
     }
-    curves->Add(line);
+    my_list_curve(curves, line);
     return 1000;
 }
 
@@ -1066,7 +1078,7 @@ long GkCone::IntersectWithPlane(const GkContext& context, const GkExtent2d& uvBo
             GK_REPORT(1006);
             return 1006;
         }
-        curves->Add(curve);
+        my_list_curve(curves, curve);
     } else if (cylinder) {
         // Oblique to a cylinder's axis: the ellipse, or its arcs within the
         // cylinder's ranges, whatever the inclination.
@@ -1161,7 +1173,7 @@ long GkCone::IntersectWithPlane(const GkContext& context, const GkExtent2d& uvBo
             GK_REPORT(1006);
             return 1006;
         }
-        curves->Add(ellipse);
+        my_list_curve(curves, ellipse);
     }
     my_FillEntries(curves->GetSize(), uvCurves, otherUVCurves, curveTypes, curveValues, type, 0.0);
     return 1000;
@@ -1727,7 +1739,7 @@ long GkCone::IntersectWithCone(const GkContext& context, const GkExtent2d& uvBox
                     GK_REPORT(status);
                     return status;
                 }
-                curves->Add(half);
+                my_list_curve(curves, half);
             }
         }
         my_FillEntries(curves->GetSize(), uvCurves, otherUVCurves, curveTypes, curveValues, 1, 0.0);
@@ -1769,7 +1781,7 @@ long GkCone::IntersectWithCone(const GkContext& context, const GkExtent2d& uvBox
                     return status;
                 }
                 if (circle)
-                    curves->Add(circle);
+                    my_list_curve(curves, circle);
             }
             my_FillEntries(curves->GetSize(), uvCurves, otherUVCurves, curveTypes, curveValues, type, 0.0);
             return 1000;
@@ -1779,7 +1791,7 @@ long GkCone::IntersectWithCone(const GkContext& context, const GkExtent2d& uvBox
             return 1000;
         double const radius = m_dBottomRadius + t1 * h;
         if (radius < 1e-12) {
-            curves->Add(my_PointCurve(context, o1 + h * a1));
+            my_list_curve(curves, my_PointCurve(context, o1 + h * a1));
         } else {
             if (d2.m_vMax.x - d2.m_vMin.x < 360.0 - 1e-9) {
                 count = 1; // the other cone's part circle is not tracked here
@@ -1793,7 +1805,7 @@ long GkCone::IntersectWithCone(const GkContext& context, const GkExtent2d& uvBox
                 GK_REPORT(1006);
                 return 1006;
             }
-            curves->Add(circle);
+            my_list_curve(curves, circle);
         }
     } else if (IsCylinder() && other.IsCylinder()) {
         // Parallel cylinders: the two circles of a cross-section meet in the rulings.

@@ -3037,7 +3037,13 @@ long my_trimmed_copy(const GkContext& context, const GkCurve* curve, const GkExt
     }
     GkCurve* copy = new (context) GkBSplineCurve(*static_cast<const GkBSplineCurve*>(curve));
     GkExtent1d range = extent;
-    long status = copy->Trim(range);
+    long status;
+    try {
+        status = copy->Trim(range);
+    } catch (...) {
+        delete copy;
+        throw;
+    }
     if (status != 1000) {
         delete copy;
         GKCC_REPORT(status);
@@ -3045,6 +3051,20 @@ long my_trimmed_copy(const GkContext& context, const GkCurve* curve, const GkExt
     }
     out = copy;
     return 1000;
+}
+
+// The interval of an edge on a trimmed copy: the piece's, but where the
+// piece runs past the curve by a rounding the cut stopped at the curve's
+// end, and an edge must not run past its curve.
+GkExtent1d my_on_copy(const GkExtent1d& extent, const GkCurve& copy)
+{
+    GkExtent1d onCopy = extent;
+    GkExtent1d const natural = copy.GetNaturalInterval();
+    if (onCopy.m_dMin < natural.m_dMin)
+        onCopy.m_dMin = natural.m_dMin;
+    if (onCopy.m_dMax > natural.m_dMax)
+        onCopy.m_dMax = natural.m_dMax;
+    return onCopy;
 }
 
 } // namespace
@@ -3515,12 +3535,14 @@ long GkCurveClass::MergeInterval(unsigned long i, GkTA<GkFace*>* faces, GkTA<GkE
         status = my_trimmed_copy(context, m_pCurve, extent, copy);
         if (status != 1000)
             return status;
+        // The copy goes with a refusal or an exhausted heap unless the edge
+        // took it.
+        my_unowned_copy_guard dropCopy;
+        dropCopy.SetObj(copy);
         GkEdge* edge = nullptr;
-        status = brep->MakeWireEdge(static_cast<GkRegion*>(piece.m_sInteriorClass.m_pObject), vs, ve, copy, extent,
-                                    1, edge);
+        status = brep->MakeWireEdge(static_cast<GkRegion*>(piece.m_sInteriorClass.m_pObject), vs, ve, copy,
+                                    my_on_copy(extent, *copy), 1, edge);
         if (status != 1000) {
-            if (!copy->GetOwner())
-                delete copy;
             GKCC_REPORT(status);
             return status;
         }
@@ -3646,8 +3668,8 @@ long GkCurveClass::MergeInterval(unsigned long i, GkTA<GkFace*>* faces, GkTA<GkE
         GkEdge* edge = nullptr;
         GkLoop* loop = nullptr;
         GkFace* newFace = nullptr;
-        status = brep->MakeEdgeInFaceWithVU(face, vuS, vuE, copy, static_cast<GkBSplineCurve*>(uvCopy), extent, 1, e,
-                                            edge, loop, newFace);
+        status = brep->MakeEdgeInFaceWithVU(face, vuS, vuE, copy, static_cast<GkBSplineCurve*>(uvCopy),
+                                            my_on_copy(extent, *copy), 1, e, edge, loop, newFace);
         if (status != 1000) {
             GKCC_REPORT(status);
             return status;

@@ -64,11 +64,25 @@ void my_take_pieces(GkMerge& merge, int keepTarget, int keepTool, GkTA<GkBrep*>&
 {
     for (GkTA<GkBrep*>* list : {&merge.m_aPieces, &merge.m_aOtherPieces}) {
         int const keep = list == &merge.m_aPieces ? keepTarget : keepTool;
-        for (unsigned long k = 0; k < list->GetSize(); ++k) {
-            if (keep)
-                out.Add((*list)[k]);
-            else
-                delete (*list)[k];
+        unsigned long k = 0;
+        try {
+            for (; k < list->GetSize(); ++k) {
+                if (keep)
+                    out.Add((*list)[k]);
+                else
+                    delete (*list)[k];
+            }
+        } catch (...) {
+            // The pieces not handed out yet are nobody's once the engine goes.
+            for (unsigned long r = k; r < list->GetSize(); ++r)
+                delete (*list)[r];
+            list->ReSet();
+            if (list == &merge.m_aPieces) {
+                for (unsigned long r = 0; r < merge.m_aOtherPieces.GetSize(); ++r)
+                    delete merge.m_aOtherPieces[r];
+                merge.m_aOtherPieces.ReSet();
+            }
+            throw;
         }
         list->ReSet();
     }
@@ -144,6 +158,9 @@ long GkInterface::RunBrepsBoolean(const GkContext& context, GkBrep* target, GkBr
     // A target the caller gave stays the caller's when the walk stops before
     // the engine takes it; one the walk fetched itself has no other owner.
     GkBrep* const given = target;
+    // The operand of the step under way (the tool given, from the start),
+    // until the engine consumes it.
+    GkBrep* operand = tool;
     auto stop_early = [&](long status) {
         if (given)
             targetKept = 1;
@@ -162,7 +179,7 @@ long GkInterface::RunBrepsBoolean(const GkContext& context, GkBrep* target, GkBr
         unsigned long i = 0;
         for (unsigned long step = 0; tool ? step < 1 : i < request.ObjectIDs.GetSize(); ++step) {
             (void)steps;
-            GkBrep* operand = tool;
+            operand = tool;
             if (!tool) {
                 GkBrep* supplied = nullptr;
                 long const status = m_rCallbacks.CreateBrepFromID(request.ObjectIDs[i], accuracy, supplied);
@@ -178,6 +195,7 @@ long GkInterface::RunBrepsBoolean(const GkContext& context, GkBrep* target, GkBr
             }
             if (!target) {
                 target = operand;
+                operand = nullptr;
                 IndexBrep(target, 1, 1);
                 ++i;
                 continue;
@@ -197,23 +215,28 @@ long GkInterface::RunBrepsBoolean(const GkContext& context, GkBrep* target, GkBr
                 if (status != 1000) {
                     delete target;
                     delete operand;
+                    target = operand = nullptr;
                     GK_INTERFACE_REPORT(status);
                     return status;
                 }
+                operand = nullptr;
                 target = merged ? merged : target;
             } else if (code == 4 || code == 5) {
                 long const status = merge.ManifoldBoolean(5, merged);
                 if (status != 1000) {
                     delete target;
                     delete operand;
+                    target = operand = nullptr;
                     GK_INTERFACE_REPORT(status);
                     return status;
                 }
+                target = operand = nullptr;
                 my_take_pieces(merge, 1, code == 5, pieces);
                 return 1000;
             } else {
                 delete target;
                 delete operand;
+                target = operand = nullptr;
                 GK_INTERFACE_REPORT(1001);
                 return 1001;
             }
@@ -247,7 +270,12 @@ long GkInterface::RunBrepsBoolean(const GkContext& context, GkBrep* target, GkBr
         result = target;
         return 1000;
     } catch (...) {
-        targetKept = given ? 1 : 0;
+        // A failure as the engine's: what the walk still holds goes, the
+        // target (given or fetched) and the operand of the step under way;
+        // whatever the engine consumed is gone already.
+        delete operand;
+        delete target;
+        targetKept = 0;
         GK_INTERFACE_REPORT(1001);
         return 1001;
     }

@@ -886,7 +886,13 @@ long GkPlane::IntersectWithPlane(const GkContext& context, const GkExtent2d& uvB
         GK_REPORT(1006);
         return 1006;
     }
-    curves->Add(line);
+    // The line is the list's once it is in it.
+    try {
+        curves->Add(line);
+    } catch (...) {
+        delete line;
+        throw;
+    }
     if (uvCurves)
         uvCurves->Add(nullptr);
     if (otherUVCurves)
@@ -1135,7 +1141,12 @@ long GkPlane::DropCurve(const GkContext& context, const GkExtent2d& domain, cons
         }
         trimmed = static_cast<GkBSplineCurve*>(copy);
         GkExtent1d part = interval;
-        status = trimmed->Trim(part);
+        try {
+            status = trimmed->Trim(part);
+        } catch (...) {
+            delete trimmed;
+            throw;
+        }
         if (status != 1000) {
             delete trimmed;
             GK_REPORT(status);

@@ -138,7 +138,14 @@ int my_keep_iso_line(GkTA<GkBSplineCurve*>& uvCurves, GkBSplineCurve* line, doub
             return 0;
         }
     }
-    uvCurves.Add(line);
+    // Taken either way: a list that cannot take it lets it go with the
+    // exhausted heap's exception.
+    try {
+        uvCurves.Add(line);
+    } catch (...) {
+        delete line;
+        throw;
+    }
     if (deviation * deviation > worst)
         worst = deviation * deviation;
     return 1;

@@ -209,11 +209,18 @@ GkTopologyIntersector::GkTopologyIntersector(const GkContext& context, GkBrep* p
                                              double approximationTolerance, double angleTolerance)
     : m_nLaminaEdgeMode(0), m_bWireEdges(1), m_bIntersectionsInserted(0), m_bIgnoreTangency(0),
       m_bIgnoreSurfaceTangency(0), m_pContext(&context), m_pBrep(primary), m_pOther(other),
-      m_pPrimaryToOther(new (context) GkMapPtrToPtr(kRelationBlock, &context)),
-      m_pOtherToPrimary(new (context) GkMapPtrToPtr(kRelationBlock, &context)),
+      m_pPrimaryToOther(new (context) GkMapPtrToPtr(kRelationBlock, &context)), m_pOtherToPrimary(nullptr),
       m_d3DApproxTolerance(approximationTolerance),
       m_dAngleTolerance(angleTolerance), m_pIntersectionTable(nullptr), m_pSubset(nullptr)
 {
+    // No destructor runs for a constructor that throws: the first map goes
+    // when the heap refuses the second.
+    try {
+        m_pOtherToPrimary = new (context) GkMapPtrToPtr(kRelationBlock, &context);
+    } catch (...) {
+        delete m_pPrimaryToOther;
+        throw;
+    }
 }
 
 GkTopologyIntersector::~GkTopologyIntersector()

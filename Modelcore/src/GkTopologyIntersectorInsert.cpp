@@ -909,7 +909,13 @@ long my_edge_curve_copy(const GkEdge* edge, const GkExtent1d& interval, GkCurve*
     if (copy == nullptr)
         return my_fail(1006);
     GkExtent1d range = interval;
-    status = copy->Trim(range);
+    try {
+        status = copy->Trim(range);
+    } catch (...) {
+        delete copy;
+        copy = nullptr;
+        throw;
+    }
     if (status != 1000) {
         delete copy;
         copy = nullptr;

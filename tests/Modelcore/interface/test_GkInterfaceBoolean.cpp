@@ -412,4 +412,55 @@ TEST_F(InterfaceBooleans, CuttingReturnsCopiesOrPieces)
     EXPECT_EQ(1001, GkInterface::BrepsCutting(context, empty, 0, 1, 1, output));
 }
 
+// An exhausted heap inside the walk is a failure as the engine's: the
+// target and the operand of the step under way are freed, whether the
+// caller gave them or the host supplied them.
+TEST_F(InterfaceBooleans, AnExhaustedHeapInTheWalkFreesTheOperandsItHolds)
+{
+    auto counted = [this](GkVector3d c, bool arm) {
+        std::unique_ptr<GkBrep> box(Box(c, 2));
+        GkBrep* const made = new (context) CountedBrep(*box);
+        box.reset();
+        if (arm) // the walk's next allocation is refused
+            gkos_SetAllocationFailures(1);
+        return made;
+    };
+    struct Row {
+        char const* name;
+        bool givenTarget, givenTool;
+    };
+    Row const rows[] = {
+        {"given target and tool, refused at once", true, true},
+        {"given target, the tool refused once supplied", true, false},
+        {"both supplied, the tool refused once supplied", false, false},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        CountedBrep::alive = 0;
+        host.breps.clear();
+        CBooleanData request;
+        GkBrep* target = row.givenTarget ? counted(GkVector3d(0, 0, 0), false) : nullptr;
+        GkBrep* tool = nullptr;
+        if (!row.givenTarget) {
+            host.breps[10] = [&] { return counted(GkVector3d(0, 0, 0), false); };
+            request.ObjectIDs.Add(10ul);
+        }
+        if (row.givenTool) {
+            tool = counted(GkVector3d(1, 1, 1), false);
+            gkos_SetAllocationFailures(1);
+        } else {
+            host.breps[20] = [&] { return counted(GkVector3d(1, 1, 1), true); };
+            request.ObjectIDs.Add(20ul);
+        }
+        GkBrep* result = nullptr;
+        long const status = facade.BrepsBoolean(context, target, tool, request, 0, 0, 0, result, pieces);
+        gkos_SetAllocationFailures(0);
+        EXPECT_EQ(1001, status);
+        EXPECT_EQ(nullptr, result);
+        EXPECT_EQ(0u, pieces.GetSize());
+        EXPECT_EQ(0, CountedBrep::alive);
+        CountedBrep::alive = 0;
+    }
+}
+
 } // namespace
