@@ -548,18 +548,35 @@ long GkInterface::BrepsCutting(const GkContext& context, GkTA<GkBrep*>& operands
     }
     GkBrep* const first = new (context) GkBrep(*operands[0]);
     operands[0] = nullptr;
-    if (operands.GetSize() < 2 || !operands[1]) {
-        output.Add(first);
-        return 1000;
+    // The copies are this call's until the output takes the first or the
+    // engine consumes both: a refusal of the engine, which leaves its
+    // operands, and an exhausted heap before then free them.
+    GkBrep* second = nullptr;
+    bool consumed = false;
+    try {
+        if (operands.GetSize() < 2 || !operands[1]) {
+            output.Add(first);
+            return 1000;
+        }
+        second = new (context) GkBrep(*operands[1]);
+        GkMerge merge(context, first, second, std::max(first->GetTolerance(), second->GetTolerance()),
+                      kBooleanAngle);
+        GkBrep* merged = nullptr;
+        long const status = merge.ManifoldBoolean(5, merged);
+        if (status != 1000) {
+            delete first;
+            delete second;
+            GK_INTERFACE_REPORT(status);
+            return status;
+        }
+        consumed = true;
+        my_take_pieces(merge, keepTargetPieces, keepToolPieces, output);
+    } catch (...) {
+        if (!consumed) {
+            delete first;
+            delete second;
+        }
+        throw;
     }
-    GkBrep* const second = new (context) GkBrep(*operands[1]);
-    GkMerge merge(context, first, second, std::max(first->GetTolerance(), second->GetTolerance()), kBooleanAngle);
-    GkBrep* merged = nullptr;
-    long const status = merge.ManifoldBoolean(5, merged);
-    if (status != 1000) {
-        GK_INTERFACE_REPORT(status);
-        return status;
-    }
-    my_take_pieces(merge, keepTargetPieces, keepToolPieces, output);
     return 1000;
 }

@@ -890,20 +890,37 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
     }
 
     if (op == GK_BOOLEAN_SPLIT) {
-        for (int side = 0; side < 2; ++side) {
-            GkTA<GkFace*>& pieces = side == 0 ? piecesA : piecesB;
-            GkTA<unsigned long>& counts = side == 0 ? countsA : countsB;
-            GkBrep* from = side == 0 ? a : b;
-            unsigned long at = 0;
-            for (unsigned long c = 0; c < counts.GetSize(); ++c) {
-                GkTA<GkFace*> faces(ctx);
-                for (unsigned long k = 0; k < counts[c] && at < pieces.GetSize(); ++k, ++at)
-                    faces.Add(pieces[at]);
-                GkBrep* piece = new (*contextB) GkBrep;
-                piece->SetTolerance(b->GetTolerance());
-                from->CopyFaces(faces, piece);
-                (side == 0 ? m_aPieces : m_aOtherPieces).Add(piece);
+        // The pieces are handed out only by a split that ends: those made
+        // before an exhausted heap stops it, and the one being filled, would
+        // be no one's, so they go with the exception.
+        unsigned long const listedA = m_aPieces.GetSize(), listedB = m_aOtherPieces.GetSize();
+        GkBrep* piece = nullptr;
+        try {
+            for (int side = 0; side < 2; ++side) {
+                GkTA<GkFace*>& pieces = side == 0 ? piecesA : piecesB;
+                GkTA<unsigned long>& counts = side == 0 ? countsA : countsB;
+                GkBrep* from = side == 0 ? a : b;
+                unsigned long at = 0;
+                for (unsigned long c = 0; c < counts.GetSize(); ++c) {
+                    GkTA<GkFace*> faces(ctx);
+                    for (unsigned long k = 0; k < counts[c] && at < pieces.GetSize(); ++k, ++at)
+                        faces.Add(pieces[at]);
+                    piece = new (*contextB) GkBrep;
+                    piece->SetTolerance(b->GetTolerance());
+                    from->CopyFaces(faces, piece);
+                    (side == 0 ? m_aPieces : m_aOtherPieces).Add(piece);
+                    piece = nullptr;
+                }
             }
+        } catch (...) {
+            delete piece;
+            for (GkTA<GkBrep*>* list : {&m_aPieces, &m_aOtherPieces}) {
+                unsigned long const listed = list == &m_aPieces ? listedA : listedB;
+                for (unsigned long r = listed; r < list->GetSize(); ++r)
+                    delete (*list)[r];
+                list->RemoveAt(listed, list->GetSize() - listed);
+            }
+            throw;
         }
         editingA.Release();
         delete a;
