@@ -115,8 +115,12 @@ int my_quadric_optimum(const GkVector3d* A, const GkVector3d& b, GkVector3d& pos
     const double big0 = rowMax(a00, a01, a02), big1 = rowMax(a10, a11, a12), big2 = rowMax(a20, a21, a22);
     if (big0 < 1e-24 || big1 < 1e-24 || big2 < 1e-24)
         return 0;
-    const double scale0 = 1.0 / big0;
-    double scale1 = 1.0 / big1, scale2 = 1.0 / big2;
+    // Two of the row scales in one division of a pair: each lane is the
+    // division alone.
+    const my_pair ones = {1.0, 1.0}, bigs = {big0, big1};
+    const my_pair scales = ones / bigs;
+    const double scale0 = scales[0];
+    double scale1 = scales[1], scale2 = 1.0 / big2;
     // Column 0: the pivot among all three rows.
     int p0;
     {
