@@ -761,6 +761,28 @@ long my_delete_manifold_edge(GkBrep* brep, GkEdge* edge)
         F2->RemoveParameterSpaceCurves();
     }
 
+    // The loop a cut of one loop gives, and its two uses, are made before
+    // the first link changes: an exhausted heap then leaves the rings as
+    // they were and nothing made behind.
+    GkFaceuse* otherFU = nullptr;
+    GkLoop* cutLoop = nullptr;
+    GkLoopuse* cutUp = nullptr;
+    GkLoopuse* cutDown = nullptr;
+    if (L1 == L3 && !isolated) {
+        otherFU = FU1->GetOtherFaceuse();
+        if (!otherFU)
+            GKBREP_FAIL(1006);
+        try {
+            cutLoop = new (brep) GkLoop;
+            cutUp = new (brep) GkLoopuse;
+            cutDown = new (brep) GkLoopuse;
+        } catch (...) {
+            delete cutUp;
+            delete cutLoop;
+            throw;
+        }
+    }
+
     GkEdgeuse* cw1 = e1->GetCWEdgeuse();
     GkEdgeuse* cw2 = e2->GetCWEdgeuse();
     GkEdgeuse* cw3 = e3->GetCWEdgeuse();
@@ -792,12 +814,9 @@ long my_delete_manifold_edge(GkBrep* brep, GkEdge* edge)
     GkLoopuse* N1 = L1;
     GkLoopuse* N4 = L4;
     if (L1 == L3 && !isolated) {
-        GkFaceuse* otherFU = FU1->GetOtherFaceuse();
-        if (!otherFU)
-            GKBREP_FAIL(1006);
-        GkLoop* loop = new (brep) GkLoop;
-        N1 = new (brep) GkLoopuse;
-        N4 = new (brep) GkLoopuse;
+        GkLoop* loop = cutLoop;
+        N1 = cutUp;
+        N4 = cutDown;
         if (!loop || !N1 || !N4)
             GKBREP_FAIL(1006);
         N1->SetLoop(loop);

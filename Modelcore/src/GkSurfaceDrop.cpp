@@ -18,6 +18,7 @@
 #include "gkos_errorInternal.h"
 
 #include <cstring>
+#include <exception>
 #include <typeinfo>
 
 namespace {
@@ -752,7 +753,13 @@ long gksurfgeom::IsoLineMake(const GkContext& context, const GkExtent1d& interva
         return 1006;
     }
     // The caller gets a complete B-spline curve, record included.
-    long const status = line->MakeNurb();
+    long status;
+    try {
+        status = line->MakeNurb();
+    } catch (...) {
+        delete line;
+        throw;
+    }
     if (status != 1000) {
         delete line;
         GKSURF_REPORT(status);
@@ -768,10 +775,22 @@ long gksurfgeom::IsoLineTest(const GkSurface& surface, const GkContext& context,
 {
     isIso = 0;
     deviation = 0.0;
+    // The line is this call's until it is deleted or handed on: an
+    // exhausted heap on the way lets it go too.
+    struct my_line_held {
+        GkBSplineCurve* line;
+        int const unwinding = std::uncaught_exceptions();
+        ~my_line_held()
+        {
+            if (line && std::uncaught_exceptions() > unwinding)
+                delete line;
+        }
+    } held{line};
     double const squaredTolerance = tolerance * tolerance;
     GkTA<double> knots(context);
     long status = curve.GetKnots(knots, nullptr);
     if (status != 1000) {
+        held.line = nullptr;
         delete line;
         GKSURF_REPORT(status);
         return status;
@@ -806,12 +825,14 @@ long gksurfgeom::IsoLineTest(const GkSurface& surface, const GkContext& context,
         if (status == 1000)
             status = surface.EvaluatePoint(GkVector2d(uv.x, uv.y), s);
         if (status != 1000) {
+            held.line = nullptr;
             delete line;
             GKSURF_REPORT(status);
             return status;
         }
         double const gap = (c - s).LengthSquared();
         if (gap > squaredTolerance) {
+            held.line = nullptr;
             delete line;
             return 1000;
         }
@@ -820,6 +841,7 @@ long gksurfgeom::IsoLineTest(const GkSurface& surface, const GkContext& context,
     }
     isIso = 1;
     deviation = gkos_Sqrt(largest);
+    held.line = nullptr;
     uvCurve = line;
     return 1000;
 }

@@ -731,8 +731,14 @@ long my_cylinder_iso_drop(const GkCylinder& cylinder, const GkContext& context, 
             GkBSplineCurve* made = nullptr;
             status = gksurfgeom::IsoLineMake(context, tInterval, plan, made);
             double bound = 0.0;
-            if (status == 1000 && my_iso_line_bound(cylinder, curve, *made, bound) &&
-                bound <= 1e-3 * std::min(*floor, 10.0 * tolerance)) {
+            int bounded = 0;
+            try {
+                bounded = status == 1000 && my_iso_line_bound(cylinder, curve, *made, bound);
+            } catch (...) {
+                delete made;
+                throw;
+            }
+            if (bounded && bound <= 1e-3 * std::min(*floor, 10.0 * tolerance)) {
                 isIso = 1;
                 deviation = bound;
                 line = made;
