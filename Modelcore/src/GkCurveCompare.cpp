@@ -6,6 +6,7 @@
 #include "GkCurve.h"
 #include "GkCurveInternal.h"
 #include "GkEllipse.h"
+#include "GkLine.h"
 #include "GkSolveBudgetInternal.h"
 #include "gkos_math.h"
 
@@ -87,6 +88,81 @@ bool my_conic_speed_floor(const qd_curve* record, double& floor)
     return std::isfinite(low);
 }
 
+// Where a foot solve on the curve (GkCurve::LocalPointSolve for the nearest
+// point, from a start in the interval) stops at once with its first
+// evaluation: at a start whose point is the point sought, the distance 0
+// ends it there. Known without the solve for two kinds of curve, whose
+// point at the start is found here by the very steps the solve's
+// evaluation takes: a line, at any start (its points and its speed are
+// those its Evaluate gives); a plain straight span over [0, 1] (knots
+// 0 0 1 1, two 3-D poles without weights, as profile lines are copied), at
+// 0 and 1 only, where the span's basis weighs the poles by 1 and 0 exactly
+// and so gives the pole itself. In both the speed lies far above what the
+// solve refuses. Nothing is known while a solve budget is live (the stop is
+// charged to it) or for an interval the solve would refuse.
+class my_instant_feet {
+public:
+    my_instant_feet(const GkCurve& curve, const GkExtent1d& interval) : m_rInterval(interval)
+    {
+        double const lo = interval.GetMin(), hi = interval.GetMax();
+        if (!(gkos_Fabs(lo - hi) >= 1e-12 * (1.0 + gkos_Fabs(lo))) || gksolve_AnyBudgetLive())
+            return;
+        std::type_info const& kind = typeid(curve);
+        if (kind == typeid(GkLine)) {
+            m_pLine = static_cast<const GkLine*>(&curve);
+            GkVector3d const speed = m_pLine->GetScale() * m_pLine->GetLineVector();
+            if (!my_finite(m_pLine->GetLinePoint()) || !my_finite(speed) || !(speed.LengthSquared() >= 1e-20))
+                m_pLine = nullptr;
+            return;
+        }
+        if (kind != typeid(GkBSplineCurve) || curve.GetDim() != 3 || lo != 0.0 || hi != 1.0)
+            return;
+        const qd_curve* r = static_cast<const GkBSplineCurve&>(curve).GetQdNurbPointer();
+        if (!r || r->degree != 1 || !r->polygon || !r->polygon->points || r->polygon->last != 1 || !r->knotvector ||
+            !r->knotvector->knots || r->knotvector->last != 3)
+            return;
+        const double* K = r->knotvector->knots;
+        if (K[0] != 0.0 || K[1] != 0.0 || K[2] != 1.0 || K[3] != 1.0)
+            return;
+        const qd_cpoint& A = r->polygon->points[0];
+        const qd_cpoint& B = r->polygon->points[1];
+        if (A.w != -DBL_MAX || B.w != -DBL_MAX)
+            return;
+        // Finite: the 2-D sentinel, an infinity or a NaN fails.
+        m_sPoles[0] = GkVector3d(A.x, A.y, A.z);
+        m_sPoles[1] = GkVector3d(B.x, B.y, B.z);
+        m_bSpan = my_finite(m_sPoles[0]) && my_finite(m_sPoles[1]) &&
+                  (m_sPoles[1] - m_sPoles[0]).LengthSquared() >= 1e-20;
+    }
+
+    // Whether the solve from start, seeking q, stops at once; then at t.
+    bool StopsAt(double start, const GkVector3d& q, double& t) const
+    {
+        if (!m_pLine && !m_bSpan)
+            return false;
+        t = m_rInterval.ClampValue(start);
+        GkVector3d at;
+        if (m_pLine)
+            m_pLine->EvaluatePointFast(t, at);
+        else if (t == 0.0 || t == 1.0)
+            at = m_sPoles[t == 0.0 ? 0 : 1];
+        else
+            return false;
+        return at.x == q.x && at.y == q.y && at.z == q.z;
+    }
+
+private:
+    static bool my_finite(const GkVector3d& v)
+    {
+        return std::fabs(v.x) < DBL_MAX && std::fabs(v.y) < DBL_MAX && std::fabs(v.z) < DBL_MAX;
+    }
+
+    const GkExtent1d& m_rInterval;
+    const GkLine* m_pLine = nullptr;
+    bool m_bSpan = false;
+    GkVector3d m_sPoles[2];
+};
+
 } // namespace
 
 double GkCurve::ComputeBlend(double t, unsigned long order, double startSlope, double endSlope)
@@ -159,6 +235,10 @@ long gk_curve_max_distance_past(const GkCurve& curve, const GkExtent1d& interval
     double bestB = (rangeB.GetMin() + rangeB.GetMax()) / 2.0;
     const GkBSplineCurve* spline =
         self->IsKindOf(GK_TYPE_BSPLINE_CURVE) ? static_cast<const GkBSplineCurve*>(self) : nullptr;
+    // The copies of a profile line and the sides swept from it meet end to
+    // end: a sample that is the curve's own point at its start has its foot
+    // there, at distance 0, without the solve (see my_instant_feet).
+    my_instant_feet const instant(*self, interval);
     for (unsigned long i = 0; i < n; ++i) {
         double const s = (double)i / (double)(n - 1);
         double const a = interval.GetMin() + s * (interval.GetMax() - interval.GetMin());
@@ -171,7 +251,16 @@ long gk_curve_max_distance_past(const GkCurve& curve, const GkExtent1d& interval
         }
         GkSolution foot;
         int found = 0;
-        status = self->LocalPointSolve(interval, 5, q, nullptr, nullptr, nullptr, a, found, foot);
+        double at = 0.0;
+        if (instant.StopsAt(a, q, at)) {
+            found = 1;
+            foot.m_lType = GK_ST_SINGLE_VALUE;
+            foot.m_lNumParameters = 1;
+            foot.m_sStart.m_dParameters[0] = at;
+            foot.m_sStart.m_dValue = 0.0;
+        } else {
+            status = self->LocalPointSolve(interval, 5, q, nullptr, nullptr, nullptr, a, found, foot);
+        }
         if (status != 1000) {
             GK_CURVE_REPORT(status);
             return status;
