@@ -104,8 +104,10 @@ class my_instant_feet {
 public:
     my_instant_feet(const GkCurve& curve, const GkExtent1d& interval) : m_rInterval(interval)
     {
+        // The solve takes its start only inside an interval the right way
+        // round: a reversed one leaves it to its own steps.
         double const lo = interval.GetMin(), hi = interval.GetMax();
-        if (!(gkos_Fabs(lo - hi) >= 1e-12 * (1.0 + gkos_Fabs(lo))) || gksolve_AnyBudgetLive())
+        if (!(lo < hi) || !(gkos_Fabs(lo - hi) >= 1e-12 * (1.0 + gkos_Fabs(lo))) || gksolve_AnyBudgetLive())
             return;
         std::type_info const& kind = typeid(curve);
         if (kind == typeid(GkLine)) {

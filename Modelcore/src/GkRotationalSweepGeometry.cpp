@@ -593,9 +593,19 @@ long GkRotationalSweepGeometry::EdgeSweepHigher(
             GkVector3d revolutionNormal;
             if (revolution->EvaluateNormal(revolution->GetNaturalUVDomain().GetMin(), 1, 1, revolutionNormal) != 1000)
                 return fail(1001);
-            double const agreement = normal.Dot(revolutionNormal);
-            if (std::fabs(agreement) < 0.8)
-                return fail(1001);
+            double agreement = normal.Dot(revolutionNormal);
+            if (std::fabs(agreement) < 0.8) {
+                // The first corner may be where the profile leaves the axis:
+                // a small profile far out has its normal there from the
+                // rounding alone. The middle of the domain says it.
+                GkExtent2d const turned = revolution->GetNaturalUVDomain();
+                GkVector2d const middle = 0.5 * (turned.GetMin() + turned.GetMax());
+                if (revolution->EvaluateNormal(middle, 1, 1, revolutionNormal) != 1000)
+                    return fail(1001);
+                agreement = normal.Dot(revolutionNormal);
+                if (std::fabs(agreement) < 0.8)
+                    return fail(1001);
+            }
             flip = agreement < 0.0;
         }
     }
