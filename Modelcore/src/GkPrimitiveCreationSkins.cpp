@@ -655,7 +655,14 @@ long GkPrimitiveCreation::CreatePipeSweep(double radius, GkBSplineCurve* rail, G
         GKSKIN_FAIL(status);
     }
     GkFace* side = nullptr;
-    status = brep->CreateFaceFromSurface(surface, surface->GetNaturalUVDomain(), side);
+    try {
+        status = brep->CreateFaceFromSurface(surface, surface->GetNaturalUVDomain(), side);
+    } catch (...) {
+        // As on a refusal: a surface no face took is still ours.
+        if (!surface->GetOwner())
+            delete surface;
+        throw;
+    }
     if (status == 1000 && !side)
         status = 1006;
     if (status != 1000) {
