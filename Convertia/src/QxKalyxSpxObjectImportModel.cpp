@@ -137,7 +137,14 @@ QxSpxToKalyx::~QxSpxToKalyx()
             if (!assembly || !my_IsUnused(assembly))
                 continue;
             entry->second = nullptr;
-            my_DeleteAssemblyAndChildren(assembly);
+            // A destructor must not throw: an assembly whose components
+            // the heap gives out listing stays listed, for a later pass.
+            try {
+                my_DeleteAssemblyAndChildren(assembly);
+            } catch (std::bad_alloc const&) {
+                entry->second = assembly;
+                continue;
+            }
             freed = true;
         }
     }

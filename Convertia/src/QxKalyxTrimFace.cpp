@@ -176,8 +176,21 @@ long QxKalyxTrimmingTools::TrimSurfaceWithParameterSpaceCurves(
     // dropped as degenerate go with the given ones that are left.
     GkTA<GkFace*> faces(context);
     int taken = 0;
-    long const status = my_MakeFaces(brep, region, sizes, nullptr, &kept, keptOrientations, points, surface, domain,
-                                     faceOrientation, oneFace, faces, taken);
+    long status = 1001;
+    try {
+        status = my_MakeFaces(brep, region, sizes, nullptr, &kept, keptOrientations, points, surface, domain,
+                              faceOrientation, oneFace, faces, taken);
+    } catch (...) {
+        // The heap gave out in the face making: as on a failed status, once
+        // a face holds the surface the kept curves are no longer ours (the
+        // edges hold them or the face making deleted them), and deleting
+        // them here would leave the edges naming freed curves.
+        if (taken || surface->GetOwner()) {
+            given.surface = nullptr;
+            given.keep = &kept;
+        }
+        throw;
+    }
     if (taken) {
         given.surface = nullptr;
         given.keep = &kept;

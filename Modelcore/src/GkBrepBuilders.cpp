@@ -19,6 +19,7 @@
 #include "GkFace.h"
 #include "GkFaceuse.h"
 #include "GkLoop.h"
+#include "GkObjDelete.h"
 #include "GkPlane.h"
 #include "GkRegion.h"
 #include "GkShell.h"
@@ -538,16 +539,27 @@ long GkBrep::FillPlanarHoles(int sew)
         if (skip)
             continue;
         copies.ReSet();
-        for (unsigned long k = start; k < start + size; ++k) {
-            GkBSplineCurve* copy = grouped[k]->CreateTrimmedNURBSCurve(context);
-            if (!copy) {
-                my_delete_curves(copies);
-                GKBREP_EDIT_FAIL(1006);
-            }
-            copies.Add(copy);
-        }
         GkFace* face = nullptr;
-        if (CreatePlanarFaceWith3DCurves(m_pInfiniteRegion, copies, m_dTolerance, face) == 1000) {
+        long filled = 1001;
+        // The copies are ours until the face maker deletes them on success;
+        // it keeps none of them, when the heap gives out in it too.
+        try {
+            for (unsigned long k = start; k < start + size; ++k) {
+                GkBSplineCurve* copy = grouped[k]->CreateTrimmedNURBSCurve(context);
+                if (!copy) {
+                    my_delete_curves(copies);
+                    GKBREP_EDIT_FAIL(1006);
+                }
+                GkObjDelete held(copy);
+                copies.Add(copy);
+                held.Clear();
+            }
+            filled = CreatePlanarFaceWith3DCurves(m_pInfiniteRegion, copies, m_dTolerance, face);
+        } catch (...) {
+            my_delete_curves(copies);
+            throw;
+        }
+        if (filled == 1000) {
             ++made;
         } else {
             my_delete_curves(copies);

@@ -261,6 +261,14 @@ long my_lift_onto_plane(GkContext const& context, GkPlane const& plane, GkBSplin
     return 1000;
 }
 
+// The UV candidates the trim curve making left untaken, on a refusal or an
+// exception.
+void my_delete_untaken(GkTA<GkBSplineCurve*>& untaken)
+{
+    for (unsigned long i = 0; i < untaken.GetSize(); ++i)
+        delete untaken[i];
+}
+
 } // namespace
 
 thread_local GkPendingTrimCurves* gkbrep_pendingTrimCurves = nullptr;
@@ -293,10 +301,16 @@ long gkbrep_TakePendingTrimCurves(GkFace* face)
         }
     }
     GkTA<GkBSplineCurve*> untaken(*face->GetContext());
-    long const status = gkbrep_CreateTrimCurves(face, 0, &uvCurves, pending->m_pOrientations, &untaken);
+    long status;
+    try {
+        status = gkbrep_CreateTrimCurves(face, 0, &uvCurves, pending->m_pOrientations, &untaken);
+    } catch (...) {
+        // As on a refusal: the curves were taken, and no edgeuse holds these.
+        my_delete_untaken(untaken);
+        throw;
+    }
     if (status != 1000)
-        for (unsigned long i = 0; i < untaken.GetSize(); ++i)
-            delete untaken[i];
+        my_delete_untaken(untaken);
     pending->m_lStatus = status;
     return status;
 }
@@ -602,10 +616,16 @@ long GkBrep::MakeFaceWithCurves(GkRegion* region, GkTA<unsigned long> const& loo
             }
         }
         GkTA<GkBSplineCurve*> untaken(context);
-        status = gkbrep_CreateTrimCurves(faceOut, 0, uvCurves, &orientations, &untaken);
+        try {
+            status = gkbrep_CreateTrimCurves(faceOut, 0, uvCurves, &orientations, &untaken);
+        } catch (...) {
+            // The face holds the surface, so the caller owns none of the
+            // curves any more: those no edgeuse took go here, as on a refusal.
+            my_delete_untaken(untaken);
+            throw;
+        }
         if (status != 1000) {
-            for (unsigned long i = 0; i < untaken.GetSize(); ++i)
-                delete untaken[i];
+            my_delete_untaken(untaken);
             GKBREP_OP_FAIL(status);
         }
     }

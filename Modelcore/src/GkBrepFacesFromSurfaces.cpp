@@ -735,7 +735,15 @@ long GkBrep::CreateFacesFromSurface(GkSurface* surface, GkExtent2d const&, GkCon
     GkContext const& context = *GetContext();
     GkTA<double> uKnots(context);
     GkTA<double> vKnots(context);
-    long status = surface->FindKnotsByMaxContinuity(level, 0, uKnots, vKnots);
+    long status;
+    // The surface is the call's: when the heap gives out before a split or
+    // a face takes it, it goes with the exception.
+    try {
+        status = surface->FindKnotsByMaxContinuity(level, 0, uKnots, vKnots);
+    } catch (...) {
+        delete surface;
+        throw;
+    }
     if (status != 1000)
         GKBREP_OP_FAIL(status);
     GkTA<GkSurface*> strips(context);

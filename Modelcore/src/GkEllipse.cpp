@@ -705,10 +705,13 @@ long GkEllipse::SetFromQdNurbOfArc(unsigned long dimension, const void* record, 
                                    double radius, double startAngle, double endAngle, double tolerance)
 {
     my_known_arc const known = {this, arc, radius, startAngle, endAngle, tolerance};
-    const my_known_arc* const outer = t_knownArc;
-    t_knownArc = &known;
-    long const status = SetFromQdNurb(dimension, record);
-    t_knownArc = outer;
+    long status;
+    {
+        // Set back when the heap gives out in the install too: a later set-up
+        // would otherwise read this frame's arc after it is gone.
+        GkTemporaryChangeValue<const my_known_arc*> offered(t_knownArc, &known);
+        status = SetFromQdNurb(dimension, record);
+    }
     if (status != 1000)
         GK_REPORT(status);
     return status;

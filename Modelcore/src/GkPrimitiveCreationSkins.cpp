@@ -19,6 +19,7 @@
 #include "GkExtent2d.h"
 #include "GkFace.h"
 #include "GkGlobalSolver.h"
+#include "GkObjDelete.h"
 #include "GkRegion.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
@@ -454,12 +455,13 @@ long GkPrimitiveCreation::CreateCurveSweepFromFaces(GkTA<GkFace*>& faces, GkTA<G
             GkBSplineSurface::CreateSweptSurface(context, profile, path, law, translational, tolerance, swept);
         if (status == 1000 && !swept)
             status = 1006;
+        // Ours until the faces are made on it, when the heap gives out too.
+        GkObjDelete sweptGuard(swept);
         if (status == 1000)
             status = swept->Transform(turn && !frame ? fromR : F, nullptr);
-        if (status != 1000) {
-            delete swept;
+        if (status != 1000)
             GKSKIN_FAIL(status);
-        }
+        sweptGuard.Clear();
         my_faces_of(brep, swept, sideFaces);
     }
     return 1000;
@@ -653,7 +655,14 @@ long GkPrimitiveCreation::CreatePipeSweep(double radius, GkBSplineCurve* rail, G
         GKSKIN_FAIL(status);
     }
     GkFace* side = nullptr;
-    status = brep->CreateFaceFromSurface(surface, surface->GetNaturalUVDomain(), side);
+    try {
+        status = brep->CreateFaceFromSurface(surface, surface->GetNaturalUVDomain(), side);
+    } catch (...) {
+        // As on a refusal: a surface no face took is still ours.
+        if (!surface->GetOwner())
+            delete surface;
+        throw;
+    }
     if (status == 1000 && !side)
         status = 1006;
     if (status != 1000) {

@@ -10,6 +10,7 @@
 #include "GkBSplineSurfaceInternal.h"
 #include "GkContext.h"
 #include "GkExtent2d.h"
+#include "GkObjDelete.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
 #include "GkSurfacePointProbeInternal.h"
@@ -1916,24 +1917,26 @@ long GkSurfaceSweeper::CreateRailSweep(const GkContext& context, GkBSplineSurfac
         long status = GkBSplineSurface::CreateSkinnedSurface(context, w.sections, 1, GK_SURF_PARAM_U, 0.0,
                                                                    w.leftGuide, w.rightGuide, 0, &fractions,
                                                                    nullptr, skin, degree);
+        // Ours until the work or the caller holds it, when the heap gives
+        // out on the way too.
+        GkObjDelete skinGuard(skin);
         w.DropGuides();
         // The skinning lays the sections along u whatever it is told; the
         // sweep's readers take the rails along u and the sections along v.
         if (status == 1000 && skin)
             status = skin->SwapUV();
-        if (status != 1000 || !skin) {
-            delete skin;
+        if (status != 1000 || !skin)
             SWEEP_FAIL(status != 1000 ? status : 1006);
-        }
         if (type == 2 || type == 3) {
             GkValidityCheckType bad = 0;
             if (skin->PassesValidityCheck(1, bad)) {
+                skinGuard.Clear();
                 surface = skin;
                 return 1000;
             }
-            delete skin;
             return 1001;
         }
+        skinGuard.Clear();
         w.previous = skin;
 
         if (type == 0 || type == 4)
