@@ -708,6 +708,82 @@ long my_sew_solid(GkBrep* brep)
     return sew.DoSewing(brep, nullptr, nullptr, sewn, open, vertexGap, edgeGap);
 }
 
+// The shell of the other sides of a shell's faceuses, when it holds exactly
+// those sides.
+GkShell* my_mate_shell(GkContext const& context, GkShell* shell)
+{
+    GkTA<GkFaceuse*> uses(context);
+    shell->GetFaceuses(uses);
+    GkShell* mates = nullptr;
+    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+        GkFaceuse* const mate = uses[i]->GetOtherFaceuse();
+        GkShell* const owner = mate ? mate->GetShell() : nullptr;
+        if (!owner || owner == shell || (mates && owner != mates))
+            return nullptr;
+        mates = owner;
+    }
+    if (!mates)
+        return nullptr;
+    GkTA<GkFaceuse*> theirs(context);
+    mates->GetFaceuses(theirs);
+    return theirs.GetSize() == uses.GetSize() ? mates : nullptr;
+}
+
+// A closed turn of a profile face with holes closes each hole's shell by
+// sewing inside the region of the material, and that closure takes the side
+// of the faceuse it was handed as the enclosed one, material or cavity alike,
+// and leaves its new region solid. A region bounded by one shell encloses a
+// positive volume only when that shell faces into it: a negative one means
+// the enclosed side is the mate shell's, so the two shells trade regions.
+// Of one profile face, a region enclosed within the material is a hole's
+// cavity, void. Only a region of one shell whose mate shell lies in a finite
+// region is touched: a turn without a hole has none.
+long my_settle_nested_regions(GkBrep* brep)
+{
+    GkContext const& context = *brep->GetContext();
+    GkTA<GkRegion*> regions(context);
+    brep->GetRegions(regions);
+    if (regions.GetSize() < 3)
+        return 1000;
+    GkRegion* const infinite = brep->GetInfiniteRegion();
+    GkTA<GkRegion*> nested(context);
+    GkTA<GkRegion*> around(context);
+    for (unsigned long i = 0; i < regions.GetSize(); ++i) {
+        GkRegion* const region = regions[i];
+        if (region == infinite)
+            continue;
+        GkTA<GkShell*> shells(context);
+        region->GetShells(shells);
+        if (shells.GetSize() != 1 || !shells[0]->IsFaceuseShell())
+            continue;
+        GkShell* const mates = my_mate_shell(context, shells[0]);
+        GkRegion* const outside = mates ? mates->GetRegion() : nullptr;
+        if (!outside || outside == infinite || outside == region)
+            continue;
+        double area = 0.0, volume = 0.0;
+        GkTA<GkVector3d> moments(context);
+        long status = region->ComputePreciseProperties(1e-6, GkVector3d(0.0, 0.0, 0.0), 0.0, area, volume, moments);
+        if (status != 1000)
+            return status;
+        if (volume < 0.0) {
+            status = region->Remove(shells[0]);
+            if (status == 1000)
+                status = outside->Remove(mates);
+            if (status == 1000)
+                status = region->PostInsert(mates);
+            if (status == 1000)
+                status = outside->PostInsert(shells[0]);
+            if (status != 1000)
+                return status;
+        }
+        nested.Add(region);
+        around.Add(outside);
+    }
+    for (unsigned long i = 0; i < nested.GetSize(); ++i)
+        nested[i]->SetIsVoid(!around[i]->IsVoid());
+    return 1000;
+}
+
 } // namespace
 
 long GkPrimitiveCreation::CreateLinearSweep(GkTA<GkCurve*>& curves, GkVector3d const& direction, double distance,
@@ -889,13 +965,16 @@ long GkPrimitiveCreation::CreateRotationalSweep(GkTA<GkCurve*>& curves, GkVector
         solid = 0;
     }
     GkRotationalSweepGeometry geometry(axisPoint, axisDirection, angle, brep->GetTolerance());
+    int closedSolid = 0;
     if (solid) {
         // A full turn ends on the profile, so swept as faces the profile face
         // would stay inside the solid with its edges on the axis left open.
         // The side faces alone already bound the solid: sweep the edges.
         int closed = 0;
-        if (geometry.IsSweepClosed(repetitions, closed) == 1000 && closed)
+        if (geometry.IsSweepClosed(repetitions, closed) == 1000 && closed) {
             solid = 0;
+            closedSolid = 1;
+        }
     }
     GkTopologySweep sweep(geometry, 1, 0, 0, 0, 0, 0);
     if (m_lTag > 0)
@@ -925,6 +1004,10 @@ long GkPrimitiveCreation::CreateRotationalSweep(GkTA<GkCurve*>& curves, GkVector
         if (clearJoins)
             clear.emplace(brep);
         GKPRIM_CHECK(sew.DoSewing(brep, nullptr, nullptr, sewn, open, vertexGap, edgeGap));
+        // Several profile faces may nest (an island in a hole), which the
+        // shells' sides alone do not sort out: left as sewn.
+        if (closedSolid && profile.GetSize() == 1)
+            GKPRIM_CHECK(my_settle_nested_regions(brep));
     }
     taken.Succeeded();
     return 1000;

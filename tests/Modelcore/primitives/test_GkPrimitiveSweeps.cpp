@@ -643,4 +643,60 @@ TEST_F(PrimitiveSweeps, ASweepThrownOutOfItsWireProfileLeavesTheCallerNoCurveAnE
     }
 }
 
+
+// The square [1, 4] x [0, 3] of the xz plane with the square hole
+// [2, 3] x [1, 2], turned about z. A whole turn closes the hole's torus
+// inside the solid's region by sewing, whichever way the hole's loop runs:
+// the cavity is a void region of its own, measured out of the solid.
+// Pappus: volume = angle x 20, area = angle x 40 (+ 16 for the two ends).
+TEST_F(PrimitiveSweeps, HoledProfileTurnedKeepsItsCavity)
+{
+    struct Case {
+        char const* name;
+        int holeReversed;
+        double angle;
+        unsigned long regions, voids;
+    } const cases[] = {
+        {"whole turn, hole along the outer loop", 0, 360.0, 3, 2},
+        {"whole turn, hole against the outer loop", 1, 360.0, 3, 2},
+        {"quarter turn, hole along the outer loop", 0, 90.0, 2, 1},
+        {"quarter turn, hole against the outer loop", 1, 90.0, 2, 1},
+    };
+    for (Case const& c : cases) {
+        SetUp();
+        GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+        std::vector<GkVector3d> points = {GkVector3d(1, 0, 0), GkVector3d(4, 0, 0), GkVector3d(4, 0, 3),
+                                          GkVector3d(1, 0, 3)};
+        std::vector<GkVector3d> hole = {GkVector3d(2, 0, 1), GkVector3d(2, 0, 2), GkVector3d(3, 0, 2),
+                                        GkVector3d(3, 0, 1)};
+        if (c.holeReversed)
+            hole = std::vector<GkVector3d>(hole.rbegin(), hole.rend());
+        GkTA<GkCurve*> curves = Polygon(points);
+        GkTA<GkCurve*> inner = Polygon(hole);
+        for (unsigned long i = 0; i < inner.GetSize(); ++i)
+            curves.Add(inner[i]);
+        ReportCapture capture;
+        ASSERT_EQ(1000, builder.CreateRotationalSweep(curves, GkVector3d(0, 0, 0), GkVector3d(0, 0, 1), c.angle, 1, 1))
+            << c.name;
+        EXPECT_EQ(1000, brep->ValidatePointers()) << c.name;
+        EXPECT_EQ(1, brep->IsManifoldSolid()) << c.name;
+        GkTA<GkEdge*> lamina(ctx);
+        brep->GetLaminaEdges(lamina);
+        EXPECT_EQ(0u, lamina.GetSize()) << c.name;
+        GkTA<GkRegion*> regions(ctx);
+        brep->GetRegions(regions);
+        unsigned long voids = 0;
+        for (unsigned long i = 0; i < regions.GetSize(); ++i)
+            voids += regions[i]->IsVoid() ? 1 : 0;
+        EXPECT_EQ(c.regions, regions.GetSize()) << c.name;
+        EXPECT_EQ(c.voids, voids) << c.name;
+        double const turn = c.angle * pi / 180.0;
+        double const volume = 20.0 * turn;
+        double const area = 40.0 * turn + (c.angle < 360.0 ? 16.0 : 0.0);
+        PreciseMeasure const m = PreciseOf(*brep);
+        EXPECT_NEAR(volume, m.volume, 1e-6 * volume) << c.name;
+        EXPECT_NEAR(area, m.area, 1e-6 * area) << c.name;
+    }
+}
+
 } // namespace
