@@ -93,6 +93,23 @@ void my_delete_sag(GkSAGObject* object)
     delete object;
 }
 
+// The pieces of a polygon split after the first handed of them (the
+// brep's, then the other's) were handed on or deleted, freed when taking
+// them ran out of memory. The lists are read again for it: where the heap
+// still has no room, the rest stays behind.
+void my_drop_poly_pieces(GkPolyMerge& merge, const GkContext& context, unsigned long handed)
+{
+    try {
+        GkTA<GkPolyBrep*> all(context), theirs(context);
+        merge.GetExtractedBrepFaces(all);
+        merge.GetExtractedOtherFaces(theirs);
+        all.Append(theirs);
+        for (unsigned long k = handed; k < all.GetSize(); ++k)
+            delete all[k];
+    } catch (...) {
+    }
+}
+
 } // namespace
 
 long GkInterface::SAGBoolean(const GkContext& context, GkSAGObject* a, GkSAGObject* b, CBooleanData& request,
@@ -402,16 +419,25 @@ long GkInterface::PolygonalBoolean(const GkContext& context, GkTA<GkPolyBrep*>& 
         } else if (operation == 4 || operation == 5) {
             status = merge.ManifoldBoolean(5, merged);
             if (status == 1000) {
+                // The engine consumed the operand: the caller's list names it
+                // no longer, also where taking the pieces runs out of memory.
+                operands[i] = nullptr;
                 GkTA<GkPolyBrep*> mine(context), theirs(context);
-                merge.GetExtractedBrepFaces(mine);
-                merge.GetExtractedOtherFaces(theirs);
-                for (unsigned long k = 0; k < mine.GetSize(); ++k)
-                    pieces.Add(mine[k]);
-                for (unsigned long k = 0; k < theirs.GetSize(); ++k) {
-                    if (operation == 5)
-                        pieces.Add(theirs[k]);
-                    else
-                        delete theirs[k];
+                unsigned long handed = 0;
+                try {
+                    merge.GetExtractedBrepFaces(mine);
+                    merge.GetExtractedOtherFaces(theirs);
+                    for (unsigned long k = 0; k < mine.GetSize(); ++k, ++handed)
+                        pieces.Add(mine[k]);
+                    for (unsigned long k = 0; k < theirs.GetSize(); ++k, ++handed) {
+                        if (operation == 5)
+                            pieces.Add(theirs[k]);
+                        else
+                            delete theirs[k];
+                    }
+                } catch (...) {
+                    my_drop_poly_pieces(merge, context, handed);
+                    throw;
                 }
             }
         } else {
