@@ -1269,13 +1269,22 @@ long GkPlane::CreateOffsetSurface(const GkContext& context, double distance, dou
     }
     GkAxis2Placement move;
     move.Translate(distance * m_Placement.GetZAxis());
-    long const status = copy->Transform(move, nullptr);
+    // The copy is the list's once it is in it: before, an exhausted heap
+    // lets it go.
+    long status;
+    try {
+        status = copy->Transform(move, nullptr);
+        if (status == 1000)
+            results.Add(copy);
+    } catch (...) {
+        delete copy;
+        throw;
+    }
     if (status != 1000) {
         delete copy;
         GK_REPORT(status);
         return status;
     }
-    results.Add(copy);
     return 1000;
 }
 

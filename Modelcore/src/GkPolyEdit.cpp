@@ -10,6 +10,7 @@
 #include "gkos_error.h"
 
 #include <cmath>
+#include <exception>
 
 #define GK_POLY_REPORT(code) gkos_ErrorMessage((long)(code), "GkPoly", __LINE__, (unsigned short const*)0)
 
@@ -483,6 +484,22 @@ long GkPolyFace::MakeManifoldEdge(GkPolyEdge* fromCorner, GkPolyEdge* toCorner, 
         return 1006;
     }
     brep->GlueSimple(N1, N2);
+    // The pair is this call's until a loop holds it: an exhausted heap in the
+    // lists or the new face before then takes it along, else nothing would
+    // delete it with the B-rep.
+    struct my_pair_held {
+        GkPolyEdge* first;
+        GkPolyEdge* second;
+        GkPolyBrep* brep;
+        int const unwinding = std::uncaught_exceptions();
+        ~my_pair_held()
+        {
+            if (first && std::uncaught_exceptions() > unwinding) {
+                my_delete_element(first, brep);
+                my_delete_element(second, brep);
+            }
+        }
+    } held{N1, N2, brep};
 
     const GkContext* context = GetContext();
     long status = 1000;
@@ -508,6 +525,7 @@ long GkPolyFace::MakeManifoldEdge(GkPolyEdge* fromCorner, GkPolyEdge* toCorner, 
         loop->SetOrientation(1);
         loop->SetClosed(1);
         my_face_caches::Copy(this, face);
+        held.first = nullptr;
         status = L1->InsertAfter(N1, P1);
         if (status == 1000)
             status = loop->PostInsert(N2);
@@ -594,6 +612,7 @@ long GkPolyFace::MakeManifoldEdge(GkPolyEdge* fromCorner, GkPolyEdge* toCorner, 
         GkTA<GkPolyEdge*> old(0, nullptr, 0);
         old.SetContext(context);
         kept->GetPolyEdges(old);
+        held.first = nullptr;
         for (unsigned long i = 0; i < old.GetSize(); ++i)
             kept->Remove(old[i]);
         if ((status = my_move_edges(run, kept)) != 1000) {
