@@ -338,18 +338,38 @@ long GkPolyFace::MakeVertexSplitPolyEdge(GkPolyEdge* edge, const GkVector3d& poi
         GK_POLY_REPORT(1006);
         return 1006;
     }
+    // The new edge and vertex are this call's until the loop and the B-rep
+    // hold them: an exhausted heap in the vertex or the split notice takes
+    // them along, else nothing would delete them with the B-rep.
+    struct my_split_held {
+        GkPolyEdge* edge;
+        GkPolyVertex* vertex;
+        GkPolyBrep* brep;
+        int const unwinding = std::uncaught_exceptions();
+        ~my_split_held()
+        {
+            if (std::uncaught_exceptions() > unwinding) {
+                my_delete_element(edge, brep);
+                my_delete_element(vertex, brep);
+            }
+        }
+    } held{N, nullptr, brep};
     GkPolyVertex* V = new (brep) GkPolyVertex(point, edge->GetTolerance());
     if (!V) {
+        held.edge = nullptr;
         my_delete_element(N, brep);
         GK_POLY_REPORT(1006);
         return 1006;
     }
+    held.vertex = V;
     V->AddPolyEdge(N);
     // The one split notice of this edge: attributes, user long and flags follow.
     edge->Notify(GK_NOTIFY_SPLIT, edge, N);
     N->SetLongValue(edge->GetLongValue());
     N->SetVisible(edge->GetVisible());
 
+    held.edge = nullptr;
+    held.vertex = nullptr;
     long status = loop->InsertAfter(N, edge);
     if (status == 1000)
         status = brep->AddVertex(V);
@@ -476,17 +496,9 @@ long GkPolyFace::MakeManifoldEdge(GkPolyEdge* fromCorner, GkPolyEdge* toCorner, 
     const int single1 = E1->GetCCWPolyEdge() == E1;
     const int single2 = E2->GetCCWPolyEdge() == E2;
 
-    GkPolyEdge* N1 = new (brep) GkPolyEdge(m_dTolerance);
-    GkPolyEdge* N2 = N1 ? new (brep) GkPolyEdge(m_dTolerance) : nullptr;
-    if (!N2) {
-        my_delete_element(N1, brep);
-        GK_POLY_REPORT(1006);
-        return 1006;
-    }
-    brep->GlueSimple(N1, N2);
     // The pair is this call's until a loop holds it: an exhausted heap in the
-    // lists or the new face before then takes it along, else nothing would
-    // delete it with the B-rep.
+    // twin, the lists or the new face before then takes it along, else
+    // nothing would delete it with the B-rep.
     struct my_pair_held {
         GkPolyEdge* first;
         GkPolyEdge* second;
@@ -499,7 +511,18 @@ long GkPolyFace::MakeManifoldEdge(GkPolyEdge* fromCorner, GkPolyEdge* toCorner, 
                 my_delete_element(second, brep);
             }
         }
-    } held{N1, N2, brep};
+    } held{nullptr, nullptr, brep};
+    GkPolyEdge* N1 = new (brep) GkPolyEdge(m_dTolerance);
+    held.first = N1;
+    GkPolyEdge* N2 = N1 ? new (brep) GkPolyEdge(m_dTolerance) : nullptr;
+    if (!N2) {
+        held.first = nullptr;
+        my_delete_element(N1, brep);
+        GK_POLY_REPORT(1006);
+        return 1006;
+    }
+    held.second = N2;
+    brep->GlueSimple(N1, N2);
 
     const GkContext* context = GetContext();
     long status = 1000;

@@ -858,6 +858,21 @@ long GkUberTess::MakePolygonPoly(GkFace* face, GkPolyBrep*, GkPolyFace* covering
         if (edges.GetSize() == 0)
             continue;
         if (edges.GetSize() < 3) {
+            // A slit (one edge the face runs along both ways, as a curve
+            // that only touches the face leaves it) bounds no area: it is
+            // left out, as it changes nothing of the face's mesh. Two
+            // covering edges of two edges still bound a hole.
+            int slit = 0;
+            if (edges.GetSize() == 2) {
+                GkPolyEdge* ringBuffer[8];
+                GkTA<GkPolyEdge*> ring(8, ringBuffer, 0);
+                ring.SetContext(coveringFace->GetContext());
+                edges[0]->GetAllRadials(ring);
+                for (unsigned long i = 0; i < ring.GetSize() && !slit; ++i)
+                    slit = ring[i] == edges[1];
+            }
+            if (slit)
+                continue;
             GK_UBER_REPORT(1001);
             return 1001;
         }
