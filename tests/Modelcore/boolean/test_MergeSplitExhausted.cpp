@@ -2,7 +2,7 @@
 // the exception, and the one being filled, go with it, and the engine's
 // lists name none of them afterwards.
 
-#include "support/GkSolidFixtures.h"
+#include "support/GkArmingAttribute.h"
 
 #include "GkAttribute.h"
 #include "GkBrep.h"
@@ -16,32 +16,6 @@
 
 #include <new>
 
-namespace {
-
-// Counts the face copies it is told of and makes the heap refuse the next
-// allocation after the chosen one; the copies do not carry it.
-class ArmingAttribute : public GkAttribute {
-public:
-    ArmingAttribute() : GkAttribute(90002, GK_ATTR_SHARE_KEEP) {}
-    void Copy(GkAObject const*, GkAObject*) override
-    {
-        if (++copies == armAt)
-            gkos_SetAllocationFailures(1);
-    }
-    int copies = 0;
-    int armAt = 0;
-};
-
-void Carry(GkBrep* brep, ArmingAttribute* attribute)
-{
-    GkTA<GkFace*> faces(*brep->GetContext());
-    brep->GetFaces(faces);
-    for (unsigned long i = 0; i < faces.GetSize(); ++i)
-        faces[i]->AddAttribute(attribute);
-}
-
-} // namespace
-
 TEST(MergeSplitExhausted, ASplitTheHeapGivesOutInKeepsNoPiece)
 {
     // Every face copy of the split's pieces in turn is followed by a refused
@@ -50,12 +24,10 @@ TEST(MergeSplitExhausted, ASplitTheHeapGivesOutInKeepsNoPiece)
     for (int armAt = 1; armAt < 200; ++armAt) {
         SCOPED_TRACE(armAt);
         GkContext ctx{1000, 200, 200, 200};
-        ArmingAttribute* attribute = new (ctx) ArmingAttribute;
-        GkBrep* a = gktest::box(ctx, GkVector3d(0, 0, 0), 2);
-        GkBrep* b = gktest::box(ctx, GkVector3d(1, 1, 1), 2);
-        Carry(a, attribute);
-        Carry(b, attribute);
-        attribute->armAt = armAt;
+        auto* attribute = new (ctx) gktest::ArmingAttribute(90002, false);
+        GkBrep* a = nullptr;
+        GkBrep* b = nullptr;
+        gktest::ArmedOverlappingBoxes(ctx, attribute, armAt, a, b);
         bool threw = false;
         long status = 0;
         unsigned long left = 0;

@@ -2,7 +2,7 @@
 // out before the engine has consumed them, the copies go with the exception:
 // nothing of them is left holding the operands' attributes.
 
-#include "support/GkSolidFixtures.h"
+#include "support/GkArmingAttribute.h"
 
 #include "GkAttribute.h"
 #include "GkBrep.h"
@@ -17,29 +17,6 @@
 #include <new>
 
 namespace {
-
-// Shared by every copy of the faces that carry it; makes the heap refuse the
-// next allocation after the chosen copy.
-class ArmingAttribute : public GkAttribute {
-public:
-    ArmingAttribute() : GkAttribute(90004, GK_ATTR_SHARE_KEEP) {}
-    void Copy(GkAObject const* source, GkAObject* copy) override
-    {
-        GkAttribute::Copy(source, copy);
-        if (++copies == armAt)
-            gkos_SetAllocationFailures(1);
-    }
-    int copies = 0;
-    int armAt = 0;
-};
-
-void Carry(GkBrep* brep, ArmingAttribute* attribute)
-{
-    GkTA<GkFace*> faces(*brep->GetContext());
-    brep->GetFaces(faces);
-    for (unsigned long i = 0; i < faces.GetSize(); ++i)
-        faces[i]->AddAttribute(attribute);
-}
 
 unsigned long Users(GkAttribute const& attribute, GkContext const& context)
 {
@@ -56,12 +33,10 @@ TEST(InterfaceCuttingExhausted, ACutTheHeapGivesOutInLeavesNoCopyBehind)
     for (int armAt = 1; armAt < 400; ++armAt) {
         SCOPED_TRACE(armAt);
         GkContext ctx{1000, 200, 200, 200};
-        ArmingAttribute* attribute = new (ctx) ArmingAttribute;
-        GkBrep* a = gktest::box(ctx, GkVector3d(0, 0, 0), 2);
-        GkBrep* b = gktest::box(ctx, GkVector3d(1, 1, 1), 2);
-        Carry(a, attribute);
-        Carry(b, attribute);
-        attribute->armAt = armAt;
+        auto* attribute = new (ctx) gktest::ArmingAttribute(90004, true);
+        GkBrep* a = nullptr;
+        GkBrep* b = nullptr;
+        gktest::ArmedOverlappingBoxes(ctx, attribute, armAt, a, b);
         GkTA<GkBrep*> operands(ctx), output(ctx);
         operands.Add(a);
         operands.Add(b);
