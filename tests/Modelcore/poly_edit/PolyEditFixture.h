@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <map>
+#include <vector>
 
 class PolyEditTest : public PolyGeomTest {
 protected:
@@ -31,6 +32,30 @@ protected:
             }
         }
         return shell;
+    }
+
+    // Adds a hole through the corners, in order, to the face.
+    GkPolyLoop* AddHole(GkPolyFace* face, const std::vector<GkVector3d>& corners)
+    {
+        GkPolyLoop* hole = nullptr;
+        EXPECT_EQ(1000, face->StartEdgeLoop(hole));
+        GkVector3d pending;
+        GkPolyVertex* pendingVertex = nullptr;
+        for (size_t i = 0; i < corners.size(); ++i) {
+            GkPolyEdge* edge = nullptr;
+            EXPECT_EQ(1000, hole->AddEdge(1e-6, corners[i], corners[(i + 1) % corners.size()], nullptr, nullptr,
+                                          brep, edge, pending, pendingVertex));
+        }
+        EXPECT_EQ(1000, hole->FinishEdgeLoop(brep, pending));
+        return hole;
+    }
+
+    // A 4 x 4 square with the unit square hole at (1, 1).
+    GkPolyFace* SquareWithHole(GkPolyLoop*& hole)
+    {
+        GkPolyFace* face = Polygon({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
+        hole = AddHole(face, {{1, 1, 0}, {1, 2, 0}, {2, 2, 0}, {2, 1, 0}});
+        return face;
     }
 
     unsigned long CountFaces() const

@@ -57,18 +57,8 @@ TEST_F(PolyEditExhausted, AnEdgeSplitWhoseNoticeTheHeapRefusesKeepsNoPiece)
 TEST_F(PolyEditExhausted, ABridgeToAHoleTheHeapRefusesLeavesBothLoops)
 {
     NewBrep();
-    GkPolyFace* face = Polygon({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
     GkPolyLoop* hole = nullptr;
-    ASSERT_EQ(1000, face->StartEdgeLoop(hole));
-    const std::vector<GkVector3d> inner = {{1, 1, 0}, {1, 2, 0}, {2, 2, 0}, {2, 1, 0}};
-    GkVector3d pending;
-    GkPolyVertex* pendingVertex = nullptr;
-    for (size_t i = 0; i < inner.size(); ++i) {
-        GkPolyEdge* edge = nullptr;
-        ASSERT_EQ(1000, hole->AddEdge(1e-6, inner[i], inner[(i + 1) % 4], nullptr, nullptr, brep, edge, pending,
-                                      pendingVertex));
-    }
-    ASSERT_EQ(1000, hole->FinishEdgeLoop(brep, pending));
+    GkPolyFace* face = SquareWithHole(hole);
     ASSERT_EQ(2u, face->GetSize());
     GkPolyEdge* outerCorner = Edges(face)[0];
     GkPolyEdge* holeCorner = hole->GetFirstPolyEdge();

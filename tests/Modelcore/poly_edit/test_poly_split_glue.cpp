@@ -116,18 +116,8 @@ TEST_F(GkPolySplitGlue, AdjacentCornersAreRefusedUnchanged)
 TEST_F(GkPolySplitGlue, BridgingAHoleJoinsItIntoTheOuterLoop)
 {
     NewBrep();
-    GkPolyFace* face = Polygon({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
     GkPolyLoop* hole = nullptr;
-    ASSERT_EQ(1000, face->StartEdgeLoop(hole));
-    const std::vector<GkVector3d> inner = {{1, 1, 0}, {1, 2, 0}, {2, 2, 0}, {2, 1, 0}};
-    GkVector3d pending;
-    GkPolyVertex* pendingVertex = nullptr;
-    for (size_t i = 0; i < inner.size(); ++i) {
-        GkPolyEdge* edge = nullptr;
-        ASSERT_EQ(1000, hole->AddEdge(1e-6, inner[i], inner[(i + 1) % 4], nullptr, nullptr, brep, edge, pending,
-                                      pendingVertex));
-    }
-    ASSERT_EQ(1000, hole->FinishEdgeLoop(brep, pending));
+    GkPolyFace* face = SquareWithHole(hole);
     ASSERT_EQ(2u, face->GetSize());
     GkPolyVertex* outerCorner = Edges(face)[0]->GetStartVertex();
     GkPolyVertex* holeCorner = hole->GetFirstPolyEdge()->GetStartVertex();
@@ -152,18 +142,8 @@ TEST_F(GkPolySplitGlue, SplittingAFaceTakesTheHoleInItsPart)
 {
     NewBrep();
     GkPolyFace* face = Polygon({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
-    GkPolyLoop* hole = nullptr;
-    ASSERT_EQ(1000, face->StartEdgeLoop(hole));
     // A small hole near (3, 1): in the triangle 0-1-2 cut off by the diagonal.
-    const std::vector<GkVector3d> inner = {{3, 0.5, 0}, {3, 1, 0}, {3.5, 1, 0}, {3.5, 0.5, 0}};
-    GkVector3d pending;
-    GkPolyVertex* pendingVertex = nullptr;
-    for (size_t i = 0; i < inner.size(); ++i) {
-        GkPolyEdge* edge = nullptr;
-        ASSERT_EQ(1000, hole->AddEdge(1e-6, inner[i], inner[(i + 1) % 4], nullptr, nullptr, brep, edge, pending,
-                                      pendingVertex));
-    }
-    ASSERT_EQ(1000, hole->FinishEdgeLoop(brep, pending));
+    GkPolyLoop* hole = AddHole(face, {{3, 0.5, 0}, {3, 1, 0}, {3.5, 1, 0}, {3.5, 0.5, 0}});
     std::vector<GkPolyEdge*> e = Edges(face);
     GkPolyEdge* newEdge = nullptr;
     GkPolyLoop* newLoop = nullptr;
@@ -565,26 +545,7 @@ TEST_F(GkPolySplitGlue, SqueezingALonelyVertexEdgeDropsItsLoop)
     EXPECT_EQ(5u, CountVertices());
 }
 
-
-class GkPolyHoleBridge : public PolyEditTest {
-protected:
-    // A 4 x 4 square with the unit square hole at (1, 1).
-    GkPolyFace* SquareWithHole(GkPolyLoop*& hole)
-    {
-        GkPolyFace* face = Polygon({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
-        EXPECT_EQ(1000, face->StartEdgeLoop(hole));
-        const std::vector<GkVector3d> inner = {{1, 1, 0}, {1, 2, 0}, {2, 2, 0}, {2, 1, 0}};
-        GkVector3d pending;
-        GkPolyVertex* pendingVertex = nullptr;
-        for (size_t i = 0; i < inner.size(); ++i) {
-            GkPolyEdge* edge = nullptr;
-            EXPECT_EQ(1000, hole->AddEdge(1e-6, inner[i], inner[(i + 1) % 4], nullptr, nullptr, brep, edge, pending,
-                                          pendingVertex));
-        }
-        EXPECT_EQ(1000, hole->FinishEdgeLoop(brep, pending));
-        return face;
-    }
-};
+class GkPolyHoleBridge : public PolyEditTest {};
 
 TEST_F(GkPolyHoleBridge, TheClosestCornersBridgeTheHoleWithoutCrossing)
 {
