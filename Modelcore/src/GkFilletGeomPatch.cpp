@@ -40,6 +40,26 @@ GkFilletBrep* my_pseudo_brep(const GkFilletSolver* solver)
     return executive ? executive->GetPseudoBrep() : nullptr;
 }
 
+// The use at the vertex that ends the rail piece itself, its closing end
+// (orientation 2) first. Where both rails of a fillet end at one vertex the
+// rail-end lookup may give the other rail's end, which the piece does not hold.
+GkVertexuse* my_end_on_rail(GkVertex* vertex, GkEdge* rail)
+{
+    GkTA<GkVertexuse*> uses(0, nullptr, 0);
+    vertex->GetAllAs<GkVertexuse>(uses);
+    GkVertexuse* found = nullptr;
+    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+        GkEdgeuse* const e = uses[i]->IsEdgeVertexuse() ? uses[i]->GetEdgeuse() : nullptr;
+        if (!e || e->GetEdge() != rail)
+            continue;
+        if (e->GetOrientation() == 2)
+            return uses[i];
+        if (!found)
+            found = uses[i];
+    }
+    return found;
+}
+
 // A copy of a B-spline curve in a context, or none.
 GkBSplineCurve* my_copy_curve(const GkContext& context, const GkBSplineCurve* curve, long& status)
 {
@@ -506,6 +526,14 @@ long GkFilletGeom::TopologySplit(GkFilletGeom*& newGeom, GkFilletGeomType type)
             GKFG_FAIL(1006);
         if (u->GetEdgeuse()->GetOrientation() != 2) {
             u = ve->GetVUAtRailEnd(this, static_cast<GkFilletVertexuse*>(u));
+            if (!u)
+                GKFG_FAIL(1006);
+        }
+        // The end that moves to the new piece must be this piece's own: taking
+        // it off the piece unlinks it from the ring it is on, and counts it off
+        // the piece, so another rail's end would leave both rails miscounted.
+        if (u->GetEdgeuse()->GetEdge() != last) {
+            u = my_end_on_rail(ve, last);
             if (!u)
                 GKFG_FAIL(1006);
         }
