@@ -45,6 +45,25 @@ GkBrep* unit_cube(GkContext const& ctx)
     return cube;
 }
 
+// The primitive builder's box of the lengths at the placement (its corner at
+// the placement's origin) in a B-rep of its own; null when the builder fails.
+GkBrep* BuiltBox(GkContext const& ctx, double x, double y, double z, double tolerance,
+                 GkAxis2Placement const& at = GkAxis2Placement())
+{
+    GkBrep* brep = new (ctx) GkBrep;
+    brep->SetTolerance(tolerance);
+    long status = 0;
+    {
+        GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+        status = builder.CreateBox(x, y, z, at);
+    }
+    EXPECT_EQ(1000, status);
+    if (status == 1000)
+        return brep;
+    delete brep;
+    return nullptr;
+}
+
 // An offset's result: a closed manifold solid of the faces and the volume,
 // within the relative error.
 void ExpectGrownSolid(GkBrep* result, unsigned long faces, double volume, double relative)
@@ -951,12 +970,8 @@ TEST(OffsetEndToEnd, AToleranceNoBrepMayHoldIsRefusedLeavingTheSolid)
 TEST(OffsetEndToEnd, AnInsetThroughASlabFailsLeavingTheSlab)
 {
     GkContext ctx(1000, 200, 200, 200);
-    std::unique_ptr<GkBrep> slab(new (ctx) GkBrep);
-    slab->SetTolerance(1e-6);
-    {
-        GkPrimitiveCreation builder(slab->GetInfiniteRegion(), 0);
-        ASSERT_EQ(1000, builder.CreateBox(1.0, 1.0, 0.5, GkAxis2Placement()));
-    }
+    std::unique_ptr<GkBrep> slab(BuiltBox(ctx, 1.0, 1.0, 0.5, 1e-6));
+    ASSERT_NE(nullptr, slab);
     GkBrep* result = nullptr;
     EXPECT_EQ(1001, GkOffsetExecutive::OffsetBrep(ctx, slab.get(), -1.0, 1, 1, 1e-6, result));
     EXPECT_EQ(nullptr, result);
@@ -1010,12 +1025,8 @@ namespace {
 TEST(OffsetEndToEnd, AnOffsetOfASolidThatComesBackOpenFailsLeavingTheSolid)
 {
     GkContext ctx(1000, 200, 200, 200);
-    std::unique_ptr<GkBrep> solid(new (ctx) GkBrep);
-    solid->SetTolerance(1e-6);
-    {
-        GkPrimitiveCreation builder(solid->GetInfiniteRegion(), 0);
-        ASSERT_EQ(1000, builder.CreateBox(1.0, 2.0, 3.0, GkAxis2Placement()));
-    }
+    std::unique_ptr<GkBrep> solid(BuiltBox(ctx, 1.0, 2.0, 3.0, 1e-6));
+    ASSERT_NE(nullptr, solid);
     GkBrep* result = nullptr;
     long const status = GkOffsetExecutive::OffsetBrep(ctx, solid.get(), 100.0, 1, 0, 1e-6, result);
     if (status == 1000) {
@@ -1054,13 +1065,9 @@ TEST(OffsetEndToEnd, ALargeBoxGrowsWithItsEdgesExtended)
         SCOPED_TRACE(row.size);
         SCOPED_TRACE(row.merge);
         GkContext ctx(1000, 200, 200, 200);
-        GkBrep* solid = new (ctx) GkBrep;
-        solid->SetTolerance(row.tolerance);
         double const a = row.size, b = 2.0 * row.size, c = 3.0 * row.size, d = 0.1 * row.size;
-        {
-            GkPrimitiveCreation builder(solid->GetInfiniteRegion(), 0);
-            ASSERT_EQ(1000, builder.CreateBox(a, b, c, GkAxis2Placement()));
-        }
+        GkBrep* solid = BuiltBox(ctx, a, b, c, row.tolerance);
+        ASSERT_NE(nullptr, solid);
         GkBrep* result = nullptr;
         long const status = GkOffsetExecutive::OffsetBrep(ctx, solid, d, 1, row.merge, row.tolerance, result);
         if (status != 1000)
@@ -1088,12 +1095,8 @@ TEST(OffsetEndToEnd, ASmallBoxGrowsFarWithItsEdgesExtended)
             SCOPED_TRACE(d);
             SCOPED_TRACE(merge);
             GkContext ctx(1000, 200, 200, 200);
-            GkBrep* solid = new (ctx) GkBrep;
-            solid->SetTolerance(1e-6);
-            {
-                GkPrimitiveCreation builder(solid->GetInfiniteRegion(), 0);
-                ASSERT_EQ(1000, builder.CreateBox(1.0, 2.0, 3.0, GkAxis2Placement()));
-            }
+            GkBrep* solid = BuiltBox(ctx, 1.0, 2.0, 3.0, 1e-6);
+            ASSERT_NE(nullptr, solid);
             GkBrep* result = nullptr;
             long const status = GkOffsetExecutive::OffsetBrep(ctx, solid, d, 1, merge, 1e-6, result);
             if (status != 1000)
@@ -1128,15 +1131,11 @@ TEST(OffsetEndToEnd, ASmallBoxFarOutGrows)
     for (auto const& row : rows) {
         SCOPED_TRACE(row.extend * 10 + row.merge);
         GkContext ctx(1000, 200, 200, 200);
-        GkBrep* solid = new (ctx) GkBrep;
-        solid->SetTolerance(1e-6);
         GkAxis2Placement at;
         at.SetCanonical(GkVector3d(-8742.7385861493367, -3858.9765531453181, 2944.9655306183431), GkVector3d(1, 0, 0),
                         GkVector3d(0, 1, 0));
-        {
-            GkPrimitiveCreation builder(solid->GetInfiniteRegion(), 0);
-            ASSERT_EQ(1000, builder.CreateBox(1.0, 2.0, 3.0, at));
-        }
+        GkBrep* solid = BuiltBox(ctx, 1.0, 2.0, 3.0, 1e-6, at);
+        ASSERT_NE(nullptr, solid);
         GkBrep* result = nullptr;
         long const status = GkOffsetExecutive::OffsetBrep(ctx, solid, d, row.extend, row.merge, 1e-6, result);
         if (status != 1000)
@@ -1162,15 +1161,11 @@ TEST(OffsetEndToEnd, ATinyBoxFarOutGrowsAndShrinks)
     for (double d : {0.1 * s, -0.1 * s}) {
         SCOPED_TRACE(d);
         GkContext ctx(1000, 200, 200, 200);
-        GkBrep* solid = new (ctx) GkBrep;
-        solid->SetTolerance(1e-6 * s);
         GkAxis2Placement at;
         at.SetCanonical(GkVector3d(-5324.2501919576343, 684.15577520305419, 8437.0783313120555), GkVector3d(1, 0, 0),
                         GkVector3d(0, 1, 0));
-        {
-            GkPrimitiveCreation builder(solid->GetInfiniteRegion(), 0);
-            ASSERT_EQ(1000, builder.CreateBox(s, 2.0 * s, 3.0 * s, at));
-        }
+        GkBrep* solid = BuiltBox(ctx, s, 2.0 * s, 3.0 * s, 1e-6 * s, at);
+        ASSERT_NE(nullptr, solid);
         GkBrep* result = nullptr;
         long const status = GkOffsetExecutive::OffsetBrep(ctx, solid, d, 1, 0, 1e-6 * s, result);
         if (status != 1000)
@@ -1191,12 +1186,8 @@ namespace {
 TEST(OffsetEndToEnd, AShellThatLeavesNothingFailsLeavingTheSolid)
 {
     GkContext ctx(1000, 200, 200, 200);
-    std::unique_ptr<GkBrep> cube(new (ctx) GkBrep);
-    cube->SetTolerance(1e-6);
-    {
-        GkPrimitiveCreation builder(cube->GetInfiniteRegion(), 0);
-        ASSERT_EQ(1000, builder.CreateBox(1.0, 1.0, 1.0, GkAxis2Placement()));
-    }
+    std::unique_ptr<GkBrep> cube(BuiltBox(ctx, 1.0, 1.0, 1.0, 1e-6));
+    ASSERT_NE(nullptr, cube);
     GkTA<GkFace*> faces(ctx), top(ctx);
     cube->GetFaces(faces);
     for (unsigned long i = 0; i < faces.GetSize(); ++i) {
