@@ -5,6 +5,7 @@
 // goes on. The sanitizer build finds anything left behind.
 
 #include "support/GkSolidFixtures.h"
+#include "support/GkSweepChecks.h"
 
 #include "GkBSplineCurve.h"
 #include "GkBrep.h"
@@ -52,15 +53,6 @@ private:
     }
 };
 
-unsigned long CountOf(GkBrep* brep, bool edges)
-{
-    GkTA<GkEdge*> e(*brep->GetContext());
-    GkTA<GkVertex*> v(*brep->GetContext());
-    brep->GetEdges(e);
-    brep->GetVertices(v);
-    return edges ? e.GetSize() : v.GetSize();
-}
-
 } // namespace
 
 TEST(BrepSplitExhausted, ACutOfThePiecesCurvesTheHeapRefusesLeavesTheEdgeWholeOrSplit)
@@ -102,8 +94,8 @@ TEST(BrepSplitExhausted, ACutOfThePiecesCurvesTheHeapRefusesLeavesTheEdgeWholeOr
         brep->SetEditInProgress(0);
         EXPECT_EQ(0, s_splitArmedAfter);
         EXPECT_EQ(1000, brep->ValidatePointers());
-        EXPECT_EQ(c.edges, CountOf(brep, true));
-        EXPECT_EQ(c.vertices, CountOf(brep, false));
+        EXPECT_EQ(c.edges, gktest::CountsOf(*brep).edges);
+        EXPECT_EQ(c.vertices, gktest::CountsOf(*brep).vertices);
         GkExtent1d const now = edge->GetInterval();
         if (c.same) {
             EXPECT_EQ(interval.GetMin(), now.GetMin());

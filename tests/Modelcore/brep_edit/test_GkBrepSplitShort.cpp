@@ -4,6 +4,7 @@
 // through.
 
 #include "support/GkSolidFixtures.h"
+#include "support/GkSweepChecks.h"
 
 #include "GkBSplineCurve.h"
 #include "GkBrep.h"
@@ -36,15 +37,6 @@ public:
         GkBrep::Notify(operation, first, second);
     }
 };
-
-unsigned long Count(GkBrep* brep, bool edges)
-{
-    GkTA<GkEdge*> e(*brep->GetContext());
-    GkTA<GkVertex*> v(*brep->GetContext());
-    brep->GetEdges(e);
-    brep->GetVertices(v);
-    return edges ? e.GetSize() : v.GetSize();
-}
 
 } // namespace
 
@@ -124,14 +116,14 @@ TEST(BrepSplitShort, AnEdgeSplitWhoseCompositeFindsNoMemoryLeavesTheEdgeWhole)
     EXPECT_EQ(interval.GetMax(), edge->GetInterval().GetMax());
     EXPECT_EQ(line, edge->GetCurve());
     EXPECT_EQ(edge, line->GetOwner());
-    EXPECT_EQ(1u, Count(brep, true));
-    EXPECT_EQ(2u, Count(brep, false));
+    EXPECT_EQ(1u, gktest::CountsOf(*brep).edges);
+    EXPECT_EQ(2u, gktest::CountsOf(*brep).vertices);
     EXPECT_EQ(1000, brep->ValidatePointers());
 
     ASSERT_EQ(1000, brep->MakeVertexSplitEdge(edge, t, first, second, vertex));
     brep->SetEditInProgress(0);
-    EXPECT_EQ(2u, Count(brep, true));
-    EXPECT_EQ(3u, Count(brep, false));
+    EXPECT_EQ(2u, gktest::CountsOf(*brep).edges);
+    EXPECT_EQ(3u, gktest::CountsOf(*brep).vertices);
     EXPECT_EQ(1000, brep->ValidatePointers());
     delete brep;
 }
