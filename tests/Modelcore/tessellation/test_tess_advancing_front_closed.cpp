@@ -4,6 +4,8 @@
 // found at an existing vertex for one corner only); such a piece is set
 // aside as one that is not free.
 
+#include "support/GkPolyFixtures.h"
+
 #include "GkAxis2Placement.h"
 #include "GkBrep.h"
 #include "GkContext.h"
@@ -68,12 +70,7 @@ TEST(TessAdvancingFrontClosed, CurvedSolidsMeshIntoClosedPolygonBreps)
         std::unique_ptr<GkPolyBrep> poly(raw);
         ASSERT_TRUE(poly);
         EXPECT_EQ(0, failed);
-        GkTA<GkPolyEdge*> edges(context);
-        poly->GetPolyEdges(edges);
-        unsigned long open = 0;
-        for (unsigned long i = 0; i < edges.GetSize(); ++i)
-            open += edges[i]->IsLamina() ? 1 : 0;
-        EXPECT_EQ(0u, open);
+        EXPECT_EQ(0u, polyfix::Count(poly.get(), context).lamina);
         // Inscribed: a little short of the solid's area.
         GkTA<GkPolyFace*> faces(context);
         poly->GetPolyFaces(faces);

@@ -4,6 +4,8 @@
 // not handed back as a mesh; where the boundary points suffice (planes, the
 // rulings of a cylinder) the mesh is made as before.
 
+#include "support/GkPolyFixtures.h"
+
 #include "GkAxis2Placement.h"
 #include "GkBrep.h"
 #include "GkContext.h"
@@ -96,12 +98,7 @@ TEST(TessAdvancingFrontTarget, NoTargetLengthRefusesAFaceItsBoundaryCannotMesh)
         }
         ASSERT_TRUE(poly);
         EXPECT_EQ(0, failed);
-        GkTA<GkPolyEdge*> edges(context);
-        poly->GetPolyEdges(edges);
-        unsigned long open = 0;
-        for (unsigned long i = 0; i < edges.GetSize(); ++i)
-            open += edges[i]->IsLamina() ? 1 : 0;
-        EXPECT_EQ(0u, open);
+        EXPECT_EQ(0u, polyfix::Count(poly.get(), context).lamina);
         // Inscribed.
         EXPECT_LT(Volume(context, *poly), c.volume * (1.0 + 1e-9));
         EXPECT_GT(Volume(context, *poly), c.volume * c.least);
