@@ -784,6 +784,188 @@ long my_settle_nested_regions(GkBrep* brep)
     return 1000;
 }
 
+// The volume a faceuse shell bounds, signed: positive when its faceuses face
+// into what they enclose.
+long my_shell_volume(GkShell const* shell, double areaScale, double& volume)
+{
+    GkContext const& context = *shell->GetContext();
+    GkTA<GkFaceuse*> uses(context);
+    shell->GetFaceuses(uses);
+    GkTA<GkVector3d> moments(context);
+    volume = 0.0;
+    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+        GkFace const* const face = uses[i]->GetFace();
+        if (!face)
+            return 1006;
+        double area = 0.0, part = 0.0;
+        long const status = face->ComputePreciseProperties(uses[i]->GetOrientation(), 1e-6, GkVector3d(0.0, 0.0, 0.0),
+                                                           areaScale, 0.0, area, part, moments);
+        if (status != 1000)
+            return status;
+        volume += part;
+    }
+    return 1000;
+}
+
+// A closed turn of several profile faces nested in one another (an island in
+// a hole) gives one closed pair of shells per profile loop, one inside the
+// other. Each closure the sewing found split the region it was sewn in and
+// took the side it was handed as the enclosed one, so a pair closed inside
+// another may have its sides in the wrong regions, and what a closure left
+// behind may sit on the wrong side of a later one: neither the shells' sides
+// nor the order of the closures tell the nesting. Each pair's enclosing side
+// is the shell of positive volume; which pairs enclose it is told by a ray
+// from a point of it at each candidate's enclosing shell; each pair's volume
+// then takes the enclosing shell of its pair and the outer shells of the
+// pairs right inside it, and the volumes alternate from material outermost
+// to a cavity, as the nesting of the profile's faces alternates. Only a B-rep
+// of exactly such pairs, as many as the profile had loops with as many at an
+// odd depth as it had holes, is touched: anything else stays as sewn.
+long my_settle_nested_turn(GkBrep* brep, unsigned long loops, unsigned long holes)
+{
+    GkContext const& context = *brep->GetContext();
+    GkTA<GkRegion*> regions(context);
+    brep->GetRegions(regions);
+    GkTA<GkShell*> shells(context);
+    brep->GetShells(shells);
+    unsigned long const n = loops;
+    if (n < 2 || shells.GetSize() != 2 * n || regions.GetSize() != n + 1)
+        return 1000;
+    GkRegion* const infinite = brep->GetInfiniteRegion();
+    GkExtent3d box;
+    // Whatever cannot be measured or evaluated leaves all as sewn.
+    if (brep->CalculateBoundingBox(box, 0) != 1000)
+        return 1000;
+    double const size = (box.GetMax() - box.GetMin()).GetMaxDimension();
+    double const areaScale = size * size / 10.0;
+    std::vector<GkShell*> inner, outer;
+    for (unsigned long i = 0; i < shells.GetSize(); ++i) {
+        GkShell* const shell = shells[i];
+        if (std::find(outer.begin(), outer.end(), shell) != outer.end() ||
+            std::find(inner.begin(), inner.end(), shell) != inner.end())
+            continue;
+        if (!shell->IsFaceuseShell())
+            return 1000;
+        GkShell* const mates = my_mate_shell(context, shell);
+        if (!mates || my_mate_shell(context, mates) != shell || mates->GetRegion() == shell->GetRegion())
+            return 1000;
+        // The mates bound the same volume from the other side.
+        double mine = 0.0;
+        if (my_shell_volume(shell, areaScale, mine) != 1000 || !(mine > 0.0 || mine < 0.0))
+            return 1000;
+        inner.push_back(mine > 0.0 ? shell : mates);
+        outer.push_back(mine > 0.0 ? mates : shell);
+    }
+    if (inner.size() != n)
+        return 1000;
+
+    // within[a * n + b]: pair a lies inside pair b.
+    std::vector<char> within(n * n, 0);
+    std::vector<unsigned long> depth(n, 0);
+    {
+        GkTemporaryChangeValue<int32_t> rays(brep->EditInProgressFlag(), 0);
+        std::vector<GkExtent3d> boxes(n);
+        for (unsigned long b = 0; b < n; ++b) {
+            GkTA<GkFaceuse*> uses(context);
+            inner[b]->GetFaceuses(uses);
+            for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+                GkFace const* const face = uses[i]->GetFace();
+                GkExtent3d faceBox;
+                if (!face || face->CalculateBoundingBox(faceBox) != 1000)
+                    return 1000;
+                if (i)
+                    boxes[b].Union(faceBox, boxes[b]);
+                else
+                    boxes[b] = faceBox;
+            }
+        }
+        GkVector3d diagonal(1.0, 1.0, 1.0);
+        diagonal = (1.0 / diagonal.Length()) * diagonal;
+        for (unsigned long a = 0; a < n; ++a) {
+            // Pairs apart share no element: a point of one lies off the others
+            // (on one, the ray refuses, below).
+            GkFaceuse* const first = inner[a]->GetFirstFaceuse();
+            GkTA<GkEdgeuse*> uses(context);
+            if (first)
+                first->GetEdgeuses(uses);
+            if (!uses.GetSize())
+                return 1000;
+            GkVector3d point;
+            if (uses[0]->NormalizedEvaluate(0.4567, 0, point, nullptr) != 1000)
+                return 1000;
+            for (unsigned long b = 0; b < n; ++b) {
+                if (b == a || !boxes[b].ContainsPoint3d(point, 0.0))
+                    continue;
+                GkRegion* found = nullptr;
+                GkPointClass pointClass;
+                if (inner[b]->RayFire(point, diagonal, found, pointClass) != 1000)
+                    return 1000;
+                if (found == inner[b]->GetRegion()) {
+                    within[a * n + b] = 1;
+                    ++depth[a];
+                }
+            }
+        }
+    }
+    // The pairs around one must nest in one another: its parent, one level
+    // up, lies inside all the others.
+    std::vector<unsigned long> parent(n, n);
+    unsigned long odd = 0;
+    for (unsigned long a = 0; a < n; ++a) {
+        for (unsigned long b = 0; b < n; ++b) {
+            if (!within[a * n + b])
+                continue;
+            if (depth[b] >= depth[a])
+                return 1000;
+            if (depth[b] + 1 == depth[a]) {
+                if (parent[a] != n)
+                    return 1000;
+                parent[a] = b;
+            }
+        }
+        if (depth[a] && parent[a] == n)
+            return 1000;
+        for (unsigned long c = 0; depth[a] && c < n; ++c)
+            if (within[a * n + c] && c != parent[a] && !within[parent[a] * n + c])
+                return 1000;
+        odd += depth[a] & 1;
+    }
+    if (odd != holes)
+        return 1000;
+
+    // Each pair's volume keeps the finite region its enclosing shell is in
+    // where no other pair took that one first.
+    std::vector<GkRegion*> home(n, nullptr);
+    auto taken = [&](GkRegion* region) { return std::find(home.begin(), home.end(), region) != home.end(); };
+    for (unsigned long a = 0; a < n; ++a) {
+        GkRegion* const region = inner[a]->GetRegion();
+        if (region != infinite && !taken(region))
+            home[a] = region;
+    }
+    for (unsigned long a = 0; a < n; ++a)
+        for (unsigned long i = 0; !home[a] && i < regions.GetSize(); ++i)
+            if (regions[i] != infinite && !taken(regions[i]))
+                home[a] = regions[i];
+    auto place = [&](GkShell* shell, GkRegion* target) {
+        GkRegion* const from = shell->GetRegion();
+        if (from == target)
+            return 1000L;
+        long const moved = from->Remove(shell);
+        return moved == 1000 ? target->PostInsert(shell) : moved;
+    };
+    for (unsigned long a = 0; a < n; ++a) {
+        long status = place(inner[a], home[a]);
+        if (status == 1000)
+            status = place(outer[a], depth[a] ? home[parent[a]] : infinite);
+        if (status != 1000)
+            return status;
+    }
+    for (unsigned long a = 0; a < n; ++a)
+        if (!home[a]->IsVoid() != !(depth[a] & 1))
+            home[a]->SetIsVoid(depth[a] & 1 ? 1 : 0);
+    return 1000;
+}
+
 } // namespace
 
 long GkPrimitiveCreation::CreateLinearSweep(GkTA<GkCurve*>& curves, GkVector3d const& direction, double distance,
@@ -992,6 +1174,15 @@ long GkPrimitiveCreation::CreateRotationalSweep(GkTA<GkCurve*>& curves, GkVector
     } else {
         sweep.SetDoSewing(0);
         GkTA<GkFace*> profile(faces);
+        // The loops and holes of the profile, as the settling of a nested
+        // closed turn checks the shells it finds against them.
+        unsigned long loops = 0, holes = 0;
+        for (unsigned long i = 0; closedSolid && i < profile.GetSize(); ++i) {
+            GkTA<GkLoop*> faceLoops(context);
+            profile[i]->GetLoops(faceLoops);
+            loops += faceLoops.GetSize();
+            holes += faceLoops.GetSize() ? faceLoops.GetSize() - 1 : 0;
+        }
         GKPRIM_CHECK(sweep.DoSweep(brep, m_pRegion, nullptr, &edges, nullptr, nullptr, nullptr, nullptr));
         if (profile.GetSize()) {
             GkTopologyIntersector intersector(context);
@@ -1005,9 +1196,11 @@ long GkPrimitiveCreation::CreateRotationalSweep(GkTA<GkCurve*>& curves, GkVector
             clear.emplace(brep);
         GKPRIM_CHECK(sew.DoSewing(brep, nullptr, nullptr, sewn, open, vertexGap, edgeGap));
         // Several profile faces may nest (an island in a hole), which the
-        // shells' sides alone do not sort out: left as sewn.
+        // shells' sides alone do not sort out: their nesting is told by rays.
         if (closedSolid && profile.GetSize() == 1)
             GKPRIM_CHECK(my_settle_nested_regions(brep));
+        else if (closedSolid && profile.GetSize() > 1)
+            GKPRIM_CHECK(my_settle_nested_turn(brep, loops, holes));
     }
     taken.Succeeded();
     return 1000;

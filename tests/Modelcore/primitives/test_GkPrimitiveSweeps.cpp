@@ -699,4 +699,62 @@ TEST_F(PrimitiveSweeps, HoledProfileTurnedKeepsItsCavity)
     }
 }
 
+// The holed square above plus the island face [2.3, 2.7] x [1.3, 1.7] inside
+// its hole, turned about z with every choice of loop directions. A whole
+// turn nests three closed shells: the solid ring, the cavity of the hole
+// (void) and the island's ring inside it (solid again). Pappus, per unit of
+// angle: volume 2.5 x (9 - 1 + 0.16) = 20.4, area 30 + 10 + 4 = 44 (+ 16.32
+// for the ends of a partial turn).
+TEST_F(PrimitiveSweeps, IslandInHoleTurnedNestsCavityAndIsland)
+{
+    struct Case {
+        int reversed; // bit 0: outer loop, bit 1: hole, bit 2: island
+        double angle;
+        unsigned long regions, voids;
+    } const cases[] = {
+        {0, 360.0, 4, 2}, {1, 360.0, 4, 2}, {2, 360.0, 4, 2}, {3, 360.0, 4, 2}, {4, 360.0, 4, 2},
+        {5, 360.0, 4, 2}, {6, 360.0, 4, 2}, {7, 360.0, 4, 2}, {0, 90.0, 3, 1},  {7, 90.0, 3, 1},
+    };
+    auto loop = [](double x0, double z0, double x1, double z1, int reversed) {
+        std::vector<GkVector3d> points = {GkVector3d(x0, 0, z0), GkVector3d(x1, 0, z0), GkVector3d(x1, 0, z1),
+                                          GkVector3d(x0, 0, z1)};
+        return reversed ? std::vector<GkVector3d>(points.rbegin(), points.rend()) : points;
+    };
+    for (Case const& c : cases) {
+        std::string const name = "loops reversed " + std::to_string(c.reversed) + ", angle " +
+                                 std::to_string(static_cast<int>(c.angle));
+        SetUp();
+        GkPrimitiveCreation builder(brep->GetInfiniteRegion(), 0);
+        GkTA<GkCurve*> curves(ctx);
+        for (auto const& points : {loop(1, 0, 4, 3, c.reversed & 1), loop(2, 1, 3, 2, c.reversed & 2),
+                                   loop(2.3, 1.3, 2.7, 1.7, c.reversed & 4)}) {
+            GkTA<GkCurve*> part = Polygon(points);
+            for (unsigned long i = 0; i < part.GetSize(); ++i)
+                curves.Add(part[i]);
+        }
+        ReportCapture capture;
+        ASSERT_EQ(1000, builder.CreateRotationalSweep(curves, GkVector3d(0, 0, 0), GkVector3d(0, 0, 1), c.angle, 1, 1))
+            << name;
+        EXPECT_EQ(1000, brep->ValidatePointers()) << name;
+        EXPECT_EQ(1, brep->IsManifoldSolid()) << name;
+        GkTA<GkEdge*> lamina(ctx);
+        brep->GetLaminaEdges(lamina);
+        EXPECT_EQ(0u, lamina.GetSize()) << name;
+        GkTA<GkRegion*> regions(ctx);
+        brep->GetRegions(regions);
+        unsigned long voids = 0;
+        for (unsigned long i = 0; i < regions.GetSize(); ++i)
+            voids += regions[i]->IsVoid() ? 1 : 0;
+        EXPECT_EQ(c.regions, regions.GetSize()) << name;
+        EXPECT_EQ(c.voids, voids) << name;
+        EXPECT_EQ(1, brep->GetInfiniteRegion()->IsVoid()) << name;
+        double const turn = c.angle * pi / 180.0;
+        double const volume = 20.4 * turn;
+        double const area = 44.0 * turn + (c.angle < 360.0 ? 16.32 : 0.0);
+        PreciseMeasure const m = PreciseOf(*brep);
+        EXPECT_NEAR(volume, m.volume, 1e-6 * volume) << name;
+        EXPECT_NEAR(area, m.area, 1e-6 * area) << name;
+    }
+}
+
 } // namespace
