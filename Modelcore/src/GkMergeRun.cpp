@@ -107,7 +107,10 @@ void my_file(int inVoid, int keepWhenVoid, GkTA<GkFace*>& set, GkTA<GkFace*>& ke
 
 // Where a face chooser keeps a face of one operand: 1 when it keeps the face
 // only in the other operand's void, 0 only in its material, -1 when on both
-// sides, on neither, or when it refuses the face.
+// sides, on neither, or when it refuses the face. The face is asked alone,
+// not with the piece around it: a chooser that reads the piece (a feature's
+// own faces, say) may keep the face on neither side where it would keep the
+// piece on one, and the pair then goes by the operation's rule.
 int my_chooser_keeps(GkMergeCallBack* chooser, GkBooleanOperationType op, GkBrep* brep, bool primary, GkFace* face)
 {
     const GkContext& ctx = *face->GetContext();
