@@ -105,6 +105,31 @@ void my_file(int inVoid, int keepWhenVoid, GkTA<GkFace*>& set, GkTA<GkFace*>& ke
     ((inVoid != 0) == (keepWhenVoid != 0) ? keep : remove).Append(set);
 }
 
+// Where a face chooser keeps a face of one operand: 1 when it keeps the face
+// only in the other operand's void, 0 only in its material, -1 when on both
+// sides, on neither, or when it refuses the face. The face is asked alone,
+// not with the piece around it: a chooser that reads the piece (a feature's
+// own faces, say) may keep the face on neither side where it would keep the
+// piece on one, and the pair then goes by the operation's rule.
+int my_chooser_keeps(GkMergeCallBack* chooser, GkBooleanOperationType op, GkBrep* brep, bool primary, GkFace* face)
+{
+    const GkContext& ctx = *face->GetContext();
+    bool kept[2] = {false, false};
+    for (int inVoid = 0; inVoid < 2; ++inVoid) {
+        GkTA<GkFace*> keep(ctx), remove(ctx), set(ctx);
+        set.Add(face);
+        long const status = primary ? chooser->BrepSelectFaces(op, brep, inVoid, keep, remove, set)
+                                    : chooser->OtherSelectFaces(op, brep, inVoid, keep, remove, set);
+        if (status != 1000)
+            return -1;
+        unsigned long at = 0;
+        kept[inVoid] = keep.FindElement(face, at) != 0;
+    }
+    if (kept[0] == kept[1])
+        return -1;
+    return kept[1] ? 1 : 0;
+}
+
 // The region of a B-rep holding a point; the B-rep's editing flag is
 // cleared for the one solve. A point not in a region is 1001.
 long my_region_holding(GkBrep* against, const GkVector3d& point, int boundary, GkRegion*& region)
@@ -620,6 +645,20 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
                                 keep = !(equal && !mixedSides);
                             if (op == GK_BOOLEAN_SPLIT)
                                 continue;
+                            if (m_bCookieCutter && m_pMergeCallBack && !mixedSides) {
+                                // A cookie cut steered by a chooser makes the solid that the
+                                // chooser's choices bound, whatever the operation code: A's faces
+                                // kept outside B with B's kept inside A cut B out of A. The pair
+                                // bounds that solid where its two sides differ in it: with the
+                                // materials on one side, when the two operands are kept on the
+                                // same side of each other; with the materials apart, when on
+                                // opposite sides. A chooser that keeps a face on both sides or
+                                // on neither leaves the pair to the operation's rule.
+                                int const sideA = my_chooser_keeps(m_pMergeCallBack, op, a, true, fa);
+                                int const sideB = my_chooser_keeps(m_pMergeCallBack, op, b, false, fb);
+                                if (sideA >= 0 && sideB >= 0)
+                                    keep = equal ? sideA == sideB : sideA != sideB;
+                            }
                             (keep ? keepA : removeA).Add(fa);
                             (keep ? keepB : removeB).Add(fb);
                         }
