@@ -15,17 +15,17 @@
 
 namespace {
 
-GkExtent2d Box(double u0, double v0, double u1, double v1)
+GkExtent2d SwapBox(double u0, double v0, double u1, double v1)
 {
     return GkExtent2d(GkVector2d(u0, v0), GkVector2d(u1, v1));
 }
 
-GkExtent2d Transposed(const GkExtent2d& d)
+GkExtent2d SwapTransposed(const GkExtent2d& d)
 {
-    return Box(d.m_vMin.y, d.m_vMin.x, d.m_vMax.y, d.m_vMax.x);
+    return SwapBox(d.m_vMin.y, d.m_vMin.x, d.m_vMax.y, d.m_vMax.x);
 }
 
-void ExpectSameBox(const GkExtent2d& got, const GkExtent2d& want, const std::string& what)
+void SwapExpectSameBox(const GkExtent2d& got, const GkExtent2d& want, const std::string& what)
 {
     EXPECT_NEAR(got.m_vMin.x, want.m_vMin.x, 1e-12) << what;
     EXPECT_NEAR(got.m_vMin.y, want.m_vMin.y, 1e-12) << what;
@@ -33,32 +33,32 @@ void ExpectSameBox(const GkExtent2d& got, const GkExtent2d& want, const std::str
     EXPECT_NEAR(got.m_vMax.y, want.m_vMax.y, 1e-12) << what;
 }
 
-struct Case {
+struct SwapCase {
     const char* name;
     std::function<GkSurfOfRevolution*(GkContext&)> make;
     // The face's box as fractions of the net: u from, v from, u to, v to.
     double box[4];
 };
 
-class TrimmedSwap : public ::testing::TestWithParam<Case> {
+class TrimmedSwap : public ::testing::TestWithParam<SwapCase> {
 protected:
     GkContext ctx{1000, 200, 200, 200};
 };
 
 TEST_P(TrimmedSwap, TheTrimmedNetIsTransposedAsItStands)
 {
-    const Case& c = GetParam();
+    const SwapCase& c = GetParam();
     GkSurfOfRevolution* s = c.make(ctx);
     ASSERT_NE(s, nullptr);
     ASSERT_EQ(s->MakeNurb(), 1000);
     GkExtent2d const n = s->GetNaturalUVDomain();
-    GkExtent2d trimmed = Box(n.m_vMin.x + c.box[0] * (n.m_vMax.x - n.m_vMin.x),
+    GkExtent2d trimmed = SwapBox(n.m_vMin.x + c.box[0] * (n.m_vMax.x - n.m_vMin.x),
                              n.m_vMin.y + c.box[1] * (n.m_vMax.y - n.m_vMin.y),
                              n.m_vMin.x + c.box[2] * (n.m_vMax.x - n.m_vMin.x),
                              n.m_vMin.y + c.box[3] * (n.m_vMax.y - n.m_vMin.y));
     ASSERT_EQ(s->TrimWithDomain(trimmed), 1000);
     GkExtent2d const kept = s->GetNaturalUVDomain();
-    ExpectSameBox(kept, trimmed, std::string(c.name) + " trimmed");
+    SwapExpectSameBox(kept, trimmed, std::string(c.name) + " trimmed");
 
     GkVector3d before[3][3];
     for (int i = 0; i < 3; ++i)
@@ -68,7 +68,7 @@ TEST_P(TrimmedSwap, TheTrimmedNetIsTransposedAsItStands)
     int const flag = s->GetSwapUV();
     ASSERT_EQ(s->SwapUV(), 1000);
     EXPECT_EQ(s->GetSwapUV(), flag ? 0 : 1);
-    ExpectSameBox(s->GetNaturalUVDomain(), Transposed(kept), std::string(c.name) + " swapped");
+    SwapExpectSameBox(s->GetNaturalUVDomain(), SwapTransposed(kept), std::string(c.name) + " swapped");
     GkExtent2d const swapped = s->GetNaturalUVDomain();
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
@@ -79,7 +79,7 @@ TEST_P(TrimmedSwap, TheTrimmedNetIsTransposedAsItStands)
 
     ASSERT_EQ(s->SwapUV(), 1000);
     EXPECT_EQ(s->GetSwapUV(), flag);
-    ExpectSameBox(s->GetNaturalUVDomain(), kept, std::string(c.name) + " swapped back");
+    SwapExpectSameBox(s->GetNaturalUVDomain(), kept, std::string(c.name) + " swapped back");
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
             GkVector3d p;
@@ -89,37 +89,37 @@ TEST_P(TrimmedSwap, TheTrimmedNetIsTransposedAsItStands)
     delete s;
 }
 
-GkVector3d const kO(0, 0, 0), kX(1, 0, 0), kY(0, 1, 0);
+GkVector3d const kSwapO(0, 0, 0), kSwapX(1, 0, 0), kSwapY(0, 1, 0);
 
 INSTANTIATE_TEST_SUITE_P(
     Revolved, TrimmedSwap,
     ::testing::Values(
-        Case{"cylinder",
+        SwapCase{"cylinder",
              [](GkContext& ctx) -> GkSurfOfRevolution* {
-                 return new (ctx) GkCylinder(kO, kX, kY, 1.0, 0.0, 360.0, 3.0, 0, 0, 0);
+                 return new (ctx) GkCylinder(kSwapO, kSwapX, kSwapY, 1.0, 0.0, 360.0, 3.0, 0, 0, 0);
              },
              {0.75, 0.2, 1.0, 0.8}},
-        Case{"cylinder swapped",
+        SwapCase{"cylinder swapped",
              [](GkContext& ctx) -> GkSurfOfRevolution* {
-                 return new (ctx) GkCylinder(kO, kX, kY, 1.0, 0.0, 270.0, 2.0, 1, 0, 0);
+                 return new (ctx) GkCylinder(kSwapO, kSwapX, kSwapY, 1.0, 0.0, 270.0, 2.0, 1, 0, 0);
              },
              {0.1, 0.3, 0.6, 1.0}},
-        Case{"cone",
+        SwapCase{"cone",
              [](GkContext& ctx) -> GkSurfOfRevolution* {
-                 return new (ctx) GkCone(kO, kX, kY, 2.0, 1.0, 0.0, 360.0, 3.0, 0, 0, 0);
+                 return new (ctx) GkCone(kSwapO, kSwapX, kSwapY, 2.0, 1.0, 0.0, 360.0, 3.0, 0, 0, 0);
              },
              {0.75, 0.2, 1.0, 0.8}},
-        Case{"sphere",
+        SwapCase{"sphere",
              [](GkContext& ctx) -> GkSurfOfRevolution* {
-                 return new (ctx) GkSphere(kO, kX, kY, Box(0, -90, 360, 90), 2.0, 0, 0, 0);
+                 return new (ctx) GkSphere(kSwapO, kSwapX, kSwapY, SwapBox(0, -90, 360, 90), 2.0, 0, 0, 0);
              },
              {0.75, 0.75, 1.0, 0.95}},
-        Case{"torus",
+        SwapCase{"torus",
              [](GkContext& ctx) -> GkSurfOfRevolution* {
-                 return new (ctx) GkTorus(kO, kX, kY, Box(0, 0, 360, 360), 3.0, 1.0, 0);
+                 return new (ctx) GkTorus(kSwapO, kSwapX, kSwapY, SwapBox(0, 0, 360, 360), 3.0, 1.0, 0);
              },
              {0.75, 0.2, 1.0, 0.8}}),
-    [](const ::testing::TestParamInfo<Case>& info) {
+    [](const ::testing::TestParamInfo<SwapCase>& info) {
         std::string name = info.param.name;
         for (char& ch : name)
             if (ch == ' ')

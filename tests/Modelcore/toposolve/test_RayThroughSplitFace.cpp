@@ -29,7 +29,7 @@
 
 namespace {
 
-double my_volume(GkBrep* brep)
+double my_split_wall_volume(GkBrep* brep)
 {
     double area = 0.0, volume = 0.0;
     GkVector3d centroid;
@@ -115,7 +115,7 @@ TEST_F(RayThroughSplitFace, TheRayMeetsTheFarWallAndTheOutsideIsTheOutside)
     auto segment = [r](double d) { return r * r * std::acos(d / r) - d * std::sqrt(r * r - d * d); };
     double const disc = 3.141592653589793 * r * r - segment(0.25) - segment(0.5);
     double const expected = 8.0 - 2.0 * 2.0 * (1.0 - 3.141592653589793 / 4.0) * f * f - 2.0 * disc;
-    EXPECT_NEAR(expected, my_volume(result), 5e-3);
+    EXPECT_NEAR(expected, my_split_wall_volume(result), 5e-3);
 }
 
 } // namespace
