@@ -2676,8 +2676,11 @@ long GkTLSPointFace::SolveIt(GkObject* first, GkObject* second)
                 surface->GetOwner() != static_cast<GkObject const*>(face)) {
                 GkSolution more[kLocalRoom];
                 GkSolutionArray crossings(kLocalRoom, more);
-                GKTS_TRY(surface->GlobalLineIntersect(face->GetUVDomain(), m_sPoint, dir, nullptr, 0, faceTol,
-                                                      crossings));
+                // Only a second look: where it fails the member gives no hit,
+                // as before it was asked.
+                if (surface->GlobalLineIntersect(face->GetUVDomain(), m_sPoint, dir, nullptr, 0, faceTol,
+                                                 crossings) != 1000)
+                    crossings.ReSet();
                 long first = -1;
                 for (unsigned long i = 0; i < crossings.GetSize(); ++i)
                     if (keeps(crossings[i]) && (first < 0 || crossings[i].m_sStart.m_dParameters[0] <
