@@ -107,10 +107,10 @@ void my_file(int inVoid, int keepWhenVoid, GkTA<GkFace*>& set, GkTA<GkFace*>& ke
 
 // Where a face chooser keeps a face of one operand: 1 when it keeps the face
 // only in the other operand's void, 0 only in its material, -1 when on both
-// sides, on neither, or when it refuses the face. The face is asked alone,
-// not with the piece around it: a chooser that reads the piece (a feature's
-// own faces, say) may keep the face on neither side where it would keep the
-// piece on one, and the pair then goes by the operation's rule.
+// sides or when it refuses the face, -2 when on neither. The face is asked
+// alone, not with the piece around it: a chooser that reads the piece (a
+// feature's own faces, say) may keep the face on neither side where it would
+// keep the piece on one.
 int my_chooser_keeps(GkMergeCallBack* chooser, GkBooleanOperationType op, GkBrep* brep, bool primary, GkFace* face)
 {
     const GkContext& ctx = *face->GetContext();
@@ -126,7 +126,7 @@ int my_chooser_keeps(GkMergeCallBack* chooser, GkBooleanOperationType op, GkBrep
         kept[inVoid] = keep.FindElement(face, at) != 0;
     }
     if (kept[0] == kept[1])
-        return -1;
+        return kept[0] ? -1 : -2;
     return kept[1] ? 1 : 0;
 }
 
@@ -652,10 +652,15 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
                                 // bounds that solid where its two sides differ in it: with the
                                 // materials on one side, when the two operands are kept on the
                                 // same side of each other; with the materials apart, when on
-                                // opposite sides. A chooser that keeps a face on both sides or
-                                // on neither leaves the pair to the operation's rule.
+                                // opposite sides. A tool face kept on neither side is one the
+                                // chooser keeps only as part of a piece it keeps in A's void (a
+                                // piece reaching the feature's profile): the pair goes as for a
+                                // tool face kept in A's void. A chooser that keeps a face on both
+                                // sides leaves the pair to the operation's rule.
                                 int const sideA = my_chooser_keeps(m_pMergeCallBack, op, a, true, fa);
-                                int const sideB = my_chooser_keeps(m_pMergeCallBack, op, b, false, fb);
+                                int sideB = my_chooser_keeps(m_pMergeCallBack, op, b, false, fb);
+                                if (sideB == -2)
+                                    sideB = 1;
                                 if (sideA >= 0 && sideB >= 0)
                                     keep = equal ? sideA == sideB : sideA != sideB;
                             }
