@@ -1223,73 +1223,79 @@ long GkMerge::PiecewiseMerge(GkRelation<GkSurface, GkSurface>* relation, int, in
                 return;
             delete c;
         };
-        ti.m_bWireEdges = 0;
-        ti.m_nLaminaEdgeMode = 0;
-        GkBrep* merged = nullptr;
-        long status = 1000;
-        {
-            const my_piece_copy copy{this, c, b0, surfaces[k]};
-            my_piece_copy_scope named(copiesIdle && c != nullptr ? &copy : nullptr);
-            status = ManifoldBoolean(GK_BOOLEAN_MERGE_SUBSET, merged);
-        }
-        if (status == 1000 && k + 1 == surfaces.GetSize())
-            status = ProcessWires(GK_BOOLEAN_MERGE);
-        if (status != 1000) {
-            dropPiece();
-            GKMG_REPORT(status);
-            return status;
-        }
-        ti.ClearRelations();
-        if (!separatePieces)
-            continue;
-        if (relation) {
-            GkTA<GkAObject*> users(ctx), otherUsers(ctx);
-            GkTA<GkSurface*> seconds(ctx);
-            my_tracked(surfaces[k], users);
-            relation->GetSeconds(surfaces[k], seconds);
-            for (unsigned long u = 0; u < users.GetSize(); ++u) {
-                if (skipPiecesOwn && my_surface_of(static_cast<GkSurface*>(users[u]), b0))
-                    continue;
-                for (unsigned long t = 0; t < seconds.GetSize(); ++t) {
-                    my_tracked(seconds[t], otherUsers);
-                    for (unsigned long w = 0; w < otherUsers.GetSize(); ++w) {
-                        if (skipPiecesOwn && my_surface_of(static_cast<GkSurface*>(otherUsers[w]), b0))
-                            continue;
-                        status = ti.RegisterExistingSSI(static_cast<GkSurface*>(otherUsers[w]),
-                                                        static_cast<GkSurface*>(users[u]), noCurves, noCurves,
-                                                        noCurves, noTypes, noDeviations);
-                        if (status != 1000) {
-                            dropPiece();
-                            GKMG_REPORT(status);
-                            return status;
+        // An exhausted heap's exception leaves the piece to no merge as well.
+        try {
+            ti.m_bWireEdges = 0;
+            ti.m_nLaminaEdgeMode = 0;
+            GkBrep* merged = nullptr;
+            long status = 1000;
+            {
+                const my_piece_copy copy{this, c, b0, surfaces[k]};
+                my_piece_copy_scope named(copiesIdle && c != nullptr ? &copy : nullptr);
+                status = ManifoldBoolean(GK_BOOLEAN_MERGE_SUBSET, merged);
+            }
+            if (status == 1000 && k + 1 == surfaces.GetSize())
+                status = ProcessWires(GK_BOOLEAN_MERGE);
+            if (status != 1000) {
+                dropPiece();
+                GKMG_REPORT(status);
+                return status;
+            }
+            ti.ClearRelations();
+            if (!separatePieces)
+                continue;
+            if (relation) {
+                GkTA<GkAObject*> users(ctx), otherUsers(ctx);
+                GkTA<GkSurface*> seconds(ctx);
+                my_tracked(surfaces[k], users);
+                relation->GetSeconds(surfaces[k], seconds);
+                for (unsigned long u = 0; u < users.GetSize(); ++u) {
+                    if (skipPiecesOwn && my_surface_of(static_cast<GkSurface*>(users[u]), b0))
+                        continue;
+                    for (unsigned long t = 0; t < seconds.GetSize(); ++t) {
+                        my_tracked(seconds[t], otherUsers);
+                        for (unsigned long w = 0; w < otherUsers.GetSize(); ++w) {
+                            if (skipPiecesOwn && my_surface_of(static_cast<GkSurface*>(otherUsers[w]), b0))
+                                continue;
+                            status = ti.RegisterExistingSSI(static_cast<GkSurface*>(otherUsers[w]),
+                                                            static_cast<GkSurface*>(users[u]), noCurves, noCurves,
+                                                            noCurves, noTypes, noDeviations);
+                            if (status != 1000) {
+                                dropPiece();
+                                GKMG_REPORT(status);
+                                return status;
+                            }
                         }
                     }
                 }
             }
-        }
-        ti.SetPrimaryBrep(a0);
-        ti.SetOtherBrep(c);
-        ti.SetSubset(GkTA<GkObject*>(ctx));
-        ti.m_bWireEdges = 0;
-        ti.m_nLaminaEdgeMode = 3;
-        m_bManifold = 0;
-        a0->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
-        {
-            my_followed_scope next(k + 1 < surfaces.GetSize() ? this : nullptr);
-            // The merge's copies may take the piece's geometry over: the
-            // piece goes with the merge (see MakeFaceuse).
-            const my_piece_merge piece{this, a0, c};
-            my_piece_merge_scope named(copiesIdle && c != nullptr && !m_bKeepOperand ? &piece : nullptr);
-            status = ManifoldBoolean(GK_BOOLEAN_MERGE, merged);
-        }
-        if (status != 1000) {
+            ti.SetPrimaryBrep(a0);
+            ti.SetOtherBrep(c);
+            ti.SetSubset(GkTA<GkObject*>(ctx));
+            ti.m_bWireEdges = 0;
+            ti.m_nLaminaEdgeMode = 3;
+            m_bManifold = 0;
+            a0->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+            {
+                my_followed_scope next(k + 1 < surfaces.GetSize() ? this : nullptr);
+                // The merge's copies may take the piece's geometry over: the
+                // piece goes with the merge (see MakeFaceuse).
+                const my_piece_merge piece{this, a0, c};
+                my_piece_merge_scope named(copiesIdle && c != nullptr && !m_bKeepOperand ? &piece : nullptr);
+                status = ManifoldBoolean(GK_BOOLEAN_MERGE, merged);
+            }
+            if (status != 1000) {
+                dropPiece();
+                GKMG_REPORT(status);
+                return status;
+            }
+            ti.ClearRelations();
+            if (relation)
+                ti.ClearExistingSSI();
+        } catch (...) {
             dropPiece();
-            GKMG_REPORT(status);
-            return status;
+            throw;
         }
-        ti.ClearRelations();
-        if (relation)
-            ti.ClearExistingSSI();
     }
     result = ti.GetPrimaryBrep();
     return 1000;
