@@ -1115,9 +1115,18 @@ const unsigned long kSurfaceTrackId = 105;
 
 void my_track(GkSurface* surface)
 {
-    if (surface && surface->FindAttribute(kSurfaceTrackId) == nullptr)
-        surface->AddAttribute(new (*surface->GetContext())
-                                  GkPointerAttribute(kSurfaceTrackId, surface, GK_ATTR_SHARE_DELETE));
+    if (surface == nullptr || surface->FindAttribute(kSurfaceTrackId) != nullptr)
+        return;
+    GkAttribute* const track =
+        new (*surface->GetContext()) GkPointerAttribute(kSurfaceTrackId, surface, GK_ATTR_SHARE_DELETE);
+    // No surface uses it until it is added; a heap that gives out there
+    // leaves it to no one.
+    try {
+        surface->AddAttribute(track);
+    } catch (...) {
+        delete track;
+        throw;
+    }
 }
 
 void my_tracked(const GkSurface* surface, GkTA<GkAObject*>& users)
