@@ -392,24 +392,30 @@ long GkOffsetExecutive::PiecewiseMerge(GkBrep*& result)
         m_sFaceRelation.RemoveAll();
         result = m_pOffsetBrep;
         m_pOffsetBrep = nullptr;
-        unsigned long sewn = 0;
-        double gap = 0.0;
-        double deviation = 0.0;
-        // Sewing that leaves edges open still hands out what it joined.
-        if (m_bCreateOffsetSolid) {
-            GkSew::SewIntoShell(result, 1, 1.0e-4, sewn, gap, deviation);
-        } else {
-            int closed = 0;
-            GkSew::SewIntoSolid(result, closed, sewn, gap, deviation);
-        }
-        GkTA<GkRegion*> regions(context);
-        result->GetRegions(regions);
-        if (regions.GetSize() < 2)
-            return 1000;
         long status = 1000;
-        {
+        // Not handed out when the heap gives out: the pieces stay the
+        // executive's, as after a failure.
+        try {
+            unsigned long sewn = 0;
+            double gap = 0.0;
+            double deviation = 0.0;
+            // Sewing that leaves edges open still hands out what it joined.
+            if (m_bCreateOffsetSolid) {
+                GkSew::SewIntoShell(result, 1, 1.0e-4, sewn, gap, deviation);
+            } else {
+                int closed = 0;
+                GkSew::SewIntoSolid(result, closed, sewn, gap, deviation);
+            }
+            GkTA<GkRegion*> regions(context);
+            result->GetRegions(regions);
+            if (regions.GetSize() < 2)
+                return 1000;
             GkTemporaryChangeValue<int> editing(result->EditInProgressFlag(), 0);
             status = result->FindAndSetInfiniteRegion(nullptr);
+        } catch (...) {
+            m_pOffsetBrep = result;
+            result = nullptr;
+            throw;
         }
         if (status != 1000) {
             // Not handed out: the pieces stay the executive's.
@@ -585,7 +591,9 @@ long GkOffsetExecutive::PiecewiseMerge(GkBrep*& result)
     merged->SetTolerance(m_pBrep->GetTolerance());
     merged->SetMakeComposites(1);
     GkBrep* made = nullptr;
-    {
+    // The solid the pieces are merged into is this call's until the merge
+    // hands it out: an exhausted heap's exception takes it along.
+    try {
         GkTemporaryChangeValue<int> editing(merged->EditInProgressFlag(), 1);
         GkMerge merge(context, merged, m_pOffsetBrep, merged->GetTolerance(), kMergeAngle);
         merge.SetIgnoreSurafceTangency(1);
@@ -593,6 +601,9 @@ long GkOffsetExecutive::PiecewiseMerge(GkBrep*& result)
         // copies may take the curves over.
         gkmg_PiecesGoScope going(t_piecesGoWith == this ? m_pOffsetBrep : nullptr);
         status = merge.PiecewiseMerge(&neighbours, 1, 1, made);
+    } catch (...) {
+        delete merged;
+        throw;
     }
     if (status != 1000) {
         if (made != merged && made != m_pOffsetBrep)
