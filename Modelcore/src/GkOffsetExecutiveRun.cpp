@@ -23,6 +23,7 @@
 #include "GkFace.h"
 #include "GkFaceuse.h"
 #include "GkLine.h"
+#include "GkObjDelete.h"
 #include "GkPlane.h"
 #include "GkPrimitiveCreation.h"
 #include "GkRegion.h"
@@ -337,6 +338,9 @@ long GkOffsetExecutive::DoSolidOffset(GkBrep*& result, int unmerged)
     status = PiecewiseMerge(merged);
     if (status != 1000)
         GKOE_FAIL(status);
+    // Until it is handed out the merged B-rep is this run's: an exhausted
+    // heap in its sewing lets it go.
+    GkObjDelete mergedGuard(merged);
     {
         GkTemporaryChangeValue<int> mergedEditing(merged->EditInProgressFlag(), 1);
         unsigned long sewn = 0;
@@ -351,6 +355,7 @@ long GkOffsetExecutive::DoSolidOffset(GkBrep*& result, int unmerged)
                 regions[i]->SetIsVoid(regions[i] == merged->GetInfiniteRegion() ? 1 : 0);
         }
     }
+    mergedGuard.Clear();
     result = merged;
     return 1000;
 }
