@@ -212,7 +212,16 @@ long GkOffsetExecutive::DoSolidOffset(GkBrep*& result, int unmerged)
             faceuse = faceuse->GetOtherFaceuse();
         if (!faceuse)
             GKOE_FAIL(1006);
-        status = m_pGeometry->FaceuseOffset(context, faceuse, 1, surfaces, ssiData);
+        try {
+            status = m_pGeometry->FaceuseOffset(context, faceuse, 1, surfaces, ssiData);
+        } catch (...) {
+            // The offsets made so far are no face's yet.
+            for (unsigned long s = 0; s < surfaces.GetSize(); ++s)
+                if (surfaces[s] && !surfaces[s]->GetOwner())
+                    delete surfaces[s];
+            surfaces.RemoveAll();
+            throw;
+        }
         if (status != 1000)
             GKOE_FAIL(status);
         status = BuildOffsetOfFaceuse(faceuse, surfaces, ssiData);
