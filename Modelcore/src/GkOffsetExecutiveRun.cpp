@@ -569,8 +569,14 @@ long GkOffsetExecutive::BuildOffsetOfFaceuse(GkFaceuse* faceuse, GkTA<GkSurface*
         GkTA<GkBSplineCurve*> uvCurves(context);
         GkTA<GkOrTy> orientations(context);
         GkTA<GkVector3d> points(context);
-        status = input->CreateCurvesFromFace(*pieces->GetContext(), orientation, counts, nullptr, &uvCurves,
-                                             orientations, points);
+        try {
+            status = input->CreateCurvesFromFace(*pieces->GetContext(), orientation, counts, nullptr, &uvCurves,
+                                                 orientations, points);
+        } catch (...) {
+            // The copies made so far are this call's.
+            my_drop_unused(nullptr, &uvCurves, nullptr);
+            throw;
+        }
         if (status != 1000)
             GKOE_FAIL(status);
         GkExtent2d const domain = surface->GetNaturalUVDomain();
@@ -578,9 +584,17 @@ long GkOffsetExecutive::BuildOffsetOfFaceuse(GkFaceuse* faceuse, GkTA<GkSurface*
             GkRegion* region = nullptr;
             GkShell* shell = nullptr;
             GkFace* face = nullptr;
-            status = pieces->MakeFaceWithCurves(pieces->GetInfiniteRegion(), counts, nullptr, &uvCurves,
-                                                orientations, points, surface, domain, orientation, region, shell,
-                                                face);
+            try {
+                status = pieces->MakeFaceWithCurves(pieces->GetInfiniteRegion(), counts, nullptr, &uvCurves,
+                                                    orientations, points, surface, domain, orientation, region,
+                                                    shell, face);
+            } catch (...) {
+                // As on a refusal: the curves are this call's until a face
+                // holds the surface.
+                my_drop_unused(nullptr, &uvCurves, surface);
+                surfaces[s] = nullptr;
+                throw;
+            }
             if (status != 1000) {
                 // A face the surface cannot carry is left out.
                 my_drop_unused(nullptr, &uvCurves, surface);
