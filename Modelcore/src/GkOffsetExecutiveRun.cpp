@@ -140,24 +140,32 @@ long GkOffsetExecutive::CopyShellFace(GkFace* face, GkFaceuse* faceuse)
     GkTA<GkBSplineCurve*> uvCurves(context);
     GkTA<GkOrTy> orientations(context);
     GkTA<GkVector3d> points(context);
-    long status = face->CreateCurvesFromFace(context, 1, counts, &curves, &uvCurves, orientations, points);
-    if (status != 1000)
-        GKOE_FAIL(status);
-    GkSurface* surface = face->GetSurface();
     GkSurface* copy = nullptr;
-    status = surface ? surface->CopyAndAddAnalytics(context, copy) : 1006;
-    if (status == 1000 && !copy)
-        status = 1006;
-    if (status != 1000) {
-        my_drop_unused(&curves, &uvCurves, nullptr);
-        GKOE_FAIL(status);
-    }
-    GkRegion* region = nullptr;
-    GkShell* shell = nullptr;
     GkFace* made = nullptr;
-    status = m_pOffsetBrep->MakeFaceWithCurves(m_pOffsetBrep->GetInfiniteRegion(), counts, &curves, &uvCurves,
-                                               orientations, points, copy, face->GetUVDomain(), 1, region, shell,
-                                               made);
+    long status = 1000;
+    // The copies are this call's until a face takes them, on an exhausted
+    // heap's exception as on a refusal.
+    try {
+        status = face->CreateCurvesFromFace(context, 1, counts, &curves, &uvCurves, orientations, points);
+        if (status != 1000)
+            GKOE_FAIL(status);
+        GkSurface* surface = face->GetSurface();
+        status = surface ? surface->CopyAndAddAnalytics(context, copy) : 1006;
+        if (status == 1000 && !copy)
+            status = 1006;
+        if (status != 1000) {
+            my_drop_unused(&curves, &uvCurves, nullptr);
+            GKOE_FAIL(status);
+        }
+        GkRegion* region = nullptr;
+        GkShell* shell = nullptr;
+        status = m_pOffsetBrep->MakeFaceWithCurves(m_pOffsetBrep->GetInfiniteRegion(), counts, &curves, &uvCurves,
+                                                   orientations, points, copy, face->GetUVDomain(), 1, region,
+                                                   shell, made);
+    } catch (...) {
+        my_drop_unused(&curves, &uvCurves, copy);
+        throw;
+    }
     if (status == 1000 && !made)
         status = 1006;
     if (status != 1000) {
