@@ -3712,20 +3712,28 @@ long GkBSplineCurve::CreateLineSegment(const GkContext& context, unsigned long d
         GK_REPORT(1006);
         return 1006;
     }
-    {
-        qd_stacks stacks;
-        GkStackHandler handler(&stacks, context.GetMemPool());
-        qd_point s{start.x, start.y, start.z};
-        qd_point v{D.x, D.y, D.z};
-        if (qd_N_curlin(s, v, record, &stacks) != 0) {
-            gkos_Free(record, context.GetMemPool());
-            GK_REPORT(1001);
-            return 1001;
+    GkBSplineCurve* curve = nullptr;
+    // The record is no curve's until the curve is made: an exhausted heap
+    // before lets it go.
+    try {
+        {
+            qd_stacks stacks;
+            GkStackHandler handler(&stacks, context.GetMemPool());
+            qd_point s{start.x, start.y, start.z};
+            qd_point v{D.x, D.y, D.z};
+            if (qd_N_curlin(s, v, record, &stacks) != 0) {
+                gkos_Free(record, context.GetMemPool());
+                GK_REPORT(1001);
+                return 1001;
+            }
         }
+        if (dimension == 2)
+            qd_U_cur3t2(record);
+        curve = new (context) GkBSplineCurve(record, dimension, 0);
+    } catch (...) {
+        gkos_Free(record, context.GetMemPool());
+        throw;
     }
-    if (dimension == 2)
-        qd_U_cur3t2(record);
-    GkBSplineCurve* curve = new (context) GkBSplineCurve(record, dimension, 0);
     if (!curve) {
         gkos_Free(record, context.GetMemPool());
         GK_REPORT(1006);

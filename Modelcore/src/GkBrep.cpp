@@ -229,6 +229,14 @@ GkBrep::~GkBrep()
         if (face->m_pSurface && face->m_pSurface->GetOwner() != static_cast<GkObject*>(face))
             face->m_pSurface = nullptr;
     };
+    // A composite made over faces whose surface the edit had not yet handed
+    // it reads the owner at its deletion too, after the faces: it lets go of
+    // a surface it does not own first, which it would not delete anyway.
+    if (m_pCFaces && m_pCFaces->GetList()) {
+        GkTopology* e = m_pCFaces->GetList();
+        for (unsigned long i = 0; e && i < m_pCFaces->GetSize(); ++i, e = e->GetNext())
+            letGoOfSharedSurface(static_cast<GkCFace*>(e));
+    }
     auto const deleteLoopuse = [](GkLoopuse* loopuse) {
         GkLoop* loop = loopuse->m_pLoop;
         GkLoopuse* otherLoopuse = loopuse->m_pOtherLoopuse;

@@ -610,7 +610,14 @@ long GkBrep::MakeFaceWithCurves(GkRegion* region, GkTA<unsigned long> const& loo
                 if (!uv)
                     return uvCurvesGo(1006, __LINE__);
                 GkExtent1d reversed;
-                status = uv->ReverseParameterization(uv->GetNaturalInterval(), reversed);
+                try {
+                    status = uv->ReverseParameterization(uv->GetNaturalInterval(), reversed);
+                } catch (...) {
+                    // The face holds the surface: the curves go here, as on
+                    // a refusal.
+                    uvCurvesLeave();
+                    throw;
+                }
                 if (status != 1000)
                     return uvCurvesGo(status, __LINE__);
             }

@@ -1180,19 +1180,13 @@ long GkCone::IntersectWithPlane(const GkContext& context, const GkExtent2d& uvBo
 }
 
 // The canonical data stay; only the parameter order changes, and a net, when
-// there is one, is rebuilt in the new order (the transposed old net).
+// there is one, is transposed as it stands. A net trimmed to a face keeps the
+// face's parameter range, which a net made again from the canonical data
+// (heights re-based to 0, angles from 0) would not: the face's curves,
+// transposed with it, would fall off that net.
 long GkCone::SwapUV()
 {
-    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
-    m_bSwapUV = m_bSwapUV ? 0 : 1;
-    long status = 1000;
-    if (GetQdNurbPointer()) {
-        status = MakeNurb();
-        if (status != 1000)
-            GK_REPORT(status);
-    }
-    Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
-    return status;
+    return GkSurfOfRevolution::SwapUV();
 }
 
 long GkCone::Transform(const GkAxis2Placement& placement, const GkVector3d* scale)

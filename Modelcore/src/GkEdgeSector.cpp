@@ -188,6 +188,16 @@ long GkEdge::RadialSectorClassify(double s, const GkEdgeuse* candidate, const Gk
             } else {
                 const double delta = m - m1;
                 if (std::fabs(delta) < 1e-12) {
+                    // The separation has not grown measurably: double the
+                    // step, and keep doubling while it stays so. A face that
+                    // leaves the query only by its curvature (a cylinder
+                    // touching a plane along a line) separates as the square
+                    // of the step; held at one step, the two would stay
+                    // closer than any tolerance until the stall count took
+                    // them for one face, and the query went to the far side
+                    // of the plane. A face the query runs along still
+                    // stalls on its angles at every step.
+                    p = d;
                     d = 2.0 * p;
                 } else {
                     const double q = (d - p) / delta;

@@ -238,7 +238,10 @@ long GkFace::CreateCurvesFromFace(const GkContext& context, GkOrTy orientation, 
                         GK_FACE_REPORT(status);
                         return status;
                     }
+                    // Each copy goes with the exception of a list that cannot take it.
+                    GkObjDelete bridgeGuard(bridge);
                     uvCurves->Add(bridge);
+                    bridgeGuard.Clear();
                     orientations.Add((GkOrTy)1);
                     counts[countIndex] = counts[countIndex] + 1;
                 }
@@ -270,7 +273,9 @@ long GkFace::CreateCurvesFromFace(const GkContext& context, GkOrTy orientation, 
                     GK_FACE_REPORT(1006);
                     return 1006;
                 }
+                GkObjDelete uvGuard(uv);
                 uvCurves->Add(uv);
+                uvGuard.Clear();
             }
             if (curves) {
                 GkEdge* edge = use->GetEdge();
@@ -292,8 +297,8 @@ long GkFace::CreateCurvesFromFace(const GkContext& context, GkOrTy orientation, 
                     GK_FACE_REPORT(status);
                     return status;
                 }
-                guard.Clear();
                 curves->Add(copy);
+                guard.Clear();
             }
         }
     }

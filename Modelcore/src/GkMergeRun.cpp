@@ -107,10 +107,10 @@ void my_file(int inVoid, int keepWhenVoid, GkTA<GkFace*>& set, GkTA<GkFace*>& ke
 
 // Where a face chooser keeps a face of one operand: 1 when it keeps the face
 // only in the other operand's void, 0 only in its material, -1 when on both
-// sides, on neither, or when it refuses the face. The face is asked alone,
-// not with the piece around it: a chooser that reads the piece (a feature's
-// own faces, say) may keep the face on neither side where it would keep the
-// piece on one, and the pair then goes by the operation's rule.
+// sides or when it refuses the face, -2 when on neither. The face is asked
+// alone, not with the piece around it: a chooser that reads the piece (a
+// feature's own faces, say) may keep the face on neither side where it would
+// keep the piece on one.
 int my_chooser_keeps(GkMergeCallBack* chooser, GkBooleanOperationType op, GkBrep* brep, bool primary, GkFace* face)
 {
     const GkContext& ctx = *face->GetContext();
@@ -126,7 +126,7 @@ int my_chooser_keeps(GkMergeCallBack* chooser, GkBooleanOperationType op, GkBrep
         kept[inVoid] = keep.FindElement(face, at) != 0;
     }
     if (kept[0] == kept[1])
-        return -1;
+        return kept[0] ? -1 : -2;
     return kept[1] ? 1 : 0;
 }
 
@@ -652,10 +652,15 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
                                 // bounds that solid where its two sides differ in it: with the
                                 // materials on one side, when the two operands are kept on the
                                 // same side of each other; with the materials apart, when on
-                                // opposite sides. A chooser that keeps a face on both sides or
-                                // on neither leaves the pair to the operation's rule.
+                                // opposite sides. A tool face kept on neither side is one the
+                                // chooser keeps only as part of a piece it keeps in A's void (a
+                                // piece reaching the feature's profile): the pair goes as for a
+                                // tool face kept in A's void. A chooser that keeps a face on both
+                                // sides leaves the pair to the operation's rule.
                                 int const sideA = my_chooser_keeps(m_pMergeCallBack, op, a, true, fa);
-                                int const sideB = my_chooser_keeps(m_pMergeCallBack, op, b, false, fb);
+                                int sideB = my_chooser_keeps(m_pMergeCallBack, op, b, false, fb);
+                                if (sideB == -2)
+                                    sideB = 1;
                                 if (sideA >= 0 && sideB >= 0)
                                     keep = equal ? sideA == sideB : sideA != sideB;
                             }
@@ -1154,9 +1159,18 @@ const unsigned long kSurfaceTrackId = 105;
 
 void my_track(GkSurface* surface)
 {
-    if (surface && surface->FindAttribute(kSurfaceTrackId) == nullptr)
-        surface->AddAttribute(new (*surface->GetContext())
-                                  GkPointerAttribute(kSurfaceTrackId, surface, GK_ATTR_SHARE_DELETE));
+    if (surface == nullptr || surface->FindAttribute(kSurfaceTrackId) != nullptr)
+        return;
+    GkAttribute* const track =
+        new (*surface->GetContext()) GkPointerAttribute(kSurfaceTrackId, surface, GK_ATTR_SHARE_DELETE);
+    // No surface uses it until it is added; a heap that gives out there
+    // leaves it to no one.
+    try {
+        surface->AddAttribute(track);
+    } catch (...) {
+        delete track;
+        throw;
+    }
 }
 
 void my_tracked(const GkSurface* surface, GkTA<GkAObject*>& users)
@@ -1262,73 +1276,79 @@ long GkMerge::PiecewiseMerge(GkRelation<GkSurface, GkSurface>* relation, int, in
                 return;
             delete c;
         };
-        ti.m_bWireEdges = 0;
-        ti.m_nLaminaEdgeMode = 0;
-        GkBrep* merged = nullptr;
-        long status = 1000;
-        {
-            const my_piece_copy copy{this, c, b0, surfaces[k]};
-            my_piece_copy_scope named(copiesIdle && c != nullptr ? &copy : nullptr);
-            status = ManifoldBoolean(GK_BOOLEAN_MERGE_SUBSET, merged);
-        }
-        if (status == 1000 && k + 1 == surfaces.GetSize())
-            status = ProcessWires(GK_BOOLEAN_MERGE);
-        if (status != 1000) {
-            dropPiece();
-            GKMG_REPORT(status);
-            return status;
-        }
-        ti.ClearRelations();
-        if (!separatePieces)
-            continue;
-        if (relation) {
-            GkTA<GkAObject*> users(ctx), otherUsers(ctx);
-            GkTA<GkSurface*> seconds(ctx);
-            my_tracked(surfaces[k], users);
-            relation->GetSeconds(surfaces[k], seconds);
-            for (unsigned long u = 0; u < users.GetSize(); ++u) {
-                if (skipPiecesOwn && my_surface_of(static_cast<GkSurface*>(users[u]), b0))
-                    continue;
-                for (unsigned long t = 0; t < seconds.GetSize(); ++t) {
-                    my_tracked(seconds[t], otherUsers);
-                    for (unsigned long w = 0; w < otherUsers.GetSize(); ++w) {
-                        if (skipPiecesOwn && my_surface_of(static_cast<GkSurface*>(otherUsers[w]), b0))
-                            continue;
-                        status = ti.RegisterExistingSSI(static_cast<GkSurface*>(otherUsers[w]),
-                                                        static_cast<GkSurface*>(users[u]), noCurves, noCurves,
-                                                        noCurves, noTypes, noDeviations);
-                        if (status != 1000) {
-                            dropPiece();
-                            GKMG_REPORT(status);
-                            return status;
+        // An exhausted heap's exception leaves the piece to no merge as well.
+        try {
+            ti.m_bWireEdges = 0;
+            ti.m_nLaminaEdgeMode = 0;
+            GkBrep* merged = nullptr;
+            long status = 1000;
+            {
+                const my_piece_copy copy{this, c, b0, surfaces[k]};
+                my_piece_copy_scope named(copiesIdle && c != nullptr ? &copy : nullptr);
+                status = ManifoldBoolean(GK_BOOLEAN_MERGE_SUBSET, merged);
+            }
+            if (status == 1000 && k + 1 == surfaces.GetSize())
+                status = ProcessWires(GK_BOOLEAN_MERGE);
+            if (status != 1000) {
+                dropPiece();
+                GKMG_REPORT(status);
+                return status;
+            }
+            ti.ClearRelations();
+            if (!separatePieces)
+                continue;
+            if (relation) {
+                GkTA<GkAObject*> users(ctx), otherUsers(ctx);
+                GkTA<GkSurface*> seconds(ctx);
+                my_tracked(surfaces[k], users);
+                relation->GetSeconds(surfaces[k], seconds);
+                for (unsigned long u = 0; u < users.GetSize(); ++u) {
+                    if (skipPiecesOwn && my_surface_of(static_cast<GkSurface*>(users[u]), b0))
+                        continue;
+                    for (unsigned long t = 0; t < seconds.GetSize(); ++t) {
+                        my_tracked(seconds[t], otherUsers);
+                        for (unsigned long w = 0; w < otherUsers.GetSize(); ++w) {
+                            if (skipPiecesOwn && my_surface_of(static_cast<GkSurface*>(otherUsers[w]), b0))
+                                continue;
+                            status = ti.RegisterExistingSSI(static_cast<GkSurface*>(otherUsers[w]),
+                                                            static_cast<GkSurface*>(users[u]), noCurves, noCurves,
+                                                            noCurves, noTypes, noDeviations);
+                            if (status != 1000) {
+                                dropPiece();
+                                GKMG_REPORT(status);
+                                return status;
+                            }
                         }
                     }
                 }
             }
-        }
-        ti.SetPrimaryBrep(a0);
-        ti.SetOtherBrep(c);
-        ti.SetSubset(GkTA<GkObject*>(ctx));
-        ti.m_bWireEdges = 0;
-        ti.m_nLaminaEdgeMode = 3;
-        m_bManifold = 0;
-        a0->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
-        {
-            my_followed_scope next(k + 1 < surfaces.GetSize() ? this : nullptr);
-            // The merge's copies may take the piece's geometry over: the
-            // piece goes with the merge (see MakeFaceuse).
-            const my_piece_merge piece{this, a0, c};
-            my_piece_merge_scope named(copiesIdle && c != nullptr && !m_bKeepOperand ? &piece : nullptr);
-            status = ManifoldBoolean(GK_BOOLEAN_MERGE, merged);
-        }
-        if (status != 1000) {
+            ti.SetPrimaryBrep(a0);
+            ti.SetOtherBrep(c);
+            ti.SetSubset(GkTA<GkObject*>(ctx));
+            ti.m_bWireEdges = 0;
+            ti.m_nLaminaEdgeMode = 3;
+            m_bManifold = 0;
+            a0->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+            {
+                my_followed_scope next(k + 1 < surfaces.GetSize() ? this : nullptr);
+                // The merge's copies may take the piece's geometry over: the
+                // piece goes with the merge (see MakeFaceuse).
+                const my_piece_merge piece{this, a0, c};
+                my_piece_merge_scope named(copiesIdle && c != nullptr && !m_bKeepOperand ? &piece : nullptr);
+                status = ManifoldBoolean(GK_BOOLEAN_MERGE, merged);
+            }
+            if (status != 1000) {
+                dropPiece();
+                GKMG_REPORT(status);
+                return status;
+            }
+            ti.ClearRelations();
+            if (relation)
+                ti.ClearExistingSSI();
+        } catch (...) {
             dropPiece();
-            GKMG_REPORT(status);
-            return status;
+            throw;
         }
-        ti.ClearRelations();
-        if (relation)
-            ti.ClearExistingSSI();
     }
     result = ti.GetPrimaryBrep();
     return 1000;

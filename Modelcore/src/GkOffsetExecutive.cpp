@@ -147,6 +147,22 @@ struct my_pieces_go_with {
     const GkOffsetExecutive* saved;
 };
 
+// An entry point's run; the pieces are read back from the executive whether
+// the run answers or an exception passes.
+long my_run(GkOffsetExecutive& executive, GkBrep*& output, GkBrep*& pieces)
+{
+    long status = 1001;
+    try {
+        my_pieces_go_with going(&executive);
+        status = executive.DoSolidOffset(output, 0);
+    } catch (...) {
+        pieces = executive.GetOffsetBrep();
+        throw;
+    }
+    pieces = executive.GetOffsetBrep();
+    return status;
+}
+
 } // namespace
 
 // The executive goes before anything it related is deleted: its relations
@@ -167,21 +183,24 @@ long GkOffsetExecutive::OffsetBrep(GkContext const& context, GkBrep* brep, doubl
     // join its pieces (the steps that mate the offset faces only warn) came
     // back open and answered 1000 while the solid was deleted.
     int const closedSolid = brep && brep->IsManifoldSolid();
-    {
-        GkOffsetGeometryCreation geometry(std::fabs(distance), tolerance);
-        GkOffsetExecutive executive(context, GK_OFFSET_OPERATION_OFFSET, &geometry, brep);
-        if (distance < 0.0)
-            executive.SetInset(1);
-        executive.SetExtendConvexEdges(extendConvexEdges);
-        executive.SetMergeResults(mergeResults);
+    try {
         {
-            my_pieces_go_with going(&executive);
-            status = executive.DoSolidOffset(output, 0);
+            GkOffsetGeometryCreation geometry(std::fabs(distance), tolerance);
+            GkOffsetExecutive executive(context, GK_OFFSET_OPERATION_OFFSET, &geometry, brep);
+            if (distance < 0.0)
+                executive.SetInset(1);
+            executive.SetExtendConvexEdges(extendConvexEdges);
+            executive.SetMergeResults(mergeResults);
+            status = my_run(executive, output, pieces);
         }
-        pieces = executive.GetOffsetBrep();
+        if (status == 1000 && closedSolid && !(output && output->IsManifoldSolid()))
+            status = 1001;
+    } catch (...) {
+        // What the run made is no one's once the executive is gone, as after
+        // a failed run; the input stays the caller's.
+        my_release_run(pieces, output);
+        throw;
     }
-    if (status == 1000 && closedSolid && !(output && output->IsManifoldSolid()))
-        status = 1001;
     if (status != 1000) {
         my_release_run(pieces, output);
         GKOE_FAIL(1001);
@@ -228,7 +247,7 @@ long GkOffsetExecutive::ShellBrep(GkContext const& context, GkBrep* brep, double
     GkBrep* output = nullptr;
     GkBrep* pieces = nullptr;
     long status = 1001;
-    {
+    try {
         GkOffsetGeometryCreation geometry(std::fabs(distance), tolerance);
         GkOffsetExecutive executive(context, GK_OFFSET_OPERATION_OFFSET, &geometry, brep);
         executive.m_bFacesOnly = facesOnly;
@@ -238,11 +257,11 @@ long GkOffsetExecutive::ShellBrep(GkContext const& context, GkBrep* brep, double
         executive.SetShellFaces(faces);
         executive.SetExtendConvexEdges(extendConvexEdges);
         executive.SetMergeResults(mergeResults);
-        {
-            my_pieces_go_with going(&executive);
-            status = executive.DoSolidOffset(output, 0);
-        }
-        pieces = executive.GetOffsetBrep();
+        status = my_run(executive, output, pieces);
+    } catch (...) {
+        // What the run made is no one's once the executive is gone.
+        my_release_run(pieces, output);
+        throw;
     }
     if (status != 1000) {
         my_release_run(pieces, output);
@@ -258,72 +277,92 @@ long GkOffsetExecutive::ShellBrep(GkContext const& context, GkBrep* brep, double
         delete pieces;
     if (!output)
         GKOE_FAIL(1006);
-    if (!createSolid && !output->IsManifoldSolid()) {
-        if (closedSolid)
+    // Until a result is handed out the output, the input's copy and what the
+    // boolean makes of them are this call's: an exhausted heap's exception
+    // takes them along.
+    GkBrep* input = nullptr;
+    GkBrep* first = nullptr;
+    GkBrep* made = nullptr;
+    bool booleanDone = false;
+    try {
+        if (!createSolid && !output->IsManifoldSolid()) {
+            if (closedSolid)
+                delete brep;
+            result = output;
+            return 1001;
+        }
+        if (createSolid) {
+            status = output->MergeBrep(*brep, 0, 0, 0);
+            if (status != 1000) {
+                delete output;
+                GKOE_FAIL(status);
+            }
             delete brep;
-        result = output;
-        return 1001;
-    }
-    if (createSolid) {
-        status = output->MergeBrep(*brep, 0, 0, 0);
+            // The input is gone: from here on the output is the caller's,
+            // sewn as far as it goes.
+            result = output;
+            double const factors[3] = {1.0, 10.0, 100.0};
+            for (double factor : factors) {
+                unsigned long sewn = 0;
+                unsigned long open = 0;
+                double gap = 0.0;
+                double deviation = 0.0;
+                status = output->SewFaces(factor * tolerance, sewn, open, gap, deviation);
+                if (status != 1000)
+                    GKOE_FAIL(status);
+                if (open <= 1)
+                    break;
+            }
+            return 1000;
+        }
+        // The boolean works on a copy of the input, which stays the caller's as
+        // it was. A successful boolean changes its first operand into the result
+        // and consumes the second; a failed one leaves both to this call.
+        input = new (context) GkBrep(*brep);
+        first = distance < 0.0 ? input : output;
+        GkBrep* second = distance < 0.0 ? output : input;
+        {
+            GkMerge merge(context, first, second, tolerance, kMergeAngle);
+            status = merge.ManifoldBoolean(GK_BOOLEAN_SUBTRACTION, made);
+        }
         if (status != 1000) {
-            delete output;
+            if (made != first && made != second)
+                delete made;
+            delete first;
+            delete second;
             GKOE_FAIL(status);
         }
-        delete brep;
-        // The input is gone: from here on the output is the caller's,
-        // sewn as far as it goes.
-        result = output;
-        double const factors[3] = {1.0, 10.0, 100.0};
-        for (double factor : factors) {
-            unsigned long sewn = 0;
-            unsigned long open = 0;
-            double gap = 0.0;
-            double deviation = 0.0;
-            status = output->SewFaces(factor * tolerance, sewn, open, gap, deviation);
-            if (status != 1000)
-                GKOE_FAIL(status);
-            if (open <= 1)
-                break;
-        }
-        return 1000;
-    }
-    // The boolean works on a copy of the input, which stays the caller's as
-    // it was. A successful boolean changes its first operand into the result
-    // and consumes the second; a failed one leaves both to this call.
-    GkBrep* input = new (context) GkBrep(*brep);
-    GkBrep* first = distance < 0.0 ? input : output;
-    GkBrep* second = distance < 0.0 ? output : input;
-    GkBrep* made = nullptr;
-    {
-        GkMerge merge(context, first, second, tolerance, kMergeAngle);
-        status = merge.ManifoldBoolean(GK_BOOLEAN_SUBTRACTION, made);
-    }
-    if (status != 1000) {
-        if (made != first && made != second)
+        booleanDone = true;
+        // Hollowing a solid leaves a solid: a wall a few times the tolerance
+        // still lay on the solid as the boolean saw it, and everything was taken
+        // away with 1000.
+        GkTA<GkFace*> left(context);
+        if (made)
+            made->GetFaces(left);
+        if (left.GetSize() == 0) {
+            if (made != first)
+                delete first;
             delete made;
-        delete first;
-        delete second;
-        GKOE_FAIL(status);
-    }
-    // Hollowing a solid leaves a solid: a wall a few times the tolerance
-    // still lay on the solid as the boolean saw it, and everything was taken
-    // away with 1000.
-    GkTA<GkFace*> left(context);
-    if (made)
-        made->GetFaces(left);
-    if (left.GetSize() == 0) {
+            GKOE_FAIL(1001);
+        }
         if (made != first)
             delete first;
-        delete made;
-        GKOE_FAIL(1001);
+        if (closedSolid)
+            delete brep;
+        result = made;
+        return 1000;
+    } catch (...) {
+        result = nullptr;
+        if (booleanDone) {
+            if (made != first)
+                delete first;
+            delete made;
+        } else {
+            delete output;
+            delete input;
+        }
+        throw;
     }
-    if (made != first)
-        delete first;
-    if (closedSolid)
-        delete brep;
-    result = made;
-    return 1000;
 }
 
 // ============================================================================
@@ -392,24 +431,30 @@ long GkOffsetExecutive::PiecewiseMerge(GkBrep*& result)
         m_sFaceRelation.RemoveAll();
         result = m_pOffsetBrep;
         m_pOffsetBrep = nullptr;
-        unsigned long sewn = 0;
-        double gap = 0.0;
-        double deviation = 0.0;
-        // Sewing that leaves edges open still hands out what it joined.
-        if (m_bCreateOffsetSolid) {
-            GkSew::SewIntoShell(result, 1, 1.0e-4, sewn, gap, deviation);
-        } else {
-            int closed = 0;
-            GkSew::SewIntoSolid(result, closed, sewn, gap, deviation);
-        }
-        GkTA<GkRegion*> regions(context);
-        result->GetRegions(regions);
-        if (regions.GetSize() < 2)
-            return 1000;
         long status = 1000;
-        {
+        // Not handed out when the heap gives out: the pieces stay the
+        // executive's, as after a failure.
+        try {
+            unsigned long sewn = 0;
+            double gap = 0.0;
+            double deviation = 0.0;
+            // Sewing that leaves edges open still hands out what it joined.
+            if (m_bCreateOffsetSolid) {
+                GkSew::SewIntoShell(result, 1, 1.0e-4, sewn, gap, deviation);
+            } else {
+                int closed = 0;
+                GkSew::SewIntoSolid(result, closed, sewn, gap, deviation);
+            }
+            GkTA<GkRegion*> regions(context);
+            result->GetRegions(regions);
+            if (regions.GetSize() < 2)
+                return 1000;
             GkTemporaryChangeValue<int> editing(result->EditInProgressFlag(), 0);
             status = result->FindAndSetInfiniteRegion(nullptr);
+        } catch (...) {
+            m_pOffsetBrep = result;
+            result = nullptr;
+            throw;
         }
         if (status != 1000) {
             // Not handed out: the pieces stay the executive's.
@@ -585,7 +630,9 @@ long GkOffsetExecutive::PiecewiseMerge(GkBrep*& result)
     merged->SetTolerance(m_pBrep->GetTolerance());
     merged->SetMakeComposites(1);
     GkBrep* made = nullptr;
-    {
+    // The solid the pieces are merged into is this call's until the merge
+    // hands it out: an exhausted heap's exception takes it along.
+    try {
         GkTemporaryChangeValue<int> editing(merged->EditInProgressFlag(), 1);
         GkMerge merge(context, merged, m_pOffsetBrep, merged->GetTolerance(), kMergeAngle);
         merge.SetIgnoreSurafceTangency(1);
@@ -593,6 +640,9 @@ long GkOffsetExecutive::PiecewiseMerge(GkBrep*& result)
         // copies may take the curves over.
         gkmg_PiecesGoScope going(t_piecesGoWith == this ? m_pOffsetBrep : nullptr);
         status = merge.PiecewiseMerge(&neighbours, 1, 1, made);
+    } catch (...) {
+        delete merged;
+        throw;
     }
     if (status != 1000) {
         if (made != merged && made != m_pOffsetBrep)

@@ -23,6 +23,7 @@
 #include "GkFace.h"
 #include "GkFaceuse.h"
 #include "GkLine.h"
+#include "GkObjDelete.h"
 #include "GkPlane.h"
 #include "GkPrimitiveCreation.h"
 #include "GkRegion.h"
@@ -139,24 +140,32 @@ long GkOffsetExecutive::CopyShellFace(GkFace* face, GkFaceuse* faceuse)
     GkTA<GkBSplineCurve*> uvCurves(context);
     GkTA<GkOrTy> orientations(context);
     GkTA<GkVector3d> points(context);
-    long status = face->CreateCurvesFromFace(context, 1, counts, &curves, &uvCurves, orientations, points);
-    if (status != 1000)
-        GKOE_FAIL(status);
-    GkSurface* surface = face->GetSurface();
     GkSurface* copy = nullptr;
-    status = surface ? surface->CopyAndAddAnalytics(context, copy) : 1006;
-    if (status == 1000 && !copy)
-        status = 1006;
-    if (status != 1000) {
-        my_drop_unused(&curves, &uvCurves, nullptr);
-        GKOE_FAIL(status);
-    }
-    GkRegion* region = nullptr;
-    GkShell* shell = nullptr;
     GkFace* made = nullptr;
-    status = m_pOffsetBrep->MakeFaceWithCurves(m_pOffsetBrep->GetInfiniteRegion(), counts, &curves, &uvCurves,
-                                               orientations, points, copy, face->GetUVDomain(), 1, region, shell,
-                                               made);
+    long status = 1000;
+    // The copies are this call's until a face takes them, on an exhausted
+    // heap's exception as on a refusal.
+    try {
+        status = face->CreateCurvesFromFace(context, 1, counts, &curves, &uvCurves, orientations, points);
+        if (status != 1000)
+            GKOE_FAIL(status);
+        GkSurface* surface = face->GetSurface();
+        status = surface ? surface->CopyAndAddAnalytics(context, copy) : 1006;
+        if (status == 1000 && !copy)
+            status = 1006;
+        if (status != 1000) {
+            my_drop_unused(&curves, &uvCurves, nullptr);
+            GKOE_FAIL(status);
+        }
+        GkRegion* region = nullptr;
+        GkShell* shell = nullptr;
+        status = m_pOffsetBrep->MakeFaceWithCurves(m_pOffsetBrep->GetInfiniteRegion(), counts, &curves, &uvCurves,
+                                                   orientations, points, copy, face->GetUVDomain(), 1, region,
+                                                   shell, made);
+    } catch (...) {
+        my_drop_unused(&curves, &uvCurves, copy);
+        throw;
+    }
     if (status == 1000 && !made)
         status = 1006;
     if (status != 1000) {
@@ -211,7 +220,16 @@ long GkOffsetExecutive::DoSolidOffset(GkBrep*& result, int unmerged)
             faceuse = faceuse->GetOtherFaceuse();
         if (!faceuse)
             GKOE_FAIL(1006);
-        status = m_pGeometry->FaceuseOffset(context, faceuse, 1, surfaces, ssiData);
+        try {
+            status = m_pGeometry->FaceuseOffset(context, faceuse, 1, surfaces, ssiData);
+        } catch (...) {
+            // The offsets made so far are no face's yet.
+            for (unsigned long s = 0; s < surfaces.GetSize(); ++s)
+                if (surfaces[s] && !surfaces[s]->GetOwner())
+                    delete surfaces[s];
+            surfaces.RemoveAll();
+            throw;
+        }
         if (status != 1000)
             GKOE_FAIL(status);
         status = BuildOffsetOfFaceuse(faceuse, surfaces, ssiData);
@@ -337,6 +355,9 @@ long GkOffsetExecutive::DoSolidOffset(GkBrep*& result, int unmerged)
     status = PiecewiseMerge(merged);
     if (status != 1000)
         GKOE_FAIL(status);
+    // Until it is handed out the merged B-rep is this run's: an exhausted
+    // heap in its sewing lets it go.
+    GkObjDelete mergedGuard(merged);
     {
         GkTemporaryChangeValue<int> mergedEditing(merged->EditInProgressFlag(), 1);
         unsigned long sewn = 0;
@@ -351,6 +372,7 @@ long GkOffsetExecutive::DoSolidOffset(GkBrep*& result, int unmerged)
                 regions[i]->SetIsVoid(regions[i] == merged->GetInfiniteRegion() ? 1 : 0);
         }
     }
+    mergedGuard.Clear();
     result = merged;
     return 1000;
 }
@@ -555,8 +577,14 @@ long GkOffsetExecutive::BuildOffsetOfFaceuse(GkFaceuse* faceuse, GkTA<GkSurface*
         GkTA<GkBSplineCurve*> uvCurves(context);
         GkTA<GkOrTy> orientations(context);
         GkTA<GkVector3d> points(context);
-        status = input->CreateCurvesFromFace(*pieces->GetContext(), orientation, counts, nullptr, &uvCurves,
-                                             orientations, points);
+        try {
+            status = input->CreateCurvesFromFace(*pieces->GetContext(), orientation, counts, nullptr, &uvCurves,
+                                                 orientations, points);
+        } catch (...) {
+            // The copies made so far are this call's.
+            my_drop_unused(nullptr, &uvCurves, nullptr);
+            throw;
+        }
         if (status != 1000)
             GKOE_FAIL(status);
         GkExtent2d const domain = surface->GetNaturalUVDomain();
@@ -564,9 +592,17 @@ long GkOffsetExecutive::BuildOffsetOfFaceuse(GkFaceuse* faceuse, GkTA<GkSurface*
             GkRegion* region = nullptr;
             GkShell* shell = nullptr;
             GkFace* face = nullptr;
-            status = pieces->MakeFaceWithCurves(pieces->GetInfiniteRegion(), counts, nullptr, &uvCurves,
-                                                orientations, points, surface, domain, orientation, region, shell,
-                                                face);
+            try {
+                status = pieces->MakeFaceWithCurves(pieces->GetInfiniteRegion(), counts, nullptr, &uvCurves,
+                                                    orientations, points, surface, domain, orientation, region,
+                                                    shell, face);
+            } catch (...) {
+                // As on a refusal: the curves are this call's until a face
+                // holds the surface.
+                my_drop_unused(nullptr, &uvCurves, surface);
+                surfaces[s] = nullptr;
+                throw;
+            }
             if (status != 1000) {
                 // A face the surface cannot carry is left out.
                 my_drop_unused(nullptr, &uvCurves, surface);

@@ -941,8 +941,14 @@ long GkPlane::CreateIsoParametricCurve(const GkContext& context, GkSurfParamType
         GK_REPORT(status);
         return status;
     }
-    // The line's parameter is the running surface parameter.
-    status = line->EditParameterization(interval);
+    // The line's parameter is the running surface parameter. The line is
+    // the caller's only once handed out: an exhausted heap before lets it go.
+    try {
+        status = line->EditParameterization(interval);
+    } catch (...) {
+        delete line;
+        throw;
+    }
     if (status != 1000) {
         delete line;
         GK_REPORT(status);

@@ -2639,25 +2639,55 @@ long GkTLSPointFace::SolveIt(GkObject* first, GkObject* second)
             // The general solve of a ray gives its first hit inside the trims
             // alone; of the closed form's hits the first the face keeps.
             int const firstKept = closed == 1000 && op == 8;
-            for (unsigned long i = 0; i < found.GetSize(); ++i) {
-                GkSolution const hit = found[i];
-                double const t = hit.m_sStart.m_dParameters[0];
-                if (op == 8 && t < -1e-12 * m_sPoint.GetMaxDimension())
-                    continue;
-                GkVector2d const uv(hit.m_sStart.m_dParameters[1], hit.m_sStart.m_dParameters[2]);
-                if (!my_face_keeps(face, uv, m_sPoint + t * dir, tol))
-                    continue;
+            double const behind = -1e-12 * m_sPoint.GetMaxDimension();
+            auto file = [&](GkSolution const& hit) {
                 GkSolution solution;
                 solution.m_lType = GK_ST_SINGLE_VALUE;
                 solution.m_lNumParameters = 2;
-                solution.m_sStart.m_dValue = t;
+                solution.m_sStart.m_dValue = hit.m_sStart.m_dParameters[0];
                 solution.m_sStart.m_dParameters[0] = hit.m_sStart.m_dParameters[1];
                 solution.m_sStart.m_dParameters[1] = hit.m_sStart.m_dParameters[2];
                 solution.m_sEnd = solution.m_sStart;
                 my_set_objects(solution, m_pSourceVertex, face, m_bElementFirst);
                 m_rSolver.AddSortedSolution(solution, 0);
+            };
+            auto keeps = [&](GkSolution const& hit) {
+                double const t = hit.m_sStart.m_dParameters[0];
+                GkVector2d const uv(hit.m_sStart.m_dParameters[1], hit.m_sStart.m_dParameters[2]);
+                return !(op == 8 && t < behind) && my_face_keeps(face, uv, m_sPoint + t * dir, tol);
+            };
+            int filed = 0;
+            for (unsigned long i = 0; i < found.GetSize(); ++i) {
+                if (!keeps(found[i]))
+                    continue;
+                file(found[i]);
+                filed = 1;
                 if (firstKept)
                     break;
+            }
+            // A surface shared by the members of a composite face has no trims
+            // of this member for the solve to keep to: its first crossing may
+            // lie on another member or on none, and a farther one this member
+            // keeps would be lost (a ray through a hole cut across the members
+            // would pass through the hole's far wall). All the line's
+            // crossings are then asked for and the first this member keeps is
+            // taken, as of a closed form's.
+            if (op == 8 && closed != 1000 && !filed && found.GetSize() &&
+                surface->GetOwner() != static_cast<GkObject const*>(face)) {
+                GkSolution more[kLocalRoom];
+                GkSolutionArray crossings(kLocalRoom, more);
+                // Only a second look: where it fails the member gives no hit,
+                // as before it was asked.
+                if (surface->GlobalLineIntersect(face->GetUVDomain(), m_sPoint, dir, nullptr, 0, faceTol,
+                                                 crossings) != 1000)
+                    crossings.ReSet();
+                long first = -1;
+                for (unsigned long i = 0; i < crossings.GetSize(); ++i)
+                    if (keeps(crossings[i]) && (first < 0 || crossings[i].m_sStart.m_dParameters[0] <
+                                                                 crossings[(unsigned long)first].m_sStart.m_dParameters[0]))
+                        first = (long)i;
+                if (first >= 0)
+                    file(crossings[(unsigned long)first]);
             }
             continue;
         }

@@ -42,9 +42,15 @@ struct Case {
     double volume, area;
 };
 
-// The block [0,4] x [0,2] x [0,1] with one through-hole feature per profile,
-// swept down through it and cut out (attach inside), in one run.
-GkBrep* Holed(GkContext& ctx, std::vector<Profile> const& holes, long& status)
+// The feature's operation flags and attach switches.
+struct Setting {
+    int union_, intersection, keepProfile, attachInside;
+};
+Setting const kHole = {1, 0, 0, 1};
+
+// The block [0,4] x [0,2] x [0,1] with one feature per profile, swept down
+// through it, in one run; by default through holes (attach inside).
+GkBrep* Holed(GkContext& ctx, std::vector<Profile> const& holes, long& status, Setting const& setting = kHole)
 {
     GkBrep* block = new (ctx) GkBrep;
     block->SetTolerance(1e-7);
@@ -72,7 +78,8 @@ GkBrep* Holed(GkContext& ctx, std::vector<Profile> const& holes, long& status)
         GkAxis2Placement placement;
         GkVector3d down(0, 0, -1);
         executive.AddShapeSet(new (ctx) GkFeatureShapeSet(curves, placement, GK_SHAPE_SWEEP_STRAIGHT, down, 0.0, 0.0,
-                                                          1, 0, 1, 0, 1, 1, 0.0, 0.0, 0));
+                                                          setting.union_, setting.intersection, 1,
+                                                          setting.keepProfile, setting.attachInside, 1, 0.0, 0.0, 0));
     }
     GkBrep* result = nullptr;
     status = executive.DoApplyFeatures(result);
@@ -131,6 +138,68 @@ TEST(FeatureCoincidentHoles, AHoleFlushWithBothSidesLeavesTwoBlocks)
     PreciseMeasure const m = PreciseOf(*result);
     EXPECT_NEAR(6.0, m.volume, 6e-6);
     EXPECT_NEAR(10.0 + 16.0, m.area, 26e-6); // the block [0,1] and the block [2,4]
+}
+
+// An intersection feature that keeps its profile fills the prism from the
+// profile down to the model. A wall flush with a side of the block meets
+// that side only below the fill, where nothing is kept: the fill stays a
+// closed block with no strip of the side hanging from it.
+TEST(FeatureCoincidentHoles, AKeptProfileIntersectionFlushWithASideStaysClosed)
+{
+    Setting const fill = {0, 1, 1, 0};
+    Case const cases[] = {
+        {"inside the top face", {Rectangle(0.5, 0.5, 1.5, 1.5)}, 1.0, 6.0},
+        {"flush with x = 0", {Rectangle(0, 0.5, 1, 1.5)}, 1.0, 6.0},
+        {"flush with x = 4", {Rectangle(3, 0.5, 4, 1.5)}, 1.0, 6.0},
+        {"flush with y = 0", {Rectangle(1, 0, 2, 1)}, 1.0, 6.0},
+        {"at the corner", {Rectangle(0, 0, 1, 1)}, 1.0, 6.0},
+        {"flush with y = 0 and y = 2", {Rectangle(1, 0, 2, 2)}, 2.0, 10.0},
+        // Beside the block the whole prism is outside: its wall on the side
+        // of the block is the side's strip. The prism is 3 r long, r the
+        // radius of the block's bounding sphere, sqrt(21) / 2.
+        {"beside x = 0", {Rectangle(-1, 0.5, 0, 1.5)}, 1.5 * std::sqrt(21.0), 2.0 + 6.0 * std::sqrt(21.0)},
+    };
+    for (Case const& c : cases) {
+        GkContext ctx(1000, 200, 200, 200);
+        long status = 0;
+        std::unique_ptr<GkBrep> result(Holed(ctx, c.holes, status, fill));
+        ASSERT_EQ(1000, status) << c.name;
+        ASSERT_NE(nullptr, result) << c.name;
+        EXPECT_EQ(1000, result->ValidatePointers()) << c.name;
+        EXPECT_EQ(1, result->IsManifoldSolid()) << c.name;
+        EXPECT_EQ(6u, CountsOf(*result).faces) << c.name;
+        GkTA<GkEdge*> lamina(ctx);
+        result->GetLaminaEdges(lamina);
+        EXPECT_EQ(0u, lamina.GetSize()) << c.name;
+        PreciseMeasure const m = PreciseOf(*result);
+        EXPECT_NEAR(c.volume, m.volume, 1e-6 * c.volume) << c.name;
+        EXPECT_NEAR(c.area, m.area, 1e-6 * c.area) << c.name;
+    }
+}
+
+// A boss that keeps its profile, standing beside the block against a side,
+// joins the block: the strip where they touch is inside the union.
+TEST(FeatureCoincidentHoles, AKeptProfileBossBesideTheBlockJoinsIt)
+{
+    Setting const boss = {1, 0, 1, 0};
+    double const prism = 1.5 * std::sqrt(21.0); // 1 x 1 x 3 r, r = sqrt(21) / 2
+    Case const cases[] = {
+        {"beside x = 0", {Rectangle(-1, 0.5, 0, 1.5)}, 8.0 + prism, 28.0 + 4.0 * prism},
+        {"beside y = 0", {Rectangle(1, -1, 2, 0)}, 8.0 + prism, 28.0 + 4.0 * prism},
+    };
+    for (Case const& c : cases) {
+        GkContext ctx(1000, 200, 200, 200);
+        long status = 0;
+        std::unique_ptr<GkBrep> result(Holed(ctx, c.holes, status, boss));
+        ASSERT_EQ(1000, status) << c.name;
+        ASSERT_NE(nullptr, result) << c.name;
+        EXPECT_EQ(1000, result->ValidatePointers()) << c.name;
+        EXPECT_EQ(1, result->IsManifoldSolid()) << c.name;
+        EXPECT_EQ(14u, CountsOf(*result).faces) << c.name;
+        PreciseMeasure const m = PreciseOf(*result);
+        EXPECT_NEAR(c.volume, m.volume, 1e-6 * c.volume) << c.name;
+        EXPECT_NEAR(c.area, m.area, 1e-6 * c.area) << c.name;
+    }
 }
 
 } // namespace
