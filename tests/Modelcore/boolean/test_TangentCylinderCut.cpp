@@ -31,10 +31,11 @@ struct TangentCut {
     GkBooleanOperationType op;
     bool manifold;
     double volume, area;
+    double scale = 1.0; // of the block
 };
 
-// The block is [0,4] × [0,2] × [0,1]; every cylinder runs through it and
-// touches one face from inside along a line.
+// The block is [0,4] × [0,2] × [0,1] (scaled in the last rows); every
+// cylinder runs through it and touches one face from inside along a line.
 //  - axis z, radius 0.5, z from -1 to 2, at (1, 0.5) touching y = 0 (or at
 //    (0.5, 1) touching x = 0): the cut takes pi/4 of volume, leaves the top
 //    and bottom faces two discs short (2 pi/4) and adds the hole's wall,
@@ -47,6 +48,9 @@ struct TangentCut {
 //  - axis y, radius 0.25, y from -1 to 3, through (x, z) = (0.25, 0.5),
 //    touching x = 0 along z = 0.5: the 2-long hole takes 2 kThinEnd = pi/8,
 //    with a wall of 2 pi 0.25 × 2 = pi.
+//  - the first cut and common part with everything ten times the size (a
+//    hole of radius 5 at the same tolerance): volumes 1000 and areas 100
+//    times those of the first rows.
 const TangentCut kCuts[] = {
     {"z axis touching y = 0, cut", {1, 0.5, -1}, {1, 0, 0}, {0, 1, 0}, 0.5, 3.0, GK_BOOLEAN_SUBTRACTION, true,
      8.0 - kPi / 4.0, 28.0 - kPi / 2.0 + kPi},
@@ -68,6 +72,10 @@ const TangentCut kCuts[] = {
      8.0 - 2.0 * kThinEnd, 28.0 - 2.0 * kThinEnd + kPi},
     {"y axis touching x = 0, common", {0.25, -1, 0.5}, {0, 0, 1}, {1, 0, 0}, 0.25, 4.0, GK_BOOLEAN_INTERSECTION,
      true, 2.0 * kThinEnd, 2.0 * kThinEnd + kPi},
+    {"z axis touching y = 0, cut, ten times the size", {10, 5, -10}, {1, 0, 0}, {0, 1, 0}, 5.0, 30.0,
+     GK_BOOLEAN_SUBTRACTION, true, 1000.0 * (8.0 - kPi / 4.0), 100.0 * (28.0 - kPi / 2.0 + kPi), 10.0},
+    {"z axis touching y = 0, common, ten times the size", {10, 5, -10}, {1, 0, 0}, {0, 1, 0}, 5.0, 30.0,
+     GK_BOOLEAN_INTERSECTION, true, 1000.0 * kPi / 4.0, 100.0 * (kPi / 2.0 + kPi), 10.0},
 };
 
 GkBrep* NewSolid(GkContext const& ctx)
@@ -86,7 +94,7 @@ TEST(TangentCylinderCut, EachPieceOfTheTouchingCylinderGoesBesideTheFace)
         GkBrep* tool = NewSolid(ctx);
         {
             GkPrimitiveCreation maker(block->GetInfiniteRegion(), 0);
-            ASSERT_EQ(1000, maker.CreateBox(4.0, 2.0, 1.0, GkAxis2Placement()));
+            ASSERT_EQ(1000, maker.CreateBox(4.0 * c.scale, 2.0 * c.scale, 1.0 * c.scale, GkAxis2Placement()));
         }
         {
             GkPrimitiveCreation maker(tool->GetInfiniteRegion(), 0);
