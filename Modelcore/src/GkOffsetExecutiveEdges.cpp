@@ -243,18 +243,27 @@ long GkOffsetExecutive::BuildOffsetOfEdgeuses(GkEdgeuse* edgeuse, GkEdgeuse* oth
         if (!surface)
             continue;
         GkFace* face = nullptr;
-        if (curves.GetSize()) {
-            GkTA<unsigned long> counts(context);
-            counts.Add(curves.GetSize());
-            GkRegion* region = nullptr;
-            GkShell* shell = nullptr;
-            status = pieces->MakeFaceWithCurves(pieces->GetInfiniteRegion(), counts, &curves, nullptr, orientations,
-                                                noPoints, surface, surface->GetNaturalUVDomain(), 1, region, shell,
-                                                face);
-            if (status != 1000)
-                my_drop_unused_curves(curves);
-        } else {
-            status = pieces->CreateFaceFromSurface(surface, surface->GetNaturalUVDomain(), face);
+        // The surface and the curves are this call's until a face takes
+        // them, on an exhausted heap's exception as on a refusal.
+        try {
+            if (curves.GetSize()) {
+                GkTA<unsigned long> counts(context);
+                counts.Add(curves.GetSize());
+                GkRegion* region = nullptr;
+                GkShell* shell = nullptr;
+                status = pieces->MakeFaceWithCurves(pieces->GetInfiniteRegion(), counts, &curves, nullptr,
+                                                    orientations, noPoints, surface, surface->GetNaturalUVDomain(), 1,
+                                                    region, shell, face);
+                if (status != 1000)
+                    my_drop_unused_curves(curves);
+            } else {
+                status = pieces->CreateFaceFromSurface(surface, surface->GetNaturalUVDomain(), face);
+            }
+        } catch (...) {
+            my_drop_unused_curves(curves);
+            if (!surface->GetOwner())
+                delete surface;
+            throw;
         }
         if (status != 1000) {
             if (!surface->GetOwner())

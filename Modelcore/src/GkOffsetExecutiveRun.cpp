@@ -308,36 +308,44 @@ long GkOffsetExecutive::DoSolidOffset(GkBrep*& result, int unmerged)
         if (!surface)
             continue;
         GkFace* face = nullptr;
-        if (curves.GetSize()) {
-            GkTA<unsigned long> counts(context);
-            counts.Add(curves.GetSize());
-            GkRegion* region = nullptr;
-            GkShell* shell = nullptr;
-            status = pieces->MakeFaceWithCurves(pieces->GetInfiniteRegion(), counts, &curves, nullptr, orientations,
-                                                noPoints, surface, surface->GetNaturalUVDomain(), 1, region, shell,
-                                                face);
-            if (status != 1000)
-                my_drop_unused(&curves, nullptr, surface);
-            // A patch whose sides are its boundary curves takes their images
-            // as they are, before the pieces are shrunk onto their trims.
-            if (status == 1000 && face && surface->GetType() == GK_TYPE_BSPLINE_SURFACE && face->GetUpwardFaceuse()) {
-                GkTA<GkEdgeuse*> uses(context);
-                face->GetUpwardFaceuse()->GetEdgeuses(uses);
-                for (unsigned long u = 0; u < uses.GetSize(); ++u) {
-                    GkEdge* edge = uses[u]->GetEdge();
-                    GkCurve* curve = edge ? edge->GetCurve() : nullptr;
-                    if (uses[u]->GetUVTrimCurvePointer() || !curve || !curve->IsKindOf(GK_TYPE_BSPLINE_CURVE))
-                        continue;
-                    GkBSplineCurve* image = my_side_image(context, *static_cast<GkBSplineSurface*>(surface),
-                                                          *static_cast<GkBSplineCurve*>(curve));
-                    if (image)
-                        uses[u]->SetUVTrimCurve(image, 0.0);
+        // The patch and its curves are this run's until a face takes them,
+        // on an exhausted heap's exception as on a refusal.
+        try {
+            if (curves.GetSize()) {
+                GkTA<unsigned long> counts(context);
+                counts.Add(curves.GetSize());
+                GkRegion* region = nullptr;
+                GkShell* shell = nullptr;
+                status = pieces->MakeFaceWithCurves(pieces->GetInfiniteRegion(), counts, &curves, nullptr,
+                                                    orientations, noPoints, surface, surface->GetNaturalUVDomain(), 1,
+                                                    region, shell, face);
+                if (status != 1000)
+                    my_drop_unused(&curves, nullptr, surface);
+                // A patch whose sides are its boundary curves takes their images
+                // as they are, before the pieces are shrunk onto their trims.
+                if (status == 1000 && face && surface->GetType() == GK_TYPE_BSPLINE_SURFACE &&
+                    face->GetUpwardFaceuse()) {
+                    GkTA<GkEdgeuse*> uses(context);
+                    face->GetUpwardFaceuse()->GetEdgeuses(uses);
+                    for (unsigned long u = 0; u < uses.GetSize(); ++u) {
+                        GkEdge* edge = uses[u]->GetEdge();
+                        GkCurve* curve = edge ? edge->GetCurve() : nullptr;
+                        if (uses[u]->GetUVTrimCurvePointer() || !curve || !curve->IsKindOf(GK_TYPE_BSPLINE_CURVE))
+                            continue;
+                        GkBSplineCurve* image = my_side_image(context, *static_cast<GkBSplineSurface*>(surface),
+                                                              *static_cast<GkBSplineCurve*>(curve));
+                        if (image)
+                            uses[u]->SetUVTrimCurve(image, 0.0);
+                    }
                 }
+            } else {
+                status = pieces->CreateFaceFromSurface(surface, surface->GetNaturalUVDomain(), face);
+                if (status != 1000 && !surface->GetOwner())
+                    delete surface;
             }
-        } else {
-            status = pieces->CreateFaceFromSurface(surface, surface->GetNaturalUVDomain(), face);
-            if (status != 1000 && !surface->GetOwner())
-                delete surface;
+        } catch (...) {
+            my_drop_unused(&curves, nullptr, surface);
+            throw;
         }
         if (status == 1000 && !face)
             status = 1006;

@@ -809,7 +809,13 @@ GkStatus GkOffsetGeometryCreation::EdgeuseOffset(const GkContext& context, GkOff
 
     if (m_bAddAnalytics) {
         GkSurface* copy = nullptr;
-        status = S->CopyAndAddAnalytics(context, copy);
+        // The surface goes once copied, or with an exhausted heap's exception.
+        try {
+            status = S->CopyAndAddAnalytics(context, copy);
+        } catch (...) {
+            delete S;
+            throw;
+        }
         delete S;
         if (status != 1000) {
             delete copy;

@@ -12,6 +12,7 @@
 #include "GkCurve.h"
 #include "GkEdge.h"
 #include "GkFace.h"
+#include "GkObjDelete.h"
 #include "GkVertex.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
@@ -278,11 +279,25 @@ GkStatus GkOffsetGeometryCreation::VertexOffset(const GkContext& context, const 
             GK_REPORT(1006);
             return 1006;
         }
-        for (unsigned long i = 0; i < boundary.GetSize(); ++i) {
-            GkCurve const* curve = boundary[i];
-            curves.Add(curve && curve->IsKindOf(GK_TYPE_BSPLINE_CURVE)
-                           ? new (context) GkBSplineCurve(*static_cast<GkBSplineCurve const*>(curve))
-                           : nullptr);
+        // The patch and the copies are this call's until handed out: an
+        // exhausted heap on the way lets them go.
+        try {
+            for (unsigned long i = 0; i < boundary.GetSize(); ++i) {
+                GkCurve const* curve = boundary[i];
+                GkBSplineCurve* copy = curve && curve->IsKindOf(GK_TYPE_BSPLINE_CURVE)
+                                           ? new (context) GkBSplineCurve(*static_cast<GkBSplineCurve const*>(curve))
+                                           : nullptr;
+                GkObjDelete guard(copy);
+                curves.Add(copy);
+                guard.Clear();
+            }
+        } catch (...) {
+            for (unsigned long i = 0; i < curves.GetSize(); ++i)
+                delete curves[i];
+            curves.RemoveAll();
+            orientations.RemoveAll();
+            delete patch;
+            throw;
         }
         surface = patch;
         return 1000;

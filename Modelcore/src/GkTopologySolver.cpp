@@ -2681,13 +2681,14 @@ long GkTLSPointFace::SolveIt(GkObject* first, GkObject* second)
                 if (surface->GlobalLineIntersect(face->GetUVDomain(), m_sPoint, dir, nullptr, 0, faceTol,
                                                  crossings) != 1000)
                     crossings.ReSet();
-                long first = -1;
+                long nearest = -1;
                 for (unsigned long i = 0; i < crossings.GetSize(); ++i)
-                    if (keeps(crossings[i]) && (first < 0 || crossings[i].m_sStart.m_dParameters[0] <
-                                                                 crossings[(unsigned long)first].m_sStart.m_dParameters[0]))
-                        first = (long)i;
-                if (first >= 0)
-                    file(crossings[(unsigned long)first]);
+                    if (keeps(crossings[i]) &&
+                        (nearest < 0 || crossings[i].m_sStart.m_dParameters[0] <
+                                            crossings[(unsigned long)nearest].m_sStart.m_dParameters[0]))
+                        nearest = (long)i;
+                if (nearest >= 0)
+                    file(crossings[(unsigned long)nearest]);
             }
             continue;
         }
