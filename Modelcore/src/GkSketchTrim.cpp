@@ -10,6 +10,7 @@
 #include "GkSolutionArray.h"
 
 #include <initializer_list>
+#include <vector>
 
 #define GKSK_FAIL(status)                                                                                     \
     do {                                                                                                      \
@@ -413,12 +414,42 @@ long GkSketchExecutive::AutoTrimCurve(GkSketchCurve* curve, int piece, int& untr
         GkTA<double> own(0, nullptr, 0), theirs(0, nullptr, 0);
         GkTA<GkSketchCurve*> crossed(0, nullptr, 0);
         // The curves looked at and the geometry they were looked at with, to
-        // tell whether a later rebuild replaced it.
+        // tell whether a later rebuild replaced it. A rebuild frees the old
+        // geometry, so a second one may get its address back: the shape is
+        // kept as well (interval, ends and middle).
+        struct Shape {
+            GkCurve* geometry;
+            double low, high;
+            GkVector3d at[3];
+        };
+        auto shapeOf = [](GkCurve* g) {
+            Shape shape = {g, 0.0, 0.0, {}};
+            if (!g)
+                return shape;
+            const GkExtent1d range = g->GetNaturalInterval();
+            shape.low = range.GetMin();
+            shape.high = range.GetMax();
+            const double t[3] = {shape.low, 0.5 * (shape.low + shape.high), shape.high};
+            for (int k = 0; k < 3; ++k)
+                if (g->EvaluatePoint(t[k], shape.at[k]) != 1000)
+                    shape.geometry = nullptr;
+            return shape;
+        };
+        auto changed = [&](const Shape& was, GkCurve* g) {
+            const Shape now = shapeOf(g);
+            if (!was.geometry || now.geometry != was.geometry || now.low != was.low || now.high != was.high)
+                return true;
+            for (int k = 0; k < 3; ++k)
+                if (now.at[k].x != was.at[k].x || now.at[k].y != was.at[k].y || now.at[k].z != was.at[k].z)
+                    return true;
+            return false;
+        };
+        const Shape own0 = shapeOf(geometry);
         GkTA<GkSketchCurve*> seen(0, nullptr, 0);
-        GkTA<GkCurve*> seenWith(0, nullptr, 0);
+        std::vector<Shape> seenWith;
         auto cross = [&](GkSketchCurve* other) -> long {
             seen.Add(other);
-            seenWith.Add(other->m_curve);
+            seenWith.push_back(shapeOf(other->m_curve));
             GkSolution buffer[12];
             GkSolutionArray solutions(12, buffer);
             long found = curve->m_curve->GlobalCurveIntersect(interval, *other->m_curve,
@@ -460,9 +491,9 @@ long GkSketchExecutive::AutoTrimCurve(GkSketchCurve* curve, int piece, int& untr
         // parameters of geometry that is gone. Every curve has been rebuilt
         // by now, so the crossings are looked for once more on the geometry
         // there is.
-        int replaced = curve->m_curve != geometry;
+        bool replaced = changed(own0, curve->m_curve);
         for (unsigned long i = 0; i < seen.GetSize() && !replaced; ++i)
-            replaced = !ContainsCurve(seen[i]) || seen[i]->m_curve != seenWith[i];
+            replaced = !ContainsCurve(seen[i]) || changed(seenWith[i], seen[i]->m_curve);
         if (replaced && my_IsBSpline(curve->m_curve)) {
             geometry = curve->m_curve;
             interval = geometry->GetNaturalInterval();
@@ -470,6 +501,8 @@ long GkSketchExecutive::AutoTrimCurve(GkSketchCurve* curve, int piece, int& untr
             own.SetSize(0);
             theirs.SetSize(0);
             crossed.SetSize(0);
+            seen.SetSize(0);
+            seenWith.clear();
             for (unsigned long i = 0; i < curves.GetSize(); ++i) {
                 GkSketchCurve* other = curves[i];
                 if (other == curve || !ContainsCurve(other) || !other->m_curve)
