@@ -527,7 +527,16 @@ GkBSplineCurve* GkEdge::CreateTrimmedNURBSCurve(const GkContext& context)
         return nullptr;
     }
     GkExtent1d interval = m_sInterval;
-    if (copy->Trim(interval) != 1000) {
+    long trimmed;
+    // The copy is the caller's once handed out: an exhausted heap in the
+    // trim lets it go.
+    try {
+        trimmed = copy->Trim(interval);
+    } catch (...) {
+        delete copy;
+        throw;
+    }
+    if (trimmed != 1000) {
         GK_REPORT(1001);
         delete copy;
         return nullptr;

@@ -116,7 +116,16 @@ GkBSplineCurve* my_side_image(const GkContext& context, const GkBSplineSurface& 
             GkVector2d const origin = start - D * (speed * interval.GetMin());
             GkLine* line = new (context)
                 GkLine(GkVector3d(origin.x, origin.y, 0.0), GkVector3d(D.x, D.y, 0.0), interval, speed, 2);
-            if (line && line->MakeNurb() != 1000) {
+            long made = 1000;
+            // The line is the caller's once handed out: an exhausted heap in
+            // its record lets it go.
+            try {
+                made = line ? line->MakeNurb() : 1000;
+            } catch (...) {
+                delete line;
+                throw;
+            }
+            if (line && made != 1000) {
                 delete line;
                 line = nullptr;
             }

@@ -100,8 +100,19 @@ GkBSplineCurve* my_rail_of(const GkContext& context, GkEdgeuse* offset)
 {
     GkEdge* edge = offset ? offset->GetEdge() : nullptr;
     GkBSplineCurve* rail = edge ? edge->CreateTrimmedNURBSCurve(context) : nullptr;
-    if (rail && rail->IsAnalytic()) {
-        GkBSplineCurve* plain = new (context) GkBSplineCurve(*rail);
+    if (!rail)
+        return nullptr;
+    // The analytic copy goes once replaced, or with an exhausted heap's
+    // exception.
+    GkBSplineCurve* plain = nullptr;
+    try {
+        if (rail->IsAnalytic())
+            plain = new (context) GkBSplineCurve(*rail);
+    } catch (...) {
+        delete rail;
+        throw;
+    }
+    if (plain) {
         delete rail;
         rail = plain;
     }

@@ -213,73 +213,82 @@ GkShape::GkShape(GkTA<GkBrep*> const& breps, GkTA<GkFace*> const& faces, GkTA<Gk
         return;
     }
 
-    m_pVertexTree = new (*treeContext) GkTree(total, kEntriesPerBlock, kNodesPerBlock);
-    m_pCurveTree = new (*treeContext) GkTree(total, kEntriesPerBlock, kNodesPerBlock);
-    m_pSurfaceTree = new (*treeContext) GkTree(total, kEntriesPerBlock, kNodesPerBlock);
-    GK_ASSERT(m_pVertexTree);
-    GK_ASSERT(m_pCurveTree);
-    GK_ASSERT(m_pSurfaceTree);
-    // Node kinds as the evaluation cache files them.
-    if (m_pCurveTree && m_pCurveTree->GetTopNode())
-        m_pCurveTree->GetTopNode()->m_eGeomType = 1;
-    if (m_pSurfaceTree && m_pSurfaceTree->GetTopNode())
-        m_pSurfaceTree->GetTopNode()->m_eGeomType = 2;
+    // A constructor that throws runs no destructor: the trees go here.
+    try {
+        m_pVertexTree = new (*treeContext) GkTree(total, kEntriesPerBlock, kNodesPerBlock);
+        m_pCurveTree = new (*treeContext) GkTree(total, kEntriesPerBlock, kNodesPerBlock);
+        m_pSurfaceTree = new (*treeContext) GkTree(total, kEntriesPerBlock, kNodesPerBlock);
+        GK_ASSERT(m_pVertexTree);
+        GK_ASSERT(m_pCurveTree);
+        GK_ASSERT(m_pSurfaceTree);
+        // Node kinds as the evaluation cache files them.
+        if (m_pCurveTree && m_pCurveTree->GetTopNode())
+            m_pCurveTree->GetTopNode()->m_eGeomType = 1;
+        if (m_pSurfaceTree && m_pSurfaceTree->GetTopNode())
+            m_pSurfaceTree->GetTopNode()->m_eGeomType = 2;
 
-    // Second pass: every element once, whether given directly, through a
-    // B-rep or as the boundary of a given face or edge.
-    treeContext->NewMark();
-    GkShapeFiling filing;
-    filing.given.swap(given);
-    filing.vertices = &m_aVertices;
-    filing.edges = &m_aEdges;
-    filing.faces = &m_aFaces;
-    filing.vertexTree = m_pVertexTree;
-    filing.curveTree = m_pCurveTree;
-    filing.surfaceTree = m_pSurfaceTree;
-    GkTA<GkVertex*> someVertices(*treeContext);
-    GkTA<GkEdge*> someEdges(*treeContext);
-    GkTA<GkFace*> someFaces(*treeContext);
-    for (unsigned long i = 0; i < breps.GetSize(); ++i) {
-        if (!breps[i])
-            continue;
-        someVertices.ReSet();
-        breps[i]->GetVertices(someVertices);
-        for (unsigned long k = 0; k < someVertices.GetSize(); ++k)
-            filing.AddVertex(someVertices[k]);
-        someEdges.ReSet();
-        breps[i]->GetEdges(someEdges);
-        for (unsigned long k = 0; k < someEdges.GetSize(); ++k)
-            filing.AddEdge(someEdges[k]);
-        someFaces.ReSet();
-        breps[i]->GetFaces(someFaces);
-        for (unsigned long k = 0; k < someFaces.GetSize(); ++k)
-            filing.AddFace(someFaces[k]);
+        // Second pass: every element once, whether given directly, through a
+        // B-rep or as the boundary of a given face or edge.
+        treeContext->NewMark();
+        GkShapeFiling filing;
+        filing.given.swap(given);
+        filing.vertices = &m_aVertices;
+        filing.edges = &m_aEdges;
+        filing.faces = &m_aFaces;
+        filing.vertexTree = m_pVertexTree;
+        filing.curveTree = m_pCurveTree;
+        filing.surfaceTree = m_pSurfaceTree;
+        GkTA<GkVertex*> someVertices(*treeContext);
+        GkTA<GkEdge*> someEdges(*treeContext);
+        GkTA<GkFace*> someFaces(*treeContext);
+        for (unsigned long i = 0; i < breps.GetSize(); ++i) {
+            if (!breps[i])
+                continue;
+            someVertices.ReSet();
+            breps[i]->GetVertices(someVertices);
+            for (unsigned long k = 0; k < someVertices.GetSize(); ++k)
+                filing.AddVertex(someVertices[k]);
+            someEdges.ReSet();
+            breps[i]->GetEdges(someEdges);
+            for (unsigned long k = 0; k < someEdges.GetSize(); ++k)
+                filing.AddEdge(someEdges[k]);
+            someFaces.ReSet();
+            breps[i]->GetFaces(someFaces);
+            for (unsigned long k = 0; k < someFaces.GetSize(); ++k)
+                filing.AddFace(someFaces[k]);
+        }
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            if (!faces[i] || faces[i]->IsMarked())
+                continue;
+            filing.AddFace(faces[i]);
+            someEdges.ReSet();
+            faces[i]->GetEdges(someEdges);
+            for (unsigned long k = 0; k < someEdges.GetSize(); ++k)
+                filing.AddEdge(someEdges[k]);
+            someVertices.ReSet();
+            faces[i]->GetVertices(someVertices);
+            for (unsigned long k = 0; k < someVertices.GetSize(); ++k)
+                filing.AddVertex(someVertices[k]);
+        }
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            if (!edges[i] || edges[i]->IsMarked())
+                continue;
+            filing.AddEdge(edges[i]);
+            someVertices.ReSet();
+            edges[i]->GetVertices(someVertices);
+            for (unsigned long k = 0; k < someVertices.GetSize(); ++k)
+                filing.AddVertex(someVertices[k]);
+        }
+        for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+            if (vertices[i])
+                filing.AddVertex(vertices[i]);
+    } catch (...) {
+        delete m_pVertexTree;
+        delete m_pCurveTree;
+        delete m_pSurfaceTree;
+        m_pVertexTree = m_pCurveTree = m_pSurfaceTree = nullptr;
+        throw;
     }
-    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
-        if (!faces[i] || faces[i]->IsMarked())
-            continue;
-        filing.AddFace(faces[i]);
-        someEdges.ReSet();
-        faces[i]->GetEdges(someEdges);
-        for (unsigned long k = 0; k < someEdges.GetSize(); ++k)
-            filing.AddEdge(someEdges[k]);
-        someVertices.ReSet();
-        faces[i]->GetVertices(someVertices);
-        for (unsigned long k = 0; k < someVertices.GetSize(); ++k)
-            filing.AddVertex(someVertices[k]);
-    }
-    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-        if (!edges[i] || edges[i]->IsMarked())
-            continue;
-        filing.AddEdge(edges[i]);
-        someVertices.ReSet();
-        edges[i]->GetVertices(someVertices);
-        for (unsigned long k = 0; k < someVertices.GetSize(); ++k)
-            filing.AddVertex(someVertices[k]);
-    }
-    for (unsigned long i = 0; i < vertices.GetSize(); ++i)
-        if (vertices[i])
-            filing.AddVertex(vertices[i]);
 }
 
 GkShape::~GkShape()

@@ -10,6 +10,7 @@
 #include "GkSolutionArray.h"
 
 #include <initializer_list>
+#include <vector>
 
 #define GKSK_FAIL(status)                                                                                     \
     do {                                                                                                      \
@@ -407,10 +408,72 @@ long GkSketchExecutive::AutoTrimCurve(GkSketchCurve* curve, int piece, int& untr
             GKSK_FAIL(status);
         if (!my_IsBSpline(curve->m_curve))
             GKSK_FAIL(1006);
-        const GkExtent1d interval = curve->m_curve->GetNaturalInterval();
-        const double tolerance = 1e-5 * curve->m_curve->ApproximateLength(interval, 5);
+        GkCurve* geometry = curve->m_curve;
+        GkExtent1d interval = geometry->GetNaturalInterval();
+        double tolerance = 1e-5 * geometry->ApproximateLength(interval, 5);
         GkTA<double> own(0, nullptr, 0), theirs(0, nullptr, 0);
         GkTA<GkSketchCurve*> crossed(0, nullptr, 0);
+        // The curves looked at and the geometry they were looked at with, to
+        // tell whether a later rebuild replaced it. A rebuild frees the old
+        // geometry, so a second one may get its address back: the shape is
+        // kept as well (interval, ends and middle).
+        struct Shape {
+            GkCurve* geometry;
+            double low, high;
+            GkVector3d at[3];
+        };
+        auto shapeOf = [](GkCurve* g) {
+            Shape shape = {g, 0.0, 0.0, {}};
+            if (!g)
+                return shape;
+            const GkExtent1d range = g->GetNaturalInterval();
+            shape.low = range.GetMin();
+            shape.high = range.GetMax();
+            const double t[3] = {shape.low, 0.5 * (shape.low + shape.high), shape.high};
+            for (int k = 0; k < 3; ++k)
+                if (g->EvaluatePoint(t[k], shape.at[k]) != 1000)
+                    shape.geometry = nullptr;
+            return shape;
+        };
+        auto changed = [&](const Shape& was, GkCurve* g) {
+            const Shape now = shapeOf(g);
+            if (!was.geometry || now.geometry != was.geometry || now.low != was.low || now.high != was.high)
+                return true;
+            for (int k = 0; k < 3; ++k)
+                if (now.at[k].x != was.at[k].x || now.at[k].y != was.at[k].y || now.at[k].z != was.at[k].z)
+                    return true;
+            return false;
+        };
+        const Shape own0 = shapeOf(geometry);
+        GkTA<GkSketchCurve*> seen(0, nullptr, 0);
+        std::vector<Shape> seenWith;
+        auto cross = [&](GkSketchCurve* other) -> long {
+            seen.Add(other);
+            seenWith.push_back(shapeOf(other->m_curve));
+            GkSolution buffer[12];
+            GkSolutionArray solutions(12, buffer);
+            long found = curve->m_curve->GlobalCurveIntersect(interval, *other->m_curve,
+                                                              other->m_curve->GetNaturalInterval(), tolerance, solutions);
+            if (found != 1000)
+                return found;
+            for (unsigned long k = 0; k < solutions.GetSize(); ++k) {
+                const double ta = solutions[k].m_sStart[0], tb = solutions[k].m_sStart[1];
+                GkVector3d a[2], b[2];
+                if ((found = curve->m_curve->Evaluate(ta, 1, 1, a)) != 1000 ||
+                    (found = other->m_curve->Evaluate(tb, 1, 1, b)) != 1000)
+                    return found;
+                double angle = 0.0;
+                if ((found = a[1].AngleBetween(b[1], angle)) != 1000)
+                    return found;
+                angle = angle * 180.0 / 3.141592653589793;
+                if (angle > 2.0 && angle < 178.0) {
+                    own.Add(ta);
+                    theirs.Add(tb);
+                    crossed.Add(other);
+                }
+            }
+            return 1000;
+        };
         for (unsigned long i = 0; i < curves.GetSize(); ++i) {
             GkSketchCurve* other = curves[i];
             if (other == curve)
@@ -419,27 +482,33 @@ long GkSketchExecutive::AutoTrimCurve(GkSketchCurve* curve, int piece, int& untr
                 GKSK_FAIL(status);
             if (!other->m_curve || !curve->m_curve)
                 continue;
-            GkSolution buffer[12];
-            GkSolutionArray solutions(12, buffer);
-            status = curve->m_curve->GlobalCurveIntersect(interval, *other->m_curve,
-                                                          other->m_curve->GetNaturalInterval(), tolerance, solutions);
-            if (status != 1000)
+            if ((status = cross(other)) != 1000)
                 GKSK_FAIL(status);
-            for (unsigned long k = 0; k < solutions.GetSize(); ++k) {
-                const double ta = solutions[k].m_sStart[0], tb = solutions[k].m_sStart[1];
-                GkVector3d a[2], b[2];
-                if ((status = curve->m_curve->Evaluate(ta, 1, 1, a)) != 1000 ||
-                    (status = other->m_curve->Evaluate(tb, 1, 1, b)) != 1000)
+        }
+        // Rebuilding a curve can move a point of this one or of a curve
+        // crossed before it and rebuild that (a tangent arc puts its end on
+        // the next curve's tangent): the crossings found so far are then
+        // parameters of geometry that is gone. Every curve has been rebuilt
+        // by now, so the crossings are looked for once more on the geometry
+        // there is.
+        bool replaced = changed(own0, curve->m_curve);
+        for (unsigned long i = 0; i < seen.GetSize() && !replaced; ++i)
+            replaced = !ContainsCurve(seen[i]) || changed(seenWith[i], seen[i]->m_curve);
+        if (replaced && my_IsBSpline(curve->m_curve)) {
+            geometry = curve->m_curve;
+            interval = geometry->GetNaturalInterval();
+            tolerance = 1e-5 * geometry->ApproximateLength(interval, 5);
+            own.SetSize(0);
+            theirs.SetSize(0);
+            crossed.SetSize(0);
+            seen.SetSize(0);
+            seenWith.clear();
+            for (unsigned long i = 0; i < curves.GetSize(); ++i) {
+                GkSketchCurve* other = curves[i];
+                if (other == curve || !ContainsCurve(other) || !other->m_curve)
+                    continue;
+                if ((status = cross(other)) != 1000)
                     GKSK_FAIL(status);
-                double angle = 0.0;
-                if ((status = a[1].AngleBetween(b[1], angle)) != 1000)
-                    GKSK_FAIL(status);
-                angle = angle * 180.0 / 3.141592653589793;
-                if (angle > 2.0 && angle < 178.0) {
-                    own.Add(ta);
-                    theirs.Add(tb);
-                    crossed.Add(other);
-                }
             }
         }
         if (!own.GetSize())
