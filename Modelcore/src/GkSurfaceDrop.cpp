@@ -17,6 +17,8 @@
 #include "gkgu_tsect.h"
 #include "gkos_errorInternal.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cstring>
 #include <exception>
 #include <typeinfo>
@@ -929,6 +931,44 @@ long my_intersect_and_split(const GkBSplineCurve& curve, const GkExtent1d& inter
     return 1000;
 }
 
+namespace {
+
+// Whether the straight UV line from s to e follows the iso line through s
+// (u = s.x for isoU, else v = s.y) within the rounding of its points: a
+// parameter found by inverting a point far from the origin carries that
+// point's rounding, which a parameter tolerance of fixed size does not cover.
+// The line's end and middle are moved onto the iso line; both must stay put
+// to the last few units of their coordinates (the middle too, since along a
+// collapsed side every parameter gives the one point).
+bool my_on_iso_within_rounding(const GkSurface& surface, const GkExtent2d& domain, const GkVector2d& s,
+                               const GkVector2d& e, int isoU)
+{
+    GkVector2d const sc = domain.ClampPoint2d(s);
+    GkVector2d const at[2] = {domain.ClampPoint2d(e), domain.ClampPoint2d(0.5 * (s + e))};
+    for (GkVector2d const& uv : at) {
+        GkVector3d point, moved;
+        GkVector2d const onIso = isoU ? GkVector2d(sc.x, uv.y) : GkVector2d(uv.x, sc.y);
+        if (surface.EvaluatePoint(uv, point) != 1000 || surface.EvaluatePoint(onIso, moved) != 1000)
+            return false;
+        double const rounding =
+            16.0 * DBL_EPSILON * (1.0 + std::max(point.GetMaxDimension(), moved.GetMaxDimension()));
+        if (!(point.DistanceBetween(moved) <= rounding))
+            return false;
+    }
+    return true;
+}
+
+// The iso line the UV line follows within that rounding, if any; the line
+// must still run along the other parameter.
+void my_iso_within_rounding(const GkSurface& surface, const GkExtent2d& domain, const GkVector2d& s,
+                            const GkVector2d& e, double tolU, double tolV, int& isoU, int& isoV)
+{
+    isoU = gkos_Fabs(s.y - e.y) > tolV && my_on_iso_within_rounding(surface, domain, s, e, 1);
+    isoV = !isoU && gkos_Fabs(s.x - e.x) > tolU && my_on_iso_within_rounding(surface, domain, s, e, 0);
+}
+
+} // namespace
+
 int my_extract_iso_curve(const GkContext& context, const GkSurface& surface, const GkExtent2d& domain,
                          const GkBSplineCurve& uvCurve, const GkExtent1d& interval, double tolerance,
                          double& deviation, GkBSplineCurve*& curve3d)
@@ -955,13 +995,17 @@ int my_extract_iso_curve(const GkContext& context, const GkSurface& surface, con
     GkExtent1d range;
     int reversed = 0;
     GkExtent2d window = domain;
-    if (gkos_Fabs(s.x - e.x) < tolU && gkos_Fabs(s.y - e.y) > tolV) {
+    int isoU = gkos_Fabs(s.x - e.x) < tolU && gkos_Fabs(s.y - e.y) > tolV;
+    int isoV = !isoU && gkos_Fabs(s.y - e.y) < tolV && gkos_Fabs(s.x - e.x) > tolU;
+    if (!isoU && !isoV)
+        my_iso_within_rounding(surface, domain, s, e, tolU, tolV, isoU, isoV);
+    if (isoU) {
         type = GK_SURF_PARAM_U;
         isoValue = GkExtent1d(domain.GetMin().x, domain.GetMax().x).ClampValue(s.x);
         reversed = s.y > e.y;
         range = reversed ? GkExtent1d(ec.y, sc.y) : GkExtent1d(sc.y, ec.y);
         window.SetInterval(1, range);
-    } else if (gkos_Fabs(s.y - e.y) < tolV && gkos_Fabs(s.x - e.x) > tolU) {
+    } else if (isoV) {
         type = GK_SURF_PARAM_V;
         isoValue = GkExtent1d(domain.GetMin().y, domain.GetMax().y).ClampValue(s.y);
         reversed = s.x > e.x;
