@@ -1781,7 +1781,11 @@ int GkTess::IsReversedFace(GkFace* face) const
     GkShell* shell = use ? use->GetShell() : nullptr;
     GkRegion* region = shell ? shell->GetRegion() : nullptr;
     GkBrep* brep = face->GetBrep();
-    return region && brep && region != brep->GetInfiniteRegion();
+    // The normal points into the solid only when the side it points to is
+    // material: a cavity flagged void lies outside the solid as the infinite
+    // region does, and a cavity face whose normal points into it is as it
+    // should be.
+    return region && brep && region != brep->GetInfiniteRegion() && !region->IsVoid();
 }
 
 namespace {
