@@ -46,6 +46,13 @@ double my_floor(const GkEdge* edge, double tolerance)
     return tolerance > floor ? tolerance : floor;
 }
 
+// Whether a step off landed at the distance asked of it: one asked past the
+// end of its face's surface stops short there.
+int my_reached(const GkVector3d& point, const GkVector3d& base, double distance, double tolerance)
+{
+    return (point - base).Length() >= 0.99 * distance - tolerance;
+}
+
 // The B-rep whose sewing the innermost live scope covers.
 thread_local const GkBrep* t_clearJoins = nullptr;
 
@@ -124,8 +131,21 @@ long GkEdge::RadialSectorClassify(double s, const GkEdgeuse* candidate, const Gk
 
     double d = 0.0, p = 0.0, m1 = 0.0, m2 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
     int n = 0, k = 0, inside = 0;
+    // A face the query leaves by curvature alone keeps its angle to the
+    // query as small as the separation's square root: on a large radius
+    // (a hole of radius ten touching a face at tolerance 1e-7) the angle
+    // stall counts out while the separation still grows fast, and the pair
+    // would pass for one face. Such a stall's answer is held, and the step
+    // goes on tripling: a separation measured where every step landed at
+    // its full distance overturns it; a step that fails or stops short at a
+    // face's end, a separation that stops growing, or the last pass keep
+    // it. An approximation hugging the face it copies stays within its
+    // fitting error up to the face's end, so it still reads as one face.
+    int held = 0;
+    unsigned long heldCode = 0;
     for (;;) {
         GkVector3d A, Ab, At, B, Bb, Bt, C, Cb, Ct, centre = P;
+        const double asked = d;
         const unsigned long reports = mateSide ? gkos_ReportCount() : 0;
         int failed = candidate->EvaluateBinormalStepOff(t, d, A, Ab, &At, nullptr, &centre, nullptr) != 1000;
         GkVector3d plane = At;
@@ -149,6 +169,10 @@ long GkEdge::RadialSectorClassify(double s, const GkEdgeuse* candidate, const Gk
         if (failed) {
             if (n == 0)
                 return 1001;
+            if (held) {
+                code = heldCode;
+                return 1000;
+            }
             if (a2 <= a3 + 1e-12 && a2 < my_half_degree)
                 code = v.Dot(Ct * Cb) < 0.0 ? 3 : 2;
             else if (a3 <= a2 + 1e-12 && a3 < my_half_degree)
@@ -162,6 +186,11 @@ long GkEdge::RadialSectorClassify(double s, const GkEdgeuse* candidate, const Gk
         const double ac = (A - C).Length(), bc = (B - C).Length();
         const double m = ac < bc ? ac : bc;
         if (n > 2 && m > sumTol) {
+            if (held && !(my_reached(A, P, asked, sumTol) && my_reached(B, P, asked, sumTol) &&
+                          my_reached(C, P, asked, sumTol))) {
+                code = heldCode;
+                return 1000;
+            }
             if (lamina) {
                 code = a2 > 1e-6 ? 1 : 2;
                 return 1000;
@@ -185,6 +214,9 @@ long GkEdge::RadialSectorClassify(double s, const GkEdgeuse* candidate, const Gk
             } else if (n == 2) {
                 p = d;
                 d = 2.0 * sumTol;
+            } else if (held) {
+                p = d;
+                d = 3.0 * p;
             } else {
                 const double delta = m - m1;
                 if (std::fabs(delta) < 1e-12) {
@@ -223,21 +255,38 @@ long GkEdge::RadialSectorClassify(double s, const GkEdgeuse* candidate, const Gk
         if (planar && (a2 < my_milli_degree || a3 < my_milli_degree))
             stalled = 1;
         if (stalled) {
-            if (a2 <= a3 + 1e-12 && a2 < my_half_degree) {
-                code = v.Dot(Ct * Cb) < 0.0 ? 3 : 2;
+            unsigned long coincident = 0;
+            if (a2 <= a3 + 1e-12 && a2 < my_half_degree)
+                coincident = v.Dot(Ct * Cb) < 0.0 ? 3 : 2;
+            else if (a3 <= a2 + 1e-12 && a3 < my_half_degree)
+                coincident = (Bt * Bb).Dot(Ct * Cb) < 0.0 ? 5 : 4;
+            const int growing = m - m1 > 1e-12 + m / 100.0;
+            if (coincident && held && !growing) {
+                code = heldCode;
                 return 1000;
             }
-            if (a3 <= a2 + 1e-12 && a3 < my_half_degree) {
-                code = (Bt * Bb).Dot(Ct * Cb) < 0.0 ? 5 : 4;
+            if (coincident && !held && (planar || !growing)) {
+                code = coincident;
                 return 1000;
+            }
+            if (coincident && !held) {
+                held = 1;
+                heldCode = coincident;
+                p = asked;
+                d = 3.0 * asked;
             }
         }
         if (planar)
             break;
         m2 = m1;
         m1 = m;
-        if (final)
+        if (final) {
+            if (held) {
+                code = heldCode;
+                return 1000;
+            }
             break;
+        }
     }
     code = inside ? 1 : 0;
     return 1000;

@@ -50,7 +50,9 @@ struct TangentCut {
 //    with a wall of 2 pi 0.25 × 2 = pi.
 //  - the first cut and common part with everything ten times the size (a
 //    hole of radius 5 at the same tolerance): volumes 1000 and areas 100
-//    times those of the first rows.
+//    times those of the first rows; likewise twenty times (radius 10) and a
+//    thousand times (radius 500), where the hole's wall leaves the face by
+//    less than the tolerance over many steps off the contact line.
 const TangentCut kCuts[] = {
     {"z axis touching y = 0, cut", {1, 0.5, -1}, {1, 0, 0}, {0, 1, 0}, 0.5, 3.0, GK_BOOLEAN_SUBTRACTION, true,
      8.0 - kPi / 4.0, 28.0 - kPi / 2.0 + kPi},
@@ -76,6 +78,14 @@ const TangentCut kCuts[] = {
      GK_BOOLEAN_SUBTRACTION, true, 1000.0 * (8.0 - kPi / 4.0), 100.0 * (28.0 - kPi / 2.0 + kPi), 10.0},
     {"z axis touching y = 0, common, ten times the size", {10, 5, -10}, {1, 0, 0}, {0, 1, 0}, 5.0, 30.0,
      GK_BOOLEAN_INTERSECTION, true, 1000.0 * kPi / 4.0, 100.0 * (kPi / 2.0 + kPi), 10.0},
+    {"z axis touching y = 0, cut, twenty times the size", {20, 10, -20}, {1, 0, 0}, {0, 1, 0}, 10.0, 60.0,
+     GK_BOOLEAN_SUBTRACTION, true, 8000.0 * (8.0 - kPi / 4.0), 400.0 * (28.0 - kPi / 2.0 + kPi), 20.0},
+    {"z axis touching y = 0, common, twenty times the size", {20, 10, -20}, {1, 0, 0}, {0, 1, 0}, 10.0, 60.0,
+     GK_BOOLEAN_INTERSECTION, true, 8000.0 * kPi / 4.0, 400.0 * (kPi / 2.0 + kPi), 20.0},
+    {"z axis touching y = 0, cut, a thousand times the size", {1000, 500, -1000}, {1, 0, 0}, {0, 1, 0}, 500.0,
+     3000.0, GK_BOOLEAN_SUBTRACTION, true, 1e9 * (8.0 - kPi / 4.0), 1e6 * (28.0 - kPi / 2.0 + kPi), 1000.0},
+    {"z axis touching y = 0, common, a thousand times the size", {1000, 500, -1000}, {1, 0, 0}, {0, 1, 0}, 500.0,
+     3000.0, GK_BOOLEAN_INTERSECTION, true, 1e9 * kPi / 4.0, 1e6 * (kPi / 2.0 + kPi), 1000.0},
 };
 
 GkBrep* NewSolid(GkContext const& ctx)
