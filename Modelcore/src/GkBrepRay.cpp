@@ -9,6 +9,7 @@
 #include "GkExtent2d.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
+#include "GkRegion.h"
 #include "GkShell.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
@@ -41,7 +42,10 @@ long my_add_hit(GkBrep const* brep, GkFace* face, GkVector2d uv, double value, G
         normal = (1.0 / normal.Length()) * normal;
     GkFaceuse* upward = face->GetUpwardFaceuse();
     GkShell* shell = upward ? upward->GetShell() : nullptr;
-    if (shell && shell->GetRegion() != brep->GetInfiniteRegion())
+    GkRegion* region = shell ? shell->GetRegion() : nullptr;
+    // Turned only when the surface normal points into material: a void
+    // cavity is outside the solid as the infinite region is.
+    if (shell && region != brep->GetInfiniteRegion() && !(region && region->IsVoid()))
         normal = -1.0 * normal;
     GkSolution hit;
     hit.m_lType = GK_ST_SINGLE_VALUE;

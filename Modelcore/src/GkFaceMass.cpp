@@ -1819,7 +1819,9 @@ long GkFace::ComputeProperties(const GkVector3d& point, double& area, double& vo
         GkOrTy orientation = upward ? upward->GetOrientation() : 1;
         GkShell* const shell = upward ? upward->GetShell() : nullptr;
         GkRegion* const region = shell ? shell->GetRegion() : nullptr;
-        if (region && region != ownBrep->GetInfiniteRegion() && upward->GetOtherFaceuse())
+        // Seen from the material's side: the upward side is the outside when
+        // it lies in the infinite region or in a void cavity.
+        if (region && region != ownBrep->GetInfiniteRegion() && !region->IsVoid() && upward->GetOtherFaceuse())
             orientation = upward->GetOtherFaceuse()->GetOrientation();
         if (orientation == 2) {
             GkTA<GkFace*> copies(scratch);

@@ -608,7 +608,14 @@ long GkSphere::CreateGeneratorFromAngle(const GkContext& context, double angle, 
     }
     if (m_bInsideOut) {
         GkExtent1d reversed;
-        status = arc->ReverseParameterization(arc->GetNaturalInterval(), reversed);
+        // The arc is the caller's once handed out: an exhausted heap in the
+        // reversal lets it go.
+        try {
+            status = arc->ReverseParameterization(arc->GetNaturalInterval(), reversed);
+        } catch (...) {
+            delete arc;
+            throw;
+        }
         if (status != 1000) {
             delete arc;
             GK_REPORT(status);

@@ -80,7 +80,7 @@ TEST(OffsetExhausted, TheRunTheHeapGivesOutInLeavesNothingAlive)
         int shell;
         double distance;
     };
-    Row const rows[] = {{"inset -0.1", 0, -0.1}, {"shell -0.1 open at a face", 1, -0.1}};
+    Row const rows[] = {{"inset -0.1", 0, -0.1}, {"offset +0.1", 0, 0.1}, {"shell -0.1 open at a face", 1, -0.1}};
     for (Row const& row : rows) {
         SCOPED_TRACE(row.name);
         int stopped = 0;
