@@ -60,6 +60,37 @@ long my_Tag(const GkContext& context, GkCurve* curve, unsigned long id)
     return 1000;
 }
 
+// A rebuild can lead back to a curve whose own rebuild is still on the way: a
+// tangent arc rebuilds the curves at its end point, and a piece with a point
+// there rebuilds the curves at its points, the arc among them. Each would
+// start the other again, without end. The scopes of the rebuilds running on
+// this thread tell such a curve.
+class my_RebuildScope;
+thread_local const my_RebuildScope* t_rebuildScopes = nullptr; // the innermost live scope
+
+class my_RebuildScope {
+public:
+    explicit my_RebuildScope(const GkSketchCurve* curve) : m_curve(curve), m_outer(t_rebuildScopes)
+    {
+        t_rebuildScopes = this;
+    }
+    ~my_RebuildScope() { t_rebuildScopes = m_outer; }
+    my_RebuildScope(const my_RebuildScope&) = delete;
+    my_RebuildScope& operator=(const my_RebuildScope&) = delete;
+
+    static int Running(const GkSketchCurve* curve)
+    {
+        for (const my_RebuildScope* scope = t_rebuildScopes; scope; scope = scope->m_outer)
+            if (scope->m_curve == curve)
+                return 1;
+        return 0;
+    }
+
+private:
+    const GkSketchCurve* m_curve;
+    const my_RebuildScope* m_outer;
+};
+
 } // namespace
 
 #define GKSK_FAIL(status)                                                                                     \
@@ -83,6 +114,11 @@ long GkSketchCurve::UpdateCurve(const GkContext& context)
                 return my_Tag(context, m_curve, m_id);
             return 1000;
         }
+        // Asked again from inside its own rebuild: the rebuild on the way
+        // stands, and nothing of the curve is touched here.
+        if (my_RebuildScope::Running(this))
+            return 1000;
+        const my_RebuildScope running(this);
         GkTA<GkVector3d> positions(0, nullptr, 0);
         GkTA<GkSketchPoint*> points(0, nullptr, 0);
         GetPoints(positions);

@@ -155,13 +155,16 @@ long GkSketchCurve::ConvertToNurbs(const GkCurve* source)
         }
         GkTA<GkSketchCurve*> referenced(0, nullptr, 0);
         GetAllReferencedCurves(referenced);
-        for (unsigned long i = 0; i < referenced.GetSize(); ++i) {
-            if (!m_executive->ContainsCurve(referenced[i]))
-                continue;
-            RemoveReference(referenced[i]);
-            if (referenced[i]->m_classType == GK_SKC_SUPPORT)
+        // Every reference goes before any support curve is deleted: one
+        // deeper down, such as the line under the pieces a joined curve is
+        // built on, takes the curves built on it along, and this curve with
+        // them while it still hangs on one of those.
+        for (unsigned long i = 0; i < referenced.GetSize(); ++i)
+            if (m_executive->ContainsCurve(referenced[i]))
+                RemoveReference(referenced[i]);
+        for (unsigned long i = 0; i < referenced.GetSize(); ++i)
+            if (m_executive->ContainsCurve(referenced[i]) && referenced[i]->m_classType == GK_SKC_SUPPORT)
                 m_executive->DeleteSketchCurve(referenced[i]);
-        }
         m_curveType = GK_SCT_CONTROL_POINTS_KNOTS;
         m_longData.ReSet();
         m_longData.Add((long)degree);

@@ -237,6 +237,14 @@ int my_SameExtent(const GkExtent1d& a, const GkExtent1d& b)
     return a.IsContainedBy(b) && b.IsContainedBy(a) ? 1 : 0;
 }
 
+// A sphere keeps its profile's own angle in the stored domain and in its
+// profile (latitude + 90) and reports latitudes: what the stored side is
+// above the reported one.
+double my_ProfileLift(const GkSurfOfRevolution& surface)
+{
+    return surface.IsKindOf(15014) ? 90.0 : 0.0;
+}
+
 // Gauss-Newton on the STEP evaluation: the STEP pair nearest to a point of
 // the surface, started from an estimate and kept inside the STEP domain.
 long my_SolveSTEP(const GkSurfOfRevolution& surface, const GkVector3d& target, GkVector2d& uv)
@@ -441,9 +449,10 @@ long GkSurfOfRevolution::ConvertUVFromSTEPToNURBS(const GkVector2d& stepUV, GkVe
     int exact = 0;
     if (m_PolarConversion.IsPolarConversionPossible() && m_pGenerator) {
         double a = 0.0, b = 0.0;
+        double const lift = my_ProfileLift(*this);
         status = m_PolarConversion.ConvertToNURBSParameter(stepUV.x, a, exact);
         if (status == 1000)
-            status = m_pGenerator->ConvertTFromSTEPToNURBS(stepUV.y, b);
+            status = m_pGenerator->ConvertTFromSTEPToNURBS(lift != 0.0 ? stepUV.y + lift : stepUV.y, b);
         if (status != 1000) {
             GK_REPORT(status);
             return status;
@@ -454,7 +463,7 @@ long GkSurfOfRevolution::ConvertUVFromSTEPToNURBS(const GkVector2d& stepUV, GkVe
             return 1000;
         }
     } else {
-        GkExtent2d const& step = m_STEPDomain;
+        GkExtent2d const step = GetSTEPUVDomain();
         double const fu =
             step.m_vMax.x > step.m_vMin.x ? (stepUV.x - step.m_vMin.x) / (step.m_vMax.x - step.m_vMin.x) : 0.0;
         double const fv =
@@ -491,7 +500,7 @@ long GkSurfOfRevolution::ConvertUVFromNURBSToSTEP(const GkVector2d& nurbsUV, GkV
         return status;
     }
     GkExtent2d const natural = GetNaturalUVDomain();
-    GkExtent2d const& step = m_STEPDomain;
+    GkExtent2d const step = GetSTEPUVDomain();
     double const a = m_bSwapUV ? nurbsUV.y : nurbsUV.x, b = m_bSwapUV ? nurbsUV.x : nurbsUV.y;
     double const a0 = m_bSwapUV ? natural.m_vMin.y : natural.m_vMin.x,
                  a1 = m_bSwapUV ? natural.m_vMax.y : natural.m_vMax.x;
@@ -508,6 +517,9 @@ long GkSurfOfRevolution::ConvertUVFromNURBSToSTEP(const GkVector2d& nurbsUV, GkV
             GK_REPORT(status);
             return status;
         }
+        double const lift = my_ProfileLift(*this);
+        if (lift != 0.0)
+            estimate.y -= lift;
     }
     if (exact) {
         stepUV = estimate;
@@ -1136,9 +1148,43 @@ long GkSurfOfRevolution::TrimWithDomain(GkExtent2d& domain)
         GK_REPORT(status);
         return status;
     }
+    // A corner on the axis (a pole, an apex) has no angle of its own: its
+    // side's angle is read at the middle of the box's profile range.
+    for (int k = 0; k < 2; ++k) {
+        GkVector2d const corner = k ? domain.m_vMax : domain.m_vMin;
+        GkVector3d p;
+        double r = 0.0;
+        status = EvaluatePoint(corner, p);
+        if (status == 1000)
+            status = gkgu_LinePointDistance(m_Placement.GetOrigin(), m_Placement.GetZAxis(), p, r);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        if (!(r <= 1e-12 * (1.0 + (p - m_Placement.GetOrigin()).Length())))
+            continue;
+        GkVector2d side = corner, angled;
+        if (m_bSwapUV)
+            side.x = 0.5 * (domain.m_vMin.x + domain.m_vMax.x);
+        else
+            side.y = 0.5 * (domain.m_vMin.y + domain.m_vMax.y);
+        status = ConvertUVFromNURBSToSTEP(side, angled);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        (k ? s1 : s0).x = angled.x;
+    }
     GkExtent2d step;
     step.SetMinMax(GkVector2d(s0.x < s1.x ? s0.x : s1.x, s0.y < s1.y ? s0.y : s1.y),
                    GkVector2d(s0.x < s1.x ? s1.x : s0.x, s0.y < s1.y ? s1.y : s0.y));
+    // The stored side: the profile and the stored domain keep a sphere's
+    // profile angle.
+    double const lift = my_ProfileLift(*this);
+    if (lift != 0.0) {
+        step.m_vMin.y += lift;
+        step.m_vMax.y += lift;
+    }
     if (m_pGenerator) {
         status = m_pGenerator->AdjustSTEPInterval(GkExtent1d(step.m_vMin.y, step.m_vMax.y));
         if (status != 1000) {

@@ -1,5 +1,6 @@
 // The automatic trim rebuilds every other curve before it crosses it with the
-// new one; a rebuild may replace the new curve's geometry on the way.
+// new one; a rebuild may replace the new curve's geometry on the way, or lead
+// back to a curve whose rebuild is on the way.
 
 #include "support/SketchFixtures.h"
 
@@ -70,5 +71,129 @@ TEST(SketchAutoTrim, CutsTheLineARebuildOnTheWayMoved)
         ExpectEnds(line, GkVector3d(4, 2, 0), GkVector3d(4, 3.5, 0), c.name);
         ExpectEnds(cutter, GkVector3d(3, 3.5, 0), GkVector3d(4, 3.5, 0), c.name);
         EXPECT_EQ(5u, sketch.Points()) << c.name << ": the line's new end is the cutter's";
+    }
+}
+
+namespace {
+
+// The one piece built on a curve.
+GkSketchCurve* PieceOf(GkSketchCurve* curve, const std::string& note)
+{
+    GkSketchCurve* piece = nullptr;
+    for (unsigned long i = 0; i < curve->m_dependentCurves.GetSize(); ++i)
+        if (curve->m_dependentCurves[i]->GetCurveType() == GK_SCT_PIECE) {
+            EXPECT_EQ(nullptr, piece) << note << ": a second piece";
+            piece = curve->m_dependentCurves[i];
+        }
+    EXPECT_NE(nullptr, piece) << note;
+    return piece;
+}
+
+} // namespace
+
+// The same sketch trimmed into pieces. The line's piece starts at the arc's
+// end point: the arc's rebuild rebuilds the piece, whose rebuild rebuilds the
+// arc, which must not start the piece over again.
+TEST(SketchAutoTrim, KeepsTheCurvesAndMakesPiecesBesideATangentArc)
+{
+    struct Case {
+        const char* name;
+        bool cutterFirst, arcBuilt;
+    };
+    const Case cases[] = {
+        {"cutter before the arc", true, false},
+        {"cutter before the built arc", true, true},
+        {"cutter after the arc", false, false},
+        {"cutter after the built arc", false, true},
+    };
+    for (const Case& c : cases) {
+        Sketch sketch;
+        sketch.exec->SetAutoTrim(1);
+        GkSketchPoint* a = sketch.Point(2, 0);
+        GkSketchPoint* b = sketch.Point(4, 1);
+        ASSERT_EQ(1000, sketch.Curve(GK_SCT_LINE, {sketch.Point(0, 0), a})->UpdateCurve(sketch.context)) << c.name;
+        GkSketchCurve* cutter = nullptr;
+        if (c.cutterFirst)
+            cutter = sketch.Curve(GK_SCT_LINE, {sketch.Point(3, 3.5), sketch.Point(5, 3.5)});
+        GkSketchCurve* arc = sketch.Curve(GK_SCT_FILLET, {a, b});
+        GkSketchCurve* line = sketch.Curve(GK_SCT_LINE, {b, sketch.Point(4, 5)});
+        ASSERT_EQ(1000, line->UpdateCurve(sketch.context)) << c.name;
+        if (!c.cutterFirst)
+            cutter = sketch.Curve(GK_SCT_LINE, {sketch.Point(3, 3.5), sketch.Point(5, 3.5)});
+        ASSERT_EQ(1000, cutter->UpdateCurve(sketch.context)) << c.name;
+        if (c.arcBuilt) {
+            ASSERT_EQ(1000, arc->UpdateCurve(sketch.context)) << c.name;
+        }
+
+        int untrimmed = 7;
+        ASSERT_EQ(1000, sketch.exec->AutoTrimCurve(line, 1, untrimmed)) << c.name;
+        EXPECT_EQ(0, untrimmed) << c.name;
+        // The quarter circle about (2, 2) from (2, 0) meets the line there.
+        ExpectNear(GkVector3d(4, 2, 0), b->GetPoint(), 1e-9, c.name);
+        ExpectEnds(arc, GkVector3d(2, 0, 0), GkVector3d(4, 2, 0), c.name);
+        // Both crossed curves keep their geometry; the pieces hold the sides
+        // before the crossing halfway along them.
+        EXPECT_EQ(GK_SKC_TRIMMED, line->GetClassification()) << c.name;
+        EXPECT_EQ(GK_SKC_TRIMMED, cutter->GetClassification()) << c.name;
+        ExpectEnds(line, GkVector3d(4, 2, 0), GkVector3d(4, 5, 0), c.name);
+        ExpectEnds(cutter, GkVector3d(3, 3.5, 0), GkVector3d(5, 3.5, 0), c.name);
+        GkSketchCurve* linePiece = PieceOf(line, c.name);
+        GkSketchCurve* cutterPiece = PieceOf(cutter, c.name);
+        ASSERT_TRUE(linePiece && cutterPiece) << c.name;
+        ExpectEnds(linePiece, GkVector3d(4, 2, 0), GkVector3d(4, 3.5, 0), c.name);
+        ExpectEnds(cutterPiece, GkVector3d(3, 3.5, 0), GkVector3d(4, 3.5, 0), c.name);
+        EXPECT_EQ(linePiece->m_points[1], cutterPiece->m_points[1]) << c.name << ": the pieces meet in one point";
+        EXPECT_EQ(6u, sketch.Curves()) << c.name;
+        EXPECT_EQ(7u, sketch.Points()) << c.name;
+    }
+}
+
+// The cycle without the trim: a piece on the line, from the arc's end point.
+// Whichever of the two is rebuilt, the other is rebuilt inside, once.
+TEST(SketchRebuild, ATangentArcAndAPieceAtItsEndRebuildEachOtherOnce)
+{
+    for (const bool arcFirst : {true, false}) {
+        const std::string note = arcFirst ? "the arc rebuilt" : "the piece rebuilt after the arc";
+        Sketch sketch;
+        GkSketchPoint* a = sketch.Point(2, 0);
+        GkSketchPoint* b = sketch.Point(4, 1);
+        ASSERT_EQ(1000, sketch.Curve(GK_SCT_LINE, {sketch.Point(0, 0), a})->UpdateCurve(sketch.context)) << note;
+        GkSketchCurve* arc = sketch.Curve(GK_SCT_FILLET, {a, b});
+        GkSketchCurve* line = sketch.Curve(GK_SCT_LINE, {b, sketch.Point(4, 5)});
+        ASSERT_EQ(1000, line->UpdateCurve(sketch.context)) << note;
+        if (!arcFirst) {
+            ASSERT_EQ(1000, arc->UpdateCurve(sketch.context)) << note;
+        }
+        GkSketchCurve* piece = sketch.Curve(GK_SCT_PIECE, {b, sketch.Point(4, 3.5)});
+        ASSERT_EQ(1000, piece->ReferenceCurve(line)) << note;
+
+        ASSERT_EQ(1000, (arcFirst ? arc : piece)->UpdateCurve(sketch.context)) << note;
+        ExpectNear(GkVector3d(4, 2, 0), b->GetPoint(), 1e-9, note);
+        ExpectEnds(arc, GkVector3d(2, 0, 0), GkVector3d(4, 2, 0), note);
+        ExpectEnds(line, GkVector3d(4, 2, 0), GkVector3d(4, 5, 0), note);
+        ExpectEnds(piece, GkVector3d(4, 2, 0), GkVector3d(4, 3.5, 0), note);
+        EXPECT_NEAR(0.0, piece->GetInterval().GetMin(), 1e-12) << note;
+        EXPECT_NEAR(0.5, piece->GetInterval().GetMax(), 1e-12) << note;
+    }
+}
+
+// Tangent arcs alone can close the cycle: each moves its end point, the next
+// arc's start, and rebuilds the next arc, round to the first.
+TEST(SketchRebuild, AClosedChainOfTangentArcsEnds)
+{
+    Sketch sketch;
+    GkSketchPoint* p0 = sketch.Point(0, 0);
+    GkSketchPoint* p1 = sketch.Point(2, 1);
+    GkSketchPoint* p2 = sketch.Point(0, 2);
+    GkSketchCurve* arcs[] = {sketch.Curve(GK_SCT_FILLET, {p0, p1}), sketch.Curve(GK_SCT_FILLET, {p1, p2}),
+                             sketch.Curve(GK_SCT_FILLET, {p2, p0})};
+    ASSERT_EQ(1000, arcs[0]->UpdateCurve(sketch.context));
+    for (int i = 0; i < 3; ++i) {
+        const std::string note = "arc " + std::to_string(i);
+        ASSERT_TRUE(arcs[i]->GetCurve()) << note;
+        const GkExtent1d range = arcs[i]->GetCurve()->GetNaturalInterval();
+        GkVector3d end;
+        ASSERT_EQ(1000, arcs[i]->GetCurve()->EvaluatePoint(range.GetMax(), end)) << note;
+        ExpectNear(arcs[i]->GetSketchPoint(1)->GetPoint(), end, 1e-9, note + ": it put its end point on itself");
     }
 }
