@@ -882,6 +882,9 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
         }
     }
 
+    // B's faces copied here, rather than met standing in A already as a
+    // coincident face or an earlier copy.
+    GkTA<GkFace*> copiedB(ctx);
     if ((!m_bImprinting && !m_bCookieCutter && op != GK_BOOLEAN_SPLIT) || (m_bCookieCutter && m_pMergeCallBack)) {
         for (unsigned long i = 0; i < keepB.GetSize(); ++i) {
             GkFaceuse* first = nullptr;
@@ -892,11 +895,14 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
                 std::swap(first, second);
             // Only the first copy: it edits A.
             my_sectors_scope handed(i == 0 && sectorsHeld && sectors.count > 0 ? &sectors : nullptr);
+            bool const fresh = ti.GetBrep(keepB[i]) == nullptr;
             status = MakeFaceuse(op == GK_BOOLEAN_SUBTRACTION ? second : first, nullptr);
             if (status != 1000) {
                 GKMG_REPORT(status);
                 return status;
             }
+            if (fresh && ti.GetBrep(keepB[i]) != nullptr)
+                copiedB.Add(keepB[i]);
         }
     }
 
@@ -904,6 +910,41 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
     if (status != 1000) {
         GKMG_REPORT(status);
         return status;
+    }
+
+    // A copy that closes a space off splits it from the region the face went
+    // into as a new region, flagged as material. The deletions above merge
+    // most of those with a neighbour whose flag is right; a space bounded by
+    // kept faces alone keeps its flag, such as a union's cavity shut off by
+    // B's faces. Each side of a copy lies wholly in or out of A and of B, so
+    // B's side gives its flag (inverted for a subtraction); a region is only
+    // made void, and only when no copy's side in it asks for material.
+    if (op <= GK_BOOLEAN_SUBTRACTION && !m_pMergeCallBack && copiedB.GetSize() > 0) {
+        const int flip = op == GK_BOOLEAN_SUBTRACTION;
+        GkTA<GkRegion*> material(ctx), emptied(ctx);
+        for (unsigned long i = 0; i < copiedB.GetSize(); ++i) {
+            GkFace* copy = static_cast<GkFace*>(ti.GetBrep(copiedB[i]));
+            if (copy == nullptr)
+                continue;
+            GkFaceuse *mineUp = nullptr, *mineDown = nullptr, *theirUp = nullptr, *theirDown = nullptr;
+            copy->GetFaceuses(mineUp, mineDown);
+            copiedB[i]->GetFaceuses(theirUp, theirDown);
+            GkRegion* const mine[2] = {my_region(mineUp), my_region(mineDown)};
+            GkRegion* const theirs[2] = {my_region(theirUp), my_region(theirDown)};
+            if (!mine[0] || !mine[1] || mine[0] == mine[1] || !theirs[0] || !theirs[1] || theirs[0] == theirs[1])
+                continue;
+            for (int k = 0; k < 2; ++k) {
+                if ((my_void(theirs[k]) != 0) != (flip != 0))
+                    emptied.Add(mine[k]);
+                else
+                    material.Add(mine[k]);
+            }
+        }
+        for (unsigned long i = 0; i < emptied.GetSize(); ++i) {
+            unsigned long at = 0;
+            if (!my_void(emptied[i]) && !material.FindElement(emptied[i], at))
+                emptied[i]->SetIsVoid(1);
+        }
     }
 
     for (unsigned long i = 0; i < pointClassified.GetSize(); ++i) {
