@@ -538,12 +538,6 @@ GkStatus GkOffsetGeometryCreation::EdgeuseOffset(const GkContext& context, GkOff
     if (!P || edge->IsLamina())
         return 1000;
 
-    if (P == E->GetRadial() && !E->IsConvexRadialSector(my_convexity_samples(E), 0)) {
-        if (E->IsTangentSector(3.0) && O1 && O2 && HaveTangentGaps(10, O1, O2))
-            return 1001;
-        return 1000;
-    }
-
     GkFace* const A = E->GetFace();
     GkFace* const B = P->GetFace();
     GkTA<GkFace*> shellFaces(0, nullptr, 0);
@@ -552,6 +546,21 @@ GkStatus GkOffsetGeometryCreation::EdgeuseOffset(const GkContext& context, GkOff
     int const aOpen = A && shellFaces.FindElement(A, where);
     int const bOpen = B && shellFaces.FindElement(B, where);
     int const nextToOpening = aOpen || bOpen;
+
+    if (P == E->GetRadial() && !E->IsConvexRadialSector(my_convexity_samples(E), 0)) {
+        // Across a tangent edge the opened face is copied where it stands
+        // while the kept face moves out: its offset edge is always the
+        // distance away. That gap is the opening's rim, closed below like
+        // any other edge of an outward shell's opening.
+        int const outwardRim = nextToOpening && executive->GetInset() != 1;
+        if (E->IsTangentSector(3.0) && O1 && O2 && HaveTangentGaps(10, O1, O2)) {
+            if (!outwardRim)
+                return 1001;
+        } else {
+            return 1000;
+        }
+    }
+
     if (nextToOpening && executive->GetInset() == 1) {
         if (!aOpen && O1 && B && B->GetSurface()) {
             GkBrep* brep = O1->GetEdge()->GetBrep();
