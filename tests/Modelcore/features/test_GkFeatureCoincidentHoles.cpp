@@ -86,6 +86,28 @@ GkBrep* Holed(GkContext& ctx, std::vector<Profile> const& holes, long& status, S
     return result;
 }
 
+// Runs the case's features and checks that they leave one closed solid of
+// the case's volume and area, no face left open (and, when given, that many
+// faces).
+void ExpectClosedSolid(Case const& c, Setting const& setting = kHole, unsigned long faces = 0)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    long status = 0;
+    std::unique_ptr<GkBrep> result(Holed(ctx, c.holes, status, setting));
+    ASSERT_EQ(1000, status) << c.name;
+    ASSERT_NE(nullptr, result) << c.name;
+    EXPECT_EQ(1000, result->ValidatePointers()) << c.name;
+    EXPECT_EQ(1, result->IsManifoldSolid()) << c.name;
+    if (faces)
+        EXPECT_EQ(faces, CountsOf(*result).faces) << c.name;
+    GkTA<GkEdge*> lamina(ctx);
+    result->GetLaminaEdges(lamina);
+    EXPECT_EQ(0u, lamina.GetSize()) << c.name;
+    PreciseMeasure const m = PreciseOf(*result);
+    EXPECT_NEAR(c.volume, m.volume, 1e-6 * c.volume) << c.name;
+    EXPECT_NEAR(c.area, m.area, 1e-6 * c.area) << c.name;
+}
+
 // Each wall that meets a face already there, with the materials on opposite
 // sides (an earlier hole's wall) or on the same side (a side of the block),
 // bounds the block as the plain cut of the prisms does: the volume and area
@@ -105,21 +127,8 @@ TEST(FeatureCoincidentHoles, WallsOnFacesAlreadyThereBoundTheCut)
         {"flush with x = 0 after a hole beside it", {Rectangle(1, 0.5, 2, 1.5), Rectangle(0, 0.5, 1, 1.5)}, 6.0,
          28.0},
     };
-    for (Case const& c : cases) {
-        GkContext ctx(1000, 200, 200, 200);
-        long status = 0;
-        std::unique_ptr<GkBrep> result(Holed(ctx, c.holes, status));
-        ASSERT_EQ(1000, status) << c.name;
-        ASSERT_NE(nullptr, result) << c.name;
-        EXPECT_EQ(1000, result->ValidatePointers()) << c.name;
-        EXPECT_EQ(1, result->IsManifoldSolid()) << c.name;
-        GkTA<GkEdge*> lamina(ctx);
-        result->GetLaminaEdges(lamina);
-        EXPECT_EQ(0u, lamina.GetSize()) << c.name;
-        PreciseMeasure const m = PreciseOf(*result);
-        EXPECT_NEAR(c.volume, m.volume, 1e-6 * c.volume) << c.name;
-        EXPECT_NEAR(c.area, m.area, 1e-6 * c.area) << c.name;
-    }
+    for (Case const& c : cases)
+        ExpectClosedSolid(c);
 }
 
 // A hole through the whole width, flush with both sides, leaves two blocks.
@@ -159,22 +168,8 @@ TEST(FeatureCoincidentHoles, AKeptProfileIntersectionFlushWithASideStaysClosed)
         // radius of the block's bounding sphere, sqrt(21) / 2.
         {"beside x = 0", {Rectangle(-1, 0.5, 0, 1.5)}, 1.5 * std::sqrt(21.0), 2.0 + 6.0 * std::sqrt(21.0)},
     };
-    for (Case const& c : cases) {
-        GkContext ctx(1000, 200, 200, 200);
-        long status = 0;
-        std::unique_ptr<GkBrep> result(Holed(ctx, c.holes, status, fill));
-        ASSERT_EQ(1000, status) << c.name;
-        ASSERT_NE(nullptr, result) << c.name;
-        EXPECT_EQ(1000, result->ValidatePointers()) << c.name;
-        EXPECT_EQ(1, result->IsManifoldSolid()) << c.name;
-        EXPECT_EQ(6u, CountsOf(*result).faces) << c.name;
-        GkTA<GkEdge*> lamina(ctx);
-        result->GetLaminaEdges(lamina);
-        EXPECT_EQ(0u, lamina.GetSize()) << c.name;
-        PreciseMeasure const m = PreciseOf(*result);
-        EXPECT_NEAR(c.volume, m.volume, 1e-6 * c.volume) << c.name;
-        EXPECT_NEAR(c.area, m.area, 1e-6 * c.area) << c.name;
-    }
+    for (Case const& c : cases)
+        ExpectClosedSolid(c, fill, 6);
 }
 
 // A boss that keeps its profile, standing beside the block against a side,
@@ -187,19 +182,8 @@ TEST(FeatureCoincidentHoles, AKeptProfileBossBesideTheBlockJoinsIt)
         {"beside x = 0", {Rectangle(-1, 0.5, 0, 1.5)}, 8.0 + prism, 28.0 + 4.0 * prism},
         {"beside y = 0", {Rectangle(1, -1, 2, 0)}, 8.0 + prism, 28.0 + 4.0 * prism},
     };
-    for (Case const& c : cases) {
-        GkContext ctx(1000, 200, 200, 200);
-        long status = 0;
-        std::unique_ptr<GkBrep> result(Holed(ctx, c.holes, status, boss));
-        ASSERT_EQ(1000, status) << c.name;
-        ASSERT_NE(nullptr, result) << c.name;
-        EXPECT_EQ(1000, result->ValidatePointers()) << c.name;
-        EXPECT_EQ(1, result->IsManifoldSolid()) << c.name;
-        EXPECT_EQ(14u, CountsOf(*result).faces) << c.name;
-        PreciseMeasure const m = PreciseOf(*result);
-        EXPECT_NEAR(c.volume, m.volume, 1e-6 * c.volume) << c.name;
-        EXPECT_NEAR(c.area, m.area, 1e-6 * c.area) << c.name;
-    }
+    for (Case const& c : cases)
+        ExpectClosedSolid(c, boss, 14);
 }
 
 } // namespace
