@@ -447,12 +447,13 @@ long GkSurfOfRevolution::ConvertUVFromSTEPToNURBS(const GkVector2d& stepUV, GkVe
     GkExtent2d const natural = GetNaturalUVDomain();
     GkVector2d start;
     int exact = 0;
-    if (m_PolarConversion.IsPolarConversionPossible() && m_pGenerator) {
+    // A sphere's profile does not measure latitudes (one found in a net runs
+    // over the net's own parameters): its pair is solved for.
+    if (m_PolarConversion.IsPolarConversionPossible() && m_pGenerator && my_ProfileLift(*this) == 0.0) {
         double a = 0.0, b = 0.0;
-        double const lift = my_ProfileLift(*this);
         status = m_PolarConversion.ConvertToNURBSParameter(stepUV.x, a, exact);
         if (status == 1000)
-            status = m_pGenerator->ConvertTFromSTEPToNURBS(lift != 0.0 ? stepUV.y + lift : stepUV.y, b);
+            status = m_pGenerator->ConvertTFromSTEPToNURBS(stepUV.y, b);
         if (status != 1000) {
             GK_REPORT(status);
             return status;
@@ -509,7 +510,7 @@ long GkSurfOfRevolution::ConvertUVFromNURBSToSTEP(const GkVector2d& nurbsUV, GkV
     GkVector2d estimate(step.m_vMin.x + (a1 > a0 ? (a - a0) / (a1 - a0) : 0.0) * (step.m_vMax.x - step.m_vMin.x),
                         step.m_vMin.y + (b1 > b0 ? (b - b0) / (b1 - b0) : 0.0) * (step.m_vMax.y - step.m_vMin.y));
     int exact = 0;
-    if (m_PolarConversion.IsPolarConversionPossible() && m_pGenerator) {
+    if (m_PolarConversion.IsPolarConversionPossible() && m_pGenerator && my_ProfileLift(*this) == 0.0) {
         status = m_PolarConversion.ConvertToPolarParameter(a, estimate.x, exact);
         if (status == 1000)
             status = m_pGenerator->ConvertTFromNURBSToSTEP(b, estimate.y);
@@ -517,9 +518,6 @@ long GkSurfOfRevolution::ConvertUVFromNURBSToSTEP(const GkVector2d& nurbsUV, GkV
             GK_REPORT(status);
             return status;
         }
-        double const lift = my_ProfileLift(*this);
-        if (lift != 0.0)
-            estimate.y -= lift;
     }
     if (exact) {
         stepUV = estimate;
@@ -1186,7 +1184,18 @@ long GkSurfOfRevolution::TrimWithDomain(GkExtent2d& domain)
         step.m_vMax.y += lift;
     }
     if (m_pGenerator) {
-        status = m_pGenerator->AdjustSTEPInterval(GkExtent1d(step.m_vMin.y, step.m_vMax.y));
+        GkExtent1d heights(step.m_vMin.y, step.m_vMax.y);
+        if (lift != 0.0) {
+            // A sphere found in a net keeps its profile on the net's own
+            // parameters: the profile takes the box's.
+            GkExtent1d const own = m_bSwapUV ? GkExtent1d(natural.m_vMin.x, natural.m_vMax.x)
+                                             : GkExtent1d(natural.m_vMin.y, natural.m_vMax.y);
+            if (my_SameExtent(m_pGenerator->GetSTEPInterval(), own) &&
+                !my_SameExtent(own, GkExtent1d(m_STEPDomain.m_vMin.y, m_STEPDomain.m_vMax.y)))
+                heights = m_bSwapUV ? GkExtent1d(domain.m_vMin.x, domain.m_vMax.x)
+                                    : GkExtent1d(domain.m_vMin.y, domain.m_vMax.y);
+        }
+        status = m_pGenerator->AdjustSTEPInterval(heights);
         if (status != 1000) {
             GK_REPORT(status);
             return status;

@@ -130,8 +130,10 @@ protected:
         GkAxis2Placement placement;
         double radius = 0.0;
         ASSERT_EQ(trimmed_->GetCanonical(placement, radius), 1000);
-        EXPECT_EQ(radius, kRadius);
-        EXPECT_TRUE(SamePoint(placement.GetOrigin(), GkVector3d(1.0, -2.0, 0.5), 0.0));
+        EXPECT_NEAR(radius, kRadius, 1e-12);
+        EXPECT_TRUE(SamePoint(placement.GetOrigin(), GkVector3d(1.0, -2.0, 0.5), 1e-12));
+        if (!remake_)
+            return;
         GkSurface* copy = nullptr;
         ASSERT_EQ(trimmed_->Copy(ctx_, copy), 1000);
         GkSphere* remade = static_cast<GkSphere*>(copy);
@@ -154,6 +156,26 @@ protected:
     GkContext ctx_{1000, 200, 200, 200};
     GkSphere* whole_ = nullptr;
     GkSphere* trimmed_ = nullptr;
+    int remake_ = 1;
+};
+
+// The same sphere found in the whole sphere's net: its profile runs over the
+// net's parameters rather than over angles.
+class SphereTrimFound : public SphereTrim {
+protected:
+    void SetUp() override
+    {
+        SphereTrim::SetUp();
+        delete trimmed_;
+        trimmed_ = nullptr;
+        remake_ = 0;
+        GkSphere* found = nullptr;
+        ASSERT_EQ(GkSphere::IsNurbSurfaceSphere(ctx_, whole_, found, 1.0), 1);
+        ASSERT_NE(found, nullptr);
+        trimmed_ = found;
+        ASSERT_TRUE(SameBox(trimmed_->GetSTEPUVDomain(),
+                            GkExtent2d(GkVector2d(0.0, -90.0), GkVector2d(360.0, 90.0)), 1e-9));
+    }
 };
 
 TEST_P(SphereTrim, TheTrimmedSphereKeepsItsCanonicalDataAndSwaps)
@@ -172,6 +194,23 @@ TEST_P(SphereTrim, TheTrimmedSphereKeepsItsCanonicalDataAndSwaps)
     }
 }
 
+TEST_P(SphereTrimFound, TheTrimmedSphereKeepsItsCanonicalDataAndSwaps)
+{
+    TrimCase const& k = GetParam();
+    GkExtent2d box(GkVector2d(k.u0, k.v0), GkVector2d(k.u1, k.v1));
+    ASSERT_EQ(trimmed_->TrimWithDomain(box), 1000);
+    {
+        SCOPED_TRACE("trimmed");
+        CheckAgainstWhole(k, 0);
+    }
+    ASSERT_EQ(trimmed_->SwapUV(), 1000);
+    {
+        SCOPED_TRACE("swapped");
+        CheckAgainstWhole(k, 1);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Bands, SphereTrim, ::testing::ValuesIn(kCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Bands, SphereTrimFound, ::testing::ValuesIn(kCases), CaseName);
 
 } // namespace sphere_trim_test
