@@ -10,17 +10,11 @@
 #include "GkRegion.h"
 #include "GkShell.h"
 #include "GkSolutionArray.h"
-#include "support/GkSolidFixtures.h"
+#include "support/GkHollowBox.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-GkRegion* ray_cavity_region_of(GkFaceuse* use)
-{
-    GkShell* shell = use ? use->GetShell() : nullptr;
-    return shell ? shell->GetRegion() : nullptr;
-}
 
 // One ray's nearest hit: its face and its normal.
 struct RayCavityHit {
@@ -45,22 +39,10 @@ RayCavityHit ray_cavity_fire(GkBrep* brep, GkVector3d const& from, GkVector3d co
 
 TEST(BrepRayCavity, ACavityWallsNormalPointsIntoTheCavityAfterItsSurfaceIsSwapped)
 {
-    GkContext context(1000, 200, 200, 200);
-    GkInterfaceCallbacks hooks(&context);
-    GkInterface facade(hooks);
-    // The 2-cube centred at (1, 1, 1) less the centred 1-cube.
-    GkBrep* outer = gktest::box(context, GkVector3d(1, 1, 1), 2.0);
-    GkBrep* inner = gktest::box(context, GkVector3d(1, 1, 1), 1.0);
-    CBooleanData request;
-    request.Operation = 2;
-    GkTA<GkBrep*> pieces(context);
-    GkBrep* hollow = nullptr;
-    ASSERT_EQ(1000, facade.BrepsBoolean(context, outer, inner, request, 0, 0, 0, hollow, pieces));
-    ASSERT_NE(nullptr, hollow);
-    struct Guard {
-        GkBrep* brep;
-        ~Guard() { delete brep; }
-    } guard{hollow};
+    gktest::HollowBox box;
+    ASSERT_EQ(1000, box.status);
+    ASSERT_NE(nullptr, box.brep);
+    GkBrep* const hollow = box.brep;
 
     struct Case {
         GkVector3d from, direction, point, normal;
@@ -80,11 +62,11 @@ TEST(BrepRayCavity, ACavityWallsNormalPointsIntoTheCavityAfterItsSurfaceIsSwappe
             // Turn every cavity wall hit here so that its normal points
             // into the void cavity.
             if (!swapped && c.from.z < 2.0) {
-                GkRegion* up = ray_cavity_region_of(hit.face->GetUpwardFaceuse());
+                GkRegion* up = gktest::RegionOf(hit.face->GetUpwardFaceuse());
                 ASSERT_NE(hollow->GetInfiniteRegion(), up);
                 ASSERT_FALSE(up->IsVoid());
                 ASSERT_EQ(1000, hit.face->SwapUV());
-                ASSERT_TRUE(ray_cavity_region_of(hit.face->GetUpwardFaceuse())->IsVoid());
+                ASSERT_TRUE(gktest::RegionOf(hit.face->GetUpwardFaceuse())->IsVoid());
             }
         }
     }

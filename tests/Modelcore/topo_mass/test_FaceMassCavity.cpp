@@ -9,7 +9,7 @@
 #include "GkInterface.h"
 #include "GkRegion.h"
 #include "GkShell.h"
-#include "support/GkSolidFixtures.h"
+#include "support/GkHollowBox.h"
 
 #include <gtest/gtest.h>
 
@@ -33,24 +33,12 @@ std::vector<double> face_mass_cavity_volumes(GkTA<GkFace*> const& faces)
 
 TEST(FaceMassCavity, ACavityWallIsMeasuredFromTheMaterialAfterItsSurfaceIsSwapped)
 {
-    GkContext context(1000, 200, 200, 200);
-    GkInterfaceCallbacks hooks(&context);
-    GkInterface facade(hooks);
-    // The 2-cube centred at (1, 1, 1) less the centred 1-cube: volume 7.
-    GkBrep* outer = gktest::box(context, GkVector3d(1, 1, 1), 2.0);
-    GkBrep* inner = gktest::box(context, GkVector3d(1, 1, 1), 1.0);
-    CBooleanData request;
-    request.Operation = 2;
-    GkTA<GkBrep*> pieces(context);
-    GkBrep* hollow = nullptr;
-    ASSERT_EQ(1000, facade.BrepsBoolean(context, outer, inner, request, 0, 0, 0, hollow, pieces));
-    ASSERT_NE(nullptr, hollow);
-    struct Guard {
-        GkBrep* brep;
-        ~Guard() { delete brep; }
-    } guard{hollow};
+    gktest::HollowBox box; // volume 7
+    ASSERT_EQ(1000, box.status);
+    ASSERT_NE(nullptr, box.brep);
+    GkBrep* const hollow = box.brep;
 
-    GkTA<GkFace*> faces(context);
+    GkTA<GkFace*> faces(box.context);
     hollow->GetFaces(faces);
     ASSERT_EQ(12u, faces.GetSize());
     std::vector<double> const before = face_mass_cavity_volumes(faces);
