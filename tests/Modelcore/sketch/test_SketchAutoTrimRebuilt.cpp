@@ -25,6 +25,32 @@ struct Sketch : SketchTest {
     void TestBody() override {}
 };
 
+// The sketch both tables trim: a line to (2, 0), a tangent arc from there
+// to b = (4, 1) without geometry yet, a line on from b to (4, 5), and a
+// cutter across it at y = 3.5 made before or after the arc; the lines built.
+struct ArcAndCutter {
+    GkSketchPoint* b = nullptr;
+    GkSketchCurve* arc = nullptr;
+    GkSketchCurve* line = nullptr;
+    GkSketchCurve* cutter = nullptr;
+};
+
+void MakeArcAndCutter(Sketch& sketch, bool cutterFirst, const char* name, ArcAndCutter& made)
+{
+    sketch.exec->SetAutoTrim(1);
+    GkSketchPoint* a = sketch.Point(2, 0);
+    made.b = sketch.Point(4, 1);
+    ASSERT_EQ(1000, sketch.Curve(GK_SCT_LINE, {sketch.Point(0, 0), a})->UpdateCurve(sketch.context)) << name;
+    if (cutterFirst)
+        made.cutter = sketch.Curve(GK_SCT_LINE, {sketch.Point(3, 3.5), sketch.Point(5, 3.5)});
+    made.arc = sketch.Curve(GK_SCT_FILLET, {a, made.b});
+    made.line = sketch.Curve(GK_SCT_LINE, {made.b, sketch.Point(4, 5)});
+    ASSERT_EQ(1000, made.line->UpdateCurve(sketch.context)) << name;
+    if (!cutterFirst)
+        made.cutter = sketch.Curve(GK_SCT_LINE, {sketch.Point(3, 3.5), sketch.Point(5, 3.5)});
+    ASSERT_EQ(1000, made.cutter->UpdateCurve(sketch.context)) << name;
+}
+
 } // namespace
 
 // A tangent arc ends where the new line starts. The arc has no geometry yet:
@@ -45,19 +71,12 @@ TEST(SketchAutoTrim, CutsTheLineARebuildOnTheWayMoved)
     };
     for (const Case& c : cases) {
         Sketch sketch;
-        sketch.exec->SetAutoTrim(1);
-        GkSketchPoint* a = sketch.Point(2, 0);
-        GkSketchPoint* b = sketch.Point(4, 1);
-        ASSERT_EQ(1000, sketch.Curve(GK_SCT_LINE, {sketch.Point(0, 0), a})->UpdateCurve(sketch.context)) << c.name;
-        GkSketchCurve* cutter = nullptr;
-        if (c.cutterFirst)
-            cutter = sketch.Curve(GK_SCT_LINE, {sketch.Point(3, 3.5), sketch.Point(5, 3.5)});
-        GkSketchCurve* arc = sketch.Curve(GK_SCT_FILLET, {a, b});
-        GkSketchCurve* line = sketch.Curve(GK_SCT_LINE, {b, sketch.Point(4, 5)});
-        ASSERT_EQ(1000, line->UpdateCurve(sketch.context)) << c.name;
-        if (!c.cutterFirst)
-            cutter = sketch.Curve(GK_SCT_LINE, {sketch.Point(3, 3.5), sketch.Point(5, 3.5)});
-        ASSERT_EQ(1000, cutter->UpdateCurve(sketch.context)) << c.name;
+        ArcAndCutter made;
+        ASSERT_NO_FATAL_FAILURE(MakeArcAndCutter(sketch, c.cutterFirst, c.name, made));
+        GkSketchPoint* const b = made.b;
+        GkSketchCurve* const arc = made.arc;
+        GkSketchCurve* const line = made.line;
+        GkSketchCurve* const cutter = made.cutter;
         if (c.arcBuilt)
             ASSERT_EQ(1000, arc->UpdateCurve(sketch.context)) << c.name;
         else
@@ -108,19 +127,12 @@ TEST(SketchAutoTrim, KeepsTheCurvesAndMakesPiecesBesideATangentArc)
     };
     for (const Case& c : cases) {
         Sketch sketch;
-        sketch.exec->SetAutoTrim(1);
-        GkSketchPoint* a = sketch.Point(2, 0);
-        GkSketchPoint* b = sketch.Point(4, 1);
-        ASSERT_EQ(1000, sketch.Curve(GK_SCT_LINE, {sketch.Point(0, 0), a})->UpdateCurve(sketch.context)) << c.name;
-        GkSketchCurve* cutter = nullptr;
-        if (c.cutterFirst)
-            cutter = sketch.Curve(GK_SCT_LINE, {sketch.Point(3, 3.5), sketch.Point(5, 3.5)});
-        GkSketchCurve* arc = sketch.Curve(GK_SCT_FILLET, {a, b});
-        GkSketchCurve* line = sketch.Curve(GK_SCT_LINE, {b, sketch.Point(4, 5)});
-        ASSERT_EQ(1000, line->UpdateCurve(sketch.context)) << c.name;
-        if (!c.cutterFirst)
-            cutter = sketch.Curve(GK_SCT_LINE, {sketch.Point(3, 3.5), sketch.Point(5, 3.5)});
-        ASSERT_EQ(1000, cutter->UpdateCurve(sketch.context)) << c.name;
+        ArcAndCutter made;
+        ASSERT_NO_FATAL_FAILURE(MakeArcAndCutter(sketch, c.cutterFirst, c.name, made));
+        GkSketchPoint* const b = made.b;
+        GkSketchCurve* const arc = made.arc;
+        GkSketchCurve* const line = made.line;
+        GkSketchCurve* const cutter = made.cutter;
         if (c.arcBuilt) {
             ASSERT_EQ(1000, arc->UpdateCurve(sketch.context)) << c.name;
         }
