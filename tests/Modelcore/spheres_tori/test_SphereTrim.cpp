@@ -87,6 +87,23 @@ protected:
         return p;
     }
 
+    // Trims the sphere to the case's box and checks it against the whole one,
+    // then swaps its directions and checks again.
+    void TrimAndSwap(const TrimCase& k)
+    {
+        GkExtent2d box(GkVector2d(k.u0, k.v0), GkVector2d(k.u1, k.v1));
+        ASSERT_EQ(trimmed_->TrimWithDomain(box), 1000);
+        {
+            SCOPED_TRACE("trimmed");
+            CheckAgainstWhole(k, 0);
+        }
+        ASSERT_EQ(trimmed_->SwapUV(), 1000);
+        {
+            SCOPED_TRACE("swapped");
+            CheckAgainstWhole(k, 1);
+        }
+    }
+
     // The trimmed sphere against the whole one at the box's corners, edge
     // middles and middle; the net's parameters are (u, v), swapped or not.
     void CheckAgainstWhole(const TrimCase& k, int swapped)
@@ -180,34 +197,12 @@ protected:
 
 TEST_P(SphereTrim, TheTrimmedSphereKeepsItsCanonicalDataAndSwaps)
 {
-    TrimCase const& k = GetParam();
-    GkExtent2d box(GkVector2d(k.u0, k.v0), GkVector2d(k.u1, k.v1));
-    ASSERT_EQ(trimmed_->TrimWithDomain(box), 1000);
-    {
-        SCOPED_TRACE("trimmed");
-        CheckAgainstWhole(k, 0);
-    }
-    ASSERT_EQ(trimmed_->SwapUV(), 1000);
-    {
-        SCOPED_TRACE("swapped");
-        CheckAgainstWhole(k, 1);
-    }
+    TrimAndSwap(GetParam());
 }
 
 TEST_P(SphereTrimFound, TheTrimmedSphereKeepsItsCanonicalDataAndSwaps)
 {
-    TrimCase const& k = GetParam();
-    GkExtent2d box(GkVector2d(k.u0, k.v0), GkVector2d(k.u1, k.v1));
-    ASSERT_EQ(trimmed_->TrimWithDomain(box), 1000);
-    {
-        SCOPED_TRACE("trimmed");
-        CheckAgainstWhole(k, 0);
-    }
-    ASSERT_EQ(trimmed_->SwapUV(), 1000);
-    {
-        SCOPED_TRACE("swapped");
-        CheckAgainstWhole(k, 1);
-    }
+    TrimAndSwap(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Bands, SphereTrim, ::testing::ValuesIn(kCases), CaseName);
