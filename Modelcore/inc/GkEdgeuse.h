@@ -48,7 +48,11 @@ public:
     // value is returned anyway.
     GkEdge* GetEdge() const { return static_cast<GkEdge*>(GetOwner()); }
     GkOrTy GetOrientation() const { return m_eOrientation; }
-    void SetOrientation(GkOrTy orientation) { m_eOrientation = orientation; }
+    void SetOrientation(GkOrTy orientation)
+    {
+        gktopo_NoteEdit(this);
+        m_eOrientation = orientation;
+    }
     GkVertexuse* GetVertexuse() const
     {
         GK_ASSERT(m_pVertexuse != nullptr);
@@ -84,12 +88,25 @@ public:
     void* GetUser() const { return m_pUser; }
     void SetUser(unsigned long kind, void* user)
     {
+        gktopo_NoteEdit(this);
         m_lUserKind = (int32_t)kind;
         m_pUser = user;
     }
-    void SetCCWEdgeuse(GkEdgeuse* edgeuse) { m_pCCWEdgeuse = edgeuse; }
-    void SetCWEdgeuse(GkEdgeuse* edgeuse) { m_pCWEdgeuse = edgeuse; }
-    void SetVertexuse(GkVertexuse* vertexuse) { m_pVertexuse = vertexuse; }
+    void SetCCWEdgeuse(GkEdgeuse* edgeuse)
+    {
+        gktopo_NoteEdit(this);
+        m_pCCWEdgeuse = edgeuse;
+    }
+    void SetCWEdgeuse(GkEdgeuse* edgeuse)
+    {
+        gktopo_NoteEdit(this);
+        m_pCWEdgeuse = edgeuse;
+    }
+    void SetVertexuse(GkVertexuse* vertexuse)
+    {
+        gktopo_NoteEdit(this);
+        m_pVertexuse = vertexuse;
+    }
 
     // The pair's UV trim curve: takes the curve over (null removes the pair's
     // curve) and raises the edge tolerance to twice the given tolerance.
