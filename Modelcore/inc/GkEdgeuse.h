@@ -86,23 +86,23 @@ public:
     // What the builders link (user kind 16004 loopuse or 16013 shell).
     unsigned long GetUserKind() const { return m_lUserKind; }
     void* GetUser() const { return m_pUser; }
-    void SetUser(unsigned long kind, void* user)
+    __attribute__((always_inline)) void SetUser(unsigned long kind, void* user)
     {
         gktopo_NoteEdit(this);
         m_lUserKind = (int32_t)kind;
         m_pUser = user;
     }
-    void SetCCWEdgeuse(GkEdgeuse* edgeuse)
+    __attribute__((always_inline)) void SetCCWEdgeuse(GkEdgeuse* edgeuse)
     {
         gktopo_NoteEdit(this);
         m_pCCWEdgeuse = edgeuse;
     }
-    void SetCWEdgeuse(GkEdgeuse* edgeuse)
+    __attribute__((always_inline)) void SetCWEdgeuse(GkEdgeuse* edgeuse)
     {
         gktopo_NoteEdit(this);
         m_pCWEdgeuse = edgeuse;
     }
-    void SetVertexuse(GkVertexuse* vertexuse)
+    __attribute__((always_inline)) void SetVertexuse(GkVertexuse* vertexuse)
     {
         gktopo_NoteEdit(this);
         m_pVertexuse = vertexuse;

@@ -147,9 +147,14 @@ extern __thread GkTopoEditNotes* gktopo_tEditNotes;
 // plain load, not the thread's own.
 extern std::atomic<int> gktopo_gEditNoting;
 void gktopo_NoteEditOf(const void* element) noexcept;
+// Whether this thread notes edits now.
+__attribute__((always_inline)) inline bool gktopo_Noting() noexcept
+{
+    return __builtin_expect(gktopo_gEditNoting.load(std::memory_order_relaxed) != 0, 0) && gktopo_tEditNotes;
+}
 __attribute__((always_inline)) inline void gktopo_NoteEdit(const void* element) noexcept
 {
-    if (__builtin_expect(gktopo_gEditNoting.load(std::memory_order_relaxed) != 0, 0) && gktopo_tEditNotes)
+    if (gktopo_Noting())
         gktopo_NoteEditOf(element);
 }
 
@@ -201,9 +206,11 @@ public:
     // child list.
     void SetOwner(GkOwningTopology* owner)
     {
-        gktopo_NoteEdit(this);
-        gktopo_NoteEdit(m_pOwner);
-        gktopo_NoteEdit(owner);
+        if (gktopo_Noting()) {
+            gktopo_NoteEditOf(this);
+            gktopo_NoteEditOf(m_pOwner);
+            gktopo_NoteEditOf(owner);
+        }
         m_pOwner = owner;
     }
 

@@ -353,6 +353,19 @@ int my_same_bits(const GkExtent3d& a, const GkExtent3d& b)
 #define GK_BREPCACHE_CHECK_KEPT_BOXES 0
 #endif
 
+#if GK_BREPCACHE_CHECK_KEPT_BOXES
+// The kept face boxes checked, told at exit when GK_BREPCACHE_CHECK_REPORT
+// is set in the environment.
+std::atomic<unsigned long> g_checkedFaceBoxes{0};
+struct GkCheckedFaceBoxesReport {
+    ~GkCheckedFaceBoxesReport()
+    {
+        if (std::getenv("GK_BREPCACHE_CHECK_REPORT"))
+            std::fprintf(stderr, "GkBrepCache: %lu kept face boxes checked\n", g_checkedFaceBoxes.load());
+    }
+} g_checkedFaceBoxesReport;
+#endif
+
 // The record of a plain B-spline curve as stored, without the building of a
 // missing one that GetQdNurbPointer would start (and report).
 struct GkRawCurveRecord : GkBSplineCurve {
@@ -1636,7 +1649,7 @@ __attribute__((noinline)) int my_ring_edges_once(GkEdgeuse* first, GkEdgeSlots& 
 // the list in place. 0 (the list then left empty) when the list does not
 // close after as many entries as it counts: GetLoopuses, which reports such
 // a list, answers then.
-int my_list_loopuses(const GkFaceuse& faceuse, GkTA<GkLoopuse*>& loopuses)
+__attribute__((always_inline)) inline int my_list_loopuses(const GkFaceuse& faceuse, GkTA<GkLoopuse*>& loopuses)
 {
     loopuses.ReSet();
     GkTopology* const head = faceuse.GetList();
@@ -1676,7 +1689,8 @@ struct GkFaceBoxLists {
 // measuring would only ask again, to the same answer and with nothing
 // reported, whether the boundary bounds it. 0 for any other surface: the
 // face then measures itself.
-int my_face_box_from_surface(const GkFace& face, GkSurfaceBoxMemo& memo, GkExtent3d& box)
+__attribute__((always_inline)) inline int my_face_box_from_surface(const GkFace& face, GkSurfaceBoxMemo& memo,
+                                                                   GkExtent3d& box)
 {
     GkSurface* const surface = face.GetSurfacePointer();
     const qd_surface* const record = surface ? GkSurfaceBoxMemo::Measurable(*surface) : nullptr;
@@ -2176,6 +2190,7 @@ __attribute__((noinline)) long my_measure_faces(const GkElementList<GkFace>& fac
                     std::fprintf(stderr, "GkBrepCache: a kept face box differs from its measuring\n");
                     std::abort();
                 }
+                g_checkedFaceBoxes.fetch_add(1, std::memory_order_relaxed);
 #endif
                 faceBoxes.push_back(piece);
                 continue;

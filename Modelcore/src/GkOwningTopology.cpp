@@ -57,8 +57,10 @@ long GkOwningTopology::InsertAfter(GkTopology* child, GkTopology* after)
         GK_REPORT(1001);
         return 1001;
     }
-    gktopo_NoteEdit(this);
-    gktopo_NoteEdit(after->m_pOwner);
+    if (gktopo_Noting()) {
+        gktopo_NoteEditOf(this);
+        gktopo_NoteEditOf(after->m_pOwner);
+    }
     child->m_pNext = after->m_pNext;
     after->m_pNext->m_pLast = child;
     child->m_pLast = after;
@@ -72,8 +74,11 @@ long GkOwningTopology::Remove(GkTopology* child)
 {
     if (!child || !child->m_pNext || !child->m_pLast || !child->m_pOwner)
         return 1001;
-    gktopo_NoteEdit(this);
-    gktopo_NoteEdit(child->m_pOwner);
+    if (gktopo_Noting()) {
+        gktopo_NoteEditOf(this);
+        if (child->m_pOwner != this)
+            gktopo_NoteEditOf(child->m_pOwner);
+    }
     if (child->m_pNext == child) {
         GK_ASSERT(m_ulSize == 1);
         if (m_ulSize)
@@ -102,8 +107,10 @@ long GkOwningTopology::UpdateList(GkTopology* first)
     if (!first)
         return 1000;
     GkTopology* e = first;
+    bool const noting = gktopo_Noting();
     do {
-        gktopo_NoteEdit(e->m_pOwner);
+        if (noting)
+            gktopo_NoteEditOf(e->m_pOwner);
         e->m_pOwner = this;
         if (!e->m_pNext || e->m_pNext->m_pLast != e) {
             GK_REPORT(1001);
