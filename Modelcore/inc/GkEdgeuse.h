@@ -48,7 +48,11 @@ public:
     // value is returned anyway.
     GkEdge* GetEdge() const { return static_cast<GkEdge*>(GetOwner()); }
     GkOrTy GetOrientation() const { return m_eOrientation; }
-    void SetOrientation(GkOrTy orientation) { m_eOrientation = orientation; }
+    void SetOrientation(GkOrTy orientation)
+    {
+        gktopo_NoteEdit(this);
+        m_eOrientation = orientation;
+    }
     GkVertexuse* GetVertexuse() const
     {
         GK_ASSERT(m_pVertexuse != nullptr);
@@ -82,14 +86,27 @@ public:
     // What the builders link (user kind 16004 loopuse or 16013 shell).
     unsigned long GetUserKind() const { return m_lUserKind; }
     void* GetUser() const { return m_pUser; }
-    void SetUser(unsigned long kind, void* user)
+    __attribute__((always_inline)) void SetUser(unsigned long kind, void* user)
     {
+        gktopo_NoteEdit(this);
         m_lUserKind = (int32_t)kind;
         m_pUser = user;
     }
-    void SetCCWEdgeuse(GkEdgeuse* edgeuse) { m_pCCWEdgeuse = edgeuse; }
-    void SetCWEdgeuse(GkEdgeuse* edgeuse) { m_pCWEdgeuse = edgeuse; }
-    void SetVertexuse(GkVertexuse* vertexuse) { m_pVertexuse = vertexuse; }
+    __attribute__((always_inline)) void SetCCWEdgeuse(GkEdgeuse* edgeuse)
+    {
+        gktopo_NoteEdit(this);
+        m_pCCWEdgeuse = edgeuse;
+    }
+    __attribute__((always_inline)) void SetCWEdgeuse(GkEdgeuse* edgeuse)
+    {
+        gktopo_NoteEdit(this);
+        m_pCWEdgeuse = edgeuse;
+    }
+    __attribute__((always_inline)) void SetVertexuse(GkVertexuse* vertexuse)
+    {
+        gktopo_NoteEdit(this);
+        m_pVertexuse = vertexuse;
+    }
 
     // The pair's UV trim curve: takes the curve over (null removes the pair's
     // curve) and raises the edge tolerance to twice the given tolerance.

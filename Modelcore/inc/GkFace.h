@@ -77,7 +77,11 @@ public:
     void SetIsNaturallyTrimmed(int natural) { m_bNaturallyTrimmed = (int32_t)natural; }
     GkFaceuse* GetUpwardFaceuse() const;
     // What the builders link: the side with orientation 1.
-    void SetUpwardFaceuse(GkFaceuse* faceuse) { m_pUpwardFaceuse = faceuse; }
+    void SetUpwardFaceuse(GkFaceuse* faceuse)
+    {
+        gktopo_NoteEdit(this);
+        m_pUpwardFaceuse = faceuse;
+    }
     void GetFaceuses(GkFaceuse*& upward, GkFaceuse*& other) const;
     void GetLoops(GkTA<GkLoop*>& loops) const;
 

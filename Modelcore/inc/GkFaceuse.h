@@ -34,9 +34,17 @@ public:
     GkOrTy GetOrientation() const { return m_eOrientation; }
 
     // What the builders link.
-    void SetFace(GkFace* face) { m_pFace = face; }
+    void SetFace(GkFace* face)
+    {
+        gktopo_NoteEdit(this);
+        m_pFace = face;
+    }
     void SetOtherFaceuse(GkFaceuse* other) { m_pOtherFaceuse = other; }
-    void SetOrientation(GkOrTy orientation) { m_eOrientation = orientation; }
+    void SetOrientation(GkOrTy orientation)
+    {
+        gktopo_NoteEdit(this);
+        m_eOrientation = orientation;
+    }
 
     long GetLoopuses(GkTA<GkLoopuse*>& loopuses) const;
     // The rings of all loopuses in list order, each from its first edgeuse.

@@ -46,6 +46,7 @@ public:
     // Makes the loopuse a vertex loopuse holding the vertexuse.
     void SetVertexuse(GkVertexuse* vertexuse)
     {
+        gktopo_NoteEdit(this);
         m_lContentKind = (int32_t)GK_TYPE_VERTEXUSE;
         m_pContent = vertexuse;
     }

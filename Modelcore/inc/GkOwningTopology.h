@@ -26,6 +26,7 @@ public:
     // so. Anything else goes the way of PreInsert with its reports.
     long PostInsert(GkTopology* child)
     {
+        gktopo_NoteEdit(this);
         GkTopology* const head = m_pHead;
         if (child && head && head->m_pLast && m_ulSize != 0) {
             GkTopology* const tail = head->m_pLast;

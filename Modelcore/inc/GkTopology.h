@@ -8,6 +8,7 @@
 
 #include "GkAObject.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -135,6 +136,28 @@ constexpr uint32_t GK_TOPO_NONE = 99999999u;
 
 // ---- the element base -----------------------------------------------------------
 
+// The elements edited on this thread while a B-rep merged piece by piece
+// keeps the boxes of its earlier cache builds (GkBrepTreeReuse): every link
+// an element's box is read through notes the element it is stored in, so
+// that the next build measures again what such an element bounds. Null
+// while nothing keeps boxes, the one test every link write pays then.
+struct GkTopoEditNotes;
+extern __thread GkTopoEditNotes* gktopo_tEditNotes;
+// How many threads note edits now: while none does, a link write pays one
+// plain load, not the thread's own.
+extern std::atomic<int> gktopo_gEditNoting;
+void gktopo_NoteEditOf(const void* element) noexcept;
+// Whether this thread notes edits now.
+__attribute__((always_inline)) inline bool gktopo_Noting() noexcept
+{
+    return __builtin_expect(gktopo_gEditNoting.load(std::memory_order_relaxed) != 0, 0) && gktopo_tEditNotes;
+}
+__attribute__((always_inline)) inline void gktopo_NoteEdit(const void* element) noexcept
+{
+    if (gktopo_Noting())
+        gktopo_NoteEditOf(element);
+}
+
 class GkTopology : public GkAObject {
 public:
     // Elements are never made without an owner: this form reports 1001 and
@@ -162,6 +185,8 @@ public:
     // for every one of them.
     virtual ~GkTopology()
     {
+        // An element made later at this address is another.
+        gktopo_NoteEdit(this);
         if (m_pOwner)
             my_LeaveOwner();
     }
@@ -179,7 +204,15 @@ public:
     GkTopology* GetLast() const { return m_pLast; }
     // Sets the owner link alone (no ring links), for objects owned outside a
     // child list.
-    void SetOwner(GkOwningTopology* owner) { m_pOwner = owner; }
+    void SetOwner(GkOwningTopology* owner)
+    {
+        if (gktopo_Noting()) {
+            gktopo_NoteEditOf(this);
+            gktopo_NoteEditOf(m_pOwner);
+            gktopo_NoteEditOf(owner);
+        }
+        m_pOwner = owner;
+    }
 
     unsigned long GetUserIndex1() const { return m_ulUserIndex1; }
     void SetUserIndex1(unsigned long value) { m_ulUserIndex1 = (uint32_t)value; }

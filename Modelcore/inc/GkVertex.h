@@ -32,7 +32,11 @@ public:
     virtual void Draw() const;
 
     GkVector3d GetPoint() const { return m_sPoint; }
-    void SetPoint(const GkVector3d& point) { m_sPoint = point; }
+    void SetPoint(const GkVector3d& point)
+    {
+        gktopo_NoteEdit(this);
+        m_sPoint = point;
+    }
     double GetTolerance() const { return m_dTolerance; }
     // onlyIfLarger non-zero: a smaller value than the current one changes nothing.
     long SetTolerance(double tolerance, int onlyIfLarger);

@@ -1948,8 +1948,10 @@ long GkBrep::MakeEdgeInFaceWithVU(GkFace* face, GkVertexuse* first, GkVertexuse*
         }
         adopted = adopted && owners[0] == alongA && owners[1] == alongB;
         if (adopted) {
+            gktopo_NoteEdit(alongA);
             alongA->m_lContentKind = (int32_t)GK_TYPE_EDGEUSE;
             alongA->m_pContent = useA;
+            gktopo_NoteEdit(alongB);
             alongB->m_lContentKind = (int32_t)GK_TYPE_EDGEUSE;
             alongB->m_pContent = useB;
             for (int i = 0; i < 4; ++i)
@@ -2789,7 +2791,9 @@ long GkBrep::MakeTopologyFromData(GkBrepData* image, GkTA<GkAttribute*>& attribu
                 lu1->SetVertexuse(vu1);
                 lu2->SetVertexuse(vu2);
             } else {
+                gktopo_NoteEdit(lu1);
                 lu1->m_lContentKind = (int32_t)GK_TYPE_EDGEUSE;
+                gktopo_NoteEdit(lu2);
                 lu2->m_lContentKind = (int32_t)GK_TYPE_EDGEUSE;
             }
         }
@@ -2932,6 +2936,8 @@ long GkBrep::MakeTopologyFromData(GkBrepData* image, GkTA<GkAttribute*>& attribu
             long refs[2] = {record.m_lNext, record.m_lMateNext};
             for (int side = 0; side < 2; ++side) {
                 GkEdgeuse* next = resolve(refs[side]);
+                gktopo_NoteEdit(pair[side]);
+                gktopo_NoteEdit(next);
                 pair[side]->m_pNext = next;
                 next->m_pLast = pair[side];
             }
@@ -3021,8 +3027,10 @@ long GkBrep::MakeTopologyFromData(GkBrepData* image, GkTA<GkAttribute*>& attribu
                 firstSeen = 1;
                 GkLoopuse* lu = static_cast<GkLoopuse*>(eu->GetUser());
                 GkLoopuse* mateLu = static_cast<GkLoopuse*>(mate->GetUser());
+                gktopo_NoteEdit(lu);
                 lu->m_lContentKind = (int32_t)GK_TYPE_EDGEUSE;
                 lu->m_pContent = eu;
+                gktopo_NoteEdit(mateLu);
                 mateLu->m_lContentKind = (int32_t)GK_TYPE_EDGEUSE;
                 mateLu->m_pContent = mate;
             }

@@ -58,6 +58,51 @@
 #include <emmintrin.h>
 #endif
 
+// The elements edited while a scope keeps face boxes, in the order noted
+// (an element noted twice running, once). A run that notes more than a few
+// million edits between two builds gives the notes up (and with them every
+// kept face box) rather than its memory.
+struct GkTopoEditNotes {
+    // The notes, in room of their own: a note is two stores while it lasts.
+    const void** list = nullptr;
+    std::size_t size = 0;
+    std::size_t room = 0;
+    // How many times the notes were given up.
+    uint64_t lost = 0;
+    // Which notes these are among those made on the thread: builds kept by
+    // notes since given up start again.
+    uint64_t serial = 0;
+
+    ~GkTopoEditNotes() { std::free(list); }
+    void Clear() { size = 0; }
+};
+
+__thread GkTopoEditNotes* gktopo_tEditNotes = nullptr;
+std::atomic<int> gktopo_gEditNoting{0};
+
+void gktopo_NoteEditOf(const void* element) noexcept
+{
+    GkTopoEditNotes& notes = *gktopo_tEditNotes;
+    if (notes.size && notes.list[notes.size - 1] == element)
+        return;
+    if (__builtin_expect(notes.size == notes.room, 0)) {
+        std::size_t const most = std::size_t(1) << 22;
+        std::size_t const room = notes.room ? 2 * notes.room : 4096;
+        void* const grown = notes.room < most ? std::realloc(notes.list, room * sizeof(const void*)) : nullptr;
+        if (!grown) {
+            // Given up: the builds to come measure every face again.
+            notes.size = 0;
+            ++notes.lost;
+            if (!notes.room)
+                return;
+        } else {
+            notes.list = static_cast<const void**>(grown);
+            notes.room = room;
+        }
+    }
+    notes.list[notes.size++] = element;
+}
+
 namespace {
 
 // box.Union(piece, box), bound by bound as Union takes it: the box's own
@@ -308,6 +353,19 @@ int my_same_bits(const GkExtent3d& a, const GkExtent3d& b)
 #define GK_BREPCACHE_CHECK_KEPT_BOXES 0
 #endif
 
+#if GK_BREPCACHE_CHECK_KEPT_BOXES
+// The kept face boxes checked, told at exit when GK_BREPCACHE_CHECK_REPORT
+// is set in the environment.
+std::atomic<unsigned long> g_checkedFaceBoxes{0};
+struct GkCheckedFaceBoxesReport {
+    ~GkCheckedFaceBoxesReport()
+    {
+        if (std::getenv("GK_BREPCACHE_CHECK_REPORT"))
+            std::fprintf(stderr, "GkBrepCache: %lu kept face boxes checked\n", g_checkedFaceBoxes.load());
+    }
+} g_checkedFaceBoxesReport;
+#endif
+
 // The record of a plain B-spline curve as stored, without the building of a
 // missing one that GetQdNurbPointer would start (and report).
 struct GkRawCurveRecord : GkBSplineCurve {
@@ -542,6 +600,254 @@ private:
     GkKeptBoxes<GkFace> m_boxes;
 };
 
+template <class T> class GkElementList;
+
+// The places of elements by address, each with a number: a table of twice as
+// many places as elements or more. Nothing is taken out; an address whose
+// element went stands until the table goes.
+class GkAddressTable {
+public:
+    static const uint32_t kNone = 0xFFFFFFFFu;
+    // The number kept for the address, else none.
+    uint32_t* Find(const void* element)
+    {
+        if (!m_places)
+            return nullptr;
+        for (std::size_t at = Hash(element);; at = (at + 1) & m_mask) {
+            Place& place = m_places[at];
+            if (place.element == element)
+                return &place.number;
+            if (!place.element)
+                return nullptr;
+        }
+    }
+    // The number kept for the address, made kNone when new.
+    uint32_t& Make(const void* element)
+    {
+        if (uint32_t* old = Find(element))
+            return *old;
+        if (2 * (m_count + 1) > m_room.size()) {
+            std::vector<Place> old;
+            old.swap(m_room);
+            m_room.assign(old.empty() ? 1024 : 2 * old.size(), Place());
+            m_places = m_room.data();
+            m_mask = m_room.size() - 1;
+            for (Place const& place : old)
+                if (place.element)
+                    *Room(place.element) = place.number;
+        }
+        ++m_count;
+        uint32_t* const made = Room(element);
+        *made = kNone;
+        return *made;
+    }
+    void Clear()
+    {
+        m_room.clear();
+        m_places = nullptr;
+        m_mask = 0;
+        m_count = 0;
+    }
+
+private:
+    struct Place {
+        const void* element = nullptr;
+        uint32_t number = kNone;
+    };
+    std::size_t Hash(const void* element) const
+    {
+        uint64_t const h = (uint64_t)(uintptr_t)element * 0x9E3779B97F4A7C15ull;
+        return (std::size_t)(h >> 32) & m_mask;
+    }
+    uint32_t* Room(const void* element)
+    {
+        std::size_t at = Hash(element);
+        while (m_places[at].element)
+            at = (at + 1) & m_mask;
+        m_places[at].element = element;
+        return &m_places[at].number;
+    }
+
+    std::vector<Place> m_room;
+    Place* m_places = nullptr;
+    std::size_t m_mask = 0;
+    std::size_t m_count = 0;
+};
+
+// The same bits, box against box.
+inline bool my_same_box_bits(const GkExtent3d& a, const GkExtent3d& b)
+{
+    static_assert(sizeof(GkExtent3d) >= 6 * sizeof(double) && offsetof(GkExtent3d, m_vMax) == 3 * sizeof(double),
+                  "a box is six numbers side by side");
+#if defined(__SSE2__)
+    const char* const x = reinterpret_cast<const char*>(&a.m_vMin.x);
+    const char* const y = reinterpret_cast<const char*>(&b.m_vMin.x);
+    __m128i const d0 = _mm_xor_si128(_mm_loadu_si128((const __m128i*)x), _mm_loadu_si128((const __m128i*)y));
+    __m128i const d1 =
+        _mm_xor_si128(_mm_loadu_si128((const __m128i*)(x + 16)), _mm_loadu_si128((const __m128i*)(y + 16)));
+    __m128i const d2 =
+        _mm_xor_si128(_mm_loadu_si128((const __m128i*)(x + 32)), _mm_loadu_si128((const __m128i*)(y + 32)));
+    __m128i const any = _mm_or_si128(_mm_or_si128(d0, d1), d2);
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
+#else
+    return my_same_bits(a, b);
+#endif
+}
+
+// Where the elements of a list stood in the last build, with their numbers
+// among the kept: an element standing where it stood is found without the
+// table. Every pair held is one the table holds.
+struct GkListPlaces {
+    std::vector<const void*> last, next;
+    std::vector<uint32_t> lastNumbers, nextNumbers;
+
+    void Start(std::size_t size)
+    {
+        next.resize(size);
+        nextNumbers.resize(size);
+    }
+    uint32_t Find(std::size_t i, const void* element, GkAddressTable& table)
+    {
+        uint32_t number;
+        if (i < last.size() && last[i] == element) {
+            number = lastNumbers[i];
+        } else {
+            uint32_t const* const at = table.Find(element);
+            number = at ? *at : GkAddressTable::kNone;
+        }
+        next[i] = element;
+        nextNumbers[i] = number;
+        return number;
+    }
+    void Done()
+    {
+        last.swap(next);
+        lastNumbers.swap(nextNumbers);
+    }
+    void Clear()
+    {
+        last.clear();
+        next.clear();
+        lastNumbers.clear();
+        nextNumbers.clear();
+    }
+};
+
+// The boxes of faces bounded by their boundary from the builds before, with
+// what each was read from, so that a face none of whose elements changed is
+// not walked again. A face's box is its rings' vertex points and its edges'
+// boxes: the edge boxes of every build are compared with the last build's
+// (a curve may be edited in place), and every link a box is read through (a
+// face's faceuse and its loopuse list, a loopuse's ring, an edgeuse's links,
+// vertexuse and edge, a vertexuse's vertex) and every vertex point is noted
+// by the edit that writes it. A changed edge box or a noted element makes
+// every face read through it measured anew; so does an element made or
+// deleted, at whatever address.
+class GkFaceBoxMemo {
+public:
+    // Compares this build's edge boxes with the last build's, and takes in
+    // the edits noted since (a moved vertex among them), before the faces.
+    void Begin(const GkElementList<GkEdge>& edges, const std::vector<GkExtent3d>& edgeBoxes, std::size_t faces,
+               GkTopoEditNotes& notes);
+
+    // The number of the face at place i of the list among the kept, else
+    // kNone; every face of the list is asked, in list order.
+    uint32_t FaceAt(std::size_t i, const GkFace* face) { return m_facePlaces.Find(i, face, m_faceIndex); }
+
+    // The face's box kept from a build before, when nothing it was read from
+    // changed since.
+    int Take(uint32_t number, GkExtent3d& box) const
+    {
+        if (number == GkAddressTable::kNone || !m_faces[number].good)
+            return 0;
+        box = m_faces[number].box;
+        return 1;
+    }
+
+    // Keeps the box of the face at place i, bounded by its boundary and
+    // measured from its loopuses as listed, with every element it was read
+    // through. A face read through a link that is missing is not kept.
+    void Keep(std::size_t i, const GkFace& face, const GkTA<GkLoopuse*>& loopuses, const GkExtent3d& box);
+
+    // The face was boxed another way: nothing kept stands for it.
+    void Drop(uint32_t number)
+    {
+        if (number != GkAddressTable::kNone)
+            m_faces[number].good = 0;
+    }
+
+    // Every face of the list was asked.
+    void FacesDone() { m_facePlaces.Done(); }
+
+    // The notes read are given up by the one scope that reads them.
+    void NotesTaken(GkTopoEditNotes& notes)
+    {
+        if (m_notesFrom == notes.size) {
+            notes.Clear();
+            m_notesFrom = 0;
+        }
+    }
+
+private:
+    struct Face {
+        GkExtent3d box;
+        int good = 0;
+    };
+    struct Link {
+        uint32_t face;
+        uint32_t next;
+    };
+
+    void Reset()
+    {
+        m_faceIndex.Clear();
+        m_faces.clear();
+        m_facePlaces.Clear();
+        m_lastEdges.clear();
+        m_lastCurves.clear();
+        m_lastBoxes.clear();
+        m_readers.Clear();
+        m_links.clear();
+    }
+
+    // Every face read through the element is to be measured anew.
+    void Touch(const void* element)
+    {
+        uint32_t* const head = m_readers.Find(element);
+        if (!head)
+            return;
+        for (uint32_t link = *head; link != GkAddressTable::kNone; link = m_links[link].next)
+            m_faces[m_links[link].face].good = 0;
+        *head = GkAddressTable::kNone;
+    }
+
+    void Read(uint32_t face, const void* element)
+    {
+        uint32_t& head = m_readers.Make(element);
+        m_links.push_back(Link{face, head});
+        head = (uint32_t)(m_links.size() - 1);
+    }
+
+    GkAddressTable m_faceIndex;
+    std::vector<Face> m_faces;
+    GkListPlaces m_facePlaces;
+    // The last build's edges in list order, with their curves and boxes.
+    std::vector<const GkEdge*> m_lastEdges;
+    std::vector<const GkCurve*> m_lastCurves;
+    std::vector<GkExtent3d> m_lastBoxes;
+    std::vector<const GkEdge*> m_nextEdges;
+    std::vector<const GkCurve*> m_nextCurves;
+    std::vector<GkExtent3d> m_nextBoxes;
+    // Per element, the first of the links to the faces read through it.
+    GkAddressTable m_readers;
+    std::vector<Link> m_links;
+    uint32_t m_build = 0;
+    std::size_t m_notesFrom = 0;
+    uint64_t m_notesLost = 0;
+    uint64_t m_notesSerial = 0;
+    int m_started = 0;
+};
+
 } // namespace
 
 struct GkBrepTreeReuse::State {
@@ -568,6 +874,10 @@ struct GkBrepTreeReuse::State {
     // The edge curve and composite face surface boxes of the builds so far.
     GkCurveBoxMemo curveBoxes;
     GkSurfaceBoxMemo surfaceBoxes;
+    // The boxes of the faces bounded by their boundary, and the edit notes
+    // they are kept by, when this scope started them.
+    GkFaceBoxMemo faceBoxes;
+    GkTopoEditNotes* ownNotes = nullptr;
     // Journals done with, per tree, unlinked: their room serves the next
     // builds' journals.
     std::vector<GkTreeJournal*> spareJournals[3];
@@ -631,6 +941,10 @@ struct GkBrepTreeReuse::State {
 namespace {
 
 thread_local GkBrepTreeReuse::State* t_treeReuse = nullptr;
+// The edit notes started on the thread so far.
+thread_local uint64_t t_editNotesMade = 0;
+// The faces from which a B-rep's face boxes are kept.
+const unsigned long kKeptFaceBoxesFrom = 128;
 
 GkBrepTreeReuse::State* my_reuse_for(const GkBrep* brep)
 {
@@ -1335,7 +1649,7 @@ __attribute__((noinline)) int my_ring_edges_once(GkEdgeuse* first, GkEdgeSlots& 
 // the list in place. 0 (the list then left empty) when the list does not
 // close after as many entries as it counts: GetLoopuses, which reports such
 // a list, answers then.
-int my_list_loopuses(const GkFaceuse& faceuse, GkTA<GkLoopuse*>& loopuses)
+__attribute__((always_inline)) inline int my_list_loopuses(const GkFaceuse& faceuse, GkTA<GkLoopuse*>& loopuses)
 {
     loopuses.ReSet();
     GkTopology* const head = faceuse.GetList();
@@ -1375,7 +1689,8 @@ struct GkFaceBoxLists {
 // measuring would only ask again, to the same answer and with nothing
 // reported, whether the boundary bounds it. 0 for any other surface: the
 // face then measures itself.
-int my_face_box_from_surface(const GkFace& face, GkSurfaceBoxMemo& memo, GkExtent3d& box)
+__attribute__((always_inline)) inline int my_face_box_from_surface(const GkFace& face, GkSurfaceBoxMemo& memo,
+                                                                   GkExtent3d& box)
 {
     GkSurface* const surface = face.GetSurfacePointer();
     const qd_surface* const record = surface ? GkSurfaceBoxMemo::Measurable(*surface) : nullptr;
@@ -1449,13 +1764,14 @@ inline int my_boxed_by_boundary(const GkFace& face)
 // is boxed from its surface, given the memo. 0 when the face is of another
 // kind, is bounded otherwise and not boxed so, or has an edge the measuring
 // did not bound: the face then measures itself.
-int my_face_box_from_edges(const GkFace& face, GkEdgeSlots& slots, const std::vector<GkExtent3d>& edgeBoxes,
-                           GkFaceBoxLists& lists, GkSurfaceBoxMemo* surfaceBoxes, GkExtent3d& box)
+// The part of it past the face's kind: the box of a plain face bounded by its
+// boundary, its loopuses left in the lists. One copy per caller (Caller), so
+// that each is made inside its one caller's loop, as it was before a second
+// caller came.
+template <int Caller>
+inline int my_face_box_from_rings(const GkFace& face, GkEdgeSlots& slots, const std::vector<GkExtent3d>& edgeBoxes,
+                                  GkFaceBoxLists& lists, GkExtent3d& box)
 {
-    if (typeid(face) != typeid(GkFace))
-        return 0;
-    if (!my_boxed_by_boundary(face))
-        return surfaceBoxes ? my_face_box_from_surface(face, *surfaceBoxes, box) : 0;
     GkFaceuse* upward = gktrav_UpwardOf(face);
     GkTA<GkLoopuse*>& loopuses = lists.loopuses;
     if (!upward)
@@ -1509,6 +1825,16 @@ int my_face_box_from_edges(const GkFace& face, GkEdgeSlots& slots, const std::ve
     united.Apart();
     united.Store(box);
     return 1;
+}
+
+int my_face_box_from_edges(const GkFace& face, GkEdgeSlots& slots, const std::vector<GkExtent3d>& edgeBoxes,
+                           GkFaceBoxLists& lists, GkSurfaceBoxMemo* surfaceBoxes, GkExtent3d& box)
+{
+    if (typeid(face) != typeid(GkFace))
+        return 0;
+    if (!my_boxed_by_boundary(face))
+        return surfaceBoxes ? my_face_box_from_surface(face, *surfaceBoxes, box) : 0;
+    return my_face_box_from_rings<0>(face, slots, edgeBoxes, lists, box);
 }
 
 // The box of an edge's curve other than a line over the edge's interval, as
@@ -1703,19 +2029,192 @@ __attribute__((noinline)) long my_measure_edges(const GkElementList<GkEdge>& edg
     return 1000;
 }
 
+void GkFaceBoxMemo::Begin(const GkElementList<GkEdge>& edges, const std::vector<GkExtent3d>& edgeBoxes,
+                          std::size_t faces, GkTopoEditNotes& notes)
+{
+    // The first build, or edits lost to the notes (too many, or no room to
+    // note them), or builds past counting: nothing kept is known to stand.
+    if (!m_started || notes.lost != m_notesLost || notes.serial != m_notesSerial || m_build == 0xFFFFFFFEu) {
+        Reset();
+        m_build = 0;
+        m_notesLost = notes.lost;
+        m_notesSerial = notes.serial;
+        m_notesFrom = notes.size;
+        m_started = 1;
+    }
+    ++m_build;
+    if (m_notesFrom > notes.size)
+        m_notesFrom = notes.size;
+    for (std::size_t k = m_notesFrom, n = notes.size; k < n; ++k)
+        Touch(notes.list[k]);
+    m_notesFrom = notes.size;
+    // The edges are compared with the last build's where they stood, the
+    // list being mostly the same from build to build: an edge found a few
+    // places off (edges listed or taken out before it) is compared there,
+    // and one not found is taken as changed. The last build's edges passed
+    // over, off the list now or moved in it, are taken as changed too: a
+    // face kept is boxed from edges of the list only.
+    GkExtent3d const* const boxes = edgeBoxes.data();
+    std::size_t const count = edges.GetSize();
+    std::size_t const lastCount = m_lastEdges.size();
+    const GkEdge* const* const last = m_lastEdges.data();
+    m_nextEdges.resize(count);
+    m_nextCurves.resize(count);
+    m_nextBoxes.resize(count);
+    long shift = 0;
+    std::size_t passed = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const GkEdge* const edge = edges[i];
+        const GkCurve* const curve = edge->GetCurve();
+        m_nextEdges[i] = edge;
+        m_nextCurves[i] = curve;
+        m_nextBoxes[i] = boxes[i];
+        std::size_t at = i + shift;
+        if (at >= lastCount || last[at] != edge) {
+            long const from = (long)i + shift;
+            at = lastCount;
+            for (long k = 1; k <= 4 && at == lastCount; ++k) {
+                if (from + k < (long)lastCount && last[from + k] == edge)
+                    at = (std::size_t)(from + k);
+                else if (from - k >= 0 && from - k < (long)lastCount && last[from - k] == edge)
+                    at = (std::size_t)(from - k);
+            }
+            if (at == lastCount) {
+                Touch(edge);
+                continue;
+            }
+            shift = (long)at - (long)i;
+        }
+        for (; passed < at; ++passed)
+            Touch(last[passed]);
+        if (passed == at)
+            ++passed;
+        if (m_lastCurves[at] != curve || !my_same_box_bits(m_lastBoxes[at], boxes[i]))
+            Touch(edge);
+    }
+    for (; passed < lastCount; ++passed)
+        Touch(last[passed]);
+    m_lastEdges.swap(m_nextEdges);
+    m_lastCurves.swap(m_nextCurves);
+    m_lastBoxes.swap(m_nextBoxes);
+    m_facePlaces.Start(faces);
+}
+
+void GkFaceBoxMemo::Keep(std::size_t i, const GkFace& face, const GkTA<GkLoopuse*>& loopuses, const GkExtent3d& box)
+{
+    uint32_t index = m_facePlaces.nextNumbers[i];
+    if (index == GkAddressTable::kNone) {
+        uint32_t& at = m_faceIndex.Make(&face);
+        if (at == GkAddressTable::kNone) {
+            m_faces.push_back(Face());
+            at = (uint32_t)(m_faces.size() - 1);
+        }
+        index = at;
+        m_facePlaces.nextNumbers[i] = index;
+    }
+    // Kept only once every element is read: the reads of a face given up
+    // on the way stand for a face not kept, and touch nothing.
+    m_faces[index].good = 0;
+    GkFaceuse* const upward = GkFaceLinkReader::UpwardOf(face);
+    if (!upward || upward->GetOrientation() != 1)
+        return;
+    Read(index, &face);
+    Read(index, upward);
+    for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
+        const GkLoopuse* const use = loopuses[l];
+        if (!use)
+            return;
+        Read(index, use);
+        if (use->IsVertexLoopuse()) {
+            const GkVertexuse* const vu = static_cast<const GkVertexuse*>(GkLoopuseLinkReader::ContentOf(*use));
+            const GkTopology* const vertex = vu ? vu->GetOwner() : nullptr;
+            if (!vertex)
+                return;
+            Read(index, vu);
+            Read(index, vertex);
+            continue;
+        }
+        GkEdgeuse* const first = gktrav_FirstEdgeuseOf(use);
+        if (!first)
+            return;
+        GkEdgeuse* e = first;
+        for (unsigned long step = 0;; ++step) {
+            if (step > kGkLoopuseRingSteps || !e->IsLoopEdgeuse())
+                return;
+            const GkVertexuse* const vu = e->GetVertexusePointer();
+            const GkTopology* const vertex = vu ? vu->GetOwner() : nullptr;
+            const GkTopology* const edge = e->GetOwner();
+            if (!vertex || !edge)
+                return;
+            Read(index, e);
+            Read(index, vu);
+            Read(index, vertex);
+            Read(index, edge);
+            e = e->GetCCWEdgeusePointer();
+            if (!e)
+                return;
+            if (e == first)
+                break;
+        }
+    }
+    m_faces[index].box = box;
+    m_faces[index].good = 1;
+}
+
 // The boxes of the faces, in list order, from the edge boxes measured. Out
 // of line, as the edges' measuring: inside the measuring of the whole B-rep
 // the face loop shared its registers with everything around it.
 __attribute__((noinline)) long my_measure_faces(const GkElementList<GkFace>& faces, const GkElementList<GkEdge>& edges,
                                                 const std::vector<GkExtent3d>& edgeBoxes,
-                                                GkSurfaceBoxMemo* surfaceBoxes, GkBuildLists* room,
-                                                std::vector<GkExtent3d>& faceBoxes)
+                                                GkSurfaceBoxMemo* surfaceBoxes, GkFaceBoxMemo* kept,
+                                                GkBuildLists* room, std::vector<GkExtent3d>& faceBoxes)
 {
     faceBoxes.clear();
     faceBoxes.reserve(faces.GetSize());
     GkEdgeSlots slots(edges, room ? &room->slots : nullptr);
     GkFaceBoxLists lists(room ? &room->places : nullptr);
-    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+    for (unsigned long i = 0; kept && i < faces.GetSize(); ++i) {
+        // As my_face_box_from_edges, a face bounded by its boundary taken
+        // from the build before when nothing it was read from changed.
+        const GkFace& face = *faces[i];
+        uint32_t const number = kept->FaceAt(i, &face);
+        GkExtent3d piece;
+        long status;
+        int const plain = typeid(face) == typeid(GkFace);
+        if (plain && my_boxed_by_boundary(face)) {
+            if (kept->Take(number, piece)) {
+#if GK_BREPCACHE_CHECK_KEPT_BOXES
+                GkExtent3d fresh;
+                if (!my_face_box_from_rings<2>(face, slots, edgeBoxes, lists, fresh) ||
+                    std::memcmp(&fresh, &piece, sizeof fresh) != 0) {
+                    std::fprintf(stderr, "GkBrepCache: a kept face box differs from its measuring\n");
+                    std::abort();
+                }
+                g_checkedFaceBoxes.fetch_add(1, std::memory_order_relaxed);
+#endif
+                faceBoxes.push_back(piece);
+                continue;
+            }
+            if (my_face_box_from_rings<1>(face, slots, edgeBoxes, lists, piece)) {
+                kept->Keep(i, face, lists.loopuses, piece);
+                faceBoxes.push_back(piece);
+                continue;
+            }
+            kept->Drop(number);
+        } else {
+            kept->Drop(number);
+            if (plain && surfaceBoxes && my_face_box_from_surface(face, *surfaceBoxes, piece)) {
+                faceBoxes.push_back(piece);
+                continue;
+            }
+        }
+        if ((status = faces[i]->CalculateBoundingBox(piece)) != 1000)
+            return status;
+        faceBoxes.push_back(piece);
+    }
+    if (kept)
+        kept->FacesDone();
+    for (unsigned long i = 0; !kept && i < faces.GetSize(); ++i) {
         GkExtent3d piece;
         long status;
         if (!my_face_box_from_edges(*faces[i], slots, edgeBoxes, lists, surfaceBoxes, piece) &&
@@ -1733,7 +2232,7 @@ __attribute__((noinline)) long my_measure_faces(const GkElementList<GkFace>& fac
 long my_measure_brep(const GkBrep& brep, GkElementList<GkVertex>& vertices, GkElementList<GkEdge>& edges,
                      std::vector<GkExtent3d>& edgeBoxes, GkElementList<GkFace>& faces,
                      std::vector<GkExtent3d>& faceBoxes, GkExtent3d& box, GkCurveBoxMemo* memo,
-                     GkSurfaceBoxMemo* surfaceBoxes, GkBuildLists* room)
+                     GkSurfaceBoxMemo* surfaceBoxes, GkFaceBoxMemo* faceMemo, GkBuildLists* room)
 {
     long status;
     if ((status = vertices.Read(brep.GetVertexList())) != 1000 || (status = edges.Read(brep.GetEdgeList())) != 1000 ||
@@ -1742,7 +2241,9 @@ long my_measure_brep(const GkBrep& brep, GkElementList<GkVertex>& vertices, GkEl
     // The face boxes are reserved as the edge boxes are.
     if ((status = my_measure_edges(edges, memo, edgeBoxes)) != 1000)
         return status;
-    if ((status = my_measure_faces(faces, edges, edgeBoxes, surfaceBoxes, room, faceBoxes)) != 1000)
+    if (faceMemo)
+        faceMemo->Begin(edges, edgeBoxes, faces.GetSize(), *gktopo_tEditNotes);
+    if ((status = my_measure_faces(faces, edges, edgeBoxes, surfaceBoxes, faceMemo, room, faceBoxes)) != 1000)
         return status;
     if (edgeBoxes.size() != edges.GetSize() || faceBoxes.size() != faces.GetSize())
         return 1002;
@@ -1856,8 +2357,26 @@ long GkBrepCache::BuildTrees()
     GkBrepTreeReuse::State* const measured = m_pBrep ? my_reuse_for(m_pBrep) : nullptr;
     GkCurveBoxMemo* const curveBoxes = measured ? &measured->curveBoxes : nullptr;
     if (m_pBrep) {
+        // Face boxes are kept only while edits are noted. The notes start
+        // with the first build of a B-rep of many faces (a few faces are
+        // walked for less than the notes cost), and serve every scope open
+        // until the scope that started them ends; without room for them, no
+        // face box is kept.
+        if (measured && !gktopo_tEditNotes && m_pBrep->GetFaceList() &&
+            m_pBrep->GetFaceList()->GetSize() >= kKeptFaceBoxesFrom) {
+            measured->ownNotes = new (std::nothrow) GkTopoEditNotes;
+            if (measured->ownNotes) {
+                measured->ownNotes->serial = ++t_editNotesMade;
+                gktopo_gEditNoting.fetch_add(1, std::memory_order_relaxed);
+            }
+            gktopo_tEditNotes = measured->ownNotes;
+        }
+        GkFaceBoxMemo* const faceBoxMemo = measured && gktopo_tEditNotes ? &measured->faceBoxes : nullptr;
         status = my_measure_brep(*m_pBrep, vertices, edges, edgeBoxes, faces, faceBoxes, box, curveBoxes,
-                                 measured ? &measured->surfaceBoxes : nullptr, lists.Get());
+                                 measured ? &measured->surfaceBoxes : nullptr, faceBoxMemo, lists.Get());
+        // The notes taken in: with no other scope reading them, they go.
+        if (faceBoxMemo && t_treeReuse == measured && !measured->outer)
+            faceBoxMemo->NotesTaken(*gktopo_tEditNotes);
         if (status != 1000) {
             GK_REPORT(status);
             return status;
@@ -2274,5 +2793,10 @@ GkBrepTreeReuse::~GkBrepTreeReuse()
     m_pState->DropKept();
     m_pState->DropLiveJournals();
     t_treeReuse = m_pOuter;
+    if (m_pState->ownNotes) {
+        gktopo_tEditNotes = nullptr;
+        gktopo_gEditNoting.fetch_sub(1, std::memory_order_relaxed);
+        delete m_pState->ownNotes;
+    }
     delete m_pState;
 }

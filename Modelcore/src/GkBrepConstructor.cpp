@@ -332,8 +332,10 @@ GkEdge* GkBrepConstructor::StartEdge(GkOrTy orientation, GkEdge* existing, GkVer
     u2->SetOrientation(orientation == 1 ? 2 : 1);
     u1->SetUser(GK_TYPE_LOOPUSE, lu1);
     u2->SetUser(GK_TYPE_LOOPUSE, lu2);
+    gktopo_NoteEdit(lu1);
     lu1->m_lContentKind = (int32_t)GK_TYPE_EDGEUSE;
     lu1->m_pContent = u1;
+    gktopo_NoteEdit(lu2);
     lu2->m_lContentKind = (int32_t)GK_TYPE_EDGEUSE;
     lu2->m_pContent = u2;
 

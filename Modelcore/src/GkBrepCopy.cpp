@@ -361,6 +361,7 @@ long GkBrep::MergeBrep(GkBrep const& other, GkMergeOperationType operation, unsi
                 uses[j]->SetLoop(loop);
                 uses[j]->SetOtherLoopuse(uses[1 - j]);
                 uses[j]->SetOrientation(fromUses[j]->GetOrientation());
+                gktopo_NoteEdit(uses[j]);
                 uses[j]->m_lContentKind = fromUses[j]->m_lContentKind;
                 GkFaceuse* owner = static_cast<GkFaceuse*>(mapped(fromUses[j]->GetFaceuse()));
                 if (!owner)
@@ -514,6 +515,7 @@ long GkBrep::MergeBrep(GkBrep const& other, GkMergeOperationType operation, unsi
     for (unsigned long i = 0; i < sourceLoopuses.GetSize(); ++i) {
         GkLoopuse* from = sourceLoopuses[i];
         GkLoopuse* use = static_cast<GkLoopuse*>(mapped(from));
+        gktopo_NoteEdit(use);
         use->m_pContent = mapped(from->m_pContent);
     }
     for (unsigned long i = 0; i < sourceEdgeuses.GetSize(); ++i) {

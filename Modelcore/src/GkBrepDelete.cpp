@@ -1230,6 +1230,7 @@ long GkBrep::DeleteFaceAdvanced(GkFace* face, int leaveShells)
     // The face leaves the list only at the end: a refusal in the shell work
     // between leaves it in the B-rep without uses, which its deletion and the
     // checks read as such (an exhausted heap there takes it out, below).
+    gktopo_NoteEdit(face);
     face->m_pUpwardFaceuse = nullptr;
 
     if (!leaveShells) {

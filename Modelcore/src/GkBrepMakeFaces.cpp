@@ -379,8 +379,10 @@ long GkBrep::MakeFaceTopology(GkRegion* region, GkSurface* surface, GkOrTy orien
             side1.Add(use1);
             side2.Add(use2);
         }
+        gktopo_NoteEdit(lu1);
         lu1->m_lContentKind = (int32_t)GK_TYPE_EDGEUSE;
         lu1->m_pContent = side1[0];
+        gktopo_NoteEdit(lu2);
         lu2->m_lContentKind = (int32_t)GK_TYPE_EDGEUSE;
         lu2->m_pContent = side2[0];
         for (unsigned long j = 0; j < size; ++j) {

@@ -853,8 +853,10 @@ long GkBrep::SqueezeEdge(GkEdge* edge, GkVertex* keep)
                 noteA = 1;
         }
         GkLoopuse* loopuse = use->GetLoopuse();
-        if (loopuse && loopuse->m_pContent == use)
+        if (loopuse && loopuse->m_pContent == use) {
+            gktopo_NoteEdit(loopuse);
             loopuse->m_pContent = prev;
+        }
         if (loopuse && noteA && noteB && (i % 2) == 0) {
             // The ring held only this edge's uses: the loop shrinks to a point.
             GkVertexuse* point = new (this) GkVertexuse;

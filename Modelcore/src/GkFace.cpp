@@ -258,6 +258,7 @@ long GkFace::FlipFaceOrientation()
         }
         loop->SetLoopuse(use->m_pOtherLoopuse);
     }
+    gktopo_NoteEdit(this);
     m_pUpwardFaceuse = other;
     upward->SetOrientation(2);
     other->SetOrientation(1);

@@ -643,6 +643,7 @@ long GkFace::SwapUV()
                 e->SetUVTrimCurve(stored, 0.0);
         }
     }
+    gktopo_NoteEdit(this);
     m_pUpwardFaceuse = other;
     upward->SetOrientation(2);
     other->SetOrientation(1);

@@ -71,6 +71,7 @@ long GkLoopuse::CollectEdgeuses(GkEdgeuse* first)
         GK_REPORT(1006);
         return 1006;
     }
+    gktopo_NoteEdit(this);
     m_lContentKind = (int32_t)GK_TYPE_EDGEUSE;
     m_pContent = first;
     GkEdgeuse* e = first;

@@ -19,6 +19,7 @@ void GkOwningTopology::Dump() const
 
 long GkOwningTopology::PreInsert(GkTopology* child)
 {
+    gktopo_NoteEdit(this);
     if (!child) {
         GK_ASSERT(child);
         return 1001;
@@ -56,6 +57,10 @@ long GkOwningTopology::InsertAfter(GkTopology* child, GkTopology* after)
         GK_REPORT(1001);
         return 1001;
     }
+    if (gktopo_Noting()) {
+        gktopo_NoteEditOf(this);
+        gktopo_NoteEditOf(after->m_pOwner);
+    }
     child->m_pNext = after->m_pNext;
     after->m_pNext->m_pLast = child;
     child->m_pLast = after;
@@ -69,6 +74,11 @@ long GkOwningTopology::Remove(GkTopology* child)
 {
     if (!child || !child->m_pNext || !child->m_pLast || !child->m_pOwner)
         return 1001;
+    if (gktopo_Noting()) {
+        gktopo_NoteEditOf(this);
+        if (child->m_pOwner != this)
+            gktopo_NoteEditOf(child->m_pOwner);
+    }
     if (child->m_pNext == child) {
         GK_ASSERT(m_ulSize == 1);
         if (m_ulSize)
@@ -91,12 +101,16 @@ long GkOwningTopology::Remove(GkTopology* child)
 
 long GkOwningTopology::UpdateList(GkTopology* first)
 {
+    gktopo_NoteEdit(this);
     m_ulSize = 0;
     m_pHead = first;
     if (!first)
         return 1000;
     GkTopology* e = first;
+    bool const noting = gktopo_Noting();
     do {
+        if (noting)
+            gktopo_NoteEditOf(e->m_pOwner);
         e->m_pOwner = this;
         if (!e->m_pNext || e->m_pNext->m_pLast != e) {
             GK_REPORT(1001);

@@ -728,6 +728,83 @@ TEST_F(GkBrepCacheSolid, SurfaceBoxesKeptUnderAReuseScopeFollowTheirNets)
     }
 }
 
+// Under a reuse scope a build of a B-rep of many faces keeps the boxes of the
+// faces bounded by their boundary for the next, each standing until an
+// element it was read from is edited. Whatever was edited in between, the
+// rebuilt cache files every face with the box a build without the scope
+// measures, bit for bit.
+TEST_F(GkBrepCacheSolid, FaceBoxesKeptUnderAReuseScopeFollowTheirFaces)
+{
+    struct Case {
+        const char* name;
+        int change; // 0 none, 1 a vertex moved, 3 an edge given a longer curve, 4 a vertex moved in each of two
+                    // builds
+    } const cases[] = {
+        {"nothing changed", 0},
+        {"vertex moved", 1},
+        {"edge curve swapped", 3},
+        {"vertex moved twice", 4},
+    };
+    for (Case const& k : cases) {
+        delete brep;
+        brep = gktest::stud_block(ctx, 6);
+        ASSERT_NE(nullptr, brep) << k.name;
+        GkTA<GkVertex*> vertices(ctx);
+        brep->GetVertices(vertices);
+        GkTA<GkEdge*> edges(ctx);
+        brep->GetEdges(edges);
+        GkTA<GkFace*> faces(ctx);
+        brep->GetFaces(faces);
+        ASSERT_GE(faces.GetSize(), 128u) << k.name;
+        // A corner of a stud top: its faces' boxes follow its point.
+        GkVertex* top = nullptr;
+        for (unsigned long i = 0; i < vertices.GetSize() && !top; ++i)
+            if (vertices[i]->GetPoint().z > 1.25)
+                top = vertices[i];
+        ASSERT_NE(nullptr, top) << k.name;
+        GkEdge* line = nullptr;
+        for (unsigned long i = 0; i < edges.GetSize() && !line; ++i)
+            if (edges[i]->GetCurve() && edges[i]->GetCurve()->GetOwner() == edges[i])
+                line = edges[i];
+        ASSERT_NE(nullptr, line) << k.name;
+        std::vector<double> firstTree, keptTree;
+        {
+            GkBrepTreeReuse reuse(brep);
+            auto held = [&]() {
+                return static_cast<GkBrepCache*>(GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_BREP, brep));
+            };
+            for (int round = 0; round < (k.change == 4 ? 2 : 1); ++round) {
+                GkBrepCache* first = held();
+                ASSERT_NE(nullptr, first) << k.name;
+                firstTree = Shape(first->GetSurfaceTree());
+                GkVector3d const p = top->GetPoint();
+                if (k.change == 1 || k.change == 4)
+                    top->SetPoint(GkVector3d(p.x + 0.125, p.y - 0.0625, p.z + 0.25));
+                if (k.change == 3) {
+                    GkExtent1d const was = line->GetInterval();
+                    GkLine* longer = new (ctx) GkLine(GkVector3d(-3, -3, -3), GkVector3d(1, 2, 3), 3, 0);
+                    longer->SetOwner(line);
+                    line->SetInterval(GkExtent1d(was.GetMin() - 4.0, was.GetMax()));
+                    GkCurve* const old = line->GetCurve();
+                    line->SetCurve(longer);
+                    delete old;
+                }
+                brep->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+                ASSERT_EQ(nullptr, GkCacheMgr::GetObjectCache(GK_CACHE_BREP, brep)) << k.name;
+            }
+            GkBrepCache* second = held();
+            ASSERT_NE(nullptr, second) << k.name;
+            keptTree = Shape(second->GetSurfaceTree());
+        }
+        GkCacheMgr::DeleteObjectsCache(GK_CACHE_BREP, brep);
+        GkBrepCache fresh(brep);
+        fresh.OnStack(&ctx);
+        ASSERT_EQ(1000, fresh.BuildTrees()) << k.name;
+        EXPECT_EQ(Shape(fresh.GetSurfaceTree()), keptTree) << k.name;
+        EXPECT_EQ(k.change == 0, firstTree == keptTree) << k.name;
+    }
+}
+
 TEST_F(GkBrepCacheSolid, ManagerRefusesKeysThatAreNoBreps)
 {
     GkObject plain;
