@@ -89,7 +89,7 @@ GkBrep* Holed(GkContext& ctx, std::vector<Profile> const& holes, long& status, S
 // Runs the case's features and checks that they leave one closed solid of
 // the case's volume and area, no face left open (and, when given, that many
 // faces).
-void ExpectClosedSolid(Case const& c, Setting const& setting = kHole, unsigned long faces = 0)
+void ExpectFeaturesLeaveClosedSolid(Case const& c, Setting const& setting = kHole, unsigned long faces = 0)
 {
     GkContext ctx(1000, 200, 200, 200);
     long status = 0;
@@ -128,7 +128,7 @@ TEST(FeatureCoincidentHoles, WallsOnFacesAlreadyThereBoundTheCut)
          28.0},
     };
     for (Case const& c : cases)
-        ExpectClosedSolid(c);
+        ExpectFeaturesLeaveClosedSolid(c);
 }
 
 // A hole through the whole width, flush with both sides, leaves two blocks.
@@ -169,7 +169,7 @@ TEST(FeatureCoincidentHoles, AKeptProfileIntersectionFlushWithASideStaysClosed)
         {"beside x = 0", {Rectangle(-1, 0.5, 0, 1.5)}, 1.5 * std::sqrt(21.0), 2.0 + 6.0 * std::sqrt(21.0)},
     };
     for (Case const& c : cases)
-        ExpectClosedSolid(c, fill, 6);
+        ExpectFeaturesLeaveClosedSolid(c, fill, 6);
 }
 
 // A boss that keeps its profile, standing beside the block against a side,
@@ -183,7 +183,7 @@ TEST(FeatureCoincidentHoles, AKeptProfileBossBesideTheBlockJoinsIt)
         {"beside y = 0", {Rectangle(1, -1, 2, 0)}, 8.0 + prism, 28.0 + 4.0 * prism},
     };
     for (Case const& c : cases)
-        ExpectClosedSolid(c, boss, 14);
+        ExpectFeaturesLeaveClosedSolid(c, boss, 14);
 }
 
 } // namespace
