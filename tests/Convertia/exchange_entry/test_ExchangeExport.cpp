@@ -423,6 +423,8 @@ TEST_F(ExchangeWrite, SeveralBodiesOfOneBrepReadBackAsSolids)
     QxHeaderInfo empty;
     QxImportOptions readOptions;
     QxHeaderInfo header;
+    for (char const* name : {"b.stp", "b.igs", "b.sat"})
+        Made(name);
     ASSERT_EQ(QxKalyxStepWrite("b.stp", log, options, empty, nullptr, nullptr, nullptr, nullptr, &source, nullptr,
                                nullptr),
               1000);
