@@ -22,6 +22,7 @@
 #include "GkOffsetExecutiveInternal.h"
 #include "GkOffsetSurface.h"
 #include "GkPlane.h"
+#include "GkPointClass.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
 #include "GkVertex.h"
@@ -175,6 +176,32 @@ long my_approximate_rail(const GkContext& context, const GkEdgeuse* E, double di
         return 1006;
     }
     return 1000;
+}
+
+// Whether an inset's kept offset edge, mated onto the opened face's
+// surface, stops short of the opened face's copy. The opened face stays
+// where it is while the kept face moves into the material: across an edge
+// that is concave seen from outside it moves away from the opened face and
+// leaves a strip of that face's surface open between the two, where across
+// a convex edge it lies over the copy, which the merge cuts back. The point
+// asked is just beside the copy's edge, towards the offset edge: on the
+// copy when the two overlap, off it (outside its trims or its surface's
+// domain) when they leave the strip.
+int my_rim_left_open(const GkEdgeuse* kept, const GkEdgeuse* copied, double tolerance)
+{
+    GkFace const* face = copied ? copied->GetFace() : nullptr;
+    GkVector3d from, to;
+    if (!kept || !face || kept->NormalizedEvaluate(0.5, 0, to, nullptr) != 1000 ||
+        copied->NormalizedEvaluate(0.5, 0, from, nullptr) != 1000)
+        return 0;
+    GkVector3d const across = to - from;
+    if (!(across.Length() > 10.0 * tolerance))
+        return 0;
+    GkPointClass where;
+    long const status = face->Point3DClassify(from + 0.01 * across, tolerance, 0, where);
+    if (status == 1001)
+        return 1;
+    return status == 1000 && where.GetPointClass() == GK_POINT_UNKNOWN;
 }
 
 double my_largest_abs_coordinate(const GkVector3d& v)
@@ -562,17 +589,26 @@ GkStatus GkOffsetGeometryCreation::EdgeuseOffset(const GkContext& context, GkOff
     }
 
     if (nextToOpening && executive->GetInset() == 1) {
+        int mated = 0;
         if (!aOpen && O1 && B && B->GetSurface()) {
             GkBrep* brep = O1->GetEdge()->GetBrep();
             if (!brep || brep->MateLaminaEdgeToSurface(O1->GetEdge(), *B->GetSurface(), 1.5, 10.0) != 1000)
                 my_warn(__LINE__, "Problem Mating Lamina Edge - Will be Fixed Later");
+            else
+                mated = 1;
         }
         if (!bOpen && O2 && A && A->GetSurface()) {
             GkBrep* brep = O2->GetEdge()->GetBrep();
             if (!brep || brep->MateLaminaEdgeToSurface(O2->GetEdge(), *A->GetSurface(), 1.5, 10.0) != 1000)
                 my_warn(__LINE__, "Problem Mating Lamina Edge- Will be Fixed Later");
+            else
+                mated = 1;
         }
-        return 1000;
+        // Where the kept face's offset, mated onto the opened face's
+        // surface, stops short of the opened face, the strip between them is
+        // the opening's rim, closed below as an outward shell's is.
+        if (!mated || aOpen == bOpen || !O1 || !O2 || !my_rim_left_open(aOpen ? O2 : O1, aOpen ? O1 : O2, tol))
+            return 1000;
     }
 
     GkCurve const* edgeCurve = edge->GetCurve();
