@@ -236,7 +236,14 @@ long my_lift_onto_plane(GkContext const& context, GkPlane const& plane, GkBSplin
 {
     lifted = nullptr;
     GkCurve* copy = nullptr;
-    long status = uv.Copy(context, copy);
+    long status = 1000;
+    // A line evaluates from its own origin and direction, not from its
+    // control points: moved onto the plane point by point, its copy would
+    // still run in the parameter plane. Its plain B-spline form moves.
+    if (uv.IsAnalytic())
+        copy = new (context) GkBSplineCurve(uv);
+    else
+        status = uv.Copy(context, copy);
     if (status == 1000 && (!copy || !copy->IsKindOf(GK_TYPE_BSPLINE_CURVE)))
         status = 1006;
     GkObjDelete guard(copy);
