@@ -28,6 +28,7 @@
 #include "GkVertex.h"
 #include "my_nurbs.h"
 #include "gkos_error.h"
+#include "gkos_errorInternal.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -198,9 +199,12 @@ int my_rim_left_open(const GkEdgeuse* kept, const GkEdgeuse* copied, double tole
     if (!(across.Length() > 10.0 * tolerance))
         return 0;
     GkPointClass where;
+    unsigned long const reports = gkos_ReportCount();
     long const status = face->Point3DClassify(from + 0.01 * across, tolerance, 0, where);
+    // A point the surface has no point near answers 1001 and says nothing;
+    // a classification that fails says so, and decides nothing.
     if (status == 1001)
-        return 1;
+        return gkos_ReportCount() == reports;
     return status == 1000 && where.GetPointClass() == GK_POINT_UNKNOWN;
 }
 
