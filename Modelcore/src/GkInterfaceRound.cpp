@@ -380,6 +380,16 @@ long my_update_problem_set(GkBrep* brep, CFilletSet* set)
     return 1000;
 }
 
+// Whether any of the first count sets (fewer when the extraction took some
+// off the list) still names an edge.
+int my_targets_left(GkTA<CFilletSet*> const& sets, unsigned long count)
+{
+    for (unsigned long i = 0; i < count && i < sets.GetSize(); ++i)
+        if (sets[i] && sets[i]->Targets.GetSize() > 0)
+            return 1;
+    return 0;
+}
+
 } // namespace
 
 long GkInterface::PostProcess(const GkContext& context, GkBrep*& brep, GkTA<CFilletSet*>& sets,
@@ -444,6 +454,12 @@ long GkInterface::PostProcess(const GkContext& context, GkBrep*& brep, GkTA<CFil
             working.reset(new (context) GkBrep(*brep));
             status = RoundBrepEdges(context, working.get(), 1, 1, sets, 0, count, accuracy, bevelCorners, 0, &record);
             if (status == 1000 && manifold && !working->IsManifoldSolid())
+                status = 1001;
+            // The extraction moved the failing targets out of the sets; when
+            // it moved every one and none of them rounded on its own, this
+            // run had nothing left to round and its copy is the solid as it
+            // was: no edge asked for was rounded.
+            if (status == 1000 && !my_targets_left(sets, count))
                 status = 1001;
         } catch (...) {
             status = 1001;
