@@ -1746,9 +1746,25 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
         for (unsigned long i = 0; i < regions.GetSize(); ++i) {
             regions[i]->GetPolyShells(shells);
             for (unsigned long s = 0; s < shells.GetSize(); ++s) {
-                shells[s]->GetPolyFaces(faces);
+                // The shell's first face is flooded before its list is made:
+                // a shell holds exactly the faces that name it, so a group
+                // holding as many of them as the shell counts holds all of
+                // it, and the list would only have been read for its first
+                // face and its size (a model's every face, listed for that).
                 int first = 1;
-                for (unsigned long k = 0; k < faces.GetSize(); ++k) {
+                unsigned long start = 0;
+                GkTopology* const head = shells[s]->GetList();
+                if (head && shells[s]->GetSize() && !head->IsMarked2()) {
+                    unsigned long owned = 0;
+                    my_collect_faces(static_cast<GkPolyFace*>(head), group, 0, &floodStack, &resultClosure, shells[s],
+                                     &owned, 0);
+                    if (owned == shells[s]->GetSize())
+                        continue;
+                    first = 0;
+                    start = 1;
+                }
+                shells[s]->GetPolyFaces(faces);
+                for (unsigned long k = start; k < faces.GetSize(); ++k) {
                     if (faces[k]->IsMarked2())
                         continue;
                     unsigned long owned = 0;
