@@ -601,6 +601,17 @@ void GkPolyIntersector::Validate()
 
 long GkPolyIntersector::IntersectInsertRelate()
 {
+    return my_IntersectInsertRelate(nullptr);
+}
+
+long GkPolyIntersector::my_IntersectInsertRelate(int* closed)
+{
+    // The closed-manifold check of the brep walks every edge of its faces:
+    // asked for, it is made face by face as the faces are filed below, while
+    // each face's edges are at hand, before anything is cut.
+    int anyEdge = 0, closedSoFar = 1;
+    if (closed)
+        *closed = 0;
     if (!m_pBrep || !m_pOther || !m_pForward)
         return MY_FAIL(1001);
     if (m_bTrimming) {
@@ -646,7 +657,22 @@ long GkPolyIntersector::IntersectInsertRelate()
             return MY_FAIL(status);
         }
         grid.Mark(box);
+        // Once an edge fails the check, an edge has been seen and the answer is in.
+        if (closed && closedSoFar)
+            gkpoly_WalkList(faceList[k], [&](GkTopology* loop) {
+                gkpoly_WalkList(static_cast<GkOwningTopology*>(loop), [&](GkTopology* t) {
+                    const GkPolyEdge* const e = static_cast<GkPolyEdge*>(t);
+                    anyEdge = 1;
+                    if (!closedSoFar)
+                        return;
+                    const GkPolyEdge* const r = e->GetRadial();
+                    if (!(r && r->GetRadial() == e && r->GetStartVertex() == e->GetEndVertex()))
+                        closedSoFar = 0;
+                });
+            });
     }
+    if (closed)
+        *closed = anyEdge && closedSoFar;
     if (brepBox.AreDisjoint(otherBox)) {
         delete tree;
         return 1000;

@@ -1471,8 +1471,9 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
     // leaves the cut open on purpose): anything else means the intersection
     // curves were not traced in full, and the result must not pass for a
     // sound one.
-    int const closedOperands =
-        op <= 2 && !m_bCookieCutter && my_closed_manifold(brep) && my_closed_manifold(other);
+    // The brep's half of the check is answered by the intersection, from its
+    // own walk of the brep's faces before it cuts any.
+    int const otherClosed = op <= 2 && !m_bCookieCutter && my_closed_manifold(other);
 
     // A model holds no face or edge coarser than a hundred times its own
     // tolerance. What the other brings over keeps the other's tolerance, so
@@ -1484,9 +1485,11 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
             model->SetTolerance(otherTolerance);
     };
 
-    long status = m_sIntersector.IntersectInsertRelate();
+    int brepClosed = 0;
+    long status = m_sIntersector.my_IntersectInsertRelate(otherClosed ? &brepClosed : nullptr);
     if (status != 1000)
         return MY_FAIL(status);
+    int const closedOperands = otherClosed && brepClosed;
     if (m_bImprinting) {
         // As at the end of every other boolean that succeeds: the merge
         // that keeps the other alive keeps it here too, for its caller owns
