@@ -495,3 +495,37 @@ TEST_F(PolyBoolean, FineOperandsUnderACoarseMergeGiveValidResults)
 }
 
 } // namespace
+
+// The result is held to being a closed solid only when both operands are
+// one: a brep with a face missing, whichever face, makes an open result that
+// the boolean hands back, where the same brep closed makes a closed one.
+TEST_F(PolyBoolean, OnlyClosedOperandsAreHeldToAClosedResult)
+{
+    for (int open = 0; open < 2; ++open) {
+        for (unsigned long missing = 0; missing < (open ? 6u : 1u); ++missing) {
+            GkPolyBrep* a = Box({0, 0, 0}, 1.0, 1);
+            GkPolyBrep* b = Box({0.5, 0.3, 0.2}, 1.0, 1);
+            if (open) {
+                // Both triangles of one side of the box go.
+                GkTA<GkPolyFace*> faces(ctx);
+                a->GetPolyFaces(faces);
+                ASSERT_EQ(12u, faces.GetSize());
+                ASSERT_EQ(1000, a->DeletePolyFace(faces[2 * missing]));
+                ASSERT_EQ(1000, a->DeletePolyFace(faces[2 * missing + 1]));
+            }
+            GkPolyBrep* result = nullptr;
+            EXPECT_EQ(1000, Run(a, b, 0, result)) << open << " " << missing;
+            EXPECT_EQ(a, result);
+            GkTA<GkPolyEdge*> edges(ctx);
+            a->GetPolyEdges(edges);
+            unsigned long lamina = 0;
+            for (unsigned long k = 0; k < edges.GetSize(); ++k)
+                lamina += edges[k]->GetRadial() ? 0 : 1;
+            if (open)
+                EXPECT_GT(lamina, 0u) << missing;
+            else
+                EXPECT_EQ(0u, lamina);
+            delete a;
+        }
+    }
+}
