@@ -513,13 +513,19 @@ void GkPolyIntersector::GetCommonVertices(GkTA<GkPolyVertex*>& brepVertices,
     otherVertices.ReSet();
     if (!m_pBrep || !m_pForward)
         return;
-    GkTA<GkPolyVertex*> vertices(*m_pContext);
-    m_pBrep->GetPolyVertices(vertices);
-    for (unsigned long k = 0; k < vertices.GetSize(); ++k)
-        if (GkObject* o = GetOther(vertices[k])) {
-            brepVertices.Add(vertices[k]);
+    // Walked in place, in the order of the model's list of vertices, as the
+    // edges are above: a list of every vertex would be read once only to
+    // pick out the few related ones. An empty map relates none.
+    const GkPolyRelationMap& forward = *m_pForward;
+    if (!forward.GetCount())
+        return;
+    gkpoly_WalkList(m_pBrep->GetVertexList(), [&](GkTopology* t) {
+        GkPolyVertex* const v = static_cast<GkPolyVertex*>(t);
+        if (GkObject* o = static_cast<GkObject*>(const_cast<void*>(forward.Find(v)))) {
+            brepVertices.Add(v);
             otherVertices.Add(static_cast<GkPolyVertex*>(o));
         }
+    });
 }
 
 long GkPolyIntersector::DeleteFaces(const GkTA<GkPolyFace*>& faces)
