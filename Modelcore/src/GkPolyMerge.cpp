@@ -1403,7 +1403,35 @@ namespace {
 // deviation is a fault of its own and is left visible.
 // Kept out of line: inlined into ManifoldBoolean, the walk over every face
 // costs about a seventh more, its loop short of registers there.
-__attribute__((noinline)) void my_settle_curve_faces(GkPolyBrep* brep, double limit)
+// The coplanar pass's list of a model's edges, in the order of
+// GkPolyBrep::GetPolyEdges, each given its position in the list as it is
+// reached (an edge reached twice keeps its last): room for three edges a
+// face is made first, from the shells' counts, instead of doubling its way
+// there through a copy at each step (a face of more edges grows it on).
+void my_start_pass_list(GkPolyBrep* brep, GkTA<GkPolyEdge*>& edges)
+{
+    unsigned long faceCount = 0;
+    gkpoly_WalkList(brep, [&faceCount](GkTopology* region) {
+        gkpoly_WalkList(static_cast<GkOwningTopology*>(region), [&faceCount](GkTopology* shell) {
+            faceCount += static_cast<GkOwningTopology*>(shell)->GetSize();
+        });
+    });
+    if (faceCount && faceCount < 100000000UL / 3)
+        edges.SetSize(3 * faceCount);
+    edges.ReSet();
+}
+
+inline void my_add_pass_edge(GkPolyEdge* e, GkTA<GkPolyEdge*>& edges)
+{
+    e->SetLongValue((long)edges.GetSize());
+    edges.Add(e);
+}
+
+// With passEdges, the coplanar pass's list of the model's edges is made on
+// the same walk (face by face, each face's edges after it is settled: only
+// tolerances change here, and the list reads none).
+__attribute__((noinline)) void my_settle_curve_faces(GkPolyBrep* brep, double limit,
+                                                     GkTA<GkPolyEdge*>* passEdges = nullptr)
 {
     const GkContext& context = *brep->GetContext();
     GkTA<GkPolyLoop*> loops(context);
@@ -1446,6 +1474,22 @@ __attribute__((noinline)) void my_settle_curve_faces(GkPolyBrep* brep, double li
             }
         }
     };
+    if (passEdges) {
+        my_start_pass_list(brep, *passEdges);
+        gkpoly_WalkList(brep, [&settle, passEdges](GkTopology* region) {
+            gkpoly_WalkList(static_cast<GkOwningTopology*>(region), [&settle, passEdges](GkTopology* shell) {
+                gkpoly_WalkList(static_cast<GkOwningTopology*>(shell), [&settle, passEdges](GkTopology* face) {
+                    settle(static_cast<GkPolyFace*>(face));
+                    gkpoly_WalkList(static_cast<GkOwningTopology*>(face), [passEdges](GkTopology* loop) {
+                        gkpoly_WalkList(static_cast<GkOwningTopology*>(loop), [passEdges](GkTopology* e) {
+                            my_add_pass_edge(static_cast<GkPolyEdge*>(e), *passEdges);
+                        });
+                    });
+                });
+            });
+        });
+        return;
+    }
     gkpoly_WalkList(brep, [&settle](GkTopology* region) {
         gkpoly_WalkList(static_cast<GkOwningTopology*>(region), [&settle](GkTopology* shell) {
             gkpoly_WalkList(static_cast<GkOwningTopology*>(shell),
@@ -1801,8 +1845,12 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
         }
     }
 
+    // The coplanar pass below lists the result's edges on the walk that
+    // settles its faces: nothing between changes the model.
+    GkTA<GkPolyEdge*> passEdges(context);
+    int const passListed = op != 5 && m_bRemoveCoPlanarEdges && brep == m_sIntersector.GetPolyBrep();
     if (op != 5) {
-        my_settle_curve_faces(brep, m_sIntersector.GetTolerance());
+        my_settle_curve_faces(brep, m_sIntersector.GetTolerance(), passListed ? &passEdges : nullptr);
     }
 
     if (closedOperands) {
@@ -1815,7 +1863,7 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
     }
 
     if (m_bRemoveCoPlanarEdges) {
-        status = RemoveCoPlanarEdges();
+        status = passListed ? my_CoplanarPass(brep, 0, &passEdges) : RemoveCoPlanarEdges();
         if (status != 1000)
             return MY_FAIL(status);
     }
@@ -1843,32 +1891,20 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
 
 // ---- coplanar cleanup -------------------------------------------------------------
 
-long GkPolyMerge::my_CoplanarPass(GkPolyBrep* brep, int cleanup)
+long GkPolyMerge::my_CoplanarPass(GkPolyBrep* brep, int cleanup, GkTA<GkPolyEdge*>* prebuilt)
 {
     if (!brep)
         return MY_FAIL(1006);
     const GkContext& context = m_sIntersector.GetContext();
-    GkTA<GkPolyEdge*> edges(context);
-    // Every face has three edges or more: the list is given room for three
-    // a face at once, from the shells' counts, instead of doubling its way
-    // there through a copy at each step (a face of more edges grows it on).
-    unsigned long faceCount = 0;
-    gkpoly_WalkList(brep, [&faceCount](GkTopology* region) {
-        gkpoly_WalkList(static_cast<GkOwningTopology*>(region), [&faceCount](GkTopology* shell) {
-            faceCount += static_cast<GkOwningTopology*>(shell)->GetSize();
-        });
-    });
-    if (faceCount && faceCount < 100000000UL / 3)
-        edges.SetSize(3 * faceCount);
+    GkTA<GkPolyEdge*> own(context);
+    GkTA<GkPolyEdge*>& edges = prebuilt ? *prebuilt : own;
     // The edges as GkPolyBrep::GetPolyEdges lists them, each given its
     // position in the list as it is reached: one walk through the model's
     // edges, where a second pass over the list would go to every edge again.
-    // An edge reached twice keeps its last position, as a second pass gives.
-    edges.ReSet();
-    gkpoly_ForEachEdge(brep, [&edges](GkPolyEdge* e) {
-        e->SetLongValue((long)edges.GetSize());
-        edges.Add(e);
-    });
+    if (!prebuilt) {
+        my_start_pass_list(brep, edges);
+        gkpoly_ForEachEdge(brep, [&edges](GkPolyEdge* e) { my_add_pass_edge(e, edges); });
+    }
     // The list stays as it was made through the pass: an entry is cleared
     // by a flag of its own, so the list itself is the record of which edge
     // stood where, with no copy of it (each index below is within the size).
