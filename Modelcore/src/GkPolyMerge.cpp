@@ -307,7 +307,10 @@ void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, int freshQueue
     GkTA<GkPolyEdge*> edges(64, edgeBuffer, 0);
     // A plain face's edges are walked in place, loop by loop, in the order of
     // its list of edges: the walk changes no list.
-    auto visit = [&](GkPolyEdge* e) {
+    // An edge of the popped face's own loops (own) lies on that face, which
+    // is marked already: the ring is taken from the edge after it, the edge
+    // itself only marked.
+    auto visit = [&](GkPolyEdge* e, bool own) {
         if (marked2(e))
             return;
         if (GkPolyVertex* v = e->GetStartVertex())
@@ -317,6 +320,12 @@ void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, int freshQueue
         // The radial ring from the edge itself: each edge is marked and
         // the faces across it queued.
         GkPolyEdge* r = e;
+        if (own) {
+            mark2Of(e);
+            r = e->GetRadial();
+            if (!r || r == e)
+                return;
+        }
         do {
             mark2Of(r);
             GkPolyFace* g = r->GetPolyFace();
@@ -354,7 +363,7 @@ void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, int freshQueue
                 });
             f->GetPolyEdges(edges);
             for (unsigned long k = 0; k < edges.GetSize(); ++k)
-                visit(edges[k]);
+                visit(edges[k], false);
             continue;
         }
         if (closure) {
@@ -364,14 +373,14 @@ void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, int freshQueue
                     closure->any = 1;
                     if (closure->closed && !my_edge_closed(e))
                         closure->closed = 0;
-                    visit(e);
+                    visit(e, true);
                 });
             });
             continue;
         }
         gkpoly_WalkList(f, [&visit](GkTopology* loop) {
             gkpoly_WalkList(static_cast<GkOwningTopology*>(loop),
-                            [&visit](GkTopology* e) { visit(static_cast<GkPolyEdge*>(e)); });
+                            [&visit](GkTopology* e) { visit(static_cast<GkPolyEdge*>(e), true); });
         });
     }
 }
