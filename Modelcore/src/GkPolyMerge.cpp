@@ -1854,21 +1854,28 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
         }
     }
 
+    // Whether the result fails the closed-solid check below, told before the
+    // settling: the check reads how the edges meet and whether a shell holds
+    // a face, and the settling changes only tolerances.
+    int resultOpen = 0;
+    if (closedOperands) {
+        int const closed =
+            resultFlooded ? resultClosure.any && resultClosure.closed : my_closed_manifold(brep);
+        resultOpen = my_has_faces(brep) && !closed;
+    }
     // The coplanar pass below lists the result's edges on the walk that
-    // settles its faces: nothing between changes the model.
+    // settles its faces: nothing between changes the model. A result refused
+    // by the check keeps its edges' long values, as the pass never runs.
     GkTA<GkPolyEdge*> passEdges(context);
-    int const passListed = op != 5 && m_bRemoveCoPlanarEdges && brep == m_sIntersector.GetPolyBrep();
+    int const passListed =
+        op != 5 && m_bRemoveCoPlanarEdges && !resultOpen && brep == m_sIntersector.GetPolyBrep();
     if (op != 5) {
         my_settle_curve_faces(brep, m_sIntersector.GetTolerance(), passListed ? &passEdges : nullptr);
     }
 
-    if (closedOperands) {
-        int const closed =
-            resultFlooded ? resultClosure.any && resultClosure.closed : my_closed_manifold(brep);
-        if (my_has_faces(brep) && !closed) {
-            gkos_ErrorMessage(1001, "GkPolyMerge", (unsigned long)__LINE__, "The boolean result is not a closed solid");
-            return 1001;
-        }
+    if (resultOpen) {
+        gkos_ErrorMessage(1001, "GkPolyMerge", (unsigned long)__LINE__, "The boolean result is not a closed solid");
+        return 1001;
     }
 
     if (m_bRemoveCoPlanarEdges) {
