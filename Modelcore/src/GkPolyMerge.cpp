@@ -255,6 +255,25 @@ struct my_closure {
     int closed = 1;
 };
 
+// The faces the classification of a boolean has marked, counted by the model
+// whose shells hold them (the face's shell, its region, their model): a model
+// whose shells hold no more faces than were counted for it has none left
+// unmarked, and its walk for the unmarked ones is passed by.
+struct my_marked_faces {
+    const GkOwningTopology* model[2] = {nullptr, nullptr};
+    unsigned long count[2] = {0, 0};
+    void Note(const GkPolyFace* f)
+    {
+        const GkOwningTopology* const shell = f->GetOwner();
+        const GkOwningTopology* const region = shell ? shell->GetOwner() : nullptr;
+        const GkOwningTopology* const in = region ? region->GetOwner() : nullptr;
+        if (in && in == model[0])
+            ++count[0];
+        else if (in && in == model[1])
+            ++count[1];
+    }
+};
+
 // The check of my_closed_manifold below, on one edge.
 inline int my_edge_closed(const GkPolyEdge* e)
 {
@@ -281,7 +300,7 @@ inline int my_edge_closed(const GkPolyEdge* e)
 void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, int freshQueue = 1,
                       GkTA<GkPolyFace*>* lentStack = nullptr, my_closure* closure = nullptr,
                       const GkOwningTopology* owner = nullptr, unsigned long* owned = nullptr,
-                      int listGroup = 1)
+                      int listGroup = 1, my_marked_faces* marked = nullptr)
 {
     group.ReSet();
     if (!face || face->IsMarked2())
@@ -350,6 +369,8 @@ void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, int freshQueue
         mark2Of(f);
         if (owned && f->GetOwner() == owner)
             ++*owned;
+        if (marked)
+            marked->Note(f);
         if (typeid(*f) != typeid(GkPolyFace)) {
             // A face of another class lists its edges its own way; the check
             // walks its loops all the same.
@@ -1649,12 +1670,17 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
         if (listed(side, inside))
             (side ? keepOther : deleteBrep).Append(group);
     };
+    my_marked_faces marked;
+    marked.model[0] = brep;
+    marked.model[1] = other;
     auto pair = [&](GkPolyFace* f, GkPolyFace* g) -> long {
         long s = m_sIntersector.Relate(f, g);
         if (s != 1000)
             return MY_FAIL(s);
         f->Mark2();
         g->Mark2();
+        marked.Note(f);
+        marked.Note(g);
         if (op > 4)
             return 1000;
         int const same = f->GetNormal(0, 0).Dot(g->GetNormal(0, 0)) >= 0.0;
@@ -1678,11 +1704,13 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
                     return MY_FAIL(status);
                 if (!coincident) {
                     int const inside = region != nullptr;
-                    my_collect_faces(f, group, 0, &floodStack, nullptr, nullptr, nullptr, listed(side, inside));
+                    my_collect_faces(f, group, 0, &floodStack, nullptr, nullptr, nullptr, listed(side, inside),
+                                     &marked);
                     place(side, inside);
                 } else if (!coincident->IsMarked2()) {
                     if (op == 5) {
                         f->Mark2();
+                        marked.Note(f);
                         (side ? extractOther : extractBrep).Add(f);
                         (side ? extractOther : extractBrep).Add(nullptr);
                     } else {
@@ -1734,10 +1762,20 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
                 direction.Unitize();
                 inside = hit && hit->GetNormal(0, 0).Dot(direction) > 0.0;
             }
-            my_collect_faces(f, group, 0, &floodStack, nullptr, nullptr, nullptr, listed(side, inside));
+            my_collect_faces(f, group, 0, &floodStack, nullptr, nullptr, nullptr, listed(side, inside), &marked);
             place(side, inside);
             return 1000;
         };
+        // Each marked face was counted once, for the model whose shells hold
+        // it: as many as the shells hold means every face the walk below
+        // would reach is marked, and it would do nothing.
+        unsigned long held = 0;
+        gkpoly_WalkList(mine, [&held](GkTopology* region) {
+            gkpoly_WalkList(static_cast<GkOwningTopology*>(region),
+                            [&held](GkTopology* shell) { held += static_cast<GkOwningTopology*>(shell)->GetSize(); });
+        });
+        if (marked.count[side] == held)
+            continue;
         gkpoly_WalkList(mine, [&](GkTopology* region) {
             gkpoly_WalkList(static_cast<GkOwningTopology*>(region), [&](GkTopology* shell) {
                 gkpoly_WalkList(static_cast<GkOwningTopology*>(shell), [&](GkTopology* face) {
