@@ -529,3 +529,28 @@ TEST_F(PolyBoolean, OnlyClosedOperandsAreHeldToAClosedResult)
         }
     }
 }
+
+// A piece of an operand that no intersection curve reaches is classified by
+// its own ray, whichever operand holds it and whichever operation runs: the
+// other holds a box across the brep and a second one far from it.
+TEST_F(PolyBoolean, APieceNoCurveReachesIsClassifiedByItsRay)
+{
+    struct {
+        GkPolyBooleanOperationType op;
+        double volume;
+    } const cases[] = {{0, 2.72}, {1, 0.28}, {2, 0.72}};
+    for (const auto& c : cases)
+        for (int far = 0; far < 2; ++far) {
+            GkPolyBrep* a = Box({0, 0, 0}, 1.0, 1);
+            GkPolyBrep* b = Box({0.5, 0.3, 0.2}, 1.0, 1);
+            // The far box in the other, or in the brep.
+            AddBox(far ? a : b, {5, 5, 5}, {1, 1, 1}, 1);
+            double const expected = far ? c.volume + (c.op == 1 ? 0.0 : c.op == 2 ? 1.0 : 0.0) : c.volume;
+            GkPolyBrep* result = nullptr;
+            ASSERT_EQ(1000, Run(a, b, c.op, result)) << c.op << " " << far;
+            EXPECT_EQ(a, result);
+            EXPECT_NEAR(expected, Volume(a), 1e-9) << c.op << " " << far;
+            ExpectClosedManifold(a);
+            delete a;
+        }
+}
