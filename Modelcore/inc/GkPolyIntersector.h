@@ -96,6 +96,10 @@ private:
     // looked up and found missing; it says which, so they are not looked up
     // again.
     friend class GkPolyMerge;
+    // IntersectInsertRelate that, given closed, also answers there whether
+    // the brep as it came is a closed manifold (every edge on exactly two
+    // faces that run against each other), from the walk filing its faces.
+    long my_IntersectInsertRelate(int* closed);
     long my_Relate(GkObject* a, GkObject* b, const GkObject* unrelated1, const GkObject* unrelated2);
     // Drops every relation of an element of the other that is going away.
     void my_Forget(GkObject* otherElement);

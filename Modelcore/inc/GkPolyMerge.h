@@ -81,7 +81,10 @@ private:
     GkPolyMerge(const GkPolyMerge&) = delete;
     GkPolyMerge& operator=(const GkPolyMerge&) = delete;
 
-    long my_CoplanarPass(GkPolyBrep* brep, int cleanup);
+    // prebuilt, when given, holds the model's edges as the pass would list
+    // them, each carrying its position there, made by the caller's own walk
+    // over the unchanged model.
+    long my_CoplanarPass(GkPolyBrep* brep, int cleanup, GkTA<GkPolyEdge*>* prebuilt = nullptr);
     void my_Forget(GkObject* otherElement);
 
     int32_t m_bRemoveCoPlanarEdges;

@@ -1132,19 +1132,20 @@ long GkPolyBrep::DeleteStandalonePolyVertex(GkPolyVertex* vertex)
 long GkPolyBrep::CalculateBoundingBox(GkExtent3d& box) const
 {
     GkExtent3d result;
-    // A face mesh of a fine tessellation has several hundred vertices.
-    GkPolyVertex* verticesBuffer[1024];
-    GkTA<GkPolyVertex*> vertices(1024, verticesBuffer, 0);
-    vertices.SetContext(GetContext());
-    GetPolyVertices(vertices);
-    for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
-        GkExtent3d one(vertices[i]->GetPoint());
-        one.ExpandAbsolute(vertices[i]->GetTolerance());
-        if (i == 0)
+    // The vertices walked in place, in the order of the model's list of
+    // them: a mesh boolean boxes both operands, and a list of a million
+    // vertices was made only to be read once.
+    bool first = true;
+    gkpoly_WalkList(m_pVertexList, [&](GkTopology* t) {
+        const GkPolyVertex* const v = static_cast<GkPolyVertex*>(t);
+        GkExtent3d one(v->GetPoint());
+        one.ExpandAbsolute(v->GetTolerance());
+        if (first)
             result = one;
         else
             result.Union(one, result);
-    }
+        first = false;
+    });
     box = result;
     return 1000;
 }

@@ -513,13 +513,19 @@ void GkPolyIntersector::GetCommonVertices(GkTA<GkPolyVertex*>& brepVertices,
     otherVertices.ReSet();
     if (!m_pBrep || !m_pForward)
         return;
-    GkTA<GkPolyVertex*> vertices(*m_pContext);
-    m_pBrep->GetPolyVertices(vertices);
-    for (unsigned long k = 0; k < vertices.GetSize(); ++k)
-        if (GkObject* o = GetOther(vertices[k])) {
-            brepVertices.Add(vertices[k]);
+    // Walked in place, in the order of the model's list of vertices, as the
+    // edges are above: a list of every vertex would be read once only to
+    // pick out the few related ones. An empty map relates none.
+    const GkPolyRelationMap& forward = *m_pForward;
+    if (!forward.GetCount())
+        return;
+    gkpoly_WalkList(m_pBrep->GetVertexList(), [&](GkTopology* t) {
+        GkPolyVertex* const v = static_cast<GkPolyVertex*>(t);
+        if (GkObject* o = static_cast<GkObject*>(const_cast<void*>(forward.Find(v)))) {
+            brepVertices.Add(v);
             otherVertices.Add(static_cast<GkPolyVertex*>(o));
         }
+    });
 }
 
 long GkPolyIntersector::DeleteFaces(const GkTA<GkPolyFace*>& faces)
@@ -601,6 +607,17 @@ void GkPolyIntersector::Validate()
 
 long GkPolyIntersector::IntersectInsertRelate()
 {
+    return my_IntersectInsertRelate(nullptr);
+}
+
+long GkPolyIntersector::my_IntersectInsertRelate(int* closed)
+{
+    // The closed-manifold check of the brep walks every edge of its faces:
+    // asked for, it is made face by face as the faces are filed below, while
+    // each face's edges are at hand, before anything is cut.
+    int anyEdge = 0, closedSoFar = 1;
+    if (closed)
+        *closed = 0;
     if (!m_pBrep || !m_pOther || !m_pForward)
         return MY_FAIL(1001);
     if (m_bTrimming) {
@@ -646,7 +663,22 @@ long GkPolyIntersector::IntersectInsertRelate()
             return MY_FAIL(status);
         }
         grid.Mark(box);
+        // Once an edge fails the check, an edge has been seen and the answer is in.
+        if (closed && closedSoFar)
+            gkpoly_WalkList(faceList[k], [&](GkTopology* loop) {
+                gkpoly_WalkList(static_cast<GkOwningTopology*>(loop), [&](GkTopology* t) {
+                    const GkPolyEdge* const e = static_cast<GkPolyEdge*>(t);
+                    anyEdge = 1;
+                    if (!closedSoFar)
+                        return;
+                    const GkPolyEdge* const r = e->GetRadial();
+                    if (!(r && r->GetRadial() == e && r->GetStartVertex() == e->GetEndVertex()))
+                        closedSoFar = 0;
+                });
+            });
     }
+    if (closed)
+        *closed = anyEdge && closedSoFar;
     if (brepBox.AreDisjoint(otherBox)) {
         delete tree;
         return 1000;

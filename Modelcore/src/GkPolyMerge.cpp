@@ -255,6 +255,25 @@ struct my_closure {
     int closed = 1;
 };
 
+// The faces the classification of a boolean has marked, counted by the model
+// whose shells hold them (the face's shell, its region, their model): a model
+// whose shells hold no more faces than were counted for it has none left
+// unmarked, and its walk for the unmarked ones is passed by.
+struct my_marked_faces {
+    const GkOwningTopology* model[2] = {nullptr, nullptr};
+    unsigned long count[2] = {0, 0};
+    void Note(const GkPolyFace* f)
+    {
+        const GkOwningTopology* const shell = f->GetOwner();
+        const GkOwningTopology* const region = shell ? shell->GetOwner() : nullptr;
+        const GkOwningTopology* const in = region ? region->GetOwner() : nullptr;
+        if (in && in == model[0])
+            ++count[0];
+        else if (in && in == model[1])
+            ++count[1];
+    }
+};
+
 // The check of my_closed_manifold below, on one edge.
 inline int my_edge_closed(const GkPolyEdge* e)
 {
@@ -281,7 +300,7 @@ inline int my_edge_closed(const GkPolyEdge* e)
 void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, int freshQueue = 1,
                       GkTA<GkPolyFace*>* lentStack = nullptr, my_closure* closure = nullptr,
                       const GkOwningTopology* owner = nullptr, unsigned long* owned = nullptr,
-                      int listGroup = 1)
+                      int listGroup = 1, my_marked_faces* marked = nullptr)
 {
     group.ReSet();
     if (!face || face->IsMarked2())
@@ -307,7 +326,10 @@ void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, int freshQueue
     GkTA<GkPolyEdge*> edges(64, edgeBuffer, 0);
     // A plain face's edges are walked in place, loop by loop, in the order of
     // its list of edges: the walk changes no list.
-    auto visit = [&](GkPolyEdge* e) {
+    // An edge of the popped face's own loops (own) lies on that face, which
+    // is marked already: the ring is taken from the edge after it, the edge
+    // itself only marked.
+    auto visit = [&](GkPolyEdge* e, bool own) {
         if (marked2(e))
             return;
         if (GkPolyVertex* v = e->GetStartVertex())
@@ -317,6 +339,12 @@ void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, int freshQueue
         // The radial ring from the edge itself: each edge is marked and
         // the faces across it queued.
         GkPolyEdge* r = e;
+        if (own) {
+            mark2Of(e);
+            r = e->GetRadial();
+            if (!r || r == e)
+                return;
+        }
         do {
             mark2Of(r);
             GkPolyFace* g = r->GetPolyFace();
@@ -341,6 +369,8 @@ void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, int freshQueue
         mark2Of(f);
         if (owned && f->GetOwner() == owner)
             ++*owned;
+        if (marked)
+            marked->Note(f);
         if (typeid(*f) != typeid(GkPolyFace)) {
             // A face of another class lists its edges its own way; the check
             // walks its loops all the same.
@@ -354,7 +384,7 @@ void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, int freshQueue
                 });
             f->GetPolyEdges(edges);
             for (unsigned long k = 0; k < edges.GetSize(); ++k)
-                visit(edges[k]);
+                visit(edges[k], false);
             continue;
         }
         if (closure) {
@@ -364,14 +394,14 @@ void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, int freshQueue
                     closure->any = 1;
                     if (closure->closed && !my_edge_closed(e))
                         closure->closed = 0;
-                    visit(e);
+                    visit(e, true);
                 });
             });
             continue;
         }
         gkpoly_WalkList(f, [&visit](GkTopology* loop) {
             gkpoly_WalkList(static_cast<GkOwningTopology*>(loop),
-                            [&visit](GkTopology* e) { visit(static_cast<GkPolyEdge*>(e)); });
+                            [&visit](GkTopology* e) { visit(static_cast<GkPolyEdge*>(e), true); });
         });
     }
 }
@@ -1403,7 +1433,35 @@ namespace {
 // deviation is a fault of its own and is left visible.
 // Kept out of line: inlined into ManifoldBoolean, the walk over every face
 // costs about a seventh more, its loop short of registers there.
-__attribute__((noinline)) void my_settle_curve_faces(GkPolyBrep* brep, double limit)
+// The coplanar pass's list of a model's edges, in the order of
+// GkPolyBrep::GetPolyEdges, each given its position in the list as it is
+// reached (an edge reached twice keeps its last): room for three edges a
+// face is made first, from the shells' counts, instead of doubling its way
+// there through a copy at each step (a face of more edges grows it on).
+void my_start_pass_list(GkPolyBrep* brep, GkTA<GkPolyEdge*>& edges)
+{
+    unsigned long faceCount = 0;
+    gkpoly_WalkList(brep, [&faceCount](GkTopology* region) {
+        gkpoly_WalkList(static_cast<GkOwningTopology*>(region), [&faceCount](GkTopology* shell) {
+            faceCount += static_cast<GkOwningTopology*>(shell)->GetSize();
+        });
+    });
+    if (faceCount && faceCount < 100000000UL / 3)
+        edges.SetSize(3 * faceCount);
+    edges.ReSet();
+}
+
+inline void my_add_pass_edge(GkPolyEdge* e, GkTA<GkPolyEdge*>& edges)
+{
+    e->SetLongValue((long)edges.GetSize());
+    edges.Add(e);
+}
+
+// With passEdges, the coplanar pass's list of the model's edges is made on
+// the same walk (face by face, each face's edges after it is settled: only
+// tolerances change here, and the list reads none).
+__attribute__((noinline)) void my_settle_curve_faces(GkPolyBrep* brep, double limit,
+                                                     GkTA<GkPolyEdge*>* passEdges = nullptr)
 {
     const GkContext& context = *brep->GetContext();
     GkTA<GkPolyLoop*> loops(context);
@@ -1446,6 +1504,22 @@ __attribute__((noinline)) void my_settle_curve_faces(GkPolyBrep* brep, double li
             }
         }
     };
+    if (passEdges) {
+        my_start_pass_list(brep, *passEdges);
+        gkpoly_WalkList(brep, [&settle, passEdges](GkTopology* region) {
+            gkpoly_WalkList(static_cast<GkOwningTopology*>(region), [&settle, passEdges](GkTopology* shell) {
+                gkpoly_WalkList(static_cast<GkOwningTopology*>(shell), [&settle, passEdges](GkTopology* face) {
+                    settle(static_cast<GkPolyFace*>(face));
+                    gkpoly_WalkList(static_cast<GkOwningTopology*>(face), [passEdges](GkTopology* loop) {
+                        gkpoly_WalkList(static_cast<GkOwningTopology*>(loop), [passEdges](GkTopology* e) {
+                            my_add_pass_edge(static_cast<GkPolyEdge*>(e), *passEdges);
+                        });
+                    });
+                });
+            });
+        });
+        return;
+    }
     gkpoly_WalkList(brep, [&settle](GkTopology* region) {
         gkpoly_WalkList(static_cast<GkOwningTopology*>(region), [&settle](GkTopology* shell) {
             gkpoly_WalkList(static_cast<GkOwningTopology*>(shell),
@@ -1471,8 +1545,9 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
     // leaves the cut open on purpose): anything else means the intersection
     // curves were not traced in full, and the result must not pass for a
     // sound one.
-    int const closedOperands =
-        op <= 2 && !m_bCookieCutter && my_closed_manifold(brep) && my_closed_manifold(other);
+    // The brep's half of the check is answered by the intersection, from its
+    // own walk of the brep's faces before it cuts any.
+    int const otherClosed = op <= 2 && !m_bCookieCutter && my_closed_manifold(other);
 
     // A model holds no face or edge coarser than a hundred times its own
     // tolerance. What the other brings over keeps the other's tolerance, so
@@ -1484,9 +1559,11 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
             model->SetTolerance(otherTolerance);
     };
 
-    long status = m_sIntersector.IntersectInsertRelate();
+    int brepClosed = 0;
+    long status = m_sIntersector.my_IntersectInsertRelate(otherClosed ? &brepClosed : nullptr);
     if (status != 1000)
         return MY_FAIL(status);
+    int const closedOperands = otherClosed && brepClosed;
     if (m_bImprinting) {
         // As at the end of every other boolean that succeeds: the merge
         // that keeps the other alive keeps it here too, for its caller owns
@@ -1593,12 +1670,17 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
         if (listed(side, inside))
             (side ? keepOther : deleteBrep).Append(group);
     };
+    my_marked_faces marked;
+    marked.model[0] = brep;
+    marked.model[1] = other;
     auto pair = [&](GkPolyFace* f, GkPolyFace* g) -> long {
         long s = m_sIntersector.Relate(f, g);
         if (s != 1000)
             return MY_FAIL(s);
         f->Mark2();
         g->Mark2();
+        marked.Note(f);
+        marked.Note(g);
         if (op > 4)
             return 1000;
         int const same = f->GetNormal(0, 0).Dot(g->GetNormal(0, 0)) >= 0.0;
@@ -1622,11 +1704,13 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
                     return MY_FAIL(status);
                 if (!coincident) {
                     int const inside = region != nullptr;
-                    my_collect_faces(f, group, 0, &floodStack, nullptr, nullptr, nullptr, listed(side, inside));
+                    my_collect_faces(f, group, 0, &floodStack, nullptr, nullptr, nullptr, listed(side, inside),
+                                     &marked);
                     place(side, inside);
                 } else if (!coincident->IsMarked2()) {
                     if (op == 5) {
                         f->Mark2();
+                        marked.Note(f);
                         (side ? extractOther : extractBrep).Add(f);
                         (side ? extractOther : extractBrep).Add(nullptr);
                     } else {
@@ -1678,10 +1762,20 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
                 direction.Unitize();
                 inside = hit && hit->GetNormal(0, 0).Dot(direction) > 0.0;
             }
-            my_collect_faces(f, group, 0, &floodStack, nullptr, nullptr, nullptr, listed(side, inside));
+            my_collect_faces(f, group, 0, &floodStack, nullptr, nullptr, nullptr, listed(side, inside), &marked);
             place(side, inside);
             return 1000;
         };
+        // Each marked face was counted once, for the model whose shells hold
+        // it: as many as the shells hold means every face the walk below
+        // would reach is marked, and it would do nothing.
+        unsigned long held = 0;
+        gkpoly_WalkList(mine, [&held](GkTopology* region) {
+            gkpoly_WalkList(static_cast<GkOwningTopology*>(region),
+                            [&held](GkTopology* shell) { held += static_cast<GkOwningTopology*>(shell)->GetSize(); });
+        });
+        if (marked.count[side] == held)
+            continue;
         gkpoly_WalkList(mine, [&](GkTopology* region) {
             gkpoly_WalkList(static_cast<GkOwningTopology*>(region), [&](GkTopology* shell) {
                 gkpoly_WalkList(static_cast<GkOwningTopology*>(shell), [&](GkTopology* face) {
@@ -1746,9 +1840,25 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
         for (unsigned long i = 0; i < regions.GetSize(); ++i) {
             regions[i]->GetPolyShells(shells);
             for (unsigned long s = 0; s < shells.GetSize(); ++s) {
-                shells[s]->GetPolyFaces(faces);
+                // The shell's first face is flooded before its list is made:
+                // a shell holds exactly the faces that name it, so a group
+                // holding as many of them as the shell counts holds all of
+                // it, and the list would only have been read for its first
+                // face and its size (a model's every face, listed for that).
                 int first = 1;
-                for (unsigned long k = 0; k < faces.GetSize(); ++k) {
+                unsigned long start = 0;
+                GkTopology* const head = shells[s]->GetList();
+                if (head && shells[s]->GetSize() && !head->IsMarked2()) {
+                    unsigned long owned = 0;
+                    my_collect_faces(static_cast<GkPolyFace*>(head), group, 0, &floodStack, &resultClosure, shells[s],
+                                     &owned, 0);
+                    if (owned == shells[s]->GetSize())
+                        continue;
+                    first = 0;
+                    start = 1;
+                }
+                shells[s]->GetPolyFaces(faces);
+                for (unsigned long k = start; k < faces.GetSize(); ++k) {
                     if (faces[k]->IsMarked2())
                         continue;
                     unsigned long owned = 0;
@@ -1782,21 +1892,32 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
         }
     }
 
-    if (op != 5) {
-        my_settle_curve_faces(brep, m_sIntersector.GetTolerance());
-    }
-
+    // Whether the result fails the closed-solid check below, told before the
+    // settling: the check reads how the edges meet and whether a shell holds
+    // a face, and the settling changes only tolerances.
+    int resultOpen = 0;
     if (closedOperands) {
         int const closed =
             resultFlooded ? resultClosure.any && resultClosure.closed : my_closed_manifold(brep);
-        if (my_has_faces(brep) && !closed) {
-            gkos_ErrorMessage(1001, "GkPolyMerge", (unsigned long)__LINE__, "The boolean result is not a closed solid");
-            return 1001;
-        }
+        resultOpen = my_has_faces(brep) && !closed;
+    }
+    // The coplanar pass below lists the result's edges on the walk that
+    // settles its faces: nothing between changes the model. A result refused
+    // by the check keeps its edges' long values, as the pass never runs.
+    GkTA<GkPolyEdge*> passEdges(context);
+    int const passListed =
+        op != 5 && m_bRemoveCoPlanarEdges && !resultOpen && brep == m_sIntersector.GetPolyBrep();
+    if (op != 5) {
+        my_settle_curve_faces(brep, m_sIntersector.GetTolerance(), passListed ? &passEdges : nullptr);
+    }
+
+    if (resultOpen) {
+        gkos_ErrorMessage(1001, "GkPolyMerge", (unsigned long)__LINE__, "The boolean result is not a closed solid");
+        return 1001;
     }
 
     if (m_bRemoveCoPlanarEdges) {
-        status = RemoveCoPlanarEdges();
+        status = passListed ? my_CoplanarPass(brep, 0, &passEdges) : RemoveCoPlanarEdges();
         if (status != 1000)
             return MY_FAIL(status);
     }
@@ -1824,32 +1945,20 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
 
 // ---- coplanar cleanup -------------------------------------------------------------
 
-long GkPolyMerge::my_CoplanarPass(GkPolyBrep* brep, int cleanup)
+long GkPolyMerge::my_CoplanarPass(GkPolyBrep* brep, int cleanup, GkTA<GkPolyEdge*>* prebuilt)
 {
     if (!brep)
         return MY_FAIL(1006);
     const GkContext& context = m_sIntersector.GetContext();
-    GkTA<GkPolyEdge*> edges(context);
-    // Every face has three edges or more: the list is given room for three
-    // a face at once, from the shells' counts, instead of doubling its way
-    // there through a copy at each step (a face of more edges grows it on).
-    unsigned long faceCount = 0;
-    gkpoly_WalkList(brep, [&faceCount](GkTopology* region) {
-        gkpoly_WalkList(static_cast<GkOwningTopology*>(region), [&faceCount](GkTopology* shell) {
-            faceCount += static_cast<GkOwningTopology*>(shell)->GetSize();
-        });
-    });
-    if (faceCount && faceCount < 100000000UL / 3)
-        edges.SetSize(3 * faceCount);
+    GkTA<GkPolyEdge*> own(context);
+    GkTA<GkPolyEdge*>& edges = prebuilt ? *prebuilt : own;
     // The edges as GkPolyBrep::GetPolyEdges lists them, each given its
     // position in the list as it is reached: one walk through the model's
     // edges, where a second pass over the list would go to every edge again.
-    // An edge reached twice keeps its last position, as a second pass gives.
-    edges.ReSet();
-    gkpoly_ForEachEdge(brep, [&edges](GkPolyEdge* e) {
-        e->SetLongValue((long)edges.GetSize());
-        edges.Add(e);
-    });
+    if (!prebuilt) {
+        my_start_pass_list(brep, edges);
+        gkpoly_ForEachEdge(brep, [&edges](GkPolyEdge* e) { my_add_pass_edge(e, edges); });
+    }
     // The list stays as it was made through the pass: an entry is cleared
     // by a flag of its own, so the list itself is the record of which edge
     // stood where, with no copy of it (each index below is within the size).

@@ -495,3 +495,62 @@ TEST_F(PolyBoolean, FineOperandsUnderACoarseMergeGiveValidResults)
 }
 
 } // namespace
+
+// The result is held to being a closed solid only when both operands are
+// one: a brep with a face missing, whichever face, makes an open result that
+// the boolean hands back, where the same brep closed makes a closed one.
+TEST_F(PolyBoolean, OnlyClosedOperandsAreHeldToAClosedResult)
+{
+    for (int open = 0; open < 2; ++open) {
+        for (unsigned long missing = 0; missing < (open ? 6u : 1u); ++missing) {
+            GkPolyBrep* a = Box({0, 0, 0}, 1.0, 1);
+            GkPolyBrep* b = Box({0.5, 0.3, 0.2}, 1.0, 1);
+            if (open) {
+                // Both triangles of one side of the box go.
+                GkTA<GkPolyFace*> faces(ctx);
+                a->GetPolyFaces(faces);
+                ASSERT_EQ(12u, faces.GetSize());
+                ASSERT_EQ(1000, a->DeletePolyFace(faces[2 * missing]));
+                ASSERT_EQ(1000, a->DeletePolyFace(faces[2 * missing + 1]));
+            }
+            GkPolyBrep* result = nullptr;
+            EXPECT_EQ(1000, Run(a, b, 0, result)) << open << " " << missing;
+            EXPECT_EQ(a, result);
+            GkTA<GkPolyEdge*> edges(ctx);
+            a->GetPolyEdges(edges);
+            unsigned long lamina = 0;
+            for (unsigned long k = 0; k < edges.GetSize(); ++k)
+                lamina += edges[k]->GetRadial() ? 0 : 1;
+            if (open)
+                EXPECT_GT(lamina, 0u) << missing;
+            else
+                EXPECT_EQ(0u, lamina);
+            delete a;
+        }
+    }
+}
+
+// A piece of an operand that no intersection curve reaches is classified by
+// its own ray, whichever operand holds it and whichever operation runs: the
+// other holds a box across the brep and a second one far from it.
+TEST_F(PolyBoolean, APieceNoCurveReachesIsClassifiedByItsRay)
+{
+    struct {
+        GkPolyBooleanOperationType op;
+        double volume;
+    } const cases[] = {{0, 2.72}, {1, 0.28}, {2, 0.72}};
+    for (const auto& c : cases)
+        for (int far = 0; far < 2; ++far) {
+            GkPolyBrep* a = Box({0, 0, 0}, 1.0, 1);
+            GkPolyBrep* b = Box({0.5, 0.3, 0.2}, 1.0, 1);
+            // The far box in the other, or in the brep.
+            AddBox(far ? a : b, {5, 5, 5}, {1, 1, 1}, 1);
+            double const expected = far ? c.volume + (c.op == 1 ? 0.0 : c.op == 2 ? 1.0 : 0.0) : c.volume;
+            GkPolyBrep* result = nullptr;
+            ASSERT_EQ(1000, Run(a, b, c.op, result)) << c.op << " " << far;
+            EXPECT_EQ(a, result);
+            EXPECT_NEAR(expected, Volume(a), 1e-9) << c.op << " " << far;
+            ExpectClosedManifold(a);
+            delete a;
+        }
+}
