@@ -8,8 +8,6 @@
 // Each case first unites two primitives into the first operand (a closed
 // solid, checked), then combines it with the third.
 
-#include "support/GkSolidMeasure.h"
-
 #include "GkAxis2Placement.h"
 #include "GkBrep.h"
 #include "GkContext.h"
@@ -20,6 +18,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace open_boolean_result {
 
 enum Kind { kCylinder, kSphere, kTorus };
 
@@ -112,4 +111,5 @@ TEST(OpenBooleanResult, ClosedOperandsGiveAClosedResultOrFail)
     }
 }
 
+} // namespace open_boolean_result
 } // namespace

@@ -29,6 +29,7 @@
 #include <cmath>
 
 namespace {
+namespace sphere_seam_boolean {
 
 const double kPi = 3.14159265358979323846;
 const double kA = 0.25; // the slab's half width
@@ -122,4 +123,5 @@ TEST(SphereSeamBoolean, TheFaceBesideTheSeamKeepsItsSide)
     }
 }
 
+} // namespace sphere_seam_boolean
 } // namespace
