@@ -151,8 +151,12 @@ long my_neighbour_pass(const my_Choice& choice, int clockwise, const GkVector2d&
                 const double lo = vSeparated ? choice.domain.GetMin().y : choice.domain.GetMin().x;
                 const double hi = vSeparated ? choice.domain.GetMax().y : choice.domain.GetMax().x;
                 if (coordinate > hi - band || coordinate < lo + band) {
+                    // A neighbour on the seam whose next use is the other use
+                    // of its own edge turns there about a pole onto the far
+                    // side of the seam: what lies beyond says nothing about
+                    // this side, in either pass.
                     GkEdgeuse* next = clockwise ? n->GetCWEdgeuse() : n->GetCCWEdgeuse();
-                    if (clockwise && next && next->GetEdge() == n->GetEdge())
+                    if (next && next->GetEdge() == n->GetEdge())
                         return 1000;
                     n = next;
                     continue;

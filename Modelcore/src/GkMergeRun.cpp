@@ -371,6 +371,20 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
                           !m_bImprinting && !m_bCookieCutter;
     // A run nested in this one is not the one followed.
     my_followed_scope nested(nullptr);
+    // A union, common or cut of two closed solids bounds a closed solid:
+    // a result left with an open boundary is a failed run, however far it
+    // got, and is not handed out as one. Whether the operands were closed
+    // is asked before the intersection edits them.
+    bool closedOperands = false;
+    if (op <= GK_BOOLEAN_SUBTRACTION && m_bManifold && !m_pMergeCallBack && !m_bImprinting && !m_bCookieCutter &&
+        !pieceCopy) {
+        GkTA<GkEdge*> open(*contextA);
+        closedOperands = a->GetLaminaEdges(open) == 1000 && open.GetSize() == 0;
+        if (closedOperands) {
+            GkTA<GkEdge*> openB(*contextB);
+            closedOperands = b->GetLaminaEdges(openB) == 1000 && openB.GetSize() == 0;
+        }
+    }
     long status = pieceCopy ? 1000 : ti.IntersectInsertRelate();
     if (status != 1000) {
         GKMG_REPORT(status);
@@ -1012,6 +1026,16 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
         ti.SetPrimaryBrep(nullptr);
         result = nullptr;
     } else {
+        if (closedOperands) {
+            GkTA<GkEdge*> open(ctx);
+            status = a->GetLaminaEdges(open);
+            if (status == 1000 && open.GetSize() > 0)
+                status = 1001;
+            if (status != 1000) {
+                GKMG_REPORT(status);
+                return status;
+            }
+        }
         result = a;
     }
     if (!m_bKeepOperand && op != GK_BOOLEAN_MERGE_SUBSET) {
