@@ -25,6 +25,10 @@
 #include <memory>
 #include <string>
 
+// The file's own namespace keeps its helpers apart from the other files'
+// of a combined build.
+namespace offset_faces_tests {
+
 namespace {
 
 GkContext& Context()
@@ -184,3 +188,5 @@ TEST_F(OffsetFaces, AnOffsetOverACollapsedSideComesBackInEveryFormat)
         }
     }
 }
+
+} // namespace offset_faces_tests

@@ -26,6 +26,10 @@
 #include <memory>
 #include <string>
 
+// The file's own namespace keeps its helpers apart from the other files'
+// of a combined build.
+namespace surface_range_tests {
+
 namespace {
 
 GkContext& Context()
@@ -188,3 +192,5 @@ TEST_F(SurfaceRange, APrismOnAShortRangeComesBackWhole)
         }
     }
 }
+
+} // namespace surface_range_tests
