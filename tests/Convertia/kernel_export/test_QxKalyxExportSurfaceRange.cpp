@@ -48,8 +48,9 @@ GkBSplineSurface* Wedge(double range)
     EXPECT_EQ(GkBSplineSurface::CreateBilinearSurface(Context(), GkVector3d(0, 1, 0), apex, GkVector3d(0, 0, 0), apex,
                                                       surface),
               1000);
-    if (surface && range != 1.0)
+    if (surface && range != 1.0) {
         EXPECT_EQ(surface->Reparameterize(GkExtent2d(GkVector2d(0, 0), GkVector2d(range, 1))), 1000);
+    }
     return surface;
 }
 
