@@ -205,8 +205,13 @@ long QxValidateSurface(GkBSplineSurface const* surface)
     status = surface->CalculateContinuities(GK_SURF_PARAM_V, overall, perKnot);
     if (status != 1000)
         return my_Report(status, __LINE__);
+    // The centre of the surface's own parameter range: evaluation takes the
+    // knots' values, which a file need not have scaled to [0, 1], and a
+    // fixed (0.5, 0.5) outside a shorter range is clamped onto its side.
+    GkExtent2d const domain = surface->GetNaturalUVDomain();
+    GkVector2d const centre(0.5 * (domain.GetMin().x + domain.GetMax().x), 0.5 * (domain.GetMin().y + domain.GetMax().y));
     GkVector3d point, su, sv;
-    status = surface->Evaluate1stDerivatives(GkVector2d(0.5, 0.5), 1, 1, point, su, sv);
+    status = surface->Evaluate1stDerivatives(centre, 1, 1, point, su, sv);
     if (status != 1000)
         return my_Report(status, __LINE__);
     // A singular centre (collapsed side, apex) makes a surface no face can use.

@@ -564,7 +564,12 @@ short N_apposs(surface* source, double distance, short degree_u, short degree_v,
             std::vector<std::vector<V3>> d;
             surface_derivs(s, u[i], v[j], 1, d);
             V3 N = d[1][0].cross(d[0][1]);
-            if (!(N.norm() > 1e-300)) {
+            // A collapsed side rarely has exactly coincident control points:
+            // the partial along it is then rounding noise, and so is the
+            // direction of the normal made from it. Degenerate is judged
+            // against the partials' own size, not against zero.
+            double const size = d[1][0].norm() + d[0][1].norm();
+            if (!(N.norm() > 1e-300) || !(N.norm() > 1e-14 * size * size)) {
                 // a degenerate point: the normal of a point just inside
                 double uu = std::min(std::max(u[i], u.front() + du), u.back() - du);
                 double vv = std::min(std::max(v[j], v.front() + dv), v.back() - dv);
