@@ -469,6 +469,66 @@ int my_patch_beyond(const GkPseudoBox& pseudo, double boxTolerance, const GkVect
 
 } // namespace
 
+namespace {
+
+// A patch that bulges away from the line on both sides of a clean crossing
+// is crossed twice, and the start at its middle's tangent plane leads the
+// steps to either crossing, the farther one as well. A line that reaches
+// the crossing it found from the side the patch's middle lies on has passed
+// through that side before it: it is sought on each ninth of the patch's
+// domain, from the ninth's middle, and taken when it is nearer than the
+// first by more than the steps' own spread and lies on the face.
+long my_nearer_crossing(const GkSurface& E, const GkExtent2d& D, const GkVector3d& P, const GkVector3d& V,
+                        const GkExtent1d& I, double fallback, double tol, const GkVector3d& middle, GkTreeNode* node,
+                        const GkSurface* original, const GkPseudoBox* box, double grow, const GkVector3d& X,
+                        const GkVector3d& N, double t, double farthest, int& found, double& best, GkSolution& solution)
+{
+    double const side = (middle - X).Dot(N), along = V.Dot(N);
+    if (!(std::fabs(side) > 1e3 * tol) || side * along >= 0.0)
+        return 1000;
+    double const limit = std::fmin(std::fmin(best, farthest), t) - 1e-6 * (1.0 + std::fabs(t));
+    // A line that enters the patch's box (grown as the box test grows it)
+    // no sooner than that meets nothing nearer in the patch.
+    if (box) {
+        double entry = -1e300;
+        for (int i = 0; i < 3; ++i) {
+            double const a = P.Dot(box->m_vBasis[i]), v = V.Dot(box->m_vBasis[i]);
+            double const low = box->m_sIntervals[i].m_dMin - grow, high = box->m_sIntervals[i].m_dMax + grow;
+            if (v == 0.0) {
+                if (a < low || a > high)
+                    return 1000;
+                continue;
+            }
+            entry = std::fmax(entry, std::fmin((low - a) / v, (high - a) / v));
+        }
+        if (!(entry < limit))
+            return 1000;
+    }
+    GkVector2d const lo = D.GetMin(), hi = D.GetMax();
+    int const parts = 3;
+    for (int cell = 0; cell < parts * parts; ++cell) {
+        int const iu = cell % parts, iv = cell / parts;
+        GkVector2d const a(lo.x + (hi.x - lo.x) * iu / parts, lo.y + (hi.y - lo.y) * iv / parts);
+        GkVector2d const b(lo.x + (hi.x - lo.x) * (iu + 1) / parts, lo.y + (hi.y - lo.y) * (iv + 1) / parts);
+        int hit = 0;
+        GkVector2d uv;
+        double tHit = 0.0, distance = 0.0;
+        GkVector3d point, normal;
+        long const status = my_LocalLineIntersect(E, GkExtent2d(a, b), P, V, I, fallback, tol, 0.5 * (a + b), hit,
+                                                  uv, tHit, distance, point, normal);
+        if (status != 1000)
+            return MY_FAIL(status);
+        if (hit && tHit < limit && tHit < best && my_is_point_valid(node, uv)) {
+            found = 1;
+            best = tHit;
+            my_put_crossing(solution, tHit, uv, distance, point, normal, const_cast<GkSurface*>(original), node);
+        }
+    }
+    return 1000;
+}
+
+} // namespace
+
 long GkLSI3GlobalSolver::LocalSolve(GkTreeNode** nodes, int& zero, int& found, GkSolution& solution)
 {
     zero = 0;
@@ -592,6 +652,25 @@ long GkLSI3GlobalSolver::LocalSolve(GkTreeNode** nodes, int& zero, int& found, G
     }
     unsigned long const m = count;
     double best = 1e20;
+    int firstHit = 0;
+    GkVector3d firstPoint, firstNormal;
+    double firstT = 0.0;
+    // Each way out once a crossing is known asks for a nearer one first. A
+    // patch whose normals all keep one side of the line's direction is
+    // crossed once at most.
+    auto const nearer = [&]() -> long {
+        if (!firstHit)
+            return 1000;
+        GkVector3d unit = V;
+        if (unit.LengthSquared() < 1e-24 || unit.Unitize() != 1000)
+            return 1000;
+        GkPolarBox* polar = patch->GetPolarBox(node);
+        if (polar && !polar->HasPerpendicularToVector(unit))
+            return 1000;
+        return my_nearer_crossing(*E, D, P, V, I, GkGlobalSolver::m_dTolerance, tol, middle.m_sMidPoint, node, original,
+                                  pseudo, m_dBoxTolerance + tol, firstPoint, firstNormal, firstT, m_dFarthest, found,
+                                  best, solution);
+    };
     for (unsigned long k = 0; k < count; ++k) {
         int hit = 0;
         GkVector2d uv;
@@ -629,6 +708,12 @@ long GkLSI3GlobalSolver::LocalSolve(GkTreeNode** nodes, int& zero, int& found, G
         }
         if (!hit)
             continue;
+        if (k == 0) {
+            firstHit = 1;
+            firstPoint = point;
+            firstNormal = normal;
+            firstT = tHit;
+        }
         if (tHit < best && tHit < m_dFarthest && my_is_point_valid(node, uv)) {
             found = 1;
             best = tHit;
@@ -641,14 +726,14 @@ long GkLSI3GlobalSolver::LocalSolve(GkTreeNode** nodes, int& zero, int& found, G
         if (alpha > 1.5707963267948966)
             alpha = 3.141592653589793 - alpha;
         if (alpha < 1.0471975511965976)
-                        return 1000;
+            return nearer();
         GkVector3d unit = V;
         status = unit.Unitize();
         if (status != 1000)
             return MY_FAIL(status);
         GkPolarBox* polar = patch->GetPolarBox(node);
         if (polar && !polar->HasPerpendicularToVector(unit))
-                        return 1000;
+            return nearer();
         if (k < m && count < 16) {
             // The line is made only here: most crossings are settled above,
             // and making and destroying it cost as much as a surface point.
@@ -664,7 +749,7 @@ long GkLSI3GlobalSolver::LocalSolve(GkTreeNode** nodes, int& zero, int& found, G
                 starts[count++] = uvNext;
         }
     }
-        return 1000;
+    return nearer();
 }
 
 // ---- GkRayTracer ------------------------------------------------------------------------
