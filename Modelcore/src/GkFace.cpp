@@ -144,6 +144,8 @@ void GkFace::GetEdges(GkTA<GkEdge*>& edges) const
 
 void GkFace::SetSurface(GkSurface* surface)
 {
+    // The surface decides whether the boundary bounds the face's box.
+    gktopo_NoteEdit(this);
     m_pSurface = surface;
 }
 
