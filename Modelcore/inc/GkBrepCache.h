@@ -12,7 +12,6 @@
 
 class GkBrep;
 class GkExtent3d;
-class GkFace;
 class GkPolyBrep;
 class GkPolyFace;
 class GkSAGObject;
@@ -57,15 +56,6 @@ public:
             box = m_sBrepBox;
         return m_bHasBrepBox;
     }
-    // The box of a face of the B-rep, bounded by its boundary, as its
-    // CalculateBoundingBox gives it, where the build measured it while a
-    // reuse scope keeps face boxes and no edit was noted since: a query that
-    // tries one curve after another against a face of many holes wants its
-    // box for each, which is a walk of every ring otherwise. 0 where the box
-    // is not known so; the caller measures then.
-    int KeptFaceBox(const GkFace* face, GkExtent3d& box) const;
-    // Whether the build kept face boxes for KeptFaceBox at all.
-    int FaceBoxesKept() const { return m_bFaceBoxesKept; }
     // 1 when every vertex and every edge curve of the B-rep is filed with a
     // box inside the filed box of a face it bounds. A ray that meets no face's
     // box then meets no vertex or edge either, so a ray query that found no
@@ -105,7 +95,6 @@ private:
     // waits to be recorded; 2 once one went unrecorded: the trees are then
     // not kept for a later build.
     int m_bLateFiled;
-    int m_bFaceBoxesKept; // the build's face boxes stand in a reuse scope's memo
 
     GkBrepCache(const GkBrepCache&) = delete;
     GkBrepCache& operator=(const GkBrepCache&) = delete;

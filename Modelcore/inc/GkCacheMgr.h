@@ -83,10 +83,6 @@ public:
 
     GkTA<long> MaxSizeStack;
     GkMapPtrToPtr m_sObjMap;
-    // The cache of curves: a B-spline curve with a cache answers its box from
-    // the cache, so an entry coming or going notes the curve's owner as
-    // edited (see gktopo_NoteEdit).
-    int m_bCurves = 0;
 
 private:
     struct Entry {

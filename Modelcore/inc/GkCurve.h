@@ -11,7 +11,6 @@
 // remove or reorder a virtual operation here.
 
 #include "GkAObject.h"
-#include "GkTopology.h"
 #include "GkExtent1d.h"
 #include "GkExtent3d.h"
 #include "GkGlobalSolver.h"
@@ -252,14 +251,8 @@ public:
     virtual void Draw() const;
     virtual void DrawPolygon() const;
 
-    // Not virtual. The owner an edge box is read through while face boxes
-    // are kept: the old and the new owner are noted as edited.
-    void SetOwner(GkObject* owner)
-    {
-        if (gktopo_Noting())
-            my_NoteOwners(owner);
-        m_pOwner = owner;
-    }
+    // Not virtual.
+    void SetOwner(GkObject* owner) { m_pOwner = owner; }
     void DrawWDeriv(const GkExtent1d& interval, unsigned long derivatives) const;
 
     // Evaluation services.
@@ -321,7 +314,6 @@ protected:
 private:
     static void* my_MarkFresh(void* block) { return MarkFreshBlock(block); }
     void my_TakeContext();
-    void my_NoteOwners(GkObject* owner) const noexcept;
 };
 
 // The speed |C'(t)| of a curve, integrated by Length span by span.

@@ -43,20 +43,14 @@ public:
     virtual void Draw() const;
 
     // Accessors. SetCurve and SetInterval store only: neither ownership nor
-    // the interval follows the curve. Both change the edge's box, which the
-    // face boxes a reuse scope keeps are read from: they note the edge.
+    // the interval follows the curve.
     GkCurve* SetCurve(GkCurve* curve)
     {
-        gktopo_NoteEdit(this);
         m_pCurve = curve;
         return curve;
     }
     GkCurve* GetCurve() const { return m_pCurve; }
-    void SetInterval(const GkExtent1d& interval)
-    {
-        gktopo_NoteEdit(this);
-        m_sInterval = interval;
-    }
+    void SetInterval(const GkExtent1d& interval) { m_sInterval = interval; }
     GkExtent1d GetInterval() const { return m_sInterval; }
     double GetTolerance() const { return m_dTolerance; }
 

@@ -20,7 +20,6 @@
 #include "GkVector3d.h"
 
 class GkBrep;
-class GkBrepCache;
 class GkCurve;
 class GkEdge;
 class GkMapPtrToPtr;
@@ -67,10 +66,6 @@ public:
     // before their face passes (the B-rep entry points and ShapeShapeSolve).
     void SetPrepareTrimCaches(int on) { m_bPrepareTrimCaches = on; }
     int GetPrepareTrimCaches() const { return m_bPrepareTrimCaches; }
-    // The cache of the B-rep solved against, where its build kept the boxes
-    // of the faces (GkBrepCache::KeptFaceBox); null otherwise.
-    void SetKeptFaceBoxes(GkBrepCache const* cache) { m_pKeptFaceBoxes = cache; }
-    GkBrepCache const* GetKeptFaceBoxes() const { return m_pKeptFaceBoxes; }
 
     static long BrepPointSolve(GkBrep const* brep, GkVector3d const& point, GkSolverOperationType operation,
                                GkSolutionRequestedType requested, double tolerance, double bestAnswer,
@@ -95,7 +90,6 @@ private:
     GkTopoLocalSolver* m_pLocalSolver;  // the pass's pair solver, borrowed
     GkMapPtrToPtr* m_pTopologyFilter;   // owned
     int m_bPrepareTrimCaches;
-    GkBrepCache const* m_pKeptFaceBoxes; // not owned
 };
 
 // ---- local solvers: one pairing of a query kind with an element kind ---------

@@ -756,12 +756,11 @@ public:
 
     // The face's box kept from a build before, when nothing it was read from
     // changed since.
-    int Take(uint32_t number, GkExtent3d& box)
+    int Take(uint32_t number, GkExtent3d& box) const
     {
         if (number == GkAddressTable::kNone || !m_faces[number].good)
             return 0;
         box = m_faces[number].box;
-        m_faces[number].build = m_build;
         return 1;
     }
 
@@ -789,48 +788,10 @@ public:
         }
     }
 
-    // The build just made is the cache's, complete; or the cache is gone.
-    void Built(const GkBrepCache* cache) { m_builtFor = cache; }
-    void Gone(const GkBrepCache* cache)
-    {
-        if (m_builtFor == cache)
-            m_builtFor = nullptr;
-    }
-
-    // The box this build of the cache measured for the face, while no edit
-    // was noted since: a face bounded by its boundary, taken or measured
-    // at the build, as its CalculateBoundingBox gives it.
-    int BoxOf(const GkBrepCache* cache, const GkFace* face, const GkTopoEditNotes* notes, GkExtent3d& box)
-    {
-        if (!cache || m_builtFor != cache || !notes || notes->size < m_notesFrom || notes->lost != m_notesLost ||
-            notes->serial != m_notesSerial)
-            return 0;
-        // The edits noted since the build are taken in now, as the next
-        // build would take them: a face read through an element edited is
-        // measured again.
-        for (std::size_t k = m_notesFrom, n = notes->size; k < n; ++k)
-            Touch(notes->list[k]);
-        m_notesFrom = notes->size;
-        uint32_t const* const number = m_faceIndex.Find(face);
-        if (!number || *number == GkAddressTable::kNone)
-            return 0;
-        Face const& kept = m_faces[*number];
-        if (!kept.good || !kept.owned || kept.build != m_build)
-            return 0;
-        box = kept.box;
-        return 1;
-    }
-
 private:
     struct Face {
         GkExtent3d box;
         int good = 0;
-        // The build that last took or measured the box.
-        uint32_t build = 0;
-        // Every edge of the rings has a curve, read through the edge or, where
-        // the edge does not own it, through the curve itself: an edit of the
-        // curve, or its cache coming or going, is noted on both.
-        int owned = 0;
     };
     struct Link {
         uint32_t face;
@@ -881,8 +842,6 @@ private:
     GkAddressTable m_readers;
     std::vector<Link> m_links;
     uint32_t m_build = 0;
-    // The cache the last build made, while it stands.
-    const GkBrepCache* m_builtFor = nullptr;
     std::size_t m_notesFrom = 0;
     uint64_t m_notesLost = 0;
     uint64_t m_notesSerial = 0;
@@ -2084,7 +2043,6 @@ void GkFaceBoxMemo::Begin(const GkElementList<GkEdge>& edges, const std::vector<
         m_started = 1;
     }
     ++m_build;
-    m_builtFor = nullptr;
     if (m_notesFrom > notes.size)
         m_notesFrom = notes.size;
     for (std::size_t k = m_notesFrom, n = notes.size; k < n; ++k)
@@ -2162,7 +2120,6 @@ void GkFaceBoxMemo::Keep(std::size_t i, const GkFace& face, const GkTA<GkLoopuse
         return;
     Read(index, &face);
     Read(index, upward);
-    int owned = 1;
     for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
         const GkLoopuse* const use = loopuses[l];
         if (!use)
@@ -2193,12 +2150,6 @@ void GkFaceBoxMemo::Keep(std::size_t i, const GkFace& face, const GkTA<GkLoopuse
             Read(index, vu);
             Read(index, vertex);
             Read(index, edge);
-            // A curve the edge does not own is noted on its own.
-            const GkCurve* const curve = static_cast<const GkEdge*>(edge)->GetCurve();
-            if (!curve)
-                owned = 0;
-            else if (curve->GkCurve::GetOwner() != static_cast<const GkObject*>(edge))
-                Read(index, curve);
             e = e->GetCCWEdgeusePointer();
             if (!e)
                 return;
@@ -2208,8 +2159,6 @@ void GkFaceBoxMemo::Keep(std::size_t i, const GkFace& face, const GkTA<GkLoopuse
     }
     m_faces[index].box = box;
     m_faces[index].good = 1;
-    m_faces[index].build = m_build;
-    m_faces[index].owned = owned;
 }
 
 // The boxes of the faces, in list order, from the edge boxes measured. Out
@@ -2323,7 +2272,7 @@ long my_measure_brep(const GkBrep& brep, GkElementList<GkVertex>& vertices, GkEl
 GkBrepCache::GkBrepCache(const GkSAGObject* object)
     : m_pBrep(nullptr), m_pPolyBrep(nullptr), m_pVertexTree(nullptr), m_pCurveTree(nullptr), m_pSurfaceTree(nullptr),
       m_sBrepBox(), m_bHasBrepBox(0), m_iBoundaryInFaceBoxes(-1), m_sFiledBox(),
-      m_bFiledBoxKnown(0), m_bLateFiled(0), m_bFaceBoxesKept(0)
+      m_bFiledBoxKnown(0), m_bLateFiled(0)
 {
     if (object && object->IsKindOf(GK_TYPE_BREP))
         m_pBrep = const_cast<GkBrep*>(static_cast<const GkBrep*>(object));
@@ -2338,9 +2287,6 @@ GkBrepCache::~GkBrepCache()
     // Every scope forgets this cache, the outer ones too: a record naming a
     // cache gone would otherwise be taken for one made later in its place.
     GkBrepTreeReuse::State* reuse = my_reuse_for(m_pBrep);
-    if (m_bFaceBoxesKept)
-        for (GkBrepTreeReuse::State* scope = t_treeReuse; scope; scope = scope->outer)
-            scope->faceBoxes.Gone(this);
     for (GkBrepTreeReuse::State* scope = t_treeReuse; scope; scope = scope->outer)
         if (scope != reuse && scope->live == this) {
             scope->live = nullptr;
@@ -2410,9 +2356,6 @@ long GkBrepCache::BuildTrees()
     // Under a reuse scope, the curve boxes of the builds before this one.
     GkBrepTreeReuse::State* const measured = m_pBrep ? my_reuse_for(m_pBrep) : nullptr;
     GkCurveBoxMemo* const curveBoxes = measured ? &measured->curveBoxes : nullptr;
-    // The memo whose face boxes this build measured, to stand for it once
-    // the build is whole.
-    GkFaceBoxMemo* measuredFaces = nullptr;
     if (m_pBrep) {
         // Face boxes are kept only while edits are noted. The notes start
         // with the first build of a B-rep of many faces (a few faces are
@@ -2438,7 +2381,6 @@ long GkBrepCache::BuildTrees()
             GK_REPORT(status);
             return status;
         }
-        measuredFaces = faceBoxMemo;
         m_sBrepBox = box;
         m_bHasBrepBox = 1;
         box.ExpandAbsolute(100.0 * m_pBrep->GetTolerance());
@@ -2640,10 +2582,6 @@ long GkBrepCache::BuildTrees()
             reuse->Spare(k, keptFiled[k]);
         }
     }
-    if (measuredFaces) {
-        measuredFaces->Built(this);
-        m_bFaceBoxesKept = 1;
-    }
     return 1000;
 }
 
@@ -2820,14 +2758,6 @@ int GkBrepCache::BoundaryInFaceBoxes() const
     }
     m_iBoundaryInFaceBoxes = curves.uncovered == 0 && vertices.uncovered == 0 ? 1 : 0;
     return m_iBoundaryInFaceBoxes;
-}
-
-int GkBrepCache::KeptFaceBox(const GkFace* face, GkExtent3d& box) const
-{
-    if (!m_bFaceBoxesKept || m_bLateFiled || !face)
-        return 0;
-    GkBrepTreeReuse::State* const reuse = my_reuse_for(m_pBrep);
-    return reuse && reuse->faceBoxes.BoxOf(this, face, gktopo_tEditNotes, box);
 }
 
 void GkBrepCache::NoteLateFiled(const GkTree* tree, const GkExtent3d& box, GkObject* object, long kind)

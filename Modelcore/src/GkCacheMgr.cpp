@@ -2,8 +2,6 @@
 
 #include "GkCacheMgrBrep.h"
 #include "GkContext.h"
-#include "GkCurve.h"
-#include "GkTopology.h"
 
 #include <algorithm>
 #include <iterator>
@@ -99,19 +97,8 @@ bool GkCache::IsBeyond(const GkObject* key, long back) const
     return false;
 }
 
-// A curve whose cache comes or goes, and its owner: its box may change with it.
-static inline void my_note_curve_owner(const GkCache& cache, const GkObject* key)
-{
-    if (cache.m_bCurves && key && gktopo_Noting()) {
-        gktopo_NoteEditOf(key);
-        if (const GkObject* owner = static_cast<const GkCurve*>(key)->GkCurve::GetOwner())
-            gktopo_NoteEditOf(owner);
-    }
-}
-
 void GkCache::Unlink(EntryList::iterator entry)
 {
-    my_note_curve_owner(*this, entry->key);
     if (entry->key)
         m_sEntryOf.erase(entry->key);
     m_sEntries.erase(entry);
@@ -151,7 +138,6 @@ void GkCache::AddTo(const GkObject* key, GkCacheObj* cache)
     // A key new to the cache, nearly every call, is filed in the index by the
     // same probe that finds it absent. A key already held gives its entry
     // back first and is filed again afresh.
-    my_note_curve_owner(*this, key);
     m_sEntries.push_front(Entry{const_cast<GkObject*>(key), cache});
     if (key && !m_sEntryOf.try_emplace(key, m_sEntries.begin()).second) {
         m_sEntries.pop_front();
@@ -245,7 +231,6 @@ GkCacheMgr::GkCacheMgr(GkContext* context, unsigned long curves, unsigned long s
         GkCache* cache = m_pGlobal->GetCache(i);
         if (!cache) {
             cache = rootContext ? new (rootContext) GkCache() : new GkCache();
-            cache->m_bCurves = i == GK_CACHE_CURVE;
             m_pGlobal->SetCache(i, cache);
             cache->MaxSizeStack.Add(0);
         }

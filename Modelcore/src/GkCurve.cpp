@@ -5,7 +5,6 @@
 
 #include "GkCacheMgr.h"
 #include "GkCurveInternal.h"
-#include "GkTopology.h"
 
 // The allocation stored the context before the constructors ran; anywhere
 // else the field holds whatever was there.
@@ -44,24 +43,9 @@ GkCurve::~GkCurve()
 void GkCurve::Notify(GkNotifyOperation operation, void* first, void* second)
 {
     // The cache holds spans computed from the geometry that is about to go.
-    // The box of the owner edge goes with it.
-    if (operation == GK_NOTIFY_PRE_EDIT || operation == GK_NOTIFY_DESTROY) {
-        if (gktopo_Noting()) {
-            gktopo_NoteEditOf(this);
-            if (m_pOwner)
-                gktopo_NoteEditOf(m_pOwner);
-        }
+    if (operation == GK_NOTIFY_PRE_EDIT || operation == GK_NOTIFY_DESTROY)
         GkCacheMgr::DeleteObjectsCache(GK_CACHE_CURVE, this);
-    }
     GkAObject::Notify(operation, first, second);
-}
-
-void GkCurve::my_NoteOwners(GkObject* owner) const noexcept
-{
-    if (m_pOwner)
-        gktopo_NoteEditOf(m_pOwner);
-    if (owner)
-        gktopo_NoteEditOf(owner);
 }
 
 void GkCurve::Dump() const

@@ -555,7 +555,6 @@ long GkEdge::Replace3DCurve(GkCurve* curve)
             static_cast<GkCEdge*>(owner)->RemoveEdge(this);
         }
     }
-    gktopo_NoteEdit(this);
     m_pCurve = curve;
     if (curve) {
         curve->SetOwner(this);

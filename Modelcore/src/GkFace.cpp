@@ -144,8 +144,6 @@ void GkFace::GetEdges(GkTA<GkEdge*>& edges) const
 
 void GkFace::SetSurface(GkSurface* surface)
 {
-    // The surface decides whether the boundary bounds the face's box.
-    gktopo_NoteEdit(this);
     m_pSurface = surface;
 }
 

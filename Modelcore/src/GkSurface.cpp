@@ -6,7 +6,6 @@
 #include "GkCacheMgr.h"
 #include "GkSurfaceCrossingsKept.h"
 #include "GkSurfaceReport.h"
-#include "GkTopology.h"
 #include "gkos_error.h"
 
 namespace {
@@ -60,11 +59,6 @@ GkSurface::~GkSurface()
 void GkSurface::Notify(GkNotifyOperation operation, void* first, void* second)
 {
     if (operation == GK_NOTIFY_PRE_EDIT || operation == GK_NOTIFY_DESTROY) {
-        // Whether the boundary bounds the owner face's box goes with the
-        // geometry.
-        if (gktopo_Noting())
-            if (GkObject* owner = GetOwner())
-                gktopo_NoteEditOf(owner);
         my_drop_caches(this);
         // The crossings kept for the surface go with its search trees.
         if (GkSurfaceCrossingsKept::Current())

@@ -779,29 +779,14 @@ namespace {
 struct GkFaceBoxOnce {
     GkFace const* face = nullptr;
     GkExtent3d box;
-    // The cache of the B-rep solved against, where its build measured the
-    // boxes of the faces bounded by their boundary: a face unchanged since
-    // is not walked again for its box.
-    GkBrepCache const* kept = nullptr;
 
     long Get(GkFace const* of, GkExtent3d& out)
     {
         if (face != of) {
             GkExtent3d made;
-            if (!(kept && kept->KeptFaceBox(of, made))) {
-                long const status = gksolve_FaceBox(of, made);
-                if (status != 1000)
-                    return status;
-            }
-#if GK_BREPCACHE_CHECK_KEPT_BOXES
-            else {
-                GkExtent3d fresh;
-                if (gksolve_FaceBox(of, fresh) != 1000 || std::memcmp(&fresh, &made, sizeof fresh) != 0) {
-                    std::fprintf(stderr, "GkTopologySolver: a face box kept by the cache differs from its measuring\n");
-                    std::abort();
-                }
-            }
-#endif
+            long const status = gksolve_FaceBox(of, made);
+            if (status != 1000)
+                return status;
             face = of;
             box = made;
         }
@@ -1829,8 +1814,7 @@ int my_is_projected(GkSolverOperationType operation)
 GkTopologySolver::GkTopologySolver(GkSolverOperationType operation, GkSolutionRequestedType requested,
                                    double tolerance, double bestAnswer, GkVector3d const* direction,
                                    GkSolutionArray& solutions)
-    : GkGlobalSolver(), m_pLocalSolver(nullptr), m_pTopologyFilter(nullptr), m_bPrepareTrimCaches(0),
-      m_pKeptFaceBoxes(nullptr)
+    : GkGlobalSolver(), m_pLocalSolver(nullptr), m_pTopologyFilter(nullptr), m_bPrepareTrimCaches(0)
 {
     GK_ASSERT(operation == 0 || (operation >= 3 && operation <= 14) || operation == 16 || operation == 17);
     m_eOperation = operation;
@@ -3094,7 +3078,6 @@ long GkTLSCurveFace::SolveIt(GkObject* first, GkObject* second)
             my_runs_along_edge(face, *m_pCurve, m_sInterval, tol))
             continue;
         GkFaceBoxOnce faceBox;
-        faceBox.kept = m_rSolver.GetKeptFaceBoxes();
         if (endTouchesKnown && my_reaches_only_at_end(face, *m_pCurve, m_sInterval, ends, faceBox))
             continue;
         if (endTouchesKnown && my_straight(*m_pCurve) &&
@@ -3564,8 +3547,6 @@ long GkTopologySolver::BrepCurveSolve(GkBrep const* brep, GkCurve const& curve, 
     GkBrepCache* cache = my_brep_cache(brep);
     if (!cache)
         GKTS_FAIL(1006);
-    if (cache->FaceBoxesKept())
-        solver.SetKeptFaceBoxes(cache);
     GKTS_TRY(my_curve_against(solver, curve, interval, my_trees_of(cache), operation, verticesAndEdgesOnly));
     return 1000;
 }
