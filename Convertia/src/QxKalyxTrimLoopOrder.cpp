@@ -318,6 +318,25 @@ long QxKalyxTrimmingTools::FixTrimLoopOrder(GkFace* face, int& changed, GkTA<GkO
         QXTRIM_CHECK(QxFOIsOkay(seam));
         QXTRIM_CHECK(SortLoops(face, loops, true, outer, inner, seam));
     }
+    // A face whose one loop is made of seam edges alone (a whole torus, cut
+    // along both of its seams) covers its surface whatever way the loop runs;
+    // the files do not agree on that way, while the face's side is the
+    // face's own. A loop running clockwise is turned round, the face kept.
+    if (outer.size() == 0 && inner.size() == 0 && seam.size() == 1 && loops.GetSize() == 1) {
+        measured.ReSet();
+        QXTRIM_CHECK(seam[0]->FlipLoopOrientation());
+        GkOrTy orientation = 0;
+        QXTRIM_CHECK(face->ComputeLoopOrientation(seam[0], orientation, nullptr, 0));
+        if (orientation != 1)
+            QXTRIM_CHECK(seam[0]->FlipLoopOrientation());
+        else {
+            SetLoopOrientationFlag(seam[0], 1);
+            outer.push_back(seam[0]);
+            QXTRIM_CHECK(QxFOIsOkay(outer));
+            seam.clear();
+            changed = 1;
+        }
+    }
     if (outer.size() == 0 || (outer.size() >= 2 && inner.size() == 1)) {
         measured.ReSet();
         if (inner.size() != 1)
