@@ -1,10 +1,7 @@
 // A solid with voids (BREP_WITH_VOIDS) read into a kernel B-rep: the voids
 // are taken away from the outer shell's volume.
 
-#include "QxKalyxStep.h"
-#include "kernel_conversion/RecordingReceptacle.h"
-#include "support/KeepLogger.h"
-#include "support/MemoryStreams.h"
+#include "StepReadBack.h"
 
 #include "GkBrep.h"
 #include "GkContext.h"
@@ -157,38 +154,6 @@ std::string BoxWithVoid(Cavity cavity)
            data + "ENDSEC;\nEND-ISO-10303-21;\n";
 }
 
-struct Measured {
-    long status = 0;
-    size_t breps = 0;
-    bool closed = false;
-    double volume = 0, area = 0;
-};
-
-Measured ReadAndMeasure(std::string const& text)
-{
-    Measured m;
-    GkContext context{1000, 200, 200, 200};
-    qxtest::KeepLogger log;
-    qxtest::RecordingReceptacle r;
-    qxtest::MemoryInput source(text);
-    QxImportOptions options;
-    options.inputSource = static_cast<QxLowLevelAsciiInput*>(&source);
-    m.status = QxKalyxStepRead(context, "void.stp", log, options, r, nullptr);
-    m.breps = r.breps.size();
-    if (m.breps != 1)
-        return m;
-    GkBrep const* brep = r.breps[0];
-    GkTA<GkEdge*> lamina(context);
-    brep->GetLaminaEdges(lamina);
-    m.closed = brep->IsManifoldSolid() && lamina.GetSize() == 0 && brep->ValidatePointers() == 1000;
-    GkMassPropertyBehavior behavior;
-    double mass = 0;
-    GkTA<GkVector3d> moments(context);
-    EXPECT_EQ(brep->ComputePreciseProperties(1e-9, GkVector3d(0, 0, 0), behavior, m.area, m.volume, mass, moments),
-              1000);
-    return m;
-}
-
 struct VoidCase {
     char const* name;
     Cavity cavity;
@@ -200,7 +165,7 @@ class StepImportVoids : public ::testing::TestWithParam<VoidCase> {};
 TEST_P(StepImportVoids, AVoidIsTakenAwayFromTheSolid)
 {
     VoidCase const& c = GetParam();
-    Measured const m = ReadAndMeasure(BoxWithVoid(c.cavity));
+    stepread::Measured const m = stepread::ReadAndMeasure(BoxWithVoid(c.cavity), "void.stp");
     EXPECT_EQ(m.status, 1000);
     ASSERT_EQ(m.breps, 1u);
     EXPECT_TRUE(m.closed);

@@ -2,10 +2,7 @@
 // surface whose one loop is made of its two seam edges alone, each used once
 // either way. Writers lay that loop either way round; the solid is the same.
 
-#include "QxKalyxStep.h"
-#include "kernel_conversion/RecordingReceptacle.h"
-#include "support/KeepLogger.h"
-#include "support/MemoryStreams.h"
+#include "StepReadBack.h"
 
 #include "GkBrep.h"
 #include "GkContext.h"
@@ -112,43 +109,12 @@ ENDSEC;
 END-ISO-10303-21;
 )";
 
-struct TorusMeasured {
-    long status = 0;
-    size_t breps = 0;
-    unsigned long faces = 0;
-    bool closed = false;
-    double volume = 0, area = 0;
-};
-
-TorusMeasured ReadTorus(char const* boundSense)
+stepread::Measured ReadTorus(char const* boundSense)
 {
     std::string text(kTorus);
     std::string const mark("@BOUND@");
     text.replace(text.find(mark), mark.size(), boundSense);
-    TorusMeasured m;
-    GkContext context{1000, 200, 200, 200};
-    qxtest::KeepLogger log;
-    qxtest::RecordingReceptacle r;
-    qxtest::MemoryInput source(text);
-    QxImportOptions options;
-    options.inputSource = static_cast<QxLowLevelAsciiInput*>(&source);
-    m.status = QxKalyxStepRead(context, "torus.stp", log, options, r, nullptr);
-    m.breps = r.breps.size();
-    if (m.breps != 1)
-        return m;
-    GkBrep const* brep = r.breps[0];
-    GkTA<GkFace*> faces(context);
-    brep->GetFaces(faces);
-    m.faces = faces.GetSize();
-    GkTA<GkEdge*> lamina(context);
-    brep->GetLaminaEdges(lamina);
-    m.closed = brep->IsManifoldSolid() && lamina.GetSize() == 0 && brep->ValidatePointers() == 1000;
-    GkMassPropertyBehavior behavior;
-    double mass = 0;
-    GkTA<GkVector3d> moments(context);
-    EXPECT_EQ(brep->ComputePreciseProperties(1e-9, GkVector3d(0, 0, 0), behavior, m.area, m.volume, mass, moments),
-              1000);
-    return m;
+    return stepread::ReadAndMeasure(text, "torus.stp");
 }
 
 class StepImportWholeTorus : public ::testing::TestWithParam<char const*> {};
@@ -158,7 +124,7 @@ TEST_P(StepImportWholeTorus, EitherWayRoundTheLoopIsTheWholeTorus)
 {
     double const pi = 3.14159265358979323846;
     double const expected = 80.0 * pi * pi;
-    TorusMeasured const m = ReadTorus(GetParam());
+    stepread::Measured const m = ReadTorus(GetParam());
     EXPECT_EQ(m.status, 1000);
     ASSERT_EQ(m.breps, 1u);
     EXPECT_EQ(m.faces, 1u);
