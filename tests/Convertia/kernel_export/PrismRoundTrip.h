@@ -6,6 +6,7 @@
 // file read back and measured.
 
 #include "support/GkSolidFixtures.h"
+#include "support/GkSolidMeasure.h"
 #include "support/KeepLogger.h"
 #include "support/TemporaryDirectoryTest.h"
 
@@ -75,26 +76,12 @@ inline GkBrep* PrismOnPatch(GkContext& context, double const (&xy)[4][2], GkSurf
     return gktest::BuildBrep(context, spec);
 }
 
-struct Measured {
-    unsigned long faces = 0, open = 0;
-    double volume = 0, area = 0;
-};
+using Measured = gktest::SolidMeasure;
 
-inline Measured Measure(GkContext& context, GkBrep* brep)
+inline Measured Measure(GkBrep* brep)
 {
-    Measured m;
-    GkTA<GkFace*> faces(context);
-    brep->GetFaces(faces);
-    m.faces = faces.GetSize();
-    GkTA<GkEdge*> open(context);
-    brep->GetLaminaEdges(open);
-    m.open = open.GetSize();
-    GkMassPropertyBehavior behavior;
-    double mass = 0;
-    GkTA<GkVector3d> moments(context);
-    EXPECT_EQ(brep->ComputePreciseProperties(1e-9, GkVector3d(0, 0, 0), behavior, m.area, m.volume, mass, moments),
-              1000);
-    m.volume = std::fabs(m.volume);
+    Measured const m = gktest::MeasureSolid(brep);
+    EXPECT_EQ(m.status, 1000);
     return m;
 }
 
@@ -106,6 +93,21 @@ struct ReadBack {
     unsigned long breps = 0;
     Measured measured;
 };
+
+// The prism came back whole from its file: one B-rep of six faces, closed,
+// at its volume and area.
+inline void ExpectWholePrism(ReadBack const& back, double volume, double volumeTolerance, double area,
+                             double areaTolerance)
+{
+    SCOPED_TRACE(back.file);
+    ASSERT_EQ(back.written, 1000);
+    EXPECT_EQ(back.read, 1000);
+    ASSERT_EQ(back.breps, 1ul);
+    EXPECT_EQ(back.measured.faces, 6ul);
+    EXPECT_EQ(back.measured.lamina, 0ul);
+    EXPECT_NEAR(back.measured.volume, volume, volumeTolerance);
+    EXPECT_NEAR(back.measured.area, area, areaTolerance);
+}
 
 class RoundTrip : public qxtest::InTemporaryDirectory {
 protected:
@@ -147,7 +149,7 @@ protected:
                 for (unsigned long i = 0; i < back.GetSize(); ++i) {
                     std::unique_ptr<GkBrep> again(back[i]);
                     if (i == 0)
-                        one.measured = Measure(context, again.get());
+                        one.measured = Measure(again.get());
                 }
             }
             result.push_back(one);

@@ -76,22 +76,13 @@ TEST_F(OffsetFaces, AnOffsetOverACollapsedSideComesBackInEveryFormat)
         SCOPED_TRACE(apart);
         std::unique_ptr<GkBrep> solid(Prism(apart));
         ASSERT_TRUE(solid);
-        prismtrip::Measured const before = prismtrip::Measure(Context(), solid.get());
+        prismtrip::Measured const before = prismtrip::Measure(solid.get());
         ASSERT_EQ(before.faces, 6ul);
-        ASSERT_EQ(before.open, 0ul);
+        ASSERT_EQ(before.lamina, 0ul);
         ASSERT_NEAR(before.volume, volume, 1e-9);
         ASSERT_NEAR(before.area, area, 1e-9);
-        for (prismtrip::ReadBack const& back : WriteAndReadBack(Context(), solid.get(), "o")) {
-            SCOPED_TRACE(back.file);
-            ASSERT_EQ(back.written, 1000);
-            EXPECT_EQ(back.read, 1000);
-            ASSERT_EQ(back.breps, 1ul);
-            prismtrip::Measured const& after = back.measured;
-            EXPECT_EQ(after.faces, 6ul);
-            EXPECT_EQ(after.open, 0ul);
-            EXPECT_NEAR(after.volume, volume, 1e-6 * volume);
-            EXPECT_NEAR(after.area, area, 1e-6 * area);
-        }
+        for (prismtrip::ReadBack const& back : WriteAndReadBack(Context(), solid.get(), "o"))
+            prismtrip::ExpectWholePrism(back, volume, 1e-6 * volume, area, 1e-6 * area);
     }
 }
 
