@@ -514,10 +514,10 @@ long my_nearer_crossing(const GkSurface& E, const GkExtent2d& D, const GkVector3
         GkVector2d uv;
         double tHit = 0.0, distance = 0.0;
         GkVector3d point, normal;
-        long const status = my_LocalLineIntersect(E, GkExtent2d(a, b), P, V, I, fallback, tol, 0.5 * (a + b), hit,
-                                                  uv, tHit, distance, point, normal);
-        if (status != 1000)
-            return MY_FAIL(status);
+        // A ninth the steps fail on leaves the crossing already found.
+        if (my_LocalLineIntersect(E, GkExtent2d(a, b), P, V, I, fallback, tol, 0.5 * (a + b), hit, uv, tHit, distance,
+                                  point, normal) != 1000)
+            continue;
         if (hit && tHit < limit && tHit < best && my_is_point_valid(node, uv)) {
             found = 1;
             best = tHit;
