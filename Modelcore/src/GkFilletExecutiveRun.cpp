@@ -17,6 +17,7 @@
 #include "GkExtent2d.h"
 #include "GkExtent3d.h"
 #include "GkFace.h"
+#include "GkFaceuse.h"
 #include "GkFilletCorner.h"
 #include "GkBSplineSurface.h"
 #include "GkBSplineCurveRecognizeInternal.h"
@@ -24,11 +25,14 @@
 #include "GkObjDelete.h"
 #include "GkRegion.h"
 #include "GkSew.h"
+#include "GkShell.h"
 #include "GkSurface.h"
 #include "GkVertex.h"
 #include "gkos_error.h"
 
 #include <algorithm>
+#include <unordered_set>
+#include <vector>
 
 // Reports name the family, whichever of its sources they come from.
 #undef GK_FILE
@@ -49,6 +53,44 @@ void my_all_geoms(const GkTA<GkFilletSolver*>& solvers, GkTA<GkFilletGeom*>& geo
 }
 
 GkFilletEdge* my_fillet_edge(GkEdgeuse* use) { return use ? static_cast<GkFilletEdge*>(use->GetEdge()) : nullptr; }
+
+// By solver, the void cavity its edge bounds: of the two regions the edge's
+// filleted use and its mate lie in, the void one, when the other is the
+// material and neither is the outside; null otherwise. (Which of the two the
+// filleted use lies in depends on the edge: on an edge that is convex seen
+// from the material it may be the cavity's side.)
+void my_cavity_regions(const GkBrep& model, const GkTA<GkFilletSolver*>& solvers, std::vector<GkRegion*>& cavities)
+{
+    GkRegion* const outside = model.GetInfiniteRegion();
+    for (unsigned long i = 0; i < solvers.GetSize(); ++i) {
+        GkEdgeuse* const use = solvers[i] ? solvers[i]->GetEdgeuse(0) : nullptr;
+        GkEdgeuse* const mate = use ? use->GetMate() : nullptr;
+        GkShell* const nearShell = use ? use->GetShell() : nullptr;
+        GkShell* const farShell = mate ? mate->GetShell() : nullptr;
+        GkRegion* const near = nearShell ? nearShell->GetRegion() : nullptr;
+        GkRegion* const far = farShell ? farShell->GetRegion() : nullptr;
+        GkRegion* cavity = nullptr;
+        if (near && far && near != far && near != outside && far != outside && near->IsVoid() != far->IsVoid())
+            cavity = near->IsVoid() ? near : far;
+        cavities.push_back(cavity);
+    }
+}
+
+GkRegion* my_region_of(GkFaceuse* use)
+{
+    GkShell* const shell = use ? use->GetShell() : nullptr;
+    return shell ? shell->GetRegion() : nullptr;
+}
+
+// The faceuse of a face with the given orientation, and the other.
+GkFaceuse* my_faceuse_of(GkFace* face, GkOrTy orientation, GkFaceuse*& other)
+{
+    GkFaceuse* const up = face->GetUpwardFaceuse();
+    GkFaceuse* const down = up ? up->GetOtherFaceuse() : nullptr;
+    GkFaceuse* const use = up && up->GetOrientation() == orientation ? up : down;
+    other = use == up ? down : up;
+    return use;
+}
 
 // Whether the insertion already put every open edge of the fillet B-rep into
 // the model whole: each is related to a model edge whose two ends are the
@@ -250,6 +292,27 @@ long GkFilletExecutive::CreateFilletBrep(GkFilletErrorInfo* errorInfo)
 
 // ---- the run ----------------------------------------------------------------------------
 
+// The trimming opens a cavity's walls along a round of one of its edges, and
+// the cavity, the material and whatever else the open walls reach become one
+// region until the sewing closes them again. That closing splits the region
+// without knowing which side was void: each wall remembers its cavity's side.
+struct GkFilletExecutive::my_Cavities {
+    struct Wall {
+        GkFace* face;
+        GkOrTy cavitySide; // the orientation of the faceuse on the cavity's side
+        GkRegion* cavity;  // as it was before the trimming; a key only
+    };
+    std::vector<GkRegion*> regions; // by solver, null for an edge of no cavity
+    std::vector<Wall> walls;
+    bool Any() const
+    {
+        for (GkRegion* region : regions)
+            if (region)
+                return true;
+        return false;
+    }
+};
+
 long GkFilletExecutive::DoFilleting(GkFilletErrorInfo* errorInfo)
 {
     // Copies of the same rails and rims, to the bit, are tested for arcs
@@ -278,6 +341,9 @@ long GkFilletExecutive::DoFilleting(GkFilletErrorInfo* errorInfo)
     }
 
     GKFE_CHECK(SetFilletBrepEdgeMap());
+    // Read before the insertion edits the model around the edges.
+    my_Cavities cavities;
+    my_cavity_regions(*m_pModel, m_aSolvers, cavities.regions);
 
     if (m_bDoInsertion) {
         GkTA<GkFilletGeom*> geoms(*m_pContext);
@@ -311,7 +377,7 @@ long GkFilletExecutive::DoFilleting(GkFilletErrorInfo* errorInfo)
         // Tags the run hands to the merged edges; they go with the run.
         GkTA<GkAttribute*> tags(*m_pContext);
         GkObjsDelete<GkAttribute*> tagsGuard(&tags);
-        long status = my_TrimAndMerge(errorInfo, tags);
+        long status = my_TrimAndMerge(errorInfo, tags, cavities);
         if (status != 1000)
             return status;
         double extent = 0.0;
@@ -334,6 +400,7 @@ long GkFilletExecutive::DoFilleting(GkFilletErrorInfo* errorInfo)
             FilletExecErr(GK_FILLET_ERR_SEW_MODEL);
             return 1001;
         }
+        GKFE_CHECK(my_KeepCavitiesVoid(cavities));
         intersector->SetPrimaryBrep(m_pModel);
         GKFE_CHECK(my_FinishTopoEdges(tags));
         GKFE_CHECK(BooleanPostProcess(1));
@@ -353,7 +420,8 @@ long GkFilletExecutive::DoFilleting(GkFilletErrorInfo* errorInfo)
     return 1000;
 }
 
-long GkFilletExecutive::my_TrimAndMerge(GkFilletErrorInfo* errorInfo, GkTA<GkAttribute*>& tags)
+long GkFilletExecutive::my_TrimAndMerge(GkFilletErrorInfo* errorInfo, GkTA<GkAttribute*>& tags,
+                                        my_Cavities& cavities)
 {
     GkTopologyIntersector* const intersector = GetTopologyIntersector();
     // The second marks bound the face walks of the trimming: the model
@@ -393,7 +461,40 @@ long GkFilletExecutive::my_TrimAndMerge(GkFilletErrorInfo* errorInfo, GkTA<GkAtt
     for (unsigned long i = 0; i < filletFaces.GetSize(); ++i)
         if (!keep.FindElement(filletFaces[i], where))
             remove.AddUnique(filletFaces[i]);
+    // The walls of the cavities, while the trimming has not yet joined their
+    // two sides' regions.
+    int const cavity = cavities.Any();
+    if (cavity) {
+        GkTA<GkRegion*> regions(*m_pContext);
+        m_pModel->GetRegions(regions);
+        std::unordered_set<GkRegion*> known;
+        for (GkRegion* region : cavities.regions)
+            if (region && regions.FindElement(region, where))
+                known.insert(region);
+        GkTA<GkFace*> faces(*m_pContext);
+        m_pModel->GetFaces(faces);
+        for (unsigned long i = 0; i < faces.GetSize() && known.size(); ++i) {
+            GkFaceuse* down = nullptr;
+            GkFaceuse* const up = my_faceuse_of(faces[i], 1, down);
+            GkRegion* const a = my_region_of(up);
+            GkRegion* const b = my_region_of(down);
+            if (!a || !b || a == b)
+                continue;
+            if (known.count(a) && !known.count(b))
+                cavities.walls.push_back({faces[i], 1, a});
+            else if (known.count(b) && !known.count(a))
+                cavities.walls.push_back({faces[i], 2, b});
+        }
+    }
     GKFE_CHECK(intersector->DeleteFaces(remove));
+    if (cavity) {
+        GkTA<GkFace*> faces(*m_pContext);
+        m_pModel->GetFaces(faces);
+        std::unordered_set<GkFace*> left(faces.GetDataArray(), faces.GetDataArray() + faces.GetSize());
+        cavities.walls.erase(std::remove_if(cavities.walls.begin(), cavities.walls.end(),
+                                            [&left](const my_Cavities::Wall& wall) { return !left.count(wall.face); }),
+                             cavities.walls.end());
+    }
 
     GkTA<GkEdge*> filletEdges(*m_pContext);
     m_pFilletBrep->GetEdges(filletEdges);
@@ -440,11 +541,115 @@ long GkFilletExecutive::my_TrimAndMerge(GkFilletErrorInfo* errorInfo, GkTA<GkAtt
         }
     }
 
+    // The fillet B-rep's faces all lie in its outside, and the merge puts
+    // them in the model's. A round of an edge of a void cavity meets the
+    // cavity's walls, whose open edges now lie between the material and the
+    // cavity: left outside, its sheet shares no region with them and the
+    // sewing joins nothing. Each sheet that holds a rail of such a round goes
+    // into the cavity once merged; the merge appends the copies of the
+    // B-rep's outside shells to the model's in their order.
+    GkTA<GkShell*> sheets(*m_pContext);
+    GkTA<GkRegion*> homes(*m_pContext);
+    for (unsigned long i = 0; i < m_aSolvers.GetSize() && i < cavities.regions.size(); ++i) {
+        // The cavity is where the trimming left its walls' inner sides.
+        GkRegion* home = nullptr;
+        for (const my_Cavities::Wall& wall : cavities.walls)
+            if (wall.cavity == cavities.regions[i]) {
+                GkFaceuse* other = nullptr;
+                home = my_region_of(my_faceuse_of(wall.face, wall.cavitySide, other));
+                break;
+            }
+        if (!home || home == m_pModel->GetInfiniteRegion())
+            continue;
+        GkTA<GkFilletGeom*> pieces(*m_pContext);
+        m_aSolvers[i]->GetFilletGeoms(pieces);
+        for (unsigned long j = 0; j < pieces.GetSize(); ++j)
+            for (unsigned long k = 0; k < 2; ++k) {
+                GkFilletEdge* const rail = pieces[j]->GetRail(k);
+                GkEdge* const brepEdge = rail ? rail->GetFilletBrepEdge() : nullptr;
+                if (!brepEdge || !filletEdges.FindElement(brepEdge, where))
+                    continue;
+                GkEdgeuse* const use = brepEdge->GetPrimaryEdgeuse();
+                GkShell* const sheet = use ? use->GetShell() : nullptr;
+                if (!sheet || sheet->GetRegion() != m_pFilletBrep->GetInfiniteRegion())
+                    continue;
+                // A sheet claimed by two cavities stays where it is.
+                if (sheets.FindElement(sheet, where)) {
+                    if (homes[where] != home)
+                        homes[where] = nullptr;
+                } else {
+                    sheets.Add(sheet);
+                    homes.Add(home);
+                }
+            }
+    }
+    GkTA<GkShell*> filletSheets(*m_pContext);
+    unsigned long modelSheets = 0;
+    if (sheets.GetSize()) {
+        m_pFilletBrep->GetInfiniteRegion()->GetShells(filletSheets);
+        GkTA<GkShell*> before(*m_pContext);
+        m_pModel->GetInfiniteRegion()->GetShells(before);
+        modelSheets = before.GetSize();
+    }
+
     GKFE_CHECK(m_pModel->MergeBrep(*m_pFilletBrep, 0, 0, 0));
     if (errorInfo)
         errorInfo->m_lStage = 4;
+    if (sheets.GetSize()) {
+        GkRegion* const outside = m_pModel->GetInfiniteRegion();
+        GkTA<GkShell*> after(*m_pContext);
+        outside->GetShells(after);
+        GkTA<GkRegion*> regions(*m_pContext);
+        m_pModel->GetRegions(regions);
+        if (after.GetSize() == modelSheets + filletSheets.GetSize())
+            for (unsigned long j = 0; j < filletSheets.GetSize(); ++j) {
+                unsigned long at = 0;
+                if (!sheets.FindElement(filletSheets[j], at) || !homes[at] || !regions.FindElement(homes[at], where))
+                    continue;
+                GkShell* const copy = after[modelSheets + j];
+                GKFE_CHECK(outside->Remove(copy));
+                GKFE_CHECK(homes[at]->PostInsert(copy));
+            }
+    }
     // The merged fillet B-rep is deleted only after the post-process: the
     // intersector's relations still name its vertices and edges.
+    return 1000;
+}
+
+long GkFilletExecutive::my_KeepCavitiesVoid(const my_Cavities& cavities)
+{
+    // The sewing that closes a cavity's walls again splits the one region
+    // their opening made, and puts the side it closed from in a region of its
+    // own, void or not, which may be the material's side. The cavity's side
+    // is the one bounded by the walls alone; the material's side keeps the
+    // region's other shells. A wall whose two sides lie apart again tells
+    // which side is which.
+    GkRegion* const outside = m_pModel->GetInfiniteRegion();
+    for (const my_Cavities::Wall& wall : cavities.walls) {
+        GkFaceuse* other = nullptr;
+        GkFaceuse* const inner = my_faceuse_of(wall.face, wall.cavitySide, other);
+        GkShell* const cavityShell = inner ? inner->GetShell() : nullptr;
+        GkShell* const materialShell = other ? other->GetShell() : nullptr;
+        if (!cavityShell || !materialShell || cavityShell == materialShell)
+            continue;
+        GkRegion* cavity = cavityShell->GetRegion();
+        GkRegion* material = materialShell->GetRegion();
+        if (!cavity || !material || cavity == material || cavity == outside || material == outside)
+            continue;
+        GkTA<GkShell*> shells(*m_pContext);
+        GKFE_CHECK(material->GetShells(shells));
+        unsigned long const alone = shells.GetSize();
+        GKFE_CHECK(cavity->GetShells(shells));
+        if (alone == 1 && shells.GetSize() > 1) {
+            GKFE_CHECK(cavity->Remove(cavityShell));
+            GKFE_CHECK(material->Remove(materialShell));
+            GKFE_CHECK(cavity->PostInsert(materialShell));
+            GKFE_CHECK(material->PostInsert(cavityShell));
+            std::swap(cavity, material);
+        }
+        cavity->SetIsVoid(1);
+        material->SetIsVoid(0);
+    }
     return 1000;
 }
 
