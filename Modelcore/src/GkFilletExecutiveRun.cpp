@@ -31,6 +31,7 @@
 #include "gkos_error.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -54,12 +55,14 @@ void my_all_geoms(const GkTA<GkFilletSolver*>& solvers, GkTA<GkFilletGeom*>& geo
 
 GkFilletEdge* my_fillet_edge(GkEdgeuse* use) { return use ? static_cast<GkFilletEdge*>(use->GetEdge()) : nullptr; }
 
-// By solver, the void cavity its edge bounds: of the two regions the edge's
-// filleted use and its mate lie in, the void one, when the other is the
-// material and neither is the outside; null otherwise. (Which of the two the
-// filleted use lies in depends on the edge: on an edge that is convex seen
-// from the material it may be the cavity's side.)
-void my_cavity_regions(const GkBrep& model, const GkTA<GkFilletSolver*>& solvers, std::vector<GkRegion*>& cavities)
+// By solver, the void cavity its edge bounds and the material on its other
+// side: of the two regions the edge's filleted use and its mate lie in, the
+// void one and the other, when just one is void and neither is the outside;
+// two nulls otherwise. (Which of the two the filleted use lies in depends on
+// the edge: on an edge that is convex seen from the material it may be the
+// cavity's side.)
+void my_cavity_regions(const GkBrep& model, const GkTA<GkFilletSolver*>& solvers, std::vector<GkRegion*>& cavities,
+                       std::vector<GkRegion*>& materials)
 {
     GkRegion* const outside = model.GetInfiniteRegion();
     for (unsigned long i = 0; i < solvers.GetSize(); ++i) {
@@ -69,10 +72,10 @@ void my_cavity_regions(const GkBrep& model, const GkTA<GkFilletSolver*>& solvers
         GkShell* const farShell = mate ? mate->GetShell() : nullptr;
         GkRegion* const near = nearShell ? nearShell->GetRegion() : nullptr;
         GkRegion* const far = farShell ? farShell->GetRegion() : nullptr;
-        GkRegion* cavity = nullptr;
-        if (near && far && near != far && near != outside && far != outside && near->IsVoid() != far->IsVoid())
-            cavity = near->IsVoid() ? near : far;
-        cavities.push_back(cavity);
+        int const cavity =
+            near && far && near != far && near != outside && far != outside && near->IsVoid() != far->IsVoid();
+        cavities.push_back(cavity ? (near->IsVoid() ? near : far) : nullptr);
+        materials.push_back(cavity ? (near->IsVoid() ? far : near) : nullptr);
     }
 }
 
@@ -294,16 +297,20 @@ long GkFilletExecutive::CreateFilletBrep(GkFilletErrorInfo* errorInfo)
 
 // The trimming opens a cavity's walls along a round of one of its edges, and
 // the cavity, the material and whatever else the open walls reach become one
-// region until the sewing closes them again. That closing splits the region
-// without knowing which side was void: each wall remembers its cavity's side.
+// region until the sewing closes them again. Every faceuse of those regions
+// remembers the region it was in, and whether that was void: the sewing
+// parts the region again, but not along the old sides.
 struct GkFilletExecutive::my_Cavities {
-    struct Wall {
+    struct Side {
         GkFace* face;
-        GkOrTy cavitySide; // the orientation of the faceuse on the cavity's side
-        GkRegion* cavity;  // as it was before the trimming; a key only
+        GkOrTy orientation; // of the faceuse
+        GkRegion* region;   // as it was before the trimming; a name only
+        int isVoid;
     };
-    std::vector<GkRegion*> regions; // by solver, null for an edge of no cavity
-    std::vector<Wall> walls;
+    std::vector<GkRegion*> regions;   // by solver, the cavity; null for an edge of no cavity
+    std::vector<GkRegion*> materials; // by solver, the material beside it
+    std::vector<Side> sides;
+    GkRegion* outside = nullptr; // the model's outside when the sides were taken
     bool Any() const
     {
         for (GkRegion* region : regions)
@@ -343,7 +350,7 @@ long GkFilletExecutive::DoFilleting(GkFilletErrorInfo* errorInfo)
     GKFE_CHECK(SetFilletBrepEdgeMap());
     // Read before the insertion edits the model around the edges.
     my_Cavities cavities;
-    my_cavity_regions(*m_pModel, m_aSolvers, cavities.regions);
+    my_cavity_regions(*m_pModel, m_aSolvers, cavities.regions, cavities.materials);
 
     if (m_bDoInsertion) {
         GkTA<GkFilletGeom*> geoms(*m_pContext);
@@ -400,7 +407,7 @@ long GkFilletExecutive::DoFilleting(GkFilletErrorInfo* errorInfo)
             FilletExecErr(GK_FILLET_ERR_SEW_MODEL);
             return 1001;
         }
-        GKFE_CHECK(my_KeepCavitiesVoid(cavities));
+        GKFE_CHECK(my_RestoreCavities(cavities));
         intersector->SetPrimaryBrep(m_pModel);
         GKFE_CHECK(my_FinishTopoEdges(tags));
         GKFE_CHECK(BooleanPostProcess(1));
@@ -461,29 +468,31 @@ long GkFilletExecutive::my_TrimAndMerge(GkFilletErrorInfo* errorInfo, GkTA<GkAtt
     for (unsigned long i = 0; i < filletFaces.GetSize(); ++i)
         if (!keep.FindElement(filletFaces[i], where))
             remove.AddUnique(filletFaces[i]);
-    // The walls of the cavities, while the trimming has not yet joined their
-    // two sides' regions.
+    // The sides of the faces of the cavities and the material beside them,
+    // while the trimming has not yet joined those regions.
     int const cavity = cavities.Any();
     if (cavity) {
         GkTA<GkRegion*> regions(*m_pContext);
         m_pModel->GetRegions(regions);
-        std::unordered_set<GkRegion*> known;
-        for (GkRegion* region : cavities.regions)
-            if (region && regions.FindElement(region, where))
-                known.insert(region);
+        std::unordered_set<GkRegion*> joined;
+        for (unsigned long i = 0; i < cavities.regions.size(); ++i)
+            if (cavities.regions[i] && regions.FindElement(cavities.regions[i], where) &&
+                regions.FindElement(cavities.materials[i], where)) {
+                joined.insert(cavities.regions[i]);
+                joined.insert(cavities.materials[i]);
+            }
+        cavities.outside = m_pModel->GetInfiniteRegion();
         GkTA<GkFace*> faces(*m_pContext);
         m_pModel->GetFaces(faces);
-        for (unsigned long i = 0; i < faces.GetSize() && known.size(); ++i) {
+        for (unsigned long i = 0; i < faces.GetSize() && joined.size(); ++i) {
             GkFaceuse* down = nullptr;
             GkFaceuse* const up = my_faceuse_of(faces[i], 1, down);
             GkRegion* const a = my_region_of(up);
             GkRegion* const b = my_region_of(down);
-            if (!a || !b || a == b)
+            if (!a || !b || (!joined.count(a) && !joined.count(b)))
                 continue;
-            if (known.count(a) && !known.count(b))
-                cavities.walls.push_back({faces[i], 1, a});
-            else if (known.count(b) && !known.count(a))
-                cavities.walls.push_back({faces[i], 2, b});
+            cavities.sides.push_back({faces[i], 1, a, a->IsVoid()});
+            cavities.sides.push_back({faces[i], 2, b, b->IsVoid()});
         }
     }
     GKFE_CHECK(intersector->DeleteFaces(remove));
@@ -491,9 +500,9 @@ long GkFilletExecutive::my_TrimAndMerge(GkFilletErrorInfo* errorInfo, GkTA<GkAtt
         GkTA<GkFace*> faces(*m_pContext);
         m_pModel->GetFaces(faces);
         std::unordered_set<GkFace*> left(faces.GetDataArray(), faces.GetDataArray() + faces.GetSize());
-        cavities.walls.erase(std::remove_if(cavities.walls.begin(), cavities.walls.end(),
-                                            [&left](const my_Cavities::Wall& wall) { return !left.count(wall.face); }),
-                             cavities.walls.end());
+        cavities.sides.erase(std::remove_if(cavities.sides.begin(), cavities.sides.end(),
+                                            [&left](const my_Cavities::Side& side) { return !left.count(side.face); }),
+                             cavities.sides.end());
     }
 
     GkTA<GkEdge*> filletEdges(*m_pContext);
@@ -553,10 +562,10 @@ long GkFilletExecutive::my_TrimAndMerge(GkFilletErrorInfo* errorInfo, GkTA<GkAtt
     for (unsigned long i = 0; i < m_aSolvers.GetSize() && i < cavities.regions.size(); ++i) {
         // The cavity is where the trimming left its walls' inner sides.
         GkRegion* home = nullptr;
-        for (const my_Cavities::Wall& wall : cavities.walls)
-            if (wall.cavity == cavities.regions[i]) {
+        for (const my_Cavities::Side& side : cavities.sides)
+            if (cavities.regions[i] && side.region == cavities.regions[i]) {
                 GkFaceuse* other = nullptr;
-                home = my_region_of(my_faceuse_of(wall.face, wall.cavitySide, other));
+                home = my_region_of(my_faceuse_of(side.face, side.orientation, other));
                 break;
             }
         if (!home || home == m_pModel->GetInfiniteRegion())
@@ -616,40 +625,98 @@ long GkFilletExecutive::my_TrimAndMerge(GkFilletErrorInfo* errorInfo, GkTA<GkAtt
     return 1000;
 }
 
-long GkFilletExecutive::my_KeepCavitiesVoid(const my_Cavities& cavities)
+long GkFilletExecutive::my_RestoreCavities(const my_Cavities& cavities)
 {
     // The sewing that closes a cavity's walls again splits the one region
-    // their opening made, and puts the side it closed from in a region of its
-    // own, void or not, which may be the material's side. The cavity's side
-    // is the one bounded by the walls alone; the material's side keeps the
-    // region's other shells. A wall whose two sides lie apart again tells
-    // which side is which.
-    GkRegion* const outside = m_pModel->GetInfiniteRegion();
-    for (const my_Cavities::Wall& wall : cavities.walls) {
+    // their opening made, but it puts the side it closed from, which may be
+    // the material's, in a region of its own and leaves every other shell
+    // (the material's outside, an island in the cavity) where it was. Each
+    // shell goes back to the fellows it had, in as many regions as there were,
+    // each with its void state; the outside stays the outside. A shell whose
+    // faceuses were in different regions has not been parted from the rest:
+    // the regions are then left as the sewing made them.
+    if (cavities.sides.empty())
+        return 1000;
+    GkTA<GkFace*> faces(*m_pContext);
+    m_pModel->GetFaces(faces);
+    std::unordered_set<GkFace*> left(faces.GetDataArray(), faces.GetDataArray() + faces.GetSize());
+    std::vector<GkShell*> shells;    // in the order the sides meet them
+    std::vector<unsigned long> kind; // by shell: its region of old, an index into names
+    std::vector<GkRegion*> names;
+    std::vector<int> voids;
+    std::unordered_map<GkShell*, unsigned long> shellAt;
+    for (const my_Cavities::Side& side : cavities.sides) {
+        if (!left.count(side.face))
+            continue;
         GkFaceuse* other = nullptr;
-        GkFaceuse* const inner = my_faceuse_of(wall.face, wall.cavitySide, other);
-        GkShell* const cavityShell = inner ? inner->GetShell() : nullptr;
-        GkShell* const materialShell = other ? other->GetShell() : nullptr;
-        if (!cavityShell || !materialShell || cavityShell == materialShell)
-            continue;
-        GkRegion* cavity = cavityShell->GetRegion();
-        GkRegion* material = materialShell->GetRegion();
-        if (!cavity || !material || cavity == material || cavity == outside || material == outside)
-            continue;
-        GkTA<GkShell*> shells(*m_pContext);
-        GKFE_CHECK(material->GetShells(shells));
-        unsigned long const alone = shells.GetSize();
-        GKFE_CHECK(cavity->GetShells(shells));
-        if (alone == 1 && shells.GetSize() > 1) {
-            GKFE_CHECK(cavity->Remove(cavityShell));
-            GKFE_CHECK(material->Remove(materialShell));
-            GKFE_CHECK(cavity->PostInsert(materialShell));
-            GKFE_CHECK(material->PostInsert(cavityShell));
-            std::swap(cavity, material);
+        GkFaceuse* const use = my_faceuse_of(side.face, side.orientation, other);
+        GkShell* const shell = use ? use->GetShell() : nullptr;
+        if (!shell || !shell->GetRegion())
+            return 1000;
+        unsigned long name = std::find(names.begin(), names.end(), side.region) - names.begin();
+        if (name == names.size()) {
+            names.push_back(side.region);
+            voids.push_back(side.isVoid);
         }
-        cavity->SetIsVoid(1);
-        material->SetIsVoid(0);
+        auto const found = shellAt.emplace(shell, shells.size());
+        if (found.second) {
+            shells.push_back(shell);
+            kind.push_back(name);
+        } else if (kind[found.first->second] != name) {
+            return 1000;
+        }
     }
+    std::vector<GkRegion*> now; // the regions the shells are in, in order met
+    for (GkShell* shell : shells)
+        if (std::find(now.begin(), now.end(), shell->GetRegion()) == now.end())
+            now.push_back(shell->GetRegion());
+    if (now.size() != names.size())
+        return 1000;
+    // Each old region takes the present one that holds most of its shells;
+    // the outside keeps its own.
+    GkRegion* const outside = m_pModel->GetInfiniteRegion();
+    std::vector<GkRegion*> target(names.size(), nullptr);
+    std::vector<bool> taken(now.size(), false);
+    for (unsigned long n = 0; n < names.size(); ++n)
+        if (names[n] == cavities.outside) {
+            unsigned long const at = std::find(now.begin(), now.end(), outside) - now.begin();
+            if (at == now.size())
+                return 1000;
+            target[n] = outside;
+            taken[at] = true;
+        }
+    std::vector<unsigned long> count(names.size() * now.size(), 0);
+    for (unsigned long k = 0; k < shells.size(); ++k)
+        ++count[kind[k] * now.size() + (std::find(now.begin(), now.end(), shells[k]->GetRegion()) - now.begin())];
+    for (;;) {
+        unsigned long best = 0, bestName = names.size(), bestRegion = now.size();
+        for (unsigned long n = 0; n < names.size(); ++n)
+            for (unsigned long g = 0; g < now.size(); ++g)
+                if (!target[n] && !taken[g] && now[g] != outside &&
+                    (bestName == names.size() || count[n * now.size() + g] > best)) {
+                    best = count[n * now.size() + g];
+                    bestName = n;
+                    bestRegion = g;
+                }
+        if (bestName == names.size())
+            break;
+        target[bestName] = now[bestRegion];
+        taken[bestRegion] = true;
+    }
+    for (GkRegion* region : target)
+        if (!region)
+            return 1000;
+    for (unsigned long k = 0; k < shells.size(); ++k) {
+        GkRegion* const from = shells[k]->GetRegion();
+        GkRegion* const to = target[kind[k]];
+        if (from == to)
+            continue;
+        GKFE_CHECK(from->Remove(shells[k]));
+        GKFE_CHECK(to->PostInsert(shells[k]));
+    }
+    for (unsigned long n = 0; n < names.size(); ++n)
+        if (target[n] != outside)
+            target[n]->SetIsVoid(voids[n]);
     return 1000;
 }
 

@@ -5,6 +5,7 @@
 // Each case is checked against the same round of an outside edge of the same
 // shape, whose volume is known by hand.
 
+#include "support/GkHollowBox.h"
 #include "support/GkRoundEdges.h"
 #include "support/GkSolidFixtures.h"
 #include "support/GkSolidMeasure.h"
@@ -16,12 +17,15 @@
 #include "GkFace.h"
 #include "GkFilletExecutive.h"
 #include "GkInterface.h"
+#include "GkPointClass.h"
+#include "GkRegion.h"
 #include "GkVertex.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 namespace cavity_rounding {
@@ -32,23 +36,33 @@ constexpr double kRadius = 0.1;
 // along a convex one, per unit length: the r x r square less a quarter disc.
 constexpr double kCorner = (1.0 - kPi / 4.0) * kRadius * kRadius;
 
-GkBrep* cut(GkContext const& context, GkBrep* target, GkBrep* tool)
+GkBrep* boolean(GkContext const& context, GkBrep* target, GkBrep* tool, uint32_t operation)
 {
     GkInterfaceCallbacks hooks(&context);
     GkInterface facade(hooks);
     CBooleanData request;
-    request.Operation = 2;
+    request.Operation = operation;
     GkTA<GkBrep*> pieces(context);
     GkBrep* result = nullptr;
     EXPECT_EQ(1000, facade.BrepsBoolean(context, target, tool, request, 0, 0, 0, result, pieces));
     return result;
 }
 
+GkBrep* cut(GkContext const& context, GkBrep* target, GkBrep* tool) { return boolean(context, target, tool, 2); }
+
 // The 2-cube centred at (1, 1, 1) less the centred 1-cube: volume 7, the
 // cavity [0.5, 1.5]^3 a void region of its own.
 GkBrep* hollow_box(GkContext const& context)
 {
     return cut(context, gktest::box(context, GkVector3d(1, 1, 1), 2.0), gktest::box(context, GkVector3d(1, 1, 1), 1.0));
+}
+
+// The hollow box with the cube [0.9, 1.3]^3 (side 0.4) joined to it, alone
+// in the cavity: volume 7.064, the cavity a void region of two shells.
+GkBrep* island_box(GkContext const& context)
+{
+    GkBrep* hollow = hollow_box(context);
+    return hollow ? boolean(context, hollow, gktest::box(context, GkVector3d(1.1, 1.1, 1.1), 0.4), 0) : nullptr;
 }
 
 // The 5-cube [0, 5]^3 less two 2-cubes, [1, 3]^3 and [2, 4] x [2, 4] x [1, 3]:
@@ -107,16 +121,66 @@ void swap_walls(GkContext const& context, GkBrep* brep)
     EXPECT_EQ(2, swapped);
 }
 
+// Where the material is: 1 in a solid region, 0 in a void one (a cavity),
+// -1 outside, -2 when the point is not classified in a region.
+int material_at(GkBrep* brep, GkVector3d const& point)
+{
+    GkPointClass where;
+    if (brep->Point3DClassify(point, brep->GetTolerance(), 1, where) != 1000 ||
+        where.GetPointClass() != GK_POINT_IN_REGION)
+        return -2;
+    GkRegion* const region = static_cast<GkRegion*>(where.GetObject());
+    return region == brep->GetInfiniteRegion() ? -1 : region->IsVoid() ? 0 : 1;
+}
+
+// The region a face of the given box lies in on both its sides, with the
+// region of a cavity wall x = 1.5 on both its sides: the void region the two
+// faces share, or null. An island's faces and the cavity's walls bound the
+// one cavity.
+GkRegion* shared_with_wall(GkContext const& context, GkBrep* brep, GkExtent3d const& within)
+{
+    GkTA<GkFace*> faces(context);
+    brep->GetFaces(faces);
+    GkFace* inside = nullptr;
+    GkFace* wall = nullptr;
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkExtent3d box;
+        if (faces[i]->CalculateBoundingBox(box) != 1000)
+            return nullptr;
+        if (within.ContainsPoint3d(box.GetMin(), 0.0) && within.ContainsPoint3d(box.GetMax(), 0.0))
+            inside = faces[i];
+        if (std::fabs(box.GetMin().x - 1.5) < 1e-9 && std::fabs(box.GetMax().x - 1.5) < 1e-9)
+            wall = faces[i];
+    }
+    if (!inside || !wall)
+        return nullptr;
+    GkRegion* const a[2] = {gktest::RegionOf(inside->GetUpwardFaceuse()),
+                            gktest::RegionOf(inside->GetUpwardFaceuse()->GetOtherFaceuse())};
+    GkRegion* const b[2] = {gktest::RegionOf(wall->GetUpwardFaceuse()),
+                            gktest::RegionOf(wall->GetUpwardFaceuse()->GetOtherFaceuse())};
+    for (GkRegion* r : a)
+        if (r && (r == b[0] || r == b[1]) && r->IsVoid() && r != brep->GetInfiniteRegion())
+            return r;
+    return nullptr;
+}
+
+struct Probe {
+    GkVector3d point;
+    int material;
+};
+
 struct Rounded {
     long status = 0;
     long stage = -1;
     gktest::SolidMeasure measure;
     int manifold = 0;
     long pointers = 0;
+    std::vector<int> probed;
+    int islandInCavity = 0;
 };
 
 template <class Pick>
-Rounded round_it(GkBrep* (*make)(GkContext const&), Pick pick, bool swap = false)
+Rounded round_it(GkBrep* (*make)(GkContext const&), Pick pick, bool swap = false, std::vector<Probe> const& probes = {})
 {
     Rounded out;
     GkContext context{1000, 200, 200, 200};
@@ -133,6 +197,11 @@ Rounded round_it(GkBrep* (*make)(GkContext const&), Pick pick, bool swap = false
     out.measure = gktest::MeasureSolid(brep.get());
     out.manifold = brep->IsManifoldSolid();
     out.pointers = brep->ValidatePointers();
+    for (Probe const& probe : probes)
+        out.probed.push_back(material_at(brep.get(), probe.point));
+    out.islandInCavity =
+        shared_with_wall(context, brep.get(), GkExtent3d(GkVector3d(0.89, 0.89, 0.89), GkVector3d(1.31, 1.31, 1.31))) !=
+        nullptr;
     return out;
 }
 
@@ -158,10 +227,19 @@ TEST(CavityEdgeRounding, ARoundedCavityEdgeIsSewnInAndTheCavityStaysVoid)
         double volume;
         unsigned long faces;
     };
+    // The hollow box's material, its round, its cavity and the outside (and
+    // the island's inside where it has one); the round of x = y = 0.5 fills the corner up to the arc about
+    // (0.6, 0.6).
+    std::vector<Probe> const probes = {{GkVector3d(0.25, 0.25, 1.0), 1}, {GkVector3d(0.52, 0.52, 1.0), 1},
+                                       {GkVector3d(0.7, 0.7, 1.0), 0},   {GkVector3d(1.4, 1.4, 1.4), 0},
+                                       {GkVector3d(-1.0, 1.0, 1.0), -1}};
     Row const rows[] = {
         // Concave seen from the material: the round adds the corner's material.
         {"cavity edge x = y = 0.5", hollow_box, [](GkEdge* e) { return along(e, 2, 0.5, 0.5); }, false, 7.0 + kCorner, 13},
         {"the same, walls swapped", hollow_box, [](GkEdge* e) { return along(e, 2, 0.5, 0.5); }, true, 7.0 + kCorner, 13},
+        // The cavity's other shell stays with it.
+        {"the same, an island in the cavity", island_box, [](GkEdge* e) { return along(e, 2, 0.5, 0.5); }, false,
+         7.064 + kCorner, 19},
         {"L cavity, concave edge x = y = 1", l_cavity_box, [](GkEdge* e) { return along(e, 2, 1.0, 1.0); }, false,
          111.0 + 2.0 * kCorner, 17},
         // Convex seen from the material: the round takes material away.
@@ -177,7 +255,18 @@ TEST(CavityEdgeRounding, ARoundedCavityEdgeIsSewnInAndTheCavityStaysVoid)
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(row.name);
-        expect_closed(round_it(row.make, row.pick, row.swap), row.volume, row.faces);
+        std::vector<Probe> asked;
+        if (row.make == hollow_box || row.make == island_box)
+            asked = probes;
+        if (row.make == island_box)
+            asked.push_back({GkVector3d(1.1, 1.1, 1.1), 1});
+        Rounded const rounded = round_it(row.make, row.pick, row.swap, asked);
+        expect_closed(rounded, row.volume, row.faces);
+        ASSERT_EQ(asked.size(), rounded.probed.size());
+        for (unsigned long i = 0; i < asked.size(); ++i)
+            EXPECT_EQ(asked[i].material, rounded.probed[i]) << "probe " << i;
+        if (row.make == island_box)
+            EXPECT_EQ(1, rounded.islandInCavity);
     }
 }
 
