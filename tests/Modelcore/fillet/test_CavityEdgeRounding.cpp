@@ -288,5 +288,47 @@ TEST(CavityEdgeRounding, ACavityCornerOfThreeRoundedEdgesIsRoundedAsAnOutsideOne
     expect_closed(cavity, 7.0 + added, 16);
 }
 
+TEST(CavityEdgeRounding, TheHostsRoundingOfACavityEdgeKeepsTheCavity)
+{
+    // PostProcess tries a plain run on a copy first and, when that fails,
+    // the run with the piecewise merge, which loses the cavity: the plain
+    // run has to succeed.
+    GkContext context{1000, 200, 200, 200};
+    GkBrep* brep = hollow_box(context);
+    ASSERT_NE(nullptr, brep);
+    brep->SetTolerance(1e-6);
+    std::unique_ptr<CFilletSet> set(new CFilletSet);
+    set->Active = 1;
+    set->CrossSectionType = 0;
+    set->SolverType = 0;
+    set->Radii.Add(kRadius);
+    GkTA<GkEdge*> edges(context);
+    brep->GetEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        if (along(edges[i], 2, 0.5, 0.5)) {
+            CFilletTarget target;
+            target.ObjectType = 1;
+            target.EdgeIndex = (uint32_t)i;
+            set->Targets.Add(target);
+        }
+    ASSERT_EQ(1ul, set->Targets.GetSize());
+    GkTA<CFilletSet*> sets(context);
+    sets.Add(set.get());
+    GkInterfaceCallbacks hooks(&context);
+    GkInterface facade(hooks);
+    GkFilletErrorInfo errors;
+    EXPECT_EQ(1000, facade.PostProcess(context, brep, sets, 0, 0, 0, &errors));
+    if (!sets.GetSize())
+        set.release(); // taken off the list and freed with it
+    std::unique_ptr<GkBrep> result(brep);
+    EXPECT_EQ(5, errors.m_lStage);
+    gktest::SolidMeasure const m = gktest::MeasureSolid(result.get());
+    EXPECT_EQ(0ul, m.lamina);
+    EXPECT_EQ(13ul, m.faces);
+    EXPECT_EQ(1, result->IsManifoldSolid());
+    EXPECT_NEAR(7.0 + kCorner, m.volume, 1e-9);
+    EXPECT_EQ(0, material_at(result.get(), GkVector3d(0.7, 0.7, 1.0)));
+}
+
 } // namespace cavity_rounding
 } // namespace
