@@ -167,9 +167,19 @@ long GkFilletExecutive::DoPiecewiseMerge()
         GkFaceuse* away = normal.Dot(svv) > 0.0 ? other : upward;
         GkFaceuse* facing = away == upward ? other : upward;
         GkRegion* region = my_region_of(away);
-        if (!region || region == my_region_of(facing) || region->IsMarked2())
+        GkRegion* const faced = my_region_of(facing);
+        if (!region || region == faced || region->IsMarked2())
             continue;
         region->Mark2();
+        // The side towards the arcs' centre keeps the state it had before the
+        // merge: a region the merge splits comes out void or not by chance
+        // (at a box corner of three rounds the material came out void). A
+        // later face may still find it cut off.
+        GkAttribute* const facedTag = faced && !faced->IsMarked2() && faced != m_pModel->GetInfiniteRegion()
+                                          ? faced->FindAttribute(kVoidStateTag)
+                                          : nullptr;
+        if (facedTag)
+            faced->SetIsVoid(static_cast<GkLongAttribute*>(facedTag)->GetValue() ? 1 : 0);
         // A region the merge made carries no former state: it was solid.
         GkAttribute* tag = region->FindAttribute(kVoidStateTag);
         long const wasVoid = tag ? static_cast<GkLongAttribute*>(tag)->GetValue() : 0;
