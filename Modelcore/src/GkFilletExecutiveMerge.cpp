@@ -202,8 +202,19 @@ long GkFilletExecutive::DoPiecewiseMerge()
     for (unsigned long i = 0; i < regions.GetSize(); ++i)
         if (!regions[i]->IsVoid() && regions[i] != m_pModel->GetInfiniteRegion())
             solids.Add(regions[i]);
-    if (solids.GetSize() || !wasManifoldSolid)
+    if (solids.GetSize() || !wasManifoldSolid) {
         GKFE_CHECK(m_pModel->MakeManifold(&solids, 0));
+        // Making the B-rep manifold leaves only faces between a solid region
+        // and another, and calls every region but the outside solid: one that
+        // was not among the solids is a cavity the solids enclose, and stays
+        // void.
+        regions.ReSet();
+        m_pModel->GetRegions(regions);
+        unsigned long where = 0;
+        for (unsigned long i = 0; i < regions.GetSize(); ++i)
+            if (regions[i] != m_pModel->GetInfiniteRegion() && !solids.FindElement(regions[i], where))
+                regions[i]->SetIsVoid(1);
+    }
 
     my_DropFilletBrep();
     return 1000;
