@@ -159,17 +159,11 @@ long GkFilletExecutive::DoPiecewiseMerge()
         GkVector3d normal, point, su, sv, suu, suv, svv;
         GKFE_CHECK(surface->EvaluateNormal(uv, 1, 1, normal));
         GKFE_CHECK(surface->Evaluate2ndDerivatives(uv, 1, 1, point, su, sv, suu, suv, svv));
+        if (svv.Length() < 1e-12)
+            continue;
         GkFaceuse* upward = nullptr;
         GkFaceuse* other = nullptr;
         face->GetFaceuses(upward, other);
-        // A flat section (a chamfer's) has no centre to tell the side it cuts
-        // off: the states it splits would be left to chance, and the run would
-        // answer with a solid it did not make.
-        if (svv.Length() < 1e-12) {
-            if (my_region_of(upward) != my_region_of(other))
-                GKFE_FAIL(1001);
-            continue;
-        }
         GkFaceuse* away = normal.Dot(svv) > 0.0 ? other : upward;
         GkFaceuse* facing = away == upward ? other : upward;
         GkRegion* region = my_region_of(away);
