@@ -243,10 +243,15 @@ protected:
     GkFilletErrorInfo* m_pErrorInfo; // borrowed
 
 private:
+    // The void cavities the rounded edges bound, the material beside them
+    // and the sides of their faces, kept for one run.
+    struct my_Cavities;
     // Pieces of the run: marking, trimming and merging (tags gets the tags
-    // handed to merged edges), the model edges of the tags, and the surface
-    // choice of the two faces of an edge to remove.
-    long my_TrimAndMerge(GkFilletErrorInfo* errorInfo, GkTA<GkAttribute*>& tags);
+    // handed to merged edges), the regions of the cavities once sewn, the
+    // model edges of the tags, and the surface choice of the two faces of an
+    // edge to remove.
+    long my_TrimAndMerge(GkFilletErrorInfo* errorInfo, GkTA<GkAttribute*>& tags, my_Cavities& cavities);
+    long my_RestoreCavities(const my_Cavities& cavities);
     long my_FinishTopoEdges(GkTA<GkAttribute*>& tags);
     long my_ReplaceSurfaceOfTopoEdge(GkFace* face0, GkFace* face1);
     // Deletes the fillet B-rep once merged: the patches forget the surfaces

@@ -1430,8 +1430,15 @@ long GkBrep::DeleteEdge(GkEdge* edge)
             my_make_vertex_shell(shell, v1);
         else if (lone1)
             my_new_vertex_shell(this, region, v1, spare);
-        else if (reusable)
-            shell->SetContentHead(my_first_edgeuse_at(v1));
+        else if (reusable) {
+            // A shell whose faces have all gone keeps only wires: its head
+            // is now one of them, so it is a wire shell, or its faces would
+            // be looked for behind an edgeuse.
+            GkEdgeuse* const head = my_first_edgeuse_at(v1);
+            shell->SetContentHead(head);
+            if (head && !shell->IsWireShell())
+                shell->SetShellType(GK_TYPE_EDGEUSE);
+        }
         return 1000;
     }
     if (lone1 && lone2) {

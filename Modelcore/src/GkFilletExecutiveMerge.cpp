@@ -70,8 +70,10 @@ long GkFilletExecutive::DoPiecewiseMerge()
     GkRelation<GkSurface, GkSurface>* relation = new (context) GkRelation<GkSurface, GkSurface>(context, GK_RC_MANY_TO_MANY);
     GkObjDelete relationGuard(relation);
 
-    // Every fillet surface with the faces it rolls on.
+    // Every fillet surface with the faces it rolls on. The merge's copies of
+    // a surface share its tags: the run's own are kept to tell its faces.
     GkTA<GkFilletGeom*> geoms(context);
+    GkTA<GkAttribute*> runTags(context);
     for (unsigned long s = 0; s < m_aSolvers.GetSize(); ++s) {
         GkFilletSolver* solver = m_aSolvers[s];
         geoms.ReSet();
@@ -94,8 +96,10 @@ long GkFilletExecutive::DoPiecewiseMerge()
                 GkSurface* filletSurface = geom->GetFilletSurface();
                 if (!faceSurface || !filletSurface)
                     continue;
-                filletSurface->AddAttribute(new (context) GkLongAttribute(kFilletSurfaceTag, inside,
-                                                                          GK_ATTR_SHARE_DELETE));
+                GkAttribute* const tag = new (context) GkLongAttribute(kFilletSurfaceTag, inside,
+                                                                       GK_ATTR_SHARE_DELETE);
+                runTags.Add(tag);
+                filletSurface->AddAttribute(tag);
                 relation->RelatePair(filletSurface, faceSurface);
             }
         }
@@ -153,23 +157,41 @@ long GkFilletExecutive::DoPiecewiseMerge()
         GkSurface* surface = face ? face->GetSurface() : nullptr;
         if (!surface)
             GKFE_FAIL(1006);
-        if (!surface->FindAttribute(kFilletSurfaceTag))
+        GkAttribute* const filletTag = surface->FindAttribute(kFilletSurfaceTag);
+        if (!filletTag)
             continue;
         GkVector2d const uv = face->GetUVDomain().Evaluate(0.5, 0.5);
         GkVector3d normal, point, su, sv, suu, suv, svv;
         GKFE_CHECK(surface->EvaluateNormal(uv, 1, 1, normal));
         GKFE_CHECK(surface->Evaluate2ndDerivatives(uv, 1, 1, point, su, sv, suu, suv, svv));
-        if (svv.Length() < 1e-12)
-            continue;
         GkFaceuse* upward = nullptr;
         GkFaceuse* other = nullptr;
         face->GetFaceuses(upward, other);
+        // A flat section (a chamfer's) has no centre to tell the side it cuts
+        // off: the states it splits would be left to chance, and the run would
+        // answer with a solid it did not make.
+        if (svv.Length() < 1e-12) {
+            unsigned long at = 0;
+            if (my_region_of(upward) != my_region_of(other) && runTags.FindElement(filletTag, at))
+                GKFE_FAIL(1001);
+            continue;
+        }
         GkFaceuse* away = normal.Dot(svv) > 0.0 ? other : upward;
         GkFaceuse* facing = away == upward ? other : upward;
         GkRegion* region = my_region_of(away);
-        if (!region || region == my_region_of(facing) || region->IsMarked2())
+        GkRegion* const faced = my_region_of(facing);
+        if (!region || region == faced || region->IsMarked2())
             continue;
         region->Mark2();
+        // The side towards the arcs' centre keeps the state it had before the
+        // merge: a region the merge splits comes out void or not by chance
+        // (at a box corner of three rounds the material came out void). A
+        // later face may still find it cut off.
+        GkAttribute* const facedTag = faced && !faced->IsMarked2() && faced != m_pModel->GetInfiniteRegion()
+                                          ? faced->FindAttribute(kVoidStateTag)
+                                          : nullptr;
+        if (facedTag)
+            faced->SetIsVoid(static_cast<GkLongAttribute*>(facedTag)->GetValue() ? 1 : 0);
         // A region the merge made carries no former state: it was solid.
         GkAttribute* tag = region->FindAttribute(kVoidStateTag);
         long const wasVoid = tag ? static_cast<GkLongAttribute*>(tag)->GetValue() : 0;
@@ -192,8 +214,19 @@ long GkFilletExecutive::DoPiecewiseMerge()
     for (unsigned long i = 0; i < regions.GetSize(); ++i)
         if (!regions[i]->IsVoid() && regions[i] != m_pModel->GetInfiniteRegion())
             solids.Add(regions[i]);
-    if (solids.GetSize() || !wasManifoldSolid)
+    if (solids.GetSize() || !wasManifoldSolid) {
         GKFE_CHECK(m_pModel->MakeManifold(&solids, 0));
+        // Making the B-rep manifold leaves only faces between a solid region
+        // and another, and calls every region but the outside solid: one that
+        // was not among the solids is a cavity the solids enclose, and stays
+        // void.
+        regions.ReSet();
+        m_pModel->GetRegions(regions);
+        unsigned long where = 0;
+        for (unsigned long i = 0; i < regions.GetSize(); ++i)
+            if (regions[i] != m_pModel->GetInfiniteRegion() && !solids.FindElement(regions[i], where))
+                regions[i]->SetIsVoid(1);
+    }
 
     my_DropFilletBrep();
     return 1000;

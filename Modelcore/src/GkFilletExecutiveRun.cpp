@@ -17,6 +17,7 @@
 #include "GkExtent2d.h"
 #include "GkExtent3d.h"
 #include "GkFace.h"
+#include "GkFaceuse.h"
 #include "GkFilletCorner.h"
 #include "GkBSplineSurface.h"
 #include "GkBSplineCurveRecognizeInternal.h"
@@ -24,11 +25,15 @@
 #include "GkObjDelete.h"
 #include "GkRegion.h"
 #include "GkSew.h"
+#include "GkShell.h"
 #include "GkSurface.h"
 #include "GkVertex.h"
 #include "gkos_error.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 // Reports name the family, whichever of its sources they come from.
 #undef GK_FILE
@@ -49,6 +54,46 @@ void my_all_geoms(const GkTA<GkFilletSolver*>& solvers, GkTA<GkFilletGeom*>& geo
 }
 
 GkFilletEdge* my_fillet_edge(GkEdgeuse* use) { return use ? static_cast<GkFilletEdge*>(use->GetEdge()) : nullptr; }
+
+// By solver, the void cavity its edge bounds and the material on its other
+// side: of the two regions the edge's filleted use and its mate lie in, the
+// void one and the other, when just one is void and neither is the outside;
+// two nulls otherwise. (Which of the two the filleted use lies in depends on
+// the edge: on an edge that is convex seen from the material it may be the
+// cavity's side.)
+void my_cavity_regions(const GkBrep& model, const GkTA<GkFilletSolver*>& solvers, std::vector<GkRegion*>& cavities,
+                       std::vector<GkRegion*>& materials)
+{
+    GkRegion* const outside = model.GetInfiniteRegion();
+    for (unsigned long i = 0; i < solvers.GetSize(); ++i) {
+        GkEdgeuse* const use = solvers[i] ? solvers[i]->GetEdgeuse(0) : nullptr;
+        GkEdgeuse* const mate = use ? use->GetMate() : nullptr;
+        GkShell* const nearShell = use ? use->GetShell() : nullptr;
+        GkShell* const farShell = mate ? mate->GetShell() : nullptr;
+        GkRegion* const near = nearShell ? nearShell->GetRegion() : nullptr;
+        GkRegion* const far = farShell ? farShell->GetRegion() : nullptr;
+        int const cavity =
+            near && far && near != far && near != outside && far != outside && near->IsVoid() != far->IsVoid();
+        cavities.push_back(cavity ? (near->IsVoid() ? near : far) : nullptr);
+        materials.push_back(cavity ? (near->IsVoid() ? far : near) : nullptr);
+    }
+}
+
+GkRegion* my_region_of(GkFaceuse* use)
+{
+    GkShell* const shell = use ? use->GetShell() : nullptr;
+    return shell ? shell->GetRegion() : nullptr;
+}
+
+// The faceuse of a face with the given orientation, and the other.
+GkFaceuse* my_faceuse_of(GkFace* face, GkOrTy orientation, GkFaceuse*& other)
+{
+    GkFaceuse* const up = face->GetUpwardFaceuse();
+    GkFaceuse* const down = up ? up->GetOtherFaceuse() : nullptr;
+    GkFaceuse* const use = up && up->GetOrientation() == orientation ? up : down;
+    other = use == up ? down : up;
+    return use;
+}
 
 // Whether the insertion already put every open edge of the fillet B-rep into
 // the model whole: each is related to a model edge whose two ends are the
@@ -250,6 +295,31 @@ long GkFilletExecutive::CreateFilletBrep(GkFilletErrorInfo* errorInfo)
 
 // ---- the run ----------------------------------------------------------------------------
 
+// The trimming opens a cavity's walls along a round of one of its edges, and
+// the cavity, the material and whatever else the open walls reach become one
+// region until the sewing closes them again. Every faceuse of those regions
+// remembers the region it was in, and whether that was void: the sewing
+// parts the region again, but not along the old sides.
+struct GkFilletExecutive::my_Cavities {
+    struct Side {
+        GkFace* face;
+        GkOrTy orientation; // of the faceuse
+        GkRegion* region;   // as it was before the trimming; a name only
+        int isVoid;
+    };
+    std::vector<GkRegion*> regions;   // by solver, the cavity; null for an edge of no cavity
+    std::vector<GkRegion*> materials; // by solver, the material beside it
+    std::vector<Side> sides;
+    GkRegion* outside = nullptr; // the model's outside when the sides were taken
+    bool Any() const
+    {
+        for (GkRegion* region : regions)
+            if (region)
+                return true;
+        return false;
+    }
+};
+
 long GkFilletExecutive::DoFilleting(GkFilletErrorInfo* errorInfo)
 {
     // Copies of the same rails and rims, to the bit, are tested for arcs
@@ -278,6 +348,9 @@ long GkFilletExecutive::DoFilleting(GkFilletErrorInfo* errorInfo)
     }
 
     GKFE_CHECK(SetFilletBrepEdgeMap());
+    // Read before the insertion edits the model around the edges.
+    my_Cavities cavities;
+    my_cavity_regions(*m_pModel, m_aSolvers, cavities.regions, cavities.materials);
 
     if (m_bDoInsertion) {
         GkTA<GkFilletGeom*> geoms(*m_pContext);
@@ -311,7 +384,7 @@ long GkFilletExecutive::DoFilleting(GkFilletErrorInfo* errorInfo)
         // Tags the run hands to the merged edges; they go with the run.
         GkTA<GkAttribute*> tags(*m_pContext);
         GkObjsDelete<GkAttribute*> tagsGuard(&tags);
-        long status = my_TrimAndMerge(errorInfo, tags);
+        long status = my_TrimAndMerge(errorInfo, tags, cavities);
         if (status != 1000)
             return status;
         double extent = 0.0;
@@ -334,6 +407,7 @@ long GkFilletExecutive::DoFilleting(GkFilletErrorInfo* errorInfo)
             FilletExecErr(GK_FILLET_ERR_SEW_MODEL);
             return 1001;
         }
+        GKFE_CHECK(my_RestoreCavities(cavities));
         intersector->SetPrimaryBrep(m_pModel);
         GKFE_CHECK(my_FinishTopoEdges(tags));
         GKFE_CHECK(BooleanPostProcess(1));
@@ -353,7 +427,8 @@ long GkFilletExecutive::DoFilleting(GkFilletErrorInfo* errorInfo)
     return 1000;
 }
 
-long GkFilletExecutive::my_TrimAndMerge(GkFilletErrorInfo* errorInfo, GkTA<GkAttribute*>& tags)
+long GkFilletExecutive::my_TrimAndMerge(GkFilletErrorInfo* errorInfo, GkTA<GkAttribute*>& tags,
+                                        my_Cavities& cavities)
 {
     GkTopologyIntersector* const intersector = GetTopologyIntersector();
     // The second marks bound the face walks of the trimming: the model
@@ -393,7 +468,42 @@ long GkFilletExecutive::my_TrimAndMerge(GkFilletErrorInfo* errorInfo, GkTA<GkAtt
     for (unsigned long i = 0; i < filletFaces.GetSize(); ++i)
         if (!keep.FindElement(filletFaces[i], where))
             remove.AddUnique(filletFaces[i]);
+    // The sides of the faces of the cavities and the material beside them,
+    // while the trimming has not yet joined those regions.
+    int const cavity = cavities.Any();
+    if (cavity) {
+        GkTA<GkRegion*> regions(*m_pContext);
+        m_pModel->GetRegions(regions);
+        std::unordered_set<GkRegion*> joined;
+        for (unsigned long i = 0; i < cavities.regions.size(); ++i)
+            if (cavities.regions[i] && regions.FindElement(cavities.regions[i], where) &&
+                regions.FindElement(cavities.materials[i], where)) {
+                joined.insert(cavities.regions[i]);
+                joined.insert(cavities.materials[i]);
+            }
+        cavities.outside = m_pModel->GetInfiniteRegion();
+        GkTA<GkFace*> faces(*m_pContext);
+        m_pModel->GetFaces(faces);
+        for (unsigned long i = 0; i < faces.GetSize() && joined.size(); ++i) {
+            GkFaceuse* down = nullptr;
+            GkFaceuse* const up = my_faceuse_of(faces[i], 1, down);
+            GkRegion* const a = my_region_of(up);
+            GkRegion* const b = my_region_of(down);
+            if (!a || !b || (!joined.count(a) && !joined.count(b)))
+                continue;
+            cavities.sides.push_back({faces[i], 1, a, a->IsVoid()});
+            cavities.sides.push_back({faces[i], 2, b, b->IsVoid()});
+        }
+    }
     GKFE_CHECK(intersector->DeleteFaces(remove));
+    if (cavity) {
+        GkTA<GkFace*> faces(*m_pContext);
+        m_pModel->GetFaces(faces);
+        std::unordered_set<GkFace*> left(faces.GetDataArray(), faces.GetDataArray() + faces.GetSize());
+        cavities.sides.erase(std::remove_if(cavities.sides.begin(), cavities.sides.end(),
+                                            [&left](const my_Cavities::Side& side) { return !left.count(side.face); }),
+                             cavities.sides.end());
+    }
 
     GkTA<GkEdge*> filletEdges(*m_pContext);
     m_pFilletBrep->GetEdges(filletEdges);
@@ -440,11 +550,173 @@ long GkFilletExecutive::my_TrimAndMerge(GkFilletErrorInfo* errorInfo, GkTA<GkAtt
         }
     }
 
+    // The fillet B-rep's faces all lie in its outside, and the merge puts
+    // them in the model's. A round of an edge of a void cavity meets the
+    // cavity's walls, whose open edges now lie between the material and the
+    // cavity: left outside, its sheet shares no region with them and the
+    // sewing joins nothing. Each sheet that holds a rail of such a round goes
+    // into the cavity once merged; the merge appends the copies of the
+    // B-rep's outside shells to the model's in their order.
+    GkTA<GkShell*> sheets(*m_pContext);
+    GkTA<GkRegion*> homes(*m_pContext);
+    for (unsigned long i = 0; i < m_aSolvers.GetSize() && i < cavities.regions.size(); ++i) {
+        // The cavity is where the trimming left its walls' inner sides.
+        GkRegion* home = nullptr;
+        for (const my_Cavities::Side& side : cavities.sides)
+            if (cavities.regions[i] && side.region == cavities.regions[i]) {
+                GkFaceuse* other = nullptr;
+                home = my_region_of(my_faceuse_of(side.face, side.orientation, other));
+                break;
+            }
+        if (!home || home == m_pModel->GetInfiniteRegion())
+            continue;
+        GkTA<GkFilletGeom*> pieces(*m_pContext);
+        m_aSolvers[i]->GetFilletGeoms(pieces);
+        for (unsigned long j = 0; j < pieces.GetSize(); ++j)
+            for (unsigned long k = 0; k < 2; ++k) {
+                GkFilletEdge* const rail = pieces[j]->GetRail(k);
+                GkEdge* const brepEdge = rail ? rail->GetFilletBrepEdge() : nullptr;
+                if (!brepEdge || !filletEdges.FindElement(brepEdge, where))
+                    continue;
+                GkEdgeuse* const use = brepEdge->GetPrimaryEdgeuse();
+                GkShell* const sheet = use ? use->GetShell() : nullptr;
+                if (!sheet || sheet->GetRegion() != m_pFilletBrep->GetInfiniteRegion())
+                    continue;
+                // A sheet claimed by two cavities stays where it is.
+                if (sheets.FindElement(sheet, where)) {
+                    if (homes[where] != home)
+                        homes[where] = nullptr;
+                } else {
+                    sheets.Add(sheet);
+                    homes.Add(home);
+                }
+            }
+    }
+    GkTA<GkShell*> filletSheets(*m_pContext);
+    unsigned long modelSheets = 0;
+    if (sheets.GetSize()) {
+        m_pFilletBrep->GetInfiniteRegion()->GetShells(filletSheets);
+        GkTA<GkShell*> before(*m_pContext);
+        m_pModel->GetInfiniteRegion()->GetShells(before);
+        modelSheets = before.GetSize();
+    }
+
     GKFE_CHECK(m_pModel->MergeBrep(*m_pFilletBrep, 0, 0, 0));
     if (errorInfo)
         errorInfo->m_lStage = 4;
+    if (sheets.GetSize()) {
+        GkRegion* const outside = m_pModel->GetInfiniteRegion();
+        GkTA<GkShell*> after(*m_pContext);
+        outside->GetShells(after);
+        GkTA<GkRegion*> regions(*m_pContext);
+        m_pModel->GetRegions(regions);
+        if (after.GetSize() == modelSheets + filletSheets.GetSize())
+            for (unsigned long j = 0; j < filletSheets.GetSize(); ++j) {
+                unsigned long at = 0;
+                if (!sheets.FindElement(filletSheets[j], at) || !homes[at] || !regions.FindElement(homes[at], where))
+                    continue;
+                GkShell* const copy = after[modelSheets + j];
+                GKFE_CHECK(outside->Remove(copy));
+                GKFE_CHECK(homes[at]->PostInsert(copy));
+            }
+    }
     // The merged fillet B-rep is deleted only after the post-process: the
     // intersector's relations still name its vertices and edges.
+    return 1000;
+}
+
+long GkFilletExecutive::my_RestoreCavities(const my_Cavities& cavities)
+{
+    // The sewing that closes a cavity's walls again splits the one region
+    // their opening made, but it puts the side it closed from, which may be
+    // the material's, in a region of its own and leaves every other shell
+    // (the material's outside, an island in the cavity) where it was. Each
+    // shell goes back to the fellows it had, in as many regions as there were,
+    // each with its void state; the outside stays the outside. A shell whose
+    // faceuses were in different regions has not been parted from the rest:
+    // the regions are then left as the sewing made them.
+    if (cavities.sides.empty())
+        return 1000;
+    GkTA<GkFace*> faces(*m_pContext);
+    m_pModel->GetFaces(faces);
+    std::unordered_set<GkFace*> left(faces.GetDataArray(), faces.GetDataArray() + faces.GetSize());
+    std::vector<GkShell*> shells;    // in the order the sides meet them
+    std::vector<unsigned long> kind; // by shell: its region of old, an index into names
+    std::vector<GkRegion*> names;
+    std::vector<int> voids;
+    std::unordered_map<GkShell*, unsigned long> shellAt;
+    for (const my_Cavities::Side& side : cavities.sides) {
+        if (!left.count(side.face))
+            continue;
+        GkFaceuse* other = nullptr;
+        GkFaceuse* const use = my_faceuse_of(side.face, side.orientation, other);
+        GkShell* const shell = use ? use->GetShell() : nullptr;
+        if (!shell || !shell->GetRegion())
+            return 1000;
+        unsigned long name = std::find(names.begin(), names.end(), side.region) - names.begin();
+        if (name == names.size()) {
+            names.push_back(side.region);
+            voids.push_back(side.isVoid);
+        }
+        auto const found = shellAt.emplace(shell, shells.size());
+        if (found.second) {
+            shells.push_back(shell);
+            kind.push_back(name);
+        } else if (kind[found.first->second] != name) {
+            return 1000;
+        }
+    }
+    std::vector<GkRegion*> now; // the regions the shells are in, in order met
+    for (GkShell* shell : shells)
+        if (std::find(now.begin(), now.end(), shell->GetRegion()) == now.end())
+            now.push_back(shell->GetRegion());
+    if (now.size() != names.size())
+        return 1000;
+    // Each old region takes the present one that holds most of its shells;
+    // the outside keeps its own.
+    GkRegion* const outside = m_pModel->GetInfiniteRegion();
+    std::vector<GkRegion*> target(names.size(), nullptr);
+    std::vector<bool> taken(now.size(), false);
+    for (unsigned long n = 0; n < names.size(); ++n)
+        if (names[n] == cavities.outside) {
+            unsigned long const at = std::find(now.begin(), now.end(), outside) - now.begin();
+            if (at == now.size())
+                return 1000;
+            target[n] = outside;
+            taken[at] = true;
+        }
+    std::vector<unsigned long> count(names.size() * now.size(), 0);
+    for (unsigned long k = 0; k < shells.size(); ++k)
+        ++count[kind[k] * now.size() + (std::find(now.begin(), now.end(), shells[k]->GetRegion()) - now.begin())];
+    for (;;) {
+        unsigned long best = 0, bestName = names.size(), bestRegion = now.size();
+        for (unsigned long n = 0; n < names.size(); ++n)
+            for (unsigned long g = 0; g < now.size(); ++g)
+                if (!target[n] && !taken[g] && now[g] != outside &&
+                    (bestName == names.size() || count[n * now.size() + g] > best)) {
+                    best = count[n * now.size() + g];
+                    bestName = n;
+                    bestRegion = g;
+                }
+        if (bestName == names.size())
+            break;
+        target[bestName] = now[bestRegion];
+        taken[bestRegion] = true;
+    }
+    for (GkRegion* region : target)
+        if (!region)
+            return 1000;
+    for (unsigned long k = 0; k < shells.size(); ++k) {
+        GkRegion* const from = shells[k]->GetRegion();
+        GkRegion* const to = target[kind[k]];
+        if (from == to)
+            continue;
+        GKFE_CHECK(from->Remove(shells[k]));
+        GKFE_CHECK(to->PostInsert(shells[k]));
+    }
+    for (unsigned long n = 0; n < names.size(); ++n)
+        if (target[n] != outside)
+            target[n]->SetIsVoid(voids[n]);
     return 1000;
 }
 
