@@ -265,8 +265,9 @@ TEST(CavityEdgeRounding, ARoundedCavityEdgeIsSewnInAndTheCavityStaysVoid)
         ASSERT_EQ(asked.size(), rounded.probed.size());
         for (unsigned long i = 0; i < asked.size(); ++i)
             EXPECT_EQ(asked[i].material, rounded.probed[i]) << "probe " << i;
-        if (row.make == island_box)
+        if (row.make == island_box) {
             EXPECT_EQ(1, rounded.islandInCavity);
+        }
     }
 }
 

@@ -82,8 +82,9 @@ TEST_P(RoundingNothingRounded, AnswersWhetherAnythingWasRounded)
     for (unsigned long i = 0; i < sets.GetSize(); ++i)
         delete sets[i];
     EXPECT_EQ(c.status, status) << c.name;
-    if (status != 1000)
+    if (status != 1000) {
         EXPECT_EQ(before, brep) << c.name;
+    }
     gktest::SolidMeasure const m = gktest::MeasureSolid(brep, 1e-12);
     EXPECT_EQ(0u, m.lamina) << c.name;
     EXPECT_EQ(1000, brep->ValidatePointers()) << c.name;
