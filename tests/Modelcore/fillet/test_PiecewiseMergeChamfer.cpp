@@ -3,6 +3,7 @@
 // states of the regions it splits to chance and answer 1000 with the edge
 // not cut at all (or with a sliver for the whole solid); it fails instead.
 
+#include "support/GkRoundEdges.h"
 #include "support/GkSolidFixtures.h"
 
 #include "GkBrep.h"
@@ -25,35 +26,14 @@ namespace piecewise_chamfer {
 template <class Pick>
 long chamfer_piecewise(GkContext const& context, GkBrep* brep, double d, Pick pick)
 {
-    std::unique_ptr<CFilletSet> set(new CFilletSet);
-    set->Active = 1;
-    set->CrossSectionType = 2;
-    set->SolverType = 0;
-    set->Radii.Add(d);
-    GkTA<GkEdge*> edges(context);
-    brep->GetEdges(edges);
-    for (unsigned long i = 0; i < edges.GetSize(); ++i)
-        if (pick(edges[i])) {
-            CFilletTarget target;
-            target.ObjectType = 1;
-            target.EdgeIndex = (uint32_t)i;
-            set->Targets.Add(target);
-        }
-    GkTA<CFilletSet*> sets(context);
-    sets.Add(set.get());
-    GkInterfaceCallbacks hooks(&context);
-    GkInterface facade(hooks);
     GkFilletErrorInfo errors;
-    return facade.RoundBrepEdges(context, brep, 1, 1, sets, 0, 1, 0, 0, 0, &errors);
+    return gktest::round_edges(context, brep, d, 2, pick, errors, 1);
 }
 
 // The z edge of the 2-cube [0, 2]^3 at x = y = 0.
 bool chamfer_z_edge_at_origin(GkEdge* edge)
 {
-    GkVertex* const v = edge->GetStartVertex();
-    GkVector3d const a = v->GetPoint(), b = edge->GetOtherVertex(v)->GetPoint();
-    auto zero = [](double x) { return std::fabs(x) < 1e-9; };
-    return zero(a.x) && zero(a.y) && zero(b.x) && zero(b.y);
+    return gktest::is_z_edge_at(edge, 0.0);
 }
 
 // An edge of that cube that starts or ends at the origin.

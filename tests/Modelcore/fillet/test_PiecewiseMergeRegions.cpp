@@ -5,6 +5,7 @@
 // void cavity has to stay void when the run makes the B-rep manifold: any
 // round of a hollow box came back with the cavity filled.
 
+#include "support/GkRoundEdges.h"
 #include "support/GkSolidFixtures.h"
 #include "support/GkSolidMeasure.h"
 
@@ -30,26 +31,8 @@ constexpr double kPi = 3.141592653589793;
 template <class Pick>
 long round_piecewise(GkContext const& context, GkBrep* brep, double r, Pick pick)
 {
-    std::unique_ptr<CFilletSet> set(new CFilletSet);
-    set->Active = 1;
-    set->CrossSectionType = 0;
-    set->SolverType = 0;
-    set->Radii.Add(r);
-    GkTA<GkEdge*> edges(context);
-    brep->GetEdges(edges);
-    for (unsigned long i = 0; i < edges.GetSize(); ++i)
-        if (pick(edges[i])) {
-            CFilletTarget target;
-            target.ObjectType = 1;
-            target.EdgeIndex = (uint32_t)i;
-            set->Targets.Add(target);
-        }
-    GkTA<CFilletSet*> sets(context);
-    sets.Add(set.get());
-    GkInterfaceCallbacks hooks(&context);
-    GkInterface facade(hooks);
     GkFilletErrorInfo errors;
-    return facade.RoundBrepEdges(context, brep, 1, 1, sets, 0, 1, 0, 0, 0, &errors);
+    return gktest::round_edges(context, brep, r, 0, pick, errors, 1);
 }
 
 // The 2-cube centred at (1, 1, 1) less the centred 1-cube: volume 7, the

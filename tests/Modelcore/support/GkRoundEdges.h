@@ -15,10 +15,11 @@
 namespace gktest {
 
 // Rounds the edges that pick selects with radius r (cross-section type 0
-// exact circular, 2 straight), default hooks, accuracy level 0.
+// exact circular, 2 straight), default hooks, accuracy level 0; the global
+// merge always, the piecewise merge when asked.
 template <class Pick>
 long round_edges(GkContext const& ctx, GkBrep* brep, double r, int crossSection, Pick pick,
-                 GkFilletErrorInfo& errors)
+                 GkFilletErrorInfo& errors, int piecewise = 0)
 {
     std::unique_ptr<CFilletSet> set(new CFilletSet);
     set->Active = 1;
@@ -39,7 +40,7 @@ long round_edges(GkContext const& ctx, GkBrep* brep, double r, int crossSection,
     sets.Add(set.get());
     GkInterfaceCallbacks hooks(&ctx);
     GkInterface facade(hooks);
-    return facade.RoundBrepEdges(ctx, brep, 1, 0, sets, 0, 1, 0, 0, 0, &errors);
+    return facade.RoundBrepEdges(ctx, brep, 1, piecewise, sets, 0, 1, 0, 0, 0, &errors);
 }
 
 // The edge of a box along z at x = y = c.
